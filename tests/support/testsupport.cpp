@@ -1,0 +1,2 @@
+// Test doubles and helpers shared by the test programs.
+#include "support/testsupport.h"
