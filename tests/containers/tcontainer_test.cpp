@@ -7,8 +7,10 @@
 
 #include "containers/tarray.h"
 #include "containers/torderedarray.h"
+#include "support/containerwalk.h"
 
 using namespace Kestrovan;
+using KestrovanTest::walkForwards;
 
 namespace {
 
@@ -28,13 +30,6 @@ public:
 private:
     TArray<int32> values;
 };
-
-std::vector<int32> walk(const TContainer<int32>& container) {
-    std::vector<int32> seen;
-    std::unique_ptr<TIterator<int32>> it(container.newIterator());
-    while (!it->done()) seen.push_back(*it->next());
-    return seen;
-}
 
 }  // namespace
 
@@ -72,11 +67,11 @@ TEST(TContainer, AddAllLetsTheReceiverPlaceEachElement) {
     for (int32 value : {5, 1, 3}) source.add(value);
     TOrderedArray<int32> sorted;
     sorted.addAll(source);
-    EXPECT_EQ((std::vector<int32>{1, 3, 5}), walk(sorted));
+    EXPECT_EQ((std::vector<int32>{1, 3, 5}), walkForwards(sorted));
 
     WalkedContainer appended;
     appended.addAll(source);
-    EXPECT_EQ((std::vector<int32>{5, 1, 3}), walk(appended));
+    EXPECT_EQ((std::vector<int32>{5, 1, 3}), walkForwards(appended));
 
     TArray<int32> empty;
     appended.addAll(empty);
@@ -90,13 +85,13 @@ TEST(TContainer, TryAddAllStopsAtTheFirstRefusal) {
     TArray<int32> fixed(3, TArray<int32>::kFixed);
     fixed.add(0);
     EXPECT_FALSE(fixed.tryAddAll(source));
-    EXPECT_EQ((std::vector<int32>{0, 1, 2}), walk(fixed));
+    EXPECT_EQ((std::vector<int32>{0, 1, 2}), walkForwards(fixed));
 
     TArray<int32> skipping(3, TArray<int32>::kFixed);
     skipping.addAll(source);
-    EXPECT_EQ((std::vector<int32>{1, 2, 3}), walk(skipping));
+    EXPECT_EQ((std::vector<int32>{1, 2, 3}), walkForwards(skipping));
 
     TArray<int32> roomy;
     EXPECT_TRUE(roomy.tryAddAll(source));
-    EXPECT_EQ(walk(source), walk(roomy));
+    EXPECT_EQ(walkForwards(source), walkForwards(roomy));
 }

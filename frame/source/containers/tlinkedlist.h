@@ -1,0 +1,143 @@
+// TLinkedList and TLinkedListIterator: the singly linked list of values, one
+// heap node per element. Appending and prepending take constant time;
+// everything else walks from the head. Meant for short lists walked forwards.
+#pragma once
+
+#include <new>
+
+#include "containers/tcontainer.h"
+#include "containers/tnodechain.h"
+
+namespace Kestrovan {
+
+template <class T>
+class TLinkedListIterator;
+
+template <class T>
+class TLinkedList : public TContainer<T> {
+public:
+    TLinkedList() : head(nullptr), tail(nullptr) {}
+    ~TLinkedList() override { removeAll(); }
+
+    TContainer<T>* newInstance() const override { return new TLinkedList<T>; }
+
+    // Appends at the tail; false only when no node can be had.
+    bool add(const T& value) override {
+        Node* node = new (std::nothrow) Node{nullptr, value};
+        if (!node)
+            return false;
+        if (head)
+            tail->next = node;
+        else
+            head = node;
+        tail = node;
+        this->size++;
+        return true;
+    }
+    // Inserts at the head; false only when no node can be had.
+    bool prepend(const T& value) {
+        Node* node = new (std::nothrow) Node{head, value};
+        if (!node)
+            return false;
+        head = node;
+        if (!tail)
+            tail = node;
+        this->size++;
+        return true;
+    }
+    bool remove(const T& value) override {
+        Node* previous = nullptr;
+        for (Node* node = head; node; previous = node, node = node->next) {
+            if (node->value == value) {
+                unlink(previous, node);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool removeAtIterator(TIterator<T>* iterator) override {
+        return iterator && remove(*iterator->current());
+    }
+    bool removeAt(int32 index) override {
+        if (index < 0 || index >= this->size)
+            return false;
+        Node* previous = index > 0 ? NodeChain::at(head, index - 1) : nullptr;
+        Node* node = previous ? previous->next : head;
+        if (!node)
+            return false;
+        unlink(previous, node);
+        return true;
+    }
+    void removeAll() override {
+        NodeChain::free(head);
+        tail = nullptr;
+        this->size = 0;
+    }
+    T* at(int32 index) override {
+        if (index < 0 || index >= this->size)
+            return &this->emptyElement;
+        Node* node = NodeChain::at(head, index);
+        return node ? &node->value : &this->emptyElement;
+    }
+    T* find(const T& value) override {
+        Node* node = NodeChain::find(head, value);
+        return node ? &node->value : &this->emptyElement;
+    }
+    bool contains(const T& value) const override { return NodeChain::find(head, value) != nullptr; }
+    int32 countEqual(const T& value) const override { return NodeChain::countEqual(head, value); }
+    TIterator<T>* newIterator() const override {
+        return new TLinkedListIterator<T>(const_cast<TLinkedList<T>*>(this));
+    }
+
+private:
+    friend class TLinkedListIterator<T>;
+    template <class, class, class>
+    friend class NodeChain::Iterator;
+
+    struct Node {
+        Node* next;
+        T value;
+    };
+
+    // Unlinks node, whose predecessor is previous (null for the head), and
+    // frees it.
+    void unlink(Node* previous, Node* node) {
+        if (previous)
+            previous->next = node->next;
+        else
+            head = node->next;
+        if (tail == node)
+            tail = previous;
+        delete node;
+        this->size--;
+    }
+
+    Node* head;
+    Node* tail;
+};
+
+// Walks a list by node. It must not be used again once the element it stands
+// on has been removed; each step backwards walks from the head.
+template <class T>
+class TLinkedListIterator
+    : public NodeChain::Iterator<T, TLinkedList<T>, typename TLinkedList<T>::Node> {
+public:
+    explicit TLinkedListIterator(TLinkedList<T>* list)
+        : NodeChain::Iterator<T, TLinkedList<T>, typename TLinkedList<T>::Node>(list) {}
+
+    T* previous() override {
+        if (!this->node)
+            return &this->list->emptyElement;
+        T* value = &this->node->value;
+        auto* before = this->list->head;
+        if (before == this->node) {
+            before = nullptr;
+        } else {
+            while (before && before->next != this->node) before = before->next;
+        }
+        this->node = before;
+        return value;
+    }
+};
+
+}  // namespace Kestrovan
