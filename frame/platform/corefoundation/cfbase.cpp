@@ -1,6 +1,13 @@
 #include "corefoundation/cfbase.h"
 
+struct CFAllocatorObject {
+    int kind;
+};
+
 const CFAllocatorRef kCFAllocatorDefault = nullptr;
+
+static const CFAllocatorObject nullAllocator{1};
+const CFAllocatorRef kCFAllocatorNull = &nullAllocator;
 
 static CFTypeObject* toObject(CFTypeRef object) {
     return static_cast<CFTypeObject*>(const_cast<void*>(object));

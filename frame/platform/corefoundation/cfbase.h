@@ -20,8 +20,11 @@ typedef const void* CFTypeRef;
 
 struct CFAllocatorObject;
 typedef const CFAllocatorObject* CFAllocatorRef;
-// The one allocator: the process heap.
+// The one allocator: the process heap (malloc and free).
 extern const CFAllocatorRef kCFAllocatorDefault;
+// Allocates nothing and frees nothing: given as the deallocator of a caller's
+// buffer, the buffer stays the caller's.
+extern const CFAllocatorRef kCFAllocatorNull;
 
 CFTypeRef CFRetain(CFTypeRef object);
 void CFRelease(CFTypeRef object);

@@ -1,0 +1,260 @@
+// The text classes: ConstString, a read-only view of characters somebody else
+// owns, and String, which owns its characters and edits them. A string holds
+// either 8-bit characters (bytes in a code page) or 16-bit characters (UTF-16
+// units) and converts itself in place between the two when asked for the width
+// it does not have.
+//
+// Code pages: 932 Shift-JIS X0213, 10029 Mac Central European, 65001 UTF-8,
+// 1252 Windows Latin 1, 2 MacRoman, 0 the process default (defaultTextEncoding);
+// any other number means ASCII. A character a code page cannot hold becomes
+// "?"; bytes that are not valid in their code page are refused.
+//
+// Strings take no locks: because reading a String in the other width converts
+// it, even readers of a shared string need the owner's lock.
+#pragma once
+
+#include "base/ftypes.h"
+
+namespace Kestrovan {
+
+// One 8-bit character. Characters are signed: bytes from 0x80 are negative.
+typedef int8 char8;
+
+// The encoding used for code page 0: MacRoman (0) until the application
+// language is determined; Shift-JIS X0213 (0x0628) when it is Japanese. Written
+// only by the language lookup of the application core.
+extern uint32 defaultTextEncoding;
+
+class String;
+
+class ConstString {
+public:
+    // The largest length a string can have: len is a 30-bit field.
+    static constexpr int32 kMaxLength = (1 << 30) - 1;
+
+    // Views of zero-terminated text (null is the empty text).
+    ConstString(const char* text = nullptr);
+    ConstString(const char16* text);
+    // The other's text from offset on (an offset beyond its end gives the
+    // empty rest of it).
+    ConstString(const ConstString& other, int32 offset);
+    ConstString(const ConstString& other) = default;
+    ConstString& operator=(const ConstString& other) = default;
+    virtual ~ConstString();
+
+    virtual int32 length() const;
+    // The characters in one width; the empty text when the string is of the
+    // other width or has no buffer. A String converts itself instead.
+    virtual const char* chars8() const;
+    virtual const char16* chars16() const;
+    // The 16-bit characters (chars16).
+    virtual const char16* nativeChars() const;
+    // The buffer as it is, whatever its width; may be null.
+    virtual const void* getBuffer() const;
+    // The character at index; 0 when the index is not below the length, there
+    // is no buffer or the string is of the other width (a String converts).
+    virtual char8 charAt8(int32 index) const;
+    virtual char16 charAt16(int32 index) const;
+
+    bool isWideText() const { return isWide; }
+    bool isEmpty() const { return len == 0; }
+
+    // Converts zero-terminated 8-bit text (null is "") in codePage into dest16
+    // of destCapacity units; answers the units written plus one for the
+    // terminator, or 0 when nothing was converted or the bytes are not valid in
+    // the code page. With dest16 null it only measures.
+    static int32 convertToWide(char16* dest16, const char* src8, int32 destCapacity,
+                               uint32 codePage);
+    // Converts zero-terminated 16-bit text into dest8 of destSize bytes
+    // ("?" for a character the code page cannot hold); answers the bytes
+    // written plus one for the terminator, or 0 when nothing was converted.
+    // With dest8 null it answers the most bytes the text can need, without
+    // the terminator.
+    static int32 convertToNarrow(char* dest8, const char16* src16, int32 destSize,
+                                 uint32 codePage);
+
+    // Copying out. dest receives count characters from index (all to the end
+    // for a negative count) in this string's width; false when the index is
+    // not inside the text.
+    bool copySubstring(String& dest, int32 index, int32 count = -1) const;
+    // count characters from index (the rest for a negative count or one past
+    // the end) into dest with a terminator; answers the number copied. Text of
+    // the other width is converted with code page 0 first. dest holds the count
+    // plus the terminator.
+    int32 copyChars8(char* dest, int32 index, int32 count) const;
+    int32 copyChars16(char16* dest, int32 index, int32 count) const;
+    // A length byte (at most 255), then the text from index 0 up to and
+    // including the byte after those; dest holds 257 bytes.
+    void copyToLengthPrefixed(uint8* dest) const;
+
+protected:
+    ConstString(const void* text, int32 length, bool wide);
+
+    // The characters of text before its terminator, at most limit when that is
+    // not negative (never reading past the terminator); 0 for null.
+    static int32 textLength(const char* text, int32 limit = -1);
+    static int32 textLength(const char16* text, int32 limit = -1);
+
+    // convertToNarrow of the first units of src16.
+    static int32 narrowUnits(char* dest8, const char16* src16, int32 units, int32 destSize,
+                             uint32 codePage);
+    // One character converted to the other width with code page 0; false when
+    // it does not give exactly one character (narrowChar: also when the code
+    // page cannot hold it).
+    static bool widenChar(char8 c, char16& result);
+    static bool narrowChar(char16 c, char8& result);
+
+    // count characters from index (the rest for a negative count or one past
+    // the end) into dest of this string's width, with a terminator.
+    template <class T>
+    int32 copyUnits(T* dest, int32 index, int32 count) const;
+
+    static const char kEmpty8[1];
+    static const char16 kEmpty16[1];
+
+    // Characters of a width's type at the buffer (for the templates that serve
+    // both widths).
+    template <class T>
+    T* unitsOf() const;
+
+    union {
+        mutable void* buffer;
+        mutable char* buffer8;
+        mutable char16* buffer16;
+    };
+    mutable uint32 len : 30;
+    mutable uint32 isWide : 1;
+};
+
+template <>
+inline char* ConstString::unitsOf<char>() const {
+    return buffer8;
+}
+template <>
+inline char16* ConstString::unitsOf<char16>() const {
+    return buffer16;
+}
+
+class String : public ConstString {
+public:
+    // The empty wide string.
+    String();
+    String(const char* text, int32 n = -1, bool isTerminated = true);
+    String(const char16* text, int32 n = -1, bool isTerminated = true);
+    String(const ConstString& other, int32 n = -1);
+    String(const String& other);
+    // Takes the other's text over; the other is left empty.
+    String(String&& other) noexcept;
+    ~String() override;
+
+    String& operator=(const ConstString& other) { return assignString(other); }
+    String& operator=(const String& other) { return assignString(other); }
+    String& operator=(String&& other) noexcept;
+
+    // Asked for the other width, the string converts itself with code page 0;
+    // when that fails it answers the empty text (or 0) and stays as it was.
+    const char* chars8() const override;
+    const char16* chars16() const override;
+    char8 charAt8(int32 index) const override;
+    char16 charAt16(int32 index) const override;
+
+    // Assignment replaces the whole text. A count of -1 takes the text up to
+    // its terminator, otherwise at most n characters; unterminated text
+    // (isTerminated false) copies exactly n characters, zeros included, and a
+    // negative n then changes nothing. Assigning the string's own buffer
+    // changes nothing; a failed allocation leaves the string unchanged.
+    String& assignText8(const char* text, int32 n = -1, bool isTerminated = true);
+    String& assignText16(const char16* text, int32 n = -1, bool isTerminated = true);
+    // The other's text in the other's width (the other is never converted).
+    String& assignString(const ConstString& other, int32 n = -1);
+    // count copies of c; count 0 or less gives the empty string of that width.
+    String& assignChar8(char8 c, int32 count = 1);
+    String& assignChar16(char16 c, int32 count = 1);
+    // A length byte, then that many bytes; the result is 8-bit.
+    String& assignLengthPrefixed(const uint8* text);
+    // UTF-8 text, widened; false (the bytes kept as 8-bit text) when they are
+    // not valid UTF-8.
+    bool assignUtf8(const char* text);
+
+    // Sizes the buffer for newLength characters of the width (0 frees it and
+    // leaves the empty string of that width); fill turns added characters into
+    // spaces. The length is the caller's to set. False on allocation failure,
+    // with the string unchanged.
+    bool reserveChars(int32 newLength, bool wide, bool fill = false);
+    // Takes a malloc-allocated, zero-terminated buffer of the width as the text.
+    void adoptBuffer(void* newBuffer, bool wide);
+    // Hands the buffer to the caller (who frees it with free); the string is
+    // left empty, its width unchanged.
+    void* detachBuffer();
+    // Takes over the other's text; the other is left empty, its width unchanged.
+    void moveFrom(String& other);
+    // Sets the length to the characters before the terminator.
+    void recountLength();
+
+    // In-place conversion between the widths. widen: false (unchanged) when the
+    // bytes are not valid in the code page. narrow with a code page other than 0
+    // first widens 8-bit text from code page 0, so it re-encodes.
+    bool widen(uint32 codePage);
+    bool narrow(uint32 codePage);
+
+    // Editing. A count n of -1 takes a text up to its terminator, otherwise at
+    // most n characters of it. The string keeps its width, except that an empty
+    // string takes the width of text appended to it, and 16-bit text added to an
+    // 8-bit string first widens the whole string (code page 0). 8-bit text added
+    // to a wide string is widened first (code page 0) and n counts units of the
+    // widened text. When a widening or an allocation fails nothing changes.
+    String& appendText8(const char* text, int32 n = -1);
+    String& appendText16(const char16* text, int32 n = -1);
+    // count copies of c; nothing for a count of 0 or less.
+    String& appendChar8(char8 c, int32 count = 1);
+    String& appendChar16(char16 c, int32 count = 1);
+    // The other's text in its width; appending a string to itself changes
+    // nothing.
+    String& appendString(const ConstString& other, int32 n = -1);
+    // Inserts before index; an index equal to the length appends, a larger one
+    // changes nothing.
+    String& insertText8(int32 index, const char* text, int32 n = -1);
+    String& insertText16(int32 index, const char16* text, int32 n = -1);
+    String& insertString(int32 index, const ConstString& other, int32 n = -1);
+    // Replaces count characters at index (to the end for a negative count or
+    // one past the end) by the text; a count of 0 changes nothing.
+    String& replaceText8(int32 index, int32 count, const char* text, int32 n = -1);
+    String& replaceText16(int32 index, int32 count, const char16* text, int32 n = -1);
+    String& replaceString(int32 index, int32 count, const ConstString& other, int32 n = -1);
+    // Erases count characters at index (to the end for a negative count or one
+    // past the end) and shrinks the buffer.
+    String& eraseRange(int32 index, int32 count = -1);
+    // Sets the character at index. Past the end the text is padded with spaces
+    // first; a zero cuts the text at index. False when there is no buffer or the
+    // character cannot be converted to the string's width (code page 0).
+    bool setCharAt8(int32 index, char8 c);
+    bool setCharAt16(int32 index, char16 c);
+
+private:
+    enum CharPosition { kCharFailed, kCharDone, kCharWrite };
+
+    // Whether p points into this string's buffer.
+    bool holdsPointer(const void* p) const;
+    template <class T>
+    String& assignUnits(const T* text, int32 n, bool isTerminated);
+    template <class T>
+    String& assignRepeated(T c, int32 count);
+    // Calls edit with the text (limited by n) in this string's width, after the
+    // width rules of the editing operations; not at all when a widening fails.
+    template <class Edit>
+    void editWith8(const char* text, int32 n, Edit edit);
+    template <class Edit>
+    void editWith16(const char16* text, int32 n, Edit edit);
+    // Replaces removed characters at index by count characters of text, all in
+    // this string's width.
+    template <class T>
+    bool spliceUnits(int32 index, int32 removed, const T* text, int32 count);
+    template <class T>
+    bool appendRepeated(T c, int32 count);
+    // Pads the text for a character (or a zero) to be set at index.
+    CharPosition prepareCharAt(int32 index, bool zero);
+    // Shortens the text to newLength characters and the buffer with it.
+    void shrinkTo(int32 newLength);
+};
+
+}  // namespace Kestrovan
