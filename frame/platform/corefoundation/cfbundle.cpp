@@ -1,0 +1,101 @@
+#include "corefoundation/cfbundle.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::mutex gBundlesLock;
+std::map<std::string, CFBundleObject*>& bundles() {
+    static auto* cache = new std::map<std::string, CFBundleObject*>;
+    return *cache;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+struct CFBundleObject : CFTypeObject {
+    ~CFBundleObject() override {
+        {
+            std::lock_guard<std::mutex> guard(gBundlesLock);
+            auto it = bundles().find(path);
+            if (it != bundles().end() && it->second == this)
+                bundles().erase(it);
+        }
+        // Code that is still loaded stays loaded, as on the original platform:
+        // only CFBundleUnloadExecutable unloads it.
+    }
+    std::string path;
+    void* handle = nullptr;
+};
+
+CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
+    char buffer[4096];
+    if (!CFURLGetFileSystemRepresentation(bundleURL, true, reinterpret_cast<UInt8*>(buffer),
+                                          sizeof(buffer)))
+        return nullptr;
+    std::string path = withoutTrailingSlashes(buffer);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(gBundlesLock);
+    auto it = bundles().find(path);
+    if (it != bundles().end()) {
+        // Reuse it unless its last release is under way.
+        long count = it->second->retainCount.load();
+        while (count > 0 && !it->second->retainCount.compare_exchange_weak(count, count + 1)) {
+        }
+        if (count > 0)
+            return it->second;
+    }
+    CFBundleObject* bundle = new CFBundleObject;
+    bundle->path = path;
+    bundles()[path] = bundle;
+    return bundle;
+}
+
+Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
+    if (!bundle)
+        return false;
+    if (bundle->handle)
+        return true;
+    std::string folder = bundle->path;
+    std::string name = folder.substr(folder.rfind('/') + 1);
+    std::string::size_type dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    std::string executable = folder + "/Contents/Linux/" + name + ".so";
+    if (executable[0] != '/')
+        return false;  // only absolute paths go to the loader
+    bundle->handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return bundle->handle != nullptr;
+}
+
+void CFBundleUnloadExecutable(CFBundleRef bundle) {
+    if (!bundle || !bundle->handle)
+        return;
+    dlclose(bundle->handle);
+    bundle->handle = nullptr;
+}
+
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) { return bundle && bundle->handle; }
+
+void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
+    if (!bundle || !bundle->handle || !functionName)
+        return nullptr;
+    CFIndex length = CFStringGetLength(functionName);
+    std::vector<char> name(static_cast<size_t>(length) + 1);
+    if (!CFStringGetCString(functionName, name.data(), length + 1, kCFStringEncodingASCII))
+        return nullptr;
+    return dlsym(bundle->handle, name.data());
+}

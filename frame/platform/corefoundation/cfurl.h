@@ -1,0 +1,20 @@
+// File URLs: just what bundles need, a file-system path and whether it names
+// a folder.
+#pragma once
+
+#include "corefoundation/cfstring.h"
+
+struct CFURLObject;
+typedef const CFURLObject* CFURLRef;
+
+typedef CFIndex CFURLPathStyle;
+enum : CFIndex { kCFURLPOSIXPathStyle = 0 };
+
+// A file URL of the path (UTF-16 in the string). A relative path stays
+// relative: the URL does not resolve it against any folder.
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
+                                       CFURLPathStyle pathStyle, Boolean isDirectory);
+// The path as zero-terminated UTF-8 into buffer; false when it does not fit.
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
+                                         CFIndex maxBufLen);
+Boolean CFURLHasDirectoryPath(CFURLRef url);
