@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "corefoundation/cfbundle.h"
@@ -108,4 +109,17 @@ TEST_F(FDynLibraryTest, BundleHeldByAnotherOwnerStaysLoaded) {
     EXPECT_EQ(2, CFGetRetainCount(bundle));
     CFRelease(bundle);
     only->dropReference();  // the last owner: unloads
+}
+
+TEST_F(FDynLibraryTest, PathsOutsideAsciiReachTheLoaderAsUtf8) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("Pl\xC3\xBCg-ins " + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(TEST_PLUGIN_FOLDER) / "libanswer.so", folder / "libanswer.so",
+                  fs::copy_options::overwrite_existing);
+    {
+        FDynLibrary library(wide((folder / "libanswer").string()).chars16(), true);
+        EXPECT_EQ(2, answerOf(library));
+    }
+    fs::remove_all(folder);
 }
