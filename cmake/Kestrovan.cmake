@@ -26,7 +26,7 @@ endfunction()
 
 # kestrovan_tests(<name> <folder> LINKS <targets>...)
 # One GoogleTest program per test folder; every .cpp in the folder (not below
-# it) is a part of it.
+# it) is a part of it. Its tests carry the program's name as their label.
 function(kestrovan_tests name folder)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -37,7 +37,7 @@ function(kestrovan_tests name folder)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support
                         GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KESTROVAN_TEST=1")
+                       PROPERTIES ENVIRONMENT "KESTROVAN_TEST=1" LABELS ${name})
 endfunction()
 
 # kestrovan_benchmark(<name> <source> LINKS <targets>...)

@@ -13,7 +13,8 @@
 class ClockScale {
 public:
     explicit ClockScale(double factor) {
-        EXPECT_TRUE(PlatformClock::setScale(factor)) << "run the test under CTest (KESTROVAN_TEST=1)";
+        EXPECT_TRUE(PlatformClock::setScale(factor))
+            << "run the test under CTest (KESTROVAN_TEST=1)";
     }
     ~ClockScale() { PlatformClock::setScale(1.0); }
     ClockScale(const ClockScale&) = delete;

@@ -2,7 +2,9 @@
 
 #include "mach/platformclock.h"
 
-uint64_t mach_absolute_time() { return PlatformClock::now(); }
+uint64_t mach_absolute_time() {
+    return PlatformClock::now();
+}
 
 kern_return_t mach_timebase_info(mach_timebase_info_t info) {
     if (!info)

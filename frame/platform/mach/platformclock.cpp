@@ -49,7 +49,9 @@ bool isTestProgram() {
 
 }  // namespace
 
-uint64_t PlatformClock::now() { return currentAnchor().clockAt(realNow()); }
+uint64_t PlatformClock::now() {
+    return currentAnchor().clockAt(realNow());
+}
 
 timespec PlatformClock::deadlineAfter(uint64_t nanoseconds) {
     double scale = getScale();
@@ -91,7 +93,9 @@ void PlatformClock::sleep(uint64_t nanoseconds) {
     }
 }
 
-double PlatformClock::getScale() { return currentAnchor().scale; }
+double PlatformClock::getScale() {
+    return currentAnchor().scale;
+}
 
 bool PlatformClock::setScale(double factor) {
     if (!isTestProgram() || !std::isfinite(factor) || factor <= 0)

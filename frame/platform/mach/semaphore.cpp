@@ -56,8 +56,7 @@ struct Semaphore {
     }
 
     void wakeAll(kern_return_t result) {
-        while (first)
-            wake(first, result);
+        while (first) wake(first, result);
     }
 };
 
@@ -148,8 +147,7 @@ kern_return_t semaphore_create(task_t task, semaphore_t* semaphore, int policy, 
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     semaphore_t number = r.next;
-    while (number == MACH_PORT_NULL || r.table.count(number))
-        number++;
+    while (number == MACH_PORT_NULL || r.table.count(number)) number++;
     r.next = number + 1;
     r.table.emplace(number, std::move(made));
     *semaphore = number;
@@ -200,7 +198,9 @@ kern_return_t semaphore_signal_all(semaphore_t handle) {
     return KERN_SUCCESS;
 }
 
-kern_return_t semaphore_wait(semaphore_t semaphore) { return waitOn(semaphore, nullptr, false); }
+kern_return_t semaphore_wait(semaphore_t semaphore) {
+    return waitOn(semaphore, nullptr, false);
+}
 
 kern_return_t semaphore_timedwait(semaphore_t semaphore, mach_timespec_t wait_time) {
     if (wait_time.tv_nsec < 0 || wait_time.tv_nsec >= kNanosecondsPerSecond)

@@ -14,7 +14,8 @@ namespace {
 class MachSemaphore : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(KERN_SUCCESS, semaphore_create(mach_task_self(), &semaphore, SYNC_POLICY_FIFO, 0));
+        ASSERT_EQ(KERN_SUCCESS,
+                  semaphore_create(mach_task_self(), &semaphore, SYNC_POLICY_FIFO, 0));
     }
     void TearDown() override {
         if (semaphore)
@@ -22,8 +23,7 @@ protected:
     }
     // Blocks until count threads wait on the semaphore.
     void awaitWaiters(int count) {
-        while (semaphore_waiter_count(semaphore) < count)
-            std::this_thread::yield();
+        while (semaphore_waiter_count(semaphore) < count) std::this_thread::yield();
     }
 
     semaphore_t semaphore = 0;
@@ -61,8 +61,7 @@ TEST_F(MachSemaphore, SignalAllWakesEveryWaiterAndCountsNothingWithoutOne) {
         });
     awaitWaiters(3);
     EXPECT_EQ(KERN_SUCCESS, semaphore_signal_all(semaphore));
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(3, woken);
     EXPECT_EQ(0, semaphore_waiter_count(semaphore));
     EXPECT_EQ(KERN_OPERATION_TIMED_OUT, semaphore_timedwait(semaphore, noTime));
@@ -89,15 +88,15 @@ TEST_F(MachSemaphore, WaitersAreServedInArrivalOrder) {
                 break;
         }
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), order);
 }
 
 TEST_F(MachSemaphore, TimedWaitGivesUpAfterItsClockTime) {
     ClockScale fast(10);
     ClockStopwatch clock;
-    EXPECT_EQ(KERN_OPERATION_TIMED_OUT, semaphore_timedwait(semaphore, mach_timespec_t{1, 500000000}));
+    EXPECT_EQ(KERN_OPERATION_TIMED_OUT,
+              semaphore_timedwait(semaphore, mach_timespec_t{1, 500000000}));
     EXPECT_GE(clock.milliseconds(), 1500.0);
     EXPECT_LT(clock.milliseconds(), 4000.0);
     EXPECT_EQ(0, semaphore_waiter_count(semaphore));
