@@ -73,8 +73,7 @@ TEST(FCondition, TimedWaitGivesUpAfterItsTimeAndPassesWhenSignalled) {
     FCondition condition;
     ClockStopwatch clock;
     EXPECT_FALSE(condition.waitTimeout(1500));
-    EXPECT_GE(clock.milliseconds(), 1500.0);
-    EXPECT_LT(clock.milliseconds(), 4000.0);
+    clock.expectAbout(1500);
     EXPECT_EQ(0, condition.getSignalled());
     EXPECT_EQ(0, condition.getWaiters());
 
@@ -146,6 +145,5 @@ TEST(FSemaphore, WaitOfFifteenHundredTimesOutAfterAboutOneAndAHalfSeconds) {
     FSemaphore semaphore;
     ClockStopwatch clock;
     EXPECT_FALSE(semaphore.wait(1500));
-    EXPECT_GE(clock.milliseconds(), 1500.0);
-    EXPECT_LT(clock.milliseconds(), 4000.0);
+    clock.expectAbout(1500);
 }

@@ -130,7 +130,7 @@ TEST(FThread, BoundedJoinGivesUpWhileTheThreadRuns) {
     thread.start();
     ClockStopwatch clock;
     EXPECT_FALSE(thread.join(1000));
-    EXPECT_GE(clock.milliseconds(), 1000.0);
+    clock.expectAbout(1000);
     EXPECT_TRUE(thread.isRunning());
     thread.go.signal();
     EXPECT_TRUE(thread.join(10000));
@@ -197,8 +197,7 @@ TEST(FThread, SleepBlocksForItsTime) {
     ClockScale fast(10);
     ClockStopwatch clock;
     FThread::sleep(1500);
-    EXPECT_GE(clock.milliseconds(), 1500.0);
-    EXPECT_LT(clock.milliseconds(), 4000.0);
+    clock.expectAbout(1500);
     ClockStopwatch quick;
     FThread::sleep(0);
     EXPECT_LT(quick.milliseconds(), 500.0);

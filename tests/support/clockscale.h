@@ -27,6 +27,14 @@ public:
     ClockStopwatch() : start(PlatformClock::now()) {}
     double milliseconds() const { return (PlatformClock::now() - start) / 1e6; }
 
+    // Expects that at least the given time has passed, and not very much
+    // more.
+    void expectAbout(double expected) const {
+        double passed = milliseconds();
+        EXPECT_GE(passed, expected);
+        EXPECT_LT(passed, expected + 2500.0);
+    }
+
 private:
     uint64_t start;
 };

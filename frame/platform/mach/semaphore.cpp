@@ -110,31 +110,40 @@ private:
     Waiter& waiter;
 };
 
-// A wait without limit when deadline is null; a single try when tryOnly.
-kern_return_t waitOn(semaphore_t handle, const timespec* deadline, bool tryOnly) {
+// Runs action on a semaphore that still exists, under its mutex, and answers
+// its result.
+template <class Action>
+kern_return_t withLiveSemaphore(semaphore_t handle, Action action) {
     std::shared_ptr<Semaphore> semaphore = find(handle);
     if (!semaphore)
         return KERN_INVALID_ARGUMENT;
     MutexHolder holder(semaphore->mutex);
     if (semaphore->destroyed)
         return KERN_TERMINATED;
-    if (semaphore->count > 0) {
-        semaphore->count--;
-        return KERN_SUCCESS;
-    }
-    if (tryOnly)
-        return KERN_OPERATION_TIMED_OUT;
-    Waiter waiter;
-    WaiterHolder inLine(*semaphore, waiter);
-    while (waiter.queued) {
-        if (!deadline) {
-            pthread_cond_wait(&waiter.wake, &semaphore->mutex);
-        } else if (pthread_cond_timedwait(&waiter.wake, &semaphore->mutex, deadline) != 0 &&
-                   waiter.queued) {
-            return KERN_OPERATION_TIMED_OUT;
+    return action(*semaphore);
+}
+
+// A wait without limit when deadline is null; a single try when tryOnly.
+kern_return_t waitOn(semaphore_t handle, const timespec* deadline, bool tryOnly) {
+    return withLiveSemaphore(handle, [&](Semaphore& semaphore) {
+        if (semaphore.count > 0) {
+            semaphore.count--;
+            return KERN_SUCCESS;
         }
-    }
-    return waiter.result;
+        if (tryOnly)
+            return KERN_OPERATION_TIMED_OUT;
+        Waiter waiter;
+        WaiterHolder inLine(semaphore, waiter);
+        while (waiter.queued) {
+            if (!deadline) {
+                pthread_cond_wait(&waiter.wake, &semaphore.mutex);
+            } else if (pthread_cond_timedwait(&waiter.wake, &semaphore.mutex, deadline) != 0 &&
+                       waiter.queued) {
+                return KERN_OPERATION_TIMED_OUT;
+            }
+        }
+        return waiter.result;
+    });
 }
 
 }  // namespace
@@ -174,28 +183,20 @@ kern_return_t semaphore_destroy(task_t task, semaphore_t semaphore) {
 }
 
 kern_return_t semaphore_signal(semaphore_t handle) {
-    std::shared_ptr<Semaphore> semaphore = find(handle);
-    if (!semaphore)
-        return KERN_INVALID_ARGUMENT;
-    MutexHolder holder(semaphore->mutex);
-    if (semaphore->destroyed)
-        return KERN_TERMINATED;
-    if (semaphore->first)
-        semaphore->wake(semaphore->first, KERN_SUCCESS);
-    else
-        semaphore->count++;
-    return KERN_SUCCESS;
+    return withLiveSemaphore(handle, [](Semaphore& semaphore) {
+        if (semaphore.first)
+            semaphore.wake(semaphore.first, KERN_SUCCESS);
+        else
+            semaphore.count++;
+        return KERN_SUCCESS;
+    });
 }
 
 kern_return_t semaphore_signal_all(semaphore_t handle) {
-    std::shared_ptr<Semaphore> semaphore = find(handle);
-    if (!semaphore)
-        return KERN_INVALID_ARGUMENT;
-    MutexHolder holder(semaphore->mutex);
-    if (semaphore->destroyed)
-        return KERN_TERMINATED;
-    semaphore->wakeAll(KERN_SUCCESS);
-    return KERN_SUCCESS;
+    return withLiveSemaphore(handle, [](Semaphore& semaphore) {
+        semaphore.wakeAll(KERN_SUCCESS);
+        return KERN_SUCCESS;
+    });
 }
 
 kern_return_t semaphore_wait(semaphore_t semaphore) {

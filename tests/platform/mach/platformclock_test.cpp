@@ -24,7 +24,7 @@ TEST(PlatformClock, ScaledSleepPassesTheFullClockTimeInAFractionOfRealTime) {
     auto realStart = std::chrono::steady_clock::now();
     ClockStopwatch clock;
     PlatformClock::sleep(2000000000ull);  // 2 s of clock time
-    EXPECT_GE(clock.milliseconds(), 2000.0);
+    clock.expectAbout(2000);
     EXPECT_LT(realMilliseconds(realStart), 1000.0);
 }
 

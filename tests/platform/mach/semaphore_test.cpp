@@ -97,8 +97,7 @@ TEST_F(MachSemaphore, TimedWaitGivesUpAfterItsClockTime) {
     ClockStopwatch clock;
     EXPECT_EQ(KERN_OPERATION_TIMED_OUT,
               semaphore_timedwait(semaphore, mach_timespec_t{1, 500000000}));
-    EXPECT_GE(clock.milliseconds(), 1500.0);
-    EXPECT_LT(clock.milliseconds(), 4000.0);
+    clock.expectAbout(1500);
     EXPECT_EQ(0, semaphore_waiter_count(semaphore));
     // The given-up wait took nothing: a later signal is still there.
     semaphore_signal(semaphore);
