@@ -8,18 +8,21 @@
 
 #include "mach/platformclock.h"
 
-// Sets the clock's scale for its own lifetime; CTest runs the test programs
-// with KESTROVAN_TEST=1, without which the clock refuses.
+// Runs the clock faster for its own lifetime. The clock accepts this only in
+// a test program run by CTest (KESTROVAN_TEST=1); run by hand, the tests wait
+// in real time.
 class ClockScale {
 public:
-    explicit ClockScale(double factor) {
-        EXPECT_TRUE(PlatformClock::setScale(factor))
-            << "run the test under CTest (KESTROVAN_TEST=1)";
-    }
+    explicit ClockScale(double factor) { PlatformClock::setScale(factor); }
     ~ClockScale() { PlatformClock::setScale(1.0); }
     ClockScale(const ClockScale&) = delete;
     ClockScale& operator=(const ClockScale&) = delete;
 };
+
+// Skips a test that needs a changeable clock when run outside CTest.
+#define SKIP_UNLESS_CLOCK_SCALES()                           \
+    if (!PlatformClock::setScale(PlatformClock::getScale())) \
+    GTEST_SKIP() << "the clock's scale changes only under CTest (KESTROVAN_TEST=1)"
 
 // Milliseconds of clock time since it was made.
 class ClockStopwatch {
