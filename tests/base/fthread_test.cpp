@@ -80,7 +80,7 @@ TEST(FThread, NamesItsThreadWithTheFirstFifteenBytesAndAnEmptyNameNotAtAll) {
         thread.start();
         thread.join();
         EXPECT_EQ(c.seen, thread.seenName) << (c.name ? c.name : "(null)");
-        EXPECT_STREQ(c.name ? c.name : "", thread.getName());
+        EXPECT_STREQ(c.name ? c.name : "", thread.getName().chars8());
     }
 }
 

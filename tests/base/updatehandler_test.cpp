@@ -127,6 +127,17 @@ TEST_F(UpdateHandlerTest, AttachingAPairTwiceTellsItTwice) {
     EXPECT_TRUE(takeLog().empty());
 }
 
+TEST_F(UpdateHandlerTest, OnlyTheFirstFiveThousandDependentsAreTold) {
+    Subject subject;
+    Watcher* a = watcher("A");
+    int heard = 0;
+    a->onChange = [&](FUnknown*, int32) { heard++; };
+    for (int i = 0; i < UpdateHandler::kMaxDependents + 1; i++) subject.attachDependent(a);
+    EXPECT_EQ(kResultOk, handler->notifyDependents(&subject, 1));
+    EXPECT_EQ(UpdateHandler::kMaxDependents, heard);
+    subject.detachDependent(nullptr);
+}
+
 TEST_F(UpdateHandlerTest, ADetachDuringADeliveryStopsTheLaterCall) {
     Subject subject;
     Watcher* a = watcher("A");

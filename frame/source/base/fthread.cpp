@@ -105,20 +105,14 @@ void* FThread::entry(void* argument) {
     } endMark{*life};
     life->await(life->released, nullptr);
     FThread* owner = life->owner;
-    nameCallingThread(owner->name);
+    nameCallingThread(owner->name.chars8());
     // After run the object may be gone (run may delete it).
     int32 result = owner->run();
     return reinterpret_cast<void*>(static_cast<intptr_t>(result));
 }
 
 FThread::FThread(const char* threadName)
-    : priority(2), affinity(-1), running(0), name(nullptr), thread(), hasThread(false) {
-    if (threadName) {
-        size_t length = std::strlen(threadName);
-        name = new char[length + 1];
-        std::memcpy(name, threadName, length + 1);
-    }
-}
+    : priority(2), affinity(-1), running(0), name(threadName), thread(), hasThread(false) {}
 
 FThread::~FThread() {
     if (hasThread) {
@@ -127,7 +121,6 @@ FThread::~FThread() {
         else
             pthread_join(thread, nullptr);
     }
-    delete[] name;
 }
 
 int32 FThread::run() {

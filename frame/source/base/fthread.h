@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "base/fstring.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -59,13 +60,13 @@ public:
     int32 getPriority() const { return priority; }
     int32 getAffinity() const { return affinity; }
     bool isRunning() const { return running != 0; }
-    const char* getName() const { return name ? name : ""; }
+    const String& getName() const { return name; }
 
 protected:
     int32 priority;
     int32 affinity;  // -1: none
     int32 running;
-    char* name;
+    String name;
 
 private:
     // What the object and its thread share: the start gate and the end mark.
