@@ -188,6 +188,10 @@ TEST(StringEdit, SetsCharactersPaddingWithSpacesAndCuttingAtAZero) {
     EXPECT_EQ("\xE4", textOf(wide));
     EXPECT_TRUE(wide.setCharAt16(2, u'z'));
     EXPECT_EQ("\xE4 z", textOf(wide));
+    EXPECT_TRUE(wide.setCharAt8(1, 0));
+    EXPECT_EQ("\xE4", textOf(wide));
+    EXPECT_TRUE(narrow.setCharAt16(0, 0));
+    EXPECT_EQ("", textOf(narrow));
 }
 
 TEST(StringEdit, SettingACharacterTheDefaultCodePageCannotReadFails) {

@@ -159,6 +159,10 @@ int32 ConstString::narrowUnits(char* dest8, const char16* src16, int32 units, in
 }
 
 bool ConstString::widenChar(char8 c, char16& result) {
+    if (c == 0) {
+        result = 0;  // the terminator of either width
+        return true;
+    }
     const char text[2] = {static_cast<char>(c), 0};
     char16 wide[3];
     if (convertToWide(wide, text, 3, 0) != 2)
@@ -168,6 +172,10 @@ bool ConstString::widenChar(char8 c, char16& result) {
 }
 
 bool ConstString::narrowChar(char16 c, char8& result) {
+    if (c == 0) {
+        result = 0;
+        return true;
+    }
     const char16 text[2] = {c, 0};
     char narrow[8];
     if (convertToNarrow(narrow, text, sizeof(narrow), 0) != 2)
