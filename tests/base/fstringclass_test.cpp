@@ -15,8 +15,7 @@ TEST(StringClass, ClassifiesOnlyCharactersBelow128) {
     EXPECT_FALSE(ConstString::isLetterChar(0x00E9));
     EXPECT_TRUE(ConstString::isAlphaNumChar('Z'));
     EXPECT_FALSE(ConstString::isAlphaNumChar('_'));
-    for (char c : std::string(" \t\n\v\f\r"))
-        EXPECT_TRUE(ConstString::isSpaceChar(c)) << int(c);
+    for (char c : std::string(" \t\n\v\f\r")) EXPECT_TRUE(ConstString::isSpaceChar(c)) << int(c);
     EXPECT_FALSE(ConstString::isSpaceChar(0x00A0));
     EXPECT_FALSE(ConstString::isSpaceChar(-1));
 
@@ -43,9 +42,16 @@ TEST(StringClass, StripsAClassAtBothEnds) {
         bool changed;
         const char* expected;
     } cases[] = {
-        {"  a b  ", 0, true, "a b"}, {"ab", 0, false, "ab"},      {"   ", 0, true, ""},
-        {"--a-b!", 1, true, "a-b"},  {"1a2", 2, true, "a"},       {" a ", 5, false, " a "},
-        {"\ta\n", 0, true, "a"},     {"\xE9" "a\xE9", 1, true, "a"},
+        {"  a b  ", 0, true, "a b"},
+        {"ab", 0, false, "ab"},
+        {"   ", 0, true, ""},
+        {"--a-b!", 1, true, "a-b"},
+        {"1a2", 2, true, "a"},
+        {" a ", 5, false, " a "},
+        {"\ta\n", 0, true, "a"},
+        {"\xE9"
+         "a\xE9",
+         1, true, "a"},
     };
     for (const Case& c : cases) {
         String narrow(c.text);
@@ -71,7 +77,10 @@ TEST(StringClass, RemovesAClassEverywhere) {
         int32 charClass;
         const char* expected;
     } cases[] = {
-        {"a-b c!", 1, "abc"}, {"a1b", 2, "ab"}, {" a b ", 0, "ab"}, {"a b", 9, "a b"},
+        {"a-b c!", 1, "abc"},
+        {"a1b", 2, "ab"},
+        {" a b ", 0, "ab"},
+        {"a b", 9, "a b"},
     };
     for (const Case& c : cases) {
         String narrow(c.text);
@@ -118,7 +127,15 @@ TEST(StringClass, SubstitutesTheCharactersOfASet) {
 
     String narrow("a-b/c");
     EXPECT_TRUE(narrow.substituteChars16(u"-/", u'\u00E4'));
-    EXPECT_STREQ("a\x8A" "b\x8A" "c", narrow.chars8());
+    EXPECT_STREQ(
+        "a\x8A"
+        "b\x8A"
+        "c",
+        narrow.chars8());
     EXPECT_FALSE(narrow.substituteChars16(u"a", 0x4E00));  // no byte for it
-    EXPECT_STREQ("a\x8A" "b\x8A" "c", narrow.chars8());
+    EXPECT_STREQ(
+        "a\x8A"
+        "b\x8A"
+        "c",
+        narrow.chars8());
 }

@@ -8,7 +8,9 @@ using namespace Kestrovan;
 
 namespace {
 
-int sign(int32 value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+int sign(int32 value) {
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
 
 }  // namespace
 
@@ -21,17 +23,26 @@ TEST(StringCompare, ComparesFromAnIndexOverACount) {
         bool ignoreCase;
         int expected;
     } cases[] = {
-        {"abd", 0, "abc", -1, false, 1},    {"abd", 0, "abc", 2, false, 0},
-        {"abd", 0, "xyz", 0, false, 0},     {"", 0, "x", -1, false, -1},
-        {"x", 0, "", -1, false, 1},         {"", 0, "", -1, false, 0},
-        {"abc", 5, "x", -1, false, -1},     {"abc", 1, "bc", -1, false, 0},
-        {"ABC", 0, "abc", -1, true, 0},     {"ABCD", 0, "abc", 3, true, 0},
-        {u"abc", 0, "abc", -1, false, 0},   {"abc", 0, u"abc", -1, false, 0},
-        {u"abd", 0, u"abc", -1, false, 1},  {u"ab", 0, u"abc", -1, false, -1},
-        {u"abc", 0, u"ab", 2, false, 0},    {u"\u00C9T\u00C9", 0, u"\u00E9t\u00E9", -1, true, 0},
+        {"abd", 0, "abc", -1, false, 1},
+        {"abd", 0, "abc", 2, false, 0},
+        {"abd", 0, "xyz", 0, false, 0},
+        {"", 0, "x", -1, false, -1},
+        {"x", 0, "", -1, false, 1},
+        {"", 0, "", -1, false, 0},
+        {"abc", 5, "x", -1, false, -1},
+        {"abc", 1, "bc", -1, false, 0},
+        {"ABC", 0, "abc", -1, true, 0},
+        {"ABCD", 0, "abc", 3, true, 0},
+        {u"abc", 0, "abc", -1, false, 0},
+        {"abc", 0, u"abc", -1, false, 0},
+        {u"abd", 0, u"abc", -1, false, 1},
+        {u"ab", 0, u"abc", -1, false, -1},
+        {u"abc", 0, u"ab", 2, false, 0},
+        {u"\u00C9T\u00C9", 0, u"\u00E9t\u00E9", -1, true, 0},
         {u"\uE000", 0, u"\u4E00", -1, false, -1},  // units compare signed
         // With a count and ignoring case, 16-bit text must match the other whole.
-        {u"ABCD", 0, u"abc", 3, true, 0},   {u"ABCD", 0, u"abcd", 3, true, -1},
+        {u"ABCD", 0, u"abc", 3, true, 0},
+        {u"ABCD", 0, u"abcd", 3, true, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, sign(c.own.compareFrom(c.index, c.other, c.n, c.ignoreCase)))
@@ -45,10 +56,18 @@ TEST(StringCompare, OrdersNaturallyWithDigitRunsByValue) {
         int32 mode;
         int expected;
     } cases[] = {
-        {"Track 9", "Track 10", 0, -1}, {"a01", "a1", 0, 1},     {"a1", "a01", 0, -1},
-        {"ABC", "abc", 1, 0},           {"ABC", "abc", 0, -1},   {"x2y", "x2z", 0, -1},
-        {"a", "ab", 0, -1},             {"", "a", 0, -1},        {"a", "", 0, 1},
-        {u"Take 10", "Take 9", 0, 1},   {u"b", u"a", 0, 1},      {"007", "7", 0, 1},
+        {"Track 9", "Track 10", 0, -1},
+        {"a01", "a1", 0, 1},
+        {"a1", "a01", 0, -1},
+        {"ABC", "abc", 1, 0},
+        {"ABC", "abc", 0, -1},
+        {"x2y", "x2z", 0, -1},
+        {"a", "ab", 0, -1},
+        {"", "a", 0, -1},
+        {"a", "", 0, 1},
+        {u"Take 10", "Take 9", 0, 1},
+        {u"b", u"a", 0, 1},
+        {"007", "7", 0, 1},
         {"\xE9", "a", 0, -1},  // bytes from 0x80 are negative
     };
     for (const Case& c : cases)

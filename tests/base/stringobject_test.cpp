@@ -101,7 +101,10 @@ TEST(StringObject, DeliversTextInTheWidthTheReceiverTakes) {
 
     TextCollector collector;
     ConstString(u"\u00E4b").deliverTo(&collector);
-    EXPECT_EQ("\x8A" "b", collector.received);  // narrowed with code page 0
+    EXPECT_EQ(
+        "\x8A"
+        "b",
+        collector.received);  // narrowed with code page 0
     ConstString(u"\u4E00").deliverTo(&collector);
     EXPECT_EQ("?", collector.received);
     ConstString("").deliverTo(nullptr);

@@ -11,7 +11,9 @@ namespace {
 
 static_assert(sizeof(UChar) == sizeof(UniChar), "ICU and our strings share UTF-16 units");
 
-const UChar* icuUnits(const UniChar* units) { return reinterpret_cast<const UChar*>(units); }
+const UChar* icuUnits(const UniChar* units) {
+    return reinterpret_cast<const UChar*>(units);
+}
 
 // Runs an ICU transformation of the whole text into a buffer that grows until
 // the result fits; the string keeps its text when ICU fails.
@@ -23,9 +25,9 @@ void transform(CFMutableStringRef string, Transform run) {
     std::u16string result(source.size() + 8, u'\0');
     for (int attempt = 0; attempt < 2; attempt++) {
         UErrorCode error = U_ZERO_ERROR;
-        int32_t length = run(reinterpret_cast<UChar*>(result.data()),
-                             static_cast<int32_t>(result.size()), icuUnits(source.data()),
-                             static_cast<int32_t>(source.size()), &error);
+        int32_t length =
+            run(reinterpret_cast<UChar*>(result.data()), static_cast<int32_t>(result.size()),
+                icuUnits(source.data()), static_cast<int32_t>(source.size()), &error);
         if (error == U_BUFFER_OVERFLOW_ERROR) {
             result.assign(static_cast<size_t>(length), u'\0');
             continue;
@@ -42,12 +44,12 @@ CFComparisonResult clamp(int32_t order) {
 }
 
 CFComparisonResult compareUnits(const UniChar* a, CFIndex lengthA, const UniChar* b,
-                                 CFIndex lengthB, CFStringCompareFlags options) {
+                                CFIndex lengthB, CFStringCompareFlags options) {
     if (options & kCFCompareCaseInsensitive) {
         UErrorCode error = U_ZERO_ERROR;
-        int32_t order = u_strCaseCompare(icuUnits(a), static_cast<int32_t>(lengthA), icuUnits(b),
-                                         static_cast<int32_t>(lengthB), U_FOLD_CASE_DEFAULT,
-                                         &error);
+        int32_t order =
+            u_strCaseCompare(icuUnits(a), static_cast<int32_t>(lengthA), icuUnits(b),
+                             static_cast<int32_t>(lengthB), U_FOLD_CASE_DEFAULT, &error);
         if (U_SUCCESS(error))
             return clamp(order);
     }

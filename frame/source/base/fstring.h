@@ -67,8 +67,7 @@ public:
     // A new CFString of the text (the caller releases it), or null when the
     // bytes are not valid in the encoding. Mutable strings take 8-bit text with
     // CFStringAppendCString, so invalid bytes leave them empty.
-    virtual CFStringRef toCFString(uint32 encoding = kWidthEncoding,
-                                   bool isMutable = false) const;
+    virtual CFStringRef toCFString(uint32 encoding = kWidthEncoding, bool isMutable = false) const;
 
     bool isWideText() const { return isWide; }
     bool isEmpty() const { return len == 0; }
@@ -147,8 +146,7 @@ public:
     // written plus one for the terminator, or 0 when nothing was converted.
     // With dest8 null it answers the most bytes the text can need, without
     // the terminator.
-    static int32 convertToNarrow(char* dest8, const char16* src16, int32 destSize,
-                                 uint32 codePage);
+    static int32 convertToNarrow(char* dest8, const char16* src16, int32 destSize, uint32 codePage);
     // One character converted to the other width with code page 0; false when
     // it does not give exactly one character (narrowChar: also when the code
     // page cannot hold it). 0 converts to 0.
@@ -366,6 +364,8 @@ public:
     bool substituteChars16(const char16* set, char16 replacement);
 
 private:
+    // Case mapping of the character at index in either width.
+    void mapCharAt(int32 index, char8 (*map8)(char8), char16 (*map16)(char16));
     int32 replaceOccurrences(const ConstString& find, const ConstString& replacement, bool all);
 
     enum CharPosition { kCharFailed, kCharDone, kCharWrite };

@@ -14,15 +14,21 @@ locale_t ConstString::cLocale() {
     return locale;
 }
 
-bool ConstString::isDigitChar(int32 c) { return c >= 0 && c < 128 && isdigit_l(c, cLocale()); }
+bool ConstString::isDigitChar(int32 c) {
+    return c >= 0 && c < 128 && isdigit_l(c, cLocale());
+}
 
-bool ConstString::isLetterChar(int32 c) { return c >= 0 && c < 128 && isalpha_l(c, cLocale()); }
+bool ConstString::isLetterChar(int32 c) {
+    return c >= 0 && c < 128 && isalpha_l(c, cLocale());
+}
 
 bool ConstString::isAlphaNumChar(int32 c) {
     return c >= 0 && c < 128 && isalnum_l(c, cLocale());
 }
 
-bool ConstString::isSpaceChar(int32 c) { return c >= 0 && c < 128 && isspace_l(c, cLocale()); }
+bool ConstString::isSpaceChar(int32 c) {
+    return c >= 0 && c < 128 && isspace_l(c, cLocale());
+}
 
 bool ConstString::isDigitAt(int32 index) const {
     if (!buffer || index < 0 || index >= static_cast<int32>(len))
@@ -42,8 +48,12 @@ bool ConstString::isPureAscii() const {
 
 namespace {
 
-int32 valueOf(char c) { return static_cast<char8>(c); }
-int32 valueOf(char16 c) { return static_cast<int16>(c); }
+int32 valueOf(char c) {
+    return static_cast<char8>(c);
+}
+int32 valueOf(char16 c) {
+    return static_cast<int16>(c);
+}
 
 // The test of a class and the test result that marks what the class removes.
 struct ClassRule {
@@ -70,15 +80,12 @@ bool ruleOf(int32 charClass, ClassRule& rule) {
 template <class T>
 int32 trimUnits(T* text, int32 length, bool (*test)(int32), bool flag) {
     int32 first = 0;
-    while (first < length && test(valueOf(text[first])) == flag)
-        first++;
+    while (first < length && test(valueOf(text[first])) == flag) first++;
     int32 end = length;
-    while (end > first && test(valueOf(text[end - 1])) == flag)
-        end--;
+    while (end > first && test(valueOf(text[end - 1])) == flag) end--;
     int32 kept = end - first;
     if (first > 0) {
-        for (int32 i = 0; i < kept; i++)
-            text[i] = text[first + i];
+        for (int32 i = 0; i < kept; i++) text[i] = text[first + i];
     }
     if (kept < length)
         text[kept] = 0;

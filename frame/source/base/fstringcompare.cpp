@@ -27,7 +27,9 @@ struct SameWidth {
     bool ok = true;
 };
 
-bool isEmptyText(const ConstString& s) { return s.length() == 0 || !s.getBuffer(); }
+bool isEmptyText(const ConstString& s) {
+    return s.length() == 0 || !s.getBuffer();
+}
 
 // Characters as signed values; lowered when case is ignored.
 int32 valueOf(char c, bool ignoreCase) {
@@ -39,9 +41,13 @@ int32 valueOf(char16 c, bool ignoreCase) {
     return static_cast<int16>(ignoreCase ? toLowerChar16(c) : c);
 }
 
-bool isAsciiDigit(int32 c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(int32 c) {
+    return c >= '0' && c <= '9';
+}
 
-int32 raised(int32 c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+int32 raised(int32 c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 
 template <class T>
 int32 signedValue(T c) {
@@ -72,10 +78,8 @@ int32 naturalCompare(const T* a, const T* b, bool caseSensitive) {
                 zerosB++;
             }
             int32 digitsA = 0, digitsB = 0;
-            while (isAsciiDigit(signedValue(a[digitsA])))
-                digitsA++;
-            while (isAsciiDigit(signedValue(b[digitsB])))
-                digitsB++;
+            while (isAsciiDigit(signedValue(a[digitsA]))) digitsA++;
+            while (isAsciiDigit(signedValue(b[digitsB]))) digitsB++;
             if (digitsA != digitsB)
                 return digitsA - digitsB;
             for (int32 i = 0; i < digitsA; i++) {
@@ -305,9 +309,9 @@ bool ConstString::matchesAt(int32 index, const ConstString& other, int32 count,
                             bool ignoreCase) const {
     if (!isWide) {
         const char* own = buffer8 + index;
-        return ignoreCase ? strncasecmp_l(own, other.buffer8, static_cast<size_t>(count),
-                                          cLocale()) == 0
-                          : std::strncmp(own, other.buffer8, static_cast<size_t>(count)) == 0;
+        return ignoreCase
+                   ? strncasecmp_l(own, other.buffer8, static_cast<size_t>(count), cLocale()) == 0
+                   : std::strncmp(own, other.buffer8, static_cast<size_t>(count)) == 0;
     }
     const char16* own = buffer16 + index;
     if (ignoreCase)
@@ -394,13 +398,16 @@ uint32 ConstString::hashUnits(const T* text, uint32 size) {
     if (!text || size == 0)
         return 0;
     uint32 hash = 0;
-    for (; *text; text++)
-        hash = (hash * 64 + static_cast<uint32>(signedValue(*text))) % size;
+    for (; *text; text++) hash = (hash * 64 + static_cast<uint32>(signedValue(*text))) % size;
     return hash;
 }
 
-uint32 ConstString::hashText8(const char* text, uint32 size) { return hashUnits(text, size); }
+uint32 ConstString::hashText8(const char* text, uint32 size) {
+    return hashUnits(text, size);
+}
 
-uint32 ConstString::hashText16(const char16* text, uint32 size) { return hashUnits(text, size); }
+uint32 ConstString::hashText16(const char16* text, uint32 size) {
+    return hashUnits(text, size);
+}
 
 }  // namespace Kestrovan

@@ -20,8 +20,7 @@ CFStringRef ConstString::toCFString(uint32 encoding, bool isMutable) const {
     }
     if (isWide)
         return CFStringCreateWithBytes(kCFAllocatorDefault, static_cast<const UInt8*>(buffer),
-                                       buffer ? static_cast<CFIndex>(len) * 2 : 0, encoding,
-                                       false);
+                                       buffer ? static_cast<CFIndex>(len) * 2 : 0, encoding, false);
     return CFStringCreateWithCString(kCFAllocatorDefault, buffer ? buffer8 : "", encoding);
 }
 
@@ -109,9 +108,13 @@ bool String::normalizeUnicode(int32 form) {
     return converted;
 }
 
-char8 toUpperChar8(char8 c) { return c >= 'a' && c <= 'z' ? static_cast<char8>(c - 32) : c; }
+char8 toUpperChar8(char8 c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char8>(c - 32) : c;
+}
 
-char8 toLowerChar8(char8 c) { return c >= 'A' && c <= 'Z' ? static_cast<char8>(c + 32) : c; }
+char8 toLowerChar8(char8 c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char8>(c + 32) : c;
+}
 
 namespace {
 
@@ -131,36 +134,37 @@ char16 mapChar16(char16 c, void (*map)(CFMutableStringRef, CFLocaleRef)) {
 
 }  // namespace
 
-char16 toUpperChar16(char16 c) { return mapChar16(c, &CFStringUppercase); }
+char16 toUpperChar16(char16 c) {
+    return mapChar16(c, &CFStringUppercase);
+}
 
-char16 toLowerChar16(char16 c) { return mapChar16(c, &CFStringLowercase); }
+char16 toLowerChar16(char16 c) {
+    return mapChar16(c, &CFStringLowercase);
+}
 
 void String::makeUpper() {
-    for (int32 i = 0; i < static_cast<int32>(len); i++)
-        makeUpperAt(i);
+    for (int32 i = 0; i < static_cast<int32>(len); i++) makeUpperAt(i);
 }
 
 void String::makeLower() {
-    for (int32 i = 0; i < static_cast<int32>(len); i++)
-        makeLowerAt(i);
+    for (int32 i = 0; i < static_cast<int32>(len); i++) makeLowerAt(i);
 }
 
 void String::makeUpperAt(int32 index) {
-    if (!buffer || index < 0 || index >= static_cast<int32>(len))
-        return;
-    if (isWide)
-        buffer16[index] = toUpperChar16(buffer16[index]);
-    else
-        buffer8[index] = static_cast<char>(toUpperChar8(static_cast<char8>(buffer8[index])));
+    mapCharAt(index, &toUpperChar8, &toUpperChar16);
 }
 
 void String::makeLowerAt(int32 index) {
+    mapCharAt(index, &toLowerChar8, &toLowerChar16);
+}
+
+void String::mapCharAt(int32 index, char8 (*map8)(char8), char16 (*map16)(char16)) {
     if (!buffer || index < 0 || index >= static_cast<int32>(len))
         return;
     if (isWide)
-        buffer16[index] = toLowerChar16(buffer16[index]);
+        buffer16[index] = map16(buffer16[index]);
     else
-        buffer8[index] = static_cast<char>(toLowerChar8(static_cast<char8>(buffer8[index])));
+        buffer8[index] = static_cast<char>(map8(static_cast<char8>(buffer8[index])));
 }
 
 }  // namespace Kestrovan

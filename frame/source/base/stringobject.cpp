@@ -8,19 +8,33 @@ int32 StringObject::getInterface(const FUID& iid, void** obj) {
     return FObject::getInterface(iid, obj);
 }
 
-void StringObject::setText(const char* text) { assignText8(text); }
+void StringObject::setText(const char* text) {
+    assignText8(text);
+}
 
-void StringObject::setText8(const char* text) { assignText8(text); }
+void StringObject::setText8(const char* text) {
+    assignText8(text);
+}
 
-void StringObject::setText16(const char16* text) { assignText16(text); }
+void StringObject::setText16(const char16* text) {
+    assignText16(text);
+}
 
-const char* StringObject::getText8() { return chars8(); }
+const char* StringObject::getText8() {
+    return chars8();
+}
 
-const char16* StringObject::getText16() { return chars16(); }
+const char16* StringObject::getText16() {
+    return chars16();
+}
 
-void StringObject::take(void* buffer, bool wide) { adoptBuffer(buffer, wide); }
+void StringObject::take(void* buffer, bool wide) {
+    adoptBuffer(buffer, wide);
+}
 
-bool StringObject::isWideString() { return isWideText(); }
+bool StringObject::isWideString() {
+    return isWideText();
+}
 
 // The sending side of the exchange.
 void ConstString::deliverTo(IStringResult* receiver) const {

@@ -70,8 +70,8 @@ TEST(CFString, RefusesBytesThatAreNotValidInTheirEncoding) {
     for (const Case& c : cases)
         EXPECT_EQ(nullptr, CFStringCreateWithCString(kCFAllocatorDefault, c.bytes, c.encoding))
             << c.bytes;
-    EXPECT_EQ(nullptr, CFStringCreateWithCString(kCFAllocatorDefault, nullptr,
-                                                 kCFStringEncodingASCII));
+    EXPECT_EQ(nullptr,
+              CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingASCII));
     const UInt8 odd[3] = {'a', 0, 'b'};
     EXPECT_EQ(nullptr, CFStringCreateWithBytes(kCFAllocatorDefault, odd, 3,
                                                kCFStringEncodingUnicode, false));
@@ -157,8 +157,8 @@ TEST(CFString, ExternalUnicodeStartsWithAByteOrderMark) {
 }
 
 TEST(CFString, GetsACStringOnlyWhenItFitsWhole) {
-    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, "ab\xC3\xA9",
-                                                   kCFStringEncodingUTF8);
+    CFStringRef string =
+        CFStringCreateWithCString(kCFAllocatorDefault, "ab\xC3\xA9", kCFStringEncodingUTF8);
     char buffer[8];
     EXPECT_TRUE(CFStringGetCString(string, buffer, 4, kCFStringEncodingWindowsLatin1));
     EXPECT_STREQ("ab\xE9", buffer);
@@ -244,12 +244,10 @@ TEST(CFStringUnicode, NormalizesToEachForm) {
 }
 
 TEST(CFStringUnicode, MapsCaseInFullAndInPlaceWhileItFits) {
-    EXPECT_EQ(u"STRASSE", transformed(u"stra\u00DFe", [](CFMutableStringRef s) {
-                  CFStringUppercase(s, nullptr);
-              }));
-    EXPECT_EQ(u"\u00E9i", transformed(u"\u00C9I", [](CFMutableStringRef s) {
-                  CFStringLowercase(s, nullptr);
-              }));
+    EXPECT_EQ(u"STRASSE", transformed(u"stra\u00DFe",
+                                      [](CFMutableStringRef s) { CFStringUppercase(s, nullptr); }));
+    EXPECT_EQ(u"\u00E9i",
+              transformed(u"\u00C9I", [](CFMutableStringRef s) { CFStringLowercase(s, nullptr); }));
     // The sharp s needs two units: they land in the caller's two-unit buffer.
     UniChar units[2] = {0x00DF, 0};
     CFMutableStringRef string = CFStringCreateMutableWithExternalCharactersNoCopy(
