@@ -17,10 +17,12 @@ constexpr size_t kTextSize = 1 << 20;
 // Windows Latin 1 prose with accented letters.
 const std::string& latinText() {
     static const std::string text = [] {
-        const std::string words = "Caf\xE9 cr\xE8me br\xFBl\xE9" "e, na\xEFve fa\xE7" "ade; ";
+        const std::string words =
+            "Caf\xE9 cr\xE8me br\xFBl\xE9"
+            "e, na\xEFve fa\xE7"
+            "ade; ";
         std::string t;
-        while (t.size() < kTextSize)
-            t += words;
+        while (t.size() < kTextSize) t += words;
         t.resize(kTextSize);
         return t;
     }();

@@ -203,7 +203,7 @@ TEST(String, WidensByCodePage) {
         uint32 codePage;
         char16 expected;
     } cases[] = {
-        {"\x8A", 2, 0x00E4},     {"\x8A", 1252, 0x0160},   {"\x8A", 0, 0x00E4},
+        {"\x8A", 2, 0x00E4},     {"\x8A", 1252, 0x0160},      {"\x8A", 0, 0x00E4},
         {"\x84", 10029, 0x0104}, {"\xC3\xA9", 65001, 0x00E9}, {"\x88\xEA", 932, 0x4E00},
         {"A", 437, u'A'},
     };
@@ -225,8 +225,12 @@ TEST(String, NarrowsByCodePageWithAQuestionMarkForWhatItCannotHold) {
         uint32 codePage;
         const char* expected;
     } cases[] = {
-        {0x20AC, 1252, "\x80"}, {0x20AC, 0, "\xDB"},         {0x4E00, 1252, "?"},
-        {0x4E00, 932, "\x88\xEA"}, {0x4E00, 65001, "\xE4\xB8\x80"}, {0x00E4, 437, "?"},
+        {0x20AC, 1252, "\x80"},
+        {0x20AC, 0, "\xDB"},
+        {0x4E00, 1252, "?"},
+        {0x4E00, 932, "\x88\xEA"},
+        {0x4E00, 65001, "\xE4\xB8\x80"},
+        {0x00E4, 437, "?"},
     };
     for (const Case& c : cases) {
         const char16 text[2] = {c.unit, 0};

@@ -16,8 +16,7 @@ std::string textOf(const ConstString& s) {
     if (!s.isWideText())
         return std::string(s.ConstString::chars8(), static_cast<size_t>(s.length()));
     std::string text;
-    for (int32 i = 0; i < s.length(); i++)
-        text += static_cast<char>(s.ConstString::charAt16(i));
+    for (int32 i = 0; i < s.length(); i++) text += static_cast<char>(s.ConstString::charAt16(i));
     return text;
 }
 
@@ -113,11 +112,20 @@ TEST(StringEdit, InsertsAtAnIndexUpToTheLength) {
     EXPECT_EQ("abc", textOf(s));
     s.insertText16(1, u"\u00E9");
     EXPECT_TRUE(s.isWideText());
-    EXPECT_EQ("a\xE9" "bc", textOf(s));
+    EXPECT_EQ(
+        "a\xE9"
+        "bc",
+        textOf(s));
     s.insertString(0, ConstString("--"), 1);
-    EXPECT_EQ("-a\xE9" "bc", textOf(s));
+    EXPECT_EQ(
+        "-a\xE9"
+        "bc",
+        textOf(s));
     s.insertText16(2, s.chars16() + 3);
-    EXPECT_EQ("-abc\xE9" "bc", textOf(s));
+    EXPECT_EQ(
+        "-abc\xE9"
+        "bc",
+        textOf(s));
 }
 
 TEST(StringEdit, ReplacesACountOfCharacters) {
@@ -140,7 +148,10 @@ TEST(StringEdit, ReplacesACountOfCharacters) {
     narrow.replaceText16(1, 0, u"X");  // a count of 0 does not even widen
     EXPECT_FALSE(narrow.isWideText());
     narrow.replaceText16(0, 1, u"\u00E9\u00E9");
-    EXPECT_EQ("\xE9\xE9" "bc", textOf(narrow));
+    EXPECT_EQ(
+        "\xE9\xE9"
+        "bc",
+        textOf(narrow));
     narrow.replaceString(1, 2, ConstString("--"));
     EXPECT_EQ("\xE9--c", textOf(narrow));
 }
@@ -188,6 +199,10 @@ TEST(StringEdit, SetsCharactersPaddingWithSpacesAndCuttingAtAZero) {
     EXPECT_EQ("\xE4", textOf(wide));
     EXPECT_TRUE(wide.setCharAt16(2, u'z'));
     EXPECT_EQ("\xE4 z", textOf(wide));
+    EXPECT_TRUE(wide.setCharAt8(1, 0));
+    EXPECT_EQ("\xE4", textOf(wide));
+    EXPECT_TRUE(narrow.setCharAt16(0, 0));
+    EXPECT_EQ("", textOf(narrow));
 }
 
 TEST(StringEdit, SettingACharacterTheDefaultCodePageCannotReadFails) {
@@ -217,7 +232,10 @@ TEST(StringCopy, CopiesCharactersOutWithATerminator) {
     EXPECT_EQ(0x00E4, units[0]);
     char bytes[4] = {9, 9, 9, 9};
     EXPECT_EQ(2, ConstString(u"\u00E4bc").copyChars8(bytes, 0, 2));
-    EXPECT_STREQ("\x8A" "b", bytes);
+    EXPECT_STREQ(
+        "\x8A"
+        "b",
+        bytes);
     EXPECT_EQ(9, bytes[3]);
     EXPECT_EQ(0, narrow.copyChars8(bytes, 7, 1));
     EXPECT_EQ(0, bytes[0]);
@@ -253,7 +271,10 @@ TEST(StringCopy, CopiesOutLengthPrefixedWithTheByteAfterTheText) {
 
     ConstString(u"\u00E4b").copyToLengthPrefixed(dest);
     EXPECT_EQ(2, dest[0]);
-    EXPECT_STREQ("\x8A" "b", reinterpret_cast<const char*>(dest + 1));
+    EXPECT_STREQ(
+        "\x8A"
+        "b",
+        reinterpret_cast<const char*>(dest + 1));
 
     String empty;
     dest[0] = 7;

@@ -50,7 +50,9 @@ bool swapsUTF16(CFStringEncoding encoding) {
            (encoding == kCFStringEncodingUTF16LE && !little);
 }
 
-UniChar swapUnit(UniChar unit) { return static_cast<UniChar>((unit << 8) | (unit >> 8)); }
+UniChar swapUnit(UniChar unit) {
+    return static_cast<UniChar>((unit << 8) | (unit >> 8));
+}
 
 // The most bytes one UTF-16 unit can take in the encoding; 0 when unknown.
 CFIndex maxBytesPerUnit(CFStringEncoding encoding) {
@@ -71,8 +73,7 @@ CFIndex maxBytesPerUnit(CFStringEncoding encoding) {
 class ConverterCache {
 public:
     ~ConverterCache() {
-        for (const Entry& entry : entries)
-            iconv_close(entry.descriptor);
+        for (const Entry& entry : entries) iconv_close(entry.descriptor);
     }
 
     // A descriptor in its initial state, or (iconv_t)-1.
@@ -120,8 +121,7 @@ bool decode(const UInt8* bytes, size_t count, CFStringEncoding encoding, bool ex
             out.erase(0, 1);
         }
         if (swap) {
-            for (UniChar& unit : out)
-                unit = swapUnit(unit);
+            for (UniChar& unit : out) unit = swapUnit(unit);
         }
         return true;
     }
@@ -169,8 +169,8 @@ struct Encoded {
 };
 
 // UTF-16 output: the units copied (swapped for the other byte order).
-Encoded encodeUTF16(const UniChar* source, CFIndex count, CFStringEncoding encoding,
-                    bool external, UInt8* buffer, CFIndex maxBufLen) {
+Encoded encodeUTF16(const UniChar* source, CFIndex count, CFStringEncoding encoding, bool external,
+                    UInt8* buffer, CFIndex maxBufLen) {
     Encoded result;
     bool mark = external && encoding == kCFStringEncodingUnicode;
     CFIndex room = buffer ? maxBufLen / 2 : count + 1;
@@ -377,7 +377,9 @@ CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef, const UniChar* ch
     return string;
 }
 
-CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex) { return makeString(true); }
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex) {
+    return makeString(true);
+}
 
 CFMutableStringRef CFStringCreateMutableWithExternalCharactersNoCopy(
     CFAllocatorRef, UniChar* chars, CFIndex numChars, CFIndex capacity,
@@ -407,7 +409,9 @@ void CFStringAppendCString(CFMutableStringRef string, const char* cString,
         string->append(text.data(), static_cast<CFIndex>(text.size()));
 }
 
-CFIndex CFStringGetLength(CFStringRef string) { return string ? string->size() : 0; }
+CFIndex CFStringGetLength(CFStringRef string) {
+    return string ? string->size() : 0;
+}
 
 UniChar CFStringGetCharacterAtIndex(CFStringRef string, CFIndex index) {
     if (!string || index < 0 || index >= string->size())

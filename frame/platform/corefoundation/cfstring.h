@@ -28,7 +28,9 @@ struct CFRange {
     CFIndex location;
     CFIndex length;
 };
-inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
+    return CFRange{location, length};
+}
 
 struct CFStringObject;
 typedef const CFStringObject* CFStringRef;
@@ -87,3 +89,41 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
 // 0 for an unknown encoding.
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
+
+// Unicode services, on ICU.
+
+typedef enum {
+    kCFStringNormalizationFormD = 0,
+    kCFStringNormalizationFormKD = 1,
+    kCFStringNormalizationFormC = 2,
+    kCFStringNormalizationFormKC = 3
+} CFStringNormalizationForm;
+
+void CFStringNormalize(CFMutableStringRef string, CFStringNormalizationForm form);
+
+struct CFLocaleObject;
+typedef const CFLocaleObject* CFLocaleRef;
+
+// Full case mapping, the same in every language (the locale is ignored): a
+// character may map to several (the sharp s upper-cases to "SS").
+void CFStringUppercase(CFMutableStringRef string, CFLocaleRef locale);
+void CFStringLowercase(CFMutableStringRef string, CFLocaleRef locale);
+
+typedef CFIndex CFComparisonResult;
+enum : CFComparisonResult {
+    kCFCompareLessThan = -1,
+    kCFCompareEqualTo = 0,
+    kCFCompareGreaterThan = 1
+};
+
+typedef uint32_t CFStringCompareFlags;
+enum : CFStringCompareFlags {
+    kCFCompareCaseInsensitive = 1  // by case folding; otherwise unit by unit
+};
+
+CFComparisonResult CFStringCompare(CFStringRef string1, CFStringRef string2,
+                                   CFStringCompareFlags compareOptions);
+// Compares the range of string1 with the whole of string2.
+CFComparisonResult CFStringCompareWithOptions(CFStringRef string1, CFStringRef string2,
+                                              CFRange rangeToCompare,
+                                              CFStringCompareFlags compareOptions);

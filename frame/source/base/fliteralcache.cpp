@@ -35,8 +35,7 @@ const char16* WideLiteralCache::fromLiteral(const char* literal) {
         return found->second;
     size_t length = std::strlen(literal);
     char16* copy = new char16[length + 1];
-    for (size_t i = 0; i < length; i++)
-        copy[i] = static_cast<uint8>(literal[i]);
+    for (size_t i = 0; i < length; i++) copy[i] = static_cast<uint8>(literal[i]);
     copy[length] = 0;
     literals->emplace(literal, copy);
     return copy;
@@ -60,8 +59,7 @@ void WideLiteralCache::destroy() {
         return;
     std::lock_guard<std::mutex> guard(cache->lock);
     if (cache->literals) {
-        for (auto& entry : *cache->literals)
-            delete[] entry.second;
+        for (auto& entry : *cache->literals) delete[] entry.second;
     }
     delete cache->literals;
     delete cache->characters;

@@ -54,12 +54,10 @@ int32 ConstString::textLength(const char16* text, int32 limit) {
         return 0;
     const char16* end = text;
     if (limit < 0) {
-        while (*end)
-            end++;
+        while (*end) end++;
     } else {
         const char16* last = text + limit;
-        while (end < last && *end)
-            end++;
+        while (end < last && *end) end++;
     }
     return static_cast<int32>(end - text);
 }
@@ -84,15 +82,25 @@ ConstString::ConstString(const void* text, int32 length, bool wide)
 
 ConstString::~ConstString() = default;
 
-int32 ConstString::length() const { return len; }
+int32 ConstString::length() const {
+    return len;
+}
 
-const char* ConstString::chars8() const { return !isWide && buffer ? buffer8 : kEmpty8; }
+const char* ConstString::chars8() const {
+    return !isWide && buffer ? buffer8 : kEmpty8;
+}
 
-const char16* ConstString::chars16() const { return isWide && buffer ? buffer16 : kEmpty16; }
+const char16* ConstString::chars16() const {
+    return isWide && buffer ? buffer16 : kEmpty16;
+}
 
-const char16* ConstString::nativeChars() const { return chars16(); }
+const char16* ConstString::nativeChars() const {
+    return chars16();
+}
 
-const void* ConstString::getBuffer() const { return buffer; }
+const void* ConstString::getBuffer() const {
+    return buffer;
+}
 
 char8 ConstString::charAt8(int32 index) const {
     if (isWide || !buffer || index < 0 || index >= static_cast<int32>(len))
@@ -108,18 +116,16 @@ char16 ConstString::charAt16(int32 index) const {
 
 int32 ConstString::convertToWide(char16* dest16, const char* src8, int32 destCapacity,
                                  uint32 codePage) {
-    CFStringRef string =
-        CFStringCreateWithCString(kCFAllocatorDefault, src8 ? src8 : "",
-                                  encodingForCodePage(codePage));
+    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, src8 ? src8 : "",
+                                                   encodingForCodePage(codePage));
     if (!string)
         return 0;
     // One unit of the capacity is the terminator's.
     CFIndex room = dest16 && destCapacity > 1 ? (static_cast<CFIndex>(destCapacity) - 1) * 2 : 0;
     CFIndex used = 0;
-    CFIndex converted =
-        CFStringGetBytes(string, CFRangeMake(0, CFStringGetLength(string)),
-                         kCFStringEncodingUnicode, 0x20, false,
-                         reinterpret_cast<UInt8*>(dest16), room, &used);
+    CFIndex converted = CFStringGetBytes(string, CFRangeMake(0, CFStringGetLength(string)),
+                                         kCFStringEncodingUnicode, 0x20, false,
+                                         reinterpret_cast<UInt8*>(dest16), room, &used);
     CFRelease(string);
     if (converted < 1 || used / 2 >= INT32_MAX)
         return 0;
@@ -151,14 +157,18 @@ int32 ConstString::narrowUnits(char* dest8, const char16* src16, int32 units, in
     // One byte of the size is the terminator's.
     CFIndex used = 0;
     CFIndex converted =
-        CFStringGetBytes(string, CFRangeMake(0, units), encodingForCodePage(codePage), '?',
-                         false, reinterpret_cast<UInt8*>(dest8), destSize - 1, &used);
+        CFStringGetBytes(string, CFRangeMake(0, units), encodingForCodePage(codePage), '?', false,
+                         reinterpret_cast<UInt8*>(dest8), destSize - 1, &used);
     CFRelease(string);
     dest8[used] = 0;
     return converted > 0 ? static_cast<int32>(std::strlen(dest8)) + 1 : 0;
 }
 
 bool ConstString::widenChar(char8 c, char16& result) {
+    if (c == 0) {
+        result = 0;  // the terminator of either width
+        return true;
+    }
     const char text[2] = {static_cast<char>(c), 0};
     char16 wide[3];
     if (convertToWide(wide, text, 3, 0) != 2)
@@ -168,6 +178,10 @@ bool ConstString::widenChar(char8 c, char16& result) {
 }
 
 bool ConstString::narrowChar(char16 c, char8& result) {
+    if (c == 0) {
+        result = 0;
+        return true;
+    }
     const char16 text[2] = {c, 0};
     char narrow[8];
     if (convertToNarrow(narrow, text, sizeof(narrow), 0) != 2)
@@ -201,7 +215,9 @@ String::String(String&& other) noexcept : ConstString(nullptr, 0, other.isWide) 
     moveFrom(other);
 }
 
-String::~String() { reserveChars(0, isWide, false); }
+String::~String() {
+    reserveChars(0, isWide, false);
+}
 
 String& String::operator=(String&& other) noexcept {
     moveFrom(other);
@@ -300,8 +316,7 @@ String& String::assignRepeated(T c, int32 count) {
     if (!reserveChars(count, sizeof(T) == 2, false))
         return *this;
     T* units = unitsOf<T>();
-    for (int32 i = 0; i < count; i++)
-        units[i] = c;
+    for (int32 i = 0; i < count; i++) units[i] = c;
     units[count] = 0;
     len = count;
     return *this;
@@ -311,7 +326,9 @@ String& String::assignChar8(char8 c, int32 count) {
     return assignRepeated(static_cast<char>(c), count);
 }
 
-String& String::assignChar16(char16 c, int32 count) { return assignRepeated(c, count); }
+String& String::assignChar16(char16 c, int32 count) {
+    return assignRepeated(c, count);
+}
 
 String& String::assignLengthPrefixed(const uint8* text) {
     if (!text)
@@ -412,8 +429,8 @@ bool String::widen(uint32 codePage) {
     }
     // Made once and copied out whole: the same result as measuring with
     // convertToWide and converting after, for half the work.
-    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, buffer8,
-                                                   encodingForCodePage(codePage));
+    CFStringRef string =
+        CFStringCreateWithCString(kCFAllocatorDefault, buffer8, encodingForCodePage(codePage));
     if (!string)
         return false;
     CFIndex units = CFStringGetLength(string);

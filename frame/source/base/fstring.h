@@ -13,9 +13,14 @@
 // it, even readers of a shared string need the owner's lock.
 #pragma once
 
+#include <locale.h>
+
 #include "base/ftypes.h"
+#include "corefoundation/cfstring.h"
 
 namespace Kestrovan {
+
+class IStringResult;
 
 // One 8-bit character. Characters are signed: bytes from 0x80 are negative.
 typedef int8 char8;
@@ -56,8 +61,79 @@ public:
     virtual char8 charAt8(int32 index) const;
     virtual char16 charAt16(int32 index) const;
 
+    // The encoding argument of the CoreFoundation hand-over that stands for the
+    // default of the width: 16-bit Unicode for wide text, ASCII for 8-bit text.
+    static constexpr uint32 kWidthEncoding = 0xFFFF;
+    // A new CFString of the text (the caller releases it), or null when the
+    // bytes are not valid in the encoding. Mutable strings take 8-bit text with
+    // CFStringAppendCString, so invalid bytes leave them empty.
+    virtual CFStringRef toCFString(uint32 encoding = kWidthEncoding, bool isMutable = false) const;
+
     bool isWideText() const { return isWide; }
     bool isEmpty() const { return len == 0; }
+
+    // True only for wide text (mode 0) that a CFString takes over unit for unit.
+    bool matchesCFLength(int32 mode) const;
+
+    // Comparison, negative, zero or positive. Mixed widths compare the 8-bit
+    // side widened on a copy (code page 0); neither string is converted.
+    // compareFrom compares this text from index with the other, over n
+    // characters when n > 0; 8-bit text as strcmp/strncmp (strcasecmp/
+    // strncasecmp), 16-bit units as signed values, or ignoring case by Unicode
+    // case folding (then -1, 0 or 1, and with n > 0 the other must have exactly
+    // n characters to be equal). An empty other orders before a non-empty text;
+    // an index past the end orders before anything.
+    int32 compareFrom(int32 index, const ConstString& other, int32 n = -1,
+                      bool ignoreCase = false) const;
+    // The order of lists shown to the user: digit runs compare by value ("Track 9"
+    // before "Track 10"); mode 0 is case-sensitive, any other ignores the case of
+    // ASCII letters.
+    int32 compareWithMode(const ConstString& other, int32 mode) const;
+    // The first index at which the texts differ (the shorter one's terminator
+    // counting), -1 when they are equal.
+    int32 findMismatch(const ConstString& other, bool ignoreCase = false) const;
+    // Whether the character at index equals c, converted to this string's width
+    // with code page 0; past the end only 0 matches.
+    bool charEquals8(int32 index, char8 c) const;
+    bool charEquals16(int32 index, char16 c) const;
+
+    // Searches answer an index or -1; a character that cannot be converted to
+    // this string's width (code page 0) is never found. Forward searches start
+    // at start (0 when negative); backward ones at start (the end when negative
+    // or past it) and go down to 0.
+    int32 searchForwardChar8(int32 start, char8 c, bool ignoreCase = false) const;
+    int32 searchForwardChar16(int32 start, char16 c, bool ignoreCase = false) const;
+    int32 searchBackwardChar8(int32 start, char8 c, bool ignoreCase = false) const;
+    int32 searchBackwardChar16(int32 start, char16 c, bool ignoreCase = false) const;
+    // The first n characters of other (all for a negative n); an empty search
+    // text is never found.
+    int32 searchForward(int32 start, const ConstString& other, int32 n = -1,
+                        bool ignoreCase = false) const;
+    int32 searchBackward(int32 start, const ConstString& other, int32 n = -1,
+                         bool ignoreCase = false) const;
+    // Occurrences of c from start; -1 when c cannot be converted.
+    int32 countChar8(char8 c, int32 start = 0, bool ignoreCase = false) const;
+    int32 countChar16(char16 c, int32 start = 0, bool ignoreCase = false) const;
+
+    // The hash of a text for a table of size slots: h = h * 64 + c modulo size
+    // over the signed characters, in unsigned 32-bit arithmetic; 0 for an empty
+    // text or a size of 0. Equal ASCII texts hash equally in both widths.
+    static uint32 hashText8(const char* text, uint32 size);
+    static uint32 hashText16(const char16* text, uint32 size);
+
+    // Character classes of the C library in the "C" locale: only values 0-127
+    // belong to any (negative characters to none).
+    static bool isDigitChar(int32 c);
+    static bool isLetterChar(int32 c);
+    static bool isAlphaNumChar(int32 c);
+    static bool isSpaceChar(int32 c);
+    bool isDigitAt(int32 index) const;
+    // Whether every character is below 128 (true for the empty text).
+    bool isPureAscii() const;
+
+    // Writes the text into receiver: 16-bit text through its IString when it
+    // has one, otherwise narrowed with code page 0 ("" when that fails).
+    void deliverTo(IStringResult* receiver) const;
 
     // Converts zero-terminated 8-bit text (null is "") in codePage into dest16
     // of destCapacity units; answers the units written plus one for the
@@ -70,8 +146,12 @@ public:
     // written plus one for the terminator, or 0 when nothing was converted.
     // With dest8 null it answers the most bytes the text can need, without
     // the terminator.
-    static int32 convertToNarrow(char* dest8, const char16* src16, int32 destSize,
-                                 uint32 codePage);
+    static int32 convertToNarrow(char* dest8, const char16* src16, int32 destSize, uint32 codePage);
+    // One character converted to the other width with code page 0; false when
+    // it does not give exactly one character (narrowChar: also when the code
+    // page cannot hold it). 0 converts to 0.
+    static bool widenChar(char8 c, char16& result);
+    static bool narrowChar(char16 c, char8& result);
 
     // Copying out. dest receives count characters from index (all to the end
     // for a negative count) in this string's width; false when the index is
@@ -98,16 +178,33 @@ protected:
     // convertToNarrow of the first units of src16.
     static int32 narrowUnits(char* dest8, const char16* src16, int32 units, int32 destSize,
                              uint32 codePage);
-    // One character converted to the other width with code page 0; false when
-    // it does not give exactly one character (narrowChar: also when the code
-    // page cannot hold it).
-    static bool widenChar(char8 c, char16& result);
-    static bool narrowChar(char16 c, char8& result);
+    // The C library's "C" locale, in which the classes are taken.
+    static locale_t cLocale();
 
     // count characters from index (the rest for a negative count or one past
     // the end) into dest of this string's width, with a terminator.
     template <class T>
     int32 copyUnits(T* dest, int32 index, int32 count) const;
+
+    // Comparison and search in one width (the other's width is this one's).
+    template <class T>
+    int32 mismatchUnits(const ConstString& other, bool ignoreCase) const;
+    template <class T>
+    bool unitEquals(int32 index, T c) const;
+    template <class T>
+    int32 searchUnit(int32 start, T c, bool ignoreCase, bool backward) const;
+    template <class T>
+    int32 countUnit(int32 start, T c, bool ignoreCase) const;
+    // Calls find with c in this string's width; -1 when it cannot be converted.
+    template <class Find>
+    int32 withChar8(char8 c, Find find) const;
+    template <class Find>
+    int32 withChar16(char16 c, Find find) const;
+    bool matchesAt(int32 index, const ConstString& other, int32 count, bool ignoreCase) const;
+    int32 searchText(int32 start, const ConstString& other, int32 n, bool ignoreCase,
+                     bool backward) const;
+    template <class T>
+    static uint32 hashUnits(const T* text, uint32 size);
 
     static const char kEmpty8[1];
     static const char16 kEmpty16[1];
@@ -157,6 +254,10 @@ public:
     const char16* chars16() const override;
     char8 charAt8(int32 index) const override;
     char16 charAt16(int32 index) const override;
+    // Replaces the text by a CFString's in this string's width; false when
+    // nothing can be converted (the text is then unchanged, but an empty
+    // CFString empties a wide string).
+    virtual bool fromCFString(CFStringRef string, uint32 encoding = kWidthEncoding);
 
     // Assignment replaces the whole text. A count of -1 takes the text up to
     // its terminator, otherwise at most n characters; unterminated text
@@ -230,7 +331,43 @@ public:
     bool setCharAt8(int32 index, char8 c);
     bool setCharAt16(int32 index, char16 c);
 
+    // Unicode normalisation of wide text: form 0 composed (C), 1 decomposed
+    // (D), 2 compatibility composed (KC), 3 compatibility decomposed (KD), any
+    // other D. False for 8-bit text.
+    bool normalizeUnicode(int32 form);
+    // Case mapping of every character, or of the one at index, in place; a
+    // character whose mapping is not one character stays as it is.
+    void makeUpper();
+    void makeLower();
+    void makeUpperAt(int32 index);
+    void makeLowerAt(int32 index);
+
+    // Replaces the first (or with all every) occurrence of find, case-sensitive;
+    // answers the number of replacements. Replaced text is not searched again.
+    int32 replaceOccurrences8(const char* find, const char* replacement, bool all);
+    int32 replaceOccurrences16(const char16* find, const char16* replacement, bool all);
+
+    // Edits by character class: 0 white space, 1 what is not a letter or digit,
+    // 2 what is not a letter; other classes remove nothing. removeCharClass
+    // removes them everywhere, stripCharClass at both ends (true when the text
+    // changed).
+    void removeCharClass(int32 charClass);
+    bool stripCharClass(int32 charClass);
+    // Removes every character of the set (converted to this string's width
+    // with code page 0; characters the width cannot hold are left out of it);
+    // false when the set cannot be converted.
+    bool deleteChars8(const char* set);
+    bool deleteChars16(const char16* set);
+    // Overwrites every character of the set with replacement (0 means a
+    // space); true when at least one was replaced.
+    bool substituteChars8(const char* set, char8 replacement);
+    bool substituteChars16(const char16* set, char16 replacement);
+
 private:
+    // Case mapping of the character at index in either width.
+    void mapCharAt(int32 index, char8 (*map8)(char8), char16 (*map16)(char16));
+    int32 replaceOccurrences(const ConstString& find, const ConstString& replacement, bool all);
+
     enum CharPosition { kCharFailed, kCharDone, kCharWrite };
 
     // Whether p points into this string's buffer.
@@ -255,6 +392,29 @@ private:
     CharPosition prepareCharAt(int32 index, bool zero);
     // Shortens the text to newLength characters and the buffer with it.
     void shrinkTo(int32 newLength);
+    // Removes the characters (of width T) for which remove answers true.
+    template <class T, class Remove>
+    void removeUnits(Remove remove);
+    template <class T>
+    bool substituteUnits(const T* set, T replacement);
 };
+
+// Case mapping of single characters. 8-bit: ASCII letters only (bytes from
+// 0x80 come back unchanged). 16-bit: Unicode, when the mapping is one unit;
+// otherwise (the sharp s upper-cases to two letters) the character unchanged.
+char8 toUpperChar8(char8 c);
+char8 toLowerChar8(char8 c);
+char16 toUpperChar16(char16 c);
+char16 toLowerChar16(char16 c);
+
+// The natural order of two zero-terminated texts (digit runs by value, more
+// leading zeros later); null orders before any text.
+int32 naturalCompare8(const char* a, const char* b, bool caseSensitive);
+int32 naturalCompare16(const char16* a, const char16* b, bool caseSensitive);
+
+// Removes the leading and trailing units of text for which test, taken as a
+// bool, equals flag; moves the rest to the front, terminates it and answers its
+// length.
+int32 trimText16(char16* text, int32 length, bool (*test)(int32), bool flag);
 
 }  // namespace Kestrovan

@@ -57,8 +57,7 @@ bool String::appendRepeated(T c, int32 count) {
     if (newLength > kMaxLength || !reserveChars(static_cast<int32>(newLength), isWide, false))
         return false;
     T* units = unitsOf<T>();
-    for (int32 i = len; i < newLength; i++)
-        units[i] = c;
+    for (int32 i = len; i < newLength; i++) units[i] = c;
     units[newLength] = 0;
     len = static_cast<uint32>(newLength);
     return true;

@@ -16,8 +16,8 @@ namespace {
 [[noreturn]] void determineIn(const char* language) {
     setenv("LC_ALL", language, 1);
     int32 found = ULanguage::instance().determineLanguage();
-    uint32 expected = found == ULanguage::kJapanese ? kCFStringEncodingShiftJIS_X0213
-                                                    : kCFStringEncodingMacRoman;
+    uint32 expected =
+        found == ULanguage::kJapanese ? kCFStringEncodingShiftJIS_X0213 : kCFStringEncodingMacRoman;
     std::exit(defaultTextEncoding == expected ? found : 99);
 }
 

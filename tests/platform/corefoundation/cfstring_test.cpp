@@ -70,8 +70,8 @@ TEST(CFString, RefusesBytesThatAreNotValidInTheirEncoding) {
     for (const Case& c : cases)
         EXPECT_EQ(nullptr, CFStringCreateWithCString(kCFAllocatorDefault, c.bytes, c.encoding))
             << c.bytes;
-    EXPECT_EQ(nullptr, CFStringCreateWithCString(kCFAllocatorDefault, nullptr,
-                                                 kCFStringEncodingASCII));
+    EXPECT_EQ(nullptr,
+              CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingASCII));
     const UInt8 odd[3] = {'a', 0, 'b'};
     EXPECT_EQ(nullptr, CFStringCreateWithBytes(kCFAllocatorDefault, odd, 3,
                                                kCFStringEncodingUnicode, false));
@@ -157,8 +157,8 @@ TEST(CFString, ExternalUnicodeStartsWithAByteOrderMark) {
 }
 
 TEST(CFString, GetsACStringOnlyWhenItFitsWhole) {
-    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, "ab\xC3\xA9",
-                                                   kCFStringEncodingUTF8);
+    CFStringRef string =
+        CFStringCreateWithCString(kCFAllocatorDefault, "ab\xC3\xA9", kCFStringEncodingUTF8);
     char buffer[8];
     EXPECT_TRUE(CFStringGetCString(string, buffer, 4, kCFStringEncodingWindowsLatin1));
     EXPECT_STREQ("ab\xE9", buffer);
@@ -215,4 +215,62 @@ TEST(CFString, MutableStringsAppendAndEditExternalCharactersWhileTheyFit) {
     EXPECT_EQ(u"abc", charactersOf(string));
     EXPECT_EQ(0x7777, buffer[2]);  // beyond the capacity nothing is written
     CFRelease(string);
+}
+
+namespace {
+
+// A mutable string of text, transformed, read back.
+template <class Transform>
+std::u16string transformed(const std::u16string& text, Transform transform) {
+    CFMutableStringRef string = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    CFStringAppendCharacters(string, text.data(), static_cast<CFIndex>(text.size()));
+    transform(string);
+    std::u16string result = charactersOf(string);
+    CFRelease(string);
+    return result;
+}
+
+}  // namespace
+
+TEST(CFStringUnicode, NormalizesToEachForm) {
+    auto normalized = [](const std::u16string& text, CFStringNormalizationForm form) {
+        return transformed(text, [form](CFMutableStringRef s) { CFStringNormalize(s, form); });
+    };
+    EXPECT_EQ(u"e\u0301", normalized(u"\u00E9", kCFStringNormalizationFormD));
+    EXPECT_EQ(u"\u00E9", normalized(u"e\u0301", kCFStringNormalizationFormC));
+    EXPECT_EQ(u"\uFB01", normalized(u"\uFB01", kCFStringNormalizationFormC));
+    EXPECT_EQ(u"fi", normalized(u"\uFB01", kCFStringNormalizationFormKC));
+    EXPECT_EQ(u"2", normalized(u"\u00B2", kCFStringNormalizationFormKD));
+}
+
+TEST(CFStringUnicode, MapsCaseInFullAndInPlaceWhileItFits) {
+    EXPECT_EQ(u"STRASSE", transformed(u"stra\u00DFe",
+                                      [](CFMutableStringRef s) { CFStringUppercase(s, nullptr); }));
+    EXPECT_EQ(u"\u00E9i",
+              transformed(u"\u00C9I", [](CFMutableStringRef s) { CFStringLowercase(s, nullptr); }));
+    // The sharp s needs two units: they land in the caller's two-unit buffer.
+    UniChar units[2] = {0x00DF, 0};
+    CFMutableStringRef string = CFStringCreateMutableWithExternalCharactersNoCopy(
+        kCFAllocatorDefault, units, 1, 2, kCFAllocatorNull);
+    CFStringUppercase(string, nullptr);
+    EXPECT_EQ(u'S', units[0]);
+    EXPECT_EQ(u'S', units[1]);
+    CFRelease(string);
+}
+
+TEST(CFStringUnicode, ComparesLiterallyOrIgnoringCaseWithResultsOfOne) {
+    CFStringRef lower = CFStringCreateWithCharacters(kCFAllocatorDefault, u"stra\u00DFe!", 7);
+    CFStringRef upper = CFStringCreateWithCharacters(kCFAllocatorDefault, u"STRASSE", 7);
+    EXPECT_EQ(kCFCompareEqualTo, CFStringCompareWithOptions(lower, upper, CFRangeMake(0, 6),
+                                                            kCFCompareCaseInsensitive));
+    EXPECT_EQ(kCFCompareGreaterThan, CFStringCompare(lower, upper, kCFCompareCaseInsensitive));
+    EXPECT_EQ(kCFCompareGreaterThan, CFStringCompare(lower, upper, 0));
+    EXPECT_EQ(kCFCompareLessThan, CFStringCompare(upper, lower, 0));
+    EXPECT_EQ(kCFCompareLessThan, CFStringCompareWithOptions(lower, upper, CFRangeMake(0, 2),
+                                                             kCFCompareCaseInsensitive));
+    // A range reaching past the end is cut to the string.
+    EXPECT_EQ(kCFCompareGreaterThan, CFStringCompareWithOptions(lower, upper, CFRangeMake(0, 99),
+                                                                kCFCompareCaseInsensitive));
+    CFRelease(lower);
+    CFRelease(upper);
 }

@@ -37,8 +37,8 @@ int32 ULanguage::determineLanguage() {
     // No application bundle with localisations exists here, so a language
     // other than Japanese stays English.
     computedLanguage = systemEncodingIsJapanese() ? kJapanese : kEnglish;
-    defaultTextEncoding = computedLanguage == kJapanese ? kCFStringEncodingShiftJIS_X0213
-                                                        : kCFStringEncodingMacRoman;
+    defaultTextEncoding =
+        computedLanguage == kJapanese ? kCFStringEncodingShiftJIS_X0213 : kCFStringEncodingMacRoman;
     computed = true;
     return computedLanguage;
 }
