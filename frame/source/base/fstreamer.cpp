@@ -1,0 +1,358 @@
+#include "base/fstreamer.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/fbuffer.h"
+#include "base/fstring.h"
+#include "storage/ibstream.h"
+
+namespace Kestrovan {
+
+namespace {
+
+const uint8 kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
+
+// Length-prefixed text is read in pieces of at most this size, so that a
+// length larger than what the stream holds never allocates it all.
+constexpr int64 kLengthPrefixedPiece = 64 * 1024;
+
+template <class T, class Write>
+bool writeEach(const T* values, int32 count, Write write) {
+    for (int32 i = 0; i < count; i++)
+        if (!write(values[i]))
+            return false;
+    return true;
+}
+
+template <class T, class Read>
+bool readEach(T* values, int32 count, Read read) {
+    for (int32 i = 0; i < count; i++)
+        if (!read(values[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// FStreamer
+
+bool FStreamer::swaps() const {
+    bool bigEndian = byteOrder == kBigEndian;
+    return bigEndian != (std::endian::native == std::endian::big);
+}
+
+bool FStreamer::writeSwapped(const void* value, int32 size) {
+    uint8 bytes[8];
+    std::memcpy(bytes, value, static_cast<size_t>(size));
+    if (swaps()) {
+        for (int32 i = 0; i < size / 2; i++) {
+            uint8 b = bytes[i];
+            bytes[i] = bytes[size - 1 - i];
+            bytes[size - 1 - i] = b;
+        }
+    }
+    return writeRaw(bytes, size) == size;
+}
+
+bool FStreamer::readSwapped(void* value, int32 size) {
+    uint8 bytes[8];
+    if (readRaw(bytes, size) != size) {
+        std::memset(value, 0, static_cast<size_t>(size));
+        return false;
+    }
+    if (swaps()) {
+        for (int32 i = 0; i < size / 2; i++) {
+            uint8 b = bytes[i];
+            bytes[i] = bytes[size - 1 - i];
+            bytes[size - 1 - i] = b;
+        }
+    }
+    std::memcpy(value, bytes, static_cast<size_t>(size));
+    return true;
+}
+
+bool FStreamer::writeChar(char c) {
+    return writeRaw(&c, 1) == 1;
+}
+bool FStreamer::readChar(char& c) {
+    return readRaw(&c, 1) == 1;
+}
+bool FStreamer::writeByte(uint8 b) {
+    return writeRaw(&b, 1) == 1;
+}
+bool FStreamer::readByte(uint8& b) {
+    return readRaw(&b, 1) == 1;
+}
+
+bool FStreamer::writeWideChar(char16 c) {
+    return writeSwapped(&c, sizeof(c));
+}
+bool FStreamer::readWideChar(char16& c) {
+    return readSwapped(&c, sizeof(c));
+}
+bool FStreamer::writeInt16(int16 value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readInt16(int16& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeUInt16(uint16 value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readUInt16(uint16& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeInt32(int32 value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readInt32(int32& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeUInt32(uint32 value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readUInt32(uint32& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeInt64(int64 value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readInt64(int64& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeUInt64(uint64 value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readUInt64(uint64& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeFloat(float value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readFloat(float& value) {
+    return readSwapped(&value, sizeof(value));
+}
+bool FStreamer::writeDouble(double value) {
+    return writeSwapped(&value, sizeof(value));
+}
+bool FStreamer::readDouble(double& value) {
+    return readSwapped(&value, sizeof(value));
+}
+
+bool FStreamer::writeBool(bool value) {
+    return writeInt16(value ? 1 : 0);
+}
+
+bool FStreamer::readBool(bool& value) {
+    int16 raw = 0;
+    bool ok = readInt16(raw);
+    value = raw != 0;
+    return ok;
+}
+
+#define KESTROVAN_STREAM_ARRAY(Name, T)                                                  \
+    bool FStreamer::write##Name##Array(const T* values, int32 count) {                   \
+        return writeEach(values, count, [this](T value) { return write##Name(value); }); \
+    }                                                                                    \
+    bool FStreamer::read##Name##Array(T* values, int32 count) {                          \
+        return readEach(values, count, [this](T& value) { return read##Name(value); });  \
+    }
+
+KESTROVAN_STREAM_ARRAY(Int16, int16)
+KESTROVAN_STREAM_ARRAY(UInt16, uint16)
+KESTROVAN_STREAM_ARRAY(Int32, int32)
+KESTROVAN_STREAM_ARRAY(UInt32, uint32)
+KESTROVAN_STREAM_ARRAY(Int64, int64)
+KESTROVAN_STREAM_ARRAY(UInt64, uint64)
+KESTROVAN_STREAM_ARRAY(Float, float)
+KESTROVAN_STREAM_ARRAY(Double, double)
+
+#undef KESTROVAN_STREAM_ARRAY
+
+int64 FStreamer::writeText(const char* text, bool terminate) {
+    if (!text)
+        text = "";
+    int64 size = static_cast<int64>(std::strlen(text)) + (terminate ? 1 : 0);
+    return size > 0 ? writeRaw(text, size) : 0;
+}
+
+bool FStreamer::writeLengthPrefixed(const char* text) {
+    if (!text)
+        return writeInt32(0);
+    size_t length = std::strlen(text);
+    if (length >= static_cast<size_t>(INT32_MAX))
+        return false;
+    int32 n = static_cast<int32>(length) + 1;
+    return writeInt32(n) && writeRaw(text, n) == n;
+}
+
+char* FStreamer::readLengthPrefixed() {
+    int32 n = 0;
+    if (!readInt32(n) || n < 1)
+        return nullptr;
+    // Grown piece by piece as the bytes arrive: a length larger than what the
+    // stream holds fails before it is allocated.
+    char* text = nullptr;
+    int64 have = 0;
+    while (have < n) {
+        int64 piece = n - have < kLengthPrefixedPiece ? n - have : kLengthPrefixedPiece;
+        char* grown = static_cast<char*>(std::realloc(text, static_cast<size_t>(have + piece)));
+        if (!grown || readRaw(grown + have, piece) != piece) {
+            std::free(grown ? grown : text);
+            return nullptr;
+        }
+        text = grown;
+        have += piece;
+    }
+    text[n - 1] = 0;
+    return text;
+}
+
+int64 FStreamer::lengthPrefixedSize(const char* text) {
+    return text ? static_cast<int64>(std::strlen(text)) + 5 : 4;
+}
+
+bool FStreamer::writeUtf8Text(const char16* text) {
+    static const char16 kEmpty[1] = {0};
+    if (!text)
+        text = kEmpty;
+    bool ascii = true;
+    size_t units = 0;
+    for (; text[units]; units++)
+        if (text[units] >= 128)
+            ascii = false;
+    if (ascii) {
+        std::string bytes(units + 1, '\0');
+        for (size_t i = 0; i < units; i++) bytes[i] = static_cast<char>(text[i]);
+        return writeRaw(bytes.data(), static_cast<int64>(bytes.size())) ==
+               static_cast<int64>(bytes.size());
+    }
+    if (writeRaw(kUtf8Mark, sizeof(kUtf8Mark)) != sizeof(kUtf8Mark))
+        return false;
+    int32 most = ConstString::convertToNarrow(nullptr, text, 0, 65001);
+    if (most < 1)
+        return false;
+    std::string utf8(static_cast<size_t>(most) + 1, '\0');
+    int32 converted = ConstString::convertToNarrow(utf8.data(), text, most + 1, 65001);
+    return converted > 0 && writeRaw(utf8.data(), converted) == converted;
+}
+
+int32 FStreamer::readUtf8Text(char16* dest, int32 capacity) {
+    bool stores = dest && capacity > 0;
+    if (stores)
+        dest[0] = 0;
+    Buffer bytes;
+    bytes.setDelta(1024);
+    uint8 byte = 1;
+    while (byte != 0 && readRaw(&byte, 1) == 1)
+        if (!bytes.appendByte(byte))
+            break;
+    if (!stores || bytes.getUsedSize() < 2)
+        return 0;
+    // A text cut short by the end of the stream still ends with a 0 byte.
+    if (*bytes.byteAt(bytes.getUsedSize() - 1) != 0 && !bytes.appendByte(0))
+        return 0;
+    const char* text = reinterpret_cast<const char*>(bytes.getData());
+    uint32 codePage = 0;
+    if (bytes.getUsedSize() >= 3 && std::memcmp(text, kUtf8Mark, sizeof(kUtf8Mark)) == 0) {
+        text += sizeof(kUtf8Mark);
+        codePage = 65001;
+    }
+    ConstString::convertToWide(dest, text, capacity, codePage);
+    dest[capacity - 1] = 0;
+    int32 length = 0;
+    while (dest[length]) length++;
+    return length;
+}
+
+int64 FStreamer::readTextLine(char* dest, int64 size) {
+    if (!dest || size < 1)
+        return 0;
+    int64 stored = 0;
+    while (stored < size) {
+        char c;
+        if (readRaw(&c, 1) != 1)
+            break;
+        dest[stored++] = c;
+        if (c == '\n' || c == 0)
+            break;
+    }
+    if (stored >= 2 && dest[stored - 1] == '\n' && dest[stored - 2] == '\r')
+        dest[stored - 2] = 0;
+    if (stored == size)
+        dest[size - 1] = 0;
+    else
+        dest[stored] = 0;
+    return static_cast<int64>(strnlen(dest, static_cast<size_t>(size)));
+}
+
+// IBStreamer
+
+namespace {
+
+int32 streamCount(int64 size) {
+    if (size <= 0)
+        return 0;
+    return size > INT32_MAX ? INT32_MAX : static_cast<int32>(size);
+}
+
+}  // namespace
+
+int64 IBStreamer::readRaw(void* buffer, int64 size) {
+    int32 count = 0;
+    if (stream)
+        stream->read(buffer, streamCount(size), &count);
+    return count;
+}
+
+int64 IBStreamer::writeRaw(const void* buffer, int64 size) {
+    int32 count = 0;
+    if (stream)
+        stream->write(const_cast<void*>(buffer), streamCount(size), &count);
+    return count;
+}
+
+int64 IBStreamer::seek(int64 position, int32 mode) {
+    int64 result = -1;
+    if (stream)
+        stream->seek(position, mode, &result);
+    return result;
+}
+
+int64 IBStreamer::tell() {
+    int64 position = 0;
+    if (stream)
+        stream->tell(&position);
+    return position;
+}
+
+// StreamSizeMark
+
+void StreamSizeMark::beginWrite() {
+    position = streamer->tell();
+    streamer->writeInt32(0);
+}
+
+int32 StreamSizeMark::endWrite() {
+    if (position < 0)
+        return 0;
+    int64 end = streamer->tell();
+    int32 size = static_cast<int32>(end - position - 4);
+    streamer->seek(position, FStreamer::kSeekSet);
+    streamer->writeInt32(size);
+    streamer->seek(end, FStreamer::kSeekSet);
+    return size;
+}
+
+int32 StreamSizeMark::beginRead() {
+    position = streamer->tell();
+    int32 size = 0;
+    streamer->readInt32(size);
+    position += static_cast<int64>(size) + 4;
+    return size;
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,164 @@
+// Typed binary streaming. FStreamer turns a raw byte stream into typed reads
+// and writes, each in the byte order chosen for the stream: characters,
+// integers, floats, bools, arrays of numbers, 8-bit text with or without a
+// length, 16-bit text as UTF-8 and text lines. The stream classes derive from
+// it and supply the four raw operations; IBStreamer supplies them over a bare
+// IBStream.
+//
+// A typed write is true exactly when all of the value's bytes were written, a
+// typed read exactly when all of them were read. A failed read sets the value
+// to 0, except the one-byte reads, which leave it as the raw read left it.
+#pragma once
+
+#include "base/ftypes.h"
+
+namespace Kestrovan {
+
+class IBStream;
+
+class FStreamer {
+public:
+    enum ByteOrder : int16 { kLittleEndian = 0, kBigEndian = 1 };
+    enum SeekMode : int32 { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+
+    explicit FStreamer(int16 byteOrder = kBigEndian) : byteOrder(byteOrder) {}
+    virtual ~FStreamer() = default;
+
+    // The raw operations every typed one goes through. A count smaller than the
+    // one asked for means failure.
+    virtual int64 readRaw(void* buffer, int64 size) = 0;
+    virtual int64 writeRaw(const void* buffer, int64 size) = 0;
+    // Answers the new position (mode: kSeekSet, kSeekCurrent or kSeekEnd).
+    virtual int64 seek(int64 position, int32 mode) = 0;
+    virtual int64 tell() = 0;
+
+    // 1 (kBigEndian) is most significant byte first; any other value least
+    // significant byte first.
+    int16 getByteOrder() const { return byteOrder; }
+    void setByteOrder(int16 order) { byteOrder = order; }
+
+    bool writeChar(char c);
+    bool readChar(char& c);
+    bool writeByte(uint8 b);
+    bool readByte(uint8& b);
+    bool writeWideChar(char16 c);
+    bool readWideChar(char16& c);
+    bool writeInt16(int16 value);
+    bool readInt16(int16& value);
+    bool writeUInt16(uint16 value);
+    bool readUInt16(uint16& value);
+    bool writeInt32(int32 value);
+    bool readInt32(int32& value);
+    bool writeUInt32(uint32 value);
+    bool readUInt32(uint32& value);
+    bool writeInt64(int64 value);
+    bool readInt64(int64& value);
+    bool writeUInt64(uint64 value);
+    bool readUInt64(uint64& value);
+    bool writeFloat(float value);
+    bool readFloat(float& value);
+    bool writeDouble(double value);
+    bool readDouble(double& value);
+    // A 16-bit 0 or 1; any value other than 0 reads as true.
+    bool writeBool(bool value);
+    bool readBool(bool& value);
+
+    // The values one after the other, no count. A count of 0 or less does
+    // nothing and is true; the first value that fails ends the operation (a
+    // failed read leaves that value 0).
+    bool writeInt16Array(const int16* values, int32 count);
+    bool readInt16Array(int16* values, int32 count);
+    bool writeUInt16Array(const uint16* values, int32 count);
+    bool readUInt16Array(uint16* values, int32 count);
+    bool writeInt32Array(const int32* values, int32 count);
+    bool readInt32Array(int32* values, int32 count);
+    bool writeUInt32Array(const uint32* values, int32 count);
+    bool readUInt32Array(uint32* values, int32 count);
+    bool writeInt64Array(const int64* values, int32 count);
+    bool readInt64Array(int64* values, int32 count);
+    bool writeUInt64Array(const uint64* values, int32 count);
+    bool readUInt64Array(uint64* values, int32 count);
+    bool writeFloatArray(const float* values, int32 count);
+    bool readFloatArray(float* values, int32 count);
+    bool writeDoubleArray(const double* values, int32 count);
+    bool readDoubleArray(double* values, int32 count);
+
+    // The text's bytes (null is the empty text), with a 0 byte after them when
+    // terminate is set; answers the number of bytes written.
+    int64 writeText(const char* text, bool terminate);
+
+    // The length-prefixed form: an int32 n, then n bytes, the text and its 0
+    // byte (n = length + 1); a null text is n = 0 and no bytes. True when all
+    // of it was written (for null text: the length).
+    bool writeLengthPrefixed(const char* text);
+    // A new text (free it with free), or null for a failed length, a length
+    // below 1, a length larger than the bytes that follow, or a failed
+    // allocation. The text always ends with a 0 byte.
+    char* readLengthPrefixed();
+    // The bytes writeLengthPrefixed writes: the length + 5 (4 for null text).
+    static int64 lengthPrefixedSize(const char* text);
+
+    // The UTF-8 text form: text of characters below 128 as its bytes and a 0
+    // byte; other text as the mark EF BB BF, its UTF-8 bytes and a 0 byte.
+    // False, with nothing written, when the mark cannot be written.
+    bool writeUtf8Text(const char16* text);
+    // Reads the UTF-8 text form (up to and including its 0 byte) into dest of
+    // capacity characters: from UTF-8 after the mark, else from the default
+    // code page. Stores at most capacity - 1 characters and a terminator;
+    // answers the number stored.
+    int32 readUtf8Text(char16* dest, int32 capacity);
+
+    // Reads bytes into dest until a '\n' or a 0 byte was stored or size bytes
+    // were. A line ending in "\r\n" is cut before the '\r'; a lone '\n' stays.
+    // The text is terminated inside dest (the last of size bytes becomes 0);
+    // answers its length.
+    int64 readTextLine(char* dest, int64 size);
+
+protected:
+    bool swaps() const;
+    bool writeSwapped(const void* value, int32 size);
+    bool readSwapped(void* value, int32 size);
+
+    int16 byteOrder;
+};
+
+// The adapter for code that holds only an IBStream: the raw operations forward
+// to the stream (no reference is taken; the stream outlives the streamer). The
+// stream's result codes are not looked at, only the counts and positions it
+// reports.
+class IBStreamer : public FStreamer {
+public:
+    explicit IBStreamer(IBStream* stream, int16 byteOrder = kBigEndian)
+        : FStreamer(byteOrder), stream(stream) {}
+
+    IBStream* getStream() const { return stream; }
+
+    // Counts go to the stream cut to the int32 range; 0 when it reports none.
+    int64 readRaw(void* buffer, int64 size) override;
+    int64 writeRaw(const void* buffer, int64 size) override;
+    // -1 when the stream reports no position.
+    int64 seek(int64 position, int32 mode) override;
+    // 0 when the stream reports no position.
+    int64 tell() override;
+
+protected:
+    IBStream* stream;
+};
+
+// The size of a chunk, written before it: beginWrite leaves an int32 0 as a
+// placeholder and endWrite fills in the bytes written after it; beginRead reads
+// the size and remembers where the chunk ends.
+struct StreamSizeMark {
+    explicit StreamSizeMark(FStreamer* streamer) : streamer(streamer) {}
+
+    void beginWrite();
+    // 0 and nothing done when no write was begun (the position is negative).
+    int32 endWrite();
+    // The size (0 when it cannot be read).
+    int32 beginRead();
+
+    FStreamer* streamer;
+    int64 position = -1;
+};
+
+}  // namespace Kestrovan
