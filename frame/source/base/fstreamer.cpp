@@ -39,38 +39,51 @@ bool readEach(T* values, int32 count, Read read) {
 
 // FStreamer
 
-bool FStreamer::swaps() const {
-    bool bigEndian = byteOrder == kBigEndian;
-    return bigEndian != (std::endian::native == std::endian::big);
+namespace {
+
+// The bytes of a value of size bytes reversed in place.
+template <int32 size>
+inline void reverseBytes(uint8* bytes) {
+    if constexpr (size == 2) {
+        uint16 v;
+        std::memcpy(&v, bytes, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(bytes, &v, 2);
+    } else if constexpr (size == 4) {
+        uint32 v;
+        std::memcpy(&v, bytes, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(bytes, &v, 4);
+    } else {
+        static_assert(size == 8);
+        uint64 v;
+        std::memcpy(&v, bytes, 8);
+        v = __builtin_bswap64(v);
+        std::memcpy(bytes, &v, 8);
+    }
 }
 
-bool FStreamer::writeSwapped(const void* value, int32 size) {
-    uint8 bytes[8];
-    std::memcpy(bytes, value, static_cast<size_t>(size));
-    if (swaps()) {
-        for (int32 i = 0; i < size / 2; i++) {
-            uint8 b = bytes[i];
-            bytes[i] = bytes[size - 1 - i];
-            bytes[size - 1 - i] = b;
-        }
-    }
+}  // namespace
+
+template <int32 size>
+bool FStreamer::writeSwapped(const void* value) {
+    uint8 bytes[size];
+    std::memcpy(bytes, value, size);
+    if (swaps())
+        reverseBytes<size>(bytes);
     return writeRaw(bytes, size) == size;
 }
 
-bool FStreamer::readSwapped(void* value, int32 size) {
-    uint8 bytes[8];
+template <int32 size>
+bool FStreamer::readSwapped(void* value) {
+    uint8 bytes[size];
     if (readRaw(bytes, size) != size) {
-        std::memset(value, 0, static_cast<size_t>(size));
+        std::memset(value, 0, size);
         return false;
     }
-    if (swaps()) {
-        for (int32 i = 0; i < size / 2; i++) {
-            uint8 b = bytes[i];
-            bytes[i] = bytes[size - 1 - i];
-            bytes[size - 1 - i] = b;
-        }
-    }
-    std::memcpy(value, bytes, static_cast<size_t>(size));
+    if (swaps())
+        reverseBytes<size>(bytes);
+    std::memcpy(value, bytes, size);
     return true;
 }
 
@@ -88,58 +101,58 @@ bool FStreamer::readByte(uint8& b) {
 }
 
 bool FStreamer::writeWideChar(char16 c) {
-    return writeSwapped(&c, sizeof(c));
+    return writeSwapped<sizeof(c)>(&c);
 }
 bool FStreamer::readWideChar(char16& c) {
-    return readSwapped(&c, sizeof(c));
+    return readSwapped<sizeof(c)>(&c);
 }
 bool FStreamer::writeInt16(int16 value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readInt16(int16& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeUInt16(uint16 value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readUInt16(uint16& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeInt32(int32 value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readInt32(int32& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeUInt32(uint32 value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readUInt32(uint32& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeInt64(int64 value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readInt64(int64& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeUInt64(uint64 value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readUInt64(uint64& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeFloat(float value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readFloat(float& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::writeDouble(double value) {
-    return writeSwapped(&value, sizeof(value));
+    return writeSwapped<sizeof(value)>(&value);
 }
 bool FStreamer::readDouble(double& value) {
-    return readSwapped(&value, sizeof(value));
+    return readSwapped<sizeof(value)>(&value);
 }
 
 bool FStreamer::writeBool(bool value) {

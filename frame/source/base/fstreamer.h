@@ -10,6 +10,8 @@
 // to 0, except the one-byte reads, which leave it as the raw read left it.
 #pragma once
 
+#include <bit>
+
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -115,9 +117,14 @@ public:
     int64 readTextLine(char* dest, int64 size);
 
 protected:
-    bool swaps() const;
-    bool writeSwapped(const void* value, int32 size);
-    bool readSwapped(void* value, int32 size);
+    bool swaps() const {
+        return (byteOrder == kBigEndian) != (std::endian::native == std::endian::big);
+    }
+    // A value of size bytes, reversed when the byte order is not the host's.
+    template <int32 size>
+    bool writeSwapped(const void* value);
+    template <int32 size>
+    bool readSwapped(void* value);
 
     int16 byteOrder;
 };
