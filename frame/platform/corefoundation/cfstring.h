@@ -5,6 +5,8 @@
 // their encoding are refused.
 #pragma once
 
+#include <cstdarg>
+
 #include "corefoundation/cfbase.h"
 
 typedef uint8_t UInt8;
@@ -127,3 +129,23 @@ CFComparisonResult CFStringCompare(CFStringRef string1, CFStringRef string2,
 CFComparisonResult CFStringCompareWithOptions(CFStringRef string1, CFStringRef string2,
                                               CFRange rangeToCompare,
                                               CFStringCompareFlags compareOptions);
+
+// Formatting. The format's conversions are those of printf, with %S for
+// zero-terminated 16-bit text, %C for a 16-bit character, %@ for a CFString
+// and %s for 8-bit text in the system encoding (UTF-8). Answers null for a
+// malformed format and for the conversions not supported here (%n and
+// positional arguments). The format options are not used.
+struct CFDictionaryObject;
+typedef const CFDictionaryObject* CFDictionaryRef;
+CFStringRef CFStringCreateWithFormat(CFAllocatorRef allocator, CFDictionaryRef formatOptions,
+                                     CFStringRef format, ...);
+CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef allocator,
+                                                 CFDictionaryRef formatOptions, CFStringRef format,
+                                                 va_list arguments);
+
+// Replaces every occurrence of stringToFind inside rangeToSearch by
+// replacementString, case-sensitive (the options are not used); answers the
+// number replaced.
+CFIndex CFStringFindAndReplace(CFMutableStringRef string, CFStringRef stringToFind,
+                               CFStringRef replacementString, CFRange rangeToSearch,
+                               CFStringCompareFlags compareOptions);

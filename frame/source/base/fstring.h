@@ -15,6 +15,8 @@
 
 #include <locale.h>
 
+#include <cstdarg>
+
 #include "base/ftypes.h"
 #include "corefoundation/cfstring.h"
 
@@ -31,6 +33,8 @@ typedef int8 char8;
 extern uint32 defaultTextEncoding;
 
 class String;
+class IAttributes;
+struct VariantValue;
 
 class ConstString {
 public:
@@ -166,6 +170,32 @@ public:
     // A length byte (at most 255), then the text from index 0 up to and
     // including the byte after those; dest holds 257 bytes.
     void copyToLengthPrefixed(uint8* dest) const;
+
+    // Numbers in text. Each answers true and stores the value when the text
+    // parses ("%x": the low 8 bits of a hexadecimal number, "%lld", "%llu",
+    // "%lf"); otherwise false with the result untouched. With scanToEnd a text
+    // that does not parse is tried again from each following character. The
+    // 16-bit forms read the text narrowed with code page 0; the At forms read
+    // this string from offset on (false when it is empty or offset is not
+    // inside it).
+    static bool readHexByteText(const char* text, uint8* result, bool scanToEnd = false);
+    static bool readHexByteText16(const char16* text, uint8* result, bool scanToEnd = false);
+    bool readHexByteAt(uint8* result, int32 offset = 0, bool scanToEnd = false) const;
+    static bool readInt64Text(const char* text, int64* result, bool scanToEnd = false);
+    static bool readInt64Text16(const char16* text, int64* result, bool scanToEnd = false);
+    bool readInt64At(int64* result, int32 offset = 0, bool scanToEnd = false) const;
+    static bool readUInt64Text(const char* text, uint64* result, bool scanToEnd = false);
+    static bool readUInt64Text16(const char16* text, uint64* result, bool scanToEnd = false);
+    bool readUInt64At(uint64* result, int32 offset = 0, bool scanToEnd = false) const;
+    // The first comma at or after offset counts as a decimal point.
+    bool readDoubleAt(double* result, int32 offset = 0, bool scanToEnd = false) const;
+
+    // Value exchange. storeInValue lets the holder borrow the buffer (type 32
+    // for wide text, 4 for 8-bit); the holder is valid while this string is
+    // unchanged. storeInAttributes passes such a holder to attributes->set
+    // under key and is true when that answers 0.
+    void storeInValue(VariantValue& value) const;
+    bool storeInAttributes(IAttributes* attributes, const char* key) const;
 
 protected:
     ConstString(const void* text, int32 length, bool wide);
@@ -362,6 +392,42 @@ public:
     // space); true when at least one was replaced.
     bool substituteChars8(const char* set, char8 replacement);
     bool substituteChars16(const char16* set, char16 replacement);
+
+    // Formatting replaces the whole text. 8-bit formats print through
+    // vsnprintf and keep at most 4095 characters; 16-bit formats through the
+    // CoreFoundation formatter, where %s (and so also %%s) takes 16-bit text,
+    // and keep at most 4096 characters (a format the formatter refuses gives
+    // the empty wide string).
+    String& format8(const char* format, ...);
+    String& formatV8(const char* format, va_list args);
+    String& format16(const char16* format, ...);
+    String& formatV16(const char16* format, va_list args);
+    // Formats into dest, which must hold the whole result; 0 on success, 1
+    // (dest untouched) when the formatter refuses the format.
+    static int32 sprintf16(char16* dest, const char16* format, ...);
+    // "%lld" in the string's current width.
+    String& assignInt64(int64 value);
+    // "%lf" in the string's current width, trailing zeros removed down to one
+    // digit after the point: 2 gives "2.0", 0.125 "0.125".
+    String& formatDouble(double value);
+
+    // Treats the trailing digits as a counter: replaces them (and a separator
+    // before them) by the separator and the next number, at least minimum and
+    // zero-filled to width digits; a text without digits gets the number 1 (or
+    // minimum). False, with nothing changed, for a width above 32.
+    bool incrementNumberSuffix(uint32 width, char16 separator = 0, uint32 minimum = 1);
+
+    // Hands the buffer to the holder, which owns it (type 32 or 4 with the
+    // owner flag); the string is left empty in its width.
+    void moveToValue(VariantValue& value);
+    // The holder's value as text: an integer "%lld" and a double as
+    // formatDouble in the string's current width, 8-bit or 16-bit text as it
+    // is. Anything else empties the string and answers false.
+    bool setFromValue(const VariantValue& value);
+    explicit String(const VariantValue& value);
+    // attributes->get under key, then setFromValue; false when the key is not
+    // there.
+    bool loadFromAttributes(IAttributes* attributes, const char* key);
 
 private:
     // Case mapping of the character at index in either width.

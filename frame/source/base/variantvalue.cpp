@@ -1,5 +1,6 @@
 #include "base/variantvalue.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/funknown.h"
@@ -22,15 +23,22 @@ void VariantValue::copyFrom(const VariantValue& other) {
     type = other.type;
     if ((other.type & kString8) && other.string8) {
         size_t length = std::strlen(other.string8);
-        string8 = new char[length + 1];
+        string8 = static_cast<char*>(std::malloc(length + 1));
+        if (!string8) {
+            type = kEmpty;
+            return;
+        }
         std::memcpy(string8, other.string8, length + 1);
         type |= kOwner;
     } else if ((other.type & kString16) && other.string16) {
         size_t units = 0;
-        while (other.string16[units])
-            units++;
+        while (other.string16[units]) units++;
         units++;  // the terminator
-        string16 = new char16[units];
+        string16 = static_cast<char16*>(std::malloc(units * sizeof(char16)));
+        if (!string16) {
+            type = kEmpty;
+            return;
+        }
         std::memcpy(string16, other.string16, units * sizeof(char16));
         type |= kOwner;
     } else if ((other.type & kObject) && other.object) {
@@ -45,9 +53,9 @@ void VariantValue::copyFrom(const VariantValue& other) {
 void VariantValue::empty() {
     if (type & kOwner) {
         if ((type & kString8) && string8)
-            delete[] string8;
+            std::free(string8);
         else if ((type & kString16) && string16)
-            delete[] string16;
+            std::free(string16);
         else if ((type & kObject) && object)
             object->dropReference();
     }

@@ -15,7 +15,7 @@ struct VariantValue {
         kFloat = 2,     // double
         kString8 = 4,   // 8-bit zero-terminated text
         kObject = 8,    // FUnknown pointer
-        kOwner = 16,    // the text (array) or one reference of the object is ours
+        kOwner = 16,    // the text (from malloc) or one reference of the object is ours
         kString16 = 32  // 16-bit zero-terminated text
     };
 

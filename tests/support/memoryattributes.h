@@ -1,0 +1,45 @@
+// An attribute tree in memory for the tests: IAttributes over a map of value
+// holders, each holding its own copy of a text.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "storage/fattributes.h"
+
+namespace Kestrovan {
+
+class MemoryAttributes : public IAttributes {
+public:
+    ~MemoryAttributes() {
+        for (auto& entry : values) entry.second.empty();
+    }
+
+    int32 getInterface(const FUID& id, void** obj) override {
+        if (supplyInterface<IAttributes>(this, id, obj) || supplyInterface<FUnknown>(this, id, obj))
+            return kResultOk;
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return ++references; }
+    int32 dropReference() override { return --references; }
+
+    int32 set(const char* key, const VariantValue& value) override {
+        if (!key)
+            return kInvalidArgument;
+        values[key] = value;  // a copy owns its text
+        return kResultOk;
+    }
+    int32 get(const char* key, VariantValue& value) override {
+        auto found = key ? values.find(key) : values.end();
+        if (found == values.end())
+            return kResultFalse;
+        value = found->second;
+        return kResultOk;
+    }
+
+    std::map<std::string, VariantValue> values;
+    int32 references = 1;
+};
+
+}  // namespace Kestrovan
