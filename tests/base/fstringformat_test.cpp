@@ -163,6 +163,33 @@ TEST(StringNumbers, AtReadersStartAtTheOffset) {
     EXPECT_FALSE(empty.readInt64At(&value, 0, true));
 }
 
+TEST(StringNumbers, ReadDoubleAtTakesTheFirstCommaAsAPoint) {
+    struct Case {
+        const char* text;
+        int32 offset;
+        bool scanToEnd;
+        double expected;
+    } cases[] = {{"3,25", 0, false, 3.25}, {"a,5", 1, false, 0.5},  {"1,234,5", 0, false, 1.234},
+                 {"2.5", 0, false, 2.5},   {"x 7,5", 0, true, 7.5}, {"1,5 2,5", 4, false, 2.5}};
+    for (bool wide : {false, true}) {
+        for (const Case& c : cases) {
+            String text = stringOf(c.text, wide);
+            double value = -1;
+            EXPECT_TRUE(text.readDoubleAt(&value, c.offset, c.scanToEnd)) << c.text;
+            EXPECT_EQ(c.expected, value) << c.text << " wide " << wide;
+            // The string itself is left as it was.
+            EXPECT_EQ(wide, text.isWideText());
+            std::string original = c.text;
+            EXPECT_EQ(std::u16string(original.begin(), original.end()), textOf(text));
+        }
+        String text = stringOf("x 7,5", wide);
+        double value = -1;
+        EXPECT_FALSE(text.readDoubleAt(&value, 0, false));
+        EXPECT_FALSE(text.readDoubleAt(&value, 5, true));
+        EXPECT_EQ(-1, value);
+    }
+}
+
 TEST(StringNumbers, IncrementNumberSuffix) {
     struct Case {
         const char* before;

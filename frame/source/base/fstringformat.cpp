@@ -101,16 +101,13 @@ namespace {
 // The formatter's result for a 16-bit format in which every "%s" reads 16-bit
 // text; null when it refuses the format.
 CFStringRef createFormatted16(const char16* format, va_list args) {
-    CFMutableStringRef formatString = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    CFStringRef formatString = ConstString(format).toCFString(ConstString::kWidthEncoding, true);
     if (!formatString)
         return nullptr;
-    if (format)
-        CFStringAppendCharacters(formatString, format,
-                                 static_cast<CFIndex>(std::char_traits<char16>::length(format)));
     CFStringRef find = CFStringCreateWithCString(kCFAllocatorDefault, "%s", kCFStringEncodingASCII);
     CFStringRef replace =
         CFStringCreateWithCString(kCFAllocatorDefault, "%S", kCFStringEncodingASCII);
-    CFStringFindAndReplace(formatString, find, replace,
+    CFStringFindAndReplace(const_cast<CFMutableStringRef>(formatString), find, replace,
                            CFRangeMake(0, CFStringGetLength(formatString)), 0);
     CFRelease(find);
     CFRelease(replace);
@@ -250,6 +247,27 @@ bool ConstString::readUInt64At(uint64* result, int32 offset, bool scanToEnd) con
         return false;
     return isWide ? readUInt64Text16(buffer16 + offset, result, scanToEnd)
                   : readUInt64Text(buffer8 + offset, result, scanToEnd);
+}
+
+bool ConstString::readDoubleAt(double* result, int32 offset, bool scanToEnd) const {
+    if (!readableAt(*this, offset))
+        return false;
+    // A decimal comma counts as a point: only the first one from the offset.
+    String copy(*this);
+    WideLiteralCache* literals = WideLiteralCache::instance();
+    int32 comma = copy.searchForwardChar16(offset, literals->fromChar(','));
+    if (comma >= 0)
+        copy.setCharAt16(comma, literals->fromChar('.'));
+    if (copy.isWideText() && !copy.narrow(0))
+        return false;
+    // Narrowing into a multi-byte code page may shorten the text.
+    if (offset >= copy.length())
+        return false;
+    double value = 0;
+    if (!scanText(copy.chars8() + offset, "%lf", &value, scanToEnd))
+        return false;
+    *result = value;
+    return true;
 }
 
 // Counters
