@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "corefoundation/cfstring.h"
 #include "corefoundation/cfstringobject.h"
@@ -123,50 +124,36 @@ void appendText(std::u16string& out, const Conversion& conversion, const UniChar
         out.append(static_cast<size_t>(pad), u' ');
 }
 
-bool appendSigned(std::u16string& out, const Conversion& c, va_list& args) {
+// An integer conversion; Int is int or unsigned, and the length picks the
+// argument's type of the same signedness.
+template <class Int>
+bool appendInteger(std::u16string& out, const Conversion& c, va_list& args) {
+    constexpr bool isSigned = std::is_signed_v<Int>;
+    using Short = std::conditional_t<isSigned, short, unsigned short>;
+    using Char = std::conditional_t<isSigned, signed char, unsigned char>;
+    using Long = std::conditional_t<isSigned, long, unsigned long>;
+    using LongLong = std::conditional_t<isSigned, long long, unsigned long long>;
+    using Size = std::conditional_t<isSigned, ssize_t, size_t>;
+    using Difference = std::conditional_t<isSigned, ptrdiff_t, std::make_unsigned_t<ptrdiff_t>>;
+    using Max = std::conditional_t<isSigned, intmax_t, uintmax_t>;
     const std::string& l = c.length;
     if (l.empty() || l == "h" || l == "hh") {
-        int value = va_arg(args, int);
+        Int value = va_arg(args, Int);
         if (l == "h")
-            value = static_cast<short>(value);
+            value = static_cast<Short>(value);
         else if (l == "hh")
-            value = static_cast<signed char>(value);
+            value = static_cast<Char>(value);
         appendPrinted(out, cFormat(c, "", c.kind), value);
     } else if (l == "l") {
-        appendPrinted(out, cFormat(c, "l", c.kind), va_arg(args, long));
+        appendPrinted(out, cFormat(c, "l", c.kind), va_arg(args, Long));
     } else if (l == "ll" || l == "q") {
-        appendPrinted(out, cFormat(c, "ll", c.kind), va_arg(args, long long));
+        appendPrinted(out, cFormat(c, "ll", c.kind), va_arg(args, LongLong));
     } else if (l == "z") {
-        appendPrinted(out, cFormat(c, "z", c.kind), va_arg(args, ssize_t));
+        appendPrinted(out, cFormat(c, "z", c.kind), va_arg(args, Size));
     } else if (l == "t") {
-        appendPrinted(out, cFormat(c, "t", c.kind), va_arg(args, ptrdiff_t));
+        appendPrinted(out, cFormat(c, "t", c.kind), va_arg(args, Difference));
     } else if (l == "j") {
-        appendPrinted(out, cFormat(c, "j", c.kind), va_arg(args, intmax_t));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool appendUnsigned(std::u16string& out, const Conversion& c, va_list& args) {
-    const std::string& l = c.length;
-    if (l.empty() || l == "h" || l == "hh") {
-        unsigned value = va_arg(args, unsigned);
-        if (l == "h")
-            value = static_cast<unsigned short>(value);
-        else if (l == "hh")
-            value = static_cast<unsigned char>(value);
-        appendPrinted(out, cFormat(c, "", c.kind), value);
-    } else if (l == "l") {
-        appendPrinted(out, cFormat(c, "l", c.kind), va_arg(args, unsigned long));
-    } else if (l == "ll" || l == "q") {
-        appendPrinted(out, cFormat(c, "ll", c.kind), va_arg(args, unsigned long long));
-    } else if (l == "z") {
-        appendPrinted(out, cFormat(c, "z", c.kind), va_arg(args, size_t));
-    } else if (l == "t") {
-        appendPrinted(out, cFormat(c, "t", c.kind), va_arg(args, ptrdiff_t));
-    } else if (l == "j") {
-        appendPrinted(out, cFormat(c, "j", c.kind), va_arg(args, uintmax_t));
+        appendPrinted(out, cFormat(c, "j", c.kind), va_arg(args, Max));
     } else {
         return false;
     }
@@ -177,15 +164,12 @@ bool appendConversion(std::u16string& out, const Conversion& c, va_list& args) {
     switch (c.kind) {
         case 'd':
         case 'i':
-        case 'D':
-            return appendSigned(out, c, args);
+            return appendInteger<int>(out, c, args);
         case 'o':
         case 'u':
         case 'x':
         case 'X':
-        case 'O':
-        case 'U':
-            return appendUnsigned(out, c, args);
+            return appendInteger<unsigned>(out, c, args);
         case 'e':
         case 'E':
         case 'f':

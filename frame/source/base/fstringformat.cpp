@@ -22,15 +22,18 @@ constexpr int32 kFormat16Length = 4096;
 constexpr int32 kDoubleSize = 8200;
 constexpr int32 kMaxSuffixWidth = 32;
 
-// sscanf of one value; with scanToEnd tried again from every following
-// character until one parses.
-template <class V>
-bool scanText(const char* text, const char* format, V* value, bool scanToEnd) {
+// sscanf of one value of type V, stored in result as R; with scanToEnd tried
+// again from every following character until one parses.
+template <class V, class R>
+bool scanText(const char* text, const char* format, R* result, bool scanToEnd) {
     if (!text || !*text)
         return false;
+    V value{};
     for (const char* at = text; *at; at++) {
-        if (std::sscanf(at, format, value) == 1)
+        if (std::sscanf(at, format, &value) == 1) {
+            *result = static_cast<R>(value);
             return true;
+        }
         if (!scanToEnd)
             break;
     }
@@ -38,13 +41,23 @@ bool scanText(const char* text, const char* format, V* value, bool scanToEnd) {
 }
 
 // The 16-bit text narrowed with code page 0, then scanned.
-template <class V>
-bool scanText16(const char16* text, const char* format, V* value, bool scanToEnd) {
+template <class V, class R>
+bool scanText16(const char16* text, const char* format, R* result, bool scanToEnd) {
     if (!text || !*text)
         return false;
     String narrowed(text);
     narrowed.narrow(0);
-    return scanText(narrowed.chars8(), format, value, scanToEnd);
+    return scanText<V>(narrowed.chars8(), format, result, scanToEnd);
+}
+
+// A string from offset on, in its own width.
+template <class V, class R>
+bool scanAt(const ConstString& string, int32 offset, const char* format, R* result,
+            bool scanToEnd) {
+    if (!string.getBuffer() || string.length() == 0 || offset < 0 || offset >= string.length())
+        return false;
+    return string.isWideText() ? scanText16<V>(string.chars16() + offset, format, result, scanToEnd)
+                               : scanText<V>(string.chars8() + offset, format, result, scanToEnd);
 }
 
 // Drops the trailing zeros of a "%lf" text, keeping one digit after the point.
@@ -172,85 +185,43 @@ String& String::formatDouble(double value) {
 // Numbers in text
 
 bool ConstString::readHexByteText(const char* text, uint8* result, bool scanToEnd) {
-    unsigned value = 0;
-    if (!scanText(text, "%x", &value, scanToEnd))
-        return false;
-    *result = static_cast<uint8>(value);
-    return true;
+    return scanText<unsigned>(text, "%x", result, scanToEnd);
 }
 
 bool ConstString::readHexByteText16(const char16* text, uint8* result, bool scanToEnd) {
-    unsigned value = 0;
-    if (!scanText16(text, "%x", &value, scanToEnd))
-        return false;
-    *result = static_cast<uint8>(value);
-    return true;
+    return scanText16<unsigned>(text, "%x", result, scanToEnd);
+}
+
+bool ConstString::readHexByteAt(uint8* result, int32 offset, bool scanToEnd) const {
+    return scanAt<unsigned>(*this, offset, "%x", result, scanToEnd);
 }
 
 bool ConstString::readInt64Text(const char* text, int64* result, bool scanToEnd) {
-    long long value = 0;
-    if (!scanText(text, "%lld", &value, scanToEnd))
-        return false;
-    *result = value;
-    return true;
+    return scanText<long long>(text, "%lld", result, scanToEnd);
 }
 
 bool ConstString::readInt64Text16(const char16* text, int64* result, bool scanToEnd) {
-    long long value = 0;
-    if (!scanText16(text, "%lld", &value, scanToEnd))
-        return false;
-    *result = value;
-    return true;
-}
-
-bool ConstString::readUInt64Text(const char* text, uint64* result, bool scanToEnd) {
-    unsigned long long value = 0;
-    if (!scanText(text, "%llu", &value, scanToEnd))
-        return false;
-    *result = value;
-    return true;
-}
-
-bool ConstString::readUInt64Text16(const char16* text, uint64* result, bool scanToEnd) {
-    unsigned long long value = 0;
-    if (!scanText16(text, "%llu", &value, scanToEnd))
-        return false;
-    *result = value;
-    return true;
-}
-
-namespace {
-
-// Whether an At reader may read the string from offset on.
-bool readableAt(const ConstString& string, int32 offset) {
-    return string.getBuffer() && string.length() > 0 && offset >= 0 && offset < string.length();
-}
-
-}  // namespace
-
-bool ConstString::readHexByteAt(uint8* result, int32 offset, bool scanToEnd) const {
-    if (!readableAt(*this, offset))
-        return false;
-    return isWide ? readHexByteText16(buffer16 + offset, result, scanToEnd)
-                  : readHexByteText(buffer8 + offset, result, scanToEnd);
+    return scanText16<long long>(text, "%lld", result, scanToEnd);
 }
 
 bool ConstString::readInt64At(int64* result, int32 offset, bool scanToEnd) const {
-    if (!readableAt(*this, offset))
-        return false;
-    return isWide ? readInt64Text16(buffer16 + offset, result, scanToEnd)
-                  : readInt64Text(buffer8 + offset, result, scanToEnd);
+    return scanAt<long long>(*this, offset, "%lld", result, scanToEnd);
+}
+
+bool ConstString::readUInt64Text(const char* text, uint64* result, bool scanToEnd) {
+    return scanText<unsigned long long>(text, "%llu", result, scanToEnd);
+}
+
+bool ConstString::readUInt64Text16(const char16* text, uint64* result, bool scanToEnd) {
+    return scanText16<unsigned long long>(text, "%llu", result, scanToEnd);
 }
 
 bool ConstString::readUInt64At(uint64* result, int32 offset, bool scanToEnd) const {
-    if (!readableAt(*this, offset))
-        return false;
-    return isWide ? readUInt64Text16(buffer16 + offset, result, scanToEnd)
-                  : readUInt64Text(buffer8 + offset, result, scanToEnd);
+    return scanAt<unsigned long long>(*this, offset, "%llu", result, scanToEnd);
 }
 
 bool ConstString::readDoubleAt(double* result, int32 offset, bool scanToEnd) const {
-    if (!readableAt(*this, offset))
+    if (!buffer || len == 0 || offset < 0 || offset >= static_cast<int32>(len))
         return false;
     // A decimal comma counts as a point: only the first one from the offset.
     String copy(*this);
@@ -263,11 +234,7 @@ bool ConstString::readDoubleAt(double* result, int32 offset, bool scanToEnd) con
     // Narrowing into a multi-byte code page may shorten the text.
     if (offset >= copy.length())
         return false;
-    double value = 0;
-    if (!scanText(copy.chars8() + offset, "%lf", &value, scanToEnd))
-        return false;
-    *result = value;
-    return true;
+    return scanText<double>(copy.chars8() + offset, "%lf", result, scanToEnd);
 }
 
 // Counters

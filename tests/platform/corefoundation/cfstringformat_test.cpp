@@ -39,6 +39,9 @@ TEST(CFStringFormat, PrintsNumbersLikeTheCLibrary) {
               format(u"%lld %llu", 9223372036854775807LL, 18446744073709551615ULL));
     EXPECT_EQ(u"[  5][5  ][-1]", format(u"[%*d][%-*d][%hhd]", 3, 5, 3, 5, 255));
     EXPECT_EQ(u"100% \u00e9", format(u"%d%% \u00e9", 100));
+    EXPECT_EQ(u"255 65535 7 -3 -9 fffffffff",
+              format(u"%hhu %hu %zu %td %jd %lx", 511, 131071, size_t(7), ptrdiff_t(-3),
+                     intmax_t(-9), 0xFFFFFFFFFUL));
 }
 
 TEST(CFStringFormat, PrintsTextArguments) {
