@@ -89,8 +89,7 @@ TEST(BitSet, BitsAboveTheCountNeverCount) {
     BitSet bits(10);
     bits.setAll();  // sets bits 10 to 31 of the word too
     EXPECT_EQ(0xFFFFFFFFu, bits.getWords()[0]);
-    for (int32 i = 0; i < 10; i++)
-        bits.clearBit(i);
+    for (int32 i = 0; i < 10; i++) bits.clearBit(i);
     EXPECT_EQ(BitSet::kNoBit, bits.firstSet());
     EXPECT_EQ(BitSet::kNoBit, bits.lastSet());
     EXPECT_TRUE(bits.isAllClear());
@@ -190,8 +189,7 @@ TEST(IDSet, HandsOutTheLowestFreeIDAndReusesReleasedOnes) {
 
 TEST(IDSet, GrowsByItsStepWhenFull) {
     IDSet ids(1000, 128);
-    for (int32 i = 0; i < 128; i++)
-        ASSERT_EQ(1000 + i, ids.allocateID());
+    for (int32 i = 0; i < 128; i++) ASSERT_EQ(1000 + i, ids.allocateID());
     EXPECT_EQ(128u, ids.getBitCount());
     EXPECT_EQ(1128, ids.allocateID());
     EXPECT_EQ(256u, ids.getBitCount());

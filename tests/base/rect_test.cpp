@@ -45,7 +45,8 @@ TEST(Rect, EmptinessAndEquality) {
     EXPECT_TRUE(Rect(0, 0, 0, 5).isEmpty());
     EXPECT_TRUE(Rect(0, 5, 5, 4).isEmpty());
     EXPECT_TRUE(Rect(1, 2, 3, 4).isEqual(Rect(1, 2, 3, 4)));
-    for (const Rect& other : {Rect(0, 2, 3, 4), Rect(1, 0, 3, 4), Rect(1, 2, 0, 4), Rect(1, 2, 3, 0)}) {
+    for (const Rect& other :
+         {Rect(0, 2, 3, 4), Rect(1, 0, 3, 4), Rect(1, 2, 0, 4), Rect(1, 2, 3, 0)}) {
         EXPECT_FALSE(Rect(1, 2, 3, 4).isEqual(other));
         EXPECT_TRUE(Rect(1, 2, 3, 4).isNotEqual(other));
     }
@@ -144,15 +145,15 @@ TEST(Rect, SubtractKeepsTheSingleRectangleLeft) {
         bool result;
     };
     const Case cases[] = {
-        {Rect(-5, 5, 15, 20), Rect(0, 0, 10, 5), true},      // lower part covered
-        {Rect(-5, -5, 15, 3), Rect(0, 3, 10, 10), true},     // upper part covered
-        {Rect(6, -1, 11, 11), Rect(0, 0, 6, 10), true},      // right part covered
-        {Rect(-1, -1, 4, 11), Rect(4, 0, 10, 10), true},     // left part covered
-        {Rect(-5, 4, 15, 6), Rect(0, 0, 10, 4), true},       // band: keeps the upper part
-        {Rect(-5, -5, 15, 15), Rect(0, 0, 0, 0), false},     // covered whole
-        {Rect(2, 2, 8, 8), Rect(0, 0, 10, 10), true},        // hole
-        {Rect(5, 5, 15, 15), Rect(0, 0, 10, 10), true},      // corner
-        {Rect(10, 0, 20, 10), Rect(0, 0, 10, 10), true},     // only touching
+        {Rect(-5, 5, 15, 20), Rect(0, 0, 10, 5), true},   // lower part covered
+        {Rect(-5, -5, 15, 3), Rect(0, 3, 10, 10), true},  // upper part covered
+        {Rect(6, -1, 11, 11), Rect(0, 0, 6, 10), true},   // right part covered
+        {Rect(-1, -1, 4, 11), Rect(4, 0, 10, 10), true},  // left part covered
+        {Rect(-5, 4, 15, 6), Rect(0, 0, 10, 4), true},    // band: keeps the upper part
+        {Rect(-5, -5, 15, 15), Rect(0, 0, 0, 0), false},  // covered whole
+        {Rect(2, 2, 8, 8), Rect(0, 0, 10, 10), true},     // hole
+        {Rect(5, 5, 15, 15), Rect(0, 0, 10, 10), true},   // corner
+        {Rect(10, 0, 20, 10), Rect(0, 0, 10, 10), true},  // only touching
     };
     for (const Case& c : cases) {
         Rect r(0, 0, 10, 10);
@@ -173,7 +174,7 @@ TEST(Rect, ClipLineMovesEndsOntoTheClosedRectangle) {
         {{10, 10}, {100, 100}, true, {10, 10}, {100, 100}},  // right/bottom edges are inside
         {{-50, -50}, {150, 150}, true, {0, 0}, {100, 100}},
         {{-10, 50}, {50, 110}, true, {0, 60}, {40, 100}},
-        {{-10, -10}, {-5, 200}, false, {}, {}},              // wholly left
+        {{-10, -10}, {-5, 200}, false, {}, {}},  // wholly left
         // Computed coordinates are limited to the rectangle's range: a segment
         // passing just outside a corner is clipped to the corner.
         {{-20, 10}, {10, -20}, true, {0, 0}, {0, 0}},

@@ -60,8 +60,7 @@ TEST(ClassInfoRecordArray, ResizeKeepsLeadingRecordsAndZeroFillsNewOnes) {
 
     ASSERT_TRUE(array.resize(5));
     EXPECT_EQ(5, array.getCount());
-    for (int32 i = 0; i < 3; i++)
-        EXPECT_TRUE(holds(array.getRecords()[i], i + 1));
+    for (int32 i = 0; i < 3; i++) EXPECT_TRUE(holds(array.getRecords()[i], i + 1));
     EXPECT_TRUE(isZero(array.getRecords()[3]));
     EXPECT_TRUE(isZero(array.getRecords()[4]));
 
@@ -93,8 +92,7 @@ TEST(ClassInfoRecordArray, AccessByIndexGrowsOneRecordAtATime) {
     }
     EXPECT_EQ(&array.getRecords()[2], array.at(2));  // in place, no growth
     EXPECT_EQ(4, array.getCount());
-    for (int32 i = 0; i < 4; i++)
-        EXPECT_TRUE(holds(*array.at(i), i + 10));
+    for (int32 i = 0; i < 4; i++) EXPECT_TRUE(holds(*array.at(i), i + 10));
 
     EXPECT_NE(nullptr, array.at(9));  // a gap is zero-filled
     EXPECT_EQ(10, array.getCount());

@@ -127,14 +127,12 @@ void BitSet::toggleBit(int32 index) {
 }
 
 void BitSet::setAll() {
-    for (uint32 w = 0; w < wordCount; w++)
-        words[w] = 0xFFFFFFFF;
+    for (uint32 w = 0; w < wordCount; w++) words[w] = 0xFFFFFFFF;
     bitsChanged();
 }
 
 void BitSet::clearAll() {
-    for (uint32 w = 0; w < wordCount; w++)
-        words[w] = 0;
+    for (uint32 w = 0; w < wordCount; w++) words[w] = 0;
     bitsChanged();
 }
 

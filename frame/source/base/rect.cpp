@@ -40,8 +40,7 @@ int32 outcode(const Rect& r, const Point& p) {
 
 // The coordinate at `at` along the axis of (a1, a2) on the line through
 // (a1, b1)-(a2, b2), truncated toward zero and limited to low ... high.
-int32 lineCoordinate(double a1, double b1, double a2, double b2, double at, int32 low,
-                     int32 high) {
+int32 lineCoordinate(double a1, double b1, double a2, double b2, double at, int32 low, int32 high) {
     double value = b1;
     if (a2 != a1)
         value = b1 + (b2 - b1) * (at - a1) / (a2 - a1);
@@ -173,8 +172,7 @@ bool Rect::containsPoint(const Point& p) const {
 }
 
 bool Rect::contains(const Rect& other) const {
-    return other.left >= left && other.top >= top && other.right <= right &&
-           other.bottom <= bottom;
+    return other.left >= left && other.top >= top && other.right <= right && other.bottom <= bottom;
 }
 
 bool Rect::overlaps(const Rect& other) const {
@@ -187,8 +185,7 @@ bool Rect::isEmpty() const {
 }
 
 bool Rect::isEqual(const Rect& other) const {
-    return left == other.left && top == other.top && right == other.right &&
-           bottom == other.bottom;
+    return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
 }
 
 bool Rect::isNotEqual(const Rect& other) const {
@@ -220,8 +217,8 @@ bool Rect::intersect(const Rect& other) {
 }
 
 bool Rect::intersectInto(const Rect& other, Rect& result) const {
-    Rect common(std::max(left, other.left), std::max(top, other.top),
-                std::min(right, other.right), std::min(bottom, other.bottom));
+    Rect common(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom));
     if (common.left <= common.right && common.top <= common.bottom) {
         result = common;
         return true;

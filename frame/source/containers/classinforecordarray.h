@@ -7,11 +7,11 @@
 // are carried over byte for byte.
 #pragma once
 
-#include "base/ftypes.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+
+#include "base/ftypes.h"
 
 namespace Kestrovan {
 

@@ -1,0 +1,318 @@
+#include "base/fallocator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace Kestrovan;
+
+namespace {
+
+uint8* bytes(void* p) {
+    return static_cast<uint8*>(p);
+}
+
+// Several threads allocate entries of `size` bytes, fill each with their own
+// mark, hold a few at a time and free them. An entry handed to two holders at
+// once shows as a foreign mark; the sanitizer builds see races and misuse.
+// Answers the number of entries found with a foreign mark.
+int hammer(const std::function<void*()>& alloc, const std::function<void(void*)>& release,
+           size_t size) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 4000;
+    constexpr int kHeld = 8;
+    std::atomic<int> clashes{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) std::this_thread::yield();
+            void* held[kHeld] = {};
+            const auto mark = uint8(t + 1);
+            for (int round = 0; round < kRounds; round++) {
+                int slot = round % kHeld;
+                if (held[slot] != nullptr) {
+                    for (size_t i = 0; i < size; i++) {
+                        if (bytes(held[slot])[i] != mark) {
+                            clashes++;
+                            break;
+                        }
+                    }
+                    release(held[slot]);
+                }
+                held[slot] = alloc();
+                if (held[slot] == nullptr) {
+                    clashes++;
+                    continue;
+                }
+                std::memset(held[slot], mark, size);
+            }
+            for (void* p : held) release(p);
+        });
+    }
+    go = true;
+    for (auto& thread : threads) thread.join();
+    return clashes.load();
+}
+
+}  // namespace
+
+//------------------------------------------------------------------------
+// FFixedSizeAllocator
+//------------------------------------------------------------------------
+
+TEST(FFixedSizeAllocator, KeepsAtMostMaxFreeEntriesAndReusesTheLastFreedFirst) {
+    FFixedSizeAllocator pool(2, 116);
+    void* a = pool.alloc();
+    void* b = pool.alloc();
+    void* c = pool.alloc();
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(0, pool.getFreeCount());
+
+    pool.free(a);
+    pool.free(b);
+    pool.free(c);  // the list is full: back to the heap
+    EXPECT_EQ(2, pool.getFreeCount());
+
+    EXPECT_EQ(b, pool.alloc());
+    EXPECT_EQ(1, pool.getFreeCount());
+    EXPECT_EQ(a, pool.alloc());
+    EXPECT_EQ(0, pool.getFreeCount());
+
+    void* fresh = pool.alloc();  // from the heap
+    ASSERT_NE(nullptr, fresh);
+    std::memset(fresh, 0xAB, 116);
+    pool.free(nullptr);
+    EXPECT_EQ(0, pool.getFreeCount());
+    pool.free(fresh);
+    pool.free(a);
+    pool.free(b);
+}
+
+TEST(FFixedSizeAllocator, EntriesSmallerThanAPointerStillChainOnTheFreeList) {
+    FFixedSizeAllocator pool(4, 2);
+    void* a = pool.alloc();
+    void* b = pool.alloc();
+    pool.free(a);
+    pool.free(b);
+    EXPECT_EQ(b, pool.alloc());
+    EXPECT_EQ(a, pool.alloc());
+    pool.free(a);
+    pool.free(b);
+}
+
+TEST(FFixedSizeAllocator, IsSafeFromSeveralThreads) {
+    FFixedSizeAllocator pool(16, 116);
+    EXPECT_EQ(0, hammer([&] { return pool.alloc(); }, [&](void* p) { pool.free(p); }, 116));
+    EXPECT_LE(pool.getFreeCount(), 16);
+}
+
+//------------------------------------------------------------------------
+// FObjectBlockAllocator
+//------------------------------------------------------------------------
+
+TEST(FObjectBlockAllocator, HandsOutEntriesInOrderAndTheLastFreedFirst) {
+    FObjectBlockAllocator allocator(16);
+    EXPECT_EQ(1, allocator.countBlocks());
+    uint8* base = bytes(allocator.alloc());
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(base + 16, allocator.alloc());
+    EXPECT_EQ(base + 32, allocator.alloc());
+
+    allocator.free(base + 16);
+    allocator.free(base);
+    EXPECT_EQ(base, allocator.alloc());
+    EXPECT_EQ(base + 16, allocator.alloc());
+    EXPECT_EQ(base + 48, allocator.alloc());
+}
+
+TEST(FObjectBlockAllocator, RepeatedAndForeignFreesAreIgnored) {
+    FObjectBlockAllocator allocator(16);
+    uint8* base = bytes(allocator.alloc());
+    allocator.free(base);
+    allocator.free(base);  // already free
+    uint8 outside[16];
+    allocator.free(outside);
+    allocator.free(nullptr);
+    EXPECT_EQ(base, allocator.alloc());
+    EXPECT_EQ(base + 16, allocator.alloc());  // not base a second time
+}
+
+TEST(FObjectBlockAllocator, A65536thEntryComesFromASecondBlock) {
+    FObjectBlockAllocator allocator(16);
+    uint8* base = bytes(allocator.alloc());
+    for (int32 i = 1; i < FObjectBlock::kEntries; i++) ASSERT_EQ(base + 16 * i, allocator.alloc());
+    EXPECT_EQ(1, allocator.countBlocks());
+
+    uint8* second = bytes(allocator.alloc());
+    EXPECT_EQ(2, allocator.countBlocks());
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(second < base || second >= base + 16 * FObjectBlock::kEntries);
+
+    allocator.free(base + 160);  // the first block has room again
+    EXPECT_EQ(base + 160, allocator.alloc());
+    allocator.free(second);
+    EXPECT_EQ(second, allocator.alloc());
+}
+
+TEST(FObjectBlockAllocator, IsSafeFromSeveralThreads) {
+    FObjectBlockAllocator allocator(116);
+    EXPECT_EQ(0,
+              hammer([&] { return allocator.alloc(); }, [&](void* p) { allocator.free(p); }, 116));
+}
+
+//------------------------------------------------------------------------
+// FChunkAllocator
+//------------------------------------------------------------------------
+
+TEST(FChunkAllocator, CarvesBlocksInAddressOrderAndReusesFreedEntries) {
+    FChunkAllocator allocator(3, 24);
+    EXPECT_EQ(0, allocator.countBlocks());
+    uint8* first = bytes(allocator.alloc());
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first + 24, allocator.alloc());
+    EXPECT_EQ(first + 48, allocator.alloc());
+    EXPECT_EQ(1, allocator.countBlocks());
+
+    void* fourth = allocator.alloc();
+    EXPECT_EQ(2, allocator.countBlocks());
+    allocator.free(first + 24);
+    EXPECT_EQ(first + 24, allocator.alloc());
+    allocator.free(fourth);
+    allocator.free(nullptr);
+    EXPECT_EQ(fourth, allocator.alloc());
+}
+
+TEST(FChunkAllocator, SmallEntriesAndEmptyBlocks) {
+    FChunkAllocator small(4, 2);  // entries hold the link word all the same
+    void* a = small.alloc();
+    void* b = small.alloc();
+    ASSERT_TRUE(a && b);
+    small.free(a);
+    EXPECT_EQ(a, small.alloc());
+
+    FChunkAllocator none(0, 16);
+    EXPECT_EQ(nullptr, none.alloc());
+    EXPECT_EQ(0, none.countBlocks());
+}
+
+TEST(FChunkAllocator, IsSafeFromSeveralThreads) {
+    FChunkAllocator allocator(64, 116);
+    EXPECT_EQ(0,
+              hammer([&] { return allocator.alloc(); }, [&](void* p) { allocator.free(p); }, 116));
+}
+
+//------------------------------------------------------------------------
+// FBlockAllocator
+//------------------------------------------------------------------------
+
+TEST(FBlockAllocator, DoublesTheBlockSizeForLargePiecesAndFillsTheBlock) {
+    FBlockAllocator allocator(64);
+    uint8* big = bytes(allocator.alloc(100));
+    ASSERT_NE(nullptr, big);
+    EXPECT_EQ(256u, allocator.getBlockSize());
+    EXPECT_EQ(1, allocator.countBlocks());
+    std::memset(big, 0xEE, 100);
+
+    uint8* small = bytes(allocator.alloc(10));
+    EXPECT_EQ(big + 100 + 8, small);
+    EXPECT_EQ(1, allocator.countBlocks());
+
+    uint8* other = bytes(allocator.alloc(1000));  // 256 -> 2048
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(2048u, allocator.getBlockSize());
+    EXPECT_EQ(2, allocator.countBlocks());
+}
+
+TEST(FBlockAllocator, ReusesFreedChunksSplittingLargeOnes) {
+    FBlockAllocator allocator(256);
+    uint8* a = bytes(allocator.alloc(40));
+    uint8* b = bytes(allocator.alloc(10));
+    EXPECT_EQ(a + 48, b);
+    allocator.free(a);
+
+    EXPECT_EQ(a, allocator.alloc(10));       // 40 > 2 x 10: split into 10 and 22
+    EXPECT_EQ(a + 18, allocator.alloc(22));  // the split-off rest
+    EXPECT_EQ(b + 18, allocator.alloc(5));   // nothing free before: the unused rest
+}
+
+TEST(FBlockAllocator, SmallRequestsNeverSplitOffAChunkTooSmallForItsHeader) {
+    FBlockAllocator allocator(64);
+    uint8* x = bytes(allocator.alloc(6));
+    uint8* y = bytes(allocator.alloc(10));
+    std::memset(y, 0x5A, 10);
+    allocator.free(x);
+
+    // 6 > 2 x 2, but the 4 bytes left cannot hold a header: the chunk is taken
+    // whole, and y's header stays intact.
+    EXPECT_EQ(x, allocator.alloc(2));
+    EXPECT_EQ(y + 10 + 8, allocator.alloc(4));
+    for (int i = 0; i < 10; i++) EXPECT_EQ(0x5A, y[i]);
+}
+
+TEST(FBlockAllocator, JoinsATooSmallFreeChunkWithTheFreeOneBefore) {
+    FBlockAllocator allocator(64);
+    uint8* p = bytes(allocator.alloc(4));
+    uint8* q = bytes(allocator.alloc(4));
+    uint8* r = bytes(allocator.alloc(4));
+    EXPECT_EQ(p + 12, q);
+    allocator.free(p);
+    allocator.free(q);
+
+    EXPECT_EQ(p, allocator.alloc(10));         // 10 <= 4 + 8 + 4
+    EXPECT_EQ(r + 4 + 8, allocator.alloc(4));  // the joined chunk is in use
+}
+
+TEST(FBlockAllocator, ZeroBytesStillGetAPieceOfTheirOwn) {
+    FBlockAllocator allocator(64);
+    uint8* a = bytes(allocator.alloc(0));
+    uint8* b = bytes(allocator.alloc(0));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a + 1 + 8, b);
+}
+
+TEST(FBlockAllocator, RefusesWhatNoBlockCanHoldAndIgnoresForeignPointers) {
+    FBlockAllocator allocator(64);
+    EXPECT_EQ(nullptr, allocator.alloc(0xFFFFFFFF));
+    EXPECT_EQ(nullptr, allocator.alloc(0x80000001));
+    EXPECT_EQ(0, allocator.countBlocks());
+    EXPECT_EQ(64u, allocator.getBlockSize());
+
+    uint8* a = bytes(allocator.alloc(8));
+    uint8 outside[16] = {};
+    allocator.free(outside);
+    allocator.free(nullptr);
+    EXPECT_EQ(a + 16, allocator.alloc(8));  // a stays in use
+}
+
+TEST(FBlockAllocator, IsSafeFromSeveralThreads) {
+    FBlockAllocator allocator(4096);
+    EXPECT_EQ(
+        0, hammer([&] { return allocator.alloc(116); }, [&](void* p) { allocator.free(p); }, 116));
+}
+
+//------------------------------------------------------------------------
+// Aligned allocation
+//------------------------------------------------------------------------
+
+TEST(AlignedMalloc, AnswersAlignedBlocksForPowersOfTwo) {
+    for (uint32 alignment : {2u, 8u, 16u, 64u, 4096u}) {
+        void* block = alignedMalloc(100, alignment);
+        ASSERT_NE(nullptr, block);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % alignment);
+        std::memset(block, 0x11, 100);
+        EXPECT_TRUE(alignedFree(block));
+    }
+    EXPECT_TRUE(alignedFree(nullptr));
+}
+
+TEST(AlignedMalloc, RefusesOtherAlignmentsAndImpossibleSizes) {
+    for (uint32 alignment : {0u, 1u, 3u, 6u, 24u})
+        EXPECT_EQ(nullptr, alignedMalloc(100, alignment));
+    EXPECT_EQ(nullptr, alignedMalloc(SIZE_MAX - 4, 16));
+}
