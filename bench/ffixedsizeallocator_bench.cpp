@@ -49,21 +49,11 @@ void CreateAndDelete(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64(batch));
 }
 
-BENCHMARK(CreateAndDelete<PooledObject>)
-    ->Name("Pool")
-    ->ArgName("batch")
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(2000)
-    ->Threads(1)
-    ->Threads(4);
-BENCHMARK(CreateAndDelete<PlainObject>)
-    ->Name("NewDelete")
-    ->ArgName("batch")
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(2000)
-    ->Threads(1)
-    ->Threads(4);
+void batchesAndThreads(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("batch")->Arg(1)->Arg(100)->Arg(2000)->Threads(1)->Threads(4);
+}
+
+BENCHMARK(CreateAndDelete<PooledObject>)->Name("Pool")->Apply(batchesAndThreads);
+BENCHMARK(CreateAndDelete<PlainObject>)->Name("NewDelete")->Apply(batchesAndThreads);
 
 }  // namespace
