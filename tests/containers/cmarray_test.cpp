@@ -10,6 +10,8 @@
 #include "base/classfactory.h"
 #include "containers/cmlinkedlist.h"
 #include "support/countedobject.h"
+#include "support/memorystream.h"
+#include "support/testarchive.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -17,6 +19,7 @@ using namespace KestrovanTest;
 namespace {
 
 typedef std::vector<int32> Values;
+typedef std::vector<uint8> Bytes;
 
 class CmArrayTest : public CountedObjectTest {
 protected:
@@ -434,4 +437,99 @@ TEST_F(CmArrayTest, SortOrdersByCompare) {
     CmArray empty;
     empty.sort();
     EXPECT_TRUE(empty.isEmpty());
+}
+
+// --- Binary form --------------------------------------------------------------
+
+class CmArrayPersistence : public CmArrayTest {
+protected:
+    bool save(CmArray& array) {
+        TestArchive writer(stream, FArchive::kWriting);
+        bool saved = array.save(writer);
+        stream.rewind();
+        return saved;
+    }
+    bool load(CmArray& array) {
+        stream.rewind();
+        TestArchive reader(stream, FArchive::kReading);
+        return array.load(reader);
+    }
+    // An array as the class registry makes it for a load.
+    static CmArray* created() {
+        return static_cast<CmArray*>(ClassFactory::instance()->createByName("CmArray"));
+    }
+
+    MemoryStream stream;
+};
+
+TEST_F(CmArrayPersistence, EmptyDoublingArrayIsStoredAsGrowingByTen) {
+    CmArray array(0, CmArray::kDoubling);
+    EXPECT_TRUE(save(array));
+    EXPECT_EQ((Bytes{0, 0, 0, 0x0A, 0, 0, 0, 0, 0, 0}), stream.bytes());
+    CmArray* loaded = created();
+    EXPECT_TRUE(load(*loaded));
+    EXPECT_EQ(10, loaded->getDelta());
+    loaded->dropReference();
+}
+
+TEST_F(CmArrayPersistence, SavesDeltaThenTheContainerRecord) {
+    CmArray array(0, 7);
+    fill(array, {1, 2, 3});
+    EXPECT_TRUE(save(array));
+    Bytes head(stream.bytes().begin(), stream.bytes().begin() + 10);
+    EXPECT_EQ((Bytes{0, 0, 0, 7, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03}), head);
+
+    CmArray* loaded = created();
+    EXPECT_TRUE(load(*loaded));
+    EXPECT_EQ(7, loaded->getDelta());
+    EXPECT_EQ(CmContainer::kOwns, loaded->getOwnership());
+    EXPECT_EQ((Values{1, 2, 3}), valuesOf(*loaded));
+    EXPECT_EQ(stream.bytes().size(), static_cast<size_t>(stream.tell()));
+    loaded->dropReference();
+}
+
+TEST_F(CmArrayPersistence, LoadingIntoAFilledArrayAppends) {
+    CmArray source;
+    fill(source, {2, 3});
+    ASSERT_TRUE(save(source));
+    CmArray target;
+    fill(target, {1});
+    EXPECT_TRUE(load(target));
+    EXPECT_EQ((Values{1, 2, 3}), valuesOf(target));
+}
+
+TEST_F(CmArrayPersistence, TruncatedStreamLoadsAsModeZeroWithNoElements) {
+    stream.memory.bytes = {0, 0};
+    CmArray array(0, 5);
+    array.setOwnership(CmContainer::kOwns);
+    EXPECT_TRUE(load(array));
+    EXPECT_EQ(CmArray::kFixed, array.getDelta());
+    EXPECT_EQ(CmContainer::kPointsOnly, array.getOwnership());
+    EXPECT_TRUE(array.isEmpty());
+}
+
+TEST_F(CmArrayPersistence, FixedArrayMakesRoomForWhatItLoads) {
+    CmArray source(3, CmArray::kFixed);
+    fill(source, {1, 2, 3});
+    ASSERT_TRUE(save(source));
+
+    CmArray* loaded = created();
+    EXPECT_TRUE(load(*loaded));
+    EXPECT_EQ((Values{1, 2, 3}), valuesOf(*loaded));
+    EXPECT_EQ(CmArray::kFixed, loaded->getDelta());
+    EXPECT_EQ(3, loaded->getSize());
+    loaded->dropReference();
+
+    // Room it had already stays.
+    CmArray roomy(6, 10);
+    fill(roomy, {0});
+    EXPECT_TRUE(load(roomy));
+    EXPECT_EQ((Values{0, 1, 2, 3}), valuesOf(roomy));
+    EXPECT_EQ(6, roomy.getSize());
+}
+
+TEST_F(CmArrayPersistence, SaveFailsWhenTheDeltaCannotBeWritten) {
+    CmArray array;
+    stream.setWriteLimit(2);
+    EXPECT_FALSE(save(array));
 }

@@ -10,6 +10,9 @@
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobjectfilter.h"
 #include "support/countedobject.h"
+#include "support/memorystream.h"
+#include "support/testarchive.h"
+#include "support/testattributes.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -18,6 +21,20 @@ namespace {
 
 typedef std::unique_ptr<CmIterator> IteratorHolder;
 typedef std::vector<int32> Values;
+typedef std::vector<uint8> Bytes;
+
+// The bytes of a CountedObject's new-object record in a TestArchive.
+const size_t kRecordSize = 4 + 4 + sizeof("CountedObject") + 4;
+// The bytes of a reference record.
+const size_t kReferenceSize = 8;
+
+// A list that refuses elements of the value 13.
+class RefusingList : public CmLinkedList {
+public:
+    bool add(CmObject* element) override {
+        return valueOf(element) != 13 && CmLinkedList::add(element);
+    }
+};
 
 // An object that calls itself equal to everything.
 class Wildcard : public CmObject {
@@ -444,4 +461,211 @@ TEST(CmContainer, ClassRecordHasNoCreateFunction) {
     EXPECT_EQ(&CmObject::metaClass, record->parent);
     EXPECT_EQ(nullptr, ClassFactory::instance()->createByName("CmContainer"));
     EXPECT_TRUE(CmArray::metaClass.isDerivedFrom("CmContainer"));
+}
+
+// --- Binary form --------------------------------------------------------------
+
+class ContainerPersistence : public ContainerTest {
+protected:
+    // Saves the container into stream.
+    bool save(CmContainer& container) {
+        TestArchive writer(stream, FArchive::kWriting);
+        bool saved = container.save(writer);
+        records = writer.getCallCount();
+        stream.rewind();
+        return saved;
+    }
+    bool load(CmContainer& container) {
+        stream.rewind();
+        TestArchive reader(stream, FArchive::kReading);
+        return container.load(reader);
+    }
+    Bytes head(size_t n) const {
+        return Bytes(stream.bytes().begin(),
+                     stream.bytes().begin() + std::min(n, stream.bytes().size()));
+    }
+
+    MemoryStream stream;
+    int32 records = 0;
+};
+
+TEST_F(ContainerPersistence, EmptyListInModeZeroSavesSixZeroBytes) {
+    CmLinkedList list;
+    EXPECT_TRUE(save(list));
+    EXPECT_EQ((Bytes{0, 0, 0, 0, 0, 0}), stream.bytes());
+}
+
+TEST_F(ContainerPersistence, SavesModeCountAndOneRecordPerElement) {
+    CmLinkedList list;
+    fill(list, {1, 2, 3});
+    EXPECT_TRUE(save(list));
+    EXPECT_EQ((Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x03}), head(6));
+    EXPECT_EQ(3, records);
+    EXPECT_EQ(6 + 3 * kRecordSize, stream.bytes().size());
+}
+
+TEST_F(ContainerPersistence, LoadRestoresModeAndAppendsTheElements) {
+    CmLinkedList source;
+    fill(source, {1, 2, 3});
+    ASSERT_TRUE(save(source));
+    CmLinkedList target;
+    fill(target, {9});
+    target.setOwnership(CmContainer::kPointsOnly);
+    EXPECT_TRUE(load(target));
+    EXPECT_EQ(CmContainer::kOwns, target.getOwnership());
+    EXPECT_EQ((Values{9, 1, 2, 3}), valuesOf(target));
+    EXPECT_EQ(1, target.at(1)->getReferenceCount());
+}
+
+TEST_F(ContainerPersistence, AnElementHeldTwiceIsWrittenOnceAndLoadedAsOneObject) {
+    CmLinkedList source;
+    source.setOwnership(CmContainer::kShares);
+    CountedObject shared(4);
+    source.add(&shared);
+    source.add(&shared);
+    ASSERT_TRUE(save(source));
+    EXPECT_EQ(6 + kRecordSize + kReferenceSize, stream.bytes().size());
+    source.removeAll();
+
+    CmLinkedList target;
+    EXPECT_TRUE(load(target));
+    EXPECT_EQ(CmContainer::kShares, target.getOwnership());
+    ASSERT_EQ(2, target.getCount());
+    EXPECT_EQ(target.at(0), target.at(1));
+    EXPECT_EQ(2, target.at(0)->getReferenceCount());
+}
+
+struct TruncatedCase {
+    Bytes bytes;
+    int16 mode;
+};
+
+void PrintTo(const TruncatedCase& c, std::ostream* out) {
+    *out << c.bytes.size() << " bytes";
+}
+
+class TruncatedHeader : public ContainerPersistence,
+                        public ::testing::WithParamInterface<TruncatedCase> {};
+
+TEST_P(TruncatedHeader, LoadsWithNoElementsAndModeZeroUnlessTheModeWasRead) {
+    stream.memory.bytes = GetParam().bytes;
+    CmLinkedList list;
+    list.setOwnership(CmContainer::kShares);
+    EXPECT_TRUE(load(list));
+    EXPECT_EQ(GetParam().mode, list.getOwnership());
+    EXPECT_TRUE(list.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CmContainer, TruncatedHeader,
+                         ::testing::Values(TruncatedCase{{}, 0}, TruncatedCase{{0x00}, 0},
+                                           TruncatedCase{{0x00, 0x01}, 1},
+                                           TruncatedCase{{0x00, 0x01, 0x00, 0x00, 0x00}, 1}));
+
+TEST_F(ContainerPersistence, LoadStopsAtARecordThatCannotBeRead) {
+    CmLinkedList source;
+    fill(source, {1, 2, 3});
+    ASSERT_TRUE(save(source));
+    stream.memory.bytes.resize(6 + 2 * kRecordSize + 5);
+    CmLinkedList target;
+    EXPECT_FALSE(load(target));
+    EXPECT_EQ((Values{1, 2}), valuesOf(target));
+    EXPECT_EQ(CmContainer::kOwns, target.getOwnership());
+}
+
+TEST_F(ContainerPersistence, LoadReleasesRefusedObjectsAndFails) {
+    CmLinkedList source;
+    fill(source, {1, 13, 2});
+    ASSERT_TRUE(save(source));
+    RefusingList target;
+    EXPECT_FALSE(load(target));
+    EXPECT_EQ((Values{1, 2}), valuesOf(target));
+    EXPECT_EQ(CmContainer::kOwns, target.getOwnership());
+    // The fixture finds the refused object if it was kept alive.
+}
+
+TEST_F(ContainerPersistence, SaveReportsTheFirstFailureAndWritesNothingAfterIt) {
+    CmLinkedList list;
+    fill(list, {1, 2, 3});
+    stream.memory.bytes.clear();
+    {
+        TestArchive writer(stream, FArchive::kWriting);
+        writer.setStoreLimit(1);
+        EXPECT_FALSE(list.save(writer));
+        EXPECT_EQ(2, writer.getCallCount());
+    }
+    EXPECT_EQ(6 + kRecordSize, stream.bytes().size());
+
+    // A header that cannot be written is a failure too, elements or not.
+    CmLinkedList empty;
+    stream.memory.bytes.clear();
+    stream.rewind();
+    stream.setWriteLimit(3);
+    EXPECT_FALSE(save(empty));
+}
+
+// --- Attribute form -----------------------------------------------------------
+
+TEST_F(ContainerTest, AttributeFormInModeZeroHasNoOwnershipEntry) {
+    CmArray array;
+    CountedObject a(1), b(2);
+    array.add(&a);
+    array.add(&b);
+    TestAttributes attributes;
+    EXPECT_TRUE(array.saveAttributes(attributes));
+    EXPECT_FALSE(attributes.hasKey("ownership"));
+    EXPECT_EQ((std::vector<CmObject*>{&a, &b}), attributes.objectsAt("obj"));
+    // The tree only points to the elements.
+    EXPECT_EQ(1, a.getReferenceCount());
+
+    CmLinkedList loaded;
+    loaded.setOwnership(CmContainer::kOwns);
+    EXPECT_TRUE(loaded.loadAttributes(attributes));
+    EXPECT_EQ(CmContainer::kPointsOnly, loaded.getOwnership());
+    EXPECT_EQ((Values{1, 2}), valuesOf(loaded));
+    loaded.setOwnership(CmContainer::kShares);  // give back what the tree handed over
+}
+
+TEST_F(ContainerTest, AttributeFormKeepsTheModeAndTheElementsInOrder) {
+    CmLinkedList list;
+    fill(list, {3, 1, 2});
+    TestAttributes attributes;
+    EXPECT_TRUE(list.saveAttributes(attributes));
+    EXPECT_EQ(1, attributes.intAt("ownership"));
+
+    CmArray loaded;
+    fill(loaded, {7});
+    EXPECT_TRUE(loaded.loadAttributes(attributes));
+    EXPECT_EQ(CmContainer::kOwns, loaded.getOwnership());
+    EXPECT_EQ((Values{7, 3, 1, 2}), valuesOf(loaded));
+    EXPECT_EQ(list.at(0), loaded.at(1));
+    EXPECT_EQ(2, list.at(0)->getReferenceCount());
+
+    CmLinkedList empty;
+    TestAttributes none;
+    EXPECT_TRUE(empty.saveAttributes(none));
+    EXPECT_FALSE(none.hasKey("obj"));
+}
+
+TEST_F(ContainerTest, SaveAttributesStopsAtTheFirstFailedAppend) {
+    CmLinkedList list;
+    fill(list, {1, 2, 3});
+    TestAttributes attributes;
+    attributes.setAppendLimit(1);
+    EXPECT_FALSE(list.saveAttributes(attributes));
+    EXPECT_EQ(1u, attributes.objectsAt("obj").size());
+}
+
+TEST_F(ContainerTest, LoadAttributesReleasesRefusedObjectsAndFails) {
+    CmLinkedList source;
+    fill(source, {1, 13, 2});
+    TestAttributes attributes;
+    ASSERT_TRUE(source.saveAttributes(attributes));
+    RefusingList target;
+    EXPECT_FALSE(target.loadAttributes(attributes));
+    EXPECT_EQ((Values{1, 2}), valuesOf(target));
+    EXPECT_EQ(1, source.at(1)->getReferenceCount());
+    // The list was read to its end, so it reads from the start again.
+    CmObject* first = attributes.getNextObject("obj", nullptr);
+    EXPECT_EQ(source.at(0), first);
+    first->dropReference();
 }

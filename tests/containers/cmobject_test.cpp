@@ -7,6 +7,9 @@
 
 #include "base/classfactory.h"
 #include "components/fmessage.h"
+#include "support/memorystream.h"
+#include "support/testarchive.h"
+#include "support/testattributes.h"
 
 using namespace Kestrovan;
 
@@ -141,4 +144,38 @@ TEST(CmObject, MetaClassIsRegisteredAndCreatesPlainObjects) {
     EXPECT_TRUE(made->isExactClass("CmObject"));
     EXPECT_EQ(1, made->getReferenceCount());
     made->dropReference();
+}
+
+TEST(CmObject, DefaultBinaryFormSucceedsWithNothingWrittenAttributeFormFails) {
+    CmObject object;
+    KestrovanTest::MemoryStream stream;
+    KestrovanTest::TestArchive writer(stream, FArchive::kWriting);
+    EXPECT_TRUE(object.save(writer));
+    EXPECT_TRUE(stream.bytes().empty());
+    KestrovanTest::TestArchive reader(stream, FArchive::kReading);
+    EXPECT_TRUE(object.load(reader));
+
+    KestrovanTest::TestAttributes attributes;
+    EXPECT_FALSE(object.saveAttributes(attributes));
+    EXPECT_FALSE(object.loadAttributes(attributes));
+    EXPECT_FALSE(attributes.hasKey("ownership"));
+}
+
+TEST(CmObject, AttributeTreeAnswersBothItsInterfacesWithOneCount) {
+    auto* tree = new KestrovanTest::TestAttributes;
+    IAttributes* attributes = queryInterface<IAttributes>(static_cast<CmObject*>(tree));
+    ASSERT_NE(nullptr, attributes);
+    EXPECT_EQ(2, tree->getReferenceCount());
+    EXPECT_EQ(tree, FObject::unknownToObject(attributes));
+    EXPECT_EQ(3, tree->getReferenceCount());
+    tree->dropReference();
+    attributes->dropReference();
+
+    VariantValue value;
+    value.setInt(300);
+    EXPECT_EQ(kResultOk, attributes->set("count", value));
+    uint16 count = 0;
+    EXPECT_TRUE(tree->getUInt16("count", count));
+    EXPECT_EQ(300, count);
+    tree->dropReference();
 }

@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
+#include "storage/fstream.h"
+
 namespace KestrovanTest {
 
 using Kestrovan::CmContainer;
@@ -40,6 +44,26 @@ int32 CountedObject::compare(const CmObject* other) const {
 
 CountedObject* CountedObject::clone() const {
     return new CountedObject(value);
+}
+
+bool CountedObject::load(Kestrovan::FArchive& archive) {
+    return archive.getStream()->readInt32(value);
+}
+
+bool CountedObject::save(Kestrovan::FArchive& archive) {
+    return archive.getStream()->writeInt32(value);
+}
+
+bool CountedObject::saveAttributes(Kestrovan::FAttributes& attributes) {
+    return attributes.setInt64("value", value);
+}
+
+bool CountedObject::loadAttributes(Kestrovan::FAttributes& attributes) {
+    uint16 stored = 0;
+    if (!attributes.getUInt16("value", stored))
+        return false;
+    value = stored;
+    return true;
 }
 
 FObject* CountedObject::create() {

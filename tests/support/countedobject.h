@@ -27,6 +27,13 @@ public:
     int32 compare(const Kestrovan::CmObject* other) const override;
     CountedObject* clone() const override;
 
+    // The value as int32.
+    bool load(Kestrovan::FArchive& archive) override;
+    bool save(Kestrovan::FArchive& archive) override;
+    // The value under "value" (the attribute form keeps 0 to 65535).
+    bool saveAttributes(Kestrovan::FAttributes& attributes) override;
+    bool loadAttributes(Kestrovan::FAttributes& attributes) override;
+
     static Kestrovan::FObject* create();
     // Instances constructed and not yet destroyed.
     static int32 liveCount();

@@ -7,6 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "storage/farchive.h"
+#include "storage/fstream.h"
+
 namespace Kestrovan {
 
 MetaClass CmArray::metaClass("CmArray", &CmArray::create, nullptr, &CmContainer::metaClass);
@@ -344,6 +347,36 @@ int32 CmArray::findSortedIndex(const CmObject* object, int32 low, int32 high) co
 
 CmIterator* CmArray::newIterator() const {
     return new CmArrayIterator(const_cast<CmArray*>(this), 0);
+}
+
+// --- Persistent form ----------------------------------------------------------
+
+bool CmArray::save(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    // A doubling array is stored as one that grows by 10.
+    if (!stream || !stream->writeInt32(delta < 0 ? 10 : delta))
+        return false;
+    return CmContainer::save(archive);
+}
+
+bool CmArray::load(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    int32 stored = 0;
+    stream->readInt32(stored);
+    delta = stored;
+    if (delta != kFixed)
+        return CmContainer::load(archive);
+    // A fixed array grows while its elements are read, so that none is
+    // refused for want of room; afterwards the block is trimmed to them.
+    int32 capacity = size;
+    delta = kDoubling;
+    bool loaded = CmContainer::load(archive);
+    delta = kFixed;
+    if (size > capacity)
+        resize(std::max(count, capacity));
+    return loaded;
 }
 
 // --- CmArrayIterator ----------------------------------------------------------

@@ -4,12 +4,19 @@
 
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobjectfilter.h"
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
+#include "storage/fstream.h"
 
 namespace Kestrovan {
 
 namespace {
 
 typedef std::unique_ptr<CmIterator> IteratorHolder;
+
+// The keys of the attribute form.
+const char* const kOwnershipKey = "ownership";
+const char* const kObjectsKey = "obj";
 
 }  // namespace
 
@@ -241,6 +248,86 @@ void CmContainer::retainElement(CmObject* element) const {
 void CmContainer::releaseElement(CmObject* element) const {
     if (element && (ownership == kOwns || ownership == kShares))
         element->dropReference();
+}
+
+// --- Persistent forms ---------------------------------------------------------
+
+bool CmContainer::readOwnership(FStreamer& stream) {
+    int16 mode = 0;
+    bool read = stream.readInt16(mode);
+    ownership = mode;  // 0 when the read failed
+    return read;
+}
+
+bool CmContainer::writeOwnership(FStreamer& stream) const {
+    return stream.writeInt16(ownership);
+}
+
+bool CmContainer::save(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    int32 n = getCount();
+    if (!writeOwnership(*stream) || !stream->writeInt32(n))
+        return false;
+    bool stored = true;
+    IteratorHolder iterator(newIterator());
+    while (stored && !iterator->done()) stored = archive.storeObject(iterator->next(), true);
+    return stored;
+}
+
+bool CmContainer::load(FArchive& archive) {
+    // The objects come with one reference each, which the container keeps:
+    // no insertion may take another.
+    ownership = kPointsOnly;
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    int16 mode = 0;
+    int32 n = 0;
+    stream->readInt16(mode);
+    stream->readInt32(n);
+    bool loaded = true;
+    for (int32 i = 0; i < n; i++) {
+        CmObject* object = archive.loadObject(CmObject::kClassName, true);
+        if (!object) {
+            loaded = false;
+            break;
+        }
+        if (!add(object)) {
+            // Refused: the reference that came with it would be lost.
+            object->dropReference();
+            loaded = false;
+        }
+    }
+    ownership = mode;
+    return loaded;
+}
+
+bool CmContainer::saveAttributes(FAttributes& attributes) {
+    if (ownership != kPointsOnly && !attributes.setInt64(kOwnershipKey, ownership))
+        return false;
+    bool appended = true;
+    IteratorHolder iterator(newIterator());
+    while (appended && !iterator->done())
+        appended = attributes.appendObject(kObjectsKey, iterator->next(), false);
+    return appended;
+}
+
+bool CmContainer::loadAttributes(FAttributes& attributes) {
+    ownership = kPointsOnly;
+    uint16 mode = 0;
+    attributes.getUInt16(kOwnershipKey, mode);
+    bool loaded = true;
+    // The whole list is read, so that its read position starts over.
+    while (CmObject* object = attributes.getNextObject(kObjectsKey, nullptr)) {
+        if (!add(object)) {
+            object->dropReference();
+            loaded = false;
+        }
+    }
+    ownership = static_cast<int16>(mode);
+    return loaded;
 }
 
 }  // namespace Kestrovan
