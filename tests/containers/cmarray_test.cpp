@@ -23,12 +23,6 @@ typedef std::vector<uint8> Bytes;
 
 class CmArrayTest : public CountedObjectTest {
 protected:
-    // Adds new objects of the values to an owning container.
-    static void fill(CmContainer& container, std::initializer_list<int32> values) {
-        container.setOwnership(CmContainer::kOwns);
-        for (int32 value : values) ASSERT_TRUE(container.add(new CountedObject(value)));
-    }
-
     // The capacity after each of n adds.
     static std::vector<int32> capacitiesWhileAdding(CmArray& array, int32 n) {
         std::vector<int32> seen;
@@ -64,7 +58,7 @@ TEST_F(CmArrayTest, GrowsByItsDeltaOrDoubles) {
 
 TEST_F(CmArrayTest, FixedArrayRefusesToGrow) {
     CmArray array(2, CmArray::kFixed);
-    fill(array, {1, 2});
+    fillOwning(array, {1, 2});
     CountedObject third(3);
     EXPECT_FALSE(array.add(&third));
     EXPECT_FALSE(array.insertAt(0, &third));
@@ -75,7 +69,7 @@ TEST_F(CmArrayTest, FixedArrayRefusesToGrow) {
 
 TEST_F(CmArrayTest, InvalidNegativeDeltaNeverShrinksTheArray) {
     CmArray array(1, -5);
-    fill(array, {1});
+    fillOwning(array, {1});
     CountedObject second(2);
     EXPECT_FALSE(array.add(&second));
     EXPECT_EQ((Values{1}), valuesOf(array));
@@ -94,7 +88,7 @@ TEST_F(CmArrayTest, NewArrayHasTheCapacityAskedFor) {
 
 TEST_F(CmArrayTest, CopiesAreDeepInModeOneAndKeepCapacityAndDelta) {
     CmArray source(12, 4);
-    fill(source, {1, 2, 3});
+    fillOwning(source, {1, 2, 3});
 
     CmArray copy(source);
     EXPECT_EQ(12, copy.getSize());
@@ -104,7 +98,7 @@ TEST_F(CmArrayTest, CopiesAreDeepInModeOneAndKeepCapacityAndDelta) {
     EXPECT_NE(source.at(0), copy.at(0));
 
     CmLinkedList list;
-    fill(list, {4, 5});
+    fillOwning(list, {4, 5});
     CmArray fromList(list);
     EXPECT_EQ(2, fromList.getSize());
     EXPECT_EQ(10, fromList.getDelta());
@@ -119,9 +113,9 @@ TEST_F(CmArrayTest, CopiesAreDeepInModeOneAndKeepCapacityAndDelta) {
 
 TEST_F(CmArrayTest, AssignmentReplacesTheElementsAndBlock) {
     CmArray source(7, 2);
-    fill(source, {1, 2});
+    fillOwning(source, {1, 2});
     CmArray target(1, 30);
-    fill(target, {9});
+    fillOwning(target, {9});
     target = source;
     EXPECT_EQ(7, target.getSize());
     EXPECT_EQ(2, target.getDelta());
@@ -157,7 +151,7 @@ TEST(CmArray, AnswersToItsNameAndItsBases) {
 
 TEST_F(CmArrayTest, InsertAtShiftsAndAppendsAtTheCount) {
     CmArray array;
-    fill(array, {1, 3});
+    fillOwning(array, {1, 3});
     EXPECT_TRUE(array.insertAt(1, new CountedObject(2)));
     EXPECT_TRUE(array.insertAt(3, new CountedObject(4)));
     EXPECT_TRUE(array.insertAt(0, new CountedObject(0)));
@@ -211,7 +205,7 @@ TEST_F(CmArrayTest, FindSortedIndexOfNullOrBadBoundsIsMinusOne) {
     EXPECT_EQ(0, empty.findSortedIndex(&probe));
     EXPECT_EQ(-1, empty.findSortedIndex(nullptr));
     CmArray array;
-    fill(array, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
     EXPECT_EQ(-1, array.findSortedIndex(nullptr));
     EXPECT_EQ(-1, array.findSortedIndex(&probe, -1, -1));
     EXPECT_EQ(-1, array.findSortedIndex(&probe, 4, -1));
@@ -268,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(CmArray, AddAllSorted,
 
 TEST_F(CmArrayTest, AddAllSortedRetainsInModeTwo) {
     CmArray source;
-    fill(source, {1, 3});
+    fillOwning(source, {1, 3});
     CmArray array;
     array.setOwnership(CmContainer::kShares);
     CountedObject two(2);
@@ -284,7 +278,7 @@ TEST_F(CmArrayTest, AddAllSortedRetainsInModeTwo) {
 
 TEST_F(CmArrayTest, AddAllSortedMakesRoomEvenInAFixedArray) {
     CmArray array(2, CmArray::kFixed);
-    fill(array, {1, 5});
+    fillOwning(array, {1, 5});
     CmArray source;
     source.add(new CountedObject(3));
     EXPECT_TRUE(array.addAllSorted(source));
@@ -294,7 +288,7 @@ TEST_F(CmArrayTest, AddAllSortedMakesRoomEvenInAFixedArray) {
 
 TEST_F(CmArrayTest, ReplaceAtReleasesTheOldElement) {
     CmArray array;
-    fill(array, {1, 2});
+    fillOwning(array, {1, 2});
     CmObject* second = array.at(1);
     EXPECT_TRUE(array.replaceAt(1, second));
     EXPECT_EQ(1, second->getReferenceCount());
@@ -319,7 +313,7 @@ TEST_F(CmArrayTest, ReplaceAtReleasesTheOldElement) {
 
 TEST_F(CmArrayTest, RemoveAtChecksTheIndex) {
     CmArray array;
-    fill(array, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
     EXPECT_FALSE(array.removeAt(3));
     EXPECT_FALSE(array.removeAt(-1));
     EXPECT_TRUE(array.removeAt(2));
@@ -330,7 +324,7 @@ TEST_F(CmArrayTest, RemoveAtChecksTheIndex) {
 
 TEST_F(CmArrayTest, RemoveTakesThatVeryPointer) {
     CmArray array;
-    fill(array, {4, 4});
+    fillOwning(array, {4, 4});
     CountedObject equal(4);
     EXPECT_FALSE(array.remove(&equal));
     EXPECT_FALSE(array.remove(nullptr));
@@ -344,7 +338,7 @@ TEST_F(CmArrayTest, RemoveTakesThatVeryPointer) {
 
 TEST_F(CmArrayTest, RemoveAtIteratorTakesAnyIteratorsCurrentElement) {
     CmArray array;
-    fill(array, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
     CmLinkedList list;
     list.add(array.at(2));
     std::unique_ptr<CmIterator> foreign(list.newIterator());
@@ -365,7 +359,7 @@ TEST_F(CmArrayTest, RemoveAtIteratorTakesAnyIteratorsCurrentElement) {
 
 TEST_F(CmArrayTest, RemoveAllKeepsTheBlock) {
     CmArray array(3, 10);
-    fill(array, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
     array.removeAll();
     EXPECT_TRUE(array.isEmpty());
     EXPECT_EQ(3, array.getSize());
@@ -374,7 +368,7 @@ TEST_F(CmArrayTest, RemoveAllKeepsTheBlock) {
 
 TEST_F(CmArrayTest, ResizeReleasesWhatNoLongerFits) {
     CmArray array;
-    fill(array, {1, 2, 3, 4});
+    fillOwning(array, {1, 2, 3, 4});
     int32 live = CountedObject::liveCount();
     EXPECT_TRUE(array.resize(2));
     EXPECT_EQ(2, array.getSize());
@@ -396,7 +390,7 @@ TEST_F(CmArrayTest, ResizeReleasesWhatNoLongerFits) {
 
 TEST_F(CmArrayTest, SearchesAskTheElements) {
     CmArray array;
-    fill(array, {1, 2, 1});
+    fillOwning(array, {1, 2, 1});
     CountedObject one(1), three(3);
     EXPECT_EQ(array.at(0), array.findEqual(&one));
     EXPECT_EQ(nullptr, array.findEqual(&three));
@@ -418,7 +412,7 @@ TEST_F(CmArrayTest, SearchesAskTheElements) {
 
 TEST_F(CmArrayTest, SwapExchangesTwoPointers) {
     CmArray array;
-    fill(array, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
     EXPECT_TRUE(array.swap(1, 1));
     EXPECT_FALSE(array.swap(0, 3));
     EXPECT_FALSE(array.swap(-1, 0));
@@ -429,7 +423,7 @@ TEST_F(CmArrayTest, SwapExchangesTwoPointers) {
 
 TEST_F(CmArrayTest, SortOrdersByCompare) {
     CmArray array;
-    fill(array, {5, 3, 9, 1, 3, 7, 0, 8, 2, 6, 4, 5, 11, 10, 12, 13, 15, 14, 16, 17});
+    fillOwning(array, {5, 3, 9, 1, 3, 7, 0, 8, 2, 6, 4, 5, 11, 10, 12, 13, 15, 14, 16, 17});
     array.sort();
     Values values = valuesOf(array);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -474,7 +468,7 @@ TEST_F(CmArrayPersistence, EmptyDoublingArrayIsStoredAsGrowingByTen) {
 
 TEST_F(CmArrayPersistence, SavesDeltaThenTheContainerRecord) {
     CmArray array(0, 7);
-    fill(array, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
     EXPECT_TRUE(save(array));
     Bytes head(stream.bytes().begin(), stream.bytes().begin() + 10);
     EXPECT_EQ((Bytes{0, 0, 0, 7, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03}), head);
@@ -490,10 +484,10 @@ TEST_F(CmArrayPersistence, SavesDeltaThenTheContainerRecord) {
 
 TEST_F(CmArrayPersistence, LoadingIntoAFilledArrayAppends) {
     CmArray source;
-    fill(source, {2, 3});
+    fillOwning(source, {2, 3});
     ASSERT_TRUE(save(source));
     CmArray target;
-    fill(target, {1});
+    fillOwning(target, {1});
     EXPECT_TRUE(load(target));
     EXPECT_EQ((Values{1, 2, 3}), valuesOf(target));
 }
@@ -510,7 +504,7 @@ TEST_F(CmArrayPersistence, TruncatedStreamLoadsAsModeZeroWithNoElements) {
 
 TEST_F(CmArrayPersistence, FixedArrayMakesRoomForWhatItLoads) {
     CmArray source(3, CmArray::kFixed);
-    fill(source, {1, 2, 3});
+    fillOwning(source, {1, 2, 3});
     ASSERT_TRUE(save(source));
 
     CmArray* loaded = created();
@@ -522,7 +516,7 @@ TEST_F(CmArrayPersistence, FixedArrayMakesRoomForWhatItLoads) {
 
     // Room it had already stays.
     CmArray roomy(6, 10);
-    fill(roomy, {0});
+    fillOwning(roomy, {0});
     EXPECT_TRUE(load(roomy));
     EXPECT_EQ((Values{0, 1, 2, 3}), valuesOf(roomy));
     EXPECT_EQ(6, roomy.getSize());

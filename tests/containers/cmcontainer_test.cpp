@@ -58,14 +58,7 @@ public:
     Values asked;
 };
 
-class ContainerTest : public CountedObjectTest {
-protected:
-    // Fills an owning array with new objects of the values.
-    static void fill(CmContainer& container, std::initializer_list<int32> values) {
-        container.setOwnership(CmContainer::kOwns);
-        for (int32 value : values) ASSERT_TRUE(container.add(new CountedObject(value)));
-    }
-};
+typedef CountedObjectTest ContainerTest;
 
 }  // namespace
 
@@ -91,8 +84,8 @@ TEST_F(ContainerTest, IteratorOnAnEmptyContainerIsDoneAtOnce) {
 TEST_F(ContainerTest, IteratorPastEitherEndStaysThereUntilFirstOrLast) {
     CmArray array;
     CmLinkedList list;
-    fill(array, {1, 2, 3});
-    fill(list, {1, 2, 3});
+    fillOwning(array, {1, 2, 3});
+    fillOwning(list, {1, 2, 3});
     for (CmContainer* container :
          {static_cast<CmContainer*>(&array), static_cast<CmContainer*>(&list)}) {
         EXPECT_EQ((Values{1, 2, 3}), valuesOf(*container));
@@ -114,7 +107,7 @@ TEST_F(ContainerTest, IteratorPastEitherEndStaysThereUntilFirstOrLast) {
 
 TEST_F(ContainerTest, MoveToStandsOnThatVeryPointer) {
     CmArray array;
-    fill(array, {5, 5, 6});
+    fillOwning(array, {5, 5, 6});
     IteratorHolder iterator(array.newIterator());
     EXPECT_TRUE(iterator->moveTo(array.at(1)));
     EXPECT_EQ(array.at(1), iterator->current());
@@ -126,7 +119,7 @@ TEST_F(ContainerTest, MoveToStandsOnThatVeryPointer) {
 
 TEST_F(ContainerTest, SkipForwardAndBackwardAnswerTheElementReached) {
     CmArray array;
-    fill(array, {0, 1, 2, 3, 4});
+    fillOwning(array, {0, 1, 2, 3, 4});
     IteratorHolder iterator(array.newIterator());
     EXPECT_EQ(0, valueOf(iterator->skipForward(0)));
     EXPECT_EQ(0, valueOf(iterator->skipForward(-2)));
@@ -137,7 +130,7 @@ TEST_F(ContainerTest, SkipForwardAndBackwardAnswerTheElementReached) {
 
 TEST_F(ContainerTest, FindNextStopsPastEachEqualElement) {
     CmArray array;
-    fill(array, {7, 1, 7, 2});
+    fillOwning(array, {7, 1, 7, 2});
     CountedObject seven(7);
     IteratorHolder iterator(array.newIterator());
     EXPECT_EQ(array.at(0), iterator->findNext(&seven));
@@ -156,7 +149,7 @@ TEST_F(ContainerTest, FindNextStopsPastEachEqualElement) {
 
 TEST_F(ContainerTest, ArrayIteratorKeepsItsIndexAcrossRemovals) {
     CmArray array;
-    fill(array, {1, 2, 3, 4});
+    fillOwning(array, {1, 2, 3, 4});
     // Removing the element just returned skips the one that moves into its
     // place.
     Values seen;
@@ -174,7 +167,7 @@ TEST_F(ContainerTest, ArrayIteratorKeepsItsIndexAcrossRemovals) {
 
 TEST_F(ContainerTest, GenericSearchesWalkAnIteratorAndAskTheGivenObject) {
     CmArray array;
-    fill(array, {4, 8, 4});
+    fillOwning(array, {4, 8, 4});
     const CmContainer& generic = array;
     CountedObject four(4), nine(9);
     Wildcard any;
@@ -206,7 +199,7 @@ TEST_F(ContainerTest, GenericSearchesWalkAnIteratorAndAskTheGivenObject) {
 
 TEST_F(ContainerTest, CollectEqualMakesAListThatOnlyPoints) {
     CmArray array;
-    fill(array, {3, 1, 3, 3});
+    fillOwning(array, {3, 1, 3, 3});
     CountedObject three(3);
     CmLinkedList* list = array.collectEqual(&three);
     ASSERT_NE(nullptr, list);
@@ -225,7 +218,7 @@ TEST_F(ContainerTest, CollectEqualMakesAListThatOnlyPoints) {
 
 TEST_F(ContainerTest, FirstThatAndLastThat) {
     CmArray array;
-    fill(array, {1, 2, 3, 4});
+    fillOwning(array, {1, 2, 3, 4});
     ValueFilter all({1, 2, 3, 4}), odd({1, 3}), none({}), noneBackward({});
     EXPECT_EQ(array.at(0), array.firstThat(all));
     EXPECT_EQ(array.at(3), array.lastThat(all));
@@ -239,7 +232,7 @@ TEST_F(ContainerTest, FirstThatAndLastThat) {
 
 TEST_F(ContainerTest, ForEachWhileStopsAfterTheFirstRefusal) {
     CmArray array;
-    fill(array, {1, 2, 3, 4});
+    fillOwning(array, {1, 2, 3, 4});
     ValueFilter small({1, 2});
     array.forEachWhile(small);
     EXPECT_EQ((Values{1, 2, 3}), small.asked);
@@ -252,7 +245,7 @@ TEST_F(ContainerTest, ForEachWhileStopsAfterTheFirstRefusal) {
 
 TEST_F(ContainerTest, CollectThatAddsAcceptedElementsInTheTargetsMode) {
     CmArray array;
-    fill(array, {1, 2, 3, 4});
+    fillOwning(array, {1, 2, 3, 4});
     CmArray target;
     target.setOwnership(CmContainer::kShares);
     ValueFilter odd({1, 3}), none({});
@@ -305,7 +298,7 @@ TEST_F(ContainerTest, DestroyingAContainerReleasesItsElementsPerMode) {
     CountedObject* shared = new CountedObject(2);
     {
         CmArray owning;
-        fill(owning, {1, 1});
+        fillOwning(owning, {1, 1});
         CmLinkedList sharing;
         sharing.setOwnership(CmContainer::kShares);
         sharing.add(shared);
@@ -318,7 +311,7 @@ TEST_F(ContainerTest, DestroyingAContainerReleasesItsElementsPerMode) {
 
 TEST_F(ContainerTest, CopyInModeOneClonesTheElements) {
     CmArray source;
-    fill(source, {1, 2});
+    fillOwning(source, {1, 2});
     CmLinkedList copy;
     copy.copyFrom(source);
     EXPECT_EQ(CmContainer::kOwns, copy.getOwnership());
@@ -354,11 +347,11 @@ TEST_F(ContainerTest, CopyInModeTwoSharesTheElements) {
 
 TEST_F(ContainerTest, CopyingAContainerIntoItselfDoublesIt) {
     CmArray array;
-    fill(array, {1, 2});
+    fillOwning(array, {1, 2});
     array.copyFrom(array);
     EXPECT_EQ((Values{1, 2, 1, 2}), valuesOf(array));
     CmLinkedList list;
-    fill(list, {3});
+    fillOwning(list, {3});
     list.addAll(list);
     EXPECT_EQ((Values{3, 3}), valuesOf(list));
     EXPECT_NE(list.at(0), list.at(1));
@@ -366,7 +359,7 @@ TEST_F(ContainerTest, CopyingAContainerIntoItselfDoublesIt) {
 
 TEST_F(ContainerTest, AddAllClonesInModeOneAndKeepsTheOwnMode) {
     CmArray source;
-    fill(source, {1, 2});
+    fillOwning(source, {1, 2});
     CmArray sharing;
     sharing.setOwnership(CmContainer::kShares);
     EXPECT_TRUE(sharing.addAll(source));
@@ -383,7 +376,7 @@ TEST_F(ContainerTest, AddAllClonesInModeOneAndKeepsTheOwnMode) {
 
 TEST_F(ContainerTest, AddAllReleasesClonesTheTargetRefuses) {
     CmArray source;
-    fill(source, {1, 2, 3});
+    fillOwning(source, {1, 2, 3});
     CmArray fixed(1, CmArray::kFixed);
     fixed.setOwnership(CmContainer::kOwns);
     EXPECT_TRUE(fixed.addAll(source));
@@ -407,7 +400,7 @@ class AddAllReferenced : public ContainerTest,
 TEST_P(AddAllReferenced, EachElementCarriesOneReferenceExactlyWithTheFlag) {
     const ReferencedCase& c = GetParam();
     CmArray source;
-    fill(source, {1});
+    fillOwning(source, {1});
     CmObject* element = source.at(0);
     {
         CmLinkedList target;
@@ -430,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(CmContainer, AddAllReferenced,
 
 TEST_F(ContainerTest, AddAllReferencedTakesNothingForRefusedElements) {
     CmArray source;
-    fill(source, {1, 2});
+    fillOwning(source, {1, 2});
     CmArray fixed(1, CmArray::kFixed);
     fixed.setOwnership(CmContainer::kShares);
     EXPECT_TRUE(fixed.addAllReferenced(source, false));
@@ -441,7 +434,7 @@ TEST_F(ContainerTest, AddAllReferencedTakesNothingForRefusedElements) {
 
 TEST_F(ContainerTest, RemoveAllOfRemovesEachElementOfTheOther) {
     CmArray array;
-    fill(array, {1, 2, 3, 4});
+    fillOwning(array, {1, 2, 3, 4});
     CmLinkedList some;
     some.add(array.at(1));
     some.add(array.at(3));
@@ -449,7 +442,7 @@ TEST_F(ContainerTest, RemoveAllOfRemovesEachElementOfTheOther) {
     EXPECT_EQ((Values{1, 3}), valuesOf(array));
 
     CmLinkedList list;
-    fill(list, {5, 6, 7});
+    fillOwning(list, {5, 6, 7});
     EXPECT_TRUE(list.removeAllOf(list));
     EXPECT_TRUE(list.isEmpty());
 }
@@ -497,7 +490,7 @@ TEST_F(ContainerPersistence, EmptyListInModeZeroSavesSixZeroBytes) {
 
 TEST_F(ContainerPersistence, SavesModeCountAndOneRecordPerElement) {
     CmLinkedList list;
-    fill(list, {1, 2, 3});
+    fillOwning(list, {1, 2, 3});
     EXPECT_TRUE(save(list));
     EXPECT_EQ((Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x03}), head(6));
     EXPECT_EQ(3, records);
@@ -506,10 +499,10 @@ TEST_F(ContainerPersistence, SavesModeCountAndOneRecordPerElement) {
 
 TEST_F(ContainerPersistence, LoadRestoresModeAndAppendsTheElements) {
     CmLinkedList source;
-    fill(source, {1, 2, 3});
+    fillOwning(source, {1, 2, 3});
     ASSERT_TRUE(save(source));
     CmLinkedList target;
-    fill(target, {9});
+    fillOwning(target, {9});
     target.setOwnership(CmContainer::kPointsOnly);
     EXPECT_TRUE(load(target));
     EXPECT_EQ(CmContainer::kOwns, target.getOwnership());
@@ -563,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(CmContainer, TruncatedHeader,
 
 TEST_F(ContainerPersistence, LoadStopsAtARecordThatCannotBeRead) {
     CmLinkedList source;
-    fill(source, {1, 2, 3});
+    fillOwning(source, {1, 2, 3});
     ASSERT_TRUE(save(source));
     stream.memory.bytes.resize(6 + 2 * kRecordSize + 5);
     CmLinkedList target;
@@ -574,7 +567,7 @@ TEST_F(ContainerPersistence, LoadStopsAtARecordThatCannotBeRead) {
 
 TEST_F(ContainerPersistence, LoadReleasesRefusedObjectsAndFails) {
     CmLinkedList source;
-    fill(source, {1, 13, 2});
+    fillOwning(source, {1, 13, 2});
     ASSERT_TRUE(save(source));
     RefusingList target;
     EXPECT_FALSE(load(target));
@@ -585,7 +578,7 @@ TEST_F(ContainerPersistence, LoadReleasesRefusedObjectsAndFails) {
 
 TEST_F(ContainerPersistence, SaveReportsTheFirstFailureAndWritesNothingAfterIt) {
     CmLinkedList list;
-    fill(list, {1, 2, 3});
+    fillOwning(list, {1, 2, 3});
     stream.memory.bytes.clear();
     {
         TestArchive writer(stream, FArchive::kWriting);
@@ -627,13 +620,13 @@ TEST_F(ContainerTest, AttributeFormInModeZeroHasNoOwnershipEntry) {
 
 TEST_F(ContainerTest, AttributeFormKeepsTheModeAndTheElementsInOrder) {
     CmLinkedList list;
-    fill(list, {3, 1, 2});
+    fillOwning(list, {3, 1, 2});
     TestAttributes attributes;
     EXPECT_TRUE(list.saveAttributes(attributes));
     EXPECT_EQ(1, attributes.intAt("ownership"));
 
     CmArray loaded;
-    fill(loaded, {7});
+    fillOwning(loaded, {7});
     EXPECT_TRUE(loaded.loadAttributes(attributes));
     EXPECT_EQ(CmContainer::kOwns, loaded.getOwnership());
     EXPECT_EQ((Values{7, 3, 1, 2}), valuesOf(loaded));
@@ -648,7 +641,7 @@ TEST_F(ContainerTest, AttributeFormKeepsTheModeAndTheElementsInOrder) {
 
 TEST_F(ContainerTest, SaveAttributesStopsAtTheFirstFailedAppend) {
     CmLinkedList list;
-    fill(list, {1, 2, 3});
+    fillOwning(list, {1, 2, 3});
     TestAttributes attributes;
     attributes.setAppendLimit(1);
     EXPECT_FALSE(list.saveAttributes(attributes));
@@ -657,7 +650,7 @@ TEST_F(ContainerTest, SaveAttributesStopsAtTheFirstFailedAppend) {
 
 TEST_F(ContainerTest, LoadAttributesReleasesRefusedObjectsAndFails) {
     CmLinkedList source;
-    fill(source, {1, 13, 2});
+    fillOwning(source, {1, 13, 2});
     TestAttributes attributes;
     ASSERT_TRUE(source.saveAttributes(attributes));
     RefusingList target;

@@ -19,8 +19,7 @@ class CmLinkedListTest : public CountedObjectTest {
 protected:
     void SetUp() override {
         CountedObjectTest::SetUp();
-        list.setOwnership(CmContainer::kOwns);
-        for (int32 value : {1, 2, 3, 4}) list.add(new CountedObject(value));
+        fillOwning(list, {1, 2, 3, 4});
     }
     void TearDown() override {
         list.removeAll();

@@ -74,6 +74,11 @@ int32 CountedObject::liveCount() {
     return gLive;
 }
 
+void fillOwning(CmContainer& container, std::initializer_list<int32> values) {
+    container.setOwnership(CmContainer::kOwns);
+    for (int32 value : values) EXPECT_TRUE(container.add(new CountedObject(value)));
+}
+
 int32 valueOf(const CmObject* object) {
     auto* counted = dynamic_cast<const CountedObject*>(object);
     return counted ? counted->value : -1;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "containers/cmcontainer.h"
@@ -40,6 +41,9 @@ public:
 
     int32 value;
 };
+
+// Puts the container in mode 1 and adds new objects of the values.
+void fillOwning(Kestrovan::CmContainer& container, std::initializer_list<int32> values);
 
 // The value of a CountedObject element, -1 for null or another class.
 int32 valueOf(const Kestrovan::CmObject* object);
