@@ -1,10 +1,14 @@
 // The attribute tree: named values exchanged with components and saved by
 // persistent classes. IAttributes is the interface through which values pass
-// as VariantValue holders.
+// as VariantValue holders; FAttributes is the tree itself, a CmObject holding
+// numbers, texts, objects, lists of objects and sub-trees, into which objects
+// save their state (saveAttributes) and from which they load it back
+// (loadAttributes).
 #pragma once
 
 #include "base/funknown.h"
 #include "base/variantvalue.h"
+#include "containers/cmobject.h"
 
 namespace Kestrovan {
 
@@ -21,6 +25,41 @@ public:
 
 protected:
     ~IAttributes() = default;
+};
+
+class FAttributes : public CmObject, public IAttributes {
+    FCLASS(FAttributes, CmObject)
+
+public:
+    // Reference count 1, no entries.
+    FAttributes() = default;
+
+    // FUnknown for both bases: the CmObject's count, and IAttributes among
+    // the interfaces answered.
+    int32 getInterface(const FUID& id, void** obj) override {
+        if (supplyInterface<IAttributes>(this, id, obj))
+            return kResultOk;
+        return CmObject::getInterface(id, obj);
+    }
+    int32 addReference() override { return CmObject::addReference(); }
+    int32 dropReference() override { return CmObject::dropReference(); }
+
+    // Sets the integer under the key, creating the entry when it is missing.
+    virtual bool setInt64(const char* key, int64 value) = 0;
+    // When the key holds a value, stores the low 16 bits of it read as a
+    // 64-bit integer and answers true; otherwise leaves value unchanged.
+    virtual bool getUInt16(const char* key, uint16& value) = 0;
+
+    // Appends the object to the object list under the key, creating the list
+    // when the key has none. A list created with the referenced flag holds a
+    // reference on each object; one created without it only points to them.
+    // An append whose flag differs from the list's fails.
+    virtual bool appendObject(const char* key, CmObject* object, bool referenced = false) = 0;
+    // The next object of the list under the key, with one reference added
+    // for the caller, and the list's read position advanced; with a class
+    // name, objects of other classes are refused. At the end of the list the
+    // read position starts over and the answer is null.
+    virtual CmObject* getNextObject(const char* key, const char* className = nullptr) = 0;
 };
 
 }  // namespace Kestrovan

@@ -1,0 +1,96 @@
+// CmArray: appending (doubling against a fixed step), sorted insertion by
+// bisection, and merging a sorted container.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "containers/cmarray.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+// Ordered by a key; the array only points to them.
+class Keyed : public CmObject {
+public:
+    explicit Keyed(int32 key = 0) : key(key) {}
+    int32 compare(const CmObject* other) const override {
+        int32 otherKey = static_cast<const Keyed*>(other)->key;
+        return key < otherKey ? -1 : key > otherKey ? 1 : 0;
+    }
+    int32 key;
+};
+
+// n objects whose keys are a scrambled 0..n-1.
+std::vector<Keyed> scrambled(int32 n) {
+    std::vector<Keyed> objects(n);
+    for (int32 i = 0; i < n; i++) objects[i].key = static_cast<int32>((int64(i) * 7919) % n);
+    return objects;
+}
+
+void CmArrayAppend(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    const int32 delta = static_cast<int32>(state.range(1));
+    Keyed object;
+    for (auto _ : state) {
+        CmArray array(0, delta);
+        for (int32 i = 0; i < n; i++) array.add(&object);
+        benchmark::DoNotOptimize(array.at(n - 1));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmArrayAppend)
+    ->ArgNames({"n", "delta"})
+    ->Args({1000, CmArray::kDoubling})
+    ->Args({100000, CmArray::kDoubling})
+    ->Args({1000, 10})
+    ->Args({10000, 10});
+
+void CmArrayAddSorted(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        CmArray array(0, CmArray::kDoubling);
+        for (Keyed& object : objects) array.addSorted(&object);
+        benchmark::DoNotOptimize(array.at(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmArrayAddSorted)->ArgName("n")->Arg(1000)->Arg(10000);
+
+void CmArrayFindSortedIndex(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    CmArray array(n, 0);
+    for (Keyed& object : objects) array.add(&object);
+    array.sort();
+    Keyed probe;
+    int32 key = 0;
+    for (auto _ : state) {
+        probe.key = key;
+        key = (key + 7919) % n;
+        benchmark::DoNotOptimize(array.findSortedIndex(&probe));
+    }
+}
+BENCHMARK(CmArrayFindSortedIndex)->ArgName("n")->Arg(1000)->Arg(1000000);
+
+void CmArrayAddAllSorted(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> present(n), added(n);
+    for (int32 i = 0; i < n; i++) {
+        present[i].key = 2 * i;
+        added[i].key = 2 * i + 1;
+    }
+    CmArray source(n, 0);
+    for (Keyed& object : added) source.add(&object);
+    for (auto _ : state) {
+        CmArray array(2 * n, 0);
+        for (Keyed& object : present) array.add(&object);
+        array.addAllSorted(source);
+        benchmark::DoNotOptimize(array.at(n));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmArrayAddAllSorted)->ArgName("n")->Arg(1000)->Arg(100000);
+
+}  // namespace

@@ -1,0 +1,50 @@
+// FArchive: the base of the object archives, which write and read object
+// graphs through a stream. Objects write and read their own fields through
+// the archive's stream; the archive writes the records that name their
+// classes and, with tracking, refers to an object written before instead of
+// writing it again.
+#pragma once
+
+#include "base/ftypes.h"
+
+namespace Kestrovan {
+
+class CmObject;
+class FStream;
+
+class FArchive {
+public:
+    enum Mode : int32 { kReading = 0, kWriting = 1 };
+
+    // The archive uses the stream for its lifetime without holding a
+    // reference on it.
+    FArchive(FStream* stream, int32 mode) : stream(stream), mode(mode), error(0), version(0) {}
+    virtual ~FArchive() = default;
+
+    FArchive(const FArchive&) = delete;
+    FArchive& operator=(const FArchive&) = delete;
+
+    // Writes one object record: a null object as int32 0; with tracking, an
+    // object written before as a reference to its record; otherwise the
+    // object's class record and then its own data (its save). False, with
+    // nothing written, when the archive already has an error.
+    virtual bool storeObject(CmObject* object, bool tracking) = 0;
+    // Reads one record written by storeObject: null for a stored null; with
+    // tracking, an object read before again (one reference added); otherwise
+    // a new object of the recorded class, filled by its load. The object must
+    // be of the named class or one derived from it. The caller receives one
+    // reference. On failure null, and the archive's error is set.
+    virtual CmObject* loadObject(const char* className, bool tracking) = 0;
+
+    FStream* getStream() const { return stream; }
+    int32 getMode() const { return mode; }
+
+protected:
+    FStream* stream;
+    int32 mode;
+    int32 error;
+    // The class version of the object being read.
+    int32 version;
+};
+
+}  // namespace Kestrovan
