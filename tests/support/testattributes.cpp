@@ -1,14 +1,24 @@
 #include "support/testattributes.h"
 
+#include <cstdlib>
+
+#include "storage/farchive.h"
+#include "storage/fstream.h"
+
 namespace KestrovanTest {
 
 using Kestrovan::CmObject;
+using Kestrovan::FString;
 
 TestAttributes::~TestAttributes() {
     for (auto& entry : lists) {
         if (entry.second.referenced) {
             for (CmObject* object : entry.second.objects) object->dropReference();
         }
+    }
+    for (auto& entry : objects) {
+        if (entry.second.owned)
+            entry.second.object->dropReference();
     }
 }
 
@@ -75,8 +85,102 @@ CmObject* TestAttributes::getNextObject(const char* key, const char* className) 
     return object;
 }
 
+bool TestAttributes::setObject(const char* key, CmObject* object, bool owned) {
+    if (!key || !object)
+        return false;
+    HeldObject& held = objects[key];
+    if (held.owned)
+        held.object->dropReference();
+    held.object = object;
+    held.owned = owned;
+    return true;
+}
+
+Kestrovan::FAttributes* TestAttributes::getAttributes(const char* key) {
+    CmObject* object = key ? objectAt(key) : nullptr;
+    return object && object->isOfClass(FAttributes::kClassName, true)
+               ? static_cast<Kestrovan::FAttributes*>(object)
+               : nullptr;
+}
+
+bool TestAttributes::setStringObject(const char* key, const Kestrovan::ConstString& string, int32) {
+    if (!key)
+        return false;
+    texts[key] = string;
+    return true;
+}
+
+bool TestAttributes::getStringObject(const char* key, Kestrovan::String& string) {
+    const FString* text = key ? textAt(key) : nullptr;
+    if (!text)
+        return false;
+    string = *text;
+    return true;
+}
+
+bool TestAttributes::save(Kestrovan::FArchive& archive) {
+    Kestrovan::FStream* stream = archive.getStream();
+    if (!stream->writeInt32(static_cast<int32>(integers.size())))
+        return false;
+    for (auto& entry : integers) {
+        if (!stream->writeLengthPrefixed(entry.first.c_str()) || !stream->writeInt64(entry.second))
+            return false;
+    }
+    if (!stream->writeInt32(static_cast<int32>(texts.size())))
+        return false;
+    for (auto& entry : texts) {
+        if (!stream->writeLengthPrefixed(entry.first.c_str()) ||
+            !entry.second.writeToStream(stream))
+            return false;
+    }
+    return true;
+}
+
+bool TestAttributes::load(Kestrovan::FArchive& archive) {
+    Kestrovan::FStream* stream = archive.getStream();
+    auto readKey = [stream](std::string& key) {
+        char* text = stream->readLengthPrefixed();
+        if (!text)
+            return false;
+        key = text;
+        std::free(text);
+        return true;
+    };
+    int32 count = 0;
+    if (!stream->readInt32(count) || count < 0)
+        return false;
+    for (int32 i = 0; i < count; i++) {
+        std::string key;
+        int64 value = 0;
+        if (!readKey(key) || !stream->readInt64(value))
+            return false;
+        integers[key] = value;
+    }
+    if (!stream->readInt32(count) || count < 0)
+        return false;
+    for (int32 i = 0; i < count; i++) {
+        std::string key;
+        FString text;
+        if (!readKey(key) || !text.readFromStream(stream))
+            return false;
+        texts[key] = text;
+    }
+    return true;
+}
+
 bool TestAttributes::hasKey(const char* key) const {
-    return integers.count(key) != 0 || lists.count(key) != 0;
+    return integers.count(key) != 0 || lists.count(key) != 0 || texts.count(key) != 0 ||
+           objects.count(key) != 0;
+}
+
+const FString* TestAttributes::textAt(const char* key) const {
+    auto found = texts.find(key);
+    return found == texts.end() ? nullptr : &found->second;
+}
+
+CmObject* TestAttributes::objectAt(const char* key) const {
+    auto found = objects.find(key);
+    return found == objects.end() ? nullptr : found->second.object;
 }
 
 int64 TestAttributes::intAt(const char* key) const {
@@ -87,6 +191,25 @@ int64 TestAttributes::intAt(const char* key) const {
 std::vector<CmObject*> TestAttributes::objectsAt(const char* key) const {
     auto found = lists.find(key);
     return found == lists.end() ? std::vector<CmObject*>() : found->second.objects;
+}
+
+namespace {
+
+Kestrovan::FObject* createTestAttributes() {
+    return new TestAttributes;
+}
+
+}  // namespace
+
+TestAttributesClass::TestAttributesClass() {
+    if (!Kestrovan::ClassFactory::instance()->findByName(Kestrovan::FAttributes::kClassName))
+        record = std::make_unique<Kestrovan::MetaClass>(Kestrovan::FAttributes::kClassName,
+                                                        &createTestAttributes);
+}
+
+TestAttributesClass::~TestAttributesClass() {
+    if (record)
+        Kestrovan::ClassFactory::instance()->unregisterClass(record.get());
 }
 
 }  // namespace KestrovanTest

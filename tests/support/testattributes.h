@@ -1,13 +1,19 @@
-// TestAttributes: an attribute tree for the tests, keeping integers and
-// object lists under 8-bit keys in maps. Lists made with the referenced flag
-// hold a reference on each object and drop it with the tree. Through
-// IAttributes it exchanges integers only.
+// TestAttributes: an attribute tree for the tests, keeping integers, texts,
+// objects and object lists under 8-bit keys in maps. Lists made with the
+// referenced flag hold a reference on each object and drop it with the tree;
+// owned objects are dropped with it too. Through IAttributes it exchanges
+// integers only. Its binary form (save, load) holds the integers and the
+// texts: int32 count, then per entry the key (length-prefixed) and an int64;
+// int32 count, then per entry the key and the text as a stream string.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/classfactory.h"
+#include "containers/cmstring.h"
 #include "storage/fattributes.h"
 
 namespace KestrovanTest {
@@ -23,9 +29,21 @@ public:
     bool getUInt16(const char* key, uint16& value) override;
     bool appendObject(const char* key, Kestrovan::CmObject* object, bool referenced) override;
     Kestrovan::CmObject* getNextObject(const char* key, const char* className) override;
+    bool setObject(const char* key, Kestrovan::CmObject* object, bool owned) override;
+    Kestrovan::FAttributes* getAttributes(const char* key) override;
+    bool setStringObject(const char* key, const Kestrovan::ConstString& string,
+                         int32 flags) override;
+    bool getStringObject(const char* key, Kestrovan::String& string) override;
+
+    bool save(Kestrovan::FArchive& archive) override;
+    bool load(Kestrovan::FArchive& archive) override;
 
     bool hasKey(const char* key) const;
     int64 intAt(const char* key) const;
+    // The text under the key; null when there is none.
+    const Kestrovan::FString* textAt(const char* key) const;
+    // The object under the key (no reference added), or null.
+    Kestrovan::CmObject* objectAt(const char* key) const;
     // The objects of the list under the key, in order.
     std::vector<Kestrovan::CmObject*> objectsAt(const char* key) const;
     // Appends fail once this many objects were appended; none when negative.
@@ -40,8 +58,28 @@ private:
 
     std::map<std::string, int64> integers;
     std::map<std::string, ObjectList> lists;
+    std::map<std::string, Kestrovan::FString> texts;
+    struct HeldObject {
+        Kestrovan::CmObject* object = nullptr;
+        bool owned = false;
+    };
+    std::map<std::string, HeldObject> objects;
     int32 appended = 0;
     int32 appendLimit = -1;
+};
+
+// Registers TestAttributes as the class "FAttributes" for its lifetime, so
+// that code creating attribute trees by class name gets one; does nothing
+// when the name is registered already.
+class TestAttributesClass {
+public:
+    TestAttributesClass();
+    ~TestAttributesClass();
+    TestAttributesClass(const TestAttributesClass&) = delete;
+    TestAttributesClass& operator=(const TestAttributesClass&) = delete;
+
+private:
+    std::unique_ptr<Kestrovan::MetaClass> record;
 };
 
 }  // namespace KestrovanTest

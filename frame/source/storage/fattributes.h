@@ -12,6 +12,9 @@
 
 namespace Kestrovan {
 
+class ConstString;
+class String;
+
 class IAttributes : public FUnknown {
 public:
     static constexpr FUID iid{0x2E6D4F91, 0xB3A84C07, 0x8D51E26A, 0x7C90F4B3};
@@ -60,6 +63,20 @@ public:
     // name, objects of other classes are refused. At the end of the list the
     // read position starts over and the answer is null.
     virtual CmObject* getNextObject(const char* key, const char* className = nullptr) = 0;
+
+    // Stores an object under the key, replacing what was there; with owned
+    // the tree takes over the caller's reference, otherwise it only points to
+    // the object.
+    virtual bool setObject(const char* key, CmObject* object, bool owned) = 0;
+    // The sub-tree under the key, without a reference added; null when the
+    // key is missing or holds no tree.
+    virtual FAttributes* getAttributes(const char* key) = 0;
+
+    // Stores a copy of the string's text under the key in the string's width.
+    virtual bool setStringObject(const char* key, const ConstString& string, int32 flags) = 0;
+    // When the key holds text, replaces the string's text by it in the stored
+    // width and answers true; otherwise false, the string unchanged.
+    virtual bool getStringObject(const char* key, String& string) = 0;
 };
 
 }  // namespace Kestrovan
