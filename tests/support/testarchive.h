@@ -28,7 +28,6 @@ public:
     bool storeObject(Kestrovan::CmObject* object, bool tracking) override;
     Kestrovan::CmObject* loadObject(const char* className, bool tracking) override;
 
-    int32 getError() const { return error; }
     // The number of storeObject or loadObject calls.
     int32 getCallCount() const { return calls; }
     // Stores fail (and set the error) after this many calls; none when

@@ -1,6 +1,7 @@
 #include "support/testattributes.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "storage/farchive.h"
 #include "storage/fstream.h"
@@ -170,7 +171,7 @@ bool TestAttributes::load(Kestrovan::FArchive& archive) {
 
 bool TestAttributes::hasKey(const char* key) const {
     return integers.count(key) != 0 || lists.count(key) != 0 || texts.count(key) != 0 ||
-           objects.count(key) != 0;
+           objects.count(key) != 0 || binaries.count(key) != 0;
 }
 
 const FString* TestAttributes::textAt(const char* key) const {
@@ -181,6 +182,44 @@ const FString* TestAttributes::textAt(const char* key) const {
 CmObject* TestAttributes::objectAt(const char* key) const {
     auto found = objects.find(key);
     return found == objects.end() ? nullptr : found->second.object;
+}
+
+bool TestAttributes::setBinary(const char* key, const void* bytes, int32 size, bool copy) {
+    if (!key || size < 0 || (size > 0 && !bytes))
+        return false;
+    Binary& binary = binaries[key];
+    const uint8* first = static_cast<const uint8*>(bytes);
+    binary.size = size;
+    binary.borrowed = copy ? nullptr : first;
+    binary.copy.assign(first, copy && size > 0 ? first + size : first);
+    return true;
+}
+
+int32 TestAttributes::getBinarySize(const char* key) {
+    auto found = key ? binaries.find(key) : binaries.end();
+    return found == binaries.end() ? 0 : found->second.size;
+}
+
+bool TestAttributes::getBinary(const char* key, void* buffer, int32 size) {
+    auto found = key ? binaries.find(key) : binaries.end();
+    if (found == binaries.end() || found->second.size < size || size < 0)
+        return false;
+    if (size > 0)
+        std::memcpy(buffer, found->second.bytes(), static_cast<size_t>(size));
+    return true;
+}
+
+std::vector<uint8> TestAttributes::binaryAt(const char* key) const {
+    auto found = binaries.find(key);
+    if (found == binaries.end() || found->second.size == 0)
+        return {};
+    const uint8* bytes = found->second.bytes();
+    return std::vector<uint8>(bytes, bytes + found->second.size);
+}
+
+bool TestAttributes::binaryIsBorrowed(const char* key) const {
+    auto found = binaries.find(key);
+    return found != binaries.end() && found->second.borrowed != nullptr;
 }
 
 int64 TestAttributes::intAt(const char* key) const {

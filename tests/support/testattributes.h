@@ -38,6 +38,10 @@ public:
     bool save(Kestrovan::FArchive& archive) override;
     bool load(Kestrovan::FArchive& archive) override;
 
+    bool setBinary(const char* key, const void* bytes, int32 size, bool copy) override;
+    int32 getBinarySize(const char* key) override;
+    bool getBinary(const char* key, void* buffer, int32 size) override;
+
     bool hasKey(const char* key) const;
     int64 intAt(const char* key) const;
     // The text under the key; null when there is none.
@@ -46,6 +50,11 @@ public:
     Kestrovan::CmObject* objectAt(const char* key) const;
     // The objects of the list under the key, in order.
     std::vector<Kestrovan::CmObject*> objectsAt(const char* key) const;
+    // The binary value under the key as it reads now (a value set without
+    // copy reads the caller's bytes); empty when there is none.
+    std::vector<uint8> binaryAt(const char* key) const;
+    // Whether the binary value under the key refers to the caller's bytes.
+    bool binaryIsBorrowed(const char* key) const;
     // Appends fail once this many objects were appended; none when negative.
     void setAppendLimit(int32 limit) { appendLimit = limit; }
 
@@ -56,7 +65,15 @@ private:
         size_t readPosition = 0;
     };
 
+    struct Binary {
+        std::vector<uint8> copy;
+        const uint8* borrowed = nullptr;
+        int32 size = 0;
+        const uint8* bytes() const { return borrowed ? borrowed : copy.data(); }
+    };
+
     std::map<std::string, int64> integers;
+    std::map<std::string, Binary> binaries;
     std::map<std::string, ObjectList> lists;
     std::map<std::string, Kestrovan::FString> texts;
     struct HeldObject {

@@ -3,6 +3,10 @@
 // the archive's stream; the archive writes the records that name their
 // classes and, with tracking, refers to an object written before instead of
 // writing it again.
+//
+// The source of the archive base also keeps the global function list: a
+// list of functions without arguments that callGlobalFunctions calls in the
+// order of their addition.
 #pragma once
 
 #include "base/ftypes.h"
@@ -16,6 +20,9 @@ class FArchive {
 public:
     enum Mode : int32 { kReading = 0, kWriting = 1 };
 
+    // The error an archive reports once its stream has failed.
+    static constexpr int32 kStreamFailed = -99;
+
     // The archive uses the stream for its lifetime without holding a
     // reference on it.
     FArchive(FStream* stream, int32 mode) : stream(stream), mode(mode), error(0), version(0) {}
@@ -23,6 +30,11 @@ public:
 
     FArchive(const FArchive&) = delete;
     FArchive& operator=(const FArchive&) = delete;
+
+    // loadObject with tracking.
+    virtual CmObject* readObject(const char* className);
+    // storeObject with tracking.
+    virtual bool writeObject(CmObject* object);
 
     // Writes one object record: a null object as int32 0; with tracking, an
     // object written before as a reference to its record; otherwise the
@@ -36,6 +48,18 @@ public:
     // reference. On failure null, and the archive's error is set.
     virtual CmObject* loadObject(const char* className, bool tracking) = 0;
 
+    // The class version of the object being read.
+    virtual int32 getVersion();
+    // The stored version of a class read before; the base knows none (0).
+    virtual int32 getClassVersion(const char* className);
+    // Counts one more holder of an object read before; true when the archive
+    // knows the object. The base knows none.
+    virtual bool addObjectReference(CmObject* object);
+
+    // The error set by the archive; otherwise kStreamFailed (kept from then
+    // on) when the stream reports itself invalid; otherwise 0.
+    int32 getError();
+
     FStream* getStream() const { return stream; }
     int32 getMode() const { return mode; }
 
@@ -46,5 +70,12 @@ protected:
     // The class version of the object being read.
     int32 version;
 };
+
+// The global function list. Functions are held once per addition.
+void addGlobalFunction(void (*function)());
+// Calls every function from the first added to the last. A function added
+// while the functions run is called in the same pass unless the one running
+// is the last.
+void callGlobalFunctions();
 
 }  // namespace Kestrovan

@@ -77,6 +77,16 @@ public:
     // When the key holds text, replaces the string's text by it in the stored
     // width and answers true; otherwise false, the string unchanged.
     virtual bool getStringObject(const char* key, String& string) = 0;
+
+    // Sets a binary value of size bytes under the key. With copy the tree
+    // keeps its own copy; without it the value refers to the caller's bytes,
+    // which must outlive the tree's use of them.
+    virtual bool setBinary(const char* key, const void* bytes, int32 size, bool copy) = 0;
+    // The size of the binary value under the key; 0 when there is none.
+    virtual int32 getBinarySize(const char* key) = 0;
+    // Copies the first size bytes of the binary value under the key; false
+    // when there is none or it is shorter.
+    virtual bool getBinary(const char* key, void* buffer, int32 size) = 0;
 };
 
 }  // namespace Kestrovan
