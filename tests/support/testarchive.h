@@ -34,11 +34,11 @@ public:
     // negative.
     void setStoreLimit(int32 limit) { storeLimit = limit; }
 
-    static const int32 kStreamError = -1;
-    static const int32 kUnknownClass = -2;
-    static const int32 kWrongClass = -3;
-    static const int32 kBadReference = -4;
-    static const int32 kObjectFailed = -5;
+    static constexpr int32 kStreamError = -1;
+    static constexpr int32 kUnknownClass = -2;
+    static constexpr int32 kWrongClass = -3;
+    static constexpr int32 kBadReference = -4;
+    static constexpr int32 kObjectFailed = -5;
 
 private:
     Kestrovan::CmObject* fail(int32 code);

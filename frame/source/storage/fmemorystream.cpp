@@ -109,7 +109,8 @@ bool FMemoryStream::setSize(int64 newSize) {
     if (!block && data) {
         block = static_cast<uint8*>(std::malloc(static_cast<size_t>(newCapacity)));
         if (block) {
-            std::memcpy(block, data, static_cast<size_t>(capacity < newCapacity ? capacity : newCapacity));
+            std::memcpy(block, data,
+                        static_cast<size_t>(capacity < newCapacity ? capacity : newCapacity));
             std::free(data);
         }
     }

@@ -44,9 +44,9 @@ public:
     using FStreamer::seek;
     using FStreamer::tell;
     // Both faces name the same seek modes.
-    using FStreamer::kSeekSet;
     using FStreamer::kSeekCurrent;
     using FStreamer::kSeekEnd;
+    using FStreamer::kSeekSet;
 
     // Every concrete stream copies itself.
     CmObject* clone() const override = 0;

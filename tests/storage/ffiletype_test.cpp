@@ -1,0 +1,208 @@
+#include "storage/ffiletype.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/classfactory.h"
+#include "storage/fmemorystream.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+std::u16string text(const String& string) {
+    return std::u16string(string.chars16());
+}
+
+}  // namespace
+
+TEST(FFileType, BuildsTheMacTypeFromUpToFourCharacters) {
+    EXPECT_EQ(0x424D5000u, FFileType("Bitmap File", "BMP").getMacType());
+    EXPECT_EQ(0x4B524646u, FFileType(nullptr, "KRFF").getMacType());
+    EXPECT_EQ(0x50444620u, FFileType(nullptr, "PDF ").getMacType());
+    EXPECT_EQ(0x54455854u, FFileType(nullptr, "TEXTS").getMacType()) << "four at most";
+    EXPECT_EQ(0u, FFileType(nullptr, "").getMacType());
+    EXPECT_EQ(0u, FFileType(nullptr, nullptr).getMacType());
+    EXPECT_EQ(0x80000000u, FFileType::macTypeFromText("\x80"));
+}
+
+TEST(FFileType, LowerCasesTheTypeTextsButNotTheName) {
+    FFileType type("Bitmap File", "BMP", "BMP", "Bmp", "Image/Bitmap", "IMAGE/X-BMP");
+    EXPECT_EQ(u"Bitmap File", text(type.getName()));
+    EXPECT_EQ(u"bmp", text(type.getExtension()));
+    EXPECT_EQ(u"bmp", text(type.getUnixType()));
+    EXPECT_EQ(u"image/bitmap", text(type.getMimeType()));
+    EXPECT_EQ(u"image/x-bmp", text(type.getMimeType2()));
+
+    type.setDosType(u"DIB");
+    type.setUnixType("DIB");
+    type.setMimeTypes("A", u"B");
+    type.setName("Device Independent");
+    EXPECT_EQ(u"dib", text(type.getExtension()));
+    EXPECT_EQ(u"dib", text(type.getUnixType()));
+    EXPECT_EQ(u"a", text(type.getMimeType()));
+    EXPECT_EQ(u"b", text(type.getMimeType2()));
+    EXPECT_EQ(u"Device Independent", text(type.getName()));
+}
+
+TEST(FFileType, IsDefinedByATypeTextOtherThanTheSecondMimeOrACode) {
+    FFileType type;
+    EXPECT_FALSE(type.isDefined());
+    type.setName("Named only");
+    EXPECT_FALSE(type.isDefined());
+    type.setMimeTypes("", "second/only");
+    EXPECT_FALSE(type.isDefined());
+    EXPECT_TRUE(FFileType(0x54455854u).isDefined());
+    EXPECT_TRUE(FFileType(nullptr, nullptr, nullptr, "unix").isDefined());
+    EXPECT_TRUE(FFileType(nullptr, nullptr, nullptr, nullptr, "text/plain").isDefined());
+
+    FFileType full("Text File", "TXT", "txt", "txt", "text/plain", "x");
+    full.clear();
+    EXPECT_FALSE(full.isDefined());
+    EXPECT_TRUE(full.getName().isEmpty());
+    EXPECT_TRUE(full.getMimeType2().isEmpty());
+}
+
+TEST(FFileType, MatchesWhenOneSetFieldAgrees) {
+    struct Case {
+        FFileType a;
+        FFileType b;
+        bool match;
+        const char* what;
+    } cases[] = {
+        {FFileType("A", "TEXT"), FFileType("B", "TEXT"), true, "the same Mac type alone"},
+        {FFileType("A", nullptr, ""), FFileType("A", nullptr, ""), false, "only empty DOS types"},
+        {FFileType("Same", nullptr), FFileType("Same", nullptr), false, "names never match"},
+        {FFileType(nullptr, "TEXT", "xml"), FFileType(nullptr, "KRFF", "XML"), true, "DOS type"},
+        {FFileType(nullptr, nullptr, "a", "xml"), FFileType(nullptr, nullptr, "b", "xml"), true,
+         "Unix type"},
+        {FFileType(nullptr, nullptr, nullptr, nullptr, "text/xml"),
+         FFileType(nullptr, nullptr, nullptr, nullptr, "text/xml"), true, "MIME type"},
+        {FFileType(nullptr, nullptr, nullptr, nullptr, "a", "z"),
+         FFileType(nullptr, nullptr, nullptr, nullptr, "b", "z"), true, "second MIME types"},
+        {FFileType(nullptr, nullptr, nullptr, nullptr, "image/bmp"),
+         FFileType(nullptr, nullptr, nullptr, nullptr, "x", "image/bmp"), true,
+         "MIME against the other's second MIME"},
+        {FFileType(nullptr, nullptr, nullptr, nullptr, "x", "image/bmp"),
+         FFileType(nullptr, nullptr, nullptr, nullptr, "image/bmp"), true,
+         "second MIME against the other's MIME"},
+        {FFileType(nullptr, nullptr, "bmp"), FFileType(nullptr, nullptr, nullptr, "bmp"), false,
+         "a DOS type against a Unix type"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.match, c.a.matches(c.b)) << c.what;
+        EXPECT_EQ(c.match, c.a.isEqual(&c.b)) << c.what;
+    }
+    CmObject other;
+    EXPECT_FALSE(FFileType(0x54455854u).isEqual(&other));
+    EXPECT_FALSE(FFileType(0x54455854u).isEqual(nullptr));
+}
+
+TEST(FFileType, CopiesAllSixFields) {
+    FFileType type("Bitmap File", "BMP", "bmp", "bmp2", "image/bitmap", "image/x");
+    FFileType* copy = type.clone();
+    FFileType assigned;
+    assigned = type;
+    const FFileType* copies[] = {copy, &assigned};
+    for (const FFileType* t : copies) {
+        EXPECT_EQ(0x424D5000u, t->getMacType());
+        EXPECT_EQ(u"Bitmap File", text(t->getName()));
+        EXPECT_EQ(u"bmp", text(t->getExtension()));
+        EXPECT_EQ(u"bmp2", text(t->getUnixType()));
+        EXPECT_EQ(u"image/bitmap", text(t->getMimeType()));
+        EXPECT_EQ(u"image/x", text(t->getMimeType2()));
+    }
+    copy->dropReference();
+
+    FObject* made = ClassFactory::instance()->createByName("FFileType");
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(made->isOfClass("CmObject", true));
+    EXPECT_FALSE(static_cast<FFileType*>(made)->isDefined());
+    made->dropReference();
+}
+
+// The registry. Registrations stay for the run: the tests use types of their
+// own.
+
+TEST(FFileTypeRegistry, FindsARegisteredTypeByExtensionInAnyCase) {
+    static FFileType registeredXml("Test XML", nullptr, "xml", "xml", "text/xml");
+    static FFileType laterXml("Later XML", "TEXT", "xml", "xml");
+    static FFileType unixOnly("Unix Only", nullptr, nullptr, "tgz");
+    int32 before = FFileType::countRegisteredTypes();
+    FFileType::registerType(&registeredXml);
+    FFileType::registerType(&laterXml);
+    FFileType::registerType(&unixOnly);
+    EXPECT_EQ(before + 3, FFileType::countRegisteredTypes());
+
+    EXPECT_EQ(&registeredXml, FFileType::findByExtension(u"XML")) << "the first registered";
+    EXPECT_EQ(&unixOnly, FFileType::findByExtension(u"TgZ"));
+    EXPECT_EQ(&registeredXml, FFileType::findByExtension(u"text/XML")) << "MIME types too";
+    EXPECT_EQ(nullptr, FFileType::findByExtension(u"nothing-registered"));
+    EXPECT_EQ(nullptr, FFileType::findByExtension(u"")) << "an empty probe matches nothing";
+}
+
+namespace {
+
+std::vector<int32> detectorCalls;
+FFileType bitmapType("Bitmap", "BMP", "bmp");
+FFileType resourceType("Resource", "KRFF", "krf");
+
+FFileType* detectBitmap(uint8* bytes, int32 size) {
+    detectorCalls.push_back(size);
+    return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? &bitmapType : nullptr;
+}
+
+FFileType* detectAnything(uint8* bytes, int32 size) {
+    detectorCalls.push_back(-size);
+    return size > 0 && bytes[0] != 0 ? &resourceType : nullptr;
+}
+
+class FFileTypeDetection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        FFileType::addDetector(&detectBitmap);
+        FFileType::addDetector(&detectAnything);
+    }
+    void SetUp() override { detectorCalls.clear(); }
+
+    static FMemoryStream* streamOf(const std::vector<uint8>& bytes) {
+        auto* stream = new FMemoryStream;
+        if (!bytes.empty())
+            stream->writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+        stream->rewind();
+        return stream;
+    }
+};
+
+}  // namespace
+
+TEST_F(FFileTypeDetection, AnEmptyStreamCallsNoDetector) {
+    FMemoryStream* stream = streamOf({});
+    EXPECT_EQ(nullptr, FFileType::detectFromStream(stream));
+    EXPECT_TRUE(detectorCalls.empty());
+    stream->dropReference();
+    EXPECT_EQ(nullptr, FFileType::detectFromStream(nullptr));
+}
+
+TEST_F(FFileTypeDetection, AsksTheDetectorsInOrderUntilOneAnswers) {
+    FMemoryStream* bitmap = streamOf({'B', 'M', 1, 2, 3});
+    EXPECT_EQ(&bitmapType, FFileType::detectFromStream(bitmap));
+    EXPECT_EQ(std::vector<int32>({5}), detectorCalls);
+    EXPECT_EQ(5, bitmap->tell()) << "the position is not restored";
+    bitmap->dropReference();
+
+    detectorCalls.clear();
+    FMemoryStream* other = streamOf({'K', 'R'});
+    EXPECT_EQ(&resourceType, FFileType::detectFromStream(other));
+    EXPECT_EQ(std::vector<int32>({2, -2}), detectorCalls);
+    other->dropReference();
+}
+
+TEST_F(FFileTypeDetection, GetsAtMost1024BytesAndNullWhenNoneAnswers) {
+    FMemoryStream* large = streamOf(std::vector<uint8>(5000, 0));
+    EXPECT_EQ(nullptr, FFileType::detectFromStream(large));
+    EXPECT_EQ(std::vector<int32>({1024, -1024}), detectorCalls);
+    large->dropReference();
+}

@@ -1,0 +1,406 @@
+#include "storage/fmemorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/classfactory.h"
+#include "base/fbuffer.h"
+#include "storage/fbufferstream.h"
+#include "support/memorystream.h"
+#include "support/testarchive.h"
+#include "support/testattributes.h"
+
+using namespace Kestrovan;
+using KestrovanTest::MemoryStream;
+using KestrovanTest::TestArchive;
+using KestrovanTest::TestAttributes;
+
+namespace {
+
+std::vector<uint8> contents(const FMemoryStream& stream) {
+    const uint8* data = stream.getData();
+    return data ? std::vector<uint8>(data, data + stream.getSize()) : std::vector<uint8>();
+}
+
+std::vector<uint8> bytesOf(const std::string& text) {
+    return std::vector<uint8>(text.begin(), text.end());
+}
+
+void write(FMemoryStream& stream, const std::string& text) {
+    stream.writeRaw(text.data(), static_cast<int64>(text.size()));
+}
+
+}  // namespace
+
+// Growth and the caller's block
+
+TEST(FMemoryStream, GrowsInStepsOf4096) {
+    FMemoryStream stream;
+    EXPECT_EQ(nullptr, stream.getData());
+    uint8 bytes[4096] = {};
+    EXPECT_EQ(1, stream.writeRaw(bytes, 1));
+    EXPECT_EQ(4096, stream.getCapacity());
+    EXPECT_EQ(1, stream.getSize());
+    EXPECT_EQ(4096, stream.writeRaw(bytes, 4096));
+    EXPECT_EQ(8192, stream.getCapacity());
+    EXPECT_EQ(4097, stream.getSize());
+    EXPECT_TRUE(stream.isValid());
+}
+
+TEST(FMemoryStream, SetSizeNeverShrinksTheBlockButTrimCapacityDoes) {
+    FMemoryStream stream;
+    ASSERT_TRUE(stream.setSize(8000));
+    ASSERT_TRUE(stream.setSize(5000));
+    EXPECT_EQ(8192, stream.getCapacity());
+    EXPECT_EQ(5000, stream.getSize());
+    ASSERT_TRUE(stream.trimCapacity());
+    EXPECT_EQ(5000, stream.getCapacity());
+    EXPECT_TRUE(stream.setSize(0));
+    EXPECT_EQ(nullptr, stream.getData());
+    EXPECT_EQ(0, stream.getCapacity());
+    EXPECT_TRUE(stream.trimCapacity()) << "an empty owned stream";
+}
+
+TEST(FMemoryStream, NeverGrowsACallersBlock) {
+    uint8 block[100];
+    std::memset(block, 'x', sizeof(block));
+    FMemoryStream stream(block, sizeof(block));
+    EXPECT_EQ(100, stream.getSize());
+    EXPECT_FALSE(stream.ownsBlock());
+    stream.seek(95, 0);
+    EXPECT_EQ(5, stream.writeRaw("hello", 5)) << "fits exactly";
+    EXPECT_EQ(0, std::memcmp(block + 95, "hello", 5));
+    EXPECT_TRUE(stream.isValid());
+
+    stream.seek(95, 0);
+    EXPECT_EQ(0, stream.writeRaw("0123456789", 10));
+    EXPECT_FALSE(stream.isValid());
+    EXPECT_EQ(0, std::memcmp(block + 95, "hello", 5)) << "nothing stored";
+    EXPECT_EQ(0, stream.writeRaw("a", 1)) << "failed for good";
+    EXPECT_EQ(block, stream.getData());
+    EXPECT_FALSE(stream.trimCapacity());
+}
+
+TEST(FMemoryStream, ResizingACallersBlockFailsAndKeepsTheSize) {
+    uint8 block[100] = {};
+    FMemoryStream stream(block, sizeof(block));
+    EXPECT_FALSE(stream.setSize(50));
+    EXPECT_FALSE(stream.isValid());
+    EXPECT_EQ(100, stream.getSize());
+
+    // A block of whole steps may change its size within itself.
+    std::vector<uint8> page(4096);
+    FMemoryStream paged(page.data(), 4096);
+    EXPECT_TRUE(paged.setSize(50));
+    EXPECT_EQ(50, paged.getSize());
+    EXPECT_TRUE(paged.isValid());
+    EXPECT_TRUE(paged.setSize(0));
+    EXPECT_EQ(nullptr, paged.getData()) << "forgotten, not freed";
+}
+
+// Positions
+
+TEST(FMemoryStream, SeeksAsTheModesSay) {
+    FMemoryStream stream;
+    stream.setSize(100);
+    struct Case {
+        int64 offset;
+        int32 mode;
+        int64 expected;
+    } cases[] = {
+        {10, 2, 100}, {-10, 2, 90}, {5, 1, 95}, {-5, 0, -5}, {-3, 1, -8}, {7, 9, -8}, {200, 0, 200},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, stream.seek(c.offset, c.mode)) << c.offset << " mode " << c.mode;
+}
+
+TEST(FMemoryStream, ReadsNothingOutsideTheData) {
+    FMemoryStream stream;
+    write(stream, "abcdef");
+    char buffer[8] = {};
+    stream.seek(-5, 0);
+    EXPECT_EQ(0, stream.readRaw(buffer, 3));
+    EXPECT_EQ(-5, stream.tell());
+    EXPECT_EQ(0, stream.writeRaw("x", 1)) << "no write before the start";
+    EXPECT_EQ(6, stream.getSize());
+
+    stream.seek(50, 0);
+    EXPECT_EQ(0, stream.readRaw(buffer, 3));
+    EXPECT_EQ(6, stream.tell()) << "moved back to the end";
+
+    stream.seek(4, 0);
+    EXPECT_EQ(2, stream.readRaw(buffer, 8));
+    EXPECT_EQ(0, std::memcmp(buffer, "ef", 2));
+    EXPECT_EQ(0, stream.readRaw(buffer, -1));
+}
+
+TEST(FMemoryStream, WritesBeyondTheEndAfterASeek) {
+    FMemoryStream stream;
+    write(stream, "ab");
+    stream.seek(5000, 0);
+    EXPECT_EQ(2, stream.writeRaw("yz", 2));
+    EXPECT_EQ(5002, stream.getSize());
+    EXPECT_EQ(8192, stream.getCapacity());
+    EXPECT_EQ(0, std::memcmp(stream.getData(), "ab", 2));
+    EXPECT_EQ(0, std::memcmp(stream.getData() + 5000, "yz", 2));
+}
+
+TEST(FMemoryStream, TruncatesAtThePosition) {
+    FMemoryStream stream;
+    write(stream, "abcdef");
+    stream.seek(3, 0);
+    ASSERT_TRUE(stream.truncateAtPosition());
+    EXPECT_EQ(bytesOf("abc"), contents(stream));
+    EXPECT_EQ(3, stream.getCapacity());
+    stream.seek(10, 0);
+    EXPECT_FALSE(stream.truncateAtPosition()) << "beyond the data";
+    EXPECT_EQ(3, stream.getSize());
+}
+
+// Copies
+
+TEST(FMemoryStream, CopiesStartEmptyAndOwnedAtTheEndOfTheData) {
+    uint8 block[3] = {'a', 'b', 'c'};
+    FMemoryStream original(block, sizeof(block));
+    original.setByteOrder(FStreamer::kLittleEndian);
+    FMemoryStream* copy = original.clone();
+    EXPECT_EQ(3, copy->tell());
+    EXPECT_EQ(3, copy->getSize());
+    EXPECT_TRUE(copy->ownsBlock());
+    EXPECT_NE(block, copy->getData());
+    EXPECT_EQ(FStreamer::kLittleEndian, copy->getByteOrder());
+
+    FMemoryStream assigned;
+    write(assigned, "old contents");
+    assigned = *copy;
+    EXPECT_EQ(bytesOf("abc"), contents(assigned));
+    EXPECT_EQ(3, assigned.tell());
+    assigned = assigned;
+    EXPECT_EQ(bytesOf("abc"), contents(assigned));
+    copy->dropReference();
+}
+
+TEST(FMemoryStream, TakeOverMovesTheBlock) {
+    FMemoryStream giver;
+    write(giver, "abc");
+    giver.setByteOrder(FStreamer::kLittleEndian);
+    const uint8* block = giver.getData();
+    FMemoryStream taker;
+    write(taker, "xyz");
+    taker.takeOver(giver);
+    EXPECT_EQ(block, taker.getData());
+    EXPECT_EQ(3, taker.tell());
+    EXPECT_EQ(FStreamer::kLittleEndian, taker.getByteOrder());
+    EXPECT_EQ(nullptr, giver.getData());
+    EXPECT_EQ(0, giver.getSize());
+    EXPECT_TRUE(giver.ownsBlock());
+    taker.takeOver(taker);
+    EXPECT_EQ(block, taker.getData());
+}
+
+TEST(FMemoryStream, CopyFromAnotherMemoryStreamCopiesInOnePiece) {
+    FMemoryStream source;
+    write(source, "0123456789");
+    source.seek(2, 0);
+    FMemoryStream target;
+    write(target, "abcdefgh");
+    target.seek(3, 0);
+    ASSERT_TRUE(target.copyFrom(&source, 4));
+    EXPECT_EQ(bytesOf("abc2345"), contents(target)) << "cut at the end of the copy";
+    EXPECT_EQ(6, source.tell());
+
+    EXPECT_FALSE(target.copyFrom(&source, 10)) << "only 4 bytes left";
+    EXPECT_EQ(10, source.tell());
+
+    // Any other stream goes through the block copy.
+    MemoryStream other(bytesOf("xyz"));
+    FMemoryStream fromOther;
+    EXPECT_TRUE(fromOther.copyFrom(&other, 3));
+    EXPECT_EQ(bytesOf("xyz"), contents(fromOther));
+}
+
+TEST(FMemoryStream, CopyToWritesTheWholeDataFromTheStart) {
+    FMemoryStream source;
+    write(source, "hello");
+    MemoryStream target;
+    ASSERT_TRUE(source.copyTo(&target));
+    EXPECT_EQ(bytesOf("hello"), target.bytes());
+    EXPECT_EQ(0, source.tell());
+    MemoryStream full;
+    full.setWriteLimit(3);
+    EXPECT_FALSE(source.copyTo(&full));
+}
+
+// Persistence
+
+TEST(FMemoryStream, SavesACountAndTheBytes) {
+    FMemoryStream stream;
+    write(stream, "abc");
+    MemoryStream out;
+    TestArchive archive(out, FArchive::kWriting);
+    ASSERT_TRUE(stream.save(archive));
+    EXPECT_EQ(std::vector<uint8>({0, 0, 0, 3, 'a', 'b', 'c'}), out.bytes());
+
+    FMemoryStream empty;
+    MemoryStream none;
+    TestArchive emptyArchive(none, FArchive::kWriting);
+    ASSERT_TRUE(empty.save(emptyArchive));
+    EXPECT_EQ(std::vector<uint8>({0, 0, 0, 0}), none.bytes());
+}
+
+TEST(FMemoryStream, LoadsWhatItSaved) {
+    MemoryStream in(std::vector<uint8>({0, 0, 0, 3, 'a', 'b', 'c', '!'}));
+    TestArchive archive(in, FArchive::kReading);
+    FMemoryStream stream;
+    write(stream, "previous contents");
+    ASSERT_TRUE(stream.load(archive));
+    EXPECT_EQ(bytesOf("abc"), contents(stream));
+    EXPECT_EQ(0, stream.tell());
+    EXPECT_EQ(7, in.tell()) << "the archive's stream stands after the record";
+}
+
+TEST(FMemoryStream, LoadingACountOfZeroKeepsTheBytes) {
+    MemoryStream in(std::vector<uint8>({0, 0, 0, 0}));
+    TestArchive archive(in, FArchive::kReading);
+    FMemoryStream stream;
+    write(stream, "kept");
+    ASSERT_TRUE(stream.load(archive));
+    EXPECT_EQ(bytesOf("kept"), contents(stream));
+}
+
+TEST(FMemoryStream, LoadRefusesBadCounts) {
+    const std::vector<uint8> records[] = {
+        {0xFF, 0xFF, 0xFF, 0xFE, 'a', 'b'},  // negative
+        {0, 0, 0, 9, 'a', 'b', 'c'},         // more than is left
+        {0x7F, 0xFF, 0xFF, 0xFF},            // far more than is left
+        {0, 0},                              // no count
+    };
+    for (const std::vector<uint8>& record : records) {
+        MemoryStream in(record);
+        TestArchive archive(in, FArchive::kReading);
+        FMemoryStream stream;
+        write(stream, "kept");
+        EXPECT_FALSE(stream.load(archive)) << record.size();
+        EXPECT_EQ(bytesOf("kept"), contents(stream)) << "nothing lost";
+        EXPECT_TRUE(stream.isValid());
+    }
+}
+
+TEST(FMemoryStream, LoadFromAnotherMemoryStream) {
+    FMemoryStream in;
+    in.writeInt32(2);
+    write(in, "xy");
+    in.rewind();
+    TestArchive archive(in, FArchive::kReading);
+    FMemoryStream stream;
+    ASSERT_TRUE(stream.load(archive));
+    EXPECT_EQ(bytesOf("xy"), contents(stream));
+    EXPECT_EQ(6, in.tell());
+}
+
+TEST(FMemoryStream, SavesItsOwnBlockAsTheDataAttribute) {
+    FMemoryStream stream;
+    write(stream, "abc");
+    TestAttributes attributes;
+    ASSERT_TRUE(stream.saveAttributes(attributes));
+    EXPECT_TRUE(attributes.binaryIsBorrowed("Data")) << "no copy is made";
+    EXPECT_EQ(bytesOf("abc"), attributes.binaryAt("Data"));
+
+    FMemoryStream loaded;
+    ASSERT_TRUE(loaded.loadAttributes(attributes));
+    EXPECT_EQ(bytesOf("abc"), contents(loaded));
+    EXPECT_EQ(0, loaded.tell());
+}
+
+TEST(FMemoryStream, LoadingAttributesWithoutDataEmptiesTheStream) {
+    TestAttributes attributes;
+    FMemoryStream stream;
+    write(stream, "gone");
+    ASSERT_TRUE(stream.loadAttributes(attributes));
+    EXPECT_EQ(0, stream.getSize());
+    EXPECT_EQ(nullptr, stream.getData());
+}
+
+TEST(FMemoryStream, LoadsTheAttributeFormUnderAnyKey) {
+    TestAttributes attributes;
+    attributes.setBinary("Picture", "pixels", 6, true);
+    FMemoryStream stream;
+    ASSERT_TRUE(stream.loadFromAttributes(attributes, "Picture"));
+    EXPECT_EQ(bytesOf("pixels"), contents(stream));
+
+    uint8 block[4] = {};
+    FMemoryStream small(block, sizeof(block));
+    EXPECT_FALSE(small.loadFromAttributes(attributes, "Picture")) << "a block that cannot grow";
+}
+
+// The class registry and interfaces
+
+TEST(FMemoryStream, IsCreatedByNameAndByItsInterfaceID) {
+    FObject* byName = ClassFactory::instance()->createByName("FMemoryStream");
+    ASSERT_NE(nullptr, byName);
+    EXPECT_TRUE(byName->isOfClass("FStream", true));
+    byName->dropReference();
+
+    FObject* byID = ClassFactory::instance()->createByCID(IMemoryStream::iid.bytes());
+    ASSERT_NE(nullptr, byID);
+    IMemoryStream* face = queryInterface<IMemoryStream>(byID);
+    ASSERT_NE(nullptr, face);
+    IBStream* stream = queryInterface<IBStream>(face);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(static_cast<IBStream*>(static_cast<FMemoryStream*>(byID)), stream);
+    stream->dropReference();
+    face->dropReference();
+    EXPECT_EQ(1, byID->getReferenceCount());
+    byID->dropReference();
+}
+
+// FBufferStream
+
+TEST(FBufferStream, ReadsUpToTheCapacityAndStartsOverAtTheEnd) {
+    Buffer buffer("abcdef", 6);
+    buffer.setUsedSize(2);
+    FBufferStream stream(&buffer);
+    char bytes[8] = {};
+    EXPECT_EQ(2, stream.tell());
+    EXPECT_EQ(4, stream.readRaw(bytes, 8));
+    EXPECT_EQ(0, std::memcmp(bytes, "cdef", 4));
+    EXPECT_EQ(6, stream.tell());
+    EXPECT_EQ(0, stream.readRaw(bytes, 8));
+    EXPECT_EQ(0u, buffer.getUsedSize()) << "the fill size goes back to 0";
+}
+
+TEST(FBufferStream, WritesAppendAndSeeksMoveTheFillSize) {
+    Buffer buffer;
+    FBufferStream stream(&buffer);
+    EXPECT_EQ(3, stream.writeRaw("xyz", 3));
+    EXPECT_EQ(3u, buffer.getUsedSize());
+    EXPECT_EQ(0, std::memcmp(buffer.getData(), "xyz", 3));
+    EXPECT_EQ(5000, stream.seek(5000, 0));
+    EXPECT_GE(buffer.getCapacity(), 5000u);
+    EXPECT_EQ(4990, stream.seek(-10, 1));
+    uint32 capacity = buffer.getCapacity();
+    EXPECT_EQ(capacity - 4, stream.seek(4, 2));
+    EXPECT_EQ(capacity - 4, stream.seek(-4, 2)) << "beyond the capacity: no change";
+    stream.rewind();
+    EXPECT_EQ(0, stream.tell());
+
+    FBufferStream* copy = stream.clone();
+    EXPECT_EQ(&buffer, copy->getBuffer());
+    copy->dropReference();
+}
+
+TEST(FBufferStream, WithoutABufferDoesNothing) {
+    FObject* made = ClassFactory::instance()->createByName("FBufferStream");
+    ASSERT_NE(nullptr, made);
+    auto* stream = static_cast<FBufferStream*>(made);
+    char bytes[4] = {};
+    EXPECT_EQ(0, stream->readRaw(bytes, 4));
+    EXPECT_EQ(0, stream->writeRaw(bytes, 4));
+    EXPECT_EQ(0, stream->seek(10, 0));
+    EXPECT_EQ(0, stream->tell());
+    stream->rewind();
+    made->dropReference();
+}
