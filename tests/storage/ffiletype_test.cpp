@@ -7,8 +7,14 @@
 
 #include "base/classfactory.h"
 #include "storage/fmemorystream.h"
+#include "support/memorystream.h"
+#include "support/testarchive.h"
+#include "support/testattributes.h"
 
 using namespace Kestrovan;
+using KestrovanTest::MemoryStream;
+using KestrovanTest::TestArchive;
+using KestrovanTest::TestAttributes;
 
 namespace {
 
@@ -121,6 +127,102 @@ TEST(FFileType, CopiesAllSixFields) {
     EXPECT_TRUE(made->isOfClass("CmObject", true));
     EXPECT_FALSE(static_cast<FFileType*>(made)->isDefined());
     made->dropReference();
+}
+
+// Persistent forms
+
+TEST(FFileTypePersistence, SavesTheCodeAndThreeTextsAsStreamStrings) {
+    FFileType type("Bm", "BMP", "bmp", nullptr, "image/bitmap");
+    MemoryStream out;
+    TestArchive archive(out, FArchive::kWriting);
+    ASSERT_TRUE(type.save(archive));
+    const std::vector<uint8> expected = {
+        0x42, 0x4D, 0x50, 0x00,                                         // the type code
+        0,    0,    0,    7,    'b', 'm', 'p', 0,    0xEF, 0xBB, 0xBF,  // DOS type, 16-bit text
+        0,    0,    0,    0,                                            // no Unix type
+        0,    0,    0,    6,    'B', 'm', 0,   0xEF, 0xBB, 0xBF,        // the name
+    };
+    EXPECT_EQ(expected, out.bytes()) << "no MIME types";
+}
+
+TEST(FFileTypePersistence, LoadsWhatItSaved) {
+    FFileType type("Kestrovan Resource File", "KRFF", "krf", "krf2", "x/y", "z");
+    MemoryStream stream;
+    TestArchive writer(stream, FArchive::kWriting);
+    ASSERT_TRUE(type.save(writer));
+    stream.rewind();
+    TestArchive reader(stream, FArchive::kReading);
+    FFileType loaded(nullptr, nullptr, nullptr, nullptr, "kept/mime");
+    ASSERT_TRUE(loaded.load(reader));
+    EXPECT_EQ(0x4B524646u, loaded.getMacType());
+    EXPECT_EQ(u"krf", text(loaded.getExtension()));
+    EXPECT_EQ(u"krf2", text(loaded.getUnixType()));
+    EXPECT_EQ(u"Kestrovan Resource File", text(loaded.getName()));
+    EXPECT_EQ(u"kept/mime", text(loaded.getMimeType())) << "not in the binary form";
+    EXPECT_EQ(0, reader.getError());
+}
+
+TEST(FFileTypePersistence, ALoadCutShortAnswersTrueAndTheArchiveTellsTheFailure) {
+    uint8 record[] = {0x54, 0x58, 0x54, 0x00, 0, 0, 0, 4, 't', 'x', 't', 0};
+    FMemoryStream in(record, sizeof(record));
+    TestArchive reader(in, FArchive::kReading);
+    FFileType type("Name", nullptr, nullptr, "unix");
+    EXPECT_TRUE(type.load(reader));
+    EXPECT_EQ(0x54585400u, type.getMacType());
+    EXPECT_EQ(u"txt", text(type.getExtension()));
+
+    uint8 block[6] = {};
+    FMemoryStream small(block, sizeof(block));
+    TestArchive writer(small, FArchive::kWriting);
+    EXPECT_TRUE(FFileType("Text", "TXT", "txt").save(writer));
+    EXPECT_EQ(FArchive::kStreamFailed, writer.getError());
+}
+
+TEST(FFileTypePersistence, SavesOnlyTheAttributesThatAreSet) {
+    FFileType named;
+    named.setName("Only a name");
+    TestAttributes attributes;
+    ASSERT_TRUE(named.saveAttributes(attributes));
+    EXPECT_TRUE(attributes.hasKey("Name"));
+    EXPECT_FALSE(attributes.hasKey("MacType"));
+    EXPECT_FALSE(attributes.hasKey("DosType"));
+    EXPECT_FALSE(attributes.hasKey("UnixType"));
+
+    FFileType full("Bitmap File", "BMP", "bmp", "bmpx", "image/bitmap");
+    TestAttributes all;
+    ASSERT_TRUE(full.saveAttributes(all));
+    EXPECT_EQ(0x424D5000, all.intAt("MacType"));
+    ASSERT_NE(nullptr, all.textAt("DosType"));
+    EXPECT_EQ(u"bmp", std::u16string(all.textAt("DosType")->chars16()));
+    EXPECT_EQ(u"bmpx", std::u16string(all.textAt("UnixType")->chars16()));
+    EXPECT_EQ(u"Bitmap File", std::u16string(all.textAt("Name")->chars16()));
+
+    FFileType loaded;
+    ASSERT_TRUE(loaded.loadAttributes(all));
+    EXPECT_EQ(0x424D5000u, loaded.getMacType());
+    EXPECT_EQ(u"bmp", text(loaded.getExtension()));
+    EXPECT_EQ(u"bmpx", text(loaded.getUnixType()));
+    EXPECT_EQ(u"Bitmap File", text(loaded.getName()));
+    EXPECT_TRUE(loaded.getMimeType().isEmpty());
+}
+
+TEST(FFileTypePersistence, LoadingAttributesKeepsFieldsWithoutAValueOfTheirKind) {
+    TestAttributes attributes;
+    attributes.setStringObject("MacType", ConstString("TEXT"), 0);  // a text, not an integer
+    attributes.setInt64("Name", 5);                                 // an integer, not a text
+    attributes.setStringObject("DosType", ConstString("XML"), 0);   // taken as stored
+    attributes.setInt64("MacType2", 1);
+    FFileType type("Kept", "KRFF", "krf", "unix");
+    ASSERT_TRUE(type.loadAttributes(attributes));
+    EXPECT_EQ(0x4B524646u, type.getMacType());
+    EXPECT_EQ(u"Kept", text(type.getName()));
+    EXPECT_EQ(u"XML", text(type.getExtension()));
+    EXPECT_EQ(u"unix", text(type.getUnixType()));
+
+    TestAttributes highCode;
+    highCode.setInt64("MacType", 0xFF000001u);
+    ASSERT_TRUE(type.loadAttributes(highCode));
+    EXPECT_EQ(0xFF000001u, type.getMacType());
 }
 
 // The registry. Registrations stay for the run: the tests use types of their

@@ -53,6 +53,14 @@ bool TestAttributes::getUInt16(const char* key, uint16& value) {
     return true;
 }
 
+bool TestAttributes::getInt32(const char* key, int32& value) {
+    auto found = key ? integers.find(key) : integers.end();
+    if (found == integers.end())
+        return false;
+    value = static_cast<int32>(found->second);
+    return true;
+}
+
 bool TestAttributes::appendObject(const char* key, CmObject* object, bool referenced) {
     if (!key || !object || (appendLimit >= 0 && appended >= appendLimit))
         return false;

@@ -27,6 +27,7 @@ public:
 
     bool setInt64(const char* key, int64 value) override;
     bool getUInt16(const char* key, uint16& value) override;
+    bool getInt32(const char* key, int32& value) override;
     bool appendObject(const char* key, Kestrovan::CmObject* object, bool referenced) override;
     Kestrovan::CmObject* getNextObject(const char* key, const char* className) override;
     bool setObject(const char* key, Kestrovan::CmObject* object, bool owned) override;

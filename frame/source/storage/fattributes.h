@@ -52,6 +52,8 @@ public:
     // When the key holds a value, stores the low 16 bits of it read as a
     // 64-bit integer and answers true; otherwise leaves value unchanged.
     virtual bool getUInt16(const char* key, uint16& value) = 0;
+    // The same with the low 32 bits.
+    virtual bool getInt32(const char* key, int32& value) = 0;
 
     // Appends the object to the object list under the key, creating the list
     // when the key has none. A list created with the referenced flag holds a

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "containers/tarray.h"
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
 #include "storage/fstream.h"
 
 namespace Kestrovan {
@@ -97,11 +99,11 @@ void FFileType::setMimeTypes(const ConstString& first, const ConstString& second
 
 void FFileType::clear() {
     macType = 0;
-    dosType = String();
-    unixType = String();
-    mimeType = String();
-    mimeType2 = String();
-    name = String();
+    dosType = FString();
+    unixType = FString();
+    mimeType = FString();
+    mimeType2 = FString();
+    name = FString();
 }
 
 bool FFileType::isDefined() const {
@@ -122,6 +124,53 @@ bool FFileType::isEqual(const CmObject* other) const {
 
 FFileType* FFileType::clone() const {
     return new FFileType(*this);
+}
+
+bool FFileType::save(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return true;
+    stream->writeInt32(static_cast<int32>(macType));
+    dosType.writeToArchive(archive);
+    unixType.writeToArchive(archive);
+    name.writeToArchive(archive);
+    return true;
+}
+
+bool FFileType::load(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return true;
+    int32 code = 0;
+    stream->readInt32(code);
+    macType = static_cast<uint32>(code);
+    dosType.readFromArchive(archive);
+    unixType.readFromArchive(archive);
+    name.readFromArchive(archive);
+    return true;
+}
+
+bool FFileType::saveAttributes(FAttributes& attributes) {
+    bool stored = true;
+    if (macType != 0)
+        stored = attributes.setInt64(kMacTypeKey, macType) && stored;
+    if (!dosType.isEmpty())
+        stored = attributes.setStringObject(kDosTypeKey, dosType, 0) && stored;
+    if (!unixType.isEmpty())
+        stored = attributes.setStringObject(kUnixTypeKey, unixType, 0) && stored;
+    if (!name.isEmpty())
+        stored = attributes.setStringObject(kNameKey, name, 0) && stored;
+    return stored;
+}
+
+bool FFileType::loadAttributes(FAttributes& attributes) {
+    int32 code = 0;
+    if (attributes.getInt32(kMacTypeKey, code))
+        macType = static_cast<uint32>(code);
+    attributes.getStringObject(kDosTypeKey, dosType);
+    attributes.getStringObject(kUnixTypeKey, unixType);
+    attributes.getStringObject(kNameKey, name);
+    return true;
 }
 
 FObject* FFileType::create() {

@@ -8,8 +8,8 @@
 // the first bytes of a file.
 #pragma once
 
-#include "base/fstring.h"
 #include "containers/cmobject.h"
+#include "containers/cmstring.h"
 
 namespace Kestrovan {
 
@@ -67,6 +67,23 @@ public:
     bool isEqual(const CmObject* other) const override;
     FFileType* clone() const override;
 
+    // Binary form: the type code as int32, then the DOS type, the Unix type
+    // and the name as stream strings. Both answer true; a failed stream shows
+    // in the archive's error.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+    // Attribute form: "MacType" (an integer, when not 0), "DosType",
+    // "UnixType" and "Name" (texts, when not empty). Loading takes the values
+    // as stored; a key that is missing or of another kind leaves its field.
+    // Neither form carries the MIME types.
+    bool saveAttributes(FAttributes& attributes) override;
+    bool loadAttributes(FAttributes& attributes) override;
+
+    static constexpr const char* kMacTypeKey = "MacType";
+    static constexpr const char* kDosTypeKey = "DosType";
+    static constexpr const char* kUnixTypeKey = "UnixType";
+    static constexpr const char* kNameKey = "Name";
+
     // The global lists. Registration appends (no duplicate check); nothing
     // owns the types, which are static objects of their owners.
     static void registerType(FFileType* type);
@@ -84,11 +101,11 @@ public:
 
 protected:
     uint32 macType;
-    String dosType;
-    String unixType;
-    String mimeType;
-    String mimeType2;
-    String name;
+    FString dosType;
+    FString unixType;
+    FString mimeType;
+    FString mimeType2;
+    FString name;
 };
 
 }  // namespace Kestrovan
