@@ -378,6 +378,8 @@ TEST(FBufferStream, WritesAppendAndSeeksMoveTheFillSize) {
     EXPECT_EQ(3, stream.writeRaw("xyz", 3));
     EXPECT_EQ(3u, buffer.getUsedSize());
     EXPECT_EQ(0, std::memcmp(buffer.getData(), "xyz", 3));
+    EXPECT_EQ(0, stream.writeRaw("xyz", int64(1) << 33)) << "more than a buffer holds";
+    EXPECT_EQ(3u, buffer.getUsedSize());
     EXPECT_EQ(5000, stream.seek(5000, 0));
     EXPECT_GE(buffer.getCapacity(), 5000u);
     EXPECT_EQ(4990, stream.seek(-10, 1));
