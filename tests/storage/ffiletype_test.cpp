@@ -162,19 +162,19 @@ TEST(FFileTypePersistence, LoadsWhatItSaved) {
     EXPECT_EQ(0, reader.getError());
 }
 
-TEST(FFileTypePersistence, ALoadCutShortAnswersTrueAndTheArchiveTellsTheFailure) {
+TEST(FFileTypePersistence, ALoadOrSaveCutShortAnswersFalseAndTheArchiveTellsTheFailure) {
     uint8 record[] = {0x54, 0x58, 0x54, 0x00, 0, 0, 0, 4, 't', 'x', 't', 0};
     FMemoryStream in(record, sizeof(record));
     TestArchive reader(in, FArchive::kReading);
     FFileType type("Name", nullptr, nullptr, "unix");
-    EXPECT_TRUE(type.load(reader));
+    EXPECT_FALSE(type.load(reader));
     EXPECT_EQ(0x54585400u, type.getMacType());
     EXPECT_EQ(u"txt", text(type.getExtension()));
 
     uint8 block[6] = {};
     FMemoryStream small(block, sizeof(block));
     TestArchive writer(small, FArchive::kWriting);
-    EXPECT_TRUE(FFileType("Text", "TXT", "txt").save(writer));
+    EXPECT_FALSE(FFileType("Text", "TXT", "txt").save(writer));
     EXPECT_EQ(FArchive::kStreamFailed, writer.getError());
 }
 

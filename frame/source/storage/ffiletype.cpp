@@ -130,11 +130,13 @@ bool FFileType::save(FArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream)
         return true;
-    stream->writeInt32(static_cast<int32>(macType));
-    dosType.writeToArchive(archive);
-    unixType.writeToArchive(archive);
-    name.writeToArchive(archive);
-    return true;
+    // Every field is written even after a failure; the answer is whether
+    // all of them went through.
+    bool written = stream->writeInt32(static_cast<int32>(macType));
+    written = dosType.writeToArchive(archive) && written;
+    written = unixType.writeToArchive(archive) && written;
+    written = name.writeToArchive(archive) && written;
+    return written;
 }
 
 bool FFileType::load(FArchive& archive) {
@@ -142,12 +144,12 @@ bool FFileType::load(FArchive& archive) {
     if (!stream)
         return true;
     int32 code = 0;
-    stream->readInt32(code);
+    bool read = stream->readInt32(code);
     macType = static_cast<uint32>(code);
-    dosType.readFromArchive(archive);
-    unixType.readFromArchive(archive);
-    name.readFromArchive(archive);
-    return true;
+    read = read && dosType.readFromArchive(archive);
+    read = read && unixType.readFromArchive(archive);
+    read = read && name.readFromArchive(archive);
+    return read;
 }
 
 bool FFileType::saveAttributes(FAttributes& attributes) {

@@ -68,8 +68,8 @@ public:
     FFileType* clone() const override;
 
     // Binary form: the type code as int32, then the DOS type, the Unix type
-    // and the name as stream strings. Both answer true; a failed stream shows
-    // in the archive's error.
+    // and the name as stream strings. Both answer whether the stream took or
+    // gave every field; a failed stream also shows in the archive's error.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     // Attribute form: "MacType" (an integer, when not 0), "DosType",
