@@ -10,6 +10,10 @@ TestAttributes::~TestAttributes() {
             for (CmObject* object : entry.second.objects) object->dropReference();
         }
     }
+    for (auto& entry : objects) {
+        if (entry.second.second)
+            entry.second.first->dropReference();
+    }
 }
 
 int32 TestAttributes::set(const char* key, const Kestrovan::VariantValue& value) {
@@ -75,8 +79,31 @@ CmObject* TestAttributes::getNextObject(const char* key, const char* className) 
     return object;
 }
 
+bool TestAttributes::setObject(const char* key, CmObject* object, bool owned) {
+    if (!key || !object)
+        return false;
+    auto& entry = objects[key];
+    if (entry.second)
+        entry.first->dropReference();
+    entry = {object, owned};
+    return true;
+}
+
+CmObject* TestAttributes::getObject(const char* key, const char* className) {
+    CmObject* object = objectAt(key);
+    if (!object || (className && !object->isOfClass(className, true)))
+        return nullptr;
+    object->addReference();
+    return object;
+}
+
+CmObject* TestAttributes::objectAt(const char* key) const {
+    auto found = key ? objects.find(key) : objects.end();
+    return found == objects.end() ? nullptr : found->second.first;
+}
+
 bool TestAttributes::hasKey(const char* key) const {
-    return integers.count(key) != 0 || lists.count(key) != 0;
+    return integers.count(key) != 0 || lists.count(key) != 0 || objects.count(key) != 0;
 }
 
 int64 TestAttributes::intAt(const char* key) const {

@@ -60,6 +60,19 @@ public:
     // name, objects of other classes are refused. At the end of the list the
     // read position starts over and the answer is null.
     virtual CmObject* getNextObject(const char* key, const char* className = nullptr) = 0;
+
+    // Stores the object under the key, creating the entry when it is missing.
+    // With the owned flag the tree takes over the caller's reference; without
+    // it the tree only points to the object.
+    virtual bool setObject(const char* key, CmObject* object, bool owned) = 0;
+    // As setObject, except that a null object stores nothing and succeeds.
+    bool setOptionalObject(const char* key, CmObject* object, bool owned) {
+        return !object || setObject(key, object, owned);
+    }
+    // The object stored under the key, with one reference added for the
+    // caller; null when there is none, or when a class name is given and the
+    // object is not of that class.
+    virtual CmObject* getObject(const char* key, const char* className = nullptr) = 0;
 };
 
 }  // namespace Kestrovan
