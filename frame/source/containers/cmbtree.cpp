@@ -308,28 +308,29 @@ bool CmBTree::remove(CmObject* object) {
     CmBTreeNode* node = findNodeOfEqual(object, index);
     if (!node)
         return false;
-    removeFromNode(node, index);
+    removeItem(node, index);
     return true;
 }
 
 bool CmBTree::removeAt(int32 index) {
-    int32 item = 0;
-    CmBTreeNode* node = findNodeOfPointer(at(index), item);
-    if (!node)
-        return false;
-    removeFromNode(node, item);
-    return true;
+    return removeIdentical(at(index));
 }
 
 bool CmBTree::removeAtIterator(CmIterator* iterator) {
-    if (!iterator)
-        return false;
-    int32 item = 0;
-    CmBTreeNode* node = findNodeOfPointer(iterator->current(), item);
+    return iterator && removeIdentical(iterator->current());
+}
+
+bool CmBTree::removeIdentical(const CmObject* element) {
+    int32 index = 0;
+    CmBTreeNode* node = findNodeOfPointer(element, index);
     if (!node)
         return false;
-    removeFromNode(node, item);
+    removeItem(node, index);
     return true;
+}
+
+void CmBTree::removeItem(CmBTreeNode* node, int32 index) {
+    removeFromNode(node, index);
 }
 
 void CmBTree::removeAll() {
@@ -360,7 +361,8 @@ CmObject* CmBTree::findEqual(const CmObject* object) const {
 }
 
 bool CmBTree::containsEqual(const CmObject* object) const {
-    return findEqual(object) != nullptr;
+    int32 index = 0;
+    return findNodeOfEqual(object, index) != nullptr;
 }
 
 int32 CmBTree::countEqual(const CmObject* object) const {

@@ -108,6 +108,9 @@ protected:
     CmObject* splitNode(CmBTreeNode* node, CmBTreeNode* sibling);
     // Removes the item at index (releasing it) and rebalances.
     void removeFromNode(CmBTreeNode* node, int32 index);
+    // Every removal of an element goes through here: removeFromNode. A tree
+    // whose elements hold references of their own releases those as well.
+    virtual void removeItem(CmBTreeNode* node, int32 index);
     // Releases the node's items and frees it and every node below it.
     void destroyNode(CmBTreeNode* node);
 
@@ -115,6 +118,8 @@ protected:
     CmBTreeNode* root;
 
 private:
+    // Removes that very pointer; false when the tree lacks it.
+    bool removeIdentical(const CmObject* element);
     CmBTreeNode* newNode() const;
     static void freeNode(CmBTreeNode* node);
     // Joins node, the separator at index of their parent and the parent's
