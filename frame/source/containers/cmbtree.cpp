@@ -192,6 +192,8 @@ CmObject* CmBTree::splitNode(CmBTreeNode* node, CmBTreeNode* sibling) {
 }
 
 CmBTreeNode* CmBTree::findLeaf(const CmObject* object) const {
+    if (!object)
+        return nullptr;
     CmBTreeNode* node = root;
     while (node && !node->isLeaf()) node = node->children[node->findPosition(object)];
     return node;

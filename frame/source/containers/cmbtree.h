@@ -95,7 +95,8 @@ public:
     CmIterator* newIterator() const override;
 
 protected:
-    // The leaf into which the object would be inserted; null when empty.
+    // The leaf into which the object would be inserted; null when the tree
+    // is empty or the object null.
     CmBTreeNode* findLeaf(const CmObject* object) const;
     // The node of the first equal item on the search path and its index; null
     // when there is none.
