@@ -326,3 +326,29 @@ TEST_F(CmBTreeDictionaryTest, LoadsItsStoredFormAndDropsDuplicateKeys) {
     CountedObject one(1);
     EXPECT_EQ(10, valueOf(dictionary.getValue(&one)));
 }
+
+TEST_F(CmBTreeDictionaryTest, AnEntryReadTwiceKeepsItsKeyAndValue) {
+    MemoryStream stream;
+    CmAssociation* written = new CmAssociation(new CountedObject(1), new CountedObject(10));
+    {
+        CmLinkedList list;
+        list.add(written);
+        list.add(written);
+        list.setOwnership(CmContainer::kOwns);
+        TestArchive writer(stream, FArchive::kWriting);
+        ASSERT_TRUE(list.save(writer));
+        list.setOwnership(CmContainer::kPointsOnly);
+    }
+    written->dropContents();
+    written->dropReference();
+
+    stream.rewind();
+    TestArchive reader(stream, FArchive::kReading);
+    EXPECT_FALSE(dictionary.load(reader));
+    CountedObject one(1);
+    CmAssociation* held = dictionary.findAssociation(&one);
+    ASSERT_NE(nullptr, held);
+    EXPECT_EQ(1, held->getReferenceCount());
+    EXPECT_EQ(10, valueOf(held->getValue()));
+    EXPECT_EQ(1, dictionary.getCount());
+}

@@ -163,7 +163,11 @@ void CmBTreeDictionary::giveUp(CmAssociation* association) const {
 }
 
 void CmBTreeDictionary::discardRefused(CmObject* object) {
-    if (auto* association = dynamic_cast<CmAssociation*>(object))
+    // An archive hands an association written twice back twice: the one
+    // held here keeps its key and value.
+    int32 index = 0;
+    auto* association = dynamic_cast<CmAssociation*>(object);
+    if (association && !findNodeOfPointer(association, index))
         association->dropContents();
     object->dropReference();
 }

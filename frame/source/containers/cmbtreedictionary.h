@@ -69,7 +69,7 @@ public:
 
 protected:
     // A stored association that add refused while loading: its key and value
-    // go with it.
+    // go with it, unless it is one held here already.
     void discardRefused(CmObject* object) override;
     // The tree's removal, then key and value released in modes 1 and 2, and
     // the association dropped in the modes in which the tree did not.
