@@ -4,29 +4,13 @@
 
 #include <vector>
 
+#include "bench/keyedobject.h"
 #include "containers/cmarray.h"
 
 using namespace Kestrovan;
+using namespace KestrovanBench;
 
 namespace {
-
-// Ordered by a key; the array only points to them.
-class Keyed : public CmObject {
-public:
-    explicit Keyed(int32 key = 0) : key(key) {}
-    int32 compare(const CmObject* other) const override {
-        int32 otherKey = static_cast<const Keyed*>(other)->key;
-        return key < otherKey ? -1 : key > otherKey ? 1 : 0;
-    }
-    int32 key;
-};
-
-// n objects whose keys are a scrambled 0..n-1.
-std::vector<Keyed> scrambled(int32 n) {
-    std::vector<Keyed> objects(n);
-    for (int32 i = 0; i < n; i++) objects[i].key = static_cast<int32>((int64(i) * 7919) % n);
-    return objects;
-}
 
 void CmArrayAppend(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));

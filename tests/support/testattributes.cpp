@@ -259,4 +259,12 @@ TestAttributesClass::~TestAttributesClass() {
         Kestrovan::ClassFactory::instance()->unregisterClass(record.get());
 }
 
+CmObject* TestAttributes::getObject(const char* key, const char* className) {
+    CmObject* object = objectAt(key);
+    if (!object || (className && !object->isOfClass(className, true)))
+        return nullptr;
+    object->addReference();
+    return object;
+}
+
 }  // namespace KestrovanTest

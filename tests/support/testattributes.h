@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/classfactory.h"
@@ -42,6 +43,7 @@ public:
     bool setBinary(const char* key, const void* bytes, int32 size, bool copy) override;
     int32 getBinarySize(const char* key) override;
     bool getBinary(const char* key, void* buffer, int32 size) override;
+    Kestrovan::CmObject* getObject(const char* key, const char* className) override;
 
     bool hasKey(const char* key) const;
     int64 intAt(const char* key) const;

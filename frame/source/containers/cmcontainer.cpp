@@ -250,6 +250,10 @@ void CmContainer::releaseElement(CmObject* element) const {
         element->dropReference();
 }
 
+void CmContainer::discardRefused(CmObject* object) {
+    object->dropReference();
+}
+
 // --- Persistent forms ---------------------------------------------------------
 
 bool CmContainer::readOwnership(FStreamer& stream) {
@@ -296,7 +300,7 @@ bool CmContainer::load(FArchive& archive) {
         }
         if (!add(object)) {
             // Refused: the reference that came with it would be lost.
-            object->dropReference();
+            discardRefused(object);
             loaded = false;
         }
     }
@@ -322,7 +326,7 @@ bool CmContainer::loadAttributes(FAttributes& attributes) {
     // The whole list is read, so that its read position starts over.
     while (CmObject* object = attributes.getNextObject(kObjectsKey, nullptr)) {
         if (!add(object)) {
-            object->dropReference();
+            discardRefused(object);
             loaded = false;
         }
     }

@@ -126,6 +126,10 @@ protected:
     // in mode 2) and on each removal that releases (drops one in modes 1, 2).
     void retainElement(CmObject* element) const;
     void releaseElement(CmObject* element) const;
+    // An object that load or loadAttributes read but add refused: gives up
+    // the reference it came with. Containers whose elements carry references
+    // of their own (the dictionaries' associations) give those up as well.
+    virtual void discardRefused(CmObject* object);
 
     // The mode as int16 through the stream's typed reader and writer; a
     // failed read gives mode 0. Both answer whether the value went through.

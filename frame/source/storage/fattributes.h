@@ -89,6 +89,14 @@ public:
     // Copies the first size bytes of the binary value under the key; false
     // when there is none or it is shorter.
     virtual bool getBinary(const char* key, void* buffer, int32 size) = 0;
+    // As setObject, except that a null object stores nothing and succeeds.
+    bool setOptionalObject(const char* key, CmObject* object, bool owned) {
+        return !object || setObject(key, object, owned);
+    }
+    // The object stored under the key, with one reference added for the
+    // caller; null when there is none, or when a class name is given and the
+    // object is not of that class.
+    virtual CmObject* getObject(const char* key, const char* className = nullptr) = 0;
 };
 
 }  // namespace Kestrovan

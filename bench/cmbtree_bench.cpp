@@ -1,0 +1,64 @@
+// CmBTree: building a tree from scrambled keys, finding every key and taking
+// every key out again, for the order the system uses and a wider one.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/keyedobject.h"
+#include "containers/cmbtree.h"
+
+using namespace Kestrovan;
+using namespace KestrovanBench;
+
+namespace {
+
+void CmBTreeAdd(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        CmBTree tree(static_cast<int32>(state.range(1)));
+        for (Keyed& object : objects) tree.add(&object);
+        benchmark::DoNotOptimize(tree.getRoot());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmBTreeAdd)
+    ->ArgNames({"n", "order"})
+    ->Args({1000, 3})
+    ->Args({100000, 3})
+    ->Args({100000, 16});
+
+void CmBTreeFindEqual(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    CmBTree tree(static_cast<int32>(state.range(1)));
+    for (Keyed& object : objects) tree.add(&object);
+    for (auto _ : state) {
+        for (int32 key = 0; key < n; key++) {
+            Keyed probe(key);
+            benchmark::DoNotOptimize(tree.findEqual(&probe));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmBTreeFindEqual)->ArgNames({"n", "order"})->Args({100000, 3})->Args({100000, 16});
+
+void CmBTreeRemove(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CmBTree tree(static_cast<int32>(state.range(1)));
+        for (Keyed& object : objects) tree.add(&object);
+        state.ResumeTiming();
+        for (int32 key = 0; key < n; key++) {
+            Keyed probe(key);
+            tree.remove(&probe);
+        }
+        benchmark::DoNotOptimize(tree.getRoot());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmBTreeRemove)->ArgNames({"n", "order"})->Args({100000, 3})->Args({100000, 16});
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "containers/cmassociation.h"
+
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
+
+namespace Kestrovan {
+
+namespace {
+
+const char* const kKeyKey = "Key";
+const char* const kValueKey = "Obj";
+
+}  // namespace
+
+MetaClass CmAssociation::metaClass("CmAssociation", &CmAssociation::create, nullptr,
+                                   &CmObject::metaClass);
+
+CmAssociation::CmAssociation(CmObject* key, CmObject* value) : key(key), value(value) {}
+
+CmAssociation::CmAssociation(const CmAssociation& other)
+    : CmObject(), key(cloneOf(other.key)), value(cloneOf(other.value)) {}
+
+CmAssociation::~CmAssociation() = default;
+
+CmAssociation& CmAssociation::operator=(const CmAssociation& other) {
+    if (&other != this) {
+        key = cloneOf(other.key);
+        value = cloneOf(other.value);
+    }
+    return *this;
+}
+
+CmObject* CmAssociation::cloneOf(const CmObject* object) {
+    return object ? object->clone() : nullptr;
+}
+
+CmAssociation* CmAssociation::clone() const {
+    return new CmAssociation(*this);
+}
+
+FObject* CmAssociation::create() {
+    return new CmAssociation;
+}
+
+bool CmAssociation::isEqual(const CmObject* other) const {
+    if (!other || !key || !other->isOfClass(kClassName, true))
+        return false;
+    return key->isEqual(static_cast<const CmAssociation*>(other)->key);
+}
+
+int32 CmAssociation::compare(const CmObject* other) const {
+    if (!other || !key || !other->isOfClass(kClassName, true))
+        return -1;
+    return key->compare(static_cast<const CmAssociation*>(other)->key);
+}
+
+uint32 CmAssociation::hash(uint32 size) const {
+    return key ? key->hash(size) : CmObject::hash(size);
+}
+
+bool CmAssociation::save(FArchive& archive) {
+    bool keyStored = archive.storeObject(key, true);
+    bool valueStored = archive.storeObject(value, true);
+    return keyStored && valueStored;
+}
+
+bool CmAssociation::load(FArchive& archive) {
+    key = archive.loadObject(CmObject::kClassName, true);
+    value = archive.loadObject(CmObject::kClassName, true);
+    return key && value;
+}
+
+bool CmAssociation::saveAttributes(FAttributes& attributes) {
+    attributes.setOptionalObject(kKeyKey, key, false);
+    attributes.setOptionalObject(kValueKey, value, false);
+    return true;
+}
+
+bool CmAssociation::loadAttributes(FAttributes& attributes) {
+    key = attributes.getObject(kKeyKey);
+    value = attributes.getObject(kValueKey);
+    return true;
+}
+
+void CmAssociation::dropContents() {
+    if (key)
+        key->dropReference();
+    if (value)
+        value->dropReference();
+    key = value = nullptr;
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,465 @@
+#include "containers/cmbtree.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Kestrovan {
+
+// --- CmBTreeNode --------------------------------------------------------------
+
+int32 CmBTreeNode::findPosition(const CmObject* object) const {
+    if (!object)
+        return -1;
+    if (count == 0 || object->compare(items[0]) < 0)
+        return 0;
+    if (object->compare(items[count - 1]) >= 0)
+        return count;
+    int32 k = count - 1;
+    while (k > 1 && object->compare(items[k - 1]) < 0) k--;
+    return k;
+}
+
+int32 CmBTreeNode::indexOfEqual(const CmObject* object) const {
+    for (int32 i = 0; object && i < count; i++) {
+        if (object->compare(items[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int32 CmBTreeNode::indexOfChild(const CmBTreeNode* child) const {
+    for (int32 i = 0; i <= count; i++) {
+        if (children[i] == child)
+            return i;
+    }
+    return -1;
+}
+
+void CmBTreeNode::insertAt(int32 index, CmObject* item, CmBTreeNode* rightChild) {
+    std::copy_backward(items + index, items + count, items + count + 1);
+    std::copy_backward(children + index + 1, children + count + 1, children + count + 2);
+    items[index] = item;
+    count++;
+    adopt(index + 1, rightChild);
+}
+
+void CmBTreeNode::removeAt(int32 index) {
+    std::copy(items + index + 1, items + count, items + index);
+    std::copy(children + index + 2, children + count + 1, children + index + 1);
+    count--;
+    items[count] = nullptr;
+    children[count + 1] = nullptr;
+}
+
+void CmBTreeNode::adopt(int32 index, CmBTreeNode* child) {
+    children[index] = child;
+    if (child)
+        child->parent = this;
+}
+
+// --- CmBTree ------------------------------------------------------------------
+
+MetaClass CmBTree::metaClass("CmBTree", &CmBTree::create, nullptr, &CmContainer::metaClass);
+
+CmBTree::CmBTree(int32 order) : order(std::max(order, int32(3))), root(nullptr) {}
+
+CmBTree::CmBTree(const CmBTree& other) : CmBTree(other.order) {
+    copyFrom(other);
+}
+
+CmBTree::CmBTree(const CmContainer& other) : CmBTree(3) {
+    copyFrom(other);
+}
+
+CmBTree::~CmBTree() {
+    CmBTree::removeAll();
+}
+
+CmBTree& CmBTree::operator=(const CmBTree& other) {
+    if (&other != this) {
+        removeAll();
+        order = other.order;
+        copyFrom(other);
+    }
+    return *this;
+}
+
+CmBTree* CmBTree::clone() const {
+    return new CmBTree(*this);
+}
+
+FObject* CmBTree::create() {
+    return new CmBTree(3);
+}
+
+CmBTreeNode* CmBTree::newNode() const {
+    // The node and its two arrays in one block; every slot starts null.
+    size_t slots = size_t(order) + size_t(order) + 1;
+    void* block = ::operator new(sizeof(CmBTreeNode) + slots * sizeof(void*), std::nothrow);
+    if (!block)
+        return nullptr;
+    auto* node = new (block) CmBTreeNode;
+    node->count = 0;
+    node->parent = nullptr;
+    node->items = reinterpret_cast<CmObject**>(node + 1);
+    node->children = reinterpret_cast<CmBTreeNode**>(node->items + order);
+    std::fill(node->items, node->items + order, nullptr);
+    std::fill(node->children, node->children + order + 1, nullptr);
+    return node;
+}
+
+void CmBTree::freeNode(CmBTreeNode* node) {
+    ::operator delete(node);
+}
+
+bool CmBTree::add(CmObject* element) {
+    if (!element)
+        return false;
+    if (!root) {
+        root = newNode();
+        if (!root)
+            return false;
+        root->insertAt(0, element, nullptr);
+    } else {
+        CmBTreeNode* node = findLeaf(element);
+        // Every full node from the leaf up splits, and a full root needs a
+        // new root above it. The nodes for that are had first, chained by
+        // their parent fields, so that a failed allocation changes nothing.
+        CmBTreeNode* spares = nullptr;
+        for (CmBTreeNode* up = node;; up = up->parent) {
+            if (up && up->count < order - 1)
+                break;
+            CmBTreeNode* spare = newNode();
+            if (!spare) {
+                while (spares) {
+                    CmBTreeNode* following = spares->parent;
+                    freeNode(spares);
+                    spares = following;
+                }
+                return false;
+            }
+            spare->parent = spares;
+            spares = spare;
+            if (!up)
+                break;
+        }
+        auto takeSpare = [&spares]() {
+            CmBTreeNode* spare = spares;
+            spares = spare->parent;
+            spare->parent = nullptr;
+            return spare;
+        };
+
+        node->insertAt(node->findPosition(element), element, nullptr);
+        while (node->count == order) {
+            CmBTreeNode* sibling = takeSpare();
+            CmObject* median = splitNode(node, sibling);
+            CmBTreeNode* parent = node->parent;
+            if (!parent) {
+                root = takeSpare();
+                root->adopt(0, node);
+                root->insertAt(0, median, sibling);
+                break;
+            }
+            // The median goes in just behind the node it came from. Placing
+            // it by its position among the parent's items would put it, with
+            // the new node, behind a parent item equal to it, out of order
+            // with the children between the two.
+            parent->insertAt(parent->indexOfChild(node), median, sibling);
+            node = parent;
+        }
+    }
+    retainElement(element);
+    size++;
+    return true;
+}
+
+CmObject* CmBTree::splitNode(CmBTreeNode* node, CmBTreeNode* sibling) {
+    int32 middle = order / 2;
+    CmObject* median = node->items[middle];
+    sibling->parent = node->parent;
+    for (int32 i = middle + 1; i < order; i++) {
+        sibling->items[sibling->count++] = node->items[i];
+        node->items[i] = nullptr;
+    }
+    for (int32 i = middle + 1; i <= order; i++) {
+        sibling->adopt(i - middle - 1, node->children[i]);
+        node->children[i] = nullptr;
+    }
+    node->items[middle] = nullptr;
+    node->count = middle;
+    return median;
+}
+
+CmBTreeNode* CmBTree::findLeaf(const CmObject* object) const {
+    if (!object)
+        return nullptr;
+    CmBTreeNode* node = root;
+    while (node && !node->isLeaf()) node = node->children[node->findPosition(object)];
+    return node;
+}
+
+CmBTreeNode* CmBTree::findNodeOfEqual(const CmObject* object, int32& index) const {
+    if (!object)
+        return nullptr;
+    for (CmBTreeNode* node = root; node; node = node->children[node->findPosition(object)]) {
+        index = node->indexOfEqual(object);
+        if (index >= 0)
+            return node;
+    }
+    return nullptr;
+}
+
+CmBTreeNode* CmBTree::findNodeOfPointer(const CmObject* element, int32& index) const {
+    return element ? findPointerBelow(root, element, index) : nullptr;
+}
+
+CmBTreeNode* CmBTree::findPointerBelow(CmBTreeNode* node, const CmObject* element,
+                                       int32& index) const {
+    if (!node)
+        return nullptr;
+    for (int32 i = 0; i < node->count; i++) {
+        if (node->items[i] == element) {
+            index = i;
+            return node;
+        }
+    }
+    // The position rule leads right of the items equal to the element, but an
+    // element added before them sits left of them: every child next to an
+    // equal item may hold it.
+    int32 high = node->findPosition(element);
+    int32 low = high;
+    while (low > 0 && element->compare(node->items[low - 1]) == 0) low--;
+    for (int32 c = low; c <= high; c++) {
+        if (CmBTreeNode* found = findPointerBelow(node->children[c], element, index))
+            return found;
+    }
+    return nullptr;
+}
+
+void CmBTree::removeFromNode(CmBTreeNode* node, int32 index) {
+    releaseElement(node->items[index]);
+    size--;
+    if (!node->isLeaf()) {
+        // The in-order successor takes the place; its leaf loses it.
+        CmBTreeNode* leaf = node->children[index + 1];
+        while (!leaf->isLeaf()) leaf = leaf->children[0];
+        node->items[index] = leaf->items[0];
+        node = leaf;
+        index = 0;
+    }
+    node->removeAt(index);
+
+    const int32 minimum = (order - 1) / 2;
+    while (node != root && node->count < minimum) {
+        CmBTreeNode* parent = node->parent;
+        int32 i = parent->indexOfChild(node);
+        if (i < parent->count) {
+            CmBTreeNode* right = parent->children[i + 1];
+            if (right->count > minimum) {
+                // Borrow from the right: the separator comes down, the
+                // sibling's first item goes up.
+                node->items[node->count] = parent->items[i];
+                node->count++;
+                node->adopt(node->count, right->children[0]);
+                parent->items[i] = right->items[0];
+                right->children[0] = right->children[1];
+                right->removeAt(0);
+                return;
+            }
+            mergeWithRight(parent, i);
+        } else {
+            CmBTreeNode* left = parent->children[i - 1];
+            if (left->count > minimum) {
+                // Borrow from the left: the separator comes down in front,
+                // the sibling's last item goes up.
+                node->insertAt(0, parent->items[i - 1], node->children[0]);
+                node->adopt(0, left->children[left->count]);
+                parent->items[i - 1] = left->items[left->count - 1];
+                left->children[left->count] = nullptr;
+                left->count--;
+                left->items[left->count] = nullptr;
+                return;
+            }
+            mergeWithRight(parent, i - 1);
+        }
+        node = parent;
+    }
+    if (node == root && root->count == 0) {
+        root = node->children[0];
+        if (root)
+            root->parent = nullptr;
+        freeNode(node);
+    }
+}
+
+void CmBTree::mergeWithRight(CmBTreeNode* parent, int32 index) {
+    CmBTreeNode* node = parent->children[index];
+    CmBTreeNode* right = parent->children[index + 1];
+    node->items[node->count] = parent->items[index];
+    node->count++;
+    for (int32 i = 0; i < right->count; i++) node->items[node->count + i] = right->items[i];
+    for (int32 i = 0; i <= right->count; i++) node->adopt(node->count + i, right->children[i]);
+    node->count += right->count;
+    parent->removeAt(index);
+    freeNode(right);
+}
+
+bool CmBTree::remove(CmObject* object) {
+    int32 index = 0;
+    CmBTreeNode* node = findNodeOfEqual(object, index);
+    if (!node)
+        return false;
+    removeItem(node, index);
+    return true;
+}
+
+bool CmBTree::removeAt(int32 index) {
+    return removeIdentical(at(index));
+}
+
+bool CmBTree::removeAtIterator(CmIterator* iterator) {
+    return iterator && removeIdentical(iterator->current());
+}
+
+bool CmBTree::removeIdentical(const CmObject* element) {
+    int32 index = 0;
+    CmBTreeNode* node = findNodeOfPointer(element, index);
+    if (!node)
+        return false;
+    removeItem(node, index);
+    return true;
+}
+
+void CmBTree::removeItem(CmBTreeNode* node, int32 index) {
+    removeFromNode(node, index);
+}
+
+void CmBTree::removeAll() {
+    // The tree is empty before any element is released, in case a release
+    // reaches back into it.
+    CmBTreeNode* node = root;
+    root = nullptr;
+    size = 0;
+    if (node)
+        destroyNode(node);
+}
+
+void CmBTree::destroyNode(CmBTreeNode* node) {
+    for (int32 i = 0; i < node->count; i++) {
+        releaseElement(node->items[i]);
+        if (node->children[i])
+            destroyNode(node->children[i]);
+    }
+    if (node->children[node->count])
+        destroyNode(node->children[node->count]);
+    freeNode(node);
+}
+
+CmObject* CmBTree::findEqual(const CmObject* object) const {
+    int32 index = 0;
+    CmBTreeNode* node = findNodeOfEqual(object, index);
+    return node ? node->items[index] : nullptr;
+}
+
+bool CmBTree::containsEqual(const CmObject* object) const {
+    int32 index = 0;
+    return findNodeOfEqual(object, index) != nullptr;
+}
+
+int32 CmBTree::countEqual(const CmObject* object) const {
+    return object && root ? countEqualBelow(root, object) : 0;
+}
+
+int32 CmBTree::countEqualBelow(const CmBTreeNode* node, const CmObject* object) {
+    int32 equal = 0;
+    for (int32 i = 0; i <= node->count; i++) {
+        if (node->children[i])
+            equal += countEqualBelow(node->children[i], object);
+        if (i < node->count && object->compare(node->items[i]) == 0)
+            equal++;
+    }
+    return equal;
+}
+
+CmIterator* CmBTree::newIterator() const {
+    return new CmBTreeIterator(this);
+}
+
+// --- CmBTreeIterator ----------------------------------------------------------
+
+CmBTreeIterator::CmBTreeIterator(const CmBTree* tree) : tree(tree), node(nullptr), position(0) {
+    first();
+}
+
+bool CmBTreeIterator::done() const {
+    return node == nullptr;
+}
+
+CmObject* CmBTreeIterator::current() const {
+    return node ? node->items[position] : nullptr;
+}
+
+void CmBTreeIterator::first() {
+    node = tree->getRoot();
+    while (node && !node->isLeaf()) node = node->children[0];
+    position = 0;
+}
+
+void CmBTreeIterator::last() {
+    node = tree->getRoot();
+    while (node && !node->isLeaf()) node = node->children[node->count];
+    position = node ? node->count - 1 : 0;
+}
+
+CmObject* CmBTreeIterator::next() {
+    if (!node)
+        return nullptr;
+    CmObject* element = node->items[position];
+    if (const CmBTreeNode* child = node->children[position + 1]) {
+        node = child;
+        while (!node->isLeaf()) node = node->children[0];
+        position = 0;
+    } else if (position < node->count - 1) {
+        position++;
+    } else {
+        // Up past every ancestor of which this subtree is the last child.
+        for (;;) {
+            const CmBTreeNode* parent = node->parent;
+            int32 index = parent ? parent->indexOfChild(node) : 0;
+            node = parent;
+            if (!parent || index < parent->count) {
+                position = index;
+                break;
+            }
+        }
+    }
+    return element;
+}
+
+CmObject* CmBTreeIterator::previous() {
+    if (!node)
+        return nullptr;
+    CmObject* element = node->items[position];
+    if (const CmBTreeNode* child = node->children[position]) {
+        node = child;
+        while (!node->isLeaf()) node = node->children[node->count];
+        position = node->count - 1;
+    } else if (position >= 1) {
+        position--;
+    } else {
+        // Up past every ancestor of which this subtree is the first child.
+        for (;;) {
+            const CmBTreeNode* parent = node->parent;
+            int32 index = parent ? parent->indexOfChild(node) : 0;
+            node = parent;
+            if (!parent || index > 0) {
+                position = index - 1;
+                break;
+            }
+        }
+    }
+    return element;
+}
+
+}  // namespace Kestrovan
