@@ -1,5 +1,6 @@
 #include "corefoundation/cfdateformatter.h"
 
+#include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 
 #include <memory>
@@ -26,9 +27,8 @@ namespace {
 const double kMillisecondsPerSecond = 1000.0;
 
 CFStringRef toCFString(const icu::UnicodeString& text) {
-    return CFStringCreateWithCharacters(kCFAllocatorDefault,
-                                        reinterpret_cast<const UniChar*>(text.getBuffer()),
-                                        text.length());
+    return CFStringCreateWithCharacters(
+        kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text.getBuffer()), text.length());
 }
 
 // ICU's style for ours: kNone for no part, -2 for a style that does not exist.
@@ -57,9 +57,16 @@ icu::UnicodeString withPlainBlanks(icu::UnicodeString text) {
     return text;
 }
 
-// Impossible dates are refused; blanks and punctuation are still read
-// leniently.
+// The Gregorian calendar for every year, as CFGregorianDate counts them (ICU
+// counts Julian years before 1582). Impossible dates are refused; blanks and
+// punctuation are still read leniently.
 void prepare(icu::SimpleDateFormat& format, const icu::TimeZone& zone) {
+    icu::Calendar* calendar = format.getCalendar()->clone();
+    if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar)) {
+        UErrorCode error = U_ZERO_ERROR;
+        gregorian->setGregorianChange(U_DATE_MIN, error);
+    }
+    format.adoptCalendar(calendar);
     format.setTimeZone(zone);
     format.setCalendarLenient(false);
 }

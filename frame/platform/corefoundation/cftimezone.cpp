@@ -5,9 +5,8 @@
 CFTimeZoneObject::CFTimeZoneObject(icu::TimeZone* adopted) : zone(adopted), name(nullptr) {
     icu::UnicodeString id;
     zone->getID(id);
-    name = CFStringCreateWithCharacters(kCFAllocatorDefault,
-                                        reinterpret_cast<const UniChar*>(id.getBuffer()),
-                                        id.length());
+    name = CFStringCreateWithCharacters(
+        kCFAllocatorDefault, reinterpret_cast<const UniChar*>(id.getBuffer()), id.length());
 }
 
 CFTimeZoneObject::~CFTimeZoneObject() {

@@ -83,12 +83,9 @@ TEST(CFLocale, CurrentLocaleFollowsTheEnvironmentWithoutEncodingOrModifier) {
         const char* expected;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8@euro", "fr_FR", "it_IT", "de_DE"},
-        {nullptr, "fr_FR.UTF-8", "it_IT", "fr_FR"},
-        {"", nullptr, "ja_JP.eucJP", "ja_JP"},
-        {"C", nullptr, nullptr, "en_US_POSIX"},
-        {nullptr, nullptr, "POSIX", "en_US_POSIX"},
-        {nullptr, nullptr, nullptr, "en_US_POSIX"},
+        {"de_DE.UTF-8@euro", "fr_FR", "it_IT", "de_DE"}, {nullptr, "fr_FR.UTF-8", "it_IT", "fr_FR"},
+        {"", nullptr, "ja_JP.eucJP", "ja_JP"},           {"C", nullptr, nullptr, "en_US_POSIX"},
+        {nullptr, nullptr, "POSIX", "en_US_POSIX"},      {nullptr, nullptr, nullptr, "en_US_POSIX"},
     };
     for (const Case& c : cases) {
         ScopedEnvironment all("LC_ALL", c.all), time("LC_TIME", c.time), lang("LANG", c.lang);
@@ -139,42 +136,41 @@ TEST(CFGregorianDate, ConvertsWallClockTimesOfTheZone) {
 }
 
 TEST_F(CFDateFormatterTest, FormatsInTheStylesOfTheLocaleAndTheSystemZone) {
-    EXPECT_EQ("7/4/00", format(kCFDateFormatterShortStyle, kCFDateFormatterNoStyle,
-                               kJulyFourthNoon));
-    EXPECT_EQ("Jul 4, 2000", format(kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle,
-                                    kJulyFourthNoon));
-    EXPECT_EQ("July 4, 2000", format(kCFDateFormatterLongStyle, kCFDateFormatterNoStyle,
-                                     kJulyFourthNoon));
-    EXPECT_EQ("Tuesday, July 4, 2000", format(kCFDateFormatterFullStyle,
-                                              kCFDateFormatterNoStyle, kJulyFourthNoon));
-    EXPECT_EQ("12:00 PM", format(kCFDateFormatterNoStyle, kCFDateFormatterShortStyle,
-                                 kJulyFourthNoon));
-    EXPECT_EQ("12:00:00 PM", format(kCFDateFormatterNoStyle, kCFDateFormatterMediumStyle,
-                                    kJulyFourthNoon));
+    EXPECT_EQ("7/4/00",
+              format(kCFDateFormatterShortStyle, kCFDateFormatterNoStyle, kJulyFourthNoon));
+    EXPECT_EQ("Jul 4, 2000",
+              format(kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle, kJulyFourthNoon));
+    EXPECT_EQ("July 4, 2000",
+              format(kCFDateFormatterLongStyle, kCFDateFormatterNoStyle, kJulyFourthNoon));
+    EXPECT_EQ("Tuesday, July 4, 2000",
+              format(kCFDateFormatterFullStyle, kCFDateFormatterNoStyle, kJulyFourthNoon));
+    EXPECT_EQ("12:00 PM",
+              format(kCFDateFormatterNoStyle, kCFDateFormatterShortStyle, kJulyFourthNoon));
+    EXPECT_EQ("12:00:00 PM",
+              format(kCFDateFormatterNoStyle, kCFDateFormatterMediumStyle, kJulyFourthNoon));
     EXPECT_EQ("", format(kCFDateFormatterNoStyle, kCFDateFormatterNoStyle, kJulyFourthNoon));
 
     CFLocaleRef german = localeNamed("de_DE");
-    EXPECT_EQ("04.07.00", format(kCFDateFormatterShortStyle, kCFDateFormatterNoStyle,
-                                 kJulyFourthNoon, german));
-    EXPECT_EQ("12:00", format(kCFDateFormatterNoStyle, kCFDateFormatterShortStyle,
-                              kJulyFourthNoon, german));
+    EXPECT_EQ("04.07.00",
+              format(kCFDateFormatterShortStyle, kCFDateFormatterNoStyle, kJulyFourthNoon, german));
+    EXPECT_EQ("12:00",
+              format(kCFDateFormatterNoStyle, kCFDateFormatterShortStyle, kJulyFourthNoon, german));
     CFRelease(german);
 
     ScopedTimeZone utc("UTC");
-    EXPECT_EQ("4:00 PM", format(kCFDateFormatterNoStyle, kCFDateFormatterShortStyle,
-                                kJulyFourthNoon));
+    EXPECT_EQ("4:00 PM",
+              format(kCFDateFormatterNoStyle, kCFDateFormatterShortStyle, kJulyFourthNoon));
 }
 
 TEST_F(CFDateFormatterTest, ReportsItsPatternAndRefusesUnknownStyles) {
-    CFDateFormatterRef formatter = CFDateFormatterCreate(kCFAllocatorDefault, locale,
-                                                         kCFDateFormatterShortStyle,
-                                                         kCFDateFormatterNoStyle);
+    CFDateFormatterRef formatter = CFDateFormatterCreate(
+        kCFAllocatorDefault, locale, kCFDateFormatterShortStyle, kCFDateFormatterNoStyle);
     EXPECT_EQ("M/d/yy", textOf(CFDateFormatterGetFormat(formatter)));
     CFRelease(formatter);
-    EXPECT_EQ(nullptr, CFDateFormatterCreate(kCFAllocatorDefault, locale, 5,
-                                             kCFDateFormatterNoStyle));
-    EXPECT_EQ(nullptr, CFDateFormatterCreate(kCFAllocatorDefault, locale,
-                                             kCFDateFormatterNoStyle, -1));
+    EXPECT_EQ(nullptr,
+              CFDateFormatterCreate(kCFAllocatorDefault, locale, 5, kCFDateFormatterNoStyle));
+    EXPECT_EQ(nullptr,
+              CFDateFormatterCreate(kCFAllocatorDefault, locale, kCFDateFormatterNoStyle, -1));
 }
 
 TEST_F(CFDateFormatterTest, ReadsWholeTextsOnly) {
