@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/classfactory.h"
+#include "support/datetext.h"
 #include "support/memorystream.h"
 #include "support/scopedenvironment.h"
 #include "support/testarchive.h"
@@ -21,23 +22,9 @@ typedef std::vector<uint8> Bytes;
 
 const uint32 kFirstOf2000 = 2451545;  // a Saturday
 
-// "d.m.yyyy" of a date.
-std::string dmy(const CmDate& date) {
-    int32 day, month, year;
-    date.getDayMonthYear(day, month, year);
-    return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
-}
-
-// UTF-8 of 16-bit text, with the narrow and the plain no-break space as spaces.
-std::string utf8(const char16* text) {
-    std::string result;
-    for (; text && *text; text++) result += *text == 0x202F || *text == 0xA0 ? ' ' : char(*text);
-    return result;
-}
-
 std::string textOf(const CmDate& date, int32 style) {
     String text;
-    return date.toString(text, style) ? utf8(text.chars16()) : "<false>";
+    return date.toString(text, style) ? asciiOf(text.chars16()) : "<false>";
 }
 
 // Dates in New York, as an American user writes them.
@@ -135,8 +122,8 @@ TEST(CmDate, NamesAreFoundInAnyCase) {
     EXPECT_EQ(0, CmDate::weekdayFromName(nullptr));
     EXPECT_EQ(0, CmDate::monthFromName(nullptr));
 
-    EXPECT_EQ("Sunday", utf8(CmDate::dayName(7)));
-    EXPECT_EQ("January", utf8(CmDate::monthName(1)));
+    EXPECT_EQ("Sunday", asciiOf(CmDate::dayName(7)));
+    EXPECT_EQ("January", asciiOf(CmDate::monthName(1)));
     EXPECT_EQ(nullptr, CmDate::dayName(0));
     EXPECT_EQ(nullptr, CmDate::dayName(8));
     EXPECT_EQ(nullptr, CmDate::monthName(13));
@@ -355,7 +342,7 @@ TEST_F(CmDateText, GetTextCopiesIntoTheCallersBuffer) {
     IDate& reader = date;
     std::vector<char16> buffer(IDate::kTextCapacity + 1, u'#');
     EXPECT_EQ(kResultOk, reader.getText(2, buffer.data()));
-    EXPECT_EQ("July 4, 2000", utf8(buffer.data()));
+    EXPECT_EQ("July 4, 2000", asciiOf(buffer.data()));
     EXPECT_EQ(u'#', buffer[IDate::kTextCapacity]);
     EXPECT_EQ(kResultFalse, reader.getText(2, nullptr));
 }
@@ -370,7 +357,7 @@ TEST_F(CmDateText, ReadsTheShortStyleWithTheYearRule) {
     EXPECT_EQ("1.3.1942", dmy(date));
 
     for (const char16* text : {u"2/30/05", u"July 4, 2000", u"7/4/00 at noon", u"", u"soon"}) {
-        EXPECT_FALSE(date.fromString(text)) << utf8(text);
+        EXPECT_FALSE(date.fromString(text)) << asciiOf(text);
         EXPECT_EQ("1.3.1942", dmy(date));
     }
     EXPECT_FALSE(date.fromString(nullptr));
@@ -384,8 +371,8 @@ TEST_F(CmDateText, ShortTextReadsBackInZonesFarFromGreenwich) {
             String text;
             CmDate date(static_cast<int32>(n)), back;
             ASSERT_TRUE(date.toString(text, 0));
-            ASSERT_TRUE(back.fromString(text.chars16())) << zone << " " << utf8(text.chars16());
-            EXPECT_EQ(n, back.getDayNumber()) << zone << " " << utf8(text.chars16());
+            ASSERT_TRUE(back.fromString(text.chars16())) << zone << " " << asciiOf(text.chars16());
+            EXPECT_EQ(n, back.getDayNumber()) << zone << " " << asciiOf(text.chars16());
         }
     }
 }

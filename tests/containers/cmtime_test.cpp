@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/classfactory.h"
+#include "support/datetext.h"
 #include "support/memorystream.h"
 #include "support/scopedenvironment.h"
 #include "support/testarchive.h"
@@ -22,19 +23,6 @@ typedef std::vector<uint8> Bytes;
 // The count of a date and time of day taken as they are.
 uint32 countAt(int32 day, int32 month, int32 year, int32 hour, int32 minute = 0, int32 second = 0) {
     return CmTime::CmTimeUnadjusted(CmDate(day, month, year), hour, minute, second).getSeconds();
-}
-
-std::string dmy(const CmDate& date) {
-    int32 day, month, year;
-    date.getDayMonthYear(day, month, year);
-    return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
-}
-
-// UTF-8 of 16-bit text, with the narrow and the plain no-break space as spaces.
-std::string utf8(const char16* text) {
-    std::string result;
-    for (; text && *text; text++) result += *text == 0x202F || *text == 0xA0 ? ' ' : char(*text);
-    return result;
 }
 
 // Times in New York, which has daylight-saving time.
@@ -148,17 +136,17 @@ TEST_F(CmTimeTest, WritesTheTimeOfDayInTheShortAndMediumStyles) {
     CmTime afternoon(CmDate(4, 7, 2000), 15, 30, 5);
     String text;
     EXPECT_TRUE(afternoon.toString(text, 0));
-    EXPECT_EQ("3:30 PM", utf8(text.chars16()));
+    EXPECT_EQ("3:30 PM", asciiOf(text.chars16()));
     EXPECT_TRUE(afternoon.toString(text, 1));
-    EXPECT_EQ("3:30:05 PM", utf8(text.chars16()));
+    EXPECT_EQ("3:30:05 PM", asciiOf(text.chars16()));
     EXPECT_TRUE(afternoon.toString(text, 7));
-    EXPECT_EQ("3:30:05 PM", utf8(text.chars16()));
+    EXPECT_EQ("3:30:05 PM", asciiOf(text.chars16()));
     EXPECT_TRUE(CmTime(9, 5, 0).toString(text, 0));
-    EXPECT_EQ("9:05 AM", utf8(text.chars16()));
+    EXPECT_EQ("9:05 AM", asciiOf(text.chars16()));
 
     ScopedLocale german("de_DE.UTF-8");
     EXPECT_TRUE(afternoon.toString(text, 1));
-    EXPECT_EQ("15:30:05", utf8(text.chars16()));
+    EXPECT_EQ("15:30:05", asciiOf(text.chars16()));
 }
 
 TEST_F(CmTimeTest, ReadsATimeOfDayAsSecondsOfTheEpochDay) {
@@ -174,8 +162,8 @@ TEST_F(CmTimeTest, ReadsATimeOfDayAsSecondsOfTheEpochDay) {
     };
     for (const Case& c : cases) {
         CmTime time;
-        EXPECT_TRUE(time.fromString(String(c.text))) << utf8(c.text);
-        EXPECT_EQ(c.expected, time.getSeconds()) << utf8(c.text);
+        EXPECT_TRUE(time.fromString(String(c.text))) << asciiOf(c.text);
+        EXPECT_EQ(c.expected, time.getSeconds()) << asciiOf(c.text);
     }
 }
 
@@ -189,7 +177,7 @@ TEST_F(CmTimeTest, TimeInAnotherZoneThatFallsOnAnotherDayKeepsThatDay) {
 TEST_F(CmTimeTest, UnreadableTextLeavesTheCount) {
     CmTime time(1, 2, 3);
     for (const char16* text : {u"", u"noon", u"25:00", u"3:30 PM and more", u"7/4/00"}) {
-        EXPECT_FALSE(time.fromString(String(text))) << utf8(text);
+        EXPECT_FALSE(time.fromString(String(text))) << asciiOf(text);
         EXPECT_EQ(3723u, time.getSeconds());
     }
 }
@@ -221,7 +209,7 @@ TEST(CmTime, DurationsInWords) {
         duration.setSeconds(c.seconds);
         String text("old text");
         duration.toDurationText(text, c.dropSeconds);
-        EXPECT_EQ(c.expected, utf8(text.chars16())) << c.seconds;
+        EXPECT_EQ(c.expected, asciiOf(text.chars16())) << c.seconds;
     }
 }
 

@@ -6,9 +6,8 @@
 #include <string_view>
 
 #include "containers/localdateformat.h"
-#include "storage/farchive.h"
+#include "containers/uint32value.h"
 #include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 
@@ -217,35 +216,25 @@ bool CmDate::fromString(const char16* text) {
 }
 
 bool CmDate::isEqual(const CmObject* other) const {
-    if (other && other->isOfClass(kClassName, true))
-        return julian == static_cast<const CmDate*>(other)->julian;
-    return CmObject::isEqual(other);
+    const CmDate* same = UInt32Value::asClass<CmDate>(other);
+    return same ? julian == same->julian : CmObject::isEqual(other);
 }
 
 int32 CmDate::compare(const CmObject* other) const {
-    if (other && other->isOfClass(kClassName, true)) {
-        uint32 otherJulian = static_cast<const CmDate*>(other)->julian;
-        return julian < otherJulian ? -1 : julian > otherJulian ? 1 : 0;
-    }
-    return CmObject::compare(other);
+    const CmDate* same = UInt32Value::asClass<CmDate>(other);
+    return same ? UInt32Value::compare(julian, same->julian) : CmObject::compare(other);
 }
 
 uint32 CmDate::hash(uint32 size) const {
-    return size ? julian % size : 0;
+    return UInt32Value::hash(julian, size);
 }
 
 bool CmDate::save(FArchive& archive) {
-    FStream* stream = archive.getStream();
-    return stream && stream->writeUInt32(julian);
+    return UInt32Value::save(archive, julian);
 }
 
 bool CmDate::load(FArchive& archive) {
-    FStream* stream = archive.getStream();
-    uint32 value = 0;
-    if (!stream || !stream->readUInt32(value))
-        return false;
-    julian = value;
-    return true;
+    return UInt32Value::load(archive, julian);
 }
 
 bool CmDate::saveAttributes(FAttributes& attributes) {

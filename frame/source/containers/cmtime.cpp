@@ -3,11 +3,10 @@
 #include <time.h>
 
 #include "containers/localdateformat.h"
+#include "containers/uint32value.h"
 #include "gui/core/translatedstring.h"
 #include "gui/values/uformatedvalue.h"
-#include "storage/farchive.h"
 #include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 
@@ -166,35 +165,25 @@ void CmTime::toDurationText(String& text, bool dropSeconds) const {
 }
 
 bool CmTime::isEqual(const CmObject* other) const {
-    if (other && other->isOfClass(kClassName, true))
-        return seconds == static_cast<const CmTime*>(other)->seconds;
-    return CmObject::isEqual(other);
+    const CmTime* same = UInt32Value::asClass<CmTime>(other);
+    return same ? seconds == same->seconds : CmObject::isEqual(other);
 }
 
 int32 CmTime::compare(const CmObject* other) const {
-    if (other && other->isOfClass(kClassName, true)) {
-        uint32 otherSeconds = static_cast<const CmTime*>(other)->seconds;
-        return seconds < otherSeconds ? -1 : seconds > otherSeconds ? 1 : 0;
-    }
-    return CmObject::compare(other);
+    const CmTime* same = UInt32Value::asClass<CmTime>(other);
+    return same ? UInt32Value::compare(seconds, same->seconds) : CmObject::compare(other);
 }
 
 uint32 CmTime::hash(uint32 size) const {
-    return size ? seconds % size : 0;
+    return UInt32Value::hash(seconds, size);
 }
 
 bool CmTime::save(FArchive& archive) {
-    FStream* stream = archive.getStream();
-    return stream && stream->writeUInt32(seconds);
+    return UInt32Value::save(archive, seconds);
 }
 
 bool CmTime::load(FArchive& archive) {
-    FStream* stream = archive.getStream();
-    uint32 value = 0;
-    if (!stream || !stream->readUInt32(value))
-        return false;
-    seconds = value;
-    return true;
+    return UInt32Value::load(archive, seconds);
 }
 
 bool CmTime::saveAttributes(FAttributes& attributes) {
