@@ -46,19 +46,15 @@ bool TestAttributes::setInt64(const char* key, int64 value) {
 }
 
 bool TestAttributes::getUInt16(const char* key, uint16& value) {
-    auto found = key ? integers.find(key) : integers.end();
-    if (found == integers.end())
-        return false;
-    value = static_cast<uint16>(found->second);
-    return true;
+    return getLowBits(key, value);
+}
+
+bool TestAttributes::getUInt32(const char* key, uint32& value) {
+    return getLowBits(key, value);
 }
 
 bool TestAttributes::getInt32(const char* key, int32& value) {
-    auto found = key ? integers.find(key) : integers.end();
-    if (found == integers.end())
-        return false;
-    value = static_cast<int32>(found->second);
-    return true;
+    return getLowBits(key, value);
 }
 
 bool TestAttributes::appendObject(const char* key, CmObject* object, bool referenced) {

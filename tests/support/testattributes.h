@@ -29,6 +29,7 @@ public:
     bool setInt64(const char* key, int64 value) override;
     bool getUInt16(const char* key, uint16& value) override;
     bool getInt32(const char* key, int32& value) override;
+    bool getUInt32(const char* key, uint32& value) override;
     bool appendObject(const char* key, Kestrovan::CmObject* object, bool referenced) override;
     Kestrovan::CmObject* getNextObject(const char* key, const char* className) override;
     bool setObject(const char* key, Kestrovan::CmObject* object, bool owned) override;
@@ -62,6 +63,16 @@ public:
     void setAppendLimit(int32 limit) { appendLimit = limit; }
 
 private:
+    // The low bits of the integer under the key, as the getters read them.
+    template <class T>
+    bool getLowBits(const char* key, T& value) const {
+        auto found = key ? integers.find(key) : integers.end();
+        if (found == integers.end())
+            return false;
+        value = static_cast<T>(found->second);
+        return true;
+    }
+
     struct ObjectList {
         std::vector<Kestrovan::CmObject*> objects;
         bool referenced = false;

@@ -54,6 +54,8 @@ public:
     virtual bool getUInt16(const char* key, uint16& value) = 0;
     // The same with the low 32 bits.
     virtual bool getInt32(const char* key, int32& value) = 0;
+    // The same with the low 32 bits, unsigned.
+    virtual bool getUInt32(const char* key, uint32& value) = 0;
 
     // Appends the object to the object list under the key, creating the list
     // when the key has none. A list created with the referenced flag holds a
