@@ -88,11 +88,12 @@ IPersistent* CmDelegatingUnknown::persistent() const {
     return queryInterface<IPersistent>(instance);
 }
 
-void CmDelegatingUnknown::recreate(const FUID& classID) {
+IPersistent* CmDelegatingUnknown::recreate(const FUID& classID) {
     if (instance)
         instance->dropReference();
     FComponentRegistry* registry = FComponentRegistry::instance();
     instance = registry ? registry->createInstanceOfClass(classID, 0) : nullptr;
+    return persistent();
 }
 
 bool CmDelegatingUnknown::save(FArchive& archive) {
@@ -112,8 +113,7 @@ bool CmDelegatingUnknown::load(FArchive& archive) {
     CmUID classID;
     if (!classID.load(archive))
         return false;
-    recreate(classID);
-    Released<IPersistent> component(persistent());
+    Released<IPersistent> component(recreate(classID));
     if (!component)
         return false;
     Released<FAttributes> state(newAttributeTree());
@@ -143,8 +143,7 @@ bool CmDelegatingUnknown::loadAttributes(FAttributes& attributes) {
     CmUID classID;
     if (!classID.loadAttributes(attributes))
         return false;
-    recreate(classID);
-    Released<IPersistent> component(persistent());
+    Released<IPersistent> component(recreate(classID));
     if (!component)
         return false;
     FAttributes* state = attributes.getAttributes(kStateKey);

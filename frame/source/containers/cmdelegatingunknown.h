@@ -55,8 +55,9 @@ private:
     // IPersistent of the instance (one reference), or null.
     IPersistent* persistent() const;
     // Releases the instance and makes a new one of the class through the
-    // component registry.
-    void recreate(const FUID& classID);
+    // component registry; answers the new one's IPersistent (one reference),
+    // or null.
+    IPersistent* recreate(const FUID& classID);
 
     FUnknown* instance;
     FModuleBase* owner;
