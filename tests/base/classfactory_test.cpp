@@ -81,6 +81,9 @@ public:
         for (int i = 0; i < 16; i++) classID[i] = id.bytes()[i];
         return answer;
     }
+    // No state: the factory never asks for it.
+    int32 saveState(IAttributes*) override { return kResultFalse; }
+    int32 loadState(IAttributes*) override { return kResultFalse; }
 
     FUID id;
     int32 answer;
@@ -102,6 +105,8 @@ public:
         for (int i = 0; i < 16; i++) classID[i] = id.bytes()[i];
         return kResultOk;
     }
+    int32 saveState(IAttributes*) override { return kResultFalse; }
+    int32 loadState(IAttributes*) override { return kResultFalse; }
 
     FUID id;
     int32 references = 1;

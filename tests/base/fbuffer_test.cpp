@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fstring.h"
+#include "support/memorystreamer.h"
 
 using namespace Kestrovan;
 
@@ -294,4 +295,69 @@ TEST(Buffer, FailedConversionLeavesTheBufferAlone) {
     EXPECT_FALSE(buffer.widen(65001));
     EXPECT_EQ(before, buffer.getData());
     EXPECT_EQ((Bytes{'a', 0xC3, 0x28, 0}), usedBytes(buffer));
+}
+
+// --- Stream form ---------------------------------------------------------------
+
+TEST(BufferStream, WritesCapacityFillSizeAndTheWholeMemory) {
+    Buffer buffer(8, 0xAA);
+    buffer.setUsedSize(3);
+    MemoryStreamer stream;
+    EXPECT_TRUE(buffer.writeToStream(&stream));
+    EXPECT_EQ((Bytes{0, 0, 0, 8, 0, 0, 0, 3, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}),
+              stream.bytes());
+
+    stream.rewind();
+    Buffer loaded(100);
+    EXPECT_TRUE(loaded.readFromStream(&stream));
+    EXPECT_EQ(8u, loaded.getCapacity());
+    EXPECT_EQ(3u, loaded.getUsedSize());
+    EXPECT_TRUE(loaded.isEqual(buffer));
+
+    MemoryStreamer empty;
+    EXPECT_TRUE(Buffer().writeToStream(&empty));
+    EXPECT_EQ(Bytes(8, 0), empty.bytes());
+    empty.rewind();
+    EXPECT_TRUE(loaded.readFromStream(&empty));
+    EXPECT_EQ(0u, loaded.getCapacity());
+    EXPECT_EQ(nullptr, loaded.getData());
+}
+
+TEST(BufferStream, ReadsLargeMemoryThatArrivesInSteps) {
+    Buffer buffer(300000, 0x5C);
+    buffer.setUsedSize(299999);
+    MemoryStreamer stream;
+    ASSERT_TRUE(buffer.writeToStream(&stream));
+    stream.rewind();
+    Buffer loaded;
+    EXPECT_TRUE(loaded.readFromStream(&stream));
+    EXPECT_EQ(300000u, loaded.getCapacity());
+    EXPECT_EQ(299999u, loaded.getUsedSize());
+    EXPECT_TRUE(loaded.isEqual(buffer));
+}
+
+TEST(BufferStream, AnswersAWriteThatDoesNotGoThrough) {
+    Buffer buffer(8, 1);
+    for (int64 limit : {3, 7, 15}) {
+        MemoryStreamer stream;
+        stream.memory.writeLimit = limit;
+        EXPECT_FALSE(buffer.writeToStream(&stream)) << limit;
+    }
+    EXPECT_FALSE(buffer.writeToStream(nullptr));
+}
+
+TEST(BufferStream, RefusesAFormThatIsCutShortOrInconsistent) {
+    const Bytes cases[] = {
+        {0, 0, 0, 8, 0, 0},                          // no fill size
+        {0, 0, 0, 8, 0, 0, 0, 3, 1, 2, 3},           // memory cut short
+        {0, 0, 0, 4, 0, 0, 0, 5, 1, 2, 3, 4},        // fill size above the capacity
+        {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 2},  // a capacity no stream delivers
+    };
+    for (const Bytes& bytes : cases) {
+        MemoryStreamer stream(bytes);
+        Buffer kept = bufferOf({9, 8, 7});
+        EXPECT_FALSE(kept.readFromStream(&stream)) << bytes.size();
+        EXPECT_EQ((Bytes{9, 8, 7}), usedBytes(kept));
+        EXPECT_EQ(3u, kept.getCapacity());
+    }
 }

@@ -1,9 +1,11 @@
 #include "base/fbuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/fstreamer.h"
 #include "base/fstring.h"
 
 namespace Kestrovan {
@@ -20,6 +22,10 @@ int hexDigitValue(char c) {
         return c - 'a' + 10;
     return -1;
 }
+
+// The bytes a stream form is read in at a time: memory for a large stored
+// capacity is taken as its bytes arrive, never on the word of the count.
+const uint32 kReadStep = 64 * 1024;
 
 uint32 unitCount(const char16* text) {
     uint32 count = 0;
@@ -403,6 +409,37 @@ bool Buffer::fromHexText(const char* text) {
         data[i] = static_cast<uint8>(high << 4 | low);
     }
     fillSize = bytes;
+    return true;
+}
+
+// --- Stream form ----------------------------------------------------------------
+
+bool Buffer::writeToStream(FStreamer* stream) const {
+    if (!stream || !stream->writeUInt32(memSize) || !stream->writeUInt32(fillSize))
+        return false;
+    return memSize == 0 || stream->writeRaw(data, memSize) == memSize;
+}
+
+bool Buffer::readFromStream(FStreamer* stream) {
+    uint32 capacity = 0;
+    uint32 used = 0;
+    if (!stream || !stream->readUInt32(capacity) || !stream->readUInt32(used) || used > capacity)
+        return false;
+    Buffer loaded;
+    uint32 read = 0;
+    while (read < capacity) {
+        uint32 step = std::min(capacity - read, kReadStep);
+        // Doubling, so that a large block is not copied once per step.
+        uint64 room =
+            std::min<uint64>(capacity, std::max<uint64>(uint64(read) + step, uint64(read) * 2));
+        if (room > loaded.memSize && !loaded.setCapacity(static_cast<uint32>(room)))
+            return false;
+        if (stream->readRaw(loaded.data + read, step) != step)
+            return false;
+        read += step;
+    }
+    loaded.fillSize = used;
+    moveFrom(loaded);
     return true;
 }
 

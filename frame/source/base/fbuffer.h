@@ -8,6 +8,7 @@
 
 namespace Kestrovan {
 
+class FStreamer;
 class String;
 
 class Buffer {
@@ -121,6 +122,14 @@ public:
     // character that is not a digit (the bytes before it remain); on success the
     // fill size is the number of bytes.
     bool fromHexText(const char* text);
+
+    // The stream form, in the stream's byte order: the capacity and the fill
+    // size as uint32, then every byte of the capacity. Both answer whether the
+    // stream took or gave all of it. Reading refuses a fill size above the
+    // capacity, takes memory only as the stream delivers the bytes, and
+    // changes the buffer only when the whole form was read.
+    bool writeToStream(FStreamer* stream) const;
+    bool readFromStream(FStreamer* stream);
 
 protected:
     // Grows to hold count more bytes after the fill size.

@@ -3,37 +3,9 @@
 namespace Kestrovan {
 
 int32 StringObject::getInterface(const FUID& iid, void** obj) {
-    if (supplyInterface<IStringResult>(this, iid, obj) || supplyInterface<IString>(this, iid, obj))
+    if (supplyStringView(iid, obj))
         return kResultOk;
     return FObject::getInterface(iid, obj);
-}
-
-void StringObject::setText(const char* text) {
-    assignText8(text);
-}
-
-void StringObject::setText8(const char* text) {
-    assignText8(text);
-}
-
-void StringObject::setText16(const char16* text) {
-    assignText16(text);
-}
-
-const char* StringObject::getText8() {
-    return chars8();
-}
-
-const char16* StringObject::getText16() {
-    return chars16();
-}
-
-void StringObject::take(void* buffer, bool wide) {
-    adoptBuffer(buffer, wide);
-}
-
-bool StringObject::isWideString() {
-    return isWideText();
 }
 
 // The sending side of the exchange.

@@ -133,7 +133,7 @@ CmString* CmString::clone() const {
 }
 
 int32 CmString::getInterface(const FUID& iid, void** obj) {
-    if (supplyInterface<IStringResult>(this, iid, obj) || supplyInterface<IString>(this, iid, obj))
+    if (supplyStringView(iid, obj))
         return kResultOk;
     return CmObject::getInterface(iid, obj);
 }
@@ -175,34 +175,6 @@ bool CmString::saveAttributes(FAttributes& attributes) {
 
 bool CmString::loadAttributes(FAttributes& attributes) {
     return attributes.getStringObject(kTextKey, *this);
-}
-
-void CmString::setText(const char* text) {
-    assignText8(text);
-}
-
-void CmString::setText8(const char* text) {
-    assignText8(text);
-}
-
-void CmString::setText16(const char16* text) {
-    assignText16(text);
-}
-
-const char* CmString::getText8() {
-    return chars8();
-}
-
-const char16* CmString::getText16() {
-    return chars16();
-}
-
-void CmString::take(void* buffer, bool wide) {
-    adoptBuffer(buffer, wide);
-}
-
-bool CmString::isWideString() {
-    return isWideText();
 }
 
 // --- Splitting ------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "base/fstring.h"
-#include "base/istring.h"
+#include "base/stringobject.h"
 #include "containers/cmobject.h"
 
 namespace Kestrovan {
@@ -78,7 +78,7 @@ private:
     void clearToNarrow();
 };
 
-class CmString : public CmObject, public FString, public IStringResult, public IString {
+class CmString : public CmObject, public FString, public StringViews<CmString> {
     CMCLASS(CmString, CmObject)
 
 public:
@@ -115,16 +115,6 @@ public:
 
     CmString* clone() const override;
     static FObject* create();
-
-    // IStringResult
-    void setText(const char* text) override;
-    // IString
-    void setText8(const char* text) override;
-    void setText16(const char16* text) override;
-    const char* getText8() override;
-    const char16* getText16() override;
-    void take(void* buffer, bool wide) override;
-    bool isWideString() override;
 
     // Cut a zero-terminated text at every separator into new CmString
     // elements appended to the array, which is set to own them. Empty parts

@@ -70,7 +70,7 @@ public:
 
     // Stores an object under the key, replacing what was there; with owned
     // the tree takes over the caller's reference, otherwise it only points to
-    // the object.
+    // the object. On false the caller keeps its reference.
     virtual bool setObject(const char* key, CmObject* object, bool owned) = 0;
     // The sub-tree under the key, without a reference added; null when the
     // key is missing or holds no tree.

@@ -1,0 +1,92 @@
+// CmBuffer: a byte buffer that is also an object, so that byte blocks are
+// reference counted, held in containers, cloned, compared and stored in
+// object archives (in the stream form of Buffer). CmBufferPool: spare buffer
+// memory kept for reuse, so that repeated reading and writing does not
+// allocate and free the same sizes again and again.
+#pragma once
+
+#include "base/fbuffer.h"
+#include "base/flock.h"
+#include "containers/cmarray.h"
+
+namespace Kestrovan {
+
+class CmBuffer : public Buffer, public CmObject {
+    CMCLASS(CmBuffer, CmObject)
+
+public:
+    CmBuffer() = default;
+    // Capacity size (a negative size is 0), contents undefined, fill 0.
+    explicit CmBuffer(int32 size) : Buffer(capacityOf(size)) {}
+    // The same with every byte set to value.
+    CmBuffer(int32 size, uint8 value) : Buffer(capacityOf(size), value) {}
+    // A copy of size bytes, all of them used.
+    CmBuffer(const void* bytes, int32 size) : Buffer(bytes, capacityOf(size)) {}
+    // The other's capacity, bytes and fill size.
+    explicit CmBuffer(const Buffer& other) : Buffer(other) {}
+
+    using Buffer::isEqual;
+    // Another CmBuffer of the same capacity and the same bytes in all of it.
+    bool isEqual(const CmObject* other) const override;
+
+    // Buffer's stream form; each answers whether the stream took or gave all
+    // of it (a failed load leaves the buffer as it was).
+    bool save(FArchive& archive) override;
+    bool load(FArchive& archive) override;
+
+    CmBuffer* clone() const override;
+    static FObject* create();
+
+private:
+    static uint32 capacityOf(int32 size) { return size > 0 ? static_cast<uint32>(size) : 0; }
+};
+
+class CmBufferPool {
+public:
+    // Empty, unlocked.
+    CmBufferPool();
+    // Releases every spare.
+    ~CmBufferPool();
+
+    CmBufferPool(const CmBufferPool&) = delete;
+    CmBufferPool& operator=(const CmBufferPool&) = delete;
+
+    // The process's pool, made on first use and destroyed at exit.
+    static CmBufferPool& instance();
+
+    // A buffer of at least size bytes for the caller (one reference): the
+    // first spare that is large enough (first fit, not best fit; its capacity,
+    // fill size and bytes as they were returned), else a new buffer of exactly
+    // size bytes. Size 0 gives a new empty buffer without touching the pool.
+    CmBuffer* take(uint32 size);
+    // Keeps a buffer with the caller's reference as a spare; one without
+    // memory is released instead. Null does nothing.
+    void returnBuffer(CmBuffer* buffer);
+
+    // Readies a plain buffer for size bytes: one with memory gets exactly that
+    // capacity; an empty one takes the memory (with its fill size) of the
+    // first spare large enough, else new memory of exactly size bytes. Size 0
+    // does nothing.
+    void provide(Buffer& buffer, uint32 size);
+    // Takes a plain buffer's memory (with its fill size) as a spare and leaves
+    // the buffer empty; a buffer without memory is left alone.
+    void giveBack(Buffer& buffer);
+
+    // Releases the newest spares until at most count remain; a negative count
+    // does nothing.
+    void trim(int32 count);
+
+    int32 countSpares();
+
+private:
+    // Under the lock: takes the first spare of at least size bytes out of the
+    // array, or answers null.
+    CmBuffer* takeSpare(uint32 size);
+    // Appends a spare with memory under the lock.
+    void addSpare(CmBuffer* buffer);
+
+    CmArray spares;
+    FLock lock;
+};
+
+}  // namespace Kestrovan

@@ -1,0 +1,153 @@
+#include "containers/cmdelegatingunknown.h"
+
+#include "components/fcomponentregistry.h"
+#include "components/fmodulebase.h"
+#include "containers/cmuid.h"
+#include "containers/ipersistent.h"
+#include "storage/fattributes.h"
+
+namespace Kestrovan {
+
+namespace {
+
+const char* const kStateKey = "ObjData";
+
+// A new empty attribute tree (one reference for the caller) from the class
+// registry, or null when no tree class is registered.
+FAttributes* newAttributeTree() {
+    FObject* made = ClassFactory::instance()->createByName(FAttributes::kClassName);
+    if (made && !made->isOfClass(FAttributes::kClassName, true)) {
+        made->dropReference();
+        made = nullptr;
+    }
+    return static_cast<FAttributes*>(made);
+}
+
+// Drops the reference of an interface or object at the end of a scope.
+template <class T>
+class Released {
+public:
+    explicit Released(T* held) : held(held) {}
+    ~Released() {
+        if (held)
+            held->dropReference();
+    }
+    Released(const Released&) = delete;
+    Released& operator=(const Released&) = delete;
+
+    T* operator->() const { return held; }
+    T* get() const { return held; }
+    explicit operator bool() const { return held != nullptr; }
+
+private:
+    T* held;
+};
+
+}  // namespace
+
+MetaClass CmDelegatingUnknown::metaClass("CmDelegatingUnknown", &CmDelegatingUnknown::create,
+                                         nullptr, &CmObject::metaClass);
+
+FObject* CmDelegatingUnknown::create() {
+    return new CmDelegatingUnknown;
+}
+
+CmDelegatingUnknown::CmDelegatingUnknown(FUnknown* instance, FModuleBase* owner)
+    : instance(instance), owner(owner) {
+    if (instance)
+        instance->addReference();
+    if (owner)
+        owner->addInstance(this);
+}
+
+CmDelegatingUnknown::~CmDelegatingUnknown() {
+    if (instance)
+        instance->dropReference();
+    if (owner)
+        owner->removeInstance(this);
+}
+
+CmDelegatingUnknown* CmDelegatingUnknown::clone() const {
+    return new CmDelegatingUnknown(instance, nullptr);
+}
+
+int32 CmDelegatingUnknown::getInterface(const FUID& iid, void** obj) {
+    if (instance)
+        return instance->getInterface(iid, obj);
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+bool CmDelegatingUnknown::isEqual(const CmObject* other) const {
+    if (other && other->isOfClass(kClassName, true))
+        return static_cast<const CmDelegatingUnknown*>(other)->instance == instance;
+    return CmObject::isEqual(other);
+}
+
+IPersistent* CmDelegatingUnknown::persistent() const {
+    return queryInterface<IPersistent>(instance);
+}
+
+IPersistent* CmDelegatingUnknown::recreate(const FUID& classID) {
+    if (instance)
+        instance->dropReference();
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    instance = registry ? registry->createInstanceOfClass(classID, 0) : nullptr;
+    return persistent();
+}
+
+bool CmDelegatingUnknown::save(FArchive& archive) {
+    Released<IPersistent> component(persistent());
+    if (!component)
+        return false;
+    Released<FAttributes> state(newAttributeTree());
+    if (!state || component->saveState(state.get()) != kResultOk)
+        return false;
+    CmUID classID;
+    if (component->getClassID(classID.bytes()) != kResultOk)
+        return false;
+    return classID.save(archive) && state->save(archive);
+}
+
+bool CmDelegatingUnknown::load(FArchive& archive) {
+    CmUID classID;
+    if (!classID.load(archive))
+        return false;
+    Released<IPersistent> component(recreate(classID));
+    if (!component)
+        return false;
+    Released<FAttributes> state(newAttributeTree());
+    if (!state || !state->load(archive))
+        return false;
+    return component->loadState(state.get()) == kResultOk;
+}
+
+bool CmDelegatingUnknown::saveAttributes(FAttributes& attributes) {
+    Released<IPersistent> component(persistent());
+    if (!component)
+        return false;
+    CmUID classID;
+    if (component->getClassID(classID.bytes()) != kResultOk || !classID.saveAttributes(attributes))
+        return false;
+    FAttributes* state = newAttributeTree();
+    if (!state)
+        return false;
+    if (component->saveState(state) != kResultOk || !attributes.setObject(kStateKey, state, true)) {
+        state->dropReference();
+        return false;
+    }
+    return true;
+}
+
+bool CmDelegatingUnknown::loadAttributes(FAttributes& attributes) {
+    CmUID classID;
+    if (!classID.loadAttributes(attributes))
+        return false;
+    Released<IPersistent> component(recreate(classID));
+    if (!component)
+        return false;
+    FAttributes* state = attributes.getAttributes(kStateKey);
+    return state && component->loadState(state) == kResultOk;
+}
+
+}  // namespace Kestrovan
