@@ -8,6 +8,9 @@
 
 #include "base/classfactory.h"
 #include "containers/cmdlinkedlist.h"
+#include "containers/cmlinkedlist.h"
+#include "containers/cmqueue.h"
+#include "containers/cmstack.h"
 #include "support/countedobject.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"
@@ -59,7 +62,7 @@ protected:
     MemoryStream stream;
 };
 
-typedef ::testing::Types<CmDLinkedList> ContainerTypes;
+typedef ::testing::Types<CmLinkedList, CmQueue, CmStack, CmDLinkedList> ContainerTypes;
 TYPED_TEST_SUITE(ContainerForms, ContainerTypes);
 
 }  // namespace

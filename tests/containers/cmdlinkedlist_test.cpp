@@ -30,8 +30,6 @@ protected:
     CmDLinkedList list;
 };
 
-}  // namespace
-
 struct RemoveCase {
     std::vector<char> names;  // the same letter is the same object
     int32 removedIndex;       // the occurrence of P that goes
@@ -40,6 +38,8 @@ struct RemoveCase {
 void PrintTo(const RemoveCase& c, std::ostream* out) {
     *out << std::string(c.names.begin(), c.names.end());
 }
+
+}  // namespace
 
 class CmDLinkedListRemove : public CountedObjectTest,
                             public ::testing::WithParamInterface<RemoveCase> {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "containers/cmdlinkedlist.h"
+#include "containers/cmlinkedlist.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;
@@ -33,7 +34,7 @@ protected:
     List list;
 };
 
-typedef ::testing::Types<CmDLinkedList> ListTypes;
+typedef ::testing::Types<CmLinkedList, CmDLinkedList> ListTypes;
 TYPED_TEST_SUITE(NodeList, ListTypes);
 
 }  // namespace
@@ -58,6 +59,16 @@ TYPED_TEST(NodeList, PrependAndInsertAtPlaceTheElement) {
     EXPECT_TRUE(empty.prepend(&refused));
     EXPECT_EQ(&refused, empty.at(0));
     EXPECT_EQ((Values{9}), valuesBackwardOf(empty));
+}
+
+TYPED_TEST(NodeList, InsertAtPlacesAPointerHeldTwiceAtTheIndex) {
+    CountedObject p(1), q(2), x(9);
+    this->list.add(&p);
+    this->list.add(&q);
+    this->list.add(&p);
+    EXPECT_TRUE(this->list.insertAt(2, &x));
+    EXPECT_EQ(&x, this->list.at(2));
+    this->expectValues({1, 2, 9, 1});
 }
 
 TYPED_TEST(NodeList, InsertBeforeAndAfterTheFirstEqualElement) {
