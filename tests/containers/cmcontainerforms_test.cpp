@@ -9,6 +9,7 @@
 #include "base/classfactory.h"
 #include "containers/cmdlinkedlist.h"
 #include "containers/cmlinkedlist.h"
+#include "containers/cmorderedarray.h"
 #include "containers/cmqueue.h"
 #include "containers/cmstack.h"
 #include "support/countedobject.h"
@@ -62,7 +63,8 @@ protected:
     MemoryStream stream;
 };
 
-typedef ::testing::Types<CmLinkedList, CmQueue, CmStack, CmDLinkedList> ContainerTypes;
+typedef ::testing::Types<CmOrderedArray, CmLinkedList, CmQueue, CmStack, CmDLinkedList>
+    ContainerTypes;
 TYPED_TEST_SUITE(ContainerForms, ContainerTypes);
 
 }  // namespace
