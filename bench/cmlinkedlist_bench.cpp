@@ -11,39 +11,33 @@ using namespace Kestrovan;
 
 namespace {
 
-void CmQueueEnqueueDequeue(benchmark::State& state) {
-    const int32 n = static_cast<int32>(state.range(0));
-    CmObject object;
-    CmQueue queue;
-    for (int32 i = 0; i < n; i++) queue.enqueue(&object);
-    for (auto _ : state) {
-        queue.enqueue(queue.dequeue());
-        benchmark::DoNotOptimize(queue.peek());
-    }
-}
-BENCHMARK(CmQueueEnqueueDequeue)->ArgName("held")->Arg(10)->Arg(100000);
-
-void CmStackPushPop(benchmark::State& state) {
-    const int32 n = static_cast<int32>(state.range(0));
-    CmObject object;
-    CmStack stack;
-    for (int32 i = 0; i < n; i++) stack.push(&object);
-    for (auto _ : state) {
-        stack.push(stack.pop());
-        benchmark::DoNotOptimize(stack.top());
-    }
-}
-BENCHMARK(CmStackPushPop)->ArgName("held")->Arg(10)->Arg(100000);
-
-template <class List>
-void RemoveLastAndAppend(benchmark::State& state) {
+// Takes an element out at one end and puts it back, with held elements in
+// the list.
+template <class List, auto take, auto put>
+void TakeAndPut(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));
     CmObject object;
     List list;
     for (int32 i = 0; i < n; i++) list.add(&object);
-    for (auto _ : state) list.append(list.removeLast());
+    for (auto _ : state) benchmark::DoNotOptimize((list.*put)((list.*take)()));
 }
-BENCHMARK(RemoveLastAndAppend<CmLinkedList>)->ArgName("held")->Arg(10)->Arg(10000);
-BENCHMARK(RemoveLastAndAppend<CmDLinkedList>)->ArgName("held")->Arg(10)->Arg(10000);
+BENCHMARK(TakeAndPut<CmQueue, &CmQueue::dequeue, &CmQueue::enqueue>)
+    ->ArgName("held")
+    ->Arg(10)
+    ->Arg(100000);
+BENCHMARK(TakeAndPut<CmStack, &CmStack::pop, &CmStack::push>)
+    ->ArgName("held")
+    ->Arg(10)
+    ->Arg(100000);
+// The last element comes off a singly linked list by a walk from the head, off
+// a doubly linked one directly.
+BENCHMARK(TakeAndPut<CmLinkedList, &CmLinkedList::removeLast, &CmLinkedList::append>)
+    ->ArgName("held")
+    ->Arg(10)
+    ->Arg(10000);
+BENCHMARK(TakeAndPut<CmDLinkedList, &CmDLinkedList::removeLast, &CmDLinkedList::append>)
+    ->ArgName("held")
+    ->Arg(10)
+    ->Arg(10000);
 
 }  // namespace

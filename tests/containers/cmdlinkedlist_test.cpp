@@ -23,10 +23,7 @@ protected:
         list.removeAll();
         CountedObjectTest::TearDown();
     }
-    void expectValues(const Values& values) {
-        EXPECT_EQ(values, valuesOf(list));
-        EXPECT_EQ(Values(values.rbegin(), values.rend()), valuesBackwardOf(list));
-    }
+    void expectValues(const Values& values) { KestrovanTest::expectValues(list, values); }
     CmDLinkedList list;
 };
 

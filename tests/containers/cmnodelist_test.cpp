@@ -24,13 +24,7 @@ protected:
         list.removeAll();
         CountedObjectTest::TearDown();
     }
-    // The forward and the backward walk agree with values.
-    void expectValues(const Values& values) {
-        EXPECT_EQ(values, valuesOf(list));
-        EXPECT_EQ(Values(values.rbegin(), values.rend()), valuesBackwardOf(list));
-        EXPECT_EQ(static_cast<int32>(values.size()), list.getCount());
-        EXPECT_EQ(values.empty(), list.isEmpty());
-    }
+    void expectValues(const Values& values) { KestrovanTest::expectValues(list, values); }
     List list;
 };
 
