@@ -99,4 +99,11 @@ std::vector<int32> valuesBackwardOf(const CmContainer& container) {
     return values;
 }
 
+void expectValues(const CmContainer& container, const std::vector<int32>& values) {
+    EXPECT_EQ(values, valuesOf(container));
+    EXPECT_EQ(std::vector<int32>(values.rbegin(), values.rend()), valuesBackwardOf(container));
+    EXPECT_EQ(static_cast<int32>(values.size()), container.getCount());
+    EXPECT_EQ(values.empty(), container.isEmpty());
+}
+
 }  // namespace KestrovanTest

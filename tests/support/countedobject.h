@@ -51,6 +51,9 @@ int32 valueOf(const Kestrovan::CmObject* object);
 std::vector<int32> valuesOf(const Kestrovan::CmContainer& container);
 // The same walked backward: last, then previous until done.
 std::vector<int32> valuesBackwardOf(const Kestrovan::CmContainer& container);
+// Expects both walks to give the values (the backward one reversed), and the
+// count to match.
+void expectValues(const Kestrovan::CmContainer& container, const std::vector<int32>& values);
 
 // A fixture that fails a test which leaves more or fewer CountedObjects alive
 // than there were when it started.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "storage/farchive.h"
@@ -14,12 +13,7 @@ namespace Kestrovan {
 
 MetaClass CmArray::metaClass("CmArray", &CmArray::create, nullptr, &CmContainer::metaClass);
 
-CmArray::CmArray(int32 capacity, int32 delta) : delta(delta), count(0), elements(nullptr) {
-    if (capacity >= 1) {
-        elements = newBlock(capacity);
-        size = elements ? capacity : 0;
-    }
-}
+CmArray::CmArray(int32 capacity, int32 delta) : CmArrayBase(capacity, delta) {}
 
 CmArray::CmArray(const CmArray& other) : CmArray(other.size, other.delta) {
     copyFrom(other);
@@ -29,22 +23,10 @@ CmArray::CmArray(const CmContainer& other) : CmArray(other.getCount(), 10) {
     copyFrom(other);
 }
 
-CmArray::~CmArray() {
-    removeAll();
-    freeBlock();
-}
+CmArray::~CmArray() = default;
 
 CmArray& CmArray::operator=(const CmArray& other) {
-    if (&other == this)
-        return *this;
-    removeAll();
-    freeBlock();
-    delta = other.delta;
-    if (other.size >= 1) {
-        elements = newBlock(other.size);
-        size = elements ? other.size : 0;
-    }
-    copyFrom(other);
+    assign(other);
     return *this;
 }
 
@@ -54,29 +36,6 @@ CmArray* CmArray::clone() const {
 
 FObject* CmArray::create() {
     return new CmArray(0, 10);
-}
-
-CmObject** CmArray::newBlock(int32 n) {
-    return new (std::nothrow) CmObject*[n]();
-}
-
-void CmArray::freeBlock() {
-    delete[] elements;
-    elements = nullptr;
-    size = 0;
-}
-
-bool CmArray::makeRoom() {
-    int64 capacity;
-    if (delta == kDoubling)
-        capacity = size == 0 ? 10 : int64(size) * 2;
-    else if (delta > 0)
-        capacity = int64(size) + delta;
-    else
-        return false;  // fixed, or a delta that means nothing
-    if (capacity > std::numeric_limits<int32>::max())
-        return false;
-    return resize(static_cast<int32>(capacity));
 }
 
 // --- Insertion ----------------------------------------------------------------
@@ -96,10 +55,7 @@ bool CmArray::insertAt(int32 index, CmObject* element) {
         return false;
     if (count == size && !makeRoom())
         return false;
-    std::memmove(elements + index + 1, elements + index, sizeof(CmObject*) * (count - index));
-    elements[index] = element;
-    count++;
-    retainElement(element);
+    insertSlot(index, element);
     return true;
 }
 
@@ -187,76 +143,12 @@ bool CmArray::replaceAt(int32 index, CmObject* element) {
 
 // --- Removal ------------------------------------------------------------------
 
-bool CmArray::removeAt(int32 index) {
-    if (index < 0 || index >= count)
-        return false;
-    CmObject* element = elements[index];
-    std::memmove(elements + index, elements + index + 1, sizeof(CmObject*) * (count - index - 1));
-    elements[--count] = nullptr;
-    releaseElement(element);
-    return true;
-}
-
 bool CmArray::remove(CmObject* element) {
     int32 index = indexOfIdentical(element);
     return index >= 0 && removeAt(index);
 }
 
-bool CmArray::removeAtIterator(CmIterator* iterator) {
-    if (!iterator || count == 0)
-        return false;
-    int32 index = indexOfIdentical(iterator->current());
-    return index >= 0 && removeAt(index);
-}
-
-void CmArray::removeAll() {
-    int32 n = count;
-    count = 0;
-    for (int32 i = 0; i < n; i++) {
-        CmObject* element = elements[i];
-        elements[i] = nullptr;
-        releaseElement(element);
-    }
-}
-
-bool CmArray::resize(int32 capacity) {
-    if (capacity < 0)
-        return false;
-    if (capacity == 0) {
-        removeAll();
-        freeBlock();
-        return true;
-    }
-    CmObject** block = newBlock(capacity);
-    if (!block)
-        return false;
-    if (count > capacity) {
-        // The elements that no longer fit, in ascending order.
-        int32 old = count;
-        count = capacity;
-        for (int32 i = capacity; i < old; i++) releaseElement(elements[i]);
-    }
-    if (count > 0)
-        std::memcpy(block, elements, sizeof(CmObject*) * count);
-    delete[] elements;
-    elements = block;
-    size = capacity;
-    return true;
-}
-
 // --- Access and search --------------------------------------------------------
-
-int32 CmArray::getCount() const {
-    return count;
-}
-
-bool CmArray::isEmpty() const {
-    return count == 0;
-}
-
-CmObject* CmArray::at(int32 index) const {
-    return index >= 0 && index < count ? elements[index] : nullptr;
-}
 
 int32 CmArray::indexOfEqual(const CmObject* object) const {
     for (int32 i = 0; object && i < count; i++) {
@@ -264,20 +156,6 @@ int32 CmArray::indexOfEqual(const CmObject* object) const {
             return i;
     }
     return -1;
-}
-
-int32 CmArray::indexOfIdentical(const CmObject* element) const {
-    for (int32 i = 0; element && i < count; i++) {
-        if (elements[i] == element)
-            return i;
-    }
-    return -1;
-}
-
-int32 CmArray::indexOfIterator(const CmIterator* iterator) const {
-    if (!iterator || count == 0 || iterator->done())
-        return -1;
-    return indexOfIdentical(iterator->current());
 }
 
 CmObject* CmArray::findEqual(const CmObject* object) const {
@@ -288,30 +166,11 @@ bool CmArray::containsEqual(const CmObject* object) const {
     return indexOfEqual(object) >= 0;
 }
 
-bool CmArray::containsIdentical(const CmObject* element) const {
-    return indexOfIdentical(element) >= 0;
-}
-
-int32 CmArray::countEqual(const CmObject* object) const {
-    int32 equal = 0;
-    for (int32 i = 0; object && i < count; i++) {
-        if (elements[i]->isEqual(object))
-            equal++;
-    }
-    return equal;
-}
-
 bool CmArray::swap(int32 i, int32 j) {
     if (i < 0 || j < 0 || i >= getCount() || j >= getCount())
         return false;
     std::swap(elements[i], elements[j]);
     return true;
-}
-
-void CmArray::sort() {
-    if (count > 1)
-        std::sort(elements, elements + count,
-                  [](const CmObject* a, const CmObject* b) { return a->compare(b) < 0; });
 }
 
 int32 CmArray::findSortedIndex(const CmObject* object, int32 low, int32 high) const {
@@ -328,21 +187,9 @@ int32 CmArray::findSortedIndex(const CmObject* object, int32 low, int32 high) co
     }
     if (low == 0 && object->compare(elements[0]) <= 0)
         return 0;
-    int32 mid = (low + high) >> 1;
-    while (low <= high) {
-        int32 r = object->compare(elements[mid]);
-        if (r == 0)
-            break;
-        if (r > 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-        mid = (low + high) >> 1;
-    }
-    if (mid < 0)
-        mid = 0;
-    while (mid < count && object->compare(elements[mid]) >= 0) mid++;
-    return mid;
+    int32 mid;
+    bisect(object, low, high, false, mid);
+    return scanPast(object, mid);
 }
 
 CmIterator* CmArray::newIterator() const {
@@ -377,39 +224,6 @@ bool CmArray::load(FArchive& archive) {
     if (size > capacity)
         resize(std::max(count, capacity));
     return loaded;
-}
-
-// --- CmArrayIterator ----------------------------------------------------------
-
-CmArrayIterator::CmArrayIterator(CmArray* array, int32 position)
-    : array(array), position(position) {}
-
-bool CmArrayIterator::done() const {
-    return position < 0 || position >= array->count;
-}
-
-CmObject* CmArrayIterator::next() {
-    if (done())
-        return nullptr;
-    return array->elements[position++];
-}
-
-CmObject* CmArrayIterator::previous() {
-    if (done())
-        return nullptr;
-    return array->elements[position--];
-}
-
-CmObject* CmArrayIterator::current() const {
-    return done() ? nullptr : array->elements[position];
-}
-
-void CmArrayIterator::first() {
-    position = 0;
-}
-
-void CmArrayIterator::last() {
-    position = array->count - 1;
 }
 
 }  // namespace Kestrovan

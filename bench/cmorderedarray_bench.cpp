@@ -1,0 +1,42 @@
+// CmOrderedArray: building by sorted insertion, and lookups by bisection
+// against the length of the array.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/keyedobject.h"
+#include "containers/cmorderedarray.h"
+
+using namespace Kestrovan;
+using namespace KestrovanBench;
+
+namespace {
+
+void CmOrderedArrayAdd(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        CmOrderedArray array(0, CmOrderedArray::kDoubling);
+        for (Keyed& object : objects) array.add(&object);
+        benchmark::DoNotOptimize(array.at(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(CmOrderedArrayAdd)->ArgName("n")->Arg(1000)->Arg(10000);
+
+void CmOrderedArrayFindIndex(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    CmOrderedArray array(n, CmOrderedArray::kFixed);
+    for (Keyed& object : objects) array.add(&object);
+    Keyed probe;
+    int32 key = 0;
+    for (auto _ : state) {
+        probe.key = key;
+        key = (key + 7919) % n;
+        benchmark::DoNotOptimize(array.findIndex(&probe));
+    }
+}
+BENCHMARK(CmOrderedArrayFindIndex)->ArgName("n")->Arg(1000)->Arg(1000000);
+
+}  // namespace
