@@ -1,0 +1,143 @@
+// CmILinkedList: a singly linked list whose elements are their own nodes.
+// Each element is a CmILink, a CmObject that points to the element following
+// it; no node is allocated per element, so an element can be in only one such
+// list at a time.
+#pragma once
+
+#include "containers/cmcontainer.h"
+
+namespace Kestrovan {
+
+class CmILinkedList;
+class CmILinkedListIterator;
+
+class CmILink : public CmObject {
+    CMCLASS(CmILink, CmObject)
+
+public:
+    // Unlinked.
+    CmILink();
+    // Copies the other's link as it is.
+    CmILink(const CmILink& other);
+    ~CmILink() override;
+
+    // A new CmILink whose link is a copy of this one's.
+    CmILink* clone() const override;
+    static FObject* create();
+
+    // The following element of the list this one is in; null at the end and
+    // outside any list.
+    CmILink* getNext() const { return next; }
+
+private:
+    friend class CmILinkedList;
+
+    CmILink* next;
+};
+
+class CmILinkedList : public CmContainer {
+    CMCLASS(CmILinkedList, CmContainer)
+
+public:
+    // An empty list in mode 0.
+    CmILinkedList();
+    // An empty list, then copyFrom (other). Except in mode 1, which links
+    // clones, the copy links the very elements of the source again: the two
+    // then share one chain, and after a change to either only the changed one
+    // may be used.
+    explicit CmILinkedList(const CmContainer& other);
+    CmILinkedList(const CmILinkedList& other);
+    ~CmILinkedList() override;
+
+    CmILinkedList& operator=(const CmILinkedList& other);
+
+    CmILinkedList* clone() const override;
+    static FObject* create();
+
+    // Insertions refuse null with false, set the link of the element they
+    // insert, retain it and count it. add refuses elements that are no
+    // CmILink as well.
+    bool add(CmObject* element) override;
+    // At the tail.
+    bool append(CmILink* link);
+    bool addTail(CmILink* link);
+    // Index size appends, index 0 makes the link the head.
+    bool insertAt(int32 index, CmILink* link);
+    // Next to the first element whose isEqual accepts existing.
+    bool insertBefore(const CmObject* existing, CmILink* link);
+    bool insertAfter(const CmObject* existing, CmILink* link);
+    // Next to the iterator's current element.
+    bool insertBeforeIterator(const CmIterator* iterator, CmILink* link);
+    bool insertAfterIterator(const CmIterator* iterator, CmILink* link);
+    // Puts the link in the place of the element at index, which is unlinked
+    // and released. The link is not retained: in modes 1 and 2 the caller
+    // hands one reference over with it.
+    bool replaceAt(int32 index, CmILink* link);
+
+    // Takes that very element out of the chain, clears its link and releases
+    // it; false when it is not in this list.
+    bool unlink(CmILink* link);
+    // unlink (object) when containsEqual (object) says yes: a plain list
+    // answers no, so it removes nothing this way.
+    bool remove(CmObject* object) override;
+    // unlink (link) when some element's isEqual accepts it.
+    bool removeLink(CmILink* link);
+    bool removeAt(int32 index) override;
+    bool removeAtIterator(CmIterator* iterator) override;
+    // Releases every element. Their links are left as they were and mean
+    // nothing until an insertion sets them again.
+    void removeAll() override;
+
+    CmILink* at(int32 index) const override;
+    // The container searches answer null, false and 0 whatever the list
+    // holds; a subclass that wants them to search overrides them. The list's
+    // own searches ask each element: element->isEqual(link).
+    CmObject* findEqual(const CmObject* object) const override;
+    bool containsEqual(const CmObject* object) const override;
+    int32 countEqual(const CmObject* object) const override;
+    CmILink* findEqualLink(const CmObject* link) const;
+    bool containsEqualLink(const CmObject* link) const;
+    int32 countEqualLink(const CmObject* link) const;
+    int32 indexOfEqual(const CmObject* object) const;
+    // The index of the iterator's current element; -1 when none.
+    int32 indexOfIterator(const CmIterator* iterator) const;
+
+    CmIterator* newIterator() const override;
+
+    CmILink* getHead() const { return head; }
+    CmILink* getTail() const { return tail; }
+
+private:
+    friend class CmILinkedListIterator;
+
+    // The element before link, walking from the head; null for the head.
+    CmILink* linkBefore(const CmILink* link) const;
+    // Finds the first element that passes the test and the one before it
+    // (null for the head); false when none passes.
+    template <class Test>
+    bool findWithBefore(Test test, CmILink*& before, CmILink*& found) const;
+    // Links link behind before (at the head when before is null).
+    bool linkBehind(CmILink* before, CmILink* link);
+
+    CmILink* head;
+    CmILink* tail;
+};
+
+class CmILinkedListIterator : public CmIterator {
+public:
+    explicit CmILinkedListIterator(const CmILinkedList* list);
+
+    bool done() const override;
+    CmObject* next() override;
+    // Moves to the element before, found by walking from the head.
+    CmObject* previous() override;
+    CmObject* current() const override;
+    void first() override;
+    void last() override;
+
+private:
+    const CmILinkedList* list;
+    CmILink* element;
+};
+
+}  // namespace Kestrovan
