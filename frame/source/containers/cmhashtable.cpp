@@ -1,0 +1,341 @@
+#include "containers/cmhashtable.h"
+
+#include <limits>
+#include <new>
+
+namespace Kestrovan {
+
+// --- CmHashBucket -------------------------------------------------------------
+
+void CmHashBucket::append(CmObject* element) {
+    Node* node = new Node{nullptr, element};
+    (tail ? tail->next : head) = node;
+    tail = node;
+    count++;
+}
+
+bool CmHashBucket::removeElement(CmObject* element, bool release) {
+    Node* before = nullptr;
+    Node* node = head;
+    while (node && node->element != element) {
+        before = node;
+        node = node->next;
+    }
+    if (!node)
+        return false;
+    (before ? before->next : head) = node->next;
+    if (tail == node)
+        tail = before;
+    count--;
+    delete node;
+    if (release)
+        element->dropReference();
+    return true;
+}
+
+bool CmHashBucket::removeEqual(const CmObject* object, bool release) {
+    CmObject* found = findEqual(object);
+    return found && removeElement(found, release);
+}
+
+void CmHashBucket::removeAll(bool release) {
+    Node* node = head;
+    head = tail = nullptr;
+    count = 0;
+    while (node) {
+        Node* following = node->next;
+        if (release)
+            node->element->dropReference();
+        delete node;
+        node = following;
+    }
+}
+
+CmObject* CmHashBucket::findEqual(const CmObject* object) const {
+    for (Node* node = head; node; node = node->next) {
+        if (node->element->isEqual(object))
+            return node->element;
+    }
+    return nullptr;
+}
+
+bool CmHashBucket::containsEqual(const CmObject* object) const {
+    return findEqual(object) != nullptr;
+}
+
+bool CmHashBucket::containsIdentical(const CmObject* element) const {
+    for (Node* node = head; node; node = node->next) {
+        if (node->element == element)
+            return true;
+    }
+    return false;
+}
+
+// --- CmHashTable --------------------------------------------------------------
+
+MetaClass CmHashTable::metaClass("CmHashTable", &CmHashTable::create, nullptr,
+                                 &CmContainer::metaClass);
+
+CmHashTable::CmHashTable(int32 buckets)
+    : autoGrow(0), count(0), buckets(nullptr), hashFunction(nullptr) {
+    if (buckets >= 1) {
+        this->buckets = newBuckets(buckets);
+        size = this->buckets ? buckets : 0;
+    }
+}
+
+CmHashTable::CmHashTable(const CmHashTable& other) : CmHashTable(other.size) {
+    autoGrow = other.autoGrow;
+    hashFunction = other.hashFunction;
+    copyFrom(other);
+}
+
+CmHashTable::CmHashTable(const CmContainer& other) : CmHashTable(other.getCount()) {
+    copyFrom(other);
+}
+
+CmHashTable::~CmHashTable() {
+    removeAll();
+    freeBuckets();
+}
+
+CmHashTable& CmHashTable::operator=(const CmHashTable& other) {
+    if (&other == this)
+        return *this;
+    removeAll();
+    freeBuckets();
+    hashFunction = other.hashFunction;
+    if (other.size >= 1) {
+        buckets = newBuckets(other.size);
+        size = buckets ? other.size : 0;
+    }
+    copyFrom(other);
+    return *this;
+}
+
+CmHashTable* CmHashTable::clone() const {
+    return new CmHashTable(*this);
+}
+
+FObject* CmHashTable::create() {
+    return new CmHashTable(10);
+}
+
+CmHashBucket* CmHashTable::newBuckets(int32 n) {
+    return new (std::nothrow) CmHashBucket[n];
+}
+
+void CmHashTable::freeBuckets() {
+    delete[] buckets;
+    buckets = nullptr;
+    size = 0;
+    count = 0;
+}
+
+CmHashBucket* CmHashTable::bucketOf(const CmObject* object) const {
+    if (size < 1)
+        return nullptr;
+    // A hash outside the table is brought back into it rather than trusted.
+    int32 index;
+    if (hashFunction) {
+        index = hashFunction(object, size) % size;
+        if (index < 0)
+            index += size;
+    } else {
+        index = static_cast<int32>(object->hash(static_cast<uint32>(size)) % uint32(size));
+    }
+    return &buckets[index];
+}
+
+bool CmHashTable::rehash(int32 n) {
+    if (n < 1)
+        n = 1;
+    CmHashBucket* rebuilt = newBuckets(n);
+    if (!rebuilt)
+        return false;
+    CmHashBucket* old = buckets;
+    int32 oldSize = size;
+    buckets = rebuilt;
+    size = n;
+    int32 moved = 0;
+    for (int32 i = 0; i < oldSize; i++) {
+        for (CmHashBucket::Node* node = old[i].head; node; node = node->next) {
+            bucketOf(node->element)->append(node->element);
+            moved++;
+        }
+    }
+    delete[] old;
+    count = moved;
+    return true;
+}
+
+bool CmHashTable::add(CmObject* element) {
+    if (!element)
+        return false;
+    if (size < 1 && !rehash(1))
+        return false;
+    if (autoGrow && count / size > 1) {
+        int64 grown = int64(size) * 10;
+        // A table that cannot grow any more keeps its buckets.
+        if (grown <= std::numeric_limits<int32>::max())
+            rehash(static_cast<int32>(grown));
+    }
+    bucketOf(element)->append(element);
+    count++;
+    retainElement(element);
+    return true;
+}
+
+bool CmHashTable::remove(CmObject* object) {
+    CmHashBucket* bucket = object ? bucketOf(object) : nullptr;
+    if (!bucket || !bucket->removeEqual(object, releasing()))
+        return false;
+    count--;
+    return true;
+}
+
+bool CmHashTable::removeFromAnyBucket(CmObject* element) {
+    if (!element)
+        return false;
+    for (int32 i = 0; i < size; i++) {
+        if (buckets[i].removeElement(element, releasing())) {
+            count--;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CmHashTable::removeAt(int32 index) {
+    return removeFromAnyBucket(at(index));
+}
+
+bool CmHashTable::removeAtIterator(CmIterator* iterator) {
+    return iterator && removeFromAnyBucket(iterator->current());
+}
+
+void CmHashTable::removeAll() {
+    for (int32 i = 0; i < size; i++) buckets[i].removeAll(releasing());
+    count = 0;
+}
+
+int32 CmHashTable::getCount() const {
+    return count;
+}
+
+bool CmHashTable::isEmpty() const {
+    return count == 0;
+}
+
+CmObject* CmHashTable::at(int32 index) const {
+    if (index < 0 || index >= count)
+        return nullptr;
+    for (int32 i = 0; i < size; i++) {
+        if (index >= buckets[i].count) {
+            index -= buckets[i].count;
+            continue;
+        }
+        CmHashBucket::Node* node = buckets[i].head;
+        while (index-- > 0) node = node->next;
+        return node->element;
+    }
+    return nullptr;
+}
+
+CmObject* CmHashTable::findEqual(const CmObject* object) const {
+    CmHashBucket* bucket = object ? bucketOf(object) : nullptr;
+    return bucket ? bucket->findEqual(object) : nullptr;
+}
+
+bool CmHashTable::containsEqual(const CmObject* object) const {
+    return findEqual(object) != nullptr;
+}
+
+bool CmHashTable::containsIdentical(const CmObject* element) const {
+    CmHashBucket* bucket = element ? bucketOf(element) : nullptr;
+    return bucket && bucket->containsIdentical(element);
+}
+
+int32 CmHashTable::countEqual(const CmObject* object) const {
+    int32 equal = 0;
+    for (int32 i = 0; object && i < size; i++) {
+        for (CmHashBucket::Node* node = buckets[i].head; node; node = node->next) {
+            if (node->element->isEqual(object))
+                equal++;
+        }
+    }
+    return equal;
+}
+
+CmIterator* CmHashTable::newIterator() const {
+    return new CmHashTableIterator(this);
+}
+
+// --- CmHashTableIterator ------------------------------------------------------
+
+CmHashTableIterator::CmHashTableIterator(const CmHashTable* table)
+    : table(table), bucket(0), node(nullptr) {
+    first();
+}
+
+void CmHashTableIterator::headFrom(int32 index) {
+    for (bucket = index; bucket < table->size; bucket++) {
+        if (table->buckets[bucket].count != 0) {
+            node = table->buckets[bucket].head;
+            return;
+        }
+    }
+    node = nullptr;
+}
+
+void CmHashTableIterator::tailFrom(int32 index) {
+    for (bucket = index; bucket >= 0; bucket--) {
+        if (table->buckets[bucket].count != 0) {
+            node = table->buckets[bucket].tail;
+            return;
+        }
+    }
+    node = nullptr;
+}
+
+bool CmHashTableIterator::done() const {
+    return node == nullptr;
+}
+
+CmObject* CmHashTableIterator::next() {
+    if (!node)
+        return nullptr;
+    CmObject* element = node->element;
+    node = node->next;
+    if (!node)
+        headFrom(bucket + 1);
+    return element;
+}
+
+CmObject* CmHashTableIterator::previous() {
+    if (!node)
+        return nullptr;
+    CmObject* element = node->element;
+    CmHashBucket::Node* before = table->buckets[bucket].head;
+    if (before == node) {
+        tailFrom(bucket - 1);
+    } else {
+        while (before->next != node) before = before->next;
+        node = before;
+    }
+    return element;
+}
+
+CmObject* CmHashTableIterator::current() const {
+    return node ? node->element : nullptr;
+}
+
+void CmHashTableIterator::first() {
+    headFrom(0);
+}
+
+void CmHashTableIterator::last() {
+    tailFrom(table->size - 1);
+}
+
+}  // namespace Kestrovan

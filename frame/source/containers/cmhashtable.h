@@ -1,0 +1,169 @@
+// CmHashTable: the unordered container of CmObject pointers. Elements sit in a
+// fixed number of buckets, each a singly linked chain, chosen by the
+// element's own hash or by a hash function the owner installs; an element is
+// found by equality in the time it takes to walk one chain. The table grows
+// only when rehashed, or on insertion when its auto-grow flag is set.
+#pragma once
+
+#include "containers/cmcontainer.h"
+
+namespace Kestrovan {
+
+class CmHashTableIterator;
+
+// One chain of the table. Destroying a bucket frees its nodes and never
+// touches the elements.
+struct CmHashBucket {
+    struct Node {
+        Node* next;
+        CmObject* element;
+    };
+
+    CmHashBucket() = default;
+    ~CmHashBucket() { removeAll(false); }
+    CmHashBucket(const CmHashBucket&) = delete;
+    CmHashBucket& operator=(const CmHashBucket&) = delete;
+
+    // A node at the tail.
+    void append(CmObject* element);
+    // Unlinks the node of that very pointer, dropping a reference on the
+    // element first when asked; false when it is absent.
+    bool removeElement(CmObject* element, bool release);
+    // removeElement of the first element whose isEqual accepts the object.
+    bool removeEqual(const CmObject* object, bool release);
+    // Frees every node, dropping a reference on each element first when
+    // asked.
+    void removeAll(bool release);
+    // The first element whose isEqual accepts the object (the element is
+    // asked), or null.
+    CmObject* findEqual(const CmObject* object) const;
+    bool containsEqual(const CmObject* object) const;
+    bool containsIdentical(const CmObject* element) const;
+
+    int32 count = 0;
+    Node* head = nullptr;
+    Node* tail = nullptr;
+};
+
+class CmHashTable : public CmContainer {
+    CMCLASS(CmHashTable, CmContainer)
+
+public:
+    // The bucket of an object among size buckets, from 0 to size - 1. The
+    // table reduces an index outside that range modulo size.
+    typedef int32 (*HashFunction)(const CmObject* object, int32 size);
+
+    // Mode 0, auto-grow off, no hash function; buckets, or none when
+    // buckets < 1.
+    explicit CmHashTable(int32 buckets);
+    // The other's bucket count, auto-grow flag and hash function, then
+    // copyFrom (other).
+    CmHashTable(const CmHashTable& other);
+    // As many buckets as the other has elements; then copyFrom (other).
+    explicit CmHashTable(const CmContainer& other);
+    ~CmHashTable() override;
+
+    // Empties this table (releasing per its mode), takes the other's bucket
+    // count and hash function, keeps its own auto-grow flag, then copyFrom
+    // (other).
+    CmHashTable& operator=(const CmHashTable& other);
+
+    CmHashTable* clone() const override;
+    // A table of 10 buckets.
+    static FObject* create();
+
+    // Called on an empty table: elements present are not moved.
+    void setHashFunction(HashFunction function) { hashFunction = function; }
+    HashFunction getHashFunction() const { return hashFunction; }
+    // With auto-grow on, add rehashes to ten times the buckets first when the
+    // table holds more than twice as many elements as buckets.
+    void setAutoGrow(bool on) { autoGrow = on ? 1 : 0; }
+    bool getAutoGrow() const { return autoGrow != 0; }
+
+    // Rebuilds the table with that many buckets (at least 1), keeping the
+    // iteration order of the elements that share a bucket. False only when
+    // the buckets cannot be had; the table then stays as it was.
+    bool rehash(int32 buckets);
+
+    // Refuses null only; duplicates are kept. A table without buckets gets
+    // one first.
+    bool add(CmObject* element) override;
+    // The first element of the object's bucket whose isEqual accepts the
+    // object.
+    bool remove(CmObject* object) override;
+    // The element at that position of the iteration order, taken from the
+    // first bucket holding that very pointer.
+    bool removeAt(int32 index) override;
+    // The iterator's current element, as removeAt. The iterator then stands
+    // on a node that no longer exists: move it with first or last, or delete
+    // it.
+    bool removeAtIterator(CmIterator* iterator) override;
+    // Releases every element; the buckets, the flag and the hash function
+    // stay.
+    void removeAll() override;
+
+    int32 getCount() const override;
+    bool isEmpty() const override;
+    // The element at that position of the iteration order; null when the
+    // index is out of 0..count - 1.
+    CmObject* at(int32 index) const override;
+    // These search the object's bucket and ask each element:
+    // element->isEqual(object).
+    CmObject* findEqual(const CmObject* object) const override;
+    bool containsEqual(const CmObject* object) const override;
+    // That very pointer in the object's bucket; other buckets are not
+    // searched.
+    bool containsIdentical(const CmObject* element) const override;
+    // Over the whole table.
+    int32 countEqual(const CmObject* object) const override;
+
+    // Bucket 0 to size - 1, each from head to tail.
+    CmIterator* newIterator() const override;
+
+    // The bucket count, the flag and the hash function are not stored: a
+    // loaded table has those of the table it was read into.
+
+private:
+    friend class CmHashTableIterator;
+
+    // The bucket of the object; null for a table without buckets.
+    CmHashBucket* bucketOf(const CmObject* object) const;
+    // Removes that very pointer from the first bucket holding it.
+    bool removeFromAnyBucket(CmObject* element);
+    bool releasing() const { return ownership == kOwns || ownership == kShares; }
+    // Empties the table and frees the buckets: size 0.
+    void freeBuckets();
+    // An array of n empty buckets, or null.
+    static CmHashBucket* newBuckets(int32 n);
+
+    int32 autoGrow;
+    int32 count;
+    CmHashBucket* buckets;
+    HashFunction hashFunction;
+};
+
+class CmHashTableIterator : public CmIterator {
+public:
+    // On the first element.
+    explicit CmHashTableIterator(const CmHashTable* table);
+
+    bool done() const override;
+    CmObject* next() override;
+    // Walks the chain from its head to step back.
+    CmObject* previous() override;
+    CmObject* current() const override;
+    void first() override;
+    void last() override;
+
+private:
+    // The head of the first non-empty bucket from index on, or done.
+    void headFrom(int32 index);
+    // The tail of the last non-empty bucket from index down, or done.
+    void tailFrom(int32 index);
+
+    const CmHashTable* table;
+    int32 bucket;
+    CmHashBucket::Node* node;
+};
+
+}  // namespace Kestrovan
