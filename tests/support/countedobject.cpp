@@ -42,6 +42,10 @@ int32 CountedObject::compare(const CmObject* other) const {
     return value < counted->value ? -1 : value > counted->value ? 1 : 0;
 }
 
+uint32 CountedObject::hash(uint32 size) const {
+    return size == 0 ? 0 : static_cast<uint32>(value) % size;
+}
+
 CountedObject* CountedObject::clone() const {
     return new CountedObject(value);
 }

@@ -2,7 +2,7 @@
 // alive, so that container tests can check that every element a container
 // owned or shared was released exactly once (a second release is a
 // use-after-free that the sanitizer build reports; a missing one leaves the
-// count above its start). Equal and ordered by value; clones copy the value;
+// count above its start). Equal, ordered and hashed by value; clones copy the value;
 // saves the value in both persistent forms. Registered as "CountedObject".
 #pragma once
 
@@ -26,6 +26,8 @@ public:
     bool isEqual(const Kestrovan::CmObject* other) const override;
     // By value against another CountedObject; by address otherwise.
     int32 compare(const Kestrovan::CmObject* other) const override;
+    // By value, as equality is: the value modulo the size.
+    uint32 hash(uint32 size) const override;
     CountedObject* clone() const override;
 
     // The value as int32.

@@ -248,7 +248,7 @@ CmObject* CmHashTable::findEqual(const CmObject* object) const {
 }
 
 bool CmHashTable::containsEqual(const CmObject* object) const {
-    return findEqual(object) != nullptr;
+    return CmHashTable::findEqual(object) != nullptr;
 }
 
 bool CmHashTable::containsIdentical(const CmObject* element) const {
