@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "containers/cmdictionary.h"
 #include "containers/cmhashdictionary.h"
 #include "containers/cmlinkedlist.h"
 #include "support/archiveroundtrip.h"
@@ -18,6 +19,11 @@ namespace {
 
 template <class Dictionary>
 struct Empty;
+
+template <>
+struct Empty<CmDictionary> {
+    static CmDictionary* make() { return new CmDictionary; }
+};
 
 template <>
 struct Empty<CmHashDictionary> {
@@ -58,7 +64,7 @@ protected:
     Dictionary* dictionary = nullptr;
 };
 
-typedef ::testing::Types<CmHashDictionary> Dictionaries;
+typedef ::testing::Types<CmDictionary, CmHashDictionary> Dictionaries;
 TYPED_TEST_SUITE(DictionaryTest, Dictionaries);
 
 }  // namespace
