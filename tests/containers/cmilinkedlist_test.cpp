@@ -154,8 +154,8 @@ TEST_F(FilledILinkedList, ContainerSearchesAnswerNothingWhileTheListsOwnFind) {
 }
 
 TEST_F(CmILinkedListTest, ASubclassThatAnswersContainsEqualRemoves) {
-    SearchingList list;
     Link a(1), b(2);
+    SearchingList list;
     list.add(&a);
     list.add(&b);
     EXPECT_TRUE(list.remove(&b));
