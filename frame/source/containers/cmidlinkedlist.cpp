@@ -1,7 +1,5 @@
 #include "containers/cmidlinkedlist.h"
 
-#include "containers/cmlinkchain.h"
-
 namespace Kestrovan {
 
 // --- CmIDLink -----------------------------------------------------------------
@@ -28,7 +26,7 @@ FObject* CmIDLink::create() {
 MetaClass CmIDLinkedList::metaClass("CmIDLinkedList", &CmIDLinkedList::create, nullptr,
                                     &CmContainer::metaClass);
 
-CmIDLinkedList::CmIDLinkedList() : head(nullptr), tail(nullptr) {}
+CmIDLinkedList::CmIDLinkedList() = default;
 
 CmIDLinkedList::CmIDLinkedList(const CmContainer& other) : CmIDLinkedList() {
     copyFrom(other);
@@ -70,11 +68,6 @@ bool CmIDLinkedList::linkBetween(CmIDLink* before, CmIDLink* link, CmIDLink* aft
 
 bool CmIDLinkedList::mayHold(const CmIDLink* link) const {
     return head && (link == head || link->previous) && (link == tail || link->next);
-}
-
-void CmIDLinkedList::forget() {
-    head = tail = nullptr;
-    size = 0;
 }
 
 bool CmIDLinkedList::add(CmObject* element) {
@@ -130,7 +123,7 @@ bool CmIDLinkedList::addSorted(CmIDLink* link) {
         return append(link);
     if (link->compare(head) <= 0)
         return prepend(link);
-    CmIDLink* after = LinkChain::find(
+    CmIDLink* after = CmLinkChain::find(
         head->next, [link](const CmIDLink* held) { return link->compare(held) < 0; });
     // The tail compares greater, so the walk ends at the latest there.
     return linkBetween(after->previous, link, after);
@@ -219,85 +212,29 @@ bool CmIDLinkedList::takeOver(CmIDLinkedList& other) {
     return true;
 }
 
-bool CmIDLinkedList::spliceFront(CmIDLinkedList& other) {
+bool CmIDLinkedList::splice(CmIDLinkedList& other, bool front) {
     if (&other == this)
         return false;
     if (!head)
         return takeOver(other);
     if (other.head) {
-        other.tail->next = head;
-        head->previous = other.tail;
-        head = other.head;
+        CmIDLink* firstTail = front ? other.tail : tail;
+        CmIDLink* secondHead = front ? head : other.head;
+        firstTail->next = secondHead;
+        secondHead->previous = firstTail;
+        (front ? head : tail) = front ? other.head : other.tail;
         size += other.size;
         other.forget();
     }
     return true;
+}
+
+bool CmIDLinkedList::spliceFront(CmIDLinkedList& other) {
+    return splice(other, true);
 }
 
 bool CmIDLinkedList::spliceBack(CmIDLinkedList& other) {
-    if (&other == this)
-        return false;
-    if (!head)
-        return takeOver(other);
-    if (other.head) {
-        tail->next = other.head;
-        other.head->previous = tail;
-        tail = other.tail;
-        size += other.size;
-        other.forget();
-    }
-    return true;
-}
-
-CmIDLink* CmIDLinkedList::at(int32 index) const {
-    if (index < 0 || index >= size)
-        return nullptr;
-    return LinkChain::at(head, index);
-}
-
-CmObject* CmIDLinkedList::findEqual(const CmObject*) const {
-    return nullptr;
-}
-
-bool CmIDLinkedList::containsEqual(const CmObject*) const {
-    return false;
-}
-
-int32 CmIDLinkedList::countEqual(const CmObject*) const {
-    return 0;
-}
-
-CmIDLink* CmIDLinkedList::findEqualLink(const CmObject* link) const {
-    if (!link)
-        return nullptr;
-    return LinkChain::find(head, [link](const CmIDLink* held) { return held->isEqual(link); });
-}
-
-bool CmIDLinkedList::containsEqualLink(const CmObject* link) const {
-    return findEqualLink(link) != nullptr;
-}
-
-int32 CmIDLinkedList::countEqualLink(const CmObject* link) const {
-    if (!link)
-        return 0;
-    return LinkChain::count(head, [link](const CmIDLink* held) { return held->isEqual(link); });
-}
-
-int32 CmIDLinkedList::indexOfEqual(const CmObject* object) const {
-    int32 index = -1;
-    if (object)
-        LinkChain::find(
-            head, [object](const CmIDLink* held) { return held->isEqual(object); }, &index);
-    return index;
-}
-
-int32 CmIDLinkedList::indexOfIterator(const CmIterator* iterator) const {
-    const CmObject* current = iterator ? iterator->current() : nullptr;
-    int32 index = -1;
-    if (current)
-        LinkChain::find(
-            head, [current](const CmIDLink* held) { return held == current; }, &index);
-    return index;
+    return splice(other, false);
 }
 
 CmIterator* CmIDLinkedList::newIterator() const {
@@ -307,36 +244,13 @@ CmIterator* CmIDLinkedList::newIterator() const {
 // --- CmIDLinkedListIterator ---------------------------------------------------
 
 CmIDLinkedListIterator::CmIDLinkedListIterator(const CmIDLinkedList* list)
-    : list(list), element(list->head) {}
-
-bool CmIDLinkedListIterator::done() const {
-    return element == nullptr;
-}
-
-CmObject* CmIDLinkedListIterator::next() {
-    CmIDLink* held = element;
-    if (held)
-        element = held->getNext();
-    return held;
-}
+    : CmLinkChainIterator(list) {}
 
 CmObject* CmIDLinkedListIterator::previous() {
     CmIDLink* held = element;
     if (held)
         element = held->getPrevious();
     return held;
-}
-
-CmObject* CmIDLinkedListIterator::current() const {
-    return element;
-}
-
-void CmIDLinkedListIterator::first() {
-    element = list->head;
-}
-
-void CmIDLinkedListIterator::last() {
-    element = list->tail;
 }
 
 }  // namespace Kestrovan

@@ -6,7 +6,7 @@
 // such list at a time.
 #pragma once
 
-#include "containers/cmcontainer.h"
+#include "containers/cmlinkchain.h"
 
 namespace Kestrovan {
 
@@ -39,7 +39,7 @@ private:
     CmIDLink* previous;
 };
 
-class CmIDLinkedList : public CmContainer {
+class CmIDLinkedList : public CmLinkChainList<CmIDLink> {
     CMCLASS(CmIDLinkedList, CmContainer)
 
 public:
@@ -115,24 +115,7 @@ public:
     bool spliceFront(CmIDLinkedList& other);
     bool spliceBack(CmIDLinkedList& other);
 
-    CmIDLink* at(int32 index) const override;
-    // The container searches answer null, false and 0 whatever the list
-    // holds; a subclass that wants them to search overrides them. The list's
-    // own searches ask each element: element->isEqual(link).
-    CmObject* findEqual(const CmObject* object) const override;
-    bool containsEqual(const CmObject* object) const override;
-    int32 countEqual(const CmObject* object) const override;
-    CmIDLink* findEqualLink(const CmObject* link) const;
-    bool containsEqualLink(const CmObject* link) const;
-    int32 countEqualLink(const CmObject* link) const;
-    int32 indexOfEqual(const CmObject* object) const;
-    // The index of the iterator's current element; -1 when none.
-    int32 indexOfIterator(const CmIterator* iterator) const;
-
     CmIterator* newIterator() const override;
-
-    CmIDLink* getHead() const { return head; }
-    CmIDLink* getTail() const { return tail; }
 
 private:
     friend class CmIDLinkedListIterator;
@@ -140,29 +123,17 @@ private:
     // Links link between before and after, neighbours in this list (null at
     // the ends).
     bool linkBetween(CmIDLink* before, CmIDLink* link, CmIDLink* after);
+    // Joins other's chain in front of, or behind, this one.
+    bool splice(CmIDLinkedList& other, bool front);
     // False for a link that is surely in no list.
     bool mayHold(const CmIDLink* link) const;
-    // Empties this list without touching its elements.
-    void forget();
-
-    CmIDLink* head;
-    CmIDLink* tail;
 };
 
-class CmIDLinkedListIterator : public CmIterator {
+class CmIDLinkedListIterator : public CmLinkChainIterator<CmIDLink> {
 public:
     explicit CmIDLinkedListIterator(const CmIDLinkedList* list);
 
-    bool done() const override;
-    CmObject* next() override;
     CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
-
-protected:
-    const CmIDLinkedList* list;
-    CmIDLink* element;
 };
 
 }  // namespace Kestrovan

@@ -1,7 +1,5 @@
 #include "containers/cmilinkedlist.h"
 
-#include "containers/cmlinkchain.h"
-
 namespace Kestrovan {
 
 // --- CmILink ------------------------------------------------------------------
@@ -27,7 +25,7 @@ FObject* CmILink::create() {
 MetaClass CmILinkedList::metaClass("CmILinkedList", &CmILinkedList::create, nullptr,
                                    &CmContainer::metaClass);
 
-CmILinkedList::CmILinkedList() : head(nullptr), tail(nullptr) {}
+CmILinkedList::CmILinkedList() = default;
 
 CmILinkedList::CmILinkedList(const CmContainer& other) : CmILinkedList() {
     copyFrom(other);
@@ -128,7 +126,7 @@ bool CmILinkedList::insertBeforeIterator(const CmIterator* iterator, CmILink* li
 bool CmILinkedList::insertAfterIterator(const CmIterator* iterator, CmILink* link) {
     const CmObject* current = iterator ? iterator->current() : nullptr;
     CmILink* found =
-        LinkChain::find(head, [current](const CmILink* held) { return held == current; });
+        CmLinkChain::find(head, [current](const CmILink* held) { return held == current; });
     return current && found && link && linkBehind(found, link);
 }
 
@@ -184,8 +182,7 @@ bool CmILinkedList::removeAtIterator(CmIterator* iterator) {
 
 void CmILinkedList::removeAll() {
     CmILink* link = head;
-    head = tail = nullptr;
-    size = 0;
+    forget();
     while (link) {
         // The link is left as it is: a copy in mode 0 or 2 may share the
         // chain and be walked still.
@@ -195,57 +192,6 @@ void CmILinkedList::removeAll() {
     }
 }
 
-CmILink* CmILinkedList::at(int32 index) const {
-    if (index < 0 || index >= size)
-        return nullptr;
-    return LinkChain::at(head, index);
-}
-
-CmObject* CmILinkedList::findEqual(const CmObject*) const {
-    return nullptr;
-}
-
-bool CmILinkedList::containsEqual(const CmObject*) const {
-    return false;
-}
-
-int32 CmILinkedList::countEqual(const CmObject*) const {
-    return 0;
-}
-
-CmILink* CmILinkedList::findEqualLink(const CmObject* link) const {
-    if (!link)
-        return nullptr;
-    return LinkChain::find(head, [link](const CmILink* held) { return held->isEqual(link); });
-}
-
-bool CmILinkedList::containsEqualLink(const CmObject* link) const {
-    return findEqualLink(link) != nullptr;
-}
-
-int32 CmILinkedList::countEqualLink(const CmObject* link) const {
-    if (!link)
-        return 0;
-    return LinkChain::count(head, [link](const CmILink* held) { return held->isEqual(link); });
-}
-
-int32 CmILinkedList::indexOfEqual(const CmObject* object) const {
-    int32 index = -1;
-    if (object)
-        LinkChain::find(
-            head, [object](const CmILink* held) { return held->isEqual(object); }, &index);
-    return index;
-}
-
-int32 CmILinkedList::indexOfIterator(const CmIterator* iterator) const {
-    const CmObject* current = iterator ? iterator->current() : nullptr;
-    int32 index = -1;
-    if (current)
-        LinkChain::find(
-            head, [current](const CmILink* held) { return held == current; }, &index);
-    return index;
-}
-
 CmIterator* CmILinkedList::newIterator() const {
     return new CmILinkedListIterator(this);
 }
@@ -253,36 +199,13 @@ CmIterator* CmILinkedList::newIterator() const {
 // --- CmILinkedListIterator ----------------------------------------------------
 
 CmILinkedListIterator::CmILinkedListIterator(const CmILinkedList* list)
-    : list(list), element(list->head) {}
-
-bool CmILinkedListIterator::done() const {
-    return element == nullptr;
-}
-
-CmObject* CmILinkedListIterator::next() {
-    CmILink* held = element;
-    if (held)
-        element = held->getNext();
-    return held;
-}
+    : CmLinkChainIterator(list) {}
 
 CmObject* CmILinkedListIterator::previous() {
     CmILink* held = element;
     if (held)
-        element = list->linkBefore(held);
+        element = static_cast<const CmILinkedList*>(list)->linkBefore(held);
     return held;
-}
-
-CmObject* CmILinkedListIterator::current() const {
-    return element;
-}
-
-void CmILinkedListIterator::first() {
-    element = list->head;
-}
-
-void CmILinkedListIterator::last() {
-    element = list->tail;
 }
 
 }  // namespace Kestrovan

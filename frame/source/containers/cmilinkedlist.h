@@ -4,7 +4,7 @@
 // list at a time.
 #pragma once
 
-#include "containers/cmcontainer.h"
+#include "containers/cmlinkchain.h"
 
 namespace Kestrovan {
 
@@ -35,7 +35,7 @@ private:
     CmILink* next;
 };
 
-class CmILinkedList : public CmContainer {
+class CmILinkedList : public CmLinkChainList<CmILink> {
     CMCLASS(CmILinkedList, CmContainer)
 
 public:
@@ -88,24 +88,7 @@ public:
     // nothing until an insertion sets them again.
     void removeAll() override;
 
-    CmILink* at(int32 index) const override;
-    // The container searches answer null, false and 0 whatever the list
-    // holds; a subclass that wants them to search overrides them. The list's
-    // own searches ask each element: element->isEqual(link).
-    CmObject* findEqual(const CmObject* object) const override;
-    bool containsEqual(const CmObject* object) const override;
-    int32 countEqual(const CmObject* object) const override;
-    CmILink* findEqualLink(const CmObject* link) const;
-    bool containsEqualLink(const CmObject* link) const;
-    int32 countEqualLink(const CmObject* link) const;
-    int32 indexOfEqual(const CmObject* object) const;
-    // The index of the iterator's current element; -1 when none.
-    int32 indexOfIterator(const CmIterator* iterator) const;
-
     CmIterator* newIterator() const override;
-
-    CmILink* getHead() const { return head; }
-    CmILink* getTail() const { return tail; }
 
 private:
     friend class CmILinkedListIterator;
@@ -118,26 +101,14 @@ private:
     bool findWithBefore(Test test, CmILink*& before, CmILink*& found) const;
     // Links link behind before (at the head when before is null).
     bool linkBehind(CmILink* before, CmILink* link);
-
-    CmILink* head;
-    CmILink* tail;
 };
 
-class CmILinkedListIterator : public CmIterator {
+class CmILinkedListIterator : public CmLinkChainIterator<CmILink> {
 public:
     explicit CmILinkedListIterator(const CmILinkedList* list);
 
-    bool done() const override;
-    CmObject* next() override;
     // Moves to the element before, found by walking from the head.
     CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
-
-private:
-    const CmILinkedList* list;
-    CmILink* element;
 };
 
 }  // namespace Kestrovan

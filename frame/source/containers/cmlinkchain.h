@@ -1,11 +1,13 @@
-// Walks over the chains of the intrusive lists, whose elements are their own
-// nodes and lead to the following one through getNext.
+// What the intrusive lists (CmILinkedList, CmIDLinkedList) share: walks over
+// chains of elements that are their own nodes and lead to the following one
+// through getNext, the lists' head and tail with the searches over them, and
+// the forward half of their iterators.
 #pragma once
 
-#include "base/ftypes.h"
+#include "containers/cmcontainer.h"
 
 namespace Kestrovan {
-namespace LinkChain {
+namespace CmLinkChain {
 
 // The link index steps from head; the caller checks the index.
 template <class Link>
@@ -43,5 +45,90 @@ int32 count(Link* head, Test test) {
     return passed;
 }
 
-}  // namespace LinkChain
+}  // namespace CmLinkChain
+
+// The base of the intrusive lists of Link elements: size is the number of
+// elements. The container searches answer null, false and 0 whatever the
+// list holds; a subclass that wants them to search overrides them. The
+// list's own searches ask each element: element->isEqual(link).
+template <class Link>
+class CmLinkChainList : public CmContainer {
+public:
+    // Null when index < 0 or index >= size.
+    Link* at(int32 index) const override {
+        if (index < 0 || index >= size)
+            return nullptr;
+        return CmLinkChain::at(head, index);
+    }
+    CmObject* findEqual(const CmObject*) const override { return nullptr; }
+    bool containsEqual(const CmObject*) const override { return false; }
+    int32 countEqual(const CmObject*) const override { return 0; }
+
+    Link* findEqualLink(const CmObject* link) const {
+        if (!link)
+            return nullptr;
+        return CmLinkChain::find(head, [link](const Link* held) { return held->isEqual(link); });
+    }
+    bool containsEqualLink(const CmObject* link) const { return findEqualLink(link) != nullptr; }
+    int32 countEqualLink(const CmObject* link) const {
+        if (!link)
+            return 0;
+        return CmLinkChain::count(head, [link](const Link* held) { return held->isEqual(link); });
+    }
+    // -1 when none is equal, the list is empty or the object null.
+    int32 indexOfEqual(const CmObject* object) const {
+        int32 index = -1;
+        if (object)
+            CmLinkChain::find(
+                head, [object](const Link* held) { return held->isEqual(object); }, &index);
+        return index;
+    }
+    // The index of the iterator's current element; -1 when none.
+    int32 indexOfIterator(const CmIterator* iterator) const {
+        const CmObject* current = iterator ? iterator->current() : nullptr;
+        int32 index = -1;
+        if (current)
+            CmLinkChain::find(
+                head, [current](const Link* held) { return held == current; }, &index);
+        return index;
+    }
+
+    Link* getHead() const { return head; }
+    Link* getTail() const { return tail; }
+
+protected:
+    // Empties the list without touching its elements.
+    void forget() {
+        head = tail = nullptr;
+        size = 0;
+    }
+
+    Link* head = nullptr;
+    Link* tail = nullptr;
+};
+
+// The forward half of the intrusive lists' iterators: the position is the
+// element itself, null when done.
+template <class Link>
+class CmLinkChainIterator : public CmIterator {
+public:
+    explicit CmLinkChainIterator(const CmLinkChainList<Link>* list)
+        : list(list), element(list->getHead()) {}
+
+    bool done() const override { return element == nullptr; }
+    CmObject* next() override {
+        Link* held = element;
+        if (held)
+            element = held->getNext();
+        return held;
+    }
+    CmObject* current() const override { return element; }
+    void first() override { element = list->getHead(); }
+    void last() override { element = list->getTail(); }
+
+protected:
+    const CmLinkChainList<Link>* list;
+    Link* element;
+};
+
 }  // namespace Kestrovan
