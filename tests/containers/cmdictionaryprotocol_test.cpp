@@ -112,6 +112,14 @@ TYPED_TEST(DictionaryTest, RemoveInModeOneReleasesKeyValueAndAssociation) {
     EXPECT_EQ(nullptr, this->dictionary->getValue(&one));
     EXPECT_FALSE(this->dictionary->remove(&one));
     EXPECT_EQ(1, this->dictionary->getCount());
+
+    // An association that counts itself goes with its key and value.
+    CountedObject three(3);
+    EXPECT_TRUE(
+        this->dictionary->add(new CountedAssociation(new CountedObject(3), new CountedObject(30))));
+    live = CountedObject::liveCount();
+    EXPECT_TRUE(this->dictionary->remove(&three));
+    EXPECT_EQ(live - 3, CountedObject::liveCount());
 }
 
 TYPED_TEST(DictionaryTest, RemoveInModeZeroReleasesOnlyTheAssociation) {
