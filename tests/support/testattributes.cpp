@@ -57,6 +57,91 @@ bool TestAttributes::getInt32(const char* key, int32& value) {
     return getLowBits(key, value);
 }
 
+bool TestAttributes::setFloat(const char* key, double value) {
+    if (!key)
+        return false;
+    floats[key] = value;
+    return true;
+}
+
+bool TestAttributes::getInt64(const char* key, int64& value) {
+    if (!key)
+        return false;
+    if (auto found = integers.find(key); found != integers.end()) {
+        value = found->second;
+        return true;
+    }
+    if (auto found = floats.find(key); found != floats.end()) {
+        value = static_cast<int64>(found->second);
+        return true;
+    }
+    if (auto found = texts.find(key); found != texts.end()) {
+        int64 parsed = 0;
+        found->second.readInt64At(&parsed);
+        value = parsed;
+        return true;
+    }
+    return false;
+}
+
+bool TestAttributes::getFloat64(const char* key, double& value) {
+    if (!key)
+        return false;
+    if (auto found = floats.find(key); found != floats.end()) {
+        value = found->second;
+        return true;
+    }
+    if (auto found = integers.find(key); found != integers.end()) {
+        value = static_cast<double>(found->second);
+        return true;
+    }
+    if (auto found = texts.find(key); found != texts.end()) {
+        double parsed = 0;
+        found->second.readDoubleAt(&parsed);
+        value = parsed;
+        return true;
+    }
+    return false;
+}
+
+bool TestAttributes::getInt16(const char* key, int16& value) {
+    int64 wide = 0;
+    if (!getInt64(key, wide))
+        return false;
+    value = static_cast<int16>(wide);
+    return true;
+}
+
+bool TestAttributes::setString8(const char* key, const char* text, bool) {
+    if (!key)
+        return false;
+    if (!text)
+        texts.erase(key);
+    else
+        texts[key] = FString(text);
+    return true;
+}
+
+bool TestAttributes::setString16(const char* key, const char16* text, bool) {
+    if (!key)
+        return false;
+    if (!text)
+        texts.erase(key);
+    else
+        texts[key] = FString(text);
+    return true;
+}
+
+const char* TestAttributes::getString8(const char* key) {
+    auto found = key ? texts.find(key) : texts.end();
+    return found == texts.end() ? nullptr : found->second.chars8();
+}
+
+const char16* TestAttributes::getString16(const char* key) {
+    auto found = key ? texts.find(key) : texts.end();
+    return found == texts.end() ? nullptr : found->second.chars16();
+}
+
 bool TestAttributes::appendObject(const char* key, CmObject* object, bool referenced) {
     if (!key || !object || (appendLimit >= 0 && appended >= appendLimit))
         return false;
@@ -174,7 +259,7 @@ bool TestAttributes::load(Kestrovan::FArchive& archive) {
 }
 
 bool TestAttributes::hasKey(const char* key) const {
-    return integers.count(key) != 0 || lists.count(key) != 0 || texts.count(key) != 0 ||
+    return integers.count(key) != 0 || floats.count(key) != 0 || lists.count(key) != 0 || texts.count(key) != 0 ||
            objects.count(key) != 0 || binaries.count(key) != 0;
 }
 
@@ -229,6 +314,11 @@ bool TestAttributes::binaryIsBorrowed(const char* key) const {
 int64 TestAttributes::intAt(const char* key) const {
     auto found = integers.find(key);
     return found == integers.end() ? 0 : found->second;
+}
+
+double TestAttributes::floatAt(const char* key) const {
+    auto found = floats.find(key);
+    return found == floats.end() ? 0 : found->second;
 }
 
 std::vector<CmObject*> TestAttributes::objectsAt(const char* key) const {

@@ -1,5 +1,5 @@
-// TestAttributes: an attribute tree for the tests, keeping integers, texts,
-// objects and object lists under 8-bit keys in maps. Lists made with the
+// TestAttributes: an attribute tree for the tests, keeping integers, doubles,
+// texts, objects and object lists under 8-bit keys in maps. Lists made with the
 // referenced flag hold a reference on each object and drop it with the tree;
 // owned objects are dropped with it too. Through IAttributes it exchanges
 // integers only. Its binary form (save, load) holds the integers and the
@@ -41,6 +41,15 @@ public:
     bool save(Kestrovan::FArchive& archive) override;
     bool load(Kestrovan::FArchive& archive) override;
 
+    bool setFloat(const char* key, double value) override;
+    bool getInt64(const char* key, int64& value) override;
+    bool getFloat64(const char* key, double& value) override;
+    bool getInt16(const char* key, int16& value) override;
+    bool setString8(const char* key, const char* text, bool keepPointer) override;
+    bool setString16(const char* key, const char16* text, bool keepPointer) override;
+    const char* getString8(const char* key) override;
+    const char16* getString16(const char* key) override;
+
     bool setBinary(const char* key, const void* bytes, int32 size, bool copy) override;
     int32 getBinarySize(const char* key) override;
     bool getBinary(const char* key, void* buffer, int32 size) override;
@@ -48,6 +57,8 @@ public:
 
     bool hasKey(const char* key) const;
     int64 intAt(const char* key) const;
+    // The double under the key; 0 when there is none.
+    double floatAt(const char* key) const;
     // The text under the key; null when there is none.
     const Kestrovan::FString* textAt(const char* key) const;
     // The object under the key (no reference added), or null.
@@ -87,6 +98,7 @@ private:
     };
 
     std::map<std::string, int64> integers;
+    std::map<std::string, double> floats;
     std::map<std::string, Binary> binaries;
     std::map<std::string, ObjectList> lists;
     std::map<std::string, Kestrovan::FString> texts;

@@ -82,6 +82,26 @@ public:
     // width and answers true; otherwise false, the string unchanged.
     virtual bool getStringObject(const char* key, String& string) = 0;
 
+    // Sets the double under the key, creating the entry when it is missing.
+    virtual bool setFloat(const char* key, double value) = 0;
+    // The value under the key as a 64-bit integer (a double converted, a text
+    // parsed), as a double (an integer converted, a text parsed), or as the
+    // low 16 bits of the 64-bit integer; false, with value unchanged, when
+    // the key is absent.
+    virtual bool getInt64(const char* key, int64& value) = 0;
+    virtual bool getFloat64(const char* key, double& value) = 0;
+    virtual bool getInt16(const char* key, int16& value) = 0;
+
+    // Stores the text under the key: a copy, or with keepPointer the caller's
+    // text itself, which must outlive the tree's use of it. A null text
+    // removes the key.
+    virtual bool setString8(const char* key, const char* text, bool keepPointer) = 0;
+    virtual bool setString16(const char* key, const char16* text, bool keepPointer) = 0;
+    // The text under the key in the width asked for, converted as needed; the
+    // tree keeps it (the caller copies it). Null when the key holds no text.
+    virtual const char* getString8(const char* key) = 0;
+    virtual const char16* getString16(const char* key) = 0;
+
     // Sets a binary value of size bytes under the key. With copy the tree
     // keeps its own copy; without it the value refers to the caller's bytes,
     // which must outlive the tree's use of them.
