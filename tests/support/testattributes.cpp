@@ -65,43 +65,15 @@ bool TestAttributes::setFloat(const char* key, double value) {
 }
 
 bool TestAttributes::getInt64(const char* key, int64& value) {
-    if (!key)
-        return false;
-    if (auto found = integers.find(key); found != integers.end()) {
-        value = found->second;
-        return true;
-    }
-    if (auto found = floats.find(key); found != floats.end()) {
-        value = static_cast<int64>(found->second);
-        return true;
-    }
-    if (auto found = texts.find(key); found != texts.end()) {
-        int64 parsed = 0;
-        found->second.readInt64At(&parsed);
-        value = parsed;
-        return true;
-    }
-    return false;
+    return readNumber(key, value, [](const FString& text, int64& number) {
+        return text.readInt64At(&number);
+    });
 }
 
 bool TestAttributes::getFloat64(const char* key, double& value) {
-    if (!key)
-        return false;
-    if (auto found = floats.find(key); found != floats.end()) {
-        value = found->second;
-        return true;
-    }
-    if (auto found = integers.find(key); found != integers.end()) {
-        value = static_cast<double>(found->second);
-        return true;
-    }
-    if (auto found = texts.find(key); found != texts.end()) {
-        double parsed = 0;
-        found->second.readDoubleAt(&parsed);
-        value = parsed;
-        return true;
-    }
-    return false;
+    return readNumber(key, value, [](const FString& text, double& number) {
+        return text.readDoubleAt(&number);
+    });
 }
 
 bool TestAttributes::getInt16(const char* key, int16& value) {
@@ -112,7 +84,8 @@ bool TestAttributes::getInt16(const char* key, int16& value) {
     return true;
 }
 
-bool TestAttributes::setString8(const char* key, const char* text, bool) {
+template <class T>
+bool TestAttributes::storeText(const char* key, const T* text) {
     if (!key)
         return false;
     if (!text)
@@ -122,14 +95,12 @@ bool TestAttributes::setString8(const char* key, const char* text, bool) {
     return true;
 }
 
+bool TestAttributes::setString8(const char* key, const char* text, bool) {
+    return storeText(key, text);
+}
+
 bool TestAttributes::setString16(const char* key, const char16* text, bool) {
-    if (!key)
-        return false;
-    if (!text)
-        texts.erase(key);
-    else
-        texts[key] = FString(text);
-    return true;
+    return storeText(key, text);
 }
 
 const char* TestAttributes::getString8(const char* key) {

@@ -84,6 +84,30 @@ private:
         return true;
     }
 
+    // The number under the key: an integer or a double converted to T, a
+    // text read by parse (0 when it holds none).
+    template <class T, class Parse>
+    bool readNumber(const char* key, T& value, Parse parse) const {
+        if (!key)
+            return false;
+        if (auto found = integers.find(key); found != integers.end()) {
+            value = static_cast<T>(found->second);
+        } else if (auto real = floats.find(key); real != floats.end()) {
+            value = static_cast<T>(real->second);
+        } else if (auto text = texts.find(key); text != texts.end()) {
+            T number = 0;
+            parse(text->second, number);
+            value = number;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A copy of the text under the key; null removes the key.
+    template <class T>
+    bool storeText(const char* key, const T* text);
+
     struct ObjectList {
         std::vector<Kestrovan::CmObject*> objects;
         bool referenced = false;

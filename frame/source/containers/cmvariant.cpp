@@ -339,30 +339,12 @@ bool CmVariant::toString(String& text) const {
 }
 
 VariantValue CmVariant::toVariantValue() const {
+    // Texts are borrowed; an object gets a reference that the holder owns,
+    // as a holder that asks for copies gets one.
     VariantValue holder;
-    switch (kind()) {
-    case kInteger:
-        holder.setInt(value.intValue);
-        break;
-    case kFloat:
-        holder.setFloat(value.floatValue);
-        break;
-    case kString8:
-        holder.setString8(value.string8);
-        break;
-    case kString16:
-        holder.setString16(value.string16);
-        break;
-    case kObject:
-        if (value.object) {
-            value.object->addReference();
-            holder.setObject(value.object);
-            holder.type |= VariantValue::kOwner;
-        }
-        break;
-    default:
-        break;
-    }
+    if (kind() == kObject && value.object)
+        holder.type = VariantValue::kOwner;
+    copyToVariantValue(holder);
     return holder;
 }
 
