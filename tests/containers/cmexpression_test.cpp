@@ -38,18 +38,18 @@ std::string described(const CmVariant& value) {
     value.toString(text);
     text.narrow(0);
     switch (value.kind()) {
-    case CmVariant::kEmpty:
-        return "empty";
-    case CmVariant::kInteger:
-        return "int " + std::string(text.chars8());
-    case CmVariant::kFloat:
-        return "double " + std::string(text.chars8());
-    case CmVariant::kString8:
-        return "text8 " + std::string(text.chars8());
-    case CmVariant::kString16:
-        return "text16 " + std::string(text.chars8());
-    default:
-        return "other";
+        case CmVariant::kEmpty:
+            return "empty";
+        case CmVariant::kInteger:
+            return "int " + std::string(text.chars8());
+        case CmVariant::kFloat:
+            return "double " + std::string(text.chars8());
+        case CmVariant::kString8:
+            return "text8 " + std::string(text.chars8());
+        case CmVariant::kString16:
+            return "text16 " + std::string(text.chars8());
+        default:
+            return "other";
     }
 }
 

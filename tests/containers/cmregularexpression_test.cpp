@@ -103,9 +103,9 @@ TEST(CmRegularExpression, TwoStarsMakeThePatternPlainText) {
 }
 
 TEST(CmRegularExpression, IgnoresCaseOnlyWhenAsked) {
-    expectMatches({{u"A*", u"abc", true}, {u"*.TXT", u"name.txt", true},
-                   {u"\u00C4?", u"\u00E4x", true}},
-                  false);
+    expectMatches(
+        {{u"A*", u"abc", true}, {u"*.TXT", u"name.txt", true}, {u"\u00C4?", u"\u00E4x", true}},
+        false);
     expectMatches({{u"A*", u"abc", false}, {u"*.TXT", u"name.txt", false}}, true);
 }
 

@@ -57,8 +57,7 @@ TEST(CmTokens, CutsTextAtRunsOfDelimiters) {
     };
     for (const Case& c : cases) {
         std::u16string text(c.text);
-        EXPECT_EQ(c.steps, walk(c.text, c.delimiters))
-            << std::string(text.begin(), text.end());
+        EXPECT_EQ(c.steps, walk(c.text, c.delimiters)) << std::string(text.begin(), text.end());
     }
 }
 

@@ -379,12 +379,15 @@ TEST(CmVariant, OrdersPlainHolders) {
         int32 order;
     };
     const Case cases[] = {
-        {null8, a8, 1},          {a8, null8, -1},       {null8, null8, 0},
-        {a8, upperA8, 0},        {null16, b16, 1},      {b16, lowerB16, 0},
-        {one, two, -1},          {two, one, 1},         {one, one, 0},
-        {half, half, 0},         {nan, half, -1},       {half, nan, -1},
-        {foreign, cmObject, 1},  {cmObject, foreign, -1}, {cmObject, noObject, 1},
-        {noObject, cmObject, -1}, {foreign, foreign, 0}, {one, a8, -1},
+        {null8, a8, 1},          {a8, null8, -1},
+        {null8, null8, 0},       {a8, upperA8, 0},
+        {null16, b16, 1},        {b16, lowerB16, 0},
+        {one, two, -1},          {two, one, 1},
+        {one, one, 0},           {half, half, 0},
+        {nan, half, -1},         {half, nan, -1},
+        {foreign, cmObject, 1},  {cmObject, foreign, -1},
+        {cmObject, noObject, 1}, {noObject, cmObject, -1},
+        {foreign, foreign, 0},   {one, a8, -1},
         {b16, one, 1},           {none, none, 0},
     };
     for (const Case& c : cases) {
@@ -525,8 +528,8 @@ TEST(CmVariant, HandsItsValueToControlValues) {
     CmVariant().applyTo(&target);
     object(nullptr).applyTo(&target);
     real(1e20).applyTo(&target);
-    EXPECT_EQ((std::vector<std::string>{"value -2", "value 7", "text w:ab", "text w:cd", "text w:",
-                                        "text w:", "value 2147483647"}),
+    EXPECT_EQ((std::vector<std::string>{"value -2", "value 7", "text w:ab", "text w:cd",
+                                        "text w:", "text w:", "value 2147483647"}),
               target.calls);
 
     RecordingFloatValue floatTarget;

@@ -65,15 +65,13 @@ bool TestAttributes::setFloat(const char* key, double value) {
 }
 
 bool TestAttributes::getInt64(const char* key, int64& value) {
-    return readNumber(key, value, [](const FString& text, int64& number) {
-        return text.readInt64At(&number);
-    });
+    return readNumber(key, value,
+                      [](const FString& text, int64& number) { return text.readInt64At(&number); });
 }
 
 bool TestAttributes::getFloat64(const char* key, double& value) {
-    return readNumber(key, value, [](const FString& text, double& number) {
-        return text.readDoubleAt(&number);
-    });
+    return readNumber(
+        key, value, [](const FString& text, double& number) { return text.readDoubleAt(&number); });
 }
 
 bool TestAttributes::getInt16(const char* key, int16& value) {
@@ -230,8 +228,8 @@ bool TestAttributes::load(Kestrovan::FArchive& archive) {
 }
 
 bool TestAttributes::hasKey(const char* key) const {
-    return integers.count(key) != 0 || floats.count(key) != 0 || lists.count(key) != 0 || texts.count(key) != 0 ||
-           objects.count(key) != 0 || binaries.count(key) != 0;
+    return integers.count(key) != 0 || floats.count(key) != 0 || lists.count(key) != 0 ||
+           texts.count(key) != 0 || objects.count(key) != 0 || binaries.count(key) != 0;
 }
 
 const FString* TestAttributes::textAt(const char* key) const {

@@ -130,8 +130,9 @@ bool CmRegularExpression::matchFrom(const char16* text, int32 textPosition,
     int32 patternLength = wideLength(chars);
     int32 textLength = wideLength(text);
     int32 from = textPosition < 0 ? 0 : (textPosition > textLength ? textLength : textPosition);
-    int32 p = patternPosition < 0 ? 0 : (patternPosition > patternLength ? patternLength
-                                                                         : patternPosition);
+    int32 p = patternPosition < 0
+                  ? 0
+                  : (patternPosition > patternLength ? patternLength : patternPosition);
     bool ignoreCase = caseSensitive == 0;
 
     std::u16string rest(text + from, static_cast<size_t>(textLength - from));
@@ -147,36 +148,36 @@ bool CmRegularExpression::matchFrom(const char16* text, int32 textPosition,
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         bool any = false;
         switch (step->kind) {
-        case PatternStep::kCharacter: {
-            char16 c = ignoreCase ? toLowerChar16(step->c) : step->c;
-            for (size_t j = 0; j < end; j++) {
-                row[j] = rest[j] == c && row[j + 1];
-                any |= row[j] != 0;
+            case PatternStep::kCharacter: {
+                char16 c = ignoreCase ? toLowerChar16(step->c) : step->c;
+                for (size_t j = 0; j < end; j++) {
+                    row[j] = rest[j] == c && row[j + 1];
+                    any |= row[j] != 0;
+                }
+                row[end] = 0;
+                break;
             }
-            row[end] = 0;
-            break;
-        }
-        case PatternStep::kOptional:
-            for (size_t j = 0; j < end; j++) {
-                row[j] = row[j] || row[j + 1];
-                any |= row[j] != 0;
+            case PatternStep::kOptional:
+                for (size_t j = 0; j < end; j++) {
+                    row[j] = row[j] || row[j + 1];
+                    any |= row[j] != 0;
+                }
+                any |= row[end] != 0;
+                break;
+            case PatternStep::kAnyRun: {
+                uint8 later = row[end];
+                row[end] = step->last ? 1 : 0;
+                for (size_t j = end; j-- > 0;) {
+                    later |= row[j];
+                    row[j] = later;
+                }
+                any = later != 0 || step->last;
+                break;
             }
-            any |= row[end] != 0;
-            break;
-        case PatternStep::kAnyRun: {
-            uint8 later = row[end];
-            row[end] = step->last ? 1 : 0;
-            for (size_t j = end; j-- > 0;) {
-                later |= row[j];
-                row[j] = later;
-            }
-            any = later != 0 || step->last;
-            break;
-        }
-        case PatternStep::kTextEnd:
-            for (size_t j = 0; j < end; j++) row[j] = 0;
-            any = row[end] != 0;
-            break;
+            case PatternStep::kTextEnd:
+                for (size_t j = 0; j < end; j++) row[j] = 0;
+                any = row[end] != 0;
+                break;
         }
         if (!any)
             return false;

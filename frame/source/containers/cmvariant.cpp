@@ -1,13 +1,13 @@
 #include "containers/cmvariant.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <strings.h>
 
 #include "containers/cmdelegatingunknown.h"
 #include "containers/cmstring.h"
@@ -73,8 +73,7 @@ CmObject* objectBehind(FUnknown* unknown) {
     if (!object)
         return nullptr;
     object->dropReference();
-    return object->isOfClass(CmObject::kClassName, true) ? static_cast<CmObject*>(object)
-                                                         : nullptr;
+    return object->isOfClass(CmObject::kClassName, true) ? static_cast<CmObject*>(object) : nullptr;
 }
 
 // 1 when a null text sorts after b, -1 when b's null sorts after a, 0 when
@@ -132,18 +131,18 @@ void CmVariant::clear() {
     // The owned flag frees only what a text or object kind points to.
     if (type & kOwned) {
         switch (kind()) {
-        case kString8:
-            delete[] value.string8;
-            break;
-        case kString16:
-            delete[] value.string16;
-            break;
-        case kObject:
-            if (value.object)
-                value.object->dropReference();
-            break;
-        default:
-            break;
+            case kString8:
+                delete[] value.string8;
+                break;
+            case kString16:
+                delete[] value.string16;
+                break;
+            case kObject:
+                if (value.object)
+                    value.object->dropReference();
+                break;
+            default:
+                break;
         }
     }
     type = kEmpty;
@@ -225,29 +224,29 @@ void CmVariant::assign(const CmVariant& other) {
 void CmVariant::assignFrom(const VariantValue& holder) {
     clear();
     switch (holder.kind()) {
-    case VariantValue::kInteger:
-        setInt(holder.intValue);
-        break;
-    case VariantValue::kFloat:
-        setFloat(holder.floatValue);
-        break;
-    case VariantValue::kString8:
-        setString(holder.string8, true);
-        break;
-    case VariantValue::kString16:
-        setWideString(holder.string16, true);
-        break;
-    case VariantValue::kObject:
-        setObject(holder.object);
-        // A borrowed CmObject: the variant takes a reference of its own when
-        // the holder owned one.
-        if (holder.isOwner() && type == kObject && value.object) {
-            value.object->addReference();
-            type |= kOwned;
-        }
-        break;
-    default:
-        break;
+        case VariantValue::kInteger:
+            setInt(holder.intValue);
+            break;
+        case VariantValue::kFloat:
+            setFloat(holder.floatValue);
+            break;
+        case VariantValue::kString8:
+            setString(holder.string8, true);
+            break;
+        case VariantValue::kString16:
+            setWideString(holder.string16, true);
+            break;
+        case VariantValue::kObject:
+            setObject(holder.object);
+            // A borrowed CmObject: the variant takes a reference of its own when
+            // the holder owned one.
+            if (holder.isOwner() && type == kObject && value.object) {
+                value.object->addReference();
+                type |= kOwned;
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -262,61 +261,61 @@ CmObject* CmVariant::getObject(const char* className) const {
 int64 CmVariant::toInt64() const {
     int64 number = 0;
     switch (kind()) {
-    case kInteger:
-        return value.intValue;
-    case kFloat:
-        return truncated<int64>(value.floatValue);
-    case kString8:
-        if (value.string8)
-            ConstString::readInt64Text(value.string8, &number, false);
-        return number;
-    case kString16:
-        if (value.string16)
-            ConstString(value.string16).readInt64At(&number, 0, true);
-        return number;
-    default:
-        return 0;
+        case kInteger:
+            return value.intValue;
+        case kFloat:
+            return truncated<int64>(value.floatValue);
+        case kString8:
+            if (value.string8)
+                ConstString::readInt64Text(value.string8, &number, false);
+            return number;
+        case kString16:
+            if (value.string16)
+                ConstString(value.string16).readInt64At(&number, 0, true);
+            return number;
+        default:
+            return 0;
     }
 }
 
 double CmVariant::toDouble() const {
     double number = 0;
     switch (kind()) {
-    case kFloat:
-        return value.floatValue;
-    case kInteger:
-        return static_cast<double>(value.intValue);
-    case kString8:
-        if (value.string8 && std::sscanf(value.string8, "%lf", &number) != 1)
-            number = 0;
-        return number;
-    case kString16:
-        if (value.string16)
-            ConstString(value.string16).readDoubleAt(&number, 0, true);
-        return number;
-    default:
-        return 0;
+        case kFloat:
+            return value.floatValue;
+        case kInteger:
+            return static_cast<double>(value.intValue);
+        case kString8:
+            if (value.string8 && std::sscanf(value.string8, "%lf", &number) != 1)
+                number = 0;
+            return number;
+        case kString16:
+            if (value.string16)
+                ConstString(value.string16).readDoubleAt(&number, 0, true);
+            return number;
+        default:
+            return 0;
     }
 }
 
 bool CmVariant::toString(String& text) const {
     switch (kind()) {
-    case kString8:
-        text.assignText8(value.string8 ? value.string8 : "");
-        return true;
-    case kString16:
-        text.assignText16(value.string16 ? value.string16 : u"");
-        return true;
-    case kInteger:
-        text.format16(u"%lld", static_cast<long long>(value.intValue));
-        return true;
-    case kFloat:
-        text.format16(u"%.2lf", value.floatValue);
-        return true;
-    case kObject:
-        break;
-    default:
-        return false;
+        case kString8:
+            text.assignText8(value.string8 ? value.string8 : "");
+            return true;
+        case kString16:
+            text.assignText16(value.string16 ? value.string16 : u"");
+            return true;
+        case kInteger:
+            text.format16(u"%lld", static_cast<long long>(value.intValue));
+            return true;
+        case kFloat:
+            text.format16(u"%.2lf", value.floatValue);
+            return true;
+        case kObject:
+            break;
+        default:
+            return false;
     }
     if (!value.object)
         return false;
@@ -354,32 +353,32 @@ void CmVariant::copyToVariantValue(VariantValue& holder) const {
     bool copies = holder.isOwner();
     holder.empty();
     switch (kind()) {
-    case kInteger:
-        holder.setInt(value.intValue);
-        break;
-    case kFloat:
-        holder.setFloat(value.floatValue);
-        break;
-    case kString8:
-        holder.setString8(copies && value.string8 ? copyToHeap(value.string8) : value.string8);
-        if (copies && holder.string8)
-            holder.type |= VariantValue::kOwner;
-        break;
-    case kString16:
-        holder.setString16(copies && value.string16 ? copyToHeap(value.string16)
-                                                    : value.string16);
-        if (copies && holder.string16)
-            holder.type |= VariantValue::kOwner;
-        break;
-    case kObject:
-        holder.setObject(value.object);
-        if (copies) {
-            value.object->addReference();
-            holder.type |= VariantValue::kOwner;
-        }
-        break;
-    default:
-        break;
+        case kInteger:
+            holder.setInt(value.intValue);
+            break;
+        case kFloat:
+            holder.setFloat(value.floatValue);
+            break;
+        case kString8:
+            holder.setString8(copies && value.string8 ? copyToHeap(value.string8) : value.string8);
+            if (copies && holder.string8)
+                holder.type |= VariantValue::kOwner;
+            break;
+        case kString16:
+            holder.setString16(copies && value.string16 ? copyToHeap(value.string16)
+                                                        : value.string16);
+            if (copies && holder.string16)
+                holder.type |= VariantValue::kOwner;
+            break;
+        case kObject:
+            holder.setObject(value.object);
+            if (copies) {
+                value.object->addReference();
+                holder.type |= VariantValue::kOwner;
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -433,17 +432,17 @@ bool CmVariant::equals(const CmVariant& a, const CmVariant& b) {
         return a.toDouble() == b.toDouble();
     }
     switch (kindA) {
-    case kFloat:
-        return a.value.floatValue == b.value.floatValue;
-    case kString8:
-        return std::strcmp(a.value.string8 ? a.value.string8 : "",
-                           b.value.string8 ? b.value.string8 : "") == 0;
-    case kString16:
-        return ConstString(a.value.string16).compareFrom(0, ConstString(b.value.string16)) == 0;
-    case kObject:
-        return a.value.object && b.value.object && a.value.object->isEqual(b.value.object);
-    default:
-        return a.value.intValue == b.value.intValue;
+        case kFloat:
+            return a.value.floatValue == b.value.floatValue;
+        case kString8:
+            return std::strcmp(a.value.string8 ? a.value.string8 : "",
+                               b.value.string8 ? b.value.string8 : "") == 0;
+        case kString16:
+            return ConstString(a.value.string16).compareFrom(0, ConstString(b.value.string16)) == 0;
+        case kObject:
+            return a.value.object && b.value.object && a.value.object->isEqual(b.value.object);
+        default:
+            return a.value.intValue == b.value.intValue;
     }
 }
 
@@ -453,39 +452,39 @@ int32 CmVariant::compareTyped(const VariantValue& a, const VariantValue& b) {
     if (kindA != kindB)
         return kindA > kindB ? 1 : -1;
     switch (kindA) {
-    case VariantValue::kInteger:
-        return a.intValue > b.intValue ? 1 : (a.intValue == b.intValue ? 0 : -1);
-    case VariantValue::kFloat:
-        return a.floatValue > b.floatValue ? 1 : (a.floatValue >= b.floatValue ? 0 : -1);
-    case VariantValue::kString8: {
-        int32 nulls = compareNullTexts(a.string8, b.string8);
-        return nulls != 2 ? nulls : strcasecmp(a.string8, b.string8);
-    }
-    case VariantValue::kString16: {
-        int32 nulls = compareNullTexts(a.string16, b.string16);
-        return nulls != 2 ? nulls
-                          : ConstString(a.string16)
-                                .compareFrom(0, ConstString(b.string16), -1, true);
-    }
-    case VariantValue::kObject: {
-        if (a.object == b.object)
+        case VariantValue::kInteger:
+            return a.intValue > b.intValue ? 1 : (a.intValue == b.intValue ? 0 : -1);
+        case VariantValue::kFloat:
+            return a.floatValue > b.floatValue ? 1 : (a.floatValue >= b.floatValue ? 0 : -1);
+        case VariantValue::kString8: {
+            int32 nulls = compareNullTexts(a.string8, b.string8);
+            return nulls != 2 ? nulls : strcasecmp(a.string8, b.string8);
+        }
+        case VariantValue::kString16: {
+            int32 nulls = compareNullTexts(a.string16, b.string16);
+            return nulls != 2
+                       ? nulls
+                       : ConstString(a.string16).compareFrom(0, ConstString(b.string16), -1, true);
+        }
+        case VariantValue::kObject: {
+            if (a.object == b.object)
+                return 0;
+            if (!b.object)
+                return 1;
+            if (!a.object)
+                return -1;
+            CmObject* objectA = objectBehind(a.object);
+            CmObject* objectB = objectBehind(b.object);
+            if (objectA == objectB)
+                return 0;
+            if (!objectA)
+                return 1;
+            if (!objectB)
+                return -1;
+            return objectA->compare(objectB);
+        }
+        default:
             return 0;
-        if (!b.object)
-            return 1;
-        if (!a.object)
-            return -1;
-        CmObject* objectA = objectBehind(a.object);
-        CmObject* objectB = objectBehind(b.object);
-        if (objectA == objectB)
-            return 0;
-        if (!objectA)
-            return 1;
-        if (!objectB)
-            return -1;
-        return objectA->compare(objectB);
-    }
-    default:
-        return 0;
     }
 }
 
@@ -507,20 +506,21 @@ void CmVariant::applyTo(UValue* target) const {
     if (!target)
         return;
     switch (kind()) {
-    case kFloat:
-        if (target->isOfClass(UFloatValue::kClassName, true))
-            static_cast<UFloatValue*>(target)->setFloatValue(static_cast<float>(value.floatValue));
-        else
-            target->setValue(truncated<int32>(value.floatValue));
-        return;
-    case kInteger:
-        target->setValue(static_cast<int32>(value.intValue));
-        return;
-    case kString16:
-        target->setText(value.string16 ? value.string16 : u"");
-        return;
-    default:
-        break;
+        case kFloat:
+            if (target->isOfClass(UFloatValue::kClassName, true))
+                static_cast<UFloatValue*>(target)->setFloatValue(
+                    static_cast<float>(value.floatValue));
+            else
+                target->setValue(truncated<int32>(value.floatValue));
+            return;
+        case kInteger:
+            target->setValue(static_cast<int32>(value.intValue));
+            return;
+        case kString16:
+            target->setText(value.string16 ? value.string16 : u"");
+            return;
+        default:
+            break;
     }
     // An 8-bit text widened, anything else as its text.
     String text(u"");
@@ -536,21 +536,21 @@ void CmVariant::applyTo(UValue* target) const {
 bool CmVariant::saveAttributes(FAttributes& attributes) {
     attributes.setInt64(kTypeKey, type);
     switch (kind()) {
-    case kFloat:
-        attributes.setFloat(kFloatKey, value.floatValue);
-        break;
-    case kString8:
-        attributes.setString8(kTextKey, value.string8, false);
-        break;
-    case kString16:
-        attributes.setString16(kTextKey, value.string16, false);
-        break;
-    case kObject:
-        attributes.setOptionalObject(kObjectKey, value.object, false);
-        break;
-    default:
-        attributes.setInt64(kIntegerKey, value.intValue);
-        break;
+        case kFloat:
+            attributes.setFloat(kFloatKey, value.floatValue);
+            break;
+        case kString8:
+            attributes.setString8(kTextKey, value.string8, false);
+            break;
+        case kString16:
+            attributes.setString16(kTextKey, value.string16, false);
+            break;
+        case kObject:
+            attributes.setOptionalObject(kObjectKey, value.object, false);
+            break;
+        default:
+            attributes.setInt64(kIntegerKey, value.intValue);
+            break;
     }
     return true;
 }
@@ -562,26 +562,26 @@ bool CmVariant::loadAttributes(FAttributes& attributes) {
         return false;
     type = static_cast<uint16>(word);
     switch (kind()) {
-    case kFloat:
-        attributes.getFloat64(kFloatKey, value.floatValue);
-        break;
-    case kString8:
-        type = kString8;
-        value.string8 = const_cast<char*>(attributes.getString8(kTextKey));
-        makeOwned();
-        break;
-    case kString16:
-        type = kString16;
-        value.string16 = const_cast<char16*>(attributes.getString16(kTextKey));
-        makeOwned();
-        break;
-    case kObject:
-        value.object = attributes.getObject(kObjectKey, nullptr);
-        type |= kOwned;
-        break;
-    default:
-        attributes.getInt64(kIntegerKey, value.intValue);
-        break;
+        case kFloat:
+            attributes.getFloat64(kFloatKey, value.floatValue);
+            break;
+        case kString8:
+            type = kString8;
+            value.string8 = const_cast<char*>(attributes.getString8(kTextKey));
+            makeOwned();
+            break;
+        case kString16:
+            type = kString16;
+            value.string16 = const_cast<char16*>(attributes.getString16(kTextKey));
+            makeOwned();
+            break;
+        case kObject:
+            value.object = attributes.getObject(kObjectKey, nullptr);
+            type |= kOwned;
+            break;
+        default:
+            attributes.getInt64(kIntegerKey, value.intValue);
+            break;
     }
     return true;
 }

@@ -28,11 +28,11 @@ class CmVariant : public CmObject {
 public:
     enum Type : uint16 {
         kEmpty = 0,
-        kInteger = 1,   // intValue
-        kObject = 2,    // object, a CmObject
-        kFloat = 4,     // floatValue
-        kString8 = 8,   // string8, zero-terminated
-        kString16 = 16, // string16, zero-terminated
+        kInteger = 1,    // intValue
+        kObject = 2,     // object, a CmObject
+        kFloat = 4,      // floatValue
+        kString8 = 8,    // string8, zero-terminated
+        kString16 = 16,  // string16, zero-terminated
         // With a text: the text is an array of this variant's, freed by it.
         // With an object: the variant holds one reference to it.
         kOwned = 32

@@ -123,38 +123,38 @@ public:
         T a = left->evaluate(context);
         T b = right->evaluate(context);
         switch (code) {
-        case kAdd:
-            result.setFloat(a.toDouble() + b.toDouble());
-            break;
-        case kSubtract:
-            result.setFloat(a.toDouble() - b.toDouble());
-            break;
-        case kMultiply:
-            result.setFloat(a.toDouble() * b.toDouble());
-            break;
-        case kDivide: {
-            double divisor = b.toDouble();
-            result.setFloat(divisor == 0.0 ? 0.0 : a.toDouble() / divisor);
-            break;
-        }
-        case kGreater:
-            result.setInt(T::compareValues(a, b) > 0 ? 1 : 0);
-            break;
-        case kLess:
-            result.setInt(T::compareValues(a, b) < 0 ? 1 : 0);
-            break;
-        case kEqual:
-            result.setInt(T::equals(a, b) ? 1 : 0);
-            break;
-        case kNotEqual:
-            result.setInt(T::equals(a, b) ? 0 : 1);
-            break;
-        case kAnd:
-            result.setInt(a.toInt64() != 0 && b.toInt64() != 0 ? 1 : 0);
-            break;
-        case kOr:
-            result.setInt(a.toInt64() != 0 || b.toInt64() != 0 ? 1 : 0);
-            break;
+            case kAdd:
+                result.setFloat(a.toDouble() + b.toDouble());
+                break;
+            case kSubtract:
+                result.setFloat(a.toDouble() - b.toDouble());
+                break;
+            case kMultiply:
+                result.setFloat(a.toDouble() * b.toDouble());
+                break;
+            case kDivide: {
+                double divisor = b.toDouble();
+                result.setFloat(divisor == 0.0 ? 0.0 : a.toDouble() / divisor);
+                break;
+            }
+            case kGreater:
+                result.setInt(T::compareValues(a, b) > 0 ? 1 : 0);
+                break;
+            case kLess:
+                result.setInt(T::compareValues(a, b) < 0 ? 1 : 0);
+                break;
+            case kEqual:
+                result.setInt(T::equals(a, b) ? 1 : 0);
+                break;
+            case kNotEqual:
+                result.setInt(T::equals(a, b) ? 0 : 1);
+                break;
+            case kAnd:
+                result.setInt(a.toInt64() != 0 && b.toInt64() != 0 ? 1 : 0);
+                break;
+            case kOr:
+                result.setInt(a.toInt64() != 0 || b.toInt64() != 0 ? 1 : 0);
+                break;
         }
         return result;
     }
@@ -201,29 +201,30 @@ enum ExpressionCharClass : int32 {
 
 inline int32 expressionCharClass(char c) {
     switch (c) {
-    case 0:
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '&':
-    case '|':
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-        return kExpressionOperator;
-    case '(':
-    case '[':
-    case '{':
-        return kExpressionOpen;
-    case ')':
-    case ']':
-    case '}':
-        return kExpressionClose;
-    default:
-        return std::isspace(static_cast<unsigned char>(c)) ? kExpressionSpace : kExpressionOther;
+        case 0:
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '&':
+        case '|':
+        case '=':
+        case '<':
+        case '>':
+        case '!':
+        case '~':
+            return kExpressionOperator;
+        case '(':
+        case '[':
+        case '{':
+            return kExpressionOpen;
+        case ')':
+        case ']':
+        case '}':
+            return kExpressionClose;
+        default:
+            return std::isspace(static_cast<unsigned char>(c)) ? kExpressionSpace
+                                                               : kExpressionOther;
     }
 }
 
@@ -314,8 +315,8 @@ private:
             if (charClass == kExpressionOpen) {
                 if (!token.isEmpty())
                     endToken(tree, token);
-                FExpressionNode<T>* group = depth + 1 < kMaxDepth ? parseGroup(cursor, depth + 1)
-                                                                  : skipGroup(cursor);
+                FExpressionNode<T>* group =
+                    depth + 1 < kMaxDepth ? parseGroup(cursor, depth + 1) : skipGroup(cursor);
                 if (group)
                     addOperand(tree, group);
                 if (**cursor == 0)
