@@ -83,4 +83,13 @@ CmObject* TestArchive::loadObject(const char* className, bool tracking) {
     return object;
 }
 
+bool TestArchive::writeClassHeader(const Kestrovan::MetaClass* metaClass) {
+    return metaClass && stream->writeLengthPrefixed(metaClass->className);
+}
+
+const Kestrovan::MetaClass* TestArchive::readClassHeader() {
+    std::unique_ptr<char, void (*)(void*)> name(stream->readLengthPrefixed(), &std::free);
+    return name ? ClassFactory::instance()->findByName(name.get()) : nullptr;
+}
+
 }  // namespace KestrovanTest

@@ -27,6 +27,9 @@ public:
 
     bool storeObject(Kestrovan::CmObject* object, bool tracking) override;
     Kestrovan::CmObject* loadObject(const char* className, bool tracking) override;
+    // A class header is the class name in the length-prefixed form.
+    bool writeClassHeader(const Kestrovan::MetaClass* metaClass) override;
+    const Kestrovan::MetaClass* readClassHeader() override;
 
     // The number of storeObject or loadObject calls.
     int32 getCallCount() const { return calls; }

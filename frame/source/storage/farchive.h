@@ -15,13 +15,23 @@ namespace Kestrovan {
 
 class CmObject;
 class FStream;
+struct MetaClass;
 
 class FArchive {
 public:
     enum Mode : int32 { kReading = 0, kWriting = 1 };
 
-    // The error an archive reports once its stream has failed.
+    // The errors an archive reports. The first one stays set (a later failure
+    // may replace its code).
+    // An object's own load failed.
+    static constexpr int32 kObjectFailed = -97;
+    // A record cannot be read or resolved, the stream ended, a size does not
+    // fit the stream, an object's save failed or its class cannot make one.
+    static constexpr int32 kBadRecord = -98;
+    // The stream reports itself invalid.
     static constexpr int32 kStreamFailed = -99;
+    // A class name cannot be read, or an object is not of the class asked for.
+    static constexpr int32 kWrongClass = -100;
 
     // The archive uses the stream for its lifetime without holding a
     // reference on it.
@@ -55,6 +65,13 @@ public:
     // Counts one more holder of an object read before; true when the archive
     // knows the object. The base knows none.
     virtual bool addObjectReference(CmObject* object);
+
+    // Writes the record of a class as for an object of it, with an empty
+    // object after it; for classes that write class headers of their own.
+    virtual bool writeClassHeader(const MetaClass* metaClass) = 0;
+    // Reads such a record and answers its class, or null; the class's stored
+    // version becomes the archive's version.
+    virtual const MetaClass* readClassHeader() = 0;
 
     // The error set by the archive; otherwise kStreamFailed (kept from then
     // on) when the stream reports itself invalid; otherwise 0.
