@@ -169,9 +169,7 @@ public:
     }
     int32 addReference() override { return TestComponent::addReference(); }
     int32 dropReference() override { return TestComponent::dropReference(); }
-    FUnknown* clone() override {
-        return static_cast<FObject*>(new CloneableComponent(value));
-    }
+    FUnknown* clone() override { return static_cast<FObject*>(new CloneableComponent(value)); }
 };
 
 TEST_F(FAttributeValueTest, CopiesCloneWhatTheyOwnAndShareTheRest) {
@@ -203,8 +201,8 @@ TEST_F(FAttributeValueTest, CopiesCloneWhatTheyOwnAndShareTheRest) {
     {
         FAttributeValue cloneCopy(ownsCloneable);
         EXPECT_EQ(FAttributeValue::kInterface | FAttributeValue::kOwned, cloneCopy.getFlags());
-        auto* copied = static_cast<CloneableComponent*>(
-            static_cast<FObject*>(cloneCopy.getUnknown()));
+        auto* copied =
+            static_cast<CloneableComponent*>(static_cast<FObject*>(cloneCopy.getUnknown()));
         EXPECT_NE(cloneable, copied);
         EXPECT_EQ(8, copied->value);
         EXPECT_EQ(1, cloneable->getReferenceCount());
@@ -323,8 +321,8 @@ TEST_F(FAttributeValueArchiveTest, InterfaceTravelsAsItsComponent) {
     FAttributeValue read;
     ASSERT_TRUE(load(read));
     EXPECT_EQ(FAttributeValue::kInterface | FAttributeValue::kOwned, read.getFlags());
-    auto* loaded = static_cast<KestrovanTest::TestComponent*>(
-        static_cast<FObject*>(read.getUnknown()));
+    auto* loaded =
+        static_cast<KestrovanTest::TestComponent*>(static_cast<FObject*>(read.getUnknown()));
     ASSERT_NE(nullptr, loaded);
     EXPECT_NE(component, loaded);
     EXPECT_EQ(77, loaded->value);

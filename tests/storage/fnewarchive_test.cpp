@@ -551,12 +551,8 @@ const CorruptCase kCorruptCases[] = {
          s.writeInt32(-3);
      },
      FArchive::kBadRecord},
-    {"back reference to nothing",
-     [](FStream& s) { s.writeInt32(16); },
-     FArchive::kBadRecord},
-    {"missing size",
-     [](FStream& s) { writeCountedRecord(s); },
-     FArchive::kBadRecord},
+    {"back reference to nothing", [](FStream& s) { s.writeInt32(16); }, FArchive::kBadRecord},
+    {"missing size", [](FStream& s) { writeCountedRecord(s); }, FArchive::kBadRecord},
 };
 
 TEST_F(FNewArchiveTest, ReadingRefusesRecordsThatDoNotFitTheStream) {

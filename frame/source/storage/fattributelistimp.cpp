@@ -38,18 +38,24 @@ int32 FAttributeListImp::setInt(const char* key, int64 value) {
     return list->setInt(key, value);
 }
 
-int64 FAttributeListImp::getInt(const char* key) {
-    FStringIDAttribute* record = list->find(key);
-    return record ? record->getInt64() : 0;
-}
-
-bool FAttributeListImp::queryInt(const char* key, int64* value) {
+template <class T>
+bool FAttributeListImp::readValue(const char* key, T (FAttributeValue::*getter)(), T* value) {
     FStringIDAttribute* record = list->find(key);
     if (!record)
         return false;
     if (value)
-        *value = record->getInt64();
+        *value = (record->*getter)();
     return true;
+}
+
+int64 FAttributeListImp::getInt(const char* key) {
+    int64 value = 0;
+    readValue(key, &FAttributeValue::getInt64, &value);
+    return value;
+}
+
+bool FAttributeListImp::queryInt(const char* key, int64* value) {
+    return readValue(key, &FAttributeValue::getInt64, value);
 }
 
 int32 FAttributeListImp::setFloat(const char* key, double value) {
@@ -57,17 +63,13 @@ int32 FAttributeListImp::setFloat(const char* key, double value) {
 }
 
 double FAttributeListImp::getFloat(const char* key) {
-    FStringIDAttribute* record = list->find(key);
-    return record ? record->getFloat() : 0.0;
+    double value = 0.0;
+    readValue(key, &FAttributeValue::getFloat, &value);
+    return value;
 }
 
 bool FAttributeListImp::queryFloat(const char* key, double* value) {
-    FStringIDAttribute* record = list->find(key);
-    if (!record)
-        return false;
-    if (value)
-        *value = record->getFloat();
-    return true;
+    return readValue(key, &FAttributeValue::getFloat, value);
 }
 
 int32 FAttributeListImp::setText(const char* key, const char16* text) {

@@ -55,6 +55,11 @@ public:
     static FObject* create();
 
 private:
+    // When the key has a record, its value through the getter (into value
+    // unless null) and true.
+    template <class T>
+    bool readValue(const char* key, T (FAttributeValue::*getter)(), T* value);
+
     FSortedAttributeList* list;
     bool ownsList;
 };

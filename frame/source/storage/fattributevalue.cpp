@@ -11,8 +11,8 @@ namespace Kestrovan {
 
 MetaClass FAttributeValue::metaClass("FAttributeValue", &FAttributeValue::create, nullptr,
                                      &CmObject::metaClass);
-MetaClass FStringIDAttribute::metaClass("FStringIDAttribute", &FStringIDAttribute::create,
-                                        nullptr, &FAttributeValue::metaClass);
+MetaClass FStringIDAttribute::metaClass("FStringIDAttribute", &FStringIDAttribute::create, nullptr,
+                                        &FAttributeValue::metaClass);
 MetaClass FIntIDAttribute::metaClass("FIntIDAttribute", &FIntIDAttribute::create, nullptr,
                                      &FAttributeValue::metaClass);
 
@@ -127,24 +127,22 @@ void FAttributeValue::setPointer(void* pointer) {
     flags = withOptions(kPointer);
 }
 
-void FAttributeValue::setObject(CmObject* object, uint16 ownership) {
-    if (getKind() == kObject && value.pointer == object)
+void FAttributeValue::setHeld(void* pointer, FUnknown* counted, uint16 kind, uint16 ownership) {
+    if (getKind() == kind && value.pointer == pointer)
         return;
     clear();
-    value.pointer = object;
-    flags = withOptions(kObject | (ownership & kOwnershipMask));
-    if (object && (flags & kShared))
-        object->addReference();
+    value.pointer = pointer;
+    flags = withOptions(kind | (ownership & kOwnershipMask));
+    if (counted && (flags & kShared))
+        counted->addReference();
+}
+
+void FAttributeValue::setObject(CmObject* object, uint16 ownership) {
+    setHeld(object, object, kObject, ownership);
 }
 
 void FAttributeValue::setUnknown(FUnknown* unknown, uint16 ownership) {
-    if (getKind() == kInterface && value.pointer == unknown)
-        return;
-    clear();
-    value.pointer = unknown;
-    flags = withOptions(kInterface | (ownership & kOwnershipMask));
-    if (unknown && (flags & kShared))
-        unknown->addReference();
+    setHeld(unknown, unknown, kInterface, ownership);
 }
 
 void FAttributeValue::setString8(const char* text, bool borrow) {
@@ -152,7 +150,8 @@ void FAttributeValue::setString8(const char* text, bool borrow) {
         clear();
         value.pointer = const_cast<char*>(text);
         flags = withOptions(kText | kBorrowed);
-    } else if (CmString* owned = getKind() == kText && !(flags & kBorrowed) ? textString() : nullptr) {
+    } else if (CmString* owned =
+                   getKind() == kText && !(flags & kBorrowed) ? textString() : nullptr) {
         owned->assignText8(text);
         flags = withOptions(kText);
     } else {
@@ -167,7 +166,8 @@ void FAttributeValue::setString16(const char16* text, bool borrow) {
         clear();
         value.pointer = const_cast<char16*>(text);
         flags = withOptions(kText | kBorrowed | kWide);
-    } else if (CmString* owned = getKind() == kText && !(flags & kBorrowed) ? textString() : nullptr) {
+    } else if (CmString* owned =
+                   getKind() == kText && !(flags & kBorrowed) ? textString() : nullptr) {
         owned->assignText16(text);
         flags = withOptions(kText | kWide);
     } else {

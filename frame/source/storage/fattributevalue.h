@@ -112,6 +112,9 @@ public:
 
 protected:
     void release();
+    // setObject and setUnknown: the pointer as the cell, counted as the
+    // object whose references the value holds.
+    void setHeld(void* pointer, FUnknown* counted, uint16 kind, uint16 ownership);
     // The flag word of a setter: the option bits kept, the rest given.
     uint16 withOptions(uint16 newFlags) const { return (flags & kOptionMask) | newFlags; }
     // The owned text string or the CmString object, or null.
@@ -158,7 +161,8 @@ class FIntIDAttribute : public FAttributeValue {
     CMCLASS(FIntIDAttribute, FAttributeValue)
 
 public:
-    explicit FIntIDAttribute(uint32 id = 0, uint16 options = 0) : FAttributeValue(options), id(id) {}
+    explicit FIntIDAttribute(uint32 id = 0, uint16 options = 0)
+        : FAttributeValue(options), id(id) {}
     FIntIDAttribute(const FIntIDAttribute& other) = default;
 
     uint32 getID() const { return id; }

@@ -90,8 +90,8 @@ bool FNewArchive::writeClassRecord(int32 tag, const MetaClass* metaClass) {
 bool FNewArchive::writeClassRecords(const MetaClass* metaClass) {
     int32 position = writtenPosition(metaClass);
     if (position >= 0)
-        return stream->writeInt32(static_cast<int32>(static_cast<uint32>(position) |
-                                                     kClassReference));
+        return stream->writeInt32(
+            static_cast<int32>(static_cast<uint32>(position) | kClassReference));
     for (const MetaClass* baseClass = metaClass->parent;
          baseClass && writtenPosition(baseClass) < 0; baseClass = baseClass->parent) {
         if (!writeClassRecord(kBaseClassTag, baseClass))
@@ -192,8 +192,7 @@ bool FNewArchive::readClassRecord(int32 position, int32 tag, FLoadedFClass& entr
     return true;
 }
 
-bool FNewArchive::readClassRecordAt(int32 position, int32 referencePosition,
-                                    FLoadedFClass& entry) {
+bool FNewArchive::readClassRecordAt(int32 position, int32 referencePosition, FLoadedFClass& entry) {
     if (position >= referencePosition) {
         setError(kBadRecord);
         return false;
