@@ -464,6 +464,8 @@ TEST_F(FNewArchiveTest, ArchivesWorkOneWayOnly) {
     EXPECT_EQ(nullptr, writer.readClassHeader());
     EXPECT_FALSE(writer.addObjectReference(&object));
     EXPECT_EQ(0, stream.getSize());
+    FNewArchive noStream(nullptr, FArchive::kWriting);
+    EXPECT_FALSE(noStream.writeObject(&object));
 }
 
 // Streams that lie: reading refuses what does not fit instead of following it.

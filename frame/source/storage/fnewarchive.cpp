@@ -44,6 +44,10 @@ FNewArchive::FNewArchive(FStream* stream, int32 mode)
       objects(nullptr),
       classes(nullptr) {
     (void)gBinFileType;
+    // Without a stream the archive has no tables and reads and writes
+    // nothing.
+    if (!stream)
+        return;
     if (mode != kReading) {
         written = new WrittenItems(kWrittenBuckets, &hashAddress);
     } else {
