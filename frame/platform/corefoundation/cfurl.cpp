@@ -32,3 +32,22 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, C
 }
 
 Boolean CFURLHasDirectoryPath(CFURLRef url) { return url && url->isDirectory; }
+
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const UInt8* buffer,
+                                                 CFIndex numBytes, Boolean isDirectory) {
+    if (!buffer || numBytes <= 0)
+        return nullptr;
+    CFStringRef path =
+        CFStringCreateWithBytes(allocator, buffer, numBytes, kCFStringEncodingUTF8, false);
+    if (!path)
+        return nullptr;
+    CFURLRef url = CFURLCreateWithFileSystemPath(allocator, path, kCFURLPOSIXPathStyle, isDirectory);
+    CFRelease(path);
+    return url;
+}
+
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle) {
+    if (!url || pathStyle != kCFURLPOSIXPathStyle)
+        return nullptr;
+    return CFStringCreateWithCString(kCFAllocatorDefault, url->path.c_str(), kCFStringEncodingUTF8);
+}

@@ -1,5 +1,5 @@
-// File URLs: just what bundles need, a file-system path and whether it names
-// a folder.
+// File URLs: just what bundles and paths need, a file-system path and whether
+// it names a folder.
 #pragma once
 
 #include "corefoundation/cfstring.h"
@@ -18,3 +18,10 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef fil
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
                                          CFIndex maxBufLen);
 Boolean CFURLHasDirectoryPath(CFURLRef url);
+// A file URL of numBytes bytes of a UTF-8 path; null when they are empty or
+// not UTF-8.
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const UInt8* buffer,
+                                                 CFIndex numBytes, Boolean isDirectory);
+// The URL's path as a new string (the caller releases it); null for a null URL
+// or another path style.
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle);

@@ -1,0 +1,540 @@
+#include "storage/fnpath.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "base/fstring.h"
+#include "components/fdefaults.h"
+#include "gui/core/translatedstring.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
+#include "storage/fstream.h"
+
+namespace Kestrovan {
+
+MetaClass FNPath::metaClass("FNPath", &FNPath::create, nullptr, &FPath::metaClass);
+
+namespace {
+
+// Creating a path by either interface ID gives a new native path.
+MetaClass pathInterfaceClass(nullptr, &FNPath::createPathInterface, &IPath::iid);
+MetaClass path2InterfaceClass(nullptr, &FNPath::createPathInterface, &IPath2::iid);
+
+// The text as UTF-8, or in code page 0 when it cannot be; false when neither
+// converts.
+bool narrowForSystem(FString& text) {
+    FString original(text);
+    if (text.narrow(65001) && !text.isWideText())
+        return true;
+    text = original;
+    return text.narrow(0) && !text.isWideText();
+}
+
+// The binary form's version.
+constexpr int32 kBinaryVersion = 2;
+// The attribute form's keys and its version.
+constexpr const char* kNameKey = "Name";
+constexpr const char* kPathKey = "Path";
+constexpr const char* kTypeKey = "Type";
+constexpr const char* kFileTypeKey = "FileType";
+constexpr const char* kPathTypeKey = "PathType";
+constexpr int64 kAttributeVersion = 2;
+
+// The parent group of a relative folder.
+constexpr const char16* kParentGroup = u"../";
+
+// Whether ".." stands at index.
+bool parentReferenceAt(const String& folder, int32 index) {
+    return folder.charAt16(index) == u'.' && folder.charAt16(index + 1) == u'.';
+}
+
+// Replaces the separators of the old folder form ('\') by '/'.
+void convertOldSeparators(String& folder) {
+    folder.substituteChars16(u"\\", FPath::kSeparator);
+}
+
+// The same on 8-bit Shift-JIS text before it is widened, where '\' stands
+// for the yen sign: only single-byte characters are replaced, not the second
+// bytes of double-byte characters that happen to have the same value.
+void convertShiftJisSeparators(String& folder) {
+    int32 length = folder.length();
+    for (int32 i = 0; i < length; i++) {
+        uint8 c = static_cast<uint8>(folder.charAt8(i));
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
+            i++;  // a lead byte: its partner is part of the same character
+        else if (c == '\\')
+            folder.setCharAt8(i, '/');
+    }
+}
+
+// A new empty attribute tree from the class registry (one reference for the
+// caller), or null when no tree class is registered.
+FAttributes* newAttributeTree() {
+    FObject* made = ClassFactory::instance()->createByName(FAttributes::kClassName);
+    if (made && !made->isOfClass(FAttributes::kClassName, true)) {
+        made->dropReference();
+        made = nullptr;
+    }
+    return static_cast<FAttributes*>(made);
+}
+
+}  // namespace
+
+FNPath::FNPath(int16 kind) : nativeRef(-1) {
+    this->kind = kind;
+}
+
+FNPath::FNPath(const ConstString& fullPath, int16 kind) : nativeRef(-1) {
+    setFullPath(fullPath, kind);
+}
+
+FNPath::FNPath(const ConstString& name, const FNPath& parent, int16 kind) : nativeRef(-1) {
+    this->kind = kind;
+    assignPathText(this->name, name);
+    folder = parent.folder;
+    folder.appendString(parent.name);
+    folder.appendChar16(kSeparator);
+}
+
+FNPath::FNPath(const ConstString& name, int32 location, int16 kind, const char16* subfolder,
+               bool create)
+    : nativeRef(-1) {
+    this->kind = kind;
+    assignPathText(this->name, name);
+    setToStandardFolder(location, subfolder, create);
+}
+
+FNPath::FNPath(const FNPath& base, const FNPath& target) : nativeRef(-1) {
+    makeRelative(&base, &target);
+}
+
+FNPath::FNPath(IPath* source) : nativeRef(-1) {
+    assignFromInterface(source);
+}
+
+FNPath::FNPath(const FNPath& other) : FPath(other), nativeRef(other.nativeRef) {}
+
+FNPath& FNPath::operator=(const FNPath& other) {
+    if (this != &other) {
+        name = other.name;
+        kind = other.kind;
+        fileType = other.fileType;
+        folder = other.folder;
+    }
+    return *this;
+}
+
+FNPath::~FNPath() = default;
+
+bool FNPath::isEqual(const CmObject* other) const {
+    return other && other->isOfClass(FNPath::kClassName, true) && compare(other) == 0;
+}
+
+int32 FNPath::compare(const CmObject* other) const {
+    if (!other || !other->isOfClass(FNPath::kClassName, true))
+        return -1;
+    const FNPath* path = static_cast<const FNPath*>(other);
+    int32 result = compareTexts(folder, path->folder, true);
+    return result != 0 ? result : compareTexts(name, path->name, true);
+}
+
+CmObject* FNPath::clone() const {
+    return new FNPath(*this);
+}
+
+void FNPath::setFullPath(const ConstString& text, int16 newKind) {
+    kind = newKind;
+    FString converted;
+    assignPathText(converted, text);
+    if (narrowForSystem(converted))
+        setFromPosixPath(converted.chars8());
+}
+
+bool FNPath::isCaseSensitive() const {
+    return false;
+}
+
+int32 FNPath::getNativeRef() const {
+    return nativeRef == -1 ? 0 : nativeRef;
+}
+
+bool FNPath::getPosixPath(char* buffer) const {
+    if (!buffer)
+        return false;
+    buffer[0] = 0;
+    if (name.length() + folder.length() >= kPosixBufferSize)
+        return false;
+    FString text;
+    getFullPath(text);
+    if (!narrowForSystem(text) || text.length() >= kPosixBufferSize)
+        return false;
+    std::memcpy(buffer, text.chars8(), static_cast<size_t>(text.length()) + 1);
+    return true;
+}
+
+bool FNPath::setFromPosixPath(const char* text) {
+    if (!text)
+        return false;
+    FString path;
+    if (!path.assignUtf8(text))
+        return false;
+    path.normalizeUnicode(0);
+    path.substituteChars16(u"\\", kSeparator);
+    if (path.length() >= 2 && path.charAt16(0) == u'.' && path.charAt16(1) == kSeparator)
+        path.eraseRange(0, 2);
+    if (path.length() > 1 && endsWithSeparator(path))
+        path.eraseRange(path.length() - 1);
+    if (isRootText(path)) {
+        folder = path;
+        name = FString();
+        kind = kFolder;
+        return true;
+    }
+    int32 at = path.searchBackwardChar16(-1, kSeparator);
+    if (at < 0) {
+        folder = FString();
+        name = path;
+    } else {
+        name = textFrom(path, at + 1);
+        folder = textFrom(path, 0, at + 1);
+    }
+    return true;
+}
+
+bool FNPath::isAbsolute() const {
+    return !folder.isEmpty() && folder.charAt16(0) == kSeparator;
+}
+
+bool FNPath::isRootText(const ConstString& text) const {
+    return FPath::isRootText(text);
+}
+
+bool FNPath::makeValid(char16) {
+    return true;
+}
+
+bool FNPath::makeUnique() {
+    return true;
+}
+
+void FNPath::detectFileType(bool) {}
+
+bool FNPath::setToStandardFolder(int32, const char16*, bool) {
+    return false;
+}
+
+// Binary form
+
+bool FNPath::save(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return true;
+    bool written = name.writeToArchive(archive);
+    written = fileType.save(archive) && written;
+    written = stream->writeInt32(kBinaryVersion) && written;
+    written = stream->writeInt16(kind) && written;
+    written = folder.writeToArchive(archive) && written;
+    return written && archive.getError() == 0;
+}
+
+bool FNPath::load(FArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return true;
+    folder = FString();
+    FString loadedName;
+    if (!loadedName.readFromArchive(archive))
+        return false;
+    assignPathText(name, loadedName);
+    if (!fileType.load(archive))
+        return false;
+    int32 version = -1;
+    if (!stream->readInt32(version))
+        version = -1;
+    int16 loadedKind = 0;
+    if (stream->readInt16(loadedKind))
+        kind = loadedKind;
+    FString loadedFolder;
+    switch (version) {
+        case 2:
+            if (!loadedFolder.readFromArchive(archive))
+                return false;
+            assignPathText(folder, loadedFolder);
+            break;
+        case 1:
+            if (!loadedFolder.readFromArchive(archive))
+                return false;
+            // Only the Japanese language sets Shift-JIS as the default text
+            // encoding.
+            if (!loadedFolder.isWideText() && defaultTextEncoding == kCFStringEncodingShiftJIS_X0213)
+                convertShiftJisSeparators(loadedFolder);
+            assignPathText(folder, loadedFolder);
+            convertOldSeparators(folder);
+            break;
+        case 0: {
+            // Volume reference number, folder number, an unused word and the
+            // volume name in 32 bytes: there are no such volumes here, so the
+            // form is read to keep the stream in step and the folder stays
+            // empty.
+            int16 volume = 0;
+            int32 folderNumber = 0;
+            int16 unused = 0;
+            uint8 volumeName[32];
+            if (!stream->readInt16(volume) || !stream->readInt32(folderNumber) ||
+                !stream->readInt16(unused) ||
+                stream->readRaw(volumeName, sizeof(volumeName)) != sizeof(volumeName))
+                return false;
+            break;
+        }
+        default:
+            break;
+    }
+    terminateLoadedFolder();
+    return true;
+}
+
+void FNPath::terminateLoadedFolder() {
+    if (!folder.isEmpty() && !endsWithSeparator(folder) && !name.isEmpty())
+        folder.appendChar16(kSeparator);
+}
+
+// Attribute form
+
+bool FNPath::saveAttributes(FAttributes& attributes) {
+    bool stored = attributes.setStringObject(kNameKey, name, 0);
+    if (!folder.isEmpty())
+        stored = attributes.setStringObject(kPathKey, folder, 0) && stored;
+    if (kind != kFile)
+        stored = attributes.setInt64(kTypeKey, kind) && stored;
+    if (!isFolder() && fileType.isDefined()) {
+        FAttributes* typeTree = newAttributeTree();
+        bool typeStored = typeTree && fileType.saveAttributes(*typeTree) &&
+                          attributes.setObject(kFileTypeKey, typeTree, true);
+        if (!typeStored && typeTree)
+            typeTree->dropReference();
+        stored = typeStored && stored;
+    }
+    return attributes.setInt64(kPathTypeKey, kAttributeVersion) && stored;
+}
+
+bool FNPath::loadAttributes(FAttributes& attributes) {
+    FString loaded;
+    if (!attributes.getStringObject(kNameKey, loaded))
+        return false;
+    assignPathText(name, loaded);
+    int16 loadedKind = kFile;
+    attributes.getInt16(kTypeKey, loadedKind);
+    kind = loadedKind;
+    if (!isFolder()) {
+        if (FAttributes* typeTree = attributes.getAttributes(kFileTypeKey))
+            fileType.loadAttributes(*typeTree);
+    }
+    loaded = FString();
+    attributes.getStringObject(kPathKey, loaded);
+    assignPathText(folder, loaded);
+    int64 pathType = 1;
+    attributes.getInt64(kPathTypeKey, pathType);
+    if (pathType == 1)
+        convertOldSeparators(folder);
+    terminateLoadedFolder();
+    return true;
+}
+
+// File URLs
+
+bool FNPath::setFromCFURL(CFURLRef url) {
+    if (!url)
+        return false;
+    CFStringRef text = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    if (!text)
+        return false;
+    FString path;
+    bool converted = path.fromCFString(text) && narrowForSystem(path);
+    CFRelease(text);
+    return converted && setFromPosixPath(path.chars8());
+}
+
+CFURLRef FNPath::createCFURL() const {
+    char text[kPosixBufferSize];
+    if (!getPosixPath(text))
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                   reinterpret_cast<const UInt8*>(text),
+                                                   static_cast<CFIndex>(std::strlen(text)),
+                                                   isFolder());
+}
+
+// Remembered folders
+
+void FNPath::storeAsDefaultPath(const char* key) const {
+    if (!key || !*key || !FDefaultPool::instance())
+        return;
+    FDefaults* group = FDefaultPool::instance()->getGroup(kDefaultPathsSection, 0, true);
+    if (!group)
+        return;
+    FString text;
+    getFullPath(text);
+    group->setText(key, text.chars16());
+}
+
+bool FNPath::loadDefaultPath(const char* key) {
+    if (!key || !*key || !FDefaultPool::instance())
+        return false;
+    FDefaults* group = FDefaultPool::instance()->getGroup(kDefaultPathsSection, 0, true);
+    const char16* text = group ? group->getString16(key) : nullptr;
+    if (!text)
+        return false;
+    FNPath stored(text, kind);
+    name = stored.name;
+    fileType = stored.fileType;
+    folder = stored.folder;
+    return true;
+}
+
+// Relative paths
+
+bool FNPath::makeRelative(const FNPath* base, const FNPath* target) {
+    if (!base || !target || !base->isFolder() || !target->isAbsolute())
+        return false;
+    if (base->compare(target) == 0) {
+        folder = FString();
+        name = ConstString(u".");
+        kind = target->kind;
+        fileType = target->fileType;
+        return true;
+    }
+    FNPath p(*target);
+    p.ascend();
+    const bool pRoot = p.isRoot();
+    FString relative;
+    while (p.compare(base) != 0) {
+        if (!pRoot) {
+            FString step(p.name);
+            step.appendChar16(kSeparator);
+            relative.insertString(0, step);
+            if (!p.ascend()) {
+                *this = *target;
+                return true;
+            }
+        }
+        FNPath q(*base);
+        int32 levels = 0;
+        bool met = true;
+        while (q.compare(&p) != 0) {
+            // A base that cannot ascend further counts as having reached its
+            // top, as the root does.
+            if (!q.isRoot() && q.ascend()) {
+                levels++;
+                continue;
+            }
+            if (pRoot) {
+                *this = *target;
+                return true;
+            }
+            met = false;
+            break;
+        }
+        if (met) {
+            for (int32 i = 0; i < levels; i++)
+                relative.insertText16(0, kParentGroup);
+            break;
+        }
+    }
+    folder = relative;
+    name = target->name;
+    kind = target->kind;
+    fileType = target->fileType;
+    return true;
+}
+
+bool FNPath::makeRelativeTo(const FNPath* base) {
+    if (!isAbsolute())
+        return false;
+    FNPath target(*this);
+    return makeRelative(base, &target);
+}
+
+FNPath* FNPath::makeAbsolute(const FNPath* base) const {
+    if (!base || isAbsolute())
+        return nullptr;
+    FNPath* result = new FNPath(*base);
+    result->fileType = fileType;
+    int32 position = 0;
+    int32 groups = 0;
+    while (parentReferenceAt(folder, position)) {
+        result->ascend();
+        groups++;
+        // The next group needs its two dots inside the folder.
+        if (position + 5 > folder.length())
+            break;
+        position += 3;
+    }
+    if (name.compareFrom(0, ConstString(u".")) == 0 && name.length() == 1)
+        return result;
+    if (name.length() == 2 && parentReferenceAt(name, 0)) {
+        result->ascend();
+        return result;
+    }
+    int32 start = groups * 3;
+    while (start < folder.length()) {
+        int32 end = folder.searchForwardChar16(start, kSeparator);
+        if (end < 0)
+            end = folder.length();
+        if (end == start)
+            break;
+        result->descend(textFrom(folder, start, end - start), kFolder);
+        start = end + 1;
+    }
+    result->descend(name, kind);
+    return result;
+}
+
+bool FNPath::resolveRelative(const FNPath* base) {
+    FNPath* resolved = makeAbsolute(base);
+    if (!resolved)
+        return false;
+    *this = *resolved;
+    resolved->dropReference();
+    return true;
+}
+
+int32 FNPath::countParentReferences() const {
+    int32 count = 0;
+    while (parentReferenceAt(folder, count * 3))
+        count++;
+    return count;
+}
+
+// applyFileTypeExtension
+
+void FNPath::applyFileTypeExtension(bool replace) {
+    FString extension;
+    if (fileType.isDefined() && getExtension(extension))
+        return;
+    if (replace) {
+        int32 dot = findExtensionDot(false);
+        if (dot >= 0)
+            name.eraseRange(dot);
+    }
+    const String& dosType = fileType.getExtension();
+    int32 limit = kPosixBufferSize - 1 - dosType.length();
+    if (limit < 0)
+        limit = 0;
+    if (name.length() > limit)
+        name.eraseRange(limit);
+    name.appendChar16(u'.');
+    name.appendString(dosType);
+}
+
+FObject* FNPath::create() {
+    return new FNPath;
+}
+
+FObject* FNPath::createPathInterface() {
+    return new FNPath;
+}
+
+}  // namespace Kestrovan
