@@ -1,0 +1,620 @@
+#include "storage/fnpath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/classfactory.h"
+#include "base/fstring.h"
+#include "components/fdefaults.h"
+#include "support/archiveroundtrip.h"
+#include "support/testattributes.h"
+
+using namespace Kestrovan;
+using KestrovanTest::ArchiveRoundTrip;
+using KestrovanTest::TestAttributes;
+
+namespace {
+
+std::u16string text(const String& string) {
+    return std::u16string(string.chars16());
+}
+
+std::u16string fullPath(const FPath& path) {
+    FString full;
+    path.getFullPath(full);
+    return text(full);
+}
+
+std::string posix(const FNPath& path) {
+    char buffer[FNPath::kPosixBufferSize];
+    path.getPosixPath(buffer);
+    return buffer;
+}
+
+// A native path of a name and a folder taken exactly as given.
+struct RawPath : FNPath {
+    RawPath(const char16* name, const char16* folder, int16 kind) : FNPath(kind) {
+        assignPathText(this->name, name);
+        assignPathText(this->folder, folder);
+    }
+};
+
+FNPath folderPath(const char16* full) {
+    return FNPath(full, FPath::kFolder);
+}
+
+// Big-endian bytes of the stored forms.
+struct Bytes {
+    std::vector<uint8> bytes;
+    Bytes& int16(int v) {
+        bytes.push_back(uint8(v >> 8));
+        bytes.push_back(uint8(v));
+        return *this;
+    }
+    Bytes& int32(int64_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(uint8(v >> shift));
+        return *this;
+    }
+    // An 8-bit stream string: count (length + 1), the bytes and a zero.
+    Bytes& text8(const std::string& s) {
+        if (s.empty())
+            return int32(0);
+        int32(int64_t(s.size()) + 1);
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+        return *this;
+    }
+    Bytes& raw(size_t count, uint8 value) {
+        bytes.insert(bytes.end(), count, value);
+        return *this;
+    }
+    // Name and an empty file type, as every version begins.
+    static Bytes header(const std::string& name) {
+        Bytes b;
+        b.text8(name).int32(0).int32(0).int32(0).int32(0);
+        return b;
+    }
+};
+
+// A native path loaded from the bytes; false when the load failed.
+bool loadFrom(FNPath& path, const Bytes& bytes, ArchiveRoundTrip& roundTrip) {
+    roundTrip.stream.memory.bytes = bytes.bytes;
+    return roundTrip.load(path);
+}
+
+// Sets the default text encoding for a test and puts the old one back.
+class ScopedTextEncoding {
+public:
+    explicit ScopedTextEncoding(uint32 encoding) : previous(defaultTextEncoding) {
+        defaultTextEncoding = encoding;
+    }
+    ~ScopedTextEncoding() { defaultTextEncoding = previous; }
+
+private:
+    uint32 previous;
+};
+
+// A defaults pool in memory.
+class FakeDefaults : public FDefaults {
+public:
+    const char16* getString16(const char* key) override {
+        auto found = texts.find(key);
+        return found == texts.end() ? nullptr : found->second.c_str();
+    }
+    void setText(const char* key, const char16* value) override { texts[key] = value; }
+    std::map<std::string, std::u16string> texts;
+};
+
+class FakeDefaultPool : public FDefaultPool {
+public:
+    FakeDefaultPool() { setInstance(this); }
+    ~FakeDefaultPool() override { setInstance(nullptr); }
+    FDefaults* getGroup(const char* name, int32 version, bool create) override {
+        asked.push_back(std::string(name) + "/" + std::to_string(version) + (create ? "+" : ""));
+        return &group;
+    }
+    FakeDefaults group;
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+// POSIX texts
+
+TEST(FNPath, SplitsPosixTexts) {
+    struct Case {
+        const char* text;
+        const char16* folder;
+        const char16* name;
+        int16 kind;
+    } cases[] = {
+        {"/Users/me/Documents/", u"/Users/me/", u"Documents", FPath::kFile},
+        {"/", u"/", u"", FPath::kFolder},
+        {"a.txt", u"", u"a.txt", FPath::kFile},
+        {"./a/b", u"a/", u"b", FPath::kFile},
+        {"/top", u"/", u"top", FPath::kFile},
+        {"\\srv\\share\\x", u"/srv/share/", u"x", FPath::kFile},
+        {"", u"", u"", FPath::kFile},
+    };
+    for (const Case& c : cases) {
+        RawPath path(u"old", u"/somewhere/", FPath::kFile);
+        ASSERT_TRUE(path.setFromPosixPath(c.text)) << c.text;
+        EXPECT_EQ(c.folder, text(path.getFolder())) << c.text;
+        EXPECT_EQ(c.name, text(path.getName())) << c.text;
+        EXPECT_EQ(c.kind, path.getKind()) << c.text;
+    }
+}
+
+TEST(FNPath, StoresPosixTextsComposedAndRefusesWhatIsNotUtf8) {
+    FNPath path;
+    ASSERT_TRUE(path.setFromPosixPath("/tmp/Cafe\xCC\x81"));  // e + combining acute
+    EXPECT_EQ(u"Caf\u00E9", text(path.getName()));
+    EXPECT_EQ("/tmp/Caf\xC3\xA9", posix(path));
+
+    EXPECT_FALSE(path.setFromPosixPath("/tmp/\xFF\xFE"));
+    EXPECT_FALSE(path.setFromPosixPath(nullptr));
+    EXPECT_EQ(u"/tmp/Caf\u00E9", fullPath(path)) << "unchanged";
+}
+
+TEST(FNPath, FullPathTextsGoThroughThePosixSplit) {
+    FNPath path(u"./a\\b/c/", FPath::kFolder);
+    EXPECT_EQ(u"a/b/", text(path.getFolder()));
+    EXPECT_EQ(u"c", text(path.getName()));
+    EXPECT_TRUE(path.isFolder());
+    FNPath root(u"/", FPath::kFile);
+    EXPECT_TRUE(root.isFolder());
+    EXPECT_TRUE(root.isRoot());
+}
+
+TEST(FNPath, PosixTextsNeverOverflowTheBuffer) {
+    std::u16string name(FNPath::kPosixBufferSize - 2, u'n');
+    RawPath fits(name.c_str(), u"/", FPath::kFile);
+    EXPECT_EQ(size_t(FNPath::kPosixBufferSize - 1), posix(fits).size()) << "/ + 1022 characters";
+
+    RawPath tooLong(name.c_str(), u"//", FPath::kFile);
+    char buffer[FNPath::kPosixBufferSize];
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_FALSE(tooLong.getPosixPath(buffer));
+    EXPECT_STREQ("", buffer);
+
+    // Fewer than 1024 characters but more than 1023 bytes of UTF-8.
+    std::u16string wide(600, u'\u00E9');
+    RawPath wideName(wide.c_str(), u"/", FPath::kFile);
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_FALSE(wideName.getPosixPath(buffer));
+    EXPECT_STREQ("", buffer);
+}
+
+// Construction and copies
+
+TEST(FNPath, TheParentsNameAlwaysJoinsTheFolder) {
+    FNPath file(u"/a/b.txt", FPath::kFile);
+    FNPath child(u"c", file, FPath::kFile);
+    EXPECT_EQ(u"/a/b.txt/c", fullPath(child));
+
+    FNPath root(u"/", FPath::kFolder);
+    FNPath inRoot(u"x", root, FPath::kFile);
+    EXPECT_EQ(u"//", text(inRoot.getFolder())) << "the root's empty name adds a second separator";
+}
+
+TEST(FNPath, CopiesKeepFlagsAndTheNativeReferenceButAssignmentsDoNot) {
+    FNPath source(u"/a/B.txt", FPath::kPackage);
+    source.setFlags(FPath::kInvisible);
+    source.setNativeRef(77);
+    source.setFileType(FFileType("T", nullptr, "txt"));
+
+    FNPath copy(source);
+    EXPECT_FALSE(copy.isVisible());
+    EXPECT_EQ(77, copy.getNativeRef());
+
+    FNPath assigned;
+    assigned = source;
+    EXPECT_EQ(u"/a/B.txt", fullPath(assigned));
+    EXPECT_TRUE(assigned.isPackage());
+    EXPECT_EQ(u"txt", text(assigned.getStoredFileType().getExtension()));
+    EXPECT_TRUE(assigned.isVisible());
+    EXPECT_EQ(0, assigned.getNativeRef()) << "no reference reads 0";
+
+    CmObject* clone = source.clone();
+    ASSERT_TRUE(clone->isOfClass("FNPath", false));
+    EXPECT_EQ(77, static_cast<FNPath*>(clone)->getNativeRef());
+    clone->dropReference();
+}
+
+TEST(FNPath, ComparesIgnoringCaseAndOnlyWithNativePaths) {
+    FNPath a(u"/Data/Report.TXT", FPath::kFile);
+    FNPath b(u"/data/report.txt", FPath::kFolder);
+    EXPECT_EQ(0, a.compare(&b));
+    EXPECT_TRUE(a.isEqual(&b));
+    FNPath c(u"/data/s", FPath::kFile);
+    EXPECT_EQ(-1, a.compare(&c));
+    EXPECT_EQ(1, c.compare(&a));
+    RawPath emptyName(u"", u"/data/", FPath::kFile);
+    EXPECT_EQ(-1, emptyName.compare(&c));
+
+    FPath portable(u"/Data/Report.TXT", FPath::kFile);
+    EXPECT_EQ(-1, a.compare(&portable));
+    EXPECT_FALSE(a.isEqual(&portable));
+    EXPECT_EQ(0, portable.compare(&a)) << "a portable path compares by its own rule";
+    EXPECT_FALSE(a.isCaseSensitive());
+}
+
+TEST(FNPath, IsInsideIgnoresCase) {
+    FNPath path(u"/A/b/c", FPath::kFile);
+    EXPECT_TRUE(path.isInside(folderPath(u"/a/B")));
+    FPath portableFolder(u"/A/b", FPath::kFolder);
+    EXPECT_FALSE(path.isInside(portableFolder)) << "the two differ in case sensitivity";
+}
+
+TEST(FNPath, IsMadeByNameAndByBothInterfaceIDs) {
+    FObject* byName = ClassFactory::instance()->createByName("FNPath");
+    ASSERT_NE(nullptr, byName);
+    EXPECT_TRUE(byName->isOfClass("FPath", true));
+    byName->dropReference();
+
+    for (const FUID* id : {&IPath::iid, &IPath2::iid}) {
+        FObject* made = ClassFactory::instance()->createByCID(id);
+        ASSERT_NE(nullptr, made);
+        IPath2* face = queryInterface<IPath2>(made);
+        ASSERT_NE(nullptr, face);
+        int32 kind = -1;
+        face->getKind(&kind);
+        EXPECT_EQ(0, kind);
+        face->dropReference();
+        EXPECT_TRUE(made->isOfClass("FNPath", false));
+        made->dropReference();
+    }
+}
+
+TEST(FNPath, TakesAnotherComponentsPathThroughItsOwnConversion) {
+    FPath source(u"/a/./b\\c", FPath::kFolder);
+    FNPath path(static_cast<IPath*>(&source));
+    EXPECT_EQ(u"/a/./b/", text(path.getFolder()));
+    EXPECT_EQ(u"c", text(path.getName()));
+    EXPECT_TRUE(path.isFolder());
+    EXPECT_EQ(-1 + 1, path.getNativeRef());
+}
+
+// File URLs
+
+TEST(FNPath, ConvertsToAndFromFileUrls) {
+    FNPath folder(u"/tmp/Caf\u00E9", FPath::kFolder);
+    CFURLRef url = folder.createCFURL();
+    ASSERT_NE(nullptr, url);
+    EXPECT_TRUE(CFURLHasDirectoryPath(url));
+    FNPath back;
+    ASSERT_TRUE(back.setFromCFURL(url));
+    EXPECT_EQ(u"/tmp/Caf\u00E9", fullPath(back));
+    CFRelease(url);
+
+    FNPath file(u"/tmp/a.txt", FPath::kFile);
+    url = file.createCFURL();
+    EXPECT_FALSE(CFURLHasDirectoryPath(url));
+    CFRelease(url);
+    EXPECT_FALSE(back.setFromCFURL(nullptr));
+}
+
+// Binary form
+
+TEST(FNPathBinary, SavesNameTypeVersionKindAndFolder) {
+    FNPath path(u"/d/f", FPath::kFolder);
+    ArchiveRoundTrip roundTrip;
+    ASSERT_TRUE(roundTrip.save(path));
+    // 16-bit texts are stored as UTF-8 followed by a byte-order mark.
+    Bytes expected;
+    expected.int32(5);
+    expected.bytes.insert(expected.bytes.end(), {'f', 0, 0xEF, 0xBB, 0xBF});
+    expected.int32(0).int32(0).int32(0).int32(0);  // the empty type
+    expected.int32(2).int16(1).int32(7);
+    expected.bytes.insert(expected.bytes.end(), {'/', 'd', '/', 0, 0xEF, 0xBB, 0xBF});
+    EXPECT_EQ(expected.bytes, roundTrip.stream.bytes());
+}
+
+TEST(FNPathBinary, LoadsWhatItSaved) {
+    FNPath path(u"/Ordner/Datei \u00FC.bin", FPath::kPackage);
+    path.setFileType(FFileType("Bin", "DATA", "bin"));
+    ArchiveRoundTrip roundTrip;
+    ASSERT_TRUE(roundTrip.save(path));
+    FNPath loaded;
+    ASSERT_TRUE(roundTrip.load(loaded));
+    EXPECT_EQ(u"/Ordner/Datei \u00FC.bin", fullPath(loaded));
+    EXPECT_TRUE(loaded.isPackage());
+    EXPECT_EQ(0x44415441u, loaded.getStoredFileType().getMacType());
+    EXPECT_EQ(u"Bin", text(loaded.getStoredFileType().getName()));
+}
+
+TEST(FNPathBinary, SavingIntoAFullStreamAnswersFalse) {
+    FNPath path(u"/a/b", FPath::kFile);
+    ArchiveRoundTrip roundTrip;
+    roundTrip.stream.setWriteLimit(10);
+    EXPECT_FALSE(roundTrip.save(path));
+}
+
+TEST(FNPathBinary, ReadsTheOlderVersions) {
+    ArchiveRoundTrip roundTrip;
+    struct Case {
+        Bytes bytes;
+        const char16* folder;
+    } cases[] = {
+        // Version 1 used '\' as separator; a trailing one is added.
+        {Bytes::header("f").int32(1).int16(0).text8("C:\\a\\b"), u"C:/a/b/"},
+        // Version 0 named the folder by volume and folder number: read, but
+        // there are no such volumes.
+        {Bytes::header("f").int32(0).int16(0).int16(-1).int32(2).int16(0).raw(32, 'v'), u""},
+        // Unknown versions and a missing version leave the folder empty.
+        {Bytes::header("f").int32(3).int16(0).text8("/a/"), u""},
+        {Bytes::header("f"), u""},
+    };
+    for (Case& c : cases) {
+        FNPath path(u"/old/old", FPath::kFile);
+        ASSERT_TRUE(loadFrom(path, c.bytes, roundTrip));
+        EXPECT_EQ(u"f", text(path.getName()));
+        EXPECT_EQ(c.folder, text(path.getFolder()));
+    }
+}
+
+TEST(FNPathBinary, VersionZeroIsReadWholeSoTheStreamStaysInStep) {
+    Bytes bytes = Bytes::header("f").int32(0).int16(0).int16(-1).int32(2).int16(0).raw(32, 'v');
+    bytes.int32(0x12345678);
+    KestrovanTest::MemoryStream stream(bytes.bytes);
+    KestrovanTest::TestArchive reader(stream, FArchive::kReading);
+    FNPath path;
+    ASSERT_TRUE(path.load(reader));
+    int32 next = 0;
+    ASSERT_TRUE(stream.readInt32(next));
+    EXPECT_EQ(0x12345678, next);
+}
+
+TEST(FNPathBinary, JapaneseFoldersOfVersionOneKeepTheirDoubleByteCharacters) {
+    // Shift-JIS: 0x95 0x5C is one character whose second byte has the value
+    // of '\'; the application language sets this encoding exactly for
+    // Japanese.
+    ScopedTextEncoding japanese(kCFStringEncodingShiftJIS_X0213);
+    ArchiveRoundTrip roundTrip;
+    FNPath path;
+    ASSERT_TRUE(loadFrom(path, Bytes::header("f").int32(1).int16(0).text8("C:\\\x95\x5C\\"),
+                         roundTrip));
+    EXPECT_EQ(u"C:/\u8868/", text(path.getFolder()));
+}
+
+TEST(FNPathBinary, AnUnreadableNameOrTypeFailsWithAnEmptyFolder) {
+    ArchiveRoundTrip roundTrip;
+    Bytes shortType;
+    shortType.text8("f").int32(0).int32(0);
+    for (const Bytes& bytes : {Bytes(), shortType}) {
+        FNPath path(u"/old/x", FPath::kFile);
+        EXPECT_FALSE(loadFrom(path, bytes, roundTrip));
+        EXPECT_EQ(u"", text(path.getFolder()));
+    }
+}
+
+// Attribute form
+
+TEST(FNPathAttributes, WritesOnlyWhatIsSet) {
+    TestAttributes attributes;
+    FNPath plain(u"name", FPath::kFile);
+    ASSERT_TRUE(plain.saveAttributes(attributes));
+    EXPECT_TRUE(attributes.hasKey("Name"));
+    EXPECT_FALSE(attributes.hasKey("Path"));
+    EXPECT_FALSE(attributes.hasKey("Type"));
+    EXPECT_FALSE(attributes.hasKey("FileType"));
+    EXPECT_EQ(2, attributes.intAt("PathType"));
+
+    TestAttributes folderAttributes;
+    FNPath folder(u"/a/b", FPath::kFolder);
+    folder.setFileType(FFileType("T", "TEXT"));
+    ASSERT_TRUE(folder.saveAttributes(folderAttributes));
+    EXPECT_EQ(1, folderAttributes.intAt("Type"));
+    EXPECT_FALSE(folderAttributes.hasKey("FileType")) << "never for a folder";
+}
+
+TEST(FNPathAttributes, LoadsWhatItSavedWithTheFileTypeTree) {
+    KestrovanTest::TestAttributesClass treeClass;
+    TestAttributes attributes;
+    FNPath path(u"/a/b.txt", FPath::kUnresolvedLink);
+    path.setFileType(FFileType("Text", "TEXT", "txt"));
+    ASSERT_TRUE(path.saveAttributes(attributes));
+    ASSERT_NE(nullptr, attributes.getAttributes("FileType"));
+    FNPath loaded;
+    ASSERT_TRUE(loaded.loadAttributes(attributes));
+    EXPECT_EQ(u"/a/b.txt", fullPath(loaded));
+    EXPECT_TRUE(loaded.isUnresolvedLink());
+    EXPECT_EQ(u"txt", text(loaded.getStoredFileType().getExtension()));
+    EXPECT_EQ(u"Text", text(loaded.getStoredFileType().getName()));
+}
+
+TEST(FNPathAttributes, OldTreesUseBackslashesAndNewOnesAreTakenAsStored) {
+    struct Case {
+        int64 pathType;  // 0: missing
+        const char16* folder;
+    } cases[] = {{0, u"C:/a/"}, {1, u"C:/a/"}, {2, u"C:\\a\\/"}};
+    for (const Case& c : cases) {
+        TestAttributes attributes;
+        attributes.setString16("Name", u"x", false);
+        attributes.setString16("Path", u"C:\\a\\", false);
+        if (c.pathType)
+            attributes.setInt64("PathType", c.pathType);
+        FNPath path(u"/old/y", FPath::kFolder);
+        ASSERT_TRUE(path.loadAttributes(attributes));
+        EXPECT_EQ(c.folder, text(path.getFolder()));
+        EXPECT_TRUE(path.isFile()) << "a missing Type is kind 0";
+    }
+}
+
+TEST(FNPathAttributes, ReadsNothingWithoutAName) {
+    TestAttributes attributes;
+    attributes.setString16("Path", u"/x/", false);
+    attributes.setInt64("Type", 1);
+    FNPath path(u"/old/y", FPath::kFile);
+    EXPECT_FALSE(path.loadAttributes(attributes));
+    EXPECT_EQ(u"/old/y", fullPath(path));
+    EXPECT_TRUE(path.isFile());
+}
+
+// Extensions
+
+TEST(FNPath, AppliesTheFileTypesExtension) {
+    struct Case {
+        const char16* name;
+        const char* dosType;
+        bool replace;
+        const char16* result;
+    } cases[] = {
+        {u"a", "xml", false, u"a.xml"},
+        {u"a.txt", "bmp", false, u"a.txt.bmp"},
+        {u"a.txt", "bmp", true, u"a.bmp"},
+        {u"a.XML", "xml", true, u"a.XML"},  // counts under the strict rule
+        {u"a.b c", "txt", true, u"a.b c.txt"},
+        {u"a", nullptr, false, u"a."},
+    };
+    for (const Case& c : cases) {
+        FNPath path(c.name, FNPath(u"/", FPath::kFolder), FPath::kFile);
+        path.setFileType(FFileType("T", nullptr, c.dosType));
+        path.applyFileTypeExtension(c.replace);
+        EXPECT_EQ(c.result, text(path.getName()));
+    }
+}
+
+TEST(FNPath, CutsALongNameSoTheExtensionFits) {
+    std::u16string name(1100, u'n');
+    FNPath path(name.c_str(), FNPath(u"/", FPath::kFolder), FPath::kFile);
+    path.setFileType(FFileType("T", nullptr, "xml"));
+    path.applyFileTypeExtension(false);
+    ASSERT_EQ(1024, path.getName().length());
+    EXPECT_EQ(u".xml", text(path.getName()).substr(1020));
+}
+
+// Relative paths
+
+TEST(FNPathRelative, ExpressesATargetRelativeToABaseFolder) {
+    struct Case {
+        const char16* base;
+        const char16* target;
+        const char16* folder;
+        const char16* name;
+    } cases[] = {
+        {u"/x/y", u"/x/a/b.txt", u"../a/", u"b.txt"},
+        {u"/x", u"/x/a/b.txt", u"a/", u"b.txt"},
+        {u"/x", u"/x/b.txt", u"", u"b.txt"},
+        // The target's folder is looked for among the base's folders only
+        // from its parent on: longer than needed, but it leads there.
+        {u"/x/y/z", u"/x/b.txt", u"../../../x/", u"b.txt"},
+        {u"/x/y", u"/x/y", u"", u"."},
+        {u"/X/Y", u"/x/y/c", u"", u"c"},  // case does not count
+    };
+    for (const Case& c : cases) {
+        FNPath base = folderPath(c.base);
+        FNPath target(c.target, FPath::kFile);
+        target.setFileType(FFileType("T", nullptr, "txt"));
+        FNPath relative(base, target);
+        EXPECT_EQ(c.folder, text(relative.getFolder())) << FString(c.target).chars8();
+        EXPECT_EQ(c.name, text(relative.getName()));
+        EXPECT_EQ(u"txt", text(relative.getStoredFileType().getExtension()));
+
+        FNPath* absolute = relative.makeAbsolute(&base);
+        ASSERT_NE(nullptr, absolute);
+        EXPECT_TRUE(absolute->isEqual(&target)) << FString(c.target).chars8();
+        absolute->dropReference();
+    }
+}
+
+TEST(FNPathRelative, RefusesMissingPathsAFileBaseAndARelativeTarget) {
+    FNPath base = folderPath(u"/x");
+    FNPath target(u"/x/a", FPath::kFile);
+    FNPath fileBase(u"/x", FPath::kFile);
+    FNPath relativeTarget(u"a/b", FPath::kFile);
+    FNPath path(u"/kept/p", FPath::kFile);
+    EXPECT_FALSE(path.makeRelative(nullptr, &target));
+    EXPECT_FALSE(path.makeRelative(&base, nullptr));
+    EXPECT_FALSE(path.makeRelative(&fileBase, &target));
+    EXPECT_FALSE(path.makeRelative(&base, &relativeTarget));
+    EXPECT_EQ(u"/kept/p", fullPath(path));
+    EXPECT_FALSE(relativeTarget.makeRelativeTo(&base));
+}
+
+TEST(FNPathRelative, ATargetWithNothingInCommonStaysAbsolute) {
+    FNPath base = folderPath(u"/x/y");
+    FNPath target(u"/q", FPath::kFile);
+    FNPath path;
+    ASSERT_TRUE(path.makeRelative(&base, &target));
+    EXPECT_EQ(u"../../", text(path.getFolder()));
+    EXPECT_EQ(u"q", text(path.getName()));
+}
+
+TEST(FNPathRelative, ARelativeBaseFolderEnds) {
+    // A base that cannot ascend to meet the target ends the search.
+    FNPath base(u"rel", FPath::kFolder);
+    FNPath target(u"/a/b", FPath::kFile);
+    FNPath path;
+    ASSERT_TRUE(path.makeRelative(&base, &target));
+    EXPECT_EQ(u"/a/b", fullPath(path));
+}
+
+TEST(FNPathRelative, ResolvesParentGroupsAndTheDotNames) {
+    FNPath base = folderPath(u"/x/y/z");
+    struct Case {
+        const char16* folder;
+        const char16* name;
+        const char16* resolved;
+    } cases[] = {
+        {u"../../", u"a", u"/x/a"},
+        {u"../b/c/", u"d", u"/x/y/b/c/d"},
+        {u"", u".", u"/x/y/z"},
+        {u"", u"..", u"/x/y"},
+        {u"..", u"e", u"/x/y/e"},  // a group without its separator
+    };
+    for (const Case& c : cases) {
+        RawPath relative(c.name, c.folder, FPath::kFile);
+        FNPath* absolute = relative.makeAbsolute(&base);
+        ASSERT_NE(nullptr, absolute);
+        EXPECT_EQ(c.resolved, fullPath(*absolute)) << FString(c.folder).chars8();
+        absolute->dropReference();
+        ASSERT_TRUE(relative.resolveRelative(&base));
+        EXPECT_EQ(c.resolved, fullPath(relative));
+    }
+    FNPath absolutePath(u"/a/b", FPath::kFile);
+    EXPECT_EQ(nullptr, absolutePath.makeAbsolute(&base));
+    EXPECT_FALSE(absolutePath.resolveRelative(&base));
+}
+
+TEST(FNPathRelative, CountsTheLeadingParentGroups) {
+    EXPECT_EQ(2, RawPath(u"x", u"../../a/../", FPath::kFile).countParentReferences());
+    EXPECT_EQ(0, RawPath(u"x", u"a/../", FPath::kFile).countParentReferences());
+    EXPECT_EQ(0, RawPath(u"x", u"", FPath::kFile).countParentReferences());
+}
+
+// Remembered folders
+
+TEST(FNPathDefaults, StoresAndLoadsTheFullPathUnderAKey) {
+    FakeDefaultPool pool;
+    FNPath path(u"/music/Tracks", FPath::kFolder);
+    path.storeAsDefaultPath("Import");
+    EXPECT_EQ(u"/music/Tracks", pool.group.texts["Import"]);
+    EXPECT_EQ(std::vector<std::string>{"Default Paths/0+"}, pool.asked);
+
+    FNPath loaded(u"/other/x", FPath::kFile);
+    loaded.setFlags(FPath::kInvisible);
+    loaded.setFileType(FFileType("T", nullptr, "txt"));
+    ASSERT_TRUE(loaded.loadDefaultPath("Import"));
+    EXPECT_EQ(u"/music/Tracks", fullPath(loaded));
+    EXPECT_TRUE(loaded.isFile()) << "kind and flags are kept";
+    EXPECT_FALSE(loaded.isVisible());
+    EXPECT_FALSE(loaded.getStoredFileType().isDefined()) << "the type is the stored path's";
+
+    EXPECT_FALSE(loaded.loadDefaultPath("Missing"));
+    path.storeAsDefaultPath("");
+    path.storeAsDefaultPath(nullptr);
+    EXPECT_EQ(1u, pool.group.texts.size());
+}
+
+TEST(FNPathDefaults, WithoutAStoreNothingIsKept) {
+    FNPath path(u"/music", FPath::kFolder);
+    path.storeAsDefaultPath("Import");
+    EXPECT_FALSE(path.loadDefaultPath("Import"));
+    EXPECT_EQ(u"/music", fullPath(path));
+}
