@@ -12,17 +12,6 @@ namespace {
 
 const char* const kStateKey = "ObjData";
 
-// A new empty attribute tree (one reference for the caller) from the class
-// registry, or null when no tree class is registered.
-FAttributes* newAttributeTree() {
-    FObject* made = ClassFactory::instance()->createByName(FAttributes::kClassName);
-    if (made && !made->isOfClass(FAttributes::kClassName, true)) {
-        made->dropReference();
-        made = nullptr;
-    }
-    return static_cast<FAttributes*>(made);
-}
-
 // Drops the reference of an interface or object at the end of a scope.
 template <class T>
 class Released {
@@ -100,7 +89,7 @@ bool CmDelegatingUnknown::save(FArchive& archive) {
     Released<IPersistent> component(persistent());
     if (!component)
         return false;
-    Released<FAttributes> state(newAttributeTree());
+    Released<FAttributes> state(FAttributes::newTree());
     if (!state || component->saveState(state.get()) != kResultOk)
         return false;
     CmUID classID;
@@ -116,7 +105,7 @@ bool CmDelegatingUnknown::load(FArchive& archive) {
     Released<IPersistent> component(recreate(classID));
     if (!component)
         return false;
-    Released<FAttributes> state(newAttributeTree());
+    Released<FAttributes> state(FAttributes::newTree());
     if (!state || !state->load(archive))
         return false;
     return component->loadState(state.get()) == kResultOk;
@@ -129,7 +118,7 @@ bool CmDelegatingUnknown::saveAttributes(FAttributes& attributes) {
     CmUID classID;
     if (component->getClassID(classID.bytes()) != kResultOk || !classID.saveAttributes(attributes))
         return false;
-    FAttributes* state = newAttributeTree();
+    FAttributes* state = FAttributes::newTree();
     if (!state)
         return false;
     if (component->saveState(state) != kResultOk || !attributes.setObject(kStateKey, state, true)) {

@@ -37,6 +37,18 @@ public:
     // Reference count 1, no entries.
     FAttributes() = default;
 
+    // A new empty tree of the class registered under the name "FAttributes"
+    // (one reference for the caller), or null when no tree class is
+    // registered.
+    static FAttributes* newTree() {
+        FObject* made = ClassFactory::instance()->createByName(kClassName);
+        if (made && !made->isOfClass(kClassName, true)) {
+            made->dropReference();
+            made = nullptr;
+        }
+        return static_cast<FAttributes*>(made);
+    }
+
     // FUnknown for both bases: the CmObject's count, and IAttributes among
     // the interfaces answered.
     int32 getInterface(const FUID& id, void** obj) override {

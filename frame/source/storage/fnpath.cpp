@@ -70,17 +70,6 @@ void convertShiftJisSeparators(String& folder) {
     }
 }
 
-// A new empty attribute tree from the class registry (one reference for the
-// caller), or null when no tree class is registered.
-FAttributes* newAttributeTree() {
-    FObject* made = ClassFactory::instance()->createByName(FAttributes::kClassName);
-    if (made && !made->isOfClass(FAttributes::kClassName, true)) {
-        made->dropReference();
-        made = nullptr;
-    }
-    return static_cast<FAttributes*>(made);
-}
-
 }  // namespace
 
 FNPath::FNPath(int16 kind) : nativeRef(-1) {
@@ -310,7 +299,7 @@ bool FNPath::saveAttributes(FAttributes& attributes) {
     if (kind != kFile)
         stored = attributes.setInt64(kTypeKey, kind) && stored;
     if (!isFolder() && fileType.isDefined()) {
-        FAttributes* typeTree = newAttributeTree();
+        FAttributes* typeTree = FAttributes::newTree();
         bool typeStored = typeTree && fileType.saveAttributes(*typeTree) &&
                           attributes.setObject(kFileTypeKey, typeTree, true);
         if (!typeStored && typeTree)
