@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/onetimeprocedure.h"
+#include "components/fdefaults.h"
 #include "containers/cmdate.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmtime.h"
@@ -94,6 +96,20 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
 // names it from the start; the constructor stores it again.
 static FNFileSystem theNativeFileSystem;
 FFileSystem* gFileSystem = &theNativeFileSystem;
+
+namespace {
+
+// At start-up the global default folder is read from the defaults, when
+// there are any.
+bool loadGlobalDefault(OneTimeProcedure*) {
+    if (FDefaultPool::instance())
+        theNativeFileSystem.getDefaultPath()->loadDefaultPath(FNFileSystem::kGlobalDefaultKey);
+    return true;
+}
+
+OneTimeProcedure startUp(true, &loadGlobalDefault, "FNFileSystem", 50);
+
+}  // namespace
 
 FNFileSystem::FNFileSystem()
     : defaultPath(new FNPath(FPath::kFile)), volumeListeners(new CmLinkedList) {
