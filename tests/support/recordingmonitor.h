@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/fnmonitor.h"
+#include "support/nativepaths.h"
 
 namespace KestrovanTest {
 
@@ -22,7 +23,7 @@ public:
     ~RecordingMonitor() override { setInstance(nullptr); }
 
     void postChange(Kestrovan::FileSystemChange* change) override {
-        Change seen{change->getKind(), textOf(change->getPath()), textOf(change->getPath2()),
+        Change seen{change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
                     change->getPath() != change->getPath1() &&
                         change->getPath() != change->getPath2()};
         changes.push_back(seen);
@@ -30,12 +31,6 @@ public:
     }
 
     std::vector<Change> changes;
-
-private:
-    static std::string textOf(const Kestrovan::FNPath* path) {
-        char text[Kestrovan::FNPath::kPosixBufferSize];
-        return path && path->getPosixPath(text) ? text : "";
-    }
 };
 
 }  // namespace KestrovanTest

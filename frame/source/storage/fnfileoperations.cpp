@@ -24,14 +24,6 @@ namespace Kestrovan {
 
 namespace {
 
-struct Dropper {
-    void operator()(CmObject* object) const {
-        if (object)
-            object->dropReference();
-    }
-};
-template <class T>
-using Held = std::unique_ptr<T, Dropper>;
 
 // The name of a path's text after its last separator.
 const char* lastComponent(const char* text) {
@@ -159,8 +151,7 @@ TranslatedString* errorMessageOf(int32 code) {
 }  // namespace
 
 bool FNFileSystem::remove(FPath* file) {
-    Held<FNPath> native(toNativePath(file));
-    PosixText posix(native.get());
+    PosixText posix(file);
     if (!posix || unlink(posix) != 0)
         return false;
     signalPathChange(kChangeRemoved, file, nullptr);
@@ -391,8 +382,7 @@ bool FNFileSystem::moveToTrash(FPath* path) {
 bool FNFileSystem::isWritable(FPath* path) {
     if (isArchivePath(path))
         return false;
-    Held<FNPath> native(toNativePath(path));
-    PosixText posix(native.get());
+    PosixText posix(path);
     struct stat info;
     if (!posix || stat(posix, &info) != 0)
         return false;
@@ -469,15 +459,13 @@ void FNFileSystem::getErrorText(int32 code, String& text) {
 }
 
 bool FNFileSystem::isSymbolicLink(FPath* path) {
-    Held<FNPath> native(toNativePath(path));
-    PosixText posix(native.get());
+    PosixText posix(path);
     struct stat info;
     return posix && lstat(posix, &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool FNFileSystem::readSymbolicLink(FPath* path, String& target) {
-    Held<FNPath> native(toNativePath(path));
-    PosixText posix(native.get());
+    PosixText posix(path);
     char buffer[FNPath::kPosixBufferSize];
     ssize_t n = posix ? readlink(posix, buffer, sizeof buffer - 1) : -1;
     if (n < 0)
@@ -488,10 +476,8 @@ bool FNFileSystem::readSymbolicLink(FPath* path, String& target) {
 }
 
 bool FNFileSystem::makeSymbolicLink(FPath* target, FPath* link) {
-    Held<FNPath> nativeTarget(toNativePath(target));
-    Held<FNPath> nativeLink(toNativePath(link));
-    PosixText targetText(nativeTarget.get());
-    PosixText linkText(nativeLink.get());
+    PosixText targetText(target);
+    PosixText linkText(link);
     return targetText && linkText && symlink(targetText, linkText) == 0;
 }
 

@@ -34,6 +34,19 @@ void setFromSystemTime(CmTime& time, time_t seconds) {
     time.setSeconds(CmTime(date, local.tm_hour, local.tm_min, local.tm_sec).getSeconds());
 }
 
+// Runs the operation on the archive file system and member path when the
+// path lies inside a mounted archive; false when it does not.
+template <class Result, class Operation>
+bool routed(FPath* path, Result& result, Operation operation) {
+    FPath* member = nullptr;
+    FFileSystem* archive = FNFileSystem::routeToArchive(path, &member);
+    if (!archive)
+        return false;
+    result = operation(archive, member);
+    member->dropReference();
+    return true;
+}
+
 bool isFileStream(FStream* stream) {
     return stream && stream->isOfClass(FFileStream::kClassName, true);
 }
@@ -165,21 +178,18 @@ FFileSystem* FNFileSystem::routeToArchive(FPath* path, FPath** member) {
 }
 
 FStream* FNFileSystem::openRead(FPath* path, int32 mode, int32* error) {
-    FPath* member = nullptr;
-    if (FFileSystem* archive = routeToArchive(path, &member)) {
-        FStream* stream = nullptr;
-        if (!(mode & kModeDescriptor))
-            stream = archive->openRead(member, kCopyReadMode, nullptr);
-        member->dropReference();
+    FStream* stream = nullptr;
+    if (routed(path, stream, [mode](FFileSystem* archive, FPath* member) {
+            return mode & kModeDescriptor ? nullptr
+                                          : archive->openRead(member, kCopyReadMode, nullptr);
+        }))
         return stream;
-    }
     FNPath* native = toNativePath(path);
     if (!native) {
         if ((mode & kModeUrl) && path && path->isOfClass("FUrl", true))
             return openUrl(reinterpret_cast<FUrl*>(path));
         return nullptr;
     }
-    FStream* stream = nullptr;
     if (!native->isFolder())
         stream = openStream(native, mode, false, error);
     native->dropReference();
@@ -218,17 +228,12 @@ FStream* FNFileSystem::openUrl(FUrl*) {
 }
 
 bool FNFileSystem::exists(FPath* path) {
-    FPath* member = nullptr;
-    if (FFileSystem* archive = routeToArchive(path, &member)) {
-        bool found = member->isFile() && archive->exists(member);
-        member->dropReference();
+    bool found = false;
+    if (routed(path, found, [](FFileSystem* archive, FPath* member) {
+            return member->isFile() && archive->exists(member);
+        }))
         return found;
-    }
-    FNPath* native = toNativePath(path);
-    if (!native)
-        return false;
-    PosixText posix(native);
-    native->dropReference();
+    PosixText posix(path);
     FILE* file = posix ? std::fopen(posix, "r") : nullptr;
     if (file)
         std::fclose(file);
@@ -236,17 +241,12 @@ bool FNFileSystem::exists(FPath* path) {
 }
 
 bool FNFileSystem::folderExists(FPath* path) {
-    FPath* member = nullptr;
-    if (FFileSystem* archive = routeToArchive(path, &member)) {
-        bool found = member->isFolder() && archive->exists(member);
-        member->dropReference();
+    bool found = false;
+    if (routed(path, found, [](FFileSystem* archive, FPath* member) {
+            return member->isFolder() && archive->exists(member);
+        }))
         return found;
-    }
-    FNPath* native = toNativePath(path);
-    if (!native)
-        return false;
-    PosixText posix(native);
-    native->dropReference();
+    PosixText posix(path);
     struct stat info;
     if (!posix || stat(posix, &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
@@ -255,17 +255,12 @@ bool FNFileSystem::folderExists(FPath* path) {
 }
 
 int64 FNFileSystem::getFileSize(FPath* path) {
-    FPath* member = nullptr;
-    if (FFileSystem* archive = routeToArchive(path, &member)) {
-        int64 size = archive->getFileSize(member);
-        member->dropReference();
+    int64 size = 0;
+    if (routed(path, size, [](FFileSystem* archive, FPath* member) {
+            return archive->getFileSize(member);
+        }))
         return size;
-    }
-    FNPath* native = toNativePath(path);
-    if (!native)
-        return 0;
-    PosixText posix(native);
-    native->dropReference();
+    PosixText posix(path);
     struct stat info;
     return posix && stat(posix, &info) == 0 ? info.st_size : 0;
 }
@@ -282,17 +277,12 @@ int64 FNFileSystem::getStreamFileSize(FStream* stream) {
 }
 
 bool FNFileSystem::getFileTime(FPath* path, CmTime& modified, CmTime& created) {
-    FPath* member = nullptr;
-    if (FFileSystem* archive = routeToArchive(path, &member)) {
-        bool done = archive->getFileTime(member, modified, created);
-        member->dropReference();
+    bool done = false;
+    if (routed(path, done, [&](FFileSystem* archive, FPath* member) {
+            return archive->getFileTime(member, modified, created);
+        }))
         return done;
-    }
-    FNPath* native = toNativePath(path);
-    if (!native)
-        return false;
-    PosixText posix(native);
-    native->dropReference();
+    PosixText posix(path);
     struct statx info;
     if (!posix || statx(AT_FDCWD, posix, 0, STATX_MTIME | STATX_BTIME, &info) != 0)
         return false;

@@ -159,13 +159,15 @@ public:
 
     FNPath* getDefaultPath() const { return defaultPath; }
 
-protected:
-    // Copies of the path and its parents' creation for createFolder.
-    bool createFolderOf(FNPath* path);
+    // Whether a mounted archive's manager claims the path.
+    static bool isArchivePath(FPath* path);
     // Routes a path inside a mounted archive: the archive's file system and
     // the member path (new for the caller); null when the path is none.
     static FFileSystem* routeToArchive(FPath* path, FPath** member);
-    static bool isArchivePath(FPath* path);
+
+protected:
+    // Copies of the path and its parents' creation for createFolder.
+    bool createFolderOf(FNPath* path);
     // Moves an item into the trash folder; EEXIST when the trash holds that
     // name already, otherwise 0 or the system's error.
     int trashItem(FNPath* path);

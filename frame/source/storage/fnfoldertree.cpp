@@ -5,20 +5,12 @@
 #include "containers/cmlinkedlist.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"
+#include "storage/fnposixtext.h"
 
 namespace Kestrovan {
 
 namespace {
 
-// Releases a path or iterator made for the caller.
-struct Dropper {
-    void operator()(CmObject* object) const {
-        if (object)
-            object->dropReference();
-    }
-};
-template <class T>
-using Held = std::unique_ptr<T, Dropper>;
 
 template <class T>
 Held<T> copyOf(const T* path) {
