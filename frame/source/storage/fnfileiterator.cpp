@@ -1,0 +1,226 @@
+#include "storage/fnfileiterator.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "containers/cmlinkedlist.h"
+#include "storage/fnfilesystem.h"
+#include "storage/fnposixtext.h"
+
+namespace Kestrovan {
+
+namespace {
+
+// Entries that can name a file, a folder or a link; pipes, devices and
+// sockets are left out of the scan.
+int isListedType(const struct dirent* entry) {
+    switch (entry->d_type) {
+        case DT_UNKNOWN:
+        case DT_DIR:
+        case DT_REG:
+        case DT_LNK:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+bool isDotName(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+struct dirent* copyEntry(const struct dirent* entry) {
+    size_t size = offsetof(struct dirent, d_name) + std::strlen(entry->d_name) + 1;
+    auto* copy = static_cast<struct dirent*>(std::malloc(size));
+    if (copy)
+        std::memcpy(copy, entry, size);
+    return copy;
+}
+
+}  // namespace
+
+FNFileIterator::FNFileIterator() : FFileIterator(nullptr) {}
+
+FNFileIterator::FNFileIterator(FNPath* folder, int32 flags) : FFileIterator(folder), flags(flags) {
+    PosixText posix(folder);
+    count = posix ? scandir(posix, &names, isListedType, nullptr) : -1;
+    if (count < 0)
+        names = nullptr;
+    index = 1;
+    if (folder) {
+        currentPath = *folder;
+        currentPath.descend("undefined", FPath::kFile);
+    }
+}
+
+FNFileIterator::~FNFileIterator() {
+    for (int32 i = 0; i < count; i++)
+        std::free(names[i]);
+    std::free(names);
+}
+
+FNFileIterator* FNFileIterator::clone() const {
+    auto* copy = new FNFileIterator;
+    if (folder) {
+        folder->addReference();
+        copy->folder = folder;
+    }
+    copy->flags = flags;
+    copy->index = index;
+    copy->currentPath = currentPath;
+    copy->aliasTarget = aliasTarget;
+    if (count > 0) {
+        copy->names = static_cast<struct dirent**>(std::calloc(count, sizeof(struct dirent*)));
+        if (!copy->names)
+            return copy;
+        for (int32 i = 0; i < count; i++) {
+            copy->names[i] = copyEntry(names[i]);
+            if (!copy->names[i]) {
+                // What could not be copied is not listed.
+                copy->count = i;
+                return copy;
+            }
+        }
+    }
+    copy->count = count;
+    return copy;
+}
+
+int16 FNFileIterator::examine(struct stat& info) {
+    PosixText posix(&currentPath);
+    if (posix && stat(posix, &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return FPath::kFolder;
+        if (S_ISREG(info.st_mode))
+            return FPath::kFile;
+        return -1;
+    }
+    // A link whose target is missing.
+    if (posix && lstat(posix, &info) == 0 && S_ISLNK(info.st_mode))
+        return FPath::kUnresolvedLink;
+    return -1;
+}
+
+FPath* FNFileIterator::current() {
+    for (; index <= count; index++) {
+        const char* entryName = names[index - 1]->d_name;
+        if (isDotName(entryName))
+            continue;
+        String name;
+        if (name.assignUtf8(entryName))
+            name.normalizeUnicode(0);
+        currentPath.setName(name);
+        currentPath.setFlags(0);
+        struct stat info;
+        int16 kind = examine(info);
+        if (kind < 0)
+            continue;
+        currentPath.setKind(kind);
+        currentPath.setNativeRef(static_cast<int32>(info.st_size));
+        // Nothing of the entry before is kept in the type.
+        currentPath.setFileType(FFileType());
+        currentPath.FPath::detectFileType(false);
+        if (entryName[0] == '.')
+            currentPath.setFlags(FPath::kInvisible);
+        const char* dot = std::strrchr(entryName, '.');
+        if (dot) {
+            String extension;
+            if (extension.assignUtf8(dot + 1))
+                extension.normalizeUnicode(0);
+            FFileType& type = currentPath.getFileType();
+            type.setUnixType(extension);
+            if (extension.length() <= 3)
+                type.setDosType(extension);
+        }
+        // There are no alias files on this system to resolve.
+        return &currentPath;
+    }
+    return nullptr;
+}
+
+FPath* FNFileIterator::next() {
+    FPath* entry = current();
+    if (entry)
+        index++;
+    return entry;
+}
+
+FNFolderWalker::FNFolderWalker(FNPath* root) : pending(new CmLinkedList), roots(new CmLinkedList) {
+    pending->setOwnership(CmContainer::kOwns);
+    roots->setOwnership(CmContainer::kOwns);
+    if (root)
+        roots->add(root);
+    else
+        FNFileSystem::instance()->collectVolumes(roots, FNFileSystem::kAllVolumeKinds);
+    restart();
+}
+
+FNFolderWalker::FNFolderWalker(CmContainer* rootList)
+    : pending(new CmLinkedList), roots(new CmLinkedList) {
+    pending->setOwnership(CmContainer::kOwns);
+    roots->setOwnership(CmContainer::kOwns);
+    if (rootList && !rootList->isEmpty())
+        roots->copyFrom(*rootList);
+    else
+        FNFileSystem::instance()->collectVolumes(roots, FNFileSystem::kAllVolumeKinds);
+    restart();
+}
+
+FNFolderWalker::FNFolderWalker(int32 volumeKinds)
+    : pending(new CmLinkedList), roots(new CmLinkedList) {
+    pending->setOwnership(CmContainer::kOwns);
+    roots->setOwnership(CmContainer::kOwns);
+    FNFileSystem::instance()->collectVolumes(roots, volumeKinds);
+    restart();
+}
+
+FNFolderWalker::~FNFolderWalker() {
+    releaseFolder();
+    pending->dropReference();
+    roots->dropReference();
+}
+
+void FNFolderWalker::releaseFolder() {
+    if (iterator)
+        iterator->dropReference();
+    if (folder)
+        folder->dropReference();
+    iterator = nullptr;
+    folder = nullptr;
+}
+
+void FNFolderWalker::restart() {
+    pending->removeAll();
+    pending->copyFrom(*roots);
+    releaseFolder();
+}
+
+FPath* FNFolderWalker::next() {
+    for (;;) {
+        if (!iterator) {
+            CmObject* first = pending->removeFirst();
+            if (!first)
+                return nullptr;
+            FNPath* candidate = static_cast<FNPath*>(first);
+            if (!FNFileSystem::instance()->folderExists(candidate)) {
+                candidate->dropReference();
+                continue;
+            }
+            folder = candidate;
+            iterator = new FNFileIterator(candidate, 0);
+        }
+        FPath* entry = iterator->next();
+        if (!entry) {
+            releaseFolder();
+            continue;
+        }
+        if (entry->isFolder() && entry->isVisible())
+            pending->prepend(entry->clone());
+        return entry;
+    }
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,405 @@
+#include "storage/fnfilesystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "base/onetimeprocedure.h"
+#include "components/fdefaults.h"
+#include "containers/cmdate.h"
+#include "containers/cmlinkedlist.h"
+#include "containers/cmtime.h"
+#include "storage/farchivemanager.h"
+#include "storage/ffilestream.h"
+#include "storage/fnfileiterator.h"
+#include "storage/fnmonitor.h"
+#include "storage/fnpath.h"
+#include "storage/fnposixtext.h"
+
+namespace Kestrovan {
+
+namespace {
+
+// A time of the system (seconds since 1970, UTC) as the local time it was.
+void setFromSystemTime(CmTime& time, time_t seconds) {
+    struct tm local;
+    if (!localtime_r(&seconds, &local))
+        return;
+    CmDate date(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    time.setSeconds(CmTime(date, local.tm_hour, local.tm_min, local.tm_sec).getSeconds());
+}
+
+// Runs the operation on the archive file system and member path when the
+// path lies inside a mounted archive; false when it does not.
+template <class Result, class Operation>
+bool routed(FPath* path, Result& result, Operation operation) {
+    FPath* member = nullptr;
+    FFileSystem* archive = FNFileSystem::routeToArchive(path, &member);
+    if (!archive)
+        return false;
+    result = operation(archive, member);
+    member->dropReference();
+    return true;
+}
+
+bool isFileStream(FStream* stream) {
+    return stream && stream->isOfClass(FFileStream::kClassName, true);
+}
+
+// Opens the native path as a new file stream; null, with the system's error
+// number put where error points, when the system refuses.
+FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
+    PosixText posix(path);
+    bool readWrite = (mode & (FNFileSystem::kModeReadWrite | FNFileSystem::kModeReadWriteToo)) != 0;
+    FFileStream* stream = new FFileStream(mode);
+    stream->setPath(path);
+    if (create)
+        stream->setFileType(path->getFileType());
+    int failure = 0;
+    if (!posix) {
+        failure = ENAMETOOLONG;
+    } else if (mode & FNFileSystem::kModeDescriptor) {
+        int flags = readWrite ? O_RDWR : create ? O_WRONLY : O_RDONLY;
+        if (create)
+            flags |= O_CREAT;
+        int fd = open(posix, flags | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            failure = errno;
+        } else {
+            stream->setDescriptor(fd);
+            FFileStream::disableCache(fd);
+            struct statfs volume;
+            if (create && fstatfs(fd, &volume) == 0)
+                stream->setBlockSize(static_cast<int32>(volume.f_bsize));
+        }
+    } else {
+        const char* fileMode = create ? (readWrite ? "wb+" : "wb") : (readWrite ? "rb+" : "rb");
+        FILE* file = std::fopen(posix, fileMode);
+        if (!file) {
+            failure = errno;
+        } else {
+            stream->setFile(file);
+            setvbuf(file, nullptr, _IOFBF, FFileStream::kBufferSize);
+        }
+    }
+    // A folder opens for reading, but it is no file.
+    struct stat info;
+    if (!failure && !create) {
+        int fd = stream->getFile() ? fileno(stream->getFile()) : stream->getDescriptor();
+        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+            failure = EISDIR;
+    }
+    if (!failure)
+        return stream;
+    if (error)
+        *error = failure;
+    stream->close();
+    stream->dropReference();
+    return nullptr;
+}
+
+}  // namespace
+
+// The one native file system, built before the program starts. The pointer
+// names it from the start; the constructor stores it again.
+static FNFileSystem theNativeFileSystem;
+FFileSystem* gFileSystem = &theNativeFileSystem;
+
+namespace {
+
+// At start-up the global default folder is read from the defaults, when
+// there are any.
+bool loadGlobalDefault(OneTimeProcedure*) {
+    if (FDefaultPool::instance())
+        theNativeFileSystem.getDefaultPath()->loadDefaultPath(FNFileSystem::kGlobalDefaultKey);
+    return true;
+}
+
+OneTimeProcedure startUp(true, &loadGlobalDefault, "FNFileSystem", 50);
+
+}  // namespace
+
+FNFileSystem::FNFileSystem()
+    : defaultPath(new FNPath(FPath::kFile)), volumeListeners(new CmLinkedList) {
+    gFileSystem = this;
+}
+
+FNFileSystem::~FNFileSystem() {
+    if (gFileSystem == this)
+        gFileSystem = nullptr;
+    defaultPath->dropReference();
+    volumeListeners->dropReference();
+}
+
+FNFileSystem* FNFileSystem::instance() {
+    return &theNativeFileSystem;
+}
+
+FNFileSystem* FNFileSystem::clone() const {
+    FFileSystem* current = gFileSystem;
+    FNFileSystem* copy = new FNFileSystem;
+    gFileSystem = current;
+    copy->defaultPath->dropReference();
+    copy->defaultPath = defaultPath;
+    defaultPath->addReference();
+    copy->volumeListeners->copyFrom(*volumeListeners);
+    copy->creator = creator;
+    return copy;
+}
+
+FNPath* FNFileSystem::toNativePath(FPath* path) {
+    if (!path || !path->isOfClass(FNPath::kClassName, true))
+        return nullptr;
+    path->addReference();
+    return static_cast<FNPath*>(path);
+}
+
+bool FNFileSystem::isArchivePath(FPath* path) {
+    FArchiveManager* manager = FArchiveManager::instance();
+    return manager && path && manager->isArchivePath(path);
+}
+
+FFileSystem* FNFileSystem::routeToArchive(FPath* path, FPath** member) {
+    if (!isArchivePath(path))
+        return nullptr;
+    FArchiveManager* manager = FArchiveManager::instance();
+    FFileSystem* archive = manager->archiveForPath(path);
+    if (!archive)
+        return nullptr;
+    *member = manager->memberPath(path);
+    if (!*member)
+        return nullptr;
+    return archive;
+}
+
+FStream* FNFileSystem::openRead(FPath* path, int32 mode, int32* error) {
+    FStream* stream = nullptr;
+    if (routed(path, stream, [mode](FFileSystem* archive, FPath* member) {
+            return mode & kModeDescriptor ? nullptr
+                                          : archive->openRead(member, kCopyReadMode, nullptr);
+        }))
+        return stream;
+    FNPath* native = toNativePath(path);
+    if (!native) {
+        if ((mode & kModeUrl) && path && path->isOfClass("FUrl", true))
+            return openUrl(reinterpret_cast<FUrl*>(path));
+        return nullptr;
+    }
+    if (!native->isFolder())
+        stream = openStream(native, mode, false, error);
+    native->dropReference();
+    return stream;
+}
+
+FStream* FNFileSystem::createFile(FPath* path, int32 mode, int32* error) {
+    FNPath* native = toNativePath(path);
+    if (!native)
+        return nullptr;
+    // The folder that will hold the file.
+    FStream* stream = nullptr;
+    if (createFolder(native))
+        stream = openStream(native, mode, true, error);
+    // Type and creator codes do not exist on this system: nothing to set.
+    native->dropReference();
+    return stream;
+}
+
+bool FNFileSystem::closeStream(FStream* stream) {
+    if (!stream)
+        return true;
+    if (isFileStream(stream)) {
+        FFileStream* file = static_cast<FFileStream*>(stream);
+        file->close();
+        if (file->mayWrite())
+            signalPathChange(kChangeWritten, file->getPath(), nullptr);
+    }
+    stream->dropReference();
+    return true;
+}
+
+FStream* FNFileSystem::openUrl(FUrl*) {
+    // No URL handlers are registered in this program.
+    return nullptr;
+}
+
+bool FNFileSystem::exists(FPath* path) {
+    bool found = false;
+    if (routed(path, found, [](FFileSystem* archive, FPath* member) {
+            return member->isFile() && archive->exists(member);
+        }))
+        return found;
+    PosixText posix(path);
+    FILE* file = posix ? std::fopen(posix, "r") : nullptr;
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+bool FNFileSystem::folderExists(FPath* path) {
+    bool found = false;
+    if (routed(path, found, [](FFileSystem* archive, FPath* member) {
+            return member->isFolder() && archive->exists(member);
+        }))
+        return found;
+    PosixText posix(path);
+    struct stat info;
+    if (!posix || stat(posix, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    path->setKind(FPath::kFolder);
+    return true;
+}
+
+int64 FNFileSystem::getFileSize(FPath* path) {
+    int64 size = 0;
+    if (routed(path, size, [](FFileSystem* archive, FPath* member) {
+            return archive->getFileSize(member);
+        }))
+        return size;
+    PosixText posix(path);
+    struct stat info;
+    return posix && stat(posix, &info) == 0 ? info.st_size : 0;
+}
+
+int64 FNFileSystem::getStreamFileSize(FStream* stream) {
+    if (!isFileStream(stream))
+        return 0;
+    FFileStream* file = static_cast<FFileStream*>(stream);
+    int fd = file->getDescriptor() >= 0 ? file->getDescriptor()
+             : file->getFile()          ? fileno(file->getFile())
+                                        : -1;
+    struct stat info;
+    return fd >= 0 && fstat(fd, &info) == 0 ? info.st_size : 0;
+}
+
+bool FNFileSystem::getFileTime(FPath* path, CmTime& modified, CmTime& created) {
+    bool done = false;
+    if (routed(path, done, [&](FFileSystem* archive, FPath* member) {
+            return archive->getFileTime(member, modified, created);
+        }))
+        return done;
+    PosixText posix(path);
+    struct statx info;
+    if (!posix || statx(AT_FDCWD, posix, 0, STATX_MTIME | STATX_BTIME, &info) != 0)
+        return false;
+    setFromSystemTime(modified, info.stx_mtime.tv_sec);
+    // A file system that keeps no creation time: the item is as old as its
+    // contents.
+    setFromSystemTime(created, (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec
+                                                             : info.stx_mtime.tv_sec);
+    return true;
+}
+
+int32 FNFileSystem::archiveQuery(FPath* path) {
+    return isArchivePath(path) ? FArchiveManager::instance()->archiveQuery(path) : 0;
+}
+
+FFileIterator* FNFileSystem::newIterator(FPath* folder, int32 flags) {
+    if (!folder)
+        return nullptr;
+    if (isArchivePath(folder))
+        return FArchiveManager::instance()->newIterator(folder);
+    FNPath* native = toNativePath(folder);
+    if (!native)
+        return nullptr;
+    FFileIterator* iterator = new FNFileIterator(native, flags);
+    native->dropReference();
+    return iterator;
+}
+
+bool FNFileSystem::reservedFlag() {
+    return false;
+}
+
+bool FNFileSystem::reservedPathFlag(FPath*) {
+    return false;
+}
+
+bool FNFileSystem::reservedCapability() {
+    return true;
+}
+
+void FNFileSystem::addVolumeListener(CmObject* listener) {
+    if (listener)
+        volumeListeners->add(listener);
+}
+
+void FNFileSystem::removeVolumeListener(CmObject* listener) {
+    if (listener)
+        volumeListeners->remove(listener);
+}
+
+int32 FNFileSystem::collectVolumes(CmContainer*, int32) {
+    return 0;
+}
+
+int32 FNFileSystem::getVolumeKind(FPath* path) {
+    // Mounted archives are volumes of their own kind.
+    return isArchivePath(path) ? 64 : 0;
+}
+
+const char16* FNFileSystem::getVolumeKindName(int32) {
+    return nullptr;
+}
+
+FNPath* FNFileSystem::getVolumeRoot(FPath*) {
+    return nullptr;
+}
+
+bool FNFileSystem::getFreeSpace(FPath*, int64&, int64*) {
+    return false;
+}
+
+bool FNFileSystem::isAbsolutePath(FPath* path) {
+    if (!path)
+        return false;
+    const String& folder = path->getFolder();
+    if (folder.length() > 2 && folder.charAt16(0) == u'.' && folder.charAt16(1) == u'.')
+        return false;
+    if (isArchivePath(path))
+        return true;
+    return !folder.isEmpty() && folder.charAt16(0) == FPath::kSeparator;
+}
+
+bool FNFileSystem::isRootPath(const char16* text) {
+    if (!text)
+        return false;
+    FArchiveManager* manager = FArchiveManager::instance();
+    if (manager && manager->isArchiveUrlText(text))
+        return manager->isArchiveRootText(text);
+    return text[0] == FPath::kSeparator && text[1] == 0;
+}
+
+void FNFileSystem::setCreator(uint32 code) {
+    creator = code;
+}
+
+uint32 FNFileSystem::getCreator() {
+    return creator;
+}
+
+void FNFileSystem::signalPathChange(int32 kind, FPath* path, FPath* secondPath) {
+    FNMonitor* monitor = FNMonitor::instance();
+    if (!monitor)
+        return;
+    auto nativeCopy = [](FPath* original) -> FNPath* {
+        if (!original)
+            return nullptr;
+        CmObject* copy = original->clone();
+        if (copy && copy->isOfClass(FNPath::kClassName, true))
+            return static_cast<FNPath*>(copy);
+        if (copy)
+            copy->dropReference();
+        return nullptr;
+    };
+    FNPath* first = nativeCopy(path);
+    FNPath* second = nativeCopy(secondPath);
+    FNPath* main = nativeCopy(first ? first : second);
+    monitor->postChange(new FileSystemChange(kind, main, first, second));
+}
+
+}  // namespace Kestrovan

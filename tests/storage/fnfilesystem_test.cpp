@@ -1,0 +1,252 @@
+#include "storage/fnfilesystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <string>
+
+#include "containers/cmdate.h"
+#include "containers/cmtime.h"
+#include "storage/farchivemanager.h"
+#include "storage/ffilestream.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnpath.h"
+#include "support/nativepaths.h"
+#include "support/recordingmonitor.h"
+#include "support/scopedenvironment.h"
+#include "support/temporaryfolder.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+class FNFileSystemTest : public ::testing::Test {
+protected:
+    FNFileSystem& system = *FNFileSystem::instance();
+    TemporaryFolder folder;
+    RecordingMonitor monitor;
+};
+
+TEST_F(FNFileSystemTest, IsTheOneFileSystemOfTheProcessAndNeverDeleted) {
+    EXPECT_EQ(gFileSystem, &system);
+    EXPECT_EQ(system.addReference(), 1);
+    EXPECT_EQ(system.dropReference(), 1);
+    system.setCreator(0x4B535456);
+    FNFileSystem* copy = system.clone();
+    EXPECT_EQ(gFileSystem, &system);
+    EXPECT_EQ(copy->getCreator(), 0x4B535456u);
+    EXPECT_EQ(copy->getDefaultPath(), system.getDefaultPath());
+    system.setCreator(FNFileSystem::kNoCreator);
+    delete copy;
+    EXPECT_EQ(gFileSystem, &system);
+}
+
+TEST_F(FNFileSystemTest, OpeningAFolderOrAMissingFileGivesNull) {
+    int32 error = 0;
+    PathPtr missing = nativePath(folder / "missing.txt");
+    EXPECT_EQ(system.openRead(missing.get(), 1, &error), nullptr);
+    EXPECT_EQ(error, ENOENT);
+
+    PathPtr asFolder = nativePath(folder.path(), FPath::kFolder);
+    PathPtr asFile = nativePath(folder.path(), FPath::kFile);
+    for (int32 mode : {1, 1 | FNFileSystem::kModeDescriptor}) {
+        EXPECT_EQ(system.openRead(asFolder.get(), mode, nullptr), nullptr);
+        error = 0;
+        EXPECT_EQ(system.openRead(asFile.get(), mode, &error), nullptr);
+        EXPECT_EQ(error, EISDIR);
+    }
+}
+
+TEST_F(FNFileSystemTest, CreatingAFileMakesItsMissingFoldersAndAnnouncesBoth) {
+    ASSERT_TRUE(folder.makeFolder("a"));
+    PathPtr file = nativePath(folder / "a/b/c.txt");
+    FStream* stream = system.createFile(file.get(), 2, nullptr);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(monitor.changes.size(), 1u);
+    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeWritten);
+    EXPECT_EQ(monitor.changes[0].path, folder / "a/b");
+    EXPECT_TRUE(monitor.changes[0].ownMainPath);
+    EXPECT_EQ(stream->writeRaw("hello", 5), 5);
+    EXPECT_TRUE(system.closeStream(stream));
+    ASSERT_EQ(monitor.changes.size(), 2u);
+    EXPECT_EQ(monitor.changes[1].kind, FNFileSystem::kChangeWritten);
+    EXPECT_EQ(monitor.changes[1].path, folder / "a/b/c.txt");
+    EXPECT_EQ(folder.read("a/b/c.txt"), "hello");
+}
+
+TEST_F(FNFileSystemTest, WritesAndReadsBackInBothWays) {
+    struct Case {
+        int32 mode;
+        bool truncates;
+    } cases[] = {{2, true}, {FNFileSystem::kModeDescriptor | 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(folder.write("data.bin", "0123456789"));
+        PathPtr file = nativePath(folder / "data.bin");
+        auto* out = static_cast<FFileStream*>(system.createFile(file.get(), c.mode, nullptr));
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->getPath(), file.get());
+        EXPECT_EQ(out->writeRaw("abc", 3), 3);
+        if (c.mode & FNFileSystem::kModeDescriptor) {
+            EXPECT_GT(out->getBlockSize(), 0);
+        }
+        system.closeStream(out);
+        EXPECT_EQ(folder.read("data.bin"), c.truncates ? "abc" : "abc3456789");
+
+        FStream* in = system.openRead(file.get(), 1 | (c.mode & FNFileSystem::kModeDescriptor),
+                                      nullptr);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(system.getStreamFileSize(in), c.truncates ? 3 : 10);
+        char buffer[3];
+        EXPECT_EQ(in->readRaw(buffer, 3), 3);
+        EXPECT_EQ(std::string(buffer, 3), "abc");
+        monitor.changes.clear();
+        system.closeStream(in);
+        EXPECT_TRUE(monitor.changes.empty());
+    }
+}
+
+TEST_F(FNFileSystemTest, TellsFilesFromFoldersAndReadsSizes) {
+    ASSERT_TRUE(folder.write("f.txt", "12345"));
+    ASSERT_TRUE(folder.makeFolder("d"));
+    PathPtr file = nativePath(folder / "f.txt");
+    PathPtr sub = nativePath(folder / "d", FPath::kFile);
+    PathPtr missing = nativePath(folder / "none");
+    EXPECT_TRUE(system.exists(file.get()));
+    EXPECT_TRUE(system.exists(sub.get()));
+    EXPECT_FALSE(system.exists(missing.get()));
+    EXPECT_FALSE(system.folderExists(file.get()));
+    EXPECT_EQ(file->getKind(), FPath::kFile);
+    EXPECT_TRUE(system.folderExists(sub.get()));
+    EXPECT_EQ(sub->getKind(), FPath::kFolder);
+    EXPECT_EQ(system.getFileSize(file.get()), 5);
+    EXPECT_EQ(system.getFileSize(missing.get()), 0);
+    EXPECT_FALSE(system.exists(nullptr));
+}
+
+TEST_F(FNFileSystemTest, FileTimeIsTheLocalTimeOfTheLastChange) {
+    ScopedTimeZone zone("UTC");
+    ASSERT_TRUE(folder.write("t.txt", "x"));
+    // 15 March 2021, 10:20:30 UTC.
+    struct timeval times[2] = {{1615803630, 0}, {1615803630, 0}};
+    ASSERT_EQ(utimes((folder / "t.txt").c_str(), times), 0);
+    PathPtr file = nativePath(folder / "t.txt");
+    CmTime modified, created;
+    ASSERT_TRUE(system.getFileTime(file.get(), modified, created));
+    EXPECT_EQ(modified.getDate().getDayNumber(), CmDate(15, 3, 2021).getDayNumber());
+    EXPECT_EQ(modified.getHour(), 10);
+    EXPECT_EQ(modified.getMinute(), 20);
+    EXPECT_EQ(modified.getRawSecond(), 30);
+    EXPECT_NE(created.getSeconds(), 0u);
+    PathPtr missing = nativePath(folder / "none");
+    EXPECT_FALSE(system.getFileTime(missing.get(), modified, created));
+}
+
+TEST_F(FNFileSystemTest, AbsoluteAndRootPaths) {
+    struct Case {
+        const char16* folder;
+        bool absolute;
+    } cases[] = {{u"/usr/", true}, {u"../x/", false}, {u"", false}, {u"a/", false}};
+    for (const Case& c : cases) {
+        FPath path(ConstString(u"n"), ConstString(c.folder), FPath::kFile);
+        EXPECT_EQ(system.isAbsolutePath(&path), c.absolute);
+    }
+    EXPECT_TRUE(system.isRootPath(u"/"));
+    EXPECT_FALSE(system.isRootPath(u"/a"));
+    EXPECT_FALSE(system.isRootPath(u""));
+    EXPECT_FALSE(system.isRootPath(nullptr));
+}
+
+TEST_F(FNFileSystemTest, RenamingIsAnnouncedWithTheNewAndTheOldPath) {
+    ASSERT_TRUE(folder.write("old.txt", "x"));
+    PathPtr file = nativePath(folder / "old.txt");
+    ASSERT_TRUE(system.rename(file.get(), u"new.txt"));
+    ASSERT_EQ(monitor.changes.size(), 1u);
+    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeRenamed);
+    EXPECT_EQ(monitor.changes[0].path, folder / "new.txt");
+    EXPECT_EQ(monitor.changes[0].second, folder / "old.txt");
+    EXPECT_TRUE(monitor.changes[0].ownMainPath);
+}
+
+TEST_F(FNFileSystemTest, NothingIsAnnouncedWithoutAMonitor) {
+    FNMonitor::setInstance(nullptr);
+    PathPtr made = nativePath(folder / "quiet", FPath::kFolder);
+    EXPECT_TRUE(system.createFolder(made.get()));
+    EXPECT_TRUE(monitor.changes.empty());
+}
+
+// Archives mounted under "arc://": their members live in a memory file system.
+class MemberFileSystem : public FFileSystem {
+public:
+    MemberFileSystem* clone() const override { return nullptr; }
+    FStream* openRead(FPath* path, int32 mode, int32* error) override {
+        lastMode = mode;
+        lastError = error;
+        if (!exists(path))
+            return nullptr;
+        auto* stream = new FMemoryStream;
+        stream->writeRaw("member", 6);
+        stream->rewind();
+        return stream;
+    }
+    bool exists(FPath* path) override {
+        String name(path->getName());
+        return name.compareFrom(0, ConstString("m.txt")) == 0 ||
+               name.compareFrom(0, ConstString("sub")) == 0;
+    }
+    int64 getFileSize(FPath*) override { return 6; }
+    int32 lastMode = -1;
+    int32* lastError = nullptr;
+};
+
+class FakeArchiveManager : public FArchiveManager {
+public:
+    FakeArchiveManager() { setInstance(this); }
+    ~FakeArchiveManager() override { setInstance(nullptr); }
+
+    bool isArchiveUrlText(const ConstString& text) override {
+        return text.compareFrom(0, ConstString("arc://"), 6) == 0;
+    }
+    bool isArchivePath(const FPath* path) override {
+        String text;
+        return path && path->getFullPath(text) && isArchiveUrlText(text);
+    }
+    FFileSystem* archiveForPath(const FPath*) override { return &archive; }
+    FPath* memberPath(const FPath* path) override {
+        return new FPath(path->getName(), ConstString(u"/"), path->getKind());
+    }
+    FFileIterator* newIterator(const FPath*) override { return nullptr; }
+    bool isArchiveRootText(const ConstString& text) override { return text.length() == 7; }
+    int32 archiveQuery(const FPath*) override { return 3; }
+
+    MemberFileSystem archive;
+};
+
+TEST_F(FNFileSystemTest, ArchivePathsGoToTheArchivesFileSystem) {
+    FakeArchiveManager manager;
+    FPath member(ConstString(u"m.txt"), ConstString(u"arc://ID/"), FPath::kFile);
+    FPath sub(ConstString(u"sub"), ConstString(u"arc://ID/"), FPath::kFolder);
+    int32 error = 0;
+    FStream* stream = system.openRead(&member, 1, &error);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(manager.archive.lastMode, 5);
+    EXPECT_EQ(manager.archive.lastError, nullptr);
+    system.closeStream(stream);
+    EXPECT_EQ(system.openRead(&member, FNFileSystem::kModeDescriptor, nullptr), nullptr);
+
+    EXPECT_TRUE(system.exists(&member));
+    EXPECT_FALSE(system.exists(&sub));
+    EXPECT_TRUE(system.folderExists(&sub));
+    EXPECT_FALSE(system.folderExists(&member));
+    EXPECT_EQ(system.getFileSize(&member), 6);
+    EXPECT_EQ(system.archiveQuery(&member), 3);
+    EXPECT_FALSE(system.isWritable(&member));
+    EXPECT_TRUE(system.isAbsolutePath(&member));
+    EXPECT_EQ(system.getVolumeKind(&member), 64);
+    EXPECT_TRUE(system.isRootPath(u"arc://X"));
+    EXPECT_FALSE(system.isRootPath(u"arc://X/y"));
+}
+
+}  // namespace
