@@ -10,7 +10,10 @@
 #include "base/classfactory.h"
 #include "base/fstring.h"
 #include "components/fdefaults.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
 #include "support/archiveroundtrip.h"
+#include "support/temporaryfolder.h"
 #include "support/testattributes.h"
 
 using namespace Kestrovan;
@@ -617,4 +620,238 @@ TEST(FNPathDefaults, WithoutAStoreNothingIsKept) {
     path.storeAsDefaultPath("Import");
     EXPECT_FALSE(path.loadDefaultPath("Import"));
     EXPECT_EQ(u"/music", fullPath(path));
+}
+
+// On the disk: every test works in a fresh temporary folder, and the
+// controller's standard folders point into it.
+
+namespace {
+
+class FNPathOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temporary.isValid());
+        root = temporary.path();
+        saved[0] = UController::getPreferencesFolder();
+        saved[1] = UController::getLocalUtmpFolder();
+        saved[2] = UController::getApplicationFolder();
+        saved[3] = UController::getFolder2();
+        const char* names[] = {"prefs", "utmp", "app", "second"};
+        FNPath* folders[] = {&UController::getPreferencesFolder(),
+                             &UController::getLocalUtmpFolder(),
+                             &UController::getApplicationFolder(), &UController::getFolder2()};
+        for (int i = 0; i < 4; i++)
+            folders[i]->setFromPosixPath((root + "/" + names[i]).c_str());
+        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
+    }
+    void TearDown() override {
+        setApplication(nullptr);
+        UController::getPreferencesFolder() = saved[0];
+        UController::getLocalUtmpFolder() = saved[1];
+        UController::getApplicationFolder() = saved[2];
+        UController::getFolder2() = saved[3];
+    }
+
+    // A native path below the temporary folder.
+    FNPath at(const std::string& relative, int16 kind = FPath::kFile) {
+        FNPath path(kind);
+        path.setFromPosixPath((root + "/" + relative).c_str());
+        return path;
+    }
+    std::u16string below(const std::string& relative) {
+        FNPath path = at(relative);
+        return fullPath(path);
+    }
+
+    KestrovanTest::TemporaryFolder temporary;
+    std::string root;
+    FNPath saved[4];
+    int applicationStandIn = 0;
+};
+
+}  // namespace
+
+TEST_F(FNPathOnDisk, StandardFoldersNeedTheApplicationObject) {
+    setApplication(nullptr);
+    FNPath path(u"x", FPath::kFile);
+    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true));
+    EXPECT_FALSE(temporary.exists("prefs"));
+}
+
+TEST_F(FNPathOnDisk, PlacesAPathInEachStandardFolder) {
+    const char* names[] = {"prefs", "utmp", "app", "second"};
+    for (int32 location = 1; location <= 4; location++) {
+        ASSERT_TRUE(temporary.makeFolder(names[location - 1]));
+        FNPath path(u"settings.xml", location, FPath::kFile, nullptr, false);
+        EXPECT_EQ(below(std::string(names[location - 1]) + "/settings.xml"), fullPath(path));
+    }
+}
+
+TEST_F(FNPathOnDisk, MakesMissingStandardFoldersAndSubfoldersOnlyWhenAsked) {
+    FNPath path(u"a.txt", FPath::kFile);
+    EXPECT_FALSE(path.setToStandardFolder(FNPath::kLocalUtmpFolder, u"sub", false));
+    EXPECT_FALSE(temporary.exists("utmp"));
+
+    ASSERT_TRUE(path.setToStandardFolder(FNPath::kLocalUtmpFolder, u"sub", true));
+    EXPECT_TRUE(temporary.exists("utmp/sub"));
+    EXPECT_EQ(below("utmp/sub/a.txt"), fullPath(path));
+
+    // An existing standard folder with a missing subfolder not made.
+    FNPath other(u"b.txt", FPath::kFile);
+    ASSERT_TRUE(other.setToStandardFolder(FNPath::kLocalUtmpFolder, u"later", false));
+    EXPECT_EQ(below("utmp/later/b.txt"), fullPath(other));
+    EXPECT_FALSE(temporary.exists("utmp/later"));
+}
+
+TEST_F(FNPathOnDisk, AnUnknownLocationKeepsTheFolderButStillTestsIt) {
+    FNPath path = at("kept/x.txt");
+    EXPECT_FALSE(path.setToStandardFolder(9, nullptr, false));
+    EXPECT_EQ(below("kept/x.txt"), fullPath(path));
+    ASSERT_TRUE(path.setToStandardFolder(9, nullptr, true));
+    EXPECT_TRUE(temporary.exists("kept"));
+}
+
+TEST_F(FNPathOnDisk, MakeUniqueNumbersTakenNames) {
+    ASSERT_TRUE(temporary.write("report.txt", "x"));
+    ASSERT_TRUE(temporary.write("report-07.txt", "x"));
+    ASSERT_TRUE(temporary.write("free-form", "x"));
+    ASSERT_TRUE(temporary.makeFolder("Data"));
+    struct Case {
+        const char* name;
+        int16 kind;
+        const char* unique;
+    } cases[] = {
+        {"report.txt", FPath::kFile, "report-01.txt"},
+        {"report-07.txt", FPath::kFile, "report-08.txt"},
+        {"Data", FPath::kFolder, "Data-01"},
+        {"free-form", FPath::kFile, "free-form-01"},
+        {"nothing.txt", FPath::kFile, "nothing.txt"},
+        // A file is not taken by a folder of its name, nor the other way round.
+        {"Data", FPath::kPackage, "Data-01"},
+        {"report.txt", FPath::kFolder, "report.txt"},
+    };
+    for (const Case& c : cases) {
+        FNPath path = at(c.name, c.kind);
+        EXPECT_TRUE(path.makeUnique());
+        EXPECT_EQ(below(c.unique), fullPath(path)) << c.name;
+    }
+}
+
+TEST_F(FNPathOnDisk, MakeUniqueNamesAnEmptyNameUntitled) {
+    FNPath path = at("Untitled");
+    path.setName(u"");
+    EXPECT_TRUE(path.makeUnique());
+    EXPECT_EQ(below("Untitled"), fullPath(path));
+}
+
+TEST_F(FNPathOnDisk, MakeUniqueDropsAnExtensionThatIsNotTheTypes) {
+    ASSERT_TRUE(temporary.write("a.txt", "x"));
+    FNPath path = at("a.txt");
+    path.setFileType(FFileType("Bitmap", nullptr, "bmp"));
+    path.makeUnique();
+    EXPECT_EQ(below("a-01"), fullPath(path));
+}
+
+TEST_F(FNPathOnDisk, MakeUniqueContinuesAfterTheHighestNumberInTheFolder) {
+    for (const char* name : {"take.txt", "take-01.txt", "take-02.txt", "Take-05.TXT", "take-3x.txt",
+                             "tale-09.txt", "other-40.txt"})
+        ASSERT_TRUE(temporary.write(name, "x"));
+    FNPath path = at("take.txt");
+    path.makeUnique();
+    // take-05 is the highest of the names that agree with "take", ignoring
+    // case; "tale" differs within the tolerated last characters.
+    EXPECT_EQ(below("take-10.txt"), fullPath(path));
+}
+
+TEST_F(FNPathOnDisk, MakeUniqueWritesNumbersPast99InFull) {
+    for (const char* name : {"n.txt", "n-01.txt", "n-150.txt"})
+        ASSERT_TRUE(temporary.write(name, "x"));
+    FNPath path = at("n.txt");
+    path.makeUnique();
+    EXPECT_EQ(below("n-151.txt"), fullPath(path));
+}
+
+TEST_F(FNPathOnDisk, DetectsTypesFromRegisteredExtensionsThenFromContents) {
+    static FFileType registered("Zq Type", "ZQTY", "zqx");
+    static FFileType detected("Zq Contents", "ZQCO", "zqc");
+    static bool once = [] {
+        FFileType::registerType(&registered);
+        FFileType::addDetector([](uint8* bytes, int32 size) -> FFileType* {
+            return size >= 6 && std::memcmp(bytes, "ZQMAGC", 6) == 0 ? &detected : nullptr;
+        });
+        return true;
+    }();
+    (void)once;
+    ASSERT_TRUE(temporary.write("a.ZQX", "anything"));
+    ASSERT_TRUE(temporary.write("magic", "ZQMAGC and more"));
+    ASSERT_TRUE(temporary.write("magic.unknownext", "ZQMAGC"));
+
+    FNPath byExtension = at("a.ZQX");
+    byExtension.detectFileType(true);
+    EXPECT_EQ(0x5A515459u, byExtension.getStoredFileType().getMacType());
+
+    FNPath byContents = at("magic");
+    byContents.detectFileType(true);
+    EXPECT_EQ(0x5A51434Fu, byContents.getStoredFileType().getMacType());
+
+    FNPath notRead = at("magic");
+    notRead.detectFileType(false);
+    EXPECT_EQ(u"???", text(notRead.getStoredFileType().getExtension()));
+    EXPECT_EQ(0u, notRead.getStoredFileType().getMacType());
+
+    FNPath unknownExtension = at("magic.unknownext");
+    unknownExtension.detectFileType(true);
+    EXPECT_EQ(0x5A51434Fu, unknownExtension.getStoredFileType().getMacType());
+
+    FNPath missing = at("absent.Other");
+    missing.setFileType(FFileType("Old", "OLD "));
+    missing.detectFileType(true);
+    EXPECT_EQ(u"other", text(missing.getStoredFileType().getExtension()));
+    EXPECT_EQ(0u, missing.getStoredFileType().getMacType()) << "the old type was cleared";
+}
+
+TEST_F(FNPathOnDisk, AFolderKeepsAnEmptyTypeAndPackagesAndHiddenItemsAreTold) {
+    ASSERT_TRUE(temporary.makeFolder("Tool.app"));
+    ASSERT_TRUE(temporary.makeFolder("Plug.BUNDLE"));
+    ASSERT_TRUE(temporary.makeFolder("plain"));
+    ASSERT_TRUE(temporary.write("file.app", "x"));
+    ASSERT_TRUE(temporary.write(".hidden", "x"));
+    struct Case {
+        const char* name;
+        int16 kind;
+        int16 detectedKind;
+        bool visible;
+    } cases[] = {
+        {"Tool.app", FPath::kFolder, FPath::kPackage, true},
+        {"Plug.BUNDLE", FPath::kFolder, FPath::kPackage, true},
+        {"plain", FPath::kFolder, FPath::kFolder, true},
+        {"file.app", FPath::kFile, FPath::kFile, true},
+        {".hidden", FPath::kFile, FPath::kFile, false},
+        {".absent", FPath::kFile, FPath::kFile, true},
+    };
+    for (const Case& c : cases) {
+        FNPath path = at(c.name, c.kind);
+        path.detectFileType(true);
+        EXPECT_EQ(c.detectedKind, path.getKind()) << c.name;
+        EXPECT_EQ(c.visible, path.isVisible()) << c.name;
+    }
+    FNPath folder = at("plain", FPath::kFolder);
+    folder.detectFileType(true);
+    EXPECT_FALSE(folder.getStoredFileType().isDefined());
+}
+
+TEST(FNPath, AbsoluteOnlyWithAFolderFromTheRoot) {
+    EXPECT_TRUE(FNPath(u"/a/b", FPath::kFile).isAbsolute());
+    EXPECT_FALSE(FNPath(u"a/b", FPath::kFile).isAbsolute());
+    EXPECT_FALSE(FNPath(u"../a/b", FPath::kFile).isAbsolute());
+    EXPECT_FALSE(FNPath(u"b", FPath::kFile).isAbsolute()) << "unlike a portable path";
+}
+
+TEST(FNPath, MakeValidCleansNameAndFolder) {
+    FNPath path(u"x", FPath::kFile);
+    path.setName(u"  a/b*c?  ");
+    path.setFolder(u"/in*to?/");
+    EXPECT_TRUE(path.makeValid(u'-'));
+    EXPECT_EQ(u"a-b-c-", text(path.getName()));
+    EXPECT_EQ(u"/in-to-/", text(path.getFolder()));
 }

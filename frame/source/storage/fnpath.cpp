@@ -11,6 +11,8 @@
 #include "gui/core/ucontroller.h"
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
+#include "storage/ffilesystem.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fstream.h"
 
 namespace Kestrovan {
@@ -32,6 +34,20 @@ bool narrowForSystem(FString& text) {
     text = original;
     return text.narrow(0) && !text.isWideText();
 }
+
+TranslatedString untitledText = {u"Untitled", nullptr};
+
+// The base of a numbered name that has none left.
+constexpr const char16* kDefaultBase = u"file";
+// makeUnique: the characters a name keeps for the number and the extension's
+// dot, and the part of the base within which an entry's name may differ.
+constexpr int32 kNumberedNameLimit = 1021;
+constexpr int32 kWideNumberWidth = 2;
+constexpr int64 kWideNumberFrom = 100;
+constexpr int32 kTolerantTail = 3;
+
+// Folders whose names end so are shown by the desktop as one file.
+constexpr const char16* kPackageSuffixes[] = {u".app", u".bundle"};
 
 // The binary form's version.
 constexpr int32 kBinaryVersion = 2;
@@ -194,25 +210,224 @@ bool FNPath::setFromPosixPath(const char* text) {
 }
 
 bool FNPath::isAbsolute() const {
-    return !folder.isEmpty() && folder.charAt16(0) == kSeparator;
+    return FNFileSystem::instance()->isAbsolutePath(const_cast<FNPath*>(this));
 }
 
 bool FNPath::isRootText(const ConstString& text) const {
-    return FPath::isRootText(text);
+    FString wide;
+    assignPathText(wide, text);
+    return FNFileSystem::instance()->isRootPath(wide.chars16());
 }
 
-bool FNPath::makeValid(char16) {
+bool FNPath::makeValid(char16 replacement) {
+    FNFileSystem::instance()->makeValidName(name, replacement, true);
+    FNFileSystem::makeValidFolderText(folder, replacement);
     return true;
 }
+
+// Standard folders
+
+bool FNPath::setToStandardFolder(int32 location, const char16* subfolder, bool create) {
+    if (!getApplication())
+        return false;
+    FNPath* standard = nullptr;
+    switch (location) {
+        case kPreferencesFolder:
+            standard = &UController::getPreferencesFolder();
+            break;
+        case kLocalUtmpFolder:
+            standard = &UController::getLocalUtmpFolder();
+            break;
+        case kApplicationFolder:
+            standard = &UController::getApplicationFolder();
+            break;
+        case kFolder2:
+            standard = &UController::getFolder2();
+            break;
+        default:
+            break;
+    }
+    if (standard) {
+        standard->getFullPath(folder);
+        folder.appendChar16(kSeparator);
+    }
+    FNFileSystem* fileSystem = FNFileSystem::instance();
+    FNPath here(folder, kFolder);
+    if (!fileSystem->folderExists(&here) && (!create || !fileSystem->createFolder(&here)))
+        return false;
+    if (!subfolder || !*subfolder)
+        return true;
+    folder.appendText16(subfolder);
+    if (create) {
+        FNPath below(folder, kFolder);
+        if (!fileSystem->folderExists(&below) && !fileSystem->createFolder(&below))
+            return false;
+    }
+    folder.appendChar16(kSeparator);
+    return true;
+}
+
+// Numbered names
+
+namespace {
+
+// Whether nothing of the path's sort exists where it points.
+bool isFree(FNPath& path) {
+    FNFileSystem* fileSystem = FNFileSystem::instance();
+    if (path.isFolder()) {
+        FNPath probe(path);  // folderExists may change the kind
+        return !fileSystem->folderExists(&probe);
+    }
+    return !fileSystem->exists(&path);
+}
+
+// The index at which the run of digits that ends the text begins; the
+// text's length when it does not end in a digit.
+int32 trailingDigits(const String& text) {
+    int32 start = text.length();
+    while (start > 0 && ConstString::isDigitChar(text.charAt16(start - 1)))
+        start--;
+    return start;
+}
+
+// Whether an entry's name agrees with the base: equal ignoring case at each
+// position of the base (an entry name that ends earlier agrees), except that
+// the base's last characters may differ.
+bool agreesWithBase(const String& entryName, const String& base) {
+    int32 length = base.length();
+    for (int32 i = 0; i < length && i < entryName.length(); i++) {
+        if (toUpperChar16(entryName.charAt16(i)) != toUpperChar16(base.charAt16(i)) &&
+            i < length - kTolerantTail)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool FNPath::makeUnique() {
+    if (name.isEmpty())
+        assignPathText(name, TranslatedString::get(untitledText));
+    if (isFree(*this))
+        return true;
+
+    FString extension;
+    bool hasExtension = getExtension(extension);
+    FString base;
+    getNameWithoutExtension(base, false);
+    if (base.isEmpty())
+        assignPathText(base, kDefaultBase);
+
+    int64 counter = 1;
+    int32 digits = trailingDigits(base);
+    if (digits < base.length() && digits > 0 && base.charAt16(digits - 1) == u'-') {
+        int64 number = 0;
+        counter = base.readInt64At(&number, digits) ? number + 1 : 2;
+        base.eraseRange(digits - 1);
+    }
+
+    int32 limit = hasExtension ? kNumberedNameLimit - 1 - extension.length() : kNumberedNameLimit;
+    auto cutBase = [&] {
+        int32 room = counter > kWideNumberFrom ? limit - kWideNumberWidth : limit;
+        if (room < 0)
+            room = 0;
+        if (base.length() > room)
+            base.eraseRange(room);
+    };
+    cutBase();
+
+    // The next numbered name; true when it is free.
+    auto tryNext = [&] {
+        FString numbered;
+        numbered.format8("-%02lld", static_cast<long long>(counter));
+        name = base;
+        name.appendString(numbered);
+        if (hasExtension) {
+            name.appendChar16(u'.');
+            name.appendString(extension);
+        }
+        counter++;
+        return isFree(*this);
+    };
+
+    if (tryNext())
+        return true;
+    if (!isFolder()) {
+        // Files look once at their folder for the highest number in use.
+        int64 highest = 0;
+        FNPath parent(*this);
+        if (parent.ascend()) {
+            if (FFileIterator* entries = FNFileSystem::instance()->newIterator(&parent, 0)) {
+                while (FPath* entry = entries->next()) {
+                    if (!agreesWithBase(entry->getName(), base))
+                        continue;
+                    FString entryBase;
+                    entry->getNameWithoutExtension(entryBase, false);
+                    int32 run = trailingDigits(entryBase);
+                    if (run == entryBase.length())
+                        continue;
+                    int64 number = 0;
+                    int64 contribution = entryBase.readInt64At(&number, run) ? number + 1 : 1;
+                    if (contribution > highest)
+                        highest = contribution;
+                }
+                entries->dropReference();
+            }
+        }
+        if (highest > 0) {
+            counter = highest;
+            cutBase();
+        }
+    }
+    while (!tryNext()) {
+    }
     return true;
 }
 
-void FNPath::detectFileType(bool) {}
+// Type detection
 
-bool FNPath::setToStandardFolder(int32, const char16*, bool) {
-    return false;
+void FNPath::detectFileType(bool readContents) {
+    fileType.clear();
+    if (!isFolder()) {
+        FString extension;
+        bool hasExtension = getExtension(extension);
+        const FFileType* found = hasExtension ? FFileType::findByExtension(extension.chars16())
+                                              : nullptr;
+        if (!found && readContents) {
+            FNFileSystem* fileSystem = FNFileSystem::instance();
+            if (FStream* stream = fileSystem->openRead(this, 0, nullptr)) {
+                found = FFileType::detectFromStream(stream);
+                fileSystem->closeStream(stream);
+            }
+        }
+        if (found) {
+            fileType = *found;
+        } else {
+            if (!hasExtension)
+                assignPathText(extension, kUnknownExtension);
+            fileType.setDosType(extension);
+            fileType.setUnixType(extension);
+        }
+    }
+    if (!name.isEmpty())
+        readItemInformation();
+}
+
+void FNPath::readItemInformation() {
+    char text[kPosixBufferSize];
+    struct stat info;
+    if (!getPosixPath(text) || stat(text, &info) != 0)
+        return;
+    if (name.charAt16(0) == u'.')
+        flags |= kInvisible;
+    if (S_ISDIR(info.st_mode)) {
+        for (const char16* suffix : kPackageSuffixes) {
+            ConstString ending(suffix);
+            int32 at = name.length() - ending.length();
+            if (at > 0 && name.compareFrom(at, ending, -1, true) == 0)
+                kind = kPackage;
+        }
+    }
 }
 
 // Binary form

@@ -134,6 +134,10 @@ public:
     static FObject* createPathInterface();
 
 protected:
+    // What the desktop tells of the item on disk: a name beginning with "."
+    // is hidden, a folder whose name ends in ".app" or ".bundle" is a package.
+    // Nothing is cleared, and nothing happens when the item does not exist.
+    void readItemInformation();
     // After a load: '/' appended to a non-empty folder that lacks it when
     // the name is not empty.
     void terminateLoadedFolder();

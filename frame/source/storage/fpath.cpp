@@ -12,9 +12,6 @@ namespace {
 
 TranslatedString directoryText = {u"Directory", nullptr};
 
-// The extension of the undefined type.
-constexpr const char16* kUnknownExtension = u"???";
-
 // An IPath2 extension must be shorter than this.
 constexpr int32 kMaxInterfaceExtension = 32;
 

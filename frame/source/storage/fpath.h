@@ -33,6 +33,8 @@ public:
     static constexpr uint16 kInvisible = 1;
     // The one separator of every path; the root is the text of it alone.
     static constexpr char16 kSeparator = u'/';
+    // The DOS and Unix type of a file whose type cannot be told.
+    static constexpr const char16* kUnknownExtension = u"???";
 
     // Empty, kind 0 (what creating the class by name gives).
     FPath();
