@@ -146,6 +146,10 @@ int32 FNPath::compare(const CmObject* other) const {
     return result != 0 ? result : compareTexts(name, path->name, true);
 }
 
+uint32 FNPath::hash(uint32 size) const {
+    return hashTexts(size, true);
+}
+
 CmObject* FNPath::clone() const {
     return new FNPath(*this);
 }

@@ -55,6 +55,9 @@ public:
     // the names, each ignoring case, an empty text first.
     bool isEqual(const CmObject* other) const override;
     int32 compare(const CmObject* other) const override;
+    // As the portable path's, over the upper-cased characters, so that paths
+    // equal in all but case hash alike.
+    uint32 hash(uint32 size) const override;
     // Binary form: name, file type, version 2 (int32), kind (int16), folder.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;

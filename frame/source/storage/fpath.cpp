@@ -161,14 +161,19 @@ int32 FPath::compare(const CmObject* other) const {
 }
 
 uint32 FPath::hash(uint32 size) const {
+    return hashTexts(size, false);
+}
+
+uint32 FPath::hashTexts(uint32 size, bool foldCase) const {
     if (size == 0)
         return 0;
     uint32 h = 0;
     for (const String* text : {&folder, &name}) {
         const char16* chars = text->chars16();
-        for (int32 i = 0; i < text->length(); i++)
-            h = (h * 64 + static_cast<uint32>(static_cast<int32>(static_cast<int16>(chars[i])))) %
-                size;
+        for (int32 i = 0; i < text->length(); i++) {
+            char16 c = foldCase ? toUpperChar16(chars[i]) : chars[i];
+            h = (h * 64 + static_cast<uint32>(static_cast<int32>(static_cast<int16>(c)))) % size;
+        }
     }
     return h;
 }

@@ -162,6 +162,9 @@ protected:
     // Takes over the full path, kind and file type of another component's
     // path through the object's own setFullPath.
     void assignFromInterface(IPath* source);
+    // The hash of folder and name, with each character upper-cased first
+    // when foldCase is set.
+    uint32 hashTexts(uint32 size, bool foldCase) const;
     // The index of the "." before an extension that counts by the rule, or -1.
     int32 findExtensionDot(bool strict) const;
     // The folder with the separator appended unless it ends with one.
