@@ -60,8 +60,7 @@ struct Bytes {
         return *this;
     }
     Bytes& int32(int64_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(uint8(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8(v >> shift));
         return *this;
     }
     // An 8-bit stream string: count (length + 1), the bytes and a zero.
@@ -384,8 +383,8 @@ TEST(FNPathBinary, JapaneseFoldersOfVersionOneKeepTheirDoubleByteCharacters) {
     ScopedTextEncoding japanese(kCFStringEncodingShiftJIS_X0213);
     ArchiveRoundTrip roundTrip;
     FNPath path;
-    ASSERT_TRUE(loadFrom(path, Bytes::header("f").int32(1).int16(0).text8("C:\\\x95\x5C\\"),
-                         roundTrip));
+    ASSERT_TRUE(
+        loadFrom(path, Bytes::header("f").int32(1).int16(0).text8("C:\\\x95\x5C\\"), roundTrip));
     EXPECT_EQ(u"C:/\u8868/", text(path.getFolder()));
 }
 
@@ -569,11 +568,8 @@ TEST(FNPathRelative, ResolvesParentGroupsAndTheDotNames) {
         const char16* name;
         const char16* resolved;
     } cases[] = {
-        {u"../../", u"a", u"/x/a"},
-        {u"../b/c/", u"d", u"/x/y/b/c/d"},
-        {u"", u".", u"/x/y/z"},
-        {u"", u"..", u"/x/y"},
-        {u"..", u"e", u"/x/y/e"},  // a group without its separator
+        {u"../../", u"a", u"/x/a"}, {u"../b/c/", u"d", u"/x/y/b/c/d"}, {u"", u".", u"/x/y/z"},
+        {u"", u"..", u"/x/y"},      {u"..", u"e", u"/x/y/e"},  // a group without its separator
     };
     for (const Case& c : cases) {
         RawPath relative(c.name, c.folder, FPath::kFile);
@@ -644,8 +640,7 @@ protected:
         FNPath* folders[] = {&UController::getPreferencesFolder(),
                              &UController::getLocalUtmpFolder(),
                              &UController::getApplicationFolder(), &UController::getFolder2()};
-        for (int i = 0; i < 4; i++)
-            folders[i]->setFromPosixPath((root + "/" + names[i]).c_str());
+        for (int i = 0; i < 4; i++) folders[i]->setFromPosixPath((root + "/" + names[i]).c_str());
         setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
     }
     void TearDown() override {

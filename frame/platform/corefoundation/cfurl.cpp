@@ -31,7 +31,9 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, C
     return true;
 }
 
-Boolean CFURLHasDirectoryPath(CFURLRef url) { return url && url->isDirectory; }
+Boolean CFURLHasDirectoryPath(CFURLRef url) {
+    return url && url->isDirectory;
+}
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const UInt8* buffer,
                                                  CFIndex numBytes, Boolean isDirectory) {
@@ -41,7 +43,8 @@ CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const
         CFStringCreateWithBytes(allocator, buffer, numBytes, kCFStringEncodingUTF8, false);
     if (!path)
         return nullptr;
-    CFURLRef url = CFURLCreateWithFileSystemPath(allocator, path, kCFURLPOSIXPathStyle, isDirectory);
+    CFURLRef url =
+        CFURLCreateWithFileSystemPath(allocator, path, kCFURLPOSIXPathStyle, isDirectory);
     CFRelease(path);
     return url;
 }

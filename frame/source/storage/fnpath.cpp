@@ -134,16 +134,8 @@ FNPath& FNPath::operator=(const FNPath& other) {
 
 FNPath::~FNPath() = default;
 
-bool FNPath::isEqual(const CmObject* other) const {
-    return other && other->isOfClass(FNPath::kClassName, true) && compare(other) == 0;
-}
-
 int32 FNPath::compare(const CmObject* other) const {
-    if (!other || !other->isOfClass(FNPath::kClassName, true))
-        return -1;
-    const FNPath* path = static_cast<const FNPath*>(other);
-    int32 result = compareTexts(folder, path->folder, true);
-    return result != 0 ? result : compareTexts(name, path->name, true);
+    return comparePaths(other, FNPath::kClassName, true);
 }
 
 uint32 FNPath::hash(uint32 size) const {
@@ -289,8 +281,7 @@ bool isFree(FNPath& path) {
 // text's length when it does not end in a digit.
 int32 trailingDigits(const String& text) {
     int32 start = text.length();
-    while (start > 0 && ConstString::isDigitChar(text.charAt16(start - 1)))
-        start--;
+    while (start > 0 && ConstString::isDigitChar(text.charAt16(start - 1))) start--;
     return start;
 }
 
@@ -395,8 +386,8 @@ void FNPath::detectFileType(bool readContents) {
     if (!isFolder()) {
         FString extension;
         bool hasExtension = getExtension(extension);
-        const FFileType* found = hasExtension ? FFileType::findByExtension(extension.chars16())
-                                              : nullptr;
+        const FFileType* found =
+            hasExtension ? FFileType::findByExtension(extension.chars16()) : nullptr;
         if (!found && readContents) {
             FNFileSystem* fileSystem = FNFileSystem::instance();
             if (FStream* stream = fileSystem->openRead(this, 0, nullptr)) {
@@ -477,7 +468,8 @@ bool FNPath::load(FArchive& archive) {
                 return false;
             // Only the Japanese language sets Shift-JIS as the default text
             // encoding.
-            if (!loadedFolder.isWideText() && defaultTextEncoding == kCFStringEncodingShiftJIS_X0213)
+            if (!loadedFolder.isWideText() &&
+                defaultTextEncoding == kCFStringEncodingShiftJIS_X0213)
                 convertShiftJisSeparators(loadedFolder);
             assignPathText(folder, loadedFolder);
             convertOldSeparators(folder);
@@ -569,10 +561,9 @@ CFURLRef FNPath::createCFURL() const {
     char text[kPosixBufferSize];
     if (!getPosixPath(text))
         return nullptr;
-    return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
-                                                   reinterpret_cast<const UInt8*>(text),
-                                                   static_cast<CFIndex>(std::strlen(text)),
-                                                   isFolder());
+    return CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text),
+        static_cast<CFIndex>(std::strlen(text)), isFolder());
 }
 
 // Remembered folders
@@ -646,8 +637,7 @@ bool FNPath::makeRelative(const FNPath* base, const FNPath* target) {
             break;
         }
         if (met) {
-            for (int32 i = 0; i < levels; i++)
-                relative.insertText16(0, kParentGroup);
+            for (int32 i = 0; i < levels; i++) relative.insertText16(0, kParentGroup);
             break;
         }
     }
@@ -711,8 +701,7 @@ bool FNPath::resolveRelative(const FNPath* base) {
 
 int32 FNPath::countParentReferences() const {
     int32 count = 0;
-    while (parentReferenceAt(folder, count * 3))
-        count++;
+    while (parentReferenceAt(folder, count * 3)) count++;
     return count;
 }
 

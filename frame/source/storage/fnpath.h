@@ -52,8 +52,8 @@ public:
     ~FNPath() override;
 
     // compare: -1 for null or what is not an FNPath; else the folders, then
-    // the names, each ignoring case, an empty text first.
-    bool isEqual(const CmObject* other) const override;
+    // the names, each ignoring case, an empty text first. Equal paths are
+    // those that compare gives 0 for.
     int32 compare(const CmObject* other) const override;
     // As the portable path's, over the upper-cased characters, so that paths
     // equal in all but case hash alike.

@@ -149,15 +149,19 @@ int32 FPath::getInterface(const FUID& id, void** obj) {
 }
 
 bool FPath::isEqual(const CmObject* other) const {
-    return other && other->isOfClass(FPath::kClassName, true) && compare(other) == 0;
+    return compare(other) == 0;
 }
 
 int32 FPath::compare(const CmObject* other) const {
-    if (!other || !other->isOfClass(FPath::kClassName, true))
+    return comparePaths(other, FPath::kClassName, false);
+}
+
+int32 FPath::comparePaths(const CmObject* other, const char* className, bool ignoreCase) const {
+    if (!other || !other->isOfClass(className, true))
         return -1;
     const FPath* path = static_cast<const FPath*>(other);
-    int32 result = compareTexts(folder, path->folder, false);
-    return result != 0 ? result : compareTexts(name, path->name, false);
+    int32 result = compareTexts(folder, path->folder, ignoreCase);
+    return result != 0 ? result : compareTexts(name, path->name, ignoreCase);
 }
 
 uint32 FPath::hash(uint32 size) const {
@@ -288,8 +292,7 @@ bool FPath::ascend() {
     }
     if (folder.isEmpty())
         return false;
-    while (endsWithSeparator(folder))
-        folder.eraseRange(folder.length() - 1);
+    while (endsWithSeparator(folder)) folder.eraseRange(folder.length() - 1);
     int32 at = folder.searchBackwardChar16(-1, kSeparator);
     if (at < 0)
         return false;
@@ -392,8 +395,9 @@ FFileType& FPath::getFileType() {
 }
 
 int16 FPath::kindFromInterface(int32 kind) {
-    return kind == kFolder || kind == kUnresolvedLink || kind == kPackage ? static_cast<int16>(kind)
-                                                                          : static_cast<int16>(kFile);
+    return kind == kFolder || kind == kUnresolvedLink || kind == kPackage
+               ? static_cast<int16>(kind)
+               : static_cast<int16>(kFile);
 }
 
 // IPath

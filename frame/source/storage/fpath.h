@@ -162,6 +162,9 @@ protected:
     // Takes over the full path, kind and file type of another component's
     // path through the object's own setFullPath.
     void assignFromInterface(IPath* source);
+    // -1 for null or what is not of the class; else the folders, then the
+    // names, each whole, an empty text first.
+    int32 comparePaths(const CmObject* other, const char* className, bool ignoreCase) const;
     // The hash of folder and name, with each character upper-cased first
     // when foldCase is set.
     uint32 hashTexts(uint32 size, bool foldCase) const;
