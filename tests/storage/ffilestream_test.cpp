@@ -122,7 +122,8 @@ TEST_F(FFileStreamTest, EndOfFileInBothModes) {
 }
 
 TEST_F(FFileStreamTest, DescriptorWritesPreallocateInEightMebibyteSteps) {
-    FFileStream* stream = open("large.bin", FFileStream::kModeDescriptor | FFileStream::kModeReadWrite);
+    FFileStream* stream =
+        open("large.bin", FFileStream::kModeDescriptor | FFileStream::kModeReadWrite);
     std::vector<char> piece(64 * 1024, 'x');
     for (int i = 0; i < 9 * 16; i++)
         ASSERT_EQ(stream->writeRaw(piece.data(), static_cast<int64>(piece.size())), 65536);
@@ -213,7 +214,8 @@ TEST_F(FFileStreamTest, OnlyStreamsThatMayWriteAnnounceTheirFileAtTheEnd) {
         int32 mode;
         const char* handleMode;
         size_t changes;
-    } cases[] = {{0, "wb", 0}, {FFileStream::kModeReadWrite, "wb+", 1},
+    } cases[] = {{0, "wb", 0},
+                 {FFileStream::kModeReadWrite, "wb+", 1},
                  {FFileStream::kModeReadWriteToo, "rb+", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -114,7 +114,8 @@ public:
 
 class CopyFileTest : public ::testing::Test {
 protected:
-    CopyFileTest() : source(u"/a/source.bin", FPath::kFile), target(u"/b/target.bin", FPath::kFile) {}
+    CopyFileTest()
+        : source(u"/a/source.bin", FPath::kFile), target(u"/b/target.bin", FPath::kFile) {}
 
     bool copy(UProgressHook* hook, bool overwrite = false) {
         return FFileSystem::copyFile(&from, &source, &to, &target, hook, overwrite, nullptr);

@@ -50,8 +50,7 @@ std::map<std::string, Entry> listAll(FFileIterator* iterator) {
 
 std::vector<std::string> namesOf(FFileIterator* iterator) {
     std::vector<std::string> names;
-    while (FPath* entry = iterator->next())
-        names.push_back(nameOf(entry));
+    while (FPath* entry = iterator->next()) names.push_back(nameOf(entry));
     return names;
 }
 
@@ -101,8 +100,7 @@ TEST_F(FNFileIteratorTest, EntriesKnowTheirFolderAndSize) {
 }
 
 TEST_F(FNFileIteratorTest, ResetReplaysTheScanAndClonesGoOnFromTheSamePlace) {
-    for (const char* name : {"1", "2", "3"})
-        ASSERT_TRUE(folder.write(name, "x"));
+    for (const char* name : {"1", "2", "3"}) ASSERT_TRUE(folder.write(name, "x"));
     PathPtr root = nativePath(folder.path(), FPath::kFolder);
     FNFileIterator iterator(root.get(), 0);
     std::vector<std::string> first = namesOf(&iterator);
@@ -156,8 +154,7 @@ TEST_F(FNFileIteratorTest, WalkerGoesDepthFirstListingFoldersFoundLastFirst) {
     root->addReference();
     FNFolderWalker walker(root.get());
     std::vector<std::string> walked;
-    while (FPath* entry = walker.next())
-        walked.push_back(nameOf(entry));
+    while (FPath* entry = walker.next()) walked.push_back(nameOf(entry));
     EXPECT_EQ(walked, expected);
     walker.restart();
     EXPECT_NE(walker.next(), nullptr);
@@ -172,7 +169,9 @@ protected:
         for (const char* name : {"src/f1", "src/x/f2", "src/x/y/f3"})
             ASSERT_TRUE(folder.write(name, name));
     }
-    PathPtr at(const std::string& relative) { return nativePath(folder / relative, FPath::kFolder); }
+    PathPtr at(const std::string& relative) {
+        return nativePath(folder / relative, FPath::kFolder);
+    }
 };
 
 TEST_F(FolderTreeTest, FolderTreeIsRecreatedWithoutWalkingIntoItself) {
@@ -218,8 +217,7 @@ TEST_F(FolderTreeTest, EmptyFoldersAreRemovedAndFilesKeepTheirChain) {
     EXPECT_TRUE(folder.exists("t"));
     EXPECT_TRUE(system.isFolderEmpty(top.get()));
 
-    for (const char* name : {"t/a", "t/a/b", "t/c"})
-        ASSERT_TRUE(folder.makeFolder(name));
+    for (const char* name : {"t/a", "t/a/b", "t/c"}) ASSERT_TRUE(folder.makeFolder(name));
     ASSERT_TRUE(folder.write("t/a/b/.keep", ""));
     EXPECT_FALSE(system.removeEmptyFolders(top.get()));
     EXPECT_TRUE(folder.exists("t/a/b/.keep"));
@@ -252,7 +250,8 @@ TEST_F(FolderTreeTest, CountsEntriesWithAndWithoutFoldersAndRecursion) {
         bool folders, recursive;
         int32 count;
         int64 size;
-    } cases[] = {{false, false, 2, 3}, {true, false, 3, 3}, {false, true, 3, 6}, {true, true, 4, 6}};
+    } cases[] = {
+        {false, false, 2, 3}, {true, false, 3, 3}, {false, true, 3, 6}, {true, true, 4, 6}};
     for (const Case& c : cases) {
         int64 size = 0;
         EXPECT_EQ(system.countEntries(top.get(), c.folders, c.recursive, &size), c.count);

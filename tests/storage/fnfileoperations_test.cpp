@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +8,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <dirent.h>
 
 #include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
@@ -177,8 +176,10 @@ TEST_F(FNFileOperationsTest, FileSizesAsText) {
         const char* name;
         int32 largestUnit;
         const char* text;
-    } cases[] = {{"2k", 0, "2.000 KB"},       {"2k", 1, "2048.000 Bytes"},
-                 {"3m", 0, "3.000 MB"},       {"3m", 2, "3072.000 KB"}};
+    } cases[] = {{"2k", 0, "2.000 KB"},
+                 {"2k", 1, "2048.000 Bytes"},
+                 {"3m", 0, "3.000 MB"},
+                 {"3m", 2, "3072.000 KB"}};
     for (const Case& c : cases) {
         PathPtr file = nativePath(folder / c.name);
         String text;

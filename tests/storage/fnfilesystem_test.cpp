@@ -95,8 +95,8 @@ TEST_F(FNFileSystemTest, WritesAndReadsBackInBothWays) {
         system.closeStream(out);
         EXPECT_EQ(folder.read("data.bin"), c.truncates ? "abc" : "abc3456789");
 
-        FStream* in = system.openRead(file.get(), 1 | (c.mode & FNFileSystem::kModeDescriptor),
-                                      nullptr);
+        FStream* in =
+            system.openRead(file.get(), 1 | (c.mode & FNFileSystem::kModeDescriptor), nullptr);
         ASSERT_NE(in, nullptr);
         EXPECT_EQ(system.getStreamFileSize(in), c.truncates ? 3 : 10);
         char buffer[3];

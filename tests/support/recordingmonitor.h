@@ -23,9 +23,9 @@ public:
     ~RecordingMonitor() override { setInstance(nullptr); }
 
     void postChange(Kestrovan::FileSystemChange* change) override {
-        Change seen{change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
-                    change->getPath() != change->getPath1() &&
-                        change->getPath() != change->getPath2()};
+        Change seen{
+            change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
+            change->getPath() != change->getPath1() && change->getPath() != change->getPath2()};
         changes.push_back(seen);
         change->dropReference();
     }

@@ -12,8 +12,7 @@
 
 namespace Kestrovan {
 
-MetaClass FFileStream::metaClass("FFileStream", &FFileStream::create, nullptr,
-                                 &FStream::metaClass);
+MetaClass FFileStream::metaClass("FFileStream", &FFileStream::create, nullptr, &FStream::metaClass);
 
 namespace {
 

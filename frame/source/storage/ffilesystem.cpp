@@ -159,9 +159,8 @@ int32 FFileSystem::countEntries(FPath* folder, bool countFolders, bool recursive
     return count;
 }
 
-bool FFileSystem::copyFile(FFileSystem* sourceSystem, FPath* source,
-                           FFileSystem* destinationSystem, FPath* destination,
-                           UProgressHook* hook, bool overwrite, int32* error) {
+bool FFileSystem::copyFile(FFileSystem* sourceSystem, FPath* source, FFileSystem* destinationSystem,
+                           FPath* destination, UProgressHook* hook, bool overwrite, int32* error) {
     if (!sourceSystem || !destinationSystem || !sourceSystem->exists(source))
         return false;
     if (!overwrite && destinationSystem->exists(destination))

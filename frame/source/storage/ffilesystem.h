@@ -78,17 +78,15 @@ public:
     // The number of entries below the folder: files always, folders when
     // countFolders is set, the sub-folders' entries when recursive is set.
     // With totalSize the files' sizes are added to what it holds.
-    virtual int32 countEntries(FPath* folder, bool countFolders, bool recursive,
-                               int64* totalSize);
+    virtual int32 countEntries(FPath* folder, bool countFolders, bool recursive, int64* totalSize);
 
     // Copies one file, also between two file systems. False when the source
     // is missing or the destination exists (unless overwrite), when either
     // cannot be opened, when a write falls short or the hook cancels; a
     // failed or cancelled copy leaves no destination behind. The hook is not
     // touched for a source of size 0.
-    static bool copyFile(FFileSystem* sourceSystem, FPath* source,
-                         FFileSystem* destinationSystem, FPath* destination,
-                         UProgressHook* hook, bool overwrite, int32* error);
+    static bool copyFile(FFileSystem* sourceSystem, FPath* source, FFileSystem* destinationSystem,
+                         FPath* destination, UProgressHook* hook, bool overwrite, int32* error);
 };
 
 // The file system of the local disks, which all code uses.

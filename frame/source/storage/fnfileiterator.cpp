@@ -57,8 +57,7 @@ FNFileIterator::FNFileIterator(FNPath* folder, int32 flags) : FFileIterator(fold
 }
 
 FNFileIterator::~FNFileIterator() {
-    for (int32 i = 0; i < count; i++)
-        std::free(names[i]);
+    for (int32 i = 0; i < count; i++) std::free(names[i]);
     std::free(names);
 }
 

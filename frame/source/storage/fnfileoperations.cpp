@@ -24,7 +24,6 @@ namespace Kestrovan {
 
 namespace {
 
-
 // The name of a path's text after its last separator.
 const char* lastComponent(const char* text) {
     const char* slash = std::strrchr(text, '/');
@@ -189,10 +188,10 @@ bool FNFileSystem::removeFolder(FPath* folder, bool recursive) {
         Held<FFileIterator> iterator(newIterator(native.get(), 0));
         while (FPath* entry = iterator ? iterator->next() : nullptr) {
             // A link is removed itself; what it points to is not emptied.
-            bool removed = entry->isFolder() && !isSymbolicLink(entry)
-                               ? removeFolder(Held<FPath>(static_cast<FPath*>(entry->clone())).get(),
-                                              true)
-                               : remove(entry);
+            bool removed =
+                entry->isFolder() && !isSymbolicLink(entry)
+                    ? removeFolder(Held<FPath>(static_cast<FPath*>(entry->clone())).get(), true)
+                    : remove(entry);
             if (!removed)
                 return false;
         }
@@ -261,7 +260,8 @@ bool FNFileSystem::copy(FPath* source, FPath* destination, UProgressHook* hook, 
         return false;
     Held<FPath> target;
     if (folderExists(destination)) {
-        target.reset(new FNPath(source->getName(), *static_cast<FNPath*>(destination), FPath::kFile));
+        target.reset(
+            new FNPath(source->getName(), *static_cast<FNPath*>(destination), FPath::kFile));
     } else if (destination->isFolder()) {
         return false;
     } else {
@@ -339,8 +339,8 @@ int FNFileSystem::trashItem(FNPath* path) {
     localtime_r(&now, &local);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    std::string text = "[Trash Info]\nPath=" + escapedAbsolutePath(item) +
-                       "\nDeletionDate=" + date + "\n";
+    std::string text =
+        "[Trash Info]\nPath=" + escapedAbsolutePath(item) + "\nDeletionDate=" + date + "\n";
     bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     int failure = !written ? EIO : ::rename(item, target.c_str()) != 0 ? errno : 0;

@@ -256,9 +256,8 @@ bool FNFileSystem::folderExists(FPath* path) {
 
 int64 FNFileSystem::getFileSize(FPath* path) {
     int64 size = 0;
-    if (routed(path, size, [](FFileSystem* archive, FPath* member) {
-            return archive->getFileSize(member);
-        }))
+    if (routed(path, size,
+               [](FFileSystem* archive, FPath* member) { return archive->getFileSize(member); }))
         return size;
     PosixText posix(path);
     struct stat info;
@@ -289,8 +288,8 @@ bool FNFileSystem::getFileTime(FPath* path, CmTime& modified, CmTime& created) {
     setFromSystemTime(modified, info.stx_mtime.tv_sec);
     // A file system that keeps no creation time: the item is as old as its
     // contents.
-    setFromSystemTime(created, (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec
-                                                             : info.stx_mtime.tv_sec);
+    setFromSystemTime(
+        created, (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec);
     return true;
 }
 

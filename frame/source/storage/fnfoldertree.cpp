@@ -11,7 +11,6 @@ namespace Kestrovan {
 
 namespace {
 
-
 template <class T>
 Held<T> copyOf(const T* path) {
     return Held<T>(static_cast<T*>(path->clone()));
