@@ -31,6 +31,7 @@
 namespace Kestrovan {
 
 class FFileType;
+class ConstString;
 
 // An object read by the archive, at the position of its size field. The
 // archive holds a reference on it only as often as kept says.
@@ -87,6 +88,27 @@ public:
     // The position, relative to the archive's start, at which the next
     // record will be written or read.
     int32 getPosition() const;
+
+    // BIN files by bare name. The name (no folder, no '/', not "." or "..")
+    // is placed in the application's preferences folder (standard folder 1)
+    // with the BIN file type, and gets the extension "bin" unless it has it.
+    // Every operation answers false for a name that is not bare and before
+    // the application has its standard folders.
+    static bool fileExists(const ConstString& name);
+    static bool removeFile(const ConstString& name);
+    // Renames the file to a second bare name, placed the same way; false when
+    // a file of the new name exists already (it is not overwritten).
+    static bool renameFile(const ConstString& name, const ConstString& newName);
+    // Writes the object's own data (its save, with no class record before
+    // it) into the file. The data go to a temporary file in the same folder
+    // that replaces the old file only once everything is written, so a
+    // failed save leaves the old file as it was and no partial file behind.
+    static bool saveToFile(const ConstString& name, CmObject* object);
+    // Reads the object's own data (its load) from the file in the
+    // preferences folder, else from the application's folder (standard
+    // folder 3). False when neither has the file, or the load or the archive
+    // failed.
+    static bool loadFromFile(const ConstString& name, CmObject* object);
 
 private:
     // What readClass found besides the class.
