@@ -677,6 +677,13 @@ TEST_F(FNPathOnDisk, StandardFoldersNeedTheApplicationObject) {
     EXPECT_FALSE(temporary.exists("prefs"));
 }
 
+TEST_F(FNPathOnDisk, AStandardFolderThatWasNotFoundIsNotTheRoot) {
+    UController::getLocalUtmpFolder() = FNPath(FPath::kFolder);
+    FNPath path(u"x", FPath::kFile);
+    EXPECT_FALSE(path.setToStandardFolder(FNPath::kLocalUtmpFolder, nullptr, true));
+    EXPECT_TRUE(path.getFolder().isEmpty());
+}
+
 TEST_F(FNPathOnDisk, PlacesAPathInEachStandardFolder) {
     const char* names[] = {"prefs", "utmp", "app", "second"};
     for (int32 location = 1; location <= 4; location++) {

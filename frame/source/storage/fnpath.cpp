@@ -244,7 +244,13 @@ bool FNPath::setToStandardFolder(int32 location, const char16* subfolder, bool c
             break;
     }
     if (standard) {
-        standard->getFullPath(folder);
+        // A standard folder the application core could not find is empty; it
+        // must not turn into the root folder.
+        String standardText;
+        standard->getFullPath(standardText);
+        if (standardText.isEmpty())
+            return false;
+        folder = standardText;
         folder.appendChar16(kSeparator);
     }
     FNFileSystem* fileSystem = FNFileSystem::instance();
