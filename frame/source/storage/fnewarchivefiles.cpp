@@ -10,6 +10,7 @@
 #include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
+#include "storage/fnposixtext.h"
 
 namespace Kestrovan {
 
@@ -34,18 +35,19 @@ bool isBareName(const ConstString& name) {
     return !dots;
 }
 
-// The BIN file of the bare name in a standard folder; false when the name is
-// not bare or the folder is not there (made first when create is set).
-bool binFilePath(FNPath& path, const ConstString& name, int32 location, bool create) {
+// The BIN file of the bare name in a standard folder, made for the caller
+// (streams keep a reference on the path they were opened from); null when the
+// name is not bare or the folder is not there (made first when create is set).
+Held<FNPath> binFilePath(const ConstString& name, int32 location, bool create) {
     if (!isBareName(name))
-        return false;
-    path.setName(name);
-    path.setKind(FPath::kFile);
-    if (!path.setToStandardFolder(location, nullptr, create))
-        return false;
-    path.setFileType(FNewArchive::getFileType());
-    path.applyFileTypeExtension(false);
-    return true;
+        return nullptr;
+    Held<FNPath> path(new FNPath(FPath::kFile));
+    path->setName(name);
+    if (!path->setToStandardFolder(location, nullptr, create))
+        return nullptr;
+    path->setFileType(FNewArchive::getFileType());
+    path->applyFileTypeExtension(false);
+    return path;
 }
 
 // Writes out what the stream holds to the disk; false when the system
@@ -67,43 +69,38 @@ bool flushToDisk(FStream* stream) {
 }  // namespace
 
 bool FNewArchive::fileExists(const ConstString& name) {
-    FNPath path;
-    return binFilePath(path, name, FNPath::kPreferencesFolder, false) &&
-           gFileSystem->exists(&path);
+    Held<FNPath> path = binFilePath(name, FNPath::kPreferencesFolder, false);
+    return path && gFileSystem->exists(path.get());
 }
 
 bool FNewArchive::removeFile(const ConstString& name) {
-    FNPath path;
-    return binFilePath(path, name, FNPath::kPreferencesFolder, false) &&
-           gFileSystem->remove(&path);
+    Held<FNPath> path = binFilePath(name, FNPath::kPreferencesFolder, false);
+    return path && gFileSystem->remove(path.get());
 }
 
 bool FNewArchive::renameFile(const ConstString& name, const ConstString& newName) {
-    FNPath path;
-    FNPath target;
-    if (!binFilePath(path, name, FNPath::kPreferencesFolder, false) ||
-        !binFilePath(target, newName, FNPath::kPreferencesFolder, false))
+    Held<FNPath> path = binFilePath(name, FNPath::kPreferencesFolder, false);
+    Held<FNPath> target = binFilePath(newName, FNPath::kPreferencesFolder, false);
+    if (!path || !target || !gFileSystem->exists(path.get()) || gFileSystem->exists(target.get()))
         return false;
-    if (!gFileSystem->exists(&path) || gFileSystem->exists(&target))
-        return false;
-    return gFileSystem->rename(&path, target.getName().nativeChars());
+    return gFileSystem->rename(path.get(), target->getName().nativeChars());
 }
 
 bool FNewArchive::saveToFile(const ConstString& name, CmObject* object) {
-    FNPath path;
-    if (!object || !binFilePath(path, name, FNPath::kPreferencesFolder, true))
+    Held<FNPath> path = binFilePath(name, FNPath::kPreferencesFolder, true);
+    if (!object || !path)
         return false;
 
     // The temporary file: the file's name with a suffix, numbered when that
     // is taken (a save that was cut short may have left one).
-    FNPath temporary(path);
-    temporary.setFileType(FFileType());
-    String temporaryName(path.getName());
+    Held<FNPath> temporary(new FNPath(*path));
+    temporary->setFileType(FFileType());
+    String temporaryName(path->getName());
     temporaryName.appendText16(kSavingSuffix);
-    temporary.setName(temporaryName);
-    temporary.makeUnique();
+    temporary->setName(temporaryName);
+    temporary->makeUnique();
 
-    FStream* stream = gFileSystem->createFile(&temporary, kCreateForWriting, nullptr);
+    FStream* stream = gFileSystem->createFile(temporary.get(), kCreateForWriting, nullptr);
     if (!stream)
         return false;
     bool saved;
@@ -114,9 +111,9 @@ bool FNewArchive::saveToFile(const ConstString& name, CmObject* object) {
     saved = saved && flushToDisk(stream);
     gFileSystem->closeStream(stream);
 
-    if (saved && gFileSystem->rename(&temporary, path.getName().nativeChars()))
+    if (saved && gFileSystem->rename(temporary.get(), path->getName().nativeChars()))
         return true;
-    gFileSystem->remove(&temporary);
+    gFileSystem->remove(temporary.get());
     return false;
 }
 
@@ -125,9 +122,8 @@ bool FNewArchive::loadFromFile(const ConstString& name, CmObject* object) {
         return false;
     FStream* stream = nullptr;
     for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
-        FNPath path;
-        if (binFilePath(path, name, location, false))
-            stream = gFileSystem->openRead(&path, kOpenForReading, nullptr);
+        if (Held<FNPath> path = binFilePath(name, location, false))
+            stream = gFileSystem->openRead(path.get(), kOpenForReading, nullptr);
         if (stream)
             break;
     }
