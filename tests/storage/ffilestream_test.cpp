@@ -121,6 +121,32 @@ TEST_F(FFileStreamTest, EndOfFileInBothModes) {
     }
 }
 
+TEST_F(FFileStreamTest, FlushToDiskWritesOutWhatTheHandleHeldBack) {
+    for (int32 mode : kModes) {
+        SCOPED_TRACE(mode);
+        FFileStream* stream = open("synced.bin", mode);
+        stream->writeRaw("abc", 3);
+        EXPECT_TRUE(stream->flushToDisk());
+        EXPECT_EQ(folder.read("synced.bin"), "abc");
+        stream->dropReference();
+    }
+    FFileStream closed(FFileStream::kModeReadWrite);
+    EXPECT_FALSE(closed.flushToDisk());
+}
+
+TEST_F(FFileStreamTest, FlushToDiskReportsAWriteErrorTheHandleHeldBack) {
+    FFileStream* stream = open("refused.bin", FFileStream::kModeReadWrite);
+    ASSERT_EQ(stream->writeRaw("abc", 3), 3);
+    // The handle's descriptor now stands for a file that cannot be written:
+    // the held-back bytes fail on the way out, though the file itself could
+    // still be synced.
+    int readOnly = ::open((folder / "refused.bin").c_str(), O_RDONLY);
+    ASSERT_GE(dup2(readOnly, fileno(stream->getFile())), 0);
+    ::close(readOnly);
+    EXPECT_FALSE(stream->flushToDisk());
+    stream->dropReference();
+}
+
 TEST_F(FFileStreamTest, DescriptorWritesPreallocateInEightMebibyteSteps) {
     FFileStream* stream =
         open("large.bin", FFileStream::kModeDescriptor | FFileStream::kModeReadWrite);

@@ -75,6 +75,10 @@ void FFileStream::setPath(FNPath* newPath) {
     path = newPath;
 }
 
+int32 FFileStream::getSystemDescriptor() const {
+    return descriptor >= 0 ? descriptor : file ? fileno(file) : -1;
+}
+
 bool FFileStream::close() {
     bool wasOpen = isOpen();
     if (descriptor >= 0) {
@@ -197,7 +201,7 @@ int64 FFileStream::tell() {
 }
 
 FFileStream* FFileStream::clone() const {
-    int fd = descriptor >= 0 ? descriptor : file ? fileno(file) : -1;
+    int fd = getSystemDescriptor();
     if (fd < 0)
         return nullptr;
     if (file)
@@ -251,6 +255,15 @@ void FFileStream::flush() {
     }
 }
 
+bool FFileStream::flushToDisk() {
+    if (error != 0)
+        return false;
+    if (file && (std::fflush(file) != 0 || std::ferror(file)))
+        return false;
+    int fd = getSystemDescriptor();
+    return fd >= 0 && ::fsync(fd) == 0;
+}
+
 int64 FFileStream::getSize() {
     if (descriptor >= 0) {
         off_t here = lseek(descriptor, 0, SEEK_CUR);
@@ -270,12 +283,10 @@ int64 FFileStream::getSize() {
 
 bool FFileStream::setSize(int64 size) {
     position = size;
-    int fd = descriptor;
-    if (fd < 0 && file) {
-        // What the handle still holds back would otherwise land after the cut.
+    // What the handle still holds back would otherwise land after the cut.
+    if (descriptor < 0 && file)
         std::fflush(file);
-        fd = fileno(file);
-    }
+    int fd = getSystemDescriptor();
     return fd >= 0 && ftruncate(fd, size) == 0;
 }
 

@@ -48,6 +48,9 @@ public:
     void setDescriptor(int32 fd) { descriptor = fd; }
     FILE* getFile() const { return file; }
     int32 getDescriptor() const { return descriptor; }
+    // The descriptor the system works through: the stream's own, else its
+    // handle's; -1 when nothing is open.
+    int32 getSystemDescriptor() const;
     void setBlockSize(int32 size) { blockSize = size; }
     int32 getBlockSize() const { return blockSize; }
 
@@ -84,6 +87,10 @@ public:
     void rewind() override;
     // Writes out the handle's buffer when the stream may write.
     void flush() override;
+    // Writes out the handle's buffer and has the system put the file's data
+    // on the disk; false when nothing is open or a write error was reported
+    // on the way.
+    bool flushToDisk();
     // Not owned; the caller keeps it alive while the stream uses it.
     void setProgressHook(UProgressHook* hook) override { progressHook = hook; }
 

@@ -1,9 +1,5 @@
 // The BIN file operations of FNewArchive: object data stored under a bare
 // name in the application's standard folders.
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "base/fstring.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
@@ -23,14 +19,11 @@ const int32 kCreateForWriting = 2;
 // The suffix of the temporary file a save writes first.
 const char16* const kSavingSuffix = u".saving";
 
-// A name that stays inside the folder it is placed in.
-bool isBareName(const ConstString& name) {
-    String text(name);
-    if (text.isEmpty() || (!text.isWideText() && !text.widen(0)))
+// A name, as a path holds it, that stays inside the folder it is placed in.
+bool isBareName(const String& name) {
+    if (name.isEmpty() || !name.isWideText() || name.countChar16(FPath::kSeparator) > 0)
         return false;
-    if (text.countChar16(u'/') > 0)
-        return false;
-    const char16* chars = text.chars16();
+    const char16* chars = name.chars16();
     bool dots = chars[0] == u'.' && (chars[1] == 0 || (chars[1] == u'.' && chars[2] == 0));
     return !dots;
 }
@@ -39,11 +32,9 @@ bool isBareName(const ConstString& name) {
 // (streams keep a reference on the path they were opened from); null when the
 // name is not bare or the folder is not there (made first when create is set).
 Held<FNPath> binFilePath(const ConstString& name, int32 location, bool create) {
-    if (!isBareName(name))
-        return nullptr;
     Held<FNPath> path(new FNPath(FPath::kFile));
     path->setName(name);
-    if (!path->setToStandardFolder(location, nullptr, create))
+    if (!isBareName(path->getName()) || !path->setToStandardFolder(location, nullptr, create))
         return nullptr;
     path->setFileType(FNewArchive::getFileType());
     path->applyFileTypeExtension(false);
@@ -53,17 +44,8 @@ Held<FNPath> binFilePath(const ConstString& name, int32 location, bool create) {
 // Writes out what the stream holds to the disk; false when the system
 // reported a write error on the way.
 bool flushToDisk(FStream* stream) {
-    if (!stream->isOfClass(FFileStream::kClassName, true))
-        return false;
-    auto* file = static_cast<FFileStream*>(stream);
-    if (file->getError() != 0)
-        return false;
-    if (FILE* handle = file->getFile()) {
-        if (std::fflush(handle) != 0 || std::ferror(handle))
-            return false;
-        return ::fsync(fileno(handle)) == 0;
-    }
-    return file->getDescriptor() >= 0 && ::fsync(file->getDescriptor()) == 0;
+    return stream->isOfClass(FFileStream::kClassName, true) &&
+           static_cast<FFileStream*>(stream)->flushToDisk();
 }
 
 }  // namespace

@@ -89,11 +89,9 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
     }
     // A folder opens for reading, but it is no file.
     struct stat info;
-    if (!failure && !create) {
-        int fd = stream->getFile() ? fileno(stream->getFile()) : stream->getDescriptor();
-        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
-            failure = EISDIR;
-    }
+    if (!failure && !create && fstat(stream->getSystemDescriptor(), &info) == 0 &&
+        S_ISDIR(info.st_mode))
+        failure = EISDIR;
     if (!failure)
         return stream;
     if (error)
@@ -267,10 +265,7 @@ int64 FNFileSystem::getFileSize(FPath* path) {
 int64 FNFileSystem::getStreamFileSize(FStream* stream) {
     if (!isFileStream(stream))
         return 0;
-    FFileStream* file = static_cast<FFileStream*>(stream);
-    int fd = file->getDescriptor() >= 0 ? file->getDescriptor()
-             : file->getFile()          ? fileno(file->getFile())
-                                        : -1;
+    int fd = static_cast<FFileStream*>(stream)->getSystemDescriptor();
     struct stat info;
     return fd >= 0 && fstat(fd, &info) == 0 ? info.st_size : 0;
 }
