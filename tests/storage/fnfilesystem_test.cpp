@@ -197,6 +197,11 @@ public:
                name.compareFrom(0, ConstString("sub")) == 0;
     }
     int64 getFileSize(FPath*) override { return 6; }
+    bool closeStream(FStream* stream) override {
+        if (stream)
+            stream->dropReference();
+        return true;
+    }
     int32 lastMode = -1;
     int32* lastError = nullptr;
 };
@@ -247,6 +252,15 @@ TEST_F(FNFileSystemTest, ArchivePathsGoToTheArchivesFileSystem) {
     EXPECT_EQ(system.getVolumeKind(&member), 64);
     EXPECT_TRUE(system.isRootPath(u"arc://X"));
     EXPECT_FALSE(system.isRootPath(u"arc://X/y"));
+}
+
+TEST_F(FNFileSystemTest, CopiesOutOfAMountedArchiveThroughItsFileSystem) {
+    FakeArchiveManager manager;
+    PathPtr member = nativePath("arc://ID/m.txt");
+    PathPtr copied = nativePath(folder / "copied.txt");
+    EXPECT_TRUE(system.copy(member.get(), copied.get(), nullptr, nullptr));
+    EXPECT_EQ(manager.archive.lastMode, FFileSystem::kCopyReadMode);
+    EXPECT_EQ(folder.read("copied.txt"), "member");
 }
 
 }  // namespace

@@ -162,14 +162,14 @@ bool FNFileSystem::createFolder(FPath* path) {
     if (!native || native->getFolder().isEmpty())
         return false;
     if (native->getKind() == FPath::kFile) {
-        Held<FNPath> holder(static_cast<FNPath*>(native->clone()));
+        Held<FNPath> holder = copyOf(native.get());
         return holder->ascend() && createFolder(holder.get());
     }
     if (folderExists(native.get()))
         return true;
     if (native->isRoot())
         return false;
-    Held<FNPath> parent(static_cast<FNPath*>(native->clone()));
+    Held<FNPath> parent = copyOf(native.get());
     if (!parent->ascend() || !createFolder(parent.get()))
         return false;
     PosixText posix(native.get());
@@ -188,10 +188,9 @@ bool FNFileSystem::removeFolder(FPath* folder, bool recursive) {
         Held<FFileIterator> iterator(newIterator(native.get(), 0));
         while (FPath* entry = iterator ? iterator->next() : nullptr) {
             // A link is removed itself; what it points to is not emptied.
-            bool removed =
-                entry->isFolder() && !isSymbolicLink(entry)
-                    ? removeFolder(Held<FPath>(static_cast<FPath*>(entry->clone())).get(), true)
-                    : remove(entry);
+            bool removed = entry->isFolder() && !isSymbolicLink(entry)
+                               ? removeFolder(copyOf(entry).get(), true)
+                               : remove(entry);
             if (!removed)
                 return false;
         }
@@ -201,9 +200,7 @@ bool FNFileSystem::removeFolder(FPath* folder, bool recursive) {
 }
 
 bool FNFileSystem::setCurrentFolder(FPath* folder) {
-    if (!folder || !folder->isOfClass(FNPath::kClassName, true))
-        return false;
-    PosixText posix(static_cast<FNPath*>(folder));
+    PosixText posix(folder);
     return posix && chdir(posix) == 0;
 }
 
@@ -211,8 +208,7 @@ bool FNFileSystem::rename(FPath* path, const char16* newName) {
     Held<FNPath> native(toNativePath(path));
     if (!native || !newName)
         return false;
-    Held<FNPath> oldPath(static_cast<FNPath*>(native->clone()));
-    String oldName(native->getName());
+    Held<FNPath> oldPath = copyOf(native.get());
     PosixText oldText(native.get());
     native->setName(ConstString(newName));
     PosixText newText(native.get());
@@ -220,7 +216,7 @@ bool FNFileSystem::rename(FPath* path, const char16* newName) {
         signalPathChange(kChangeRenamed, native.get(), oldPath.get());
         return true;
     }
-    native->setName(oldName);
+    native->setName(oldPath->getName());
     return false;
 }
 
@@ -268,30 +264,20 @@ bool FNFileSystem::copy(FPath* source, FPath* destination, UProgressHook* hook, 
         destination->addReference();
         target.reset(destination);
     }
-    // Type and creator codes do not exist on this system.
-    FFileSystem* sourceSystem = this;
-    FFileSystem* targetSystem = this;
-    Held<FPath> sourceMember;
-    Held<FPath> targetMember;
-    FPath* from = source;
-    FPath* to = target.get();
-    if (isArchivePath(source)) {
-        FPath* member = nullptr;
-        sourceSystem = routeToArchive(source, &member);
-        if (!sourceSystem)
-            return false;
-        sourceMember.reset(member);
-        from = member;
-    }
-    if (isArchivePath(to)) {
-        FPath* member = nullptr;
-        targetSystem = routeToArchive(to, &member);
-        if (!targetSystem)
-            return false;
-        targetMember.reset(member);
-        to = member;
-    }
-    return copyFile(sourceSystem, from, targetSystem, to, hook, false, nullptr);
+    // Type and creator codes do not exist on this system. A path inside a
+    // mounted archive is reached through the archive's file system.
+    FPath* sourceMember = nullptr;
+    FPath* targetMember = nullptr;
+    FFileSystem* sourceSystem =
+        isArchivePath(source) ? routeToArchive(source, &sourceMember) : this;
+    Held<FPath> heldSourceMember(sourceMember);
+    FFileSystem* targetSystem =
+        isArchivePath(target.get()) ? routeToArchive(target.get(), &targetMember) : this;
+    Held<FPath> heldTargetMember(targetMember);
+    if (!sourceSystem || !targetSystem)
+        return false;
+    return copyFile(sourceSystem, sourceMember ? sourceMember : source, targetSystem,
+                    targetMember ? targetMember : target.get(), hook, false, nullptr);
 }
 
 bool FNFileSystem::copyResourceFork(FPath*, FPath*, UProgressHook*) {
@@ -302,7 +288,7 @@ bool FNFileSystem::copyResourceFork(FPath*, FPath*, UProgressHook*) {
 bool FNFileSystem::changeFileType(FPath* path, const FFileType& type) {
     if (!path)
         return false;
-    Held<FPath> oldPath(static_cast<FPath*>(path->clone()));
+    Held<FPath> oldPath = copyOf(path);
     path->setFileType(type);
     path->applyFileTypeExtension(true);
     String newName(path->getName());

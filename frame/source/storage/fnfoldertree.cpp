@@ -9,15 +9,6 @@
 
 namespace Kestrovan {
 
-namespace {
-
-template <class T>
-Held<T> copyOf(const T* path) {
-    return Held<T>(static_cast<T*>(path->clone()));
-}
-
-}  // namespace
-
 bool FNFileSystem::createFolderTree(FPath* source, FPath* destination) {
     Held<FNPath> nativeSource(toNativePath(source));
     Held<FNPath> nativeDestination(toNativePath(destination));

@@ -1,6 +1,6 @@
 // Helpers of the native file system's sources, used only inside the storage
-// library: the POSIX text of a path as the system calls take it, and the
-// holder that releases a path or iterator made for the caller.
+// library: the POSIX text of a path as the system calls take it, the holder
+// that releases a path or iterator made for the caller, and a held copy.
 #pragma once
 
 #include <memory>
@@ -18,6 +18,12 @@ struct DropReference {
 };
 template <class T>
 using Held = std::unique_ptr<T, DropReference>;
+
+// A copy of the path (or other object) of the same class, held.
+template <class T>
+Held<T> copyOf(const T* object) {
+    return Held<T>(static_cast<T*>(object->clone()));
+}
 
 struct PosixText {
     char text[FNPath::kPosixBufferSize];
