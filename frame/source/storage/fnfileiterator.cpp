@@ -49,7 +49,6 @@ FNFileIterator::FNFileIterator(FNPath* folder, int32 flags) : FFileIterator(fold
     count = posix ? scandir(posix, &names, isListedType, nullptr) : -1;
     if (count < 0)
         names = nullptr;
-    index = 1;
     if (folder) {
         currentPath = *folder;
         currentPath.descend("undefined", FPath::kFile);
@@ -147,9 +146,12 @@ FPath* FNFileIterator::next() {
     return entry;
 }
 
-FNFolderWalker::FNFolderWalker(FNPath* root) : pending(new CmLinkedList), roots(new CmLinkedList) {
+FNFolderWalker::FNFolderWalker() : pending(new CmLinkedList), roots(new CmLinkedList) {
     pending->setOwnership(CmContainer::kOwns);
     roots->setOwnership(CmContainer::kOwns);
+}
+
+FNFolderWalker::FNFolderWalker(FNPath* root) : FNFolderWalker() {
     if (root)
         roots->add(root);
     else
@@ -157,10 +159,7 @@ FNFolderWalker::FNFolderWalker(FNPath* root) : pending(new CmLinkedList), roots(
     restart();
 }
 
-FNFolderWalker::FNFolderWalker(CmContainer* rootList)
-    : pending(new CmLinkedList), roots(new CmLinkedList) {
-    pending->setOwnership(CmContainer::kOwns);
-    roots->setOwnership(CmContainer::kOwns);
+FNFolderWalker::FNFolderWalker(CmContainer* rootList) : FNFolderWalker() {
     if (rootList && !rootList->isEmpty())
         roots->copyFrom(*rootList);
     else
@@ -168,10 +167,7 @@ FNFolderWalker::FNFolderWalker(CmContainer* rootList)
     restart();
 }
 
-FNFolderWalker::FNFolderWalker(int32 volumeKinds)
-    : pending(new CmLinkedList), roots(new CmLinkedList) {
-    pending->setOwnership(CmContainer::kOwns);
-    roots->setOwnership(CmContainer::kOwns);
+FNFolderWalker::FNFolderWalker(int32 volumeKinds) : FNFolderWalker() {
     FNFileSystem::instance()->collectVolumes(roots, volumeKinds);
     restart();
 }

@@ -77,6 +77,8 @@ public:
     FPath* next();
 
 private:
+    // Empty lists of roots and of pending folders.
+    FNFolderWalker();
     void releaseFolder();
 
     FNFileIterator* iterator = nullptr;
