@@ -20,15 +20,7 @@ using namespace KestrovanTest;
 namespace {
 
 std::string nameOf(const FPath* path) {
-    String name(path->getName());
-    name.narrow(65001);
-    return name.chars8() ? name.chars8() : "";
-}
-
-std::string text8(const ConstString& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.chars8() ? copy.chars8() : "";
+    return text8(path->getName());
 }
 
 struct Entry {

@@ -21,12 +21,6 @@ using namespace KestrovanTest;
 
 namespace {
 
-std::string text8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.chars8() ? copy.chars8() : "";
-}
-
 std::vector<std::string> namesIn(const std::string& path) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(path.c_str())) {

@@ -1,4 +1,5 @@
-// Native paths of test files: made from POSIX texts and released by scope.
+// Native paths of test files: made from POSIX texts and released by scope,
+// and their texts read back as UTF-8.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,13 @@ inline PathPtr nativePath(const std::string& posix, int16_t kind = Kestrovan::FP
     PathPtr path(new Kestrovan::FNPath(kind));
     path->setFromPosixPath(posix.c_str());
     return path;
+}
+
+// A text as UTF-8; empty when it does not convert.
+inline std::string text8(const Kestrovan::ConstString& text) {
+    Kestrovan::String copy(text);
+    copy.narrow(65001);
+    return copy.chars8() ? copy.chars8() : "";
 }
 
 inline std::string posixOf(const Kestrovan::FPath* path) {
