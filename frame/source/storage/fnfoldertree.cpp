@@ -1,5 +1,4 @@
 // The native file system's operations on whole folder trees.
-#include <memory>
 #include <vector>
 
 #include "containers/cmlinkedlist.h"
