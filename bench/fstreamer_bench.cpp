@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/fbuffer.h"
 #include "base/fstreamer.h"
+#include "tests/support/memorystreamer.h"
 
 using namespace Kestrovan;
 
@@ -14,34 +14,12 @@ namespace {
 
 constexpr int32 kCount = 1000000;
 
-// A streamer whose bytes live in a Buffer: writes append, reads go from the
-// fill size on.
-class BufferStreamer : public FStreamer {
-public:
-    BufferStreamer() : FStreamer(kBigEndian) { buffer.setDelta(1 << 20); }
-
-    int64 readRaw(void* data, int64 size) override {
-        return buffer.readBytes(data, static_cast<uint32>(size));
-    }
-    int64 writeRaw(const void* data, int64 size) override {
-        return buffer.appendBytes(data, static_cast<uint32>(size)) ? size : 0;
-    }
-    int64 seek(int64 position, int32 mode) override {
-        int64 base = mode == kSeekCurrent ? buffer.getUsedSize()
-                     : mode == kSeekEnd   ? buffer.getCapacity()
-                                          : 0;
-        return buffer.setUsedSize(static_cast<uint32>(base + position)) ? base + position : -1;
-    }
-    int64 tell() override { return buffer.getUsedSize(); }
-
-    Buffer buffer;
-};
-
 void FStreamerInt32RoundTrip(benchmark::State& state) {
     for (auto _ : state) {
-        BufferStreamer stream;
+        MemoryStreamer stream;
+        stream.memory.bytes.reserve(1 << 20);
         for (int32 i = 0; i < kCount; i++) stream.writeInt32(i);
-        stream.seek(0, FStreamer::kSeekSet);
+        stream.rewind();
         int64 sum = 0;
         int32 value;
         for (int32 i = 0; i < kCount; i++) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/istring.h"
+#include "base/stringobject.h"
 #include "containers/ipersistent.h"
 
 using namespace Kestrovan;
@@ -45,23 +45,6 @@ MetaClass keyOnly("KeyOnly", nullptr);
 // The persistent name of the tree's objects is its alias.
 MetaClass probeTreeClass("FProbeTree", &createProbeTree);
 MetaClass probeTreeAlias(probeTreeClass, "ProbeTree");
-
-// Collects the text handed to it.
-class TextReceiver : public IStringResult {
-public:
-    int32 getInterface(const FUID& id, void** obj) override {
-        if (supplyInterface<IStringResult>(this, id, obj) ||
-            supplyInterface<FUnknown>(this, id, obj))
-            return kResultOk;
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    int32 addReference() override { return 1; }
-    int32 dropReference() override { return 1; }
-    void setText(const char* value) override { text = value; }
-
-    std::string text;
-};
 
 // A component that answers IPersistent, with or without being an FObject.
 class PersistentComponent : public FObject, public IPersistent {
@@ -236,26 +219,26 @@ TEST(ClassFactory, AliasCreatesTheClassAndBecomesItsPersistentName) {
     EXPECT_FALSE(probeTreeAlias.classID.isNonZero());
 
     ProbeTree tree;
-    TextReceiver receiver;
+    StringObject receiver;
     ClassFactory* factory = ClassFactory::instance();
     EXPECT_TRUE(factory->getClassIdentifier(&tree, &receiver, true));
-    EXPECT_EQ("ProbeTree", receiver.text);
+    EXPECT_STREQ("ProbeTree", receiver.chars8());
     EXPECT_TRUE(factory->getClassIdentifier(&tree, &receiver, false));
-    EXPECT_EQ("FProbeTree", receiver.text);
+    EXPECT_STREQ("FProbeTree", receiver.chars8());
     EXPECT_EQ(1, tree.getReferenceCount());
 }
 
 TEST(ClassFactory, ClassIdentifierFallsBackToThePersistentClassID) {
     ClassFactory* factory = ClassFactory::instance();
-    TextReceiver receiver;
+    StringObject receiver;
 
     // An FObject of an unregistered class: its name without the persistent
     // flag, its class ID with it when that ID is registered.
     PersistentComponent known(kGadgetID);
     EXPECT_TRUE(factory->getClassIdentifier(static_cast<FObject*>(&known), &receiver, true));
-    EXPECT_EQ(hexText(kGadgetID), receiver.text);
+    EXPECT_EQ(hexText(kGadgetID), receiver.chars8());
     EXPECT_TRUE(factory->getClassIdentifier(static_cast<FObject*>(&known), &receiver, false));
-    EXPECT_EQ("PersistentComponent", receiver.text);
+    EXPECT_STREQ("PersistentComponent", receiver.chars8());
     EXPECT_EQ(1, known.getReferenceCount());
 
     PersistentComponent unknown(kUnregisteredID);
@@ -265,10 +248,10 @@ TEST(ClassFactory, ClassIdentifierFallsBackToThePersistentClassID) {
 
     // Not an FObject: the ID, registered or not when the flag is off.
     BareComponent bare(kUnregisteredID);
-    receiver.text.clear();
+    receiver.assignText8("");
     EXPECT_FALSE(factory->getClassIdentifier(&bare, &receiver, true));
     EXPECT_TRUE(factory->getClassIdentifier(&bare, &receiver, false));
-    EXPECT_EQ(hexText(kUnregisteredID), receiver.text);
+    EXPECT_EQ(hexText(kUnregisteredID), receiver.chars8());
     EXPECT_EQ(1, bare.references);
 
     EXPECT_FALSE(factory->getClassIdentifier(nullptr, &receiver, false));

@@ -3,19 +3,15 @@
 #include <string>
 
 #include "base/fstring.h"
+#include "support/cfstringtext.h"
 
 using namespace Kestrovan;
+using KestrovanTest::charactersOf;
 
 namespace {
 
 std::u16string wideOf(const ConstString& s) {
     return std::u16string(s.ConstString::chars16(), static_cast<size_t>(s.length()));
-}
-
-std::u16string charactersOf(CFStringRef string) {
-    std::u16string text(static_cast<size_t>(CFStringGetLength(string)), u'\0');
-    CFStringGetCharacters(string, CFRangeMake(0, CFStringGetLength(string)), text.data());
-    return text;
 }
 
 }  // namespace

@@ -15,11 +15,6 @@ FObject* gClassFactory = nullptr;
 
 const int32 kBuckets = 10;
 
-uint32 readBigEndian(const uint8* bytes) {
-    return (uint32(bytes[0]) << 24) | (uint32(bytes[1]) << 16) | (uint32(bytes[2]) << 8) |
-           uint32(bytes[3]);
-}
-
 }  // namespace
 
 MetaClass::MetaClass(const char* className, CreateFunction createFunction, const void* classID,
@@ -86,10 +81,9 @@ bool SorterByCID::operator==(const SorterByCID& other) const {
 int32 SorterByCID::hash(const SorterByCID& element, int32 size) {
     if (!element.metaClass || size <= 0)
         return 0;
-    const uint8* bytes = element.metaClass->classID.bytes();
-    uint32 sum = readBigEndian(bytes) + readBigEndian(bytes + 4) + readBigEndian(bytes + 8) +
-                 readBigEndian(bytes + 12);
-    return static_cast<int32>(sum % static_cast<uint32>(size));
+    uint32 w1, w2, w3, w4;
+    element.metaClass->classID.toWords(w1, w2, w3, w4);
+    return static_cast<int32>((w1 + w2 + w3 + w4) % static_cast<uint32>(size));
 }
 
 }  // namespace MetaClasses

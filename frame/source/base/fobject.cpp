@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "base/iupdatehandler.h"
 #include "libkern/osatomic.h"

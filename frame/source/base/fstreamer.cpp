@@ -1,6 +1,5 @@
 #include "base/fstreamer.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -2,7 +2,6 @@
 // between the widths by code page.
 #include "base/fstring.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -1,7 +1,6 @@
 // Formatted text, numbers in text and the exchange of a string's text with
 // value holders and attribute trees.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "base/fliteralcache.h"

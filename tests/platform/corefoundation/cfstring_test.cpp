@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/cfstringtext.h"
 
-std::u16string charactersOf(CFStringRef string) {
-    std::u16string text(static_cast<size_t>(CFStringGetLength(string)), u'\0');
-    CFStringGetCharacters(string, CFRangeMake(0, CFStringGetLength(string)), text.data());
-    return text;
-}
+using KestrovanTest::charactersOf;
+
+namespace {
 
 // The bytes of the whole text in the encoding, with the loss byte.
 std::string bytesOf(const std::u16string& text, CFStringEncoding encoding, UInt8 lossByte,

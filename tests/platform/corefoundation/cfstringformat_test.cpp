@@ -3,18 +3,15 @@
 #include <string>
 
 #include "corefoundation/cfstring.h"
+#include "support/cfstringtext.h"
+
+using KestrovanTest::charactersOf;
 
 namespace {
 
 CFStringRef wide(const char16_t* text) {
     return CFStringCreateWithCharacters(nullptr, text,
                                         static_cast<CFIndex>(std::u16string(text).size()));
-}
-
-std::u16string textOf(CFStringRef string) {
-    std::u16string text(static_cast<size_t>(CFStringGetLength(string)), u'\0');
-    CFStringGetCharacters(string, CFRangeMake(0, CFStringGetLength(string)), text.data());
-    return text;
 }
 
 // The formatted text, or "<null>" when the formatter refused.
@@ -25,7 +22,7 @@ std::u16string format(const char16_t* format, Args... args) {
     CFRelease(formatString);
     if (!result)
         return u"<null>";
-    std::u16string text = textOf(result);
+    std::u16string text = charactersOf(result);
     CFRelease(result);
     return text;
 }
@@ -68,10 +65,10 @@ TEST(CFStringFindAndReplace, ReplacesInsideTheRange) {
     CFStringRef find = wide(u"%s");
     CFStringRef replacement = wide(u"%S");
     EXPECT_EQ(1, CFStringFindAndReplace(string, find, replacement, CFRangeMake(0, 3), 0));
-    EXPECT_EQ(u"%S-%s-%%s", textOf(string));
+    EXPECT_EQ(u"%S-%s-%%s", charactersOf(string));
     EXPECT_EQ(2, CFStringFindAndReplace(string, find, replacement,
                                         CFRangeMake(0, CFStringGetLength(string)), 0));
-    EXPECT_EQ(u"%S-%S-%%S", textOf(string));
+    EXPECT_EQ(u"%S-%S-%%S", charactersOf(string));
     EXPECT_EQ(0, CFStringFindAndReplace(string, find, replacement, CFRangeMake(5, 10), 0));
     CFRelease(find);
     CFRelease(replacement);
