@@ -17,17 +17,6 @@ namespace {
 // Components create a memory stream by the ID of its interface.
 MetaClass memoryStreamInterfaceClass(nullptr, &FMemoryStream::create, IMemoryStream::iid.bytes());
 
-// The bytes between the stream's position and its end; -1 when the stream
-// cannot tell.
-int64 bytesLeft(FStream& stream) {
-    int64 at = stream.tell();
-    if (at < 0)
-        return -1;
-    int64 end = stream.seek(0, FStreamer::kSeekEnd);
-    stream.seek(at, FStreamer::kSeekSet);
-    return end < 0 ? -1 : end - at;
-}
-
 }  // namespace
 
 FMemoryStream::FMemoryStream()
@@ -259,7 +248,7 @@ bool FMemoryStream::load(FArchive& archive) {
     if (count == 0)
         return true;
     // The count comes from outside: it must fit what the stream still holds.
-    int64 left = bytesLeft(*stream);
+    int64 left = stream->bytesLeft();
     if (count < 0 || (left >= 0 && count > left))
         return false;
     if (!setSize(count) || size != count)

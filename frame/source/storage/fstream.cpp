@@ -92,6 +92,15 @@ bool FStream::compare(FStream* other) {
     }
 }
 
+int64 FStream::bytesLeft() {
+    int64 at = tell();
+    if (at < 0)
+        return -1;
+    int64 end = seek(0, kSeekEnd);
+    seek(at, kSeekSet);
+    return end < 0 ? -1 : end - at;
+}
+
 int32 FStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
     int64 got = readRaw(buffer, numBytes);
     if (got <= 0)

@@ -86,6 +86,10 @@ public:
     bool copyAllFrom(FStream* source);
     // True when both streams, each rewound first, hold the same bytes.
     bool compare(FStream* other);
+    // The bytes between the position and the end, the position kept; -1 when
+    // the stream cannot tell. For checking a count read from the stream
+    // before it is trusted.
+    int64 bytesLeft();
 
     // Reads one text line into line: the characters up to a CR or LF, the
     // whole run of line ends after them consumed. With trim, blanks (space,
