@@ -155,18 +155,11 @@ bool FNewArchive::writeClassHeader(const MetaClass* metaClass) {
 // Reading
 
 bool FNewArchive::readSize(int32& size) {
-    if (!stream->readInt32(size) || size < 0) {
-        setError(kBadRecord);
-        return false;
-    }
-    int64 here = stream->tell();
-    int64 end = stream->seek(0, FStreamer::kSeekEnd);
-    stream->seek(here, FStreamer::kSeekSet);
-    if (end < here || size > end - here) {
-        setError(kBadRecord);
-        return false;
-    }
-    return true;
+    // A stream that cannot tell what it holds (-1) fits no size.
+    if (stream->readInt32(size) && size >= 0 && size <= stream->bytesLeft())
+        return true;
+    setError(kBadRecord);
+    return false;
 }
 
 bool FNewArchive::skip(int32 size) {
