@@ -43,7 +43,6 @@ FNewArchive::FNewArchive(FStream* stream, int32 mode)
       written(nullptr),
       objects(nullptr),
       classes(nullptr) {
-    (void)gBinFileType;
     // Without a stream the archive has no tables and reads and writes
     // nothing.
     if (!stream)
@@ -125,7 +124,7 @@ bool FNewArchive::storeObject(CmObject* object, bool tracking) {
     if (!metaClass || !writeClassRecords(metaClass))
         return failed();
     int64 sizeField = stream->tell();
-    int32 sizePosition = getPosition();
+    int32 sizePosition = static_cast<int32>(sizeField - base);
     if (!stream->writeInt32(0))
         return failed();
     if (tracking)
