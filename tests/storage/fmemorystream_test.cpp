@@ -14,6 +14,7 @@
 #include "support/testattributes.h"
 
 using namespace Kestrovan;
+using KestrovanTest::bytesOf;
 using KestrovanTest::MemoryStream;
 using KestrovanTest::TestArchive;
 using KestrovanTest::TestAttributes;
@@ -23,10 +24,6 @@ namespace {
 std::vector<uint8> contents(const FMemoryStream& stream) {
     const uint8* data = stream.getData();
     return data ? std::vector<uint8>(data, data + stream.getSize()) : std::vector<uint8>();
-}
-
-std::vector<uint8> bytesOf(const std::string& text) {
-    return std::vector<uint8>(text.begin(), text.end());
 }
 
 void write(FMemoryStream& stream, const std::string& text) {

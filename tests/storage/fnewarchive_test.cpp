@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "containers/cmstring.h"
@@ -134,16 +135,22 @@ protected:
         offset += 2;
     }
 
+    // Writes the objects, with tracking, through one archive made at the
+    // stream's position; false from the first that fails.
+    bool writeObjects(std::initializer_list<CmObject*> objects) {
+        FNewArchive writer(&stream, FArchive::kWriting);
+        for (CmObject* object : objects)
+            if (!writer.writeObject(object))
+                return false;
+        return true;
+    }
+
     FMemoryStream stream;
 };
 
 TEST_F(FNewArchiveTest, SameTrackedObjectTwiceIsOneCopyThenItsSizeFieldPosition) {
     CountedObject object(41);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&object));
-        ASSERT_TRUE(writer.writeObject(&object));
-    }
+    ASSERT_TRUE(writeObjects({&object, &object}));
     int64 offset = 0;
     expectRecord(offset, FNewArchive::kBaseClassTag, "CmObject", 0);
     expectRecord(offset, FNewArchive::kClassTag, "CountedObject", 0);
@@ -228,11 +235,7 @@ TEST_F(FNewArchiveTest, ObjectGraphWithSharedNodesReadsBackShared) {
     GraphNode root(1, new GraphNode(2, shared));
     shared->addReference();
     GraphNode other(3, shared);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&root));
-        ASSERT_TRUE(writer.writeObject(&other));
-    }
+    ASSERT_TRUE(writeObjects({&root, &other}));
     stream.rewind();
     FNewArchive reader(&stream, FArchive::kReading);
     auto* readRoot = static_cast<GraphNode*>(reader.readObject("GraphNode"));
@@ -251,13 +254,7 @@ TEST_F(FNewArchiveTest, UnknownClassIsSkippedAndReadsAsNull) {
     UnknownNode unknown(1, new CountedObject(2));
     UnknownNode again(3);
     CountedObject next(4);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&unknown));
-        ASSERT_TRUE(writer.writeObject(&again));
-        ASSERT_TRUE(writer.writeObject(&next));
-        ASSERT_TRUE(writer.writeObject(&unknown));
-    }
+    ASSERT_TRUE(writeObjects({&unknown, &again, &next, &unknown}));
     stream.rewind();
     FNewArchive reader(&stream, FArchive::kReading);
     EXPECT_EQ(nullptr, reader.readObject(nullptr));
@@ -280,11 +277,7 @@ TEST_F(FNewArchiveTest, ClassRecordInsideSkippedDataIsReadFromItsPosition) {
     // records that the second one refers to.
     UnknownNode unknown(1, new DerivedNode(2));
     DerivedNode outside(3);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&unknown));
-        ASSERT_TRUE(writer.writeObject(&outside));
-    }
+    ASSERT_TRUE(writeObjects({&unknown, &outside}));
     stream.rewind();
     FNewArchive reader(&stream, FArchive::kReading);
     EXPECT_EQ(nullptr, reader.readObject(nullptr));
@@ -301,13 +294,7 @@ TEST_F(FNewArchiveTest, ObjectsAreReadToTheEndOfTheirData) {
     ShortReader shortReader;
     FailingNode failing;
     CountedObject after(6);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&shortReader));
-        ASSERT_TRUE(writer.writeObject(&after));
-        ASSERT_TRUE(writer.writeObject(&failing));
-        ASSERT_TRUE(writer.writeObject(&after));
-    }
+    ASSERT_TRUE(writeObjects({&shortReader, &after, &failing, &after}));
     stream.rewind();
     FNewArchive reader(&stream, FArchive::kReading);
     CmObject* first = reader.readObject(nullptr);
@@ -330,11 +317,7 @@ TEST_F(FNewArchiveTest, ObjectsAreReadToTheEndOfTheirData) {
 
 TEST_F(FNewArchiveTest, ObjectOfAnotherClassIsRefused) {
     CountedObject object(1);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&object));
-        ASSERT_TRUE(writer.writeObject(&object));
-    }
+    ASSERT_TRUE(writeObjects({&object, &object}));
     stream.rewind();
     {
         FNewArchive reader(&stream, FArchive::kReading);
@@ -354,10 +337,7 @@ TEST_F(FNewArchiveTest, ObjectOfAnotherClassIsRefused) {
 }
 
 TEST_F(FNewArchiveTest, NullObjectIsZero) {
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(nullptr));
-    }
+    ASSERT_TRUE(writeObjects({nullptr}));
     EXPECT_EQ(4, stream.getSize());
     EXPECT_EQ(0, int32At(0));
     stream.rewind();
@@ -372,11 +352,7 @@ TEST_F(FNewArchiveTest, NullObjectIsZero) {
 TEST_F(FNewArchiveTest, PositionsCountFromWhereTheArchiveStarted) {
     stream.writeInt32(0x12345678);
     CountedObject object(8);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&object));
-        ASSERT_TRUE(writer.writeObject(&object));
-    }
+    ASSERT_TRUE(writeObjects({&object, &object}));
     int64 offset = 4;
     expectRecord(offset, FNewArchive::kBaseClassTag, "CmObject", 0);
     expectRecord(offset, FNewArchive::kClassTag, "CountedObject", 0);
@@ -394,10 +370,7 @@ TEST_F(FNewArchiveTest, PositionsCountFromWhereTheArchiveStarted) {
 
 TEST_F(FNewArchiveTest, KeptObjectsLiveAsLongAsTheArchive) {
     CountedObject object(3);
-    {
-        FNewArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(writer.writeObject(&object));
-    }
+    ASSERT_TRUE(writeObjects({&object}));
     int32 liveBefore = CountedObject::liveCount();
     stream.rewind();
     {

@@ -12,14 +12,11 @@
 #include "support/testarchive.h"
 
 using namespace Kestrovan;
+using KestrovanTest::bytesOf;
 using KestrovanTest::MemoryStream;
 using KestrovanTest::TestArchive;
 
 namespace {
-
-std::vector<uint8> bytesOf(const std::string& text) {
-    return std::vector<uint8>(text.begin(), text.end());
-}
 
 std::vector<uint8> pattern(int32 count) {
     std::vector<uint8> bytes(static_cast<size_t>(count));

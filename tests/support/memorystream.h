@@ -2,6 +2,7 @@
 // made to stop at a position, as on a full disk).
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "support/memorystreamer.h"
 
 namespace KestrovanTest {
+
+// The bytes of a text, for streams made of or compared with it.
+inline std::vector<uint8> bytesOf(const std::string& text) {
+    return std::vector<uint8>(text.begin(), text.end());
+}
 
 class MemoryStream : public Kestrovan::FStream {
     FCLASS(MemoryStream, Kestrovan::FStream)
