@@ -188,7 +188,7 @@ bool CmHashTable::add(CmObject* element) {
 
 bool CmHashTable::remove(CmObject* object) {
     CmHashBucket* bucket = object ? bucketOf(object) : nullptr;
-    if (!bucket || !bucket->removeEqual(object, releasing()))
+    if (!bucket || !bucket->removeEqual(object, releasesElements()))
         return false;
     count--;
     return true;
@@ -198,7 +198,7 @@ bool CmHashTable::removeFromAnyBucket(CmObject* element) {
     if (!element)
         return false;
     for (int32 i = 0; i < size; i++) {
-        if (buckets[i].removeElement(element, releasing())) {
+        if (buckets[i].removeElement(element, releasesElements())) {
             count--;
             return true;
         }
@@ -215,7 +215,7 @@ bool CmHashTable::removeAtIterator(CmIterator* iterator) {
 }
 
 void CmHashTable::removeAll() {
-    for (int32 i = 0; i < size; i++) buckets[i].removeAll(releasing());
+    for (int32 i = 0; i < size; i++) buckets[i].removeAll(releasesElements());
     count = 0;
 }
 
