@@ -3,14 +3,14 @@
 #include <limits>
 #include <new>
 
+#include "containers/tnodechain.h"
+
 namespace Kestrovan {
 
 // --- CmHashBucket -------------------------------------------------------------
 
 void CmHashBucket::append(CmObject* element) {
-    Node* node = new Node{nullptr, element};
-    (tail ? tail->next : head) = node;
-    tail = node;
+    NodeChain::append(head, tail, new Node{nullptr, element});
     count++;
 }
 
@@ -23,9 +23,7 @@ bool CmHashBucket::removeElement(CmObject* element, bool release) {
     }
     if (!node)
         return false;
-    (before ? before->next : head) = node->next;
-    if (tail == node)
-        tail = before;
+    NodeChain::unlink(head, tail, before, node);
     count--;
     delete node;
     if (release)
