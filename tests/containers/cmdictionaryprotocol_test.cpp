@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "containers/cmbtreedictionary.h"
 #include "containers/cmdictionary.h"
 #include "containers/cmhashdictionary.h"
 #include "containers/cmlinkedlist.h"
@@ -28,6 +29,11 @@ struct Empty<CmDictionary> {
 template <>
 struct Empty<CmHashDictionary> {
     static CmHashDictionary* make() { return new CmHashDictionary(10); }
+};
+
+template <>
+struct Empty<CmBTreeDictionary> {
+    static CmBTreeDictionary* make() { return new CmBTreeDictionary(3); }
 };
 
 // An association counted among the CountedObjects alive.
@@ -64,7 +70,7 @@ protected:
     Dictionary* dictionary = nullptr;
 };
 
-typedef ::testing::Types<CmDictionary, CmHashDictionary> Dictionaries;
+typedef ::testing::Types<CmDictionary, CmHashDictionary, CmBTreeDictionary> Dictionaries;
 TYPED_TEST_SUITE(DictionaryTest, Dictionaries);
 
 }  // namespace

@@ -246,7 +246,7 @@ void CmContainer::retainElement(CmObject* element) const {
 }
 
 void CmContainer::releaseElement(CmObject* element) const {
-    if (element && (ownership == kOwns || ownership == kShares))
+    if (element && releasesElements())
         element->dropReference();
 }
 

@@ -126,6 +126,8 @@ protected:
     // in mode 2) and on each removal that releases (drops one in modes 1, 2).
     void retainElement(CmObject* element) const;
     void releaseElement(CmObject* element) const;
+    // Whether removals drop a reference on the element (modes 1 and 2).
+    bool releasesElements() const { return ownership == kOwns || ownership == kShares; }
     // An object that load or loadAttributes read but add refused: gives up
     // the reference it came with. Containers whose elements carry references
     // of their own (the dictionaries' associations) give those up as well.

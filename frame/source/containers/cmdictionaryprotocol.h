@@ -9,7 +9,8 @@
 // modes 1 and 2 the caller hands one reference to the key and one to the
 // value over with them, and the dictionary releases both when the entry
 // leaves. removeAt and removeAtIterator are the container's: they release the
-// association in modes 1 and 2 and leave its key and value to the caller.
+// association in modes 1 and 2 and leave its key and value to the caller,
+// unless the dictionary hooks the container's removal (CmBTreeDictionary).
 #pragma once
 
 #include <memory>
@@ -79,7 +80,7 @@ public:
             return false;
         this->releaseElement(storedKey);
         this->releaseElement(value);
-        if (this->ownership != CmContainer::kOwns && this->ownership != CmContainer::kShares)
+        if (!this->releasesElements())
             association->dropReference();
         return true;
     }
@@ -87,7 +88,7 @@ public:
     // the associations in every mode; the mode stays.
     void removeAll() override {
         int16 mode = this->ownership;
-        if (mode == CmContainer::kOwns || mode == CmContainer::kShares) {
+        if (this->releasesElements()) {
             std::unique_ptr<CmIterator> iterator(this->newIterator());
             while (!iterator->done()) {
                 if (auto* association = dynamic_cast<CmAssociation*>(iterator->next())) {

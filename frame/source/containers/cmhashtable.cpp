@@ -3,14 +3,14 @@
 #include <limits>
 #include <new>
 
+#include "containers/tnodechain.h"
+
 namespace Kestrovan {
 
 // --- CmHashBucket -------------------------------------------------------------
 
 void CmHashBucket::append(CmObject* element) {
-    Node* node = new Node{nullptr, element};
-    (tail ? tail->next : head) = node;
-    tail = node;
+    NodeChain::append(head, tail, new Node{nullptr, element});
     count++;
 }
 
@@ -23,9 +23,7 @@ bool CmHashBucket::removeElement(CmObject* element, bool release) {
     }
     if (!node)
         return false;
-    (before ? before->next : head) = node->next;
-    if (tail == node)
-        tail = before;
+    NodeChain::unlink(head, tail, before, node);
     count--;
     delete node;
     if (release)
@@ -188,7 +186,7 @@ bool CmHashTable::add(CmObject* element) {
 
 bool CmHashTable::remove(CmObject* object) {
     CmHashBucket* bucket = object ? bucketOf(object) : nullptr;
-    if (!bucket || !bucket->removeEqual(object, releasing()))
+    if (!bucket || !bucket->removeEqual(object, releasesElements()))
         return false;
     count--;
     return true;
@@ -198,7 +196,7 @@ bool CmHashTable::removeFromAnyBucket(CmObject* element) {
     if (!element)
         return false;
     for (int32 i = 0; i < size; i++) {
-        if (buckets[i].removeElement(element, releasing())) {
+        if (buckets[i].removeElement(element, releasesElements())) {
             count--;
             return true;
         }
@@ -215,7 +213,7 @@ bool CmHashTable::removeAtIterator(CmIterator* iterator) {
 }
 
 void CmHashTable::removeAll() {
-    for (int32 i = 0; i < size; i++) buckets[i].removeAll(releasing());
+    for (int32 i = 0; i < size; i++) buckets[i].removeAll(releasesElements());
     count = 0;
 }
 

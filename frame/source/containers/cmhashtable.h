@@ -130,7 +130,6 @@ private:
     CmHashBucket* bucketOf(const CmObject* object) const;
     // Removes that very pointer from the first bucket holding it.
     bool removeFromAnyBucket(CmObject* element);
-    bool releasing() const { return ownership == kOwns || ownership == kShares; }
     // Empties the table and frees the buckets: size 0.
     void freeBuckets();
     // An array of n empty buckets, or null.

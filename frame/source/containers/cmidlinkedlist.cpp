@@ -188,18 +188,6 @@ CmIDLink* CmIDLinkedList::removeFirst() {
     return first;
 }
 
-void CmIDLinkedList::removeAll() {
-    CmIDLink* link = head;
-    forget();
-    while (link) {
-        // The links are left as they are: a copy in mode 0 or 2 may share
-        // the chain and be walked still.
-        CmIDLink* following = link->next;
-        releaseElement(link);
-        link = following;
-    }
-}
-
 bool CmIDLinkedList::takeOver(CmIDLinkedList& other) {
     if (&other == this)
         return false;

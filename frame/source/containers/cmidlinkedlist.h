@@ -100,10 +100,9 @@ public:
     // modes 1 and 2 the list's reference passes to the caller); its own links
     // are left as they were. Null when empty.
     CmIDLink* removeFirst();
-    // Releases every element. Their links are left as they were and mean
-    // nothing until an insertion sets them again (unlink takes such an
+    // removeAll releases every element. Their links are left as they were and
+    // mean nothing until an insertion sets them again (unlink takes such an
     // element for one in a list).
-    void removeAll() override;
 
     // These move elements without adding or dropping references. takeOver
     // empties this list, then takes other's elements and mode; false when

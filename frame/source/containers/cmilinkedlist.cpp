@@ -180,18 +180,6 @@ bool CmILinkedList::removeAtIterator(CmIterator* iterator) {
     return unlink(dynamic_cast<CmILink*>(iterator->current()));
 }
 
-void CmILinkedList::removeAll() {
-    CmILink* link = head;
-    forget();
-    while (link) {
-        // The link is left as it is: a copy in mode 0 or 2 may share the
-        // chain and be walked still.
-        CmILink* following = link->next;
-        releaseElement(link);
-        link = following;
-    }
-}
-
 CmIterator* CmILinkedList::newIterator() const {
     return new CmILinkedListIterator(this);
 }

@@ -84,9 +84,8 @@ public:
     bool removeLink(CmILink* link);
     bool removeAt(int32 index) override;
     bool removeAtIterator(CmIterator* iterator) override;
-    // Releases every element. Their links are left as they were and mean
-    // nothing until an insertion sets them again.
-    void removeAll() override;
+    // removeAll releases every element. Their links are left as they were and
+    // mean nothing until an insertion sets them again.
 
     CmIterator* newIterator() const override;
 

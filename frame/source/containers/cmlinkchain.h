@@ -96,6 +96,18 @@ public:
     Link* getHead() const { return head; }
     Link* getTail() const { return tail; }
 
+    // Releases every element. Their links are left as they were: a copy in
+    // mode 0 or 2 may share the chain and be walked still.
+    void removeAll() override {
+        Link* link = head;
+        forget();
+        while (link) {
+            Link* following = link->getNext();
+            releaseElement(link);
+            link = following;
+        }
+    }
+
 protected:
     // Empties the list without touching its elements.
     void forget() {

@@ -27,11 +27,7 @@ public:
         Node* node = new (std::nothrow) Node{nullptr, value, tail};
         if (!node)
             return false;
-        if (tail)
-            tail->next = node;
-        else
-            head = node;
-        tail = node;
+        NodeChain::append(head, tail, node);
         this->size++;
         return true;
     }

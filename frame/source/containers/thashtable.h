@@ -55,11 +55,7 @@ public:
         Node* node = new (std::nothrow) Node{nullptr, value};
         if (!node)
             return false;
-        if (bucket->head)
-            bucket->tail->next = node;
-        else
-            bucket->head = node;
-        bucket->tail = node;
+        NodeChain::append(bucket->head, bucket->tail, node);
         bucket->count++;
         count++;
         return true;
@@ -67,16 +63,8 @@ public:
     // Removes the first element of the value's bucket that equals it.
     bool remove(const T& value) override {
         Bucket* bucket = bucketOf(value);
-        if (!bucket)
-            return false;
-        Node* previous = nullptr;
-        for (Node* node = bucket->head; node; previous = node, node = node->next) {
-            if (node->value == value) {
-                unlink(*bucket, previous, node);
-                return true;
-            }
-        }
-        return false;
+        return bucket &&
+               freeUnlinked(*bucket, NodeChain::unlinkEqual(bucket->head, bucket->tail, value));
     }
     // Removes the first element equal to the iterator's current one, which
     // need not be the node it stands on.
@@ -93,12 +81,7 @@ public:
                 index -= bucket.count;
                 continue;
             }
-            Node* previous = index > 0 ? NodeChain::at(bucket.head, index - 1) : nullptr;
-            Node* node = previous ? previous->next : bucket.head;
-            if (!node)
-                return false;
-            unlink(bucket, previous, node);
-            return true;
+            return freeUnlinked(bucket, NodeChain::unlinkAt(bucket.head, bucket.tail, index));
         }
         return false;
     }
@@ -163,16 +146,14 @@ private:
         Bucket* bucket = bucketOf(value);
         return bucket ? NodeChain::find(bucket->head, value) : nullptr;
     }
-    void unlink(Bucket& bucket, Node* previous, Node* node) {
-        if (previous)
-            previous->next = node->next;
-        else
-            bucket.head = node->next;
-        if (bucket.tail == node)
-            bucket.tail = previous;
+    // Frees a node taken out of the bucket; false for null.
+    bool freeUnlinked(Bucket& bucket, Node* node) {
+        if (!node)
+            return false;
         bucket.count--;
         count--;
         delete node;
+        return true;
     }
 
     THashFunction hashFunction;

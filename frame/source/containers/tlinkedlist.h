@@ -26,11 +26,7 @@ public:
         Node* node = new (std::nothrow) Node{nullptr, value};
         if (!node)
             return false;
-        if (head)
-            tail->next = node;
-        else
-            head = node;
-        tail = node;
+        NodeChain::append(head, tail, node);
         this->size++;
         return true;
     }
@@ -46,14 +42,7 @@ public:
         return true;
     }
     bool remove(const T& value) override {
-        Node* previous = nullptr;
-        for (Node* node = head; node; previous = node, node = node->next) {
-            if (node->value == value) {
-                unlink(previous, node);
-                return true;
-            }
-        }
-        return false;
+        return freeUnlinked(NodeChain::unlinkEqual(head, tail, value));
     }
     bool removeAtIterator(TIterator<T>* iterator) override {
         return iterator && remove(*iterator->current());
@@ -61,12 +50,7 @@ public:
     bool removeAt(int32 index) override {
         if (index < 0 || index >= this->size)
             return false;
-        Node* previous = index > 0 ? NodeChain::at(head, index - 1) : nullptr;
-        Node* node = previous ? previous->next : head;
-        if (!node)
-            return false;
-        unlink(previous, node);
-        return true;
+        return freeUnlinked(NodeChain::unlinkAt(head, tail, index));
     }
     void removeAll() override {
         NodeChain::free(head);
@@ -99,17 +83,13 @@ private:
         T value;
     };
 
-    // Unlinks node, whose predecessor is previous (null for the head), and
-    // frees it.
-    void unlink(Node* previous, Node* node) {
-        if (previous)
-            previous->next = node->next;
-        else
-            head = node->next;
-        if (tail == node)
-            tail = previous;
+    // Frees a node taken out of the chain; false for null.
+    bool freeUnlinked(Node* node) {
+        if (!node)
+            return false;
         delete node;
         this->size--;
+        return true;
     }
 
     Node* head;

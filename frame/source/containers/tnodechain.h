@@ -1,5 +1,6 @@
-// Walks over a chain of heap nodes linked by next, as the linked lists and the
-// hash table's buckets keep them. A node has the fields next and value.
+// Walks over and edits a chain of heap nodes linked by next, as the linked
+// lists and the hash tables' buckets keep them. A node has the fields next and
+// value (append and unlink need only next).
 #pragma once
 
 #include "containers/tcontainer.h"
@@ -29,6 +30,52 @@ template <class Node>
 Node* at(Node* head, int32 index) {
     for (; index > 0 && head; index--) head = head->next;
     return head;
+}
+
+// Links node, whose next is null, behind tail; into an empty chain as its
+// head.
+template <class Node>
+void append(Node*& head, Node*& tail, Node* node) {
+    (tail ? tail->next : head) = node;
+    tail = node;
+}
+
+// Takes node out of the chain from head to tail; previous is the node before
+// it, null for the head. The node is not freed.
+template <class Node>
+void unlink(Node*& head, Node*& tail, Node* previous, Node* node) {
+    (previous ? previous->next : head) = node->next;
+    if (tail == node)
+        tail = previous;
+}
+
+// Takes the first node whose value equals value out of the chain and answers
+// it, not freed; null when there is none.
+template <class Node, class T>
+Node* unlinkEqual(Node*& head, Node*& tail, const T& value) {
+    Node* previous = nullptr;
+    for (Node* node = head; node; previous = node, node = node->next) {
+        if (node->value == value) {
+            unlink(head, tail, previous, node);
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+// Takes the node index (at least 0) steps from head out of the chain and
+// answers it, not freed; null when the chain is shorter.
+template <class Node>
+Node* unlinkAt(Node*& head, Node*& tail, int32 index) {
+    Node* previous = nullptr;
+    Node* node = head;
+    for (; index > 0 && node; index--) {
+        previous = node;
+        node = node->next;
+    }
+    if (node)
+        unlink(head, tail, previous, node);
+    return node;
 }
 
 // Frees every node from head onwards; head becomes null.
