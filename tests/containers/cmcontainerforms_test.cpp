@@ -8,6 +8,7 @@
 
 #include "base/classfactory.h"
 #include "containers/cmdlinkedlist.h"
+#include "containers/iptr.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmorderedarray.h"
 #include "containers/cmqueue.h"
@@ -24,10 +25,7 @@ namespace {
 
 typedef std::vector<int32> Values;
 
-struct Dropper {
-    void operator()(CmContainer* container) const { container->dropReference(); }
-};
-typedef std::unique_ptr<CmContainer, Dropper> ContainerHolder;
+typedef Held<CmContainer> ContainerHolder;
 
 template <class Container>
 class ContainerForms : public CountedObjectTest {

@@ -2,17 +2,14 @@
 // and their texts read back as UTF-8.
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "containers/iptr.h"
 #include "storage/fnpath.h"
 
 namespace KestrovanTest {
 
-struct PathRelease {
-    void operator()(Kestrovan::FPath* path) const { path->dropReference(); }
-};
-using PathPtr = std::unique_ptr<Kestrovan::FNPath, PathRelease>;
+using PathPtr = Kestrovan::Held<Kestrovan::FNPath>;
 
 inline PathPtr nativePath(const std::string& posix, int16_t kind = Kestrovan::FPath::kFile) {
     PathPtr path(new Kestrovan::FNPath(kind));

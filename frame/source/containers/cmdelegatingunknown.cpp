@@ -3,6 +3,7 @@
 #include "components/fcomponentregistry.h"
 #include "components/fmodulebase.h"
 #include "containers/cmuid.h"
+#include "containers/iptr.h"
 #include "containers/ipersistent.h"
 #include "storage/fattributes.h"
 
@@ -11,26 +12,6 @@ namespace Kestrovan {
 namespace {
 
 const char* const kStateKey = "ObjData";
-
-// Drops the reference of an interface or object at the end of a scope.
-template <class T>
-class Released {
-public:
-    explicit Released(T* held) : held(held) {}
-    ~Released() {
-        if (held)
-            held->dropReference();
-    }
-    Released(const Released&) = delete;
-    Released& operator=(const Released&) = delete;
-
-    T* operator->() const { return held; }
-    T* get() const { return held; }
-    explicit operator bool() const { return held != nullptr; }
-
-private:
-    T* held;
-};
 
 }  // namespace
 
@@ -86,10 +67,10 @@ IPersistent* CmDelegatingUnknown::recreate(const FUID& classID) {
 }
 
 bool CmDelegatingUnknown::save(FArchive& archive) {
-    Released<IPersistent> component(persistent());
+    Held<IPersistent> component(persistent());
     if (!component)
         return false;
-    Released<FAttributes> state(FAttributes::newTree());
+    Held<FAttributes> state(FAttributes::newTree());
     if (!state || component->saveState(state.get()) != kResultOk)
         return false;
     CmUID classID;
@@ -102,17 +83,17 @@ bool CmDelegatingUnknown::load(FArchive& archive) {
     CmUID classID;
     if (!classID.load(archive))
         return false;
-    Released<IPersistent> component(recreate(classID));
+    Held<IPersistent> component(recreate(classID));
     if (!component)
         return false;
-    Released<FAttributes> state(FAttributes::newTree());
+    Held<FAttributes> state(FAttributes::newTree());
     if (!state || !state->load(archive))
         return false;
     return component->loadState(state.get()) == kResultOk;
 }
 
 bool CmDelegatingUnknown::saveAttributes(FAttributes& attributes) {
-    Released<IPersistent> component(persistent());
+    Held<IPersistent> component(persistent());
     if (!component)
         return false;
     CmUID classID;
@@ -132,7 +113,7 @@ bool CmDelegatingUnknown::loadAttributes(FAttributes& attributes) {
     CmUID classID;
     if (!classID.loadAttributes(attributes))
         return false;
-    Released<IPersistent> component(recreate(classID));
+    Held<IPersistent> component(recreate(classID));
     if (!component)
         return false;
     FAttributes* state = attributes.getAttributes(kStateKey);

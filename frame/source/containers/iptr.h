@@ -3,6 +3,7 @@
 // alive without an ownership mode.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 namespace Kestrovan {
@@ -59,5 +60,20 @@ public:
 private:
     T* ptr;
 };
+
+// Drops a reference; the deleter of Held.
+struct DropReference {
+    template <class T>
+    void operator()(T* object) const {
+        if (object)
+            object->dropReference();
+    }
+};
+
+// Holds a reference it takes over (unlike IPtr, which adds its own): for an
+// object or interface made or handed out for the caller, dropped at the end
+// of the scope.
+template <class T>
+using Held = std::unique_ptr<T, DropReference>;
 
 }  // namespace Kestrovan

@@ -1,23 +1,14 @@
 // Helpers of the native file system's sources, used only inside the storage
-// library: the POSIX text of a path as the system calls take it, the holder
-// that releases a path or iterator made for the caller, and a held copy.
+// library: the POSIX text of a path as the system calls take it, and a held
+// copy of a path.
 #pragma once
 
-#include <memory>
-
+#include "containers/iptr.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
 
-struct DropReference {
-    void operator()(CmObject* object) const {
-        if (object)
-            object->dropReference();
-    }
-};
-template <class T>
-using Held = std::unique_ptr<T, DropReference>;
 
 // A copy of the path (or other object) of the same class, held.
 template <class T>
