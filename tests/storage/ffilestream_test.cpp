@@ -245,14 +245,14 @@ TEST_F(FFileStreamTest, OnlyStreamsThatMayWriteAnnounceTheirFileAtTheEnd) {
                  {FFileStream::kModeReadWriteToo, "rb+", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        monitor.changes.clear();
+        monitor.changes().clear();
         FFileStream* stream = open("told.bin", c.mode, c.handleMode);
         stream->setPath(path);
         stream->dropReference();
-        ASSERT_EQ(monitor.changes.size(), c.changes);
+        ASSERT_EQ(monitor.changes().size(), c.changes);
         if (c.changes) {
-            EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeWritten);
-            EXPECT_EQ(monitor.changes[0].path, folder / "told.bin");
+            EXPECT_EQ(monitor.changes()[0].kind, FNFileSystem::kChangeWritten);
+            EXPECT_EQ(monitor.changes()[0].path, folder / "told.bin");
         }
     }
     path->dropReference();

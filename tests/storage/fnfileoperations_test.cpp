@@ -44,8 +44,8 @@ TEST_F(FNFileOperationsTest, RemovingAFileIsAnnounced) {
     PathPtr file = nativePath(folder / "gone.txt");
     EXPECT_TRUE(system.remove(file.get()));
     EXPECT_FALSE(folder.exists("gone.txt"));
-    ASSERT_EQ(monitor.changes.size(), 1u);
-    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeRemoved);
+    ASSERT_EQ(monitor.changes().size(), 1u);
+    EXPECT_EQ(monitor.changes()[0].kind, FNFileSystem::kChangeRemoved);
     EXPECT_FALSE(system.remove(file.get()));
 }
 
@@ -54,7 +54,7 @@ TEST_F(FNFileOperationsTest, FailedRenameKeepsTheOldName) {
     PathPtr file = nativePath(folder / "keep.txt");
     EXPECT_FALSE(system.rename(file.get(), u"no/such/folder.txt"));
     EXPECT_EQ(posixOf(file.get()), folder / "keep.txt");
-    EXPECT_TRUE(monitor.changes.empty());
+    EXPECT_TRUE(monitor.changes().empty());
 }
 
 TEST_F(FNFileOperationsTest, MovesOnlyOntoFreeDestinations) {
@@ -70,11 +70,11 @@ TEST_F(FNFileOperationsTest, MovesOnlyOntoFreeDestinations) {
     EXPECT_TRUE(system.move(a.get(), c.get(), true));
     EXPECT_EQ(folder.read("c.txt"), "a");
     EXPECT_EQ(posixOf(a.get()), folder / "c.txt");
-    ASSERT_EQ(monitor.changes.size(), 2u);
-    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeRemoved);
-    EXPECT_EQ(monitor.changes[0].path, folder / "a.txt");
-    EXPECT_EQ(monitor.changes[1].kind, FNFileSystem::kChangeWritten);
-    EXPECT_EQ(monitor.changes[1].path, folder / "c.txt");
+    ASSERT_EQ(monitor.changes().size(), 2u);
+    EXPECT_EQ(monitor.changes()[0].kind, FNFileSystem::kChangeRemoved);
+    EXPECT_EQ(monitor.changes()[0].path, folder / "a.txt");
+    EXPECT_EQ(monitor.changes()[1].kind, FNFileSystem::kChangeWritten);
+    EXPECT_EQ(monitor.changes()[1].path, folder / "c.txt");
 }
 
 TEST_F(FNFileOperationsTest, CopiesFilesIntoFoldersButNeverOverFilesOrFromFolders) {
@@ -127,7 +127,7 @@ TEST_F(FNFileOperationsTest, TrashKeepsARecordAndStampsNamesItHoldsAlready) {
               0u)
         << record;
     EXPECT_TRUE(folder.exists("data/Trash/info/" + stamped + ".trashinfo"));
-    EXPECT_EQ(monitor.changes.back().kind, FNFileSystem::kChangeRemoved);
+    EXPECT_EQ(monitor.changes().back().kind, FNFileSystem::kChangeRemoved);
 
     PathPtr missing = nativePath(folder / "missing.txt");
     EXPECT_FALSE(system.moveToTrash(missing.get()));
@@ -264,7 +264,7 @@ TEST_F(FNFileOperationsTest, FoldersAreMadeWithTheirParentsAndCurrentFolderChang
     PathPtr deep = nativePath(folder / "p/q/r", FPath::kFolder);
     EXPECT_TRUE(system.createFolder(deep.get()));
     EXPECT_TRUE(folder.exists("p/q/r"));
-    EXPECT_EQ(monitor.changes.size(), 3u);
+    EXPECT_EQ(monitor.changes().size(), 3u);
     EXPECT_TRUE(system.createFolder(deep.get()));
     PathPtr root = nativePath("/", FPath::kFolder);
     EXPECT_TRUE(system.createFolder(root.get()));

@@ -64,15 +64,15 @@ TEST_F(FNFileSystemTest, CreatingAFileMakesItsMissingFoldersAndAnnouncesBoth) {
     PathPtr file = nativePath(folder / "a/b/c.txt");
     FStream* stream = system.createFile(file.get(), 2, nullptr);
     ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(monitor.changes.size(), 1u);
-    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeWritten);
-    EXPECT_EQ(monitor.changes[0].path, folder / "a/b");
-    EXPECT_TRUE(monitor.changes[0].ownMainPath);
+    ASSERT_EQ(monitor.changes().size(), 1u);
+    EXPECT_EQ(monitor.changes()[0].kind, FNFileSystem::kChangeWritten);
+    EXPECT_EQ(monitor.changes()[0].path, folder / "a/b");
+    EXPECT_TRUE(monitor.changes()[0].ownMainPath);
     EXPECT_EQ(stream->writeRaw("hello", 5), 5);
     EXPECT_TRUE(system.closeStream(stream));
-    ASSERT_EQ(monitor.changes.size(), 2u);
-    EXPECT_EQ(monitor.changes[1].kind, FNFileSystem::kChangeWritten);
-    EXPECT_EQ(monitor.changes[1].path, folder / "a/b/c.txt");
+    ASSERT_EQ(monitor.changes().size(), 2u);
+    EXPECT_EQ(monitor.changes()[1].kind, FNFileSystem::kChangeWritten);
+    EXPECT_EQ(monitor.changes()[1].path, folder / "a/b/c.txt");
     EXPECT_EQ(folder.read("a/b/c.txt"), "hello");
 }
 
@@ -102,9 +102,9 @@ TEST_F(FNFileSystemTest, WritesAndReadsBackInBothWays) {
         char buffer[3];
         EXPECT_EQ(in->readRaw(buffer, 3), 3);
         EXPECT_EQ(std::string(buffer, 3), "abc");
-        monitor.changes.clear();
+        monitor.changes().clear();
         system.closeStream(in);
-        EXPECT_TRUE(monitor.changes.empty());
+        EXPECT_TRUE(monitor.changes().empty());
     }
 }
 
@@ -163,18 +163,18 @@ TEST_F(FNFileSystemTest, RenamingIsAnnouncedWithTheNewAndTheOldPath) {
     ASSERT_TRUE(folder.write("old.txt", "x"));
     PathPtr file = nativePath(folder / "old.txt");
     ASSERT_TRUE(system.rename(file.get(), u"new.txt"));
-    ASSERT_EQ(monitor.changes.size(), 1u);
-    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeRenamed);
-    EXPECT_EQ(monitor.changes[0].path, folder / "new.txt");
-    EXPECT_EQ(monitor.changes[0].second, folder / "old.txt");
-    EXPECT_TRUE(monitor.changes[0].ownMainPath);
+    ASSERT_EQ(monitor.changes().size(), 1u);
+    EXPECT_EQ(monitor.changes()[0].kind, FNFileSystem::kChangeRenamed);
+    EXPECT_EQ(monitor.changes()[0].path, folder / "new.txt");
+    EXPECT_EQ(monitor.changes()[0].second, folder / "old.txt");
+    EXPECT_TRUE(monitor.changes()[0].ownMainPath);
 }
 
 TEST_F(FNFileSystemTest, NothingIsAnnouncedWithoutAMonitor) {
     FNMonitor::setInstance(nullptr);
     PathPtr made = nativePath(folder / "quiet", FPath::kFolder);
     EXPECT_TRUE(system.createFolder(made.get()));
-    EXPECT_TRUE(monitor.changes.empty());
+    EXPECT_TRUE(monitor.changes().empty());
 }
 
 // Archives mounted under "arc://": their members live in a memory file system.

@@ -1,10 +1,13 @@
-// RecordingMonitor: a file-system monitor that keeps every change reported
-// to it, installed for the life of the object.
+// RecordingMonitor: a file-system monitor that keeps every change delivered
+// to it, installed for the life of the object. changes() first runs a
+// delivery pass of the messenger, so that what was posted is seen.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "components/fmessage.h"
+#include "components/fmessenger.h"
 #include "storage/fnmonitor.h"
 #include "support/nativepaths.h"
 
@@ -20,17 +23,34 @@ public:
     };
 
     RecordingMonitor() { setInstance(this); }
-    ~RecordingMonitor() override { setInstance(nullptr); }
-
-    void postChange(Kestrovan::FileSystemChange* change) override {
-        Change seen{
-            change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
-            change->getPath() != change->getPath1() && change->getPath() != change->getPath2()};
-        changes.push_back(seen);
-        change->dropReference();
+    ~RecordingMonitor() override {
+        setInstance(nullptr);
+        if (Kestrovan::FMessenger* messenger = Kestrovan::FMessenger::instance())
+            messenger->cancelPosted(this);
     }
 
-    std::vector<Change> changes;
+    int32 handleMessage(Kestrovan::FMessage& message) override {
+        if (!message.isMessage(kPathChangedMessage))
+            return 0;
+        auto* change = static_cast<Kestrovan::FileSystemChange*>(message.getObject(kChangeKey));
+        if (change && change->isOfClass(Kestrovan::FileSystemChange::kClassName, true)) {
+            Change seen{
+                change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
+                change->getPath() != change->getPath1() && change->getPath() != change->getPath2()};
+            recorded.push_back(seen);
+        }
+        return 1;
+    }
+
+    // Every change delivered so far.
+    std::vector<Change>& changes() {
+        if (Kestrovan::FMessenger* messenger = Kestrovan::FMessenger::instance())
+            messenger->dispatchPosted();
+        return recorded;
+    }
+
+private:
+    std::vector<Change> recorded;
 };
 
 }  // namespace KestrovanTest

@@ -31,6 +31,22 @@ public:
         this->size++;
         return true;
     }
+    // Links the value at the tail (append) or the head (prepend); false
+    // only when no node can be had.
+    bool append(const T& value) { return add(value); }
+    bool prepend(const T& value) {
+        Node* node = new (std::nothrow) Node{head, value, nullptr};
+        if (!node)
+            return false;
+        (head ? head->prev : tail) = node;
+        head = node;
+        this->size++;
+        return true;
+    }
+    // Unlinks the first (last) value and answers it; the empty element when
+    // the list is empty.
+    T removeFirst() { return head ? take(head) : this->emptyElement; }
+    T removeLast() { return tail ? take(tail) : this->emptyElement; }
     bool remove(const T& value) override {
         Node* node = NodeChain::find(head, value);
         if (!node)
@@ -84,6 +100,12 @@ private:
     friend class TDLinkedListIterator<T>;
     template <class, class, class>
     friend class NodeChain::Iterator;
+
+    T take(Node* node) {
+        T value = node->value;
+        unlink(node);
+        return value;
+    }
 
     void unlink(Node* node) {
         if (node->prev)

@@ -76,6 +76,9 @@ public:
     // The error set by the archive; otherwise kStreamFailed (kept from then
     // on) when the stream reports itself invalid; otherwise 0.
     int32 getError();
+    // Forgets the error, for readers that skip a record that failed and go
+    // on with the next.
+    void clearError() { error = 0; }
 
     FStream* getStream() const { return stream; }
     int32 getMode() const { return mode; }

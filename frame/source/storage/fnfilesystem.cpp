@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/classfactory.h"
 #include "base/onetimeprocedure.h"
 #include "components/fdefaults.h"
+#include "components/imessenger.h"
 #include "containers/cmdate.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmtime.h"
@@ -378,7 +380,17 @@ uint32 FNFileSystem::getCreator() {
 
 void FNFileSystem::signalPathChange(int32 kind, FPath* path, FPath* secondPath) {
     FNMonitor* monitor = FNMonitor::instance();
-    if (!monitor)
+    IMessenger* messenger = getMessenger();
+    if (!monitor || !messenger)
+        return;
+    // The message is made through the class registry by its interface's ID:
+    // the messages live in a library above this one.
+    ClassFactory* factory = ClassFactory::instance();
+    FObject* made = factory ? factory->createByCID(IMessage::iid.bytes()) : nullptr;
+    IMessage* message = queryInterface<IMessage>(made);
+    if (made)
+        made->dropReference();
+    if (!message)
         return;
     auto nativeCopy = [](FPath* original) -> FNPath* {
         if (!original)
@@ -393,7 +405,12 @@ void FNFileSystem::signalPathChange(int32 kind, FPath* path, FPath* secondPath) 
     FNPath* first = nativeCopy(path);
     FNPath* second = nativeCopy(secondPath);
     FNPath* main = nativeCopy(first ? first : second);
-    monitor->postChange(new FileSystemChange(kind, main, first, second));
+    auto* change = new FileSystemChange(kind, main, first, second);
+    message->setMessageID(FNMonitor::kPathChangedMessage);
+    message->setUnknown(FNMonitor::kChangeKey, change);
+    change->dropReference();
+    if (messenger->post(monitor, message) != kResultOk)
+        message->dropReference();
 }
 
 }  // namespace Kestrovan

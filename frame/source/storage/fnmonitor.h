@@ -1,9 +1,11 @@
 // FileSystemChange: one change the native file system made on disk, with the
 // paths it concerns. FNMonitor: the process-wide receiver of these changes,
 // which tells the objects that watch the affected folders. The native file
-// system reports through the installed instance; with none installed nothing
-// is reported. Delivery to the watchers happens on the main thread, whichever
-// thread made the change.
+// system posts each change to the installed monitor through the messenger,
+// as the message "PathChanged" that owns the change under "change"; with no
+// monitor or no messenger nothing is reported. The monitor handles the
+// message on the main thread (handleMessage), whichever thread made the
+// change.
 #pragma once
 
 #include <initializer_list>
@@ -51,22 +53,19 @@ private:
     FNPath* path2;
 };
 
-class FNMonitor {
+class FNMonitor : public CmObject {
+    FCLASS(FNMonitor, CmObject)
+
 public:
     // The message that carries a change to the monitor, its object under
-    // the key "change".
+    // kChangeKey.
     static constexpr const char* kPathChangedMessage = "PathChanged";
-
-    virtual ~FNMonitor() = default;
+    static constexpr const char* kChangeKey = "change";
 
     // The monitor of the process; null while none is installed.
     static FNMonitor* instance() { return installed; }
     // Installs the monitor (null removes it); the caller keeps ownership.
     static void setInstance(FNMonitor* monitor) { installed = monitor; }
-
-    // Queues a change for the watchers, taking over the caller's reference;
-    // returns at once.
-    virtual void postChange(FileSystemChange* change) = 0;
 
 private:
     inline static FNMonitor* installed = nullptr;
