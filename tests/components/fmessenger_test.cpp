@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "components/freceiver.h"
 #include "support/countedobject.h"
 #include "support/messagerecorder.h"
@@ -54,6 +57,35 @@ public:
         return 0;
     }
     Ids received;
+};
+
+// A message made elsewhere: the messenger does not take it.
+class ForeignMessage : public CmObject, public IMessage {
+public:
+    int32 getInterface(const FUID& iid, void** obj) override {
+        if (supplyInterface<IMessage>(this, iid, obj))
+            return kResultOk;
+        return CmObject::getInterface(iid, obj);
+    }
+    int32 addReference() override { return CmObject::addReference(); }
+    int32 dropReference() override { return CmObject::dropReference(); }
+    bool isMessage(const char*) const override { return false; }
+    const char* getMessageID() const override { return "foreign"; }
+    int32 setMessageID(const char*) override { return kResultFalse; }
+    int32 setInt(const char*, int64) override { return kResultFalse; }
+    int32 getInt(const char*, int64&) override { return kResultFalse; }
+    int32 setFloat(const char*, double) override { return kResultFalse; }
+    int32 getFloat(const char*, double&) override { return kResultFalse; }
+    int32 setString8(const char*, const char*) override { return kResultFalse; }
+    const char* getString8(const char*) override { return nullptr; }
+    int32 setUnknown(const char*, FUnknown*) override { return kResultFalse; }
+    FUnknown* getUnknown(const char*) override { return nullptr; }
+};
+
+// Says so on the error output when it goes.
+class AnnouncedObject : public CmObject {
+public:
+    ~AnnouncedObject() override { fprintf(stderr, "released undelivered\n"); }
 };
 
 }  // namespace
@@ -176,6 +208,10 @@ TEST_F(FMessengerTest, ItsInterfacePostsOnlyItsOwnMessages) {
     EXPECT_EQ(face->hasPosted(&receiver), kResultOk);
     face->cancel(&receiver, nullptr);
     EXPECT_EQ(face->hasPosted(&receiver), kResultFalse);
+    ForeignMessage foreign;
+    EXPECT_EQ(face->post(&receiver, &foreign), kResultFalse);
+    EXPECT_EQ(foreign.getReferenceCount(), 1);
+    EXPECT_EQ(face->hasPosted(&receiver), kResultFalse);
 }
 
 TEST_F(FMessengerTest, PostsAndSendsByName) {
@@ -227,6 +263,19 @@ TEST_F(FMessengerTest, GroupsAreNumberedByPosition) {
     EXPECT_TRUE(messenger().sendToGroup(moved + 7, &sent));
     EXPECT_FALSE(messenger().removeGroup(moved + 7));
     EXPECT_TRUE(messenger().removeGroup(moved));
+}
+
+TEST(FMessengerDeathTest, ReleasesWhatIsStillPostedAtExit) {
+    EXPECT_EXIT(
+        {
+            // A receiver that never takes its messages back.
+            auto* receiver = new CmObject;
+            FMessage* message = newMessage("never");
+            message->setObject("object", new AnnouncedObject, FMessage::kOwn);
+            FMessenger::instance()->post(receiver, message);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "released undelivered");
 }
 
 TEST(FReceiver, TakesTheLowestFreeIdAndComparesById) {
