@@ -255,9 +255,9 @@ TEST(FPreferWorkerThreadThreaded, QueuesAKeyOnceAndPrefersJobsByKey) {
     EXPECT_LT(std::find(entries.begin(), entries.end(), "perform b"),
               std::find(entries.begin(), entries.end(), "perform a"));
     EXPECT_EQ(log.count("release refused"), 0);
+    worker->terminate();
     EXPECT_EQ(a.getReferenceCount(), 1);
     EXPECT_EQ(b.getReferenceCount(), 1);
-    worker->terminate();
 }
 
 TEST(FPreferWorkerThreadThreaded, PauseCancelsTheRunningJobAndCancelAllDropsTheRest) {
