@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "containers/tdlinkedlist.h"
+#include "containers/tlockeddlinkedlist.h"
 #include "support/containerwalk.h"
 
 using namespace Kestrovan;
@@ -129,4 +130,34 @@ TEST(TLinkedList, PrependKeepsTheTail) {
     EXPECT_EQ((std::vector<int32>{1, 2, 3}), walkForwards(list));
     list.add(4);
     EXPECT_EQ((std::vector<int32>{4, 3, 2, 1}), walkBackwards(list));
+}
+
+TEST(TDLinkedList, ServesAsAQueueFromEitherEnd) {
+    TDLinkedList<std::string> list;
+    list.append("b");
+    list.prepend("a");
+    list.append("c");
+    EXPECT_EQ(walkForwards(list), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(walkBackwards(list), (Texts{"c", "b", "a"}));
+    EXPECT_EQ(list.removeFirst(), "a");
+    EXPECT_EQ(list.removeLast(), "c");
+    EXPECT_EQ(list.removeLast(), "b");
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.removeFirst(), "");
+    // Prepending to an empty list makes the node the tail too.
+    list.prepend("x");
+    list.append("y");
+    EXPECT_EQ(walkBackwards(list), (Texts{"y", "x"}));
+}
+
+TEST(TLockedDLinkedList, TakesValuesFromEitherEnd) {
+    TLockedDLinkedList<int> queue;
+    for (int value : {1, 2}) queue.append(value);
+    queue.prepend(0);
+    EXPECT_EQ(queue.getCount(), 3);
+    EXPECT_EQ(queue.removeLast(), 2);
+    EXPECT_EQ(queue.removeFirst(), 0);
+    EXPECT_EQ(queue.removeFirst(), 1);
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(queue.removeFirst(), 0);
 }

@@ -34,35 +34,6 @@ public:
         FGuard guard(lock);
         return list.removeLast();
     }
-    bool remove(const T& value) {
-        FGuard guard(lock);
-        return list.remove(value);
-    }
-    bool contains(const T& value) {
-        FGuard guard(lock);
-        return list.contains(value);
-    }
-    // The index of the first value equal to value, or -1.
-    int32 indexOf(const T& value) {
-        FGuard guard(lock);
-        int32 index = 0;
-        TDLinkedListIterator<T> iterator(&list);
-        while (!iterator.done()) {
-            if (*iterator.next() == value)
-                return index;
-            index++;
-        }
-        return -1;
-    }
-    // The value at the index, or the empty value.
-    T at(int32 index) {
-        FGuard guard(lock);
-        return *list.at(index);
-    }
-    bool removeAt(int32 index) {
-        FGuard guard(lock);
-        return list.removeAt(index);
-    }
     bool isEmpty() {
         FGuard guard(lock);
         return list.isEmpty();
