@@ -51,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream->dropReference();
     reader.setOptions(data[0] & 0x7F);
     reader.parse(nullptr);
-    String line;
-    reader.getLineText(line);
     reader.getErrorText();
     reader.getCurrentElementName();
     return 0;
