@@ -383,11 +383,13 @@ TEST(FXmlParser, RegistersTheXmlFileTypeAtStartUp) {
 
 class RecordingHandler : public IXmlParserHandler {
 public:
-    int32 startElement(IXmlParser2*, const char* name, int32 count, const char** names,
+    int32 startElement(IXmlParser2* parser, const char* name, int32 count, const char** names,
                        const char** values, int32 isEmpty, void*) override {
         std::string line = std::string("start ") + name;
         for (int32 i = 0; i < count; ++i) line += std::string(" ") + names[i] + "=" + values[i];
         events.push_back(line + (isEmpty ? " /" : ""));
+        if (abortReason)
+            parser->abort(abortReason);
         return 1;
     }
     int32 endElement(IXmlParser2*, const char* name, void*) override {
@@ -401,6 +403,7 @@ public:
     }
 
     std::vector<std::string> events;
+    int32 abortReason = 0;
 };
 
 class FPlugXmlParserTest : public ::testing::Test {
@@ -451,6 +454,13 @@ TEST_F(FPlugXmlParserTest, RefusesTagsWithMoreThanFiftyAttributes) {
     ASSERT_EQ(0, init(tag(50) + tag(51)));
     EXPECT_EQ(1, parser->parse(nullptr));
     EXPECT_EQ(1u, handler.events.size());
+}
+
+TEST_F(FPlugXmlParserTest, HandlerAbortsTheRunningParse) {
+    ASSERT_EQ(0, init("<a><b/></a>"));
+    handler.abortReason = 1;
+    EXPECT_EQ(1, parser->parse(nullptr));
+    EXPECT_EQ((Events{"start a"}), handler.events);
 }
 
 TEST_F(FPlugXmlParserTest, InterfacesAndOptions) {

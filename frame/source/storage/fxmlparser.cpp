@@ -212,34 +212,33 @@ int32 FXmlParser::readContentToken(uint8 c, char* buffer, int32 maxLength, int32
     TokenText text{buffer, maxLength, length};
     text.put('<');
     uint8 d = getChar();
+    // An end tag runs up to and including its '>' and refuses white space;
+    // an instruction's name stops before white space.
+    auto readName = [&](bool endTag) -> int32 {
+        text.put(d);
+        for (;;) {
+            uint8 e = getChar();
+            if (e == 0)
+                return kEndToken;
+            if (isWhite(e)) {
+                if (endTag)
+                    return kErrorToken;
+                ungetChar(e);
+                return kInstructionToken;
+            }
+            if (!text.put(e))
+                return kErrorToken;
+            if (endTag && e == '>')
+                return kEndTagToken;
+        }
+    };
     switch (d) {
         case 0:
             return kEndToken;
         case '/':
-            // Up to and including '>', without white space.
-            text.put(d);
-            for (;;) {
-                uint8 e = getChar();
-                if (e == 0)
-                    return kEndToken;
-                if (isWhite(e) || !text.put(e))
-                    return kErrorToken;
-                if (e == '>')
-                    return kEndTagToken;
-            }
+            return readName(true);
         case '?':
-            text.put(d);
-            for (;;) {
-                uint8 e = getChar();
-                if (e == 0)
-                    return kEndToken;
-                if (isWhite(e)) {
-                    ungetChar(e);
-                    return kInstructionToken;
-                }
-                if (!text.put(e))
-                    return kErrorToken;
-            }
+            return readName(false);
         case '!': {
             uint8 e = getChar();
             int32 skip = 0;
