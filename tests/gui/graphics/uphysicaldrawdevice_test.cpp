@@ -7,6 +7,7 @@
 
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 

@@ -172,15 +172,16 @@ TEST(UView, FindsScrollViewsAtMostThreeLevelsUp) {
 
 TEST(UView, ConvertsBetweenContentViewWindowAndScreen) {
     UWindow window(URect(100, 200, 500, 600));
-    auto* outer = new UView(URect(10, 20, 210, 220), "outer");
+    // A content offset (a scrolled origin) on the outer view.
+    struct Scrolled : UView {
+        Scrolled() : UView(URect(10, 20, 210, 220), "outer") {}
+        void scroll() { bounds.offset(3, 4); }
+    };
+    auto* outer = new Scrolled;
     auto* inner = new UView(URect(5, 5, 55, 55), "inner");
     window.addView(outer);
     outer->addView(inner);
-    // A content offset (a scrolled origin) on the outer view.
-    struct Scrolled : UView {
-        using UView::bounds;
-    };
-    static_cast<Scrolled*>(outer)->bounds.offset(3, 4);
+    outer->scroll();
 
     Point p(1, 1);
     inner->localToWindowPoint(p);

@@ -1,4 +1,5 @@
 #include "coretext/ctline.h"
+#include "support/fontconfigleaks.h"
 
 #include <gtest/gtest.h>
 
