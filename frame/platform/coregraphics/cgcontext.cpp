@@ -103,15 +103,20 @@ void CGContextFlush(CGContextRef context) {
 void CGContextSaveGState(CGContextRef context) {
     if (!context)
         return;
-    cairo_save(context->cairo);
-    context->saved.push_back(context->state);
+    CGContextObject::Saved level{context->state, {}, false};
+    cairo_get_matrix(context->cairo, &level.matrix);
+    context->saved.push_back(level);
 }
 
 void CGContextRestoreGState(CGContextRef context) {
     if (!context || context->saved.empty())
         return;
-    cairo_restore(context->cairo);
-    context->state = context->saved.back();
+    const CGContextObject::Saved& level = context->saved.back();
+    if (level.cairoSaved)
+        cairo_restore(context->cairo);
+    else
+        cairo_set_matrix(context->cairo, &level.matrix);
+    context->state = level.state;
     context->saved.pop_back();
 }
 
@@ -154,6 +159,7 @@ CGAffineTransform CGContextGetCTM(CGContextRef context) {
 void CGContextClipToRect(CGContextRef context, CGRect rect) {
     if (!context)
         return;
+    context->touch();
     keepingPath(context, [&](cairo_t* cr) {
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(cr);
@@ -196,21 +202,26 @@ void CGContextSetAlpha(CGContextRef context, CGFloat alpha) {
 }
 
 void CGContextSetLineWidth(CGContextRef context, CGFloat width) {
-    if (context && width >= 0)
-        cairo_set_line_width(context->cairo, width);
+    if (!context || width < 0 || cairo_get_line_width(context->cairo) == width)
+        return;
+    context->touch();
+    cairo_set_line_width(context->cairo, width);
 }
 
 void CGContextSetLineDash(CGContextRef context, CGFloat phase, const CGFloat* lengths,
                           size_t count) {
     if (!context)
         return;
+    context->touch();
     cairo_set_dash(context->cairo, lengths, lengths ? static_cast<int>(count) : 0, phase);
 }
 
 void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias) {
-    if (context)
-        cairo_set_antialias(context->cairo,
-                            shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_antialias_t mode = shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
+    if (!context || cairo_get_antialias(context->cairo) == mode)
+        return;
+    context->touch();
+    cairo_set_antialias(context->cairo, mode);
 }
 
 void CGContextSetShadowWithColor(CGContextRef context, CGSize offset, CGFloat blur,

@@ -58,12 +58,32 @@ struct CGContextObject : CFTypeObject {
     template <class Draw>
     void withShadow(const CGFloat* colour, Draw draw);
 
+    // Before a change of Cairo's own graphics state other than the
+    // transform: the saved level on top of the stack, if any, saves Cairo's
+    // state now (see Saved).
+    void touch() {
+        if (!saved.empty() && !saved.back().cairoSaved) {
+            cairo_save(cairo);
+            saved.back().cairoSaved = true;
+        }
+    }
+
     cairo_t* cairo = nullptr;
     cairo_surface_t* surface = nullptr;
     // From base space (y up) to Cairo's device space (v down).
     cairo_matrix_t base;
     CGDrawState state;
-    std::vector<CGDrawState> saved;
+    // A saved level keeps our state and the transform; Cairo's own state is
+    // saved only when something besides the transform changes within the
+    // level, so the common save, translate, draw, restore costs no Cairo
+    // save. (Colours and the fill rule are set before every drawing, so they
+    // need no saving.)
+    struct Saved {
+        CGDrawState state;
+        cairo_matrix_t matrix;
+        bool cairoSaved;
+    };
+    std::vector<Saved> saved;
     CGPoint textPosition = {0, 0};
     CGAffineTransform textMatrix = {1, 0, 0, 1, 0, 0};
 
