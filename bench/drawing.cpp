@@ -47,7 +47,7 @@ void devicePrimitives(benchmark::State& state) {
 void rawPrimitives(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    // A fresh context draws antialiased, as the device's context does.
     cairo_set_line_width(cr, 1);
     for (auto _ : state) {
         for (int i = 0; i < kCount; i++) {
