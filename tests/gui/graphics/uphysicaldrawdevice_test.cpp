@@ -216,6 +216,19 @@ TEST_F(Canvas, TextInRectanglesIsPlacedByItsFlags) {
     EXPECT_EQ(inkInRows(0, 60, 25 + width + 1, 100), 0);
 }
 
+TEST_F(Canvas, BlendsBitmapsInSoftwareIntoAnOpaqueBuffer) {
+    UDIBitmap red(Point(4, 4), 32);
+    red.fill(UColor(int32(12)));
+    EXPECT_TRUE(alphaBlend(*device, URect(10, 10, 14, 14), &red, URect(0, 0, 4, 4), 255));
+    EXPECT_EQ(at(12, 12), kRed);
+    EXPECT_EQ(at(14, 14), kWhite);
+    // Half of red over the buffer's red stays red; a part of another size
+    // goes through the second buffer.
+    EXPECT_TRUE(alphaBlend(*device, URect(20, 20, 22, 22), &red, URect(0, 0, 4, 4), 128));
+    EXPECT_EQ(at(21, 21)[0], 255);
+    EXPECT_FALSE(alphaBlend(*device, URect(5, 5, 5, 9), &red, URect(0, 0, 4, 4), 255));
+}
+
 // Writes the bitmap as a PNG picture.
 void writePng(UDIBitmap& bitmap, const std::string& path) {
     cairo_surface_t* surface =
