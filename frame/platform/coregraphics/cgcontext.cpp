@@ -1,0 +1,454 @@
+#include "coregraphics/cgcontext.h"
+
+#include <cmath>
+
+#include "coregraphics/cgobjects.h"
+
+namespace CGStandIn {
+
+void setSource(CGContextObject* context, const CGFloat* colour) {
+    cairo_set_source_rgba(context->cairo, colour[0], colour[1], colour[2],
+                          colour[3] * context->state.alpha);
+}
+
+}  // namespace CGStandIn
+
+using CGStandIn::setSource;
+
+CGContextObject::~CGContextObject() {
+    synchronize();
+    if (cairo)
+        cairo_destroy(cairo);
+    if (surface)
+        cairo_surface_destroy(surface);
+    if (ownsData)
+        delete[] data;
+}
+
+void CGContextObject::synchronize() {
+    if (!data || !surface)
+        return;
+    cairo_surface_flush(surface);
+    CGStandIn::fromSurface(surface, data, bytesPerRow, skipAlpha);
+}
+
+namespace {
+
+// Runs an operation that must not disturb the current path.
+template <class Operation>
+void keepingPath(CGContextRef context, Operation operation) {
+    cairo_t* cr = context->cairo;
+    cairo_path_t* path = cairo_has_current_point(cr) ? cairo_copy_path(cr) : nullptr;
+    cairo_new_path(cr);
+    operation(cr);
+    cairo_new_path(cr);
+    if (path) {
+        cairo_append_path(cr, path);
+        cairo_path_destroy(path);
+    }
+}
+
+void fillCurrent(CGContextRef context, cairo_fill_rule_t rule) {
+    cairo_set_fill_rule(context->cairo, rule);
+    context->withShadow(context->state.fill, [&](const CGFloat* colour) {
+        setSource(context, colour);
+        cairo_fill_preserve(context->cairo);
+    });
+}
+
+void strokeCurrent(CGContextRef context) {
+    context->withShadow(context->state.stroke, [&](const CGFloat* colour) {
+        setSource(context, colour);
+        cairo_stroke_preserve(context->cairo);
+    });
+}
+
+void setColour(CGFloat* target, const CGFloat* components) {
+    for (int i = 0; i < 4; i++) target[i] = components[i];
+}
+
+void addEllipse(cairo_t* cr, CGRect rect) {
+    double w = CGRectGetWidth(rect), h = CGRectGetHeight(rect);
+    if (w <= 0 || h <= 0)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, CGRectGetMidX(rect), CGRectGetMidY(rect));
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+CGContextRef CGContextRetain(CGContextRef context) {
+    CFRetain(context);
+    return context;
+}
+
+void CGContextRelease(CGContextRef context) {
+    CFRelease(context);
+}
+
+void CGContextSynchronize(CGContextRef context) {
+    if (context)
+        context->synchronize();
+}
+
+void CGContextFlush(CGContextRef context) {
+    CGContextSynchronize(context);
+}
+
+void CGContextSaveGState(CGContextRef context) {
+    if (!context)
+        return;
+    CGContextObject::Saved level{context->state, {}, false};
+    cairo_get_matrix(context->cairo, &level.matrix);
+    context->saved.push_back(level);
+}
+
+void CGContextRestoreGState(CGContextRef context) {
+    if (!context || context->saved.empty())
+        return;
+    const CGContextObject::Saved& level = context->saved.back();
+    if (level.cairoSaved)
+        cairo_restore(context->cairo);
+    else
+        cairo_set_matrix(context->cairo, &level.matrix);
+    context->state = level.state;
+    context->saved.pop_back();
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty) {
+    if (context)
+        cairo_translate(context->cairo, tx, ty);
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy) {
+    if (context && sx != 0 && sy != 0)
+        cairo_scale(context->cairo, sx, sy);
+}
+
+void CGContextRotateCTM(CGContextRef context, CGFloat angle) {
+    if (context)
+        cairo_rotate(context->cairo, angle);
+}
+
+void CGContextConcatCTM(CGContextRef context, CGAffineTransform t) {
+    if (!context)
+        return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(context->cairo, &m);
+}
+
+CGAffineTransform CGContextGetCTM(CGContextRef context) {
+    if (!context)
+        return CGAffineTransformIdentity;
+    cairo_matrix_t m, inverseBase = context->base;
+    cairo_get_matrix(context->cairo, &m);
+    cairo_matrix_invert(&inverseBase);
+    cairo_matrix_multiply(&m, &m, &inverseBase);
+    return CGAffineTransform{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void CGContextClipToRect(CGContextRef context, CGRect rect) {
+    if (!context)
+        return;
+    context->touch();
+    keepingPath(context, [&](cairo_t* cr) {
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_clip(cr);
+    });
+}
+
+CGRect CGContextGetClipBoundingBox(CGContextRef context) {
+    if (!context)
+        return CGRectMake(0, 0, 0, 0);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(context->cairo, &x1, &y1, &x2, &y2);
+    return CGRectMake(x1, y1, x2 - x1, y2 - y1);
+}
+
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color) {
+    if (context && color)
+        setColour(context->state.fill, color->components);
+}
+
+void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color) {
+    if (context && color)
+        setColour(context->state.stroke, color->components);
+}
+
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+    CGFloat c[4] = {r, g, b, a};
+    if (context)
+        setColour(context->state.fill, c);
+}
+
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+    CGFloat c[4] = {r, g, b, a};
+    if (context)
+        setColour(context->state.stroke, c);
+}
+
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha) {
+    if (context)
+        context->state.alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
+}
+
+void CGContextSetLineWidth(CGContextRef context, CGFloat width) {
+    if (!context || width < 0 || cairo_get_line_width(context->cairo) == width)
+        return;
+    context->touch();
+    cairo_set_line_width(context->cairo, width);
+}
+
+void CGContextSetLineDash(CGContextRef context, CGFloat phase, const CGFloat* lengths,
+                          size_t count) {
+    if (!context)
+        return;
+    context->touch();
+    cairo_set_dash(context->cairo, lengths, lengths ? static_cast<int>(count) : 0, phase);
+}
+
+void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias) {
+    cairo_antialias_t mode = shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
+    if (!context || cairo_get_antialias(context->cairo) == mode)
+        return;
+    context->touch();
+    cairo_set_antialias(context->cairo, mode);
+}
+
+void CGContextSetShadowWithColor(CGContextRef context, CGSize offset, CGFloat blur,
+                                 CGColorRef color) {
+    if (!context)
+        return;
+    context->state.shadow = color != nullptr;
+    context->state.shadowOffset = offset;
+    context->state.shadowBlur = blur;
+    if (color)
+        setColour(context->state.shadowColor, color->components);
+}
+
+void CGContextSetShadow(CGContextRef context, CGSize offset, CGFloat blur) {
+    CGColorObject standard;
+    standard.components[3] = 1.0 / 3;
+    CGContextSetShadowWithColor(context, offset, blur, &standard);
+}
+
+void CGContextBeginPath(CGContextRef context) {
+    if (context)
+        cairo_new_path(context->cairo);
+}
+
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y) {
+    if (context)
+        cairo_move_to(context->cairo, x, y);
+}
+
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y) {
+    if (context)
+        cairo_line_to(context->cairo, x, y);
+}
+
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
+                     CGFloat endAngle, int clockwise) {
+    if (!context)
+        return;
+    // Cairo's angles grow from +x towards +y of user space, as CoreGraphics'
+    // counter-clockwise direction does in its y-up space.
+    if (clockwise)
+        cairo_arc_negative(context->cairo, x, y, radius, startAngle, endAngle);
+    else
+        cairo_arc(context->cairo, x, y, radius, startAngle, endAngle);
+}
+
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
+                            CGFloat radius) {
+    if (!context)
+        return;
+    cairo_t* cr = context->cairo;
+    double x0, y0;
+    if (!cairo_has_current_point(cr)) {
+        cairo_move_to(cr, x1, y1);
+        return;
+    }
+    cairo_get_current_point(cr, &x0, &y0);
+    double ux = x0 - x1, uy = y0 - y1, vx = x2 - x1, vy = y2 - y1;
+    double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    double cross = ux * vy - uy * vx;
+    if (lu == 0 || lv == 0 || radius <= 0 || std::fabs(cross) < 1e-12) {
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
+    ux /= lu, uy /= lu, vx /= lv, vy /= lv;
+    double angle = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0));
+    double distance = radius / std::tan(angle / 2);
+    double tx0 = x1 + ux * distance, ty0 = y1 + uy * distance;
+    double tx1 = x1 + vx * distance, ty1 = y1 + vy * distance;
+    // The centre lies along the bisector at radius / sin(angle / 2).
+    double bx = ux + vx, by = uy + vy, lb = std::hypot(bx, by);
+    double cdist = radius / std::sin(angle / 2);
+    double cx = x1 + bx / lb * cdist, cy = y1 + by / lb * cdist;
+    double a0 = std::atan2(ty0 - cy, tx0 - cx), a1 = std::atan2(ty1 - cy, tx1 - cx);
+    cairo_line_to(cr, tx0, ty0);
+    if (cross > 0)
+        cairo_arc_negative(cr, cx, cy, radius, a0, a1);
+    else
+        cairo_arc(cr, cx, cy, radius, a0, a1);
+}
+
+void CGContextAddRect(CGContextRef context, CGRect rect) {
+    if (context)
+        cairo_rectangle(context->cairo, rect.origin.x, rect.origin.y, rect.size.width,
+                        rect.size.height);
+}
+
+void CGContextAddEllipseInRect(CGContextRef context, CGRect rect) {
+    if (context)
+        addEllipse(context->cairo, rect);
+}
+
+void CGContextClosePath(CGContextRef context) {
+    if (context)
+        cairo_close_path(context->cairo);
+}
+
+bool CGContextIsPathEmpty(CGContextRef context) {
+    return !context || !cairo_has_current_point(context->cairo);
+}
+
+void CGContextDrawPath(CGContextRef context, CGPathDrawingMode mode) {
+    if (!context)
+        return;
+    bool evenOdd = mode == kCGPathEOFill || mode == kCGPathEOFillStroke;
+    if (mode != kCGPathStroke)
+        fillCurrent(context, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    if (mode == kCGPathStroke || mode == kCGPathFillStroke || mode == kCGPathEOFillStroke)
+        strokeCurrent(context);
+    cairo_new_path(context->cairo);
+}
+
+void CGContextFillPath(CGContextRef context) {
+    CGContextDrawPath(context, kCGPathFill);
+}
+
+void CGContextEOFillPath(CGContextRef context) {
+    CGContextDrawPath(context, kCGPathEOFill);
+}
+
+void CGContextStrokePath(CGContextRef context) {
+    CGContextDrawPath(context, kCGPathStroke);
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect) {
+    if (!context)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        fillCurrent(context, CAIRO_FILL_RULE_WINDING);
+    });
+}
+
+void CGContextStrokeRect(CGContextRef context, CGRect rect) {
+    if (!context)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        strokeCurrent(context);
+    });
+}
+
+void CGContextClearRect(CGContextRef context, CGRect rect) {
+    if (!context)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    });
+}
+
+void CGContextFillEllipseInRect(CGContextRef context, CGRect rect) {
+    if (!context)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        addEllipse(cr, rect);
+        fillCurrent(context, CAIRO_FILL_RULE_WINDING);
+    });
+}
+
+void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect) {
+    if (!context)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        addEllipse(cr, rect);
+        strokeCurrent(context);
+    });
+}
+
+void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, size_t count) {
+    if (!context || !points)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        for (size_t i = 0; i + 1 < count; i += 2) {
+            cairo_move_to(cr, points[i].x, points[i].y);
+            cairo_line_to(cr, points[i + 1].x, points[i + 1].y);
+        }
+        strokeCurrent(context);
+    });
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+    if (!context || !image || image->width == 0 || image->height == 0)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        // The image's rows run downwards from the top of the rectangle, which
+        // in the y-up user space is its larger y.
+        double w = rect.size.width, h = rect.size.height;
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, w, h);
+        static const CGFloat opaque[4] = {0, 0, 0, 1};
+        context->withShadow(opaque, [&](const CGFloat* colour) {
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_translate(cr, rect.origin.x, rect.origin.y + h);
+            cairo_scale(cr, w / image->width, -h / image->height);
+            if (colour == opaque) {
+                cairo_set_source_surface(cr, image->surface, 0, 0);
+                cairo_pattern_set_filter(cairo_get_source(cr), image->interpolate
+                                                                   ? CAIRO_FILTER_GOOD
+                                                                   : CAIRO_FILTER_NEAREST);
+                cairo_paint_with_alpha(cr, context->state.alpha);
+            } else {
+                setSource(context, colour);
+                cairo_mask_surface(cr, image->surface, 0, 0);
+            }
+            cairo_restore(cr);
+        });
+    });
+}
+
+void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y) {
+    if (context)
+        context->textPosition = CGPointMake(x, y);
+}
+
+CGPoint CGContextGetTextPosition(CGContextRef context) {
+    return context ? context->textPosition : CGPointMake(0, 0);
+}
+
+void CGContextSetTextMatrix(CGContextRef context, CGAffineTransform matrix) {
+    if (context)
+        context->textMatrix = matrix;
+}
+
+CGAffineTransform CGContextGetTextMatrix(CGContextRef context) {
+    return context ? context->textMatrix : CGAffineTransformIdentity;
+}

@@ -1,0 +1,266 @@
+#include "coregraphics/cgimage.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "coregraphics/cgobjects.h"
+
+struct CGDataProviderObject : CFTypeObject {
+    ~CGDataProviderObject() override {
+        if (releaseData)
+            releaseData(info, data, size);
+        if (sequential.releaseInfo)
+            sequential.releaseInfo(info);
+    }
+    void* info = nullptr;
+    const void* data = nullptr;
+    size_t size = 0;
+    CGDataProviderReleaseDataCallback releaseData = nullptr;
+    CGDataProviderSequentialCallbacks sequential{};
+};
+
+namespace CGStandIn {
+
+void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
+               bool skipAlpha) {
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* target = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; y++) {
+        const unsigned char* in = data + y * bytesPerRow;
+        auto* out = reinterpret_cast<uint32_t*>(target + y * stride);
+        for (int x = 0; x < width; x++, in += 4) {
+            uint32_t a = skipAlpha ? 0xFF : in[0];
+            out[x] = a << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow,
+                 bool skipAlpha) {
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* source = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; y++) {
+        auto* in = reinterpret_cast<const uint32_t*>(source + y * stride);
+        unsigned char* out = data + y * bytesPerRow;
+        for (int x = 0; x < width; x++, out += 4) {
+            uint32_t p = in[x];
+            out[0] = skipAlpha ? 0xFF : uint8_t(p >> 24);
+            out[1] = uint8_t(p >> 16);
+            out[2] = uint8_t(p >> 8);
+            out[3] = uint8_t(p);
+        }
+    }
+}
+
+}  // namespace CGStandIn
+
+CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
+                                               CGDataProviderReleaseDataCallback releaseData) {
+    auto* provider = new CGDataProviderObject;
+    provider->info = info;
+    provider->data = data;
+    provider->size = data ? size : 0;
+    provider->releaseData = releaseData;
+    return provider;
+}
+
+CGDataProviderRef CGDataProviderCreateSequential(
+    void* info, const CGDataProviderSequentialCallbacks* callbacks) {
+    if (!callbacks || !callbacks->getBytes)
+        return nullptr;
+    auto* provider = new CGDataProviderObject;
+    provider->info = info;
+    provider->sequential = *callbacks;
+    return provider;
+}
+
+CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) {
+    CFRetain(provider);
+    return provider;
+}
+
+void CGDataProviderRelease(CGDataProviderRef provider) {
+    CFRelease(provider);
+}
+
+namespace {
+
+// All the provider's bytes up to size, or false when it has fewer.
+bool readProvider(CGDataProviderObject* provider, unsigned char* bytes, size_t size) {
+    if (!provider->sequential.getBytes) {
+        if (provider->size < size)
+            return false;
+        std::memcpy(bytes, provider->data, size);
+        return true;
+    }
+    if (provider->sequential.rewind)
+        provider->sequential.rewind(provider->info);
+    size_t done = 0;
+    while (done < size) {
+        size_t got = provider->sequential.getBytes(provider->info, bytes + done, size - done);
+        if (got == 0 || got > size - done)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+cairo_surface_t* newSurface(size_t width, size_t height) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+constexpr size_t kMaxSide = 32767;  // Cairo's limit for image surfaces
+
+}  // namespace
+
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                         CGDataProviderRef provider, const CGFloat*, bool shouldInterpolate,
+                         CGColorRenderingIntent) {
+    uint32_t alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+    bool rgb24 = bitsPerPixel == 24 && alpha == kCGImageAlphaNone;
+    bool argb =
+        bitsPerPixel == 32 && (alpha == kCGImageAlphaPremultipliedFirst ||
+                               alpha == kCGImageAlphaFirst || alpha == kCGImageAlphaNoneSkipFirst);
+    if (!provider || !space || bitsPerComponent != 8 || !(rgb24 || argb) || width == 0 ||
+        height == 0 || width > kMaxSide || height > kMaxSide ||
+        bytesPerRow < width * (bitsPerPixel / 8))
+        return nullptr;
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[bytesPerRow * height]);
+    if (!bytes || !readProvider(provider, bytes.get(), bytesPerRow * height))
+        return nullptr;
+    cairo_surface_t* surface = newSurface(width, height);
+    if (!surface)
+        return nullptr;
+    if (rgb24) {
+        int stride = cairo_image_surface_get_stride(surface);
+        unsigned char* target = cairo_image_surface_get_data(surface);
+        for (size_t y = 0; y < height; y++) {
+            const unsigned char* in = bytes.get() + y * bytesPerRow;
+            auto* out = reinterpret_cast<uint32_t*>(target + y * stride);
+            for (size_t x = 0; x < width; x++, in += 3)
+                out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+        }
+        cairo_surface_mark_dirty(surface);
+    } else {
+        if (alpha == kCGImageAlphaFirst) {
+            // Cairo keeps colours premultiplied by alpha.
+            for (size_t y = 0; y < height; y++) {
+                unsigned char* p = bytes.get() + y * bytesPerRow;
+                for (size_t x = 0; x < width; x++, p += 4)
+                    for (int c = 1; c < 4; c++) p[c] = uint8_t((p[c] * p[0] + 127) / 255);
+            }
+        }
+        CGStandIn::toSurface(bytes.get(), bytesPerRow, surface,
+                             alpha == kCGImageAlphaNoneSkipFirst);
+    }
+    auto* image = new CGImageObject;
+    image->surface = surface;
+    image->width = width;
+    image->height = height;
+    image->interpolate = shouldInterpolate;
+    return image;
+}
+
+CGImageRef CGImageRetain(CGImageRef image) {
+    CFRetain(image);
+    return image;
+}
+
+void CGImageRelease(CGImageRef image) {
+    CFRelease(image);
+}
+
+size_t CGImageGetWidth(CGImageRef image) {
+    return image ? image->width : 0;
+}
+
+size_t CGImageGetHeight(CGImageRef image) {
+    return image ? image->height : 0;
+}
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space,
+                                   CGBitmapInfo bitmapInfo) {
+    uint32_t alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+    if (!space || bitsPerComponent != 8 || width == 0 || height == 0 || width > kMaxSide ||
+        height > kMaxSide ||
+        (alpha != kCGImageAlphaPremultipliedFirst && alpha != kCGImageAlphaNoneSkipFirst))
+        return nullptr;
+    if (bytesPerRow == 0 && !data)
+        bytesPerRow = width * 4;
+    if (bytesPerRow < width * 4)
+        return nullptr;
+    cairo_surface_t* surface = newSurface(width, height);
+    if (!surface)
+        return nullptr;
+    auto* context = new CGContextObject;
+    context->surface = surface;
+    context->width = width;
+    context->height = height;
+    context->bytesPerRow = bytesPerRow;
+    context->skipAlpha = alpha == kCGImageAlphaNoneSkipFirst;
+    if (data) {
+        context->data = static_cast<unsigned char*>(data);
+        CGStandIn::toSurface(context->data, bytesPerRow, surface, context->skipAlpha);
+    } else {
+        context->data = new unsigned char[bytesPerRow * height]();
+        context->ownsData = true;
+    }
+    context->cairo = cairo_create(surface);
+    // CoreGraphics' base space: y up from the bottom-left corner.
+    cairo_matrix_init(&context->base, 1, 0, 0, -1, 0, double(height));
+    cairo_set_matrix(context->cairo, &context->base);
+    cairo_set_line_width(context->cairo, 1);
+    return context;
+}
+
+void* CGBitmapContextGetData(CGContextRef context) {
+    if (!context)
+        return nullptr;
+    context->synchronize();
+    return context->data;
+}
+
+size_t CGBitmapContextGetWidth(CGContextRef context) {
+    return context ? context->width : 0;
+}
+
+size_t CGBitmapContextGetHeight(CGContextRef context) {
+    return context ? context->height : 0;
+}
+
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context) {
+    return context ? context->bytesPerRow : 0;
+}
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
+    if (!context || !context->surface)
+        return nullptr;
+    cairo_surface_flush(context->surface);
+    cairo_surface_t* copy = newSurface(context->width, context->height);
+    if (!copy)
+        return nullptr;
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, context->surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto* image = new CGImageObject;
+    image->surface = copy;
+    image->width = context->width;
+    image->height = context->height;
+    return image;
+}

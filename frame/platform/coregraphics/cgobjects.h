@@ -1,0 +1,136 @@
+// The objects behind the CoreGraphics references, shared by the sources of
+// the stand-in and by the CoreText stand-in that draws text on a context;
+// not for use elsewhere.
+//
+// A context draws through Cairo. Cairo's user space starts with v growing
+// downwards; the context starts with a transform that makes its base space
+// y-up, as CoreGraphics has it, so every coordinate a caller passes is in
+// CoreGraphics' space and the flip stays inside the stand-in. Bitmap pixels
+// are 32-bit A,R,G,B bytes in the caller's memory and Cairo's native-endian
+// ARGB32 words in the context's surface: they are converted when a bitmap
+// context or an image is made and when a bitmap context is synchronised or
+// released.
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "corefoundation/cfbase.h"
+#include "coregraphics/cgcolor.h"
+
+struct CGColorSpaceObject : CFTypeObject {};
+
+struct CGColorObject : CFTypeObject {
+    CGFloat components[4] = {0, 0, 0, 1};
+};
+
+struct CGImageObject : CFTypeObject {
+    ~CGImageObject() override {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface = nullptr;  // ARGB32, premultiplied
+    size_t width = 0;
+    size_t height = 0;
+    bool interpolate = false;
+};
+
+// The parts of the graphics state that Cairo does not keep.
+struct CGDrawState {
+    CGFloat fill[4] = {0, 0, 0, 1};
+    CGFloat stroke[4] = {0, 0, 0, 1};
+    CGFloat alpha = 1;
+    bool shadow = false;
+    CGSize shadowOffset = {0, 0};  // in base space, y up
+    CGFloat shadowBlur = 0;
+    CGFloat shadowColor[4] = {0, 0, 0, 1.0 / 3};
+};
+
+struct CGContextObject : CFTypeObject {
+    ~CGContextObject() override;
+
+    // Copies the surface's pixels into the caller's memory (bitmap contexts).
+    void synchronize();
+    // Runs draw once at the shadow's offset in the shadow colour (when a
+    // shadow is set) and once as it is; draw sets the source itself from the
+    // colour it is given.
+    template <class Draw>
+    void withShadow(const CGFloat* colour, Draw draw);
+
+    // Before a change of Cairo's own graphics state other than the
+    // transform: the saved level on top of the stack, if any, saves Cairo's
+    // state now (see Saved).
+    void touch() {
+        if (!saved.empty() && !saved.back().cairoSaved) {
+            cairo_save(cairo);
+            saved.back().cairoSaved = true;
+        }
+    }
+
+    cairo_t* cairo = nullptr;
+    cairo_surface_t* surface = nullptr;
+    // From base space (y up) to Cairo's device space (v down).
+    cairo_matrix_t base;
+    CGDrawState state;
+    // A saved level keeps our state and the transform; Cairo's own state is
+    // saved only when something besides the transform changes within the
+    // level, so the common save, translate, draw, restore costs no Cairo
+    // save. (Colours and the fill rule are set before every drawing, so they
+    // need no saving.)
+    struct Saved {
+        CGDrawState state;
+        cairo_matrix_t matrix;
+        bool cairoSaved;
+    };
+    std::vector<Saved> saved;
+    CGPoint textPosition = {0, 0};
+    CGAffineTransform textMatrix = {1, 0, 0, 1, 0, 0};
+
+    // Bitmap contexts: the caller's memory in A,R,G,B order, or a block of
+    // our own when the caller gave none.
+    unsigned char* data = nullptr;
+    bool ownsData = false;
+    size_t width = 0;
+    size_t height = 0;
+    size_t bytesPerRow = 0;
+    bool skipAlpha = false;
+};
+
+namespace CGStandIn {
+
+// Sets the Cairo source to the colour at the context's alpha.
+void setSource(CGContextObject* context, const CGFloat* colour);
+
+// Converts rows of A,R,G,B bytes into a Cairo surface and back; with
+// skipAlpha the alpha bytes are ignored and taken as opaque.
+void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
+               bool skipAlpha);
+void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha);
+
+}  // namespace CGStandIn
+
+template <class Draw>
+void CGContextObject::withShadow(const CGFloat* colour, Draw draw) {
+    if (state.shadow) {
+        cairo_path_t* path = cairo_copy_path(cairo);
+        cairo_matrix_t user;
+        cairo_get_matrix(cairo, &user);
+        cairo_save(cairo);
+        // The offset is in base space: y up, which is Cairo's device v down.
+        cairo_matrix_t shifted;
+        cairo_matrix_init_translate(&shifted, state.shadowOffset.width, -state.shadowOffset.height);
+        cairo_matrix_multiply(&shifted, &user, &shifted);
+        cairo_set_matrix(cairo, &shifted);
+        cairo_new_path(cairo);
+        cairo_append_path(cairo, path);
+        CGFloat shade[4] = {state.shadowColor[0], state.shadowColor[1], state.shadowColor[2],
+                            state.shadowColor[3] * colour[3]};
+        draw(shade);
+        cairo_restore(cairo);
+        cairo_new_path(cairo);
+        cairo_append_path(cairo, path);
+        cairo_path_destroy(path);
+    }
+    draw(colour);
+}

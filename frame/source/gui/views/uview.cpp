@@ -1,0 +1,597 @@
+#include "gui/views/uview.h"
+
+#include <algorithm>
+
+#include "gui/core/udesktop.h"
+#include "gui/graphics/uscreen.h"
+#include "gui/views/uwindow.h"
+
+namespace Kestrovan {
+
+namespace {
+
+UView* asView(CmObject* object) {
+    return static_cast<UView*>(object);
+}
+
+}  // namespace
+
+UView::UView() : title(u""), tooltip(u"") {
+    children.setOwnership(0);
+}
+
+UView::UView(const URect& frame, const char* text)
+    : bounds(0, 0, frame.getWidth(), frame.getHeight()),
+      frame(frame),
+      title(text ? text : ""),
+      tooltip(u"") {
+    children.setOwnership(0);
+}
+
+UView::~UView() {
+    while (CmObject* child = children.removeFirst()) {
+        asView(child)->parent = nullptr;
+        child->dropReference();
+    }
+    if (screen)
+        screen->dropReference();
+    UDesktop::instance()->forgetView(this);
+    UToolTipCollection::forgetView(this);
+    signalChange(2);
+}
+
+void UView::drawRect(const URect& region) {
+    URect content(region);
+    content.offset(-bounds.left, -bounds.top);
+    drawBackground(content);
+    drawContent(content);
+}
+
+void UView::drawContent(const URect& region) {
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (!(child->flags & kOpen) || !child->frame.overlaps(region))
+            continue;
+        URect inChild(region);
+        inChild.offset(-child->frame.left, -child->frame.top);
+        child->drawRect(inChild);
+    }
+}
+
+void UView::setPressed(bool pressed) {
+    bool was = (flags & kPressed) != 0;
+    setFlag(kPressed, pressed);
+    if (was != pressed)
+        invalidRect(getLocalRect());
+}
+
+void UView::setMouseOver(bool over) {
+    bool was = (flags & kMouseOver) != 0;
+    setFlag(kMouseOver, over);
+    if (was != over && parent)
+        parent->invalidRect(frame);
+}
+
+void UView::invalidRect(const URect& rect) {
+    if (!parent || rect.isEmpty())
+        return;
+    URect inParent(rect);
+    inParent.offsetBy(contentOffset());
+    parent->invalidRect(inParent);
+}
+
+bool UView::isUpdateDeferred() {
+    return parent ? parent->isUpdateDeferred() : true;
+}
+
+bool UView::isOpen() {
+    return (flags & kOpen) && parent && parent->isOpen();
+}
+
+bool UView::open() {
+    if (flags & kOpen)
+        return true;
+    flags |= kOpen;
+    if (isWindowOpen())
+        attached(parent);
+    if (parent)
+        parent->invalidRect(frame);
+    return true;
+}
+
+bool UView::close() {
+    UToolTipCollection::forgetView(this);
+    if (!(flags & kOpen))
+        return true;
+    if (isWindowOpen())
+        removed(parent);
+    flags &= ~uint32(kOpen);
+    if (parent)
+        parent->invalidRect(frame);
+    return true;
+}
+
+UScheme* UView::getScheme() {
+    return parent ? parent->getScheme() : nullptr;
+}
+
+const UBrush* UView::getBackgroundColor() {
+    return parent ? parent->getBackgroundColor() : nullptr;
+}
+
+void UView::setEnabled(bool enable) {
+    bool wasEnabled = !(flags & kDisabled);
+    if (wasEnabled == enable)
+        return;
+    if (parent)
+        parent->invalidRect(frame);
+    setFlag(kDisabled, !enable);
+}
+
+bool UView::addView(UView* child) {
+    return insertView(children.getCount(), child);
+}
+
+bool UView::insertView(int32 index, UView* child) {
+    if (!child)
+        return false;
+    index = std::clamp(index, 0, children.getCount());
+    if (!children.insertAt(index, child))
+        return false;
+    child->parent = this;
+    child->updateBounds();
+    if (isOpen() && isWindowOpen()) {
+        child->attached(this);
+        invalidRect(child->frame);
+    }
+    return true;
+}
+
+bool UView::removeView(UView* child) {
+    if (!child || indexOfChild(child) < 0)
+        return false;
+    UWindow* window = getWindow();
+    if (window && (window->getWindowState() & UWindow::kOpened))
+        child->removed(this);
+    if (isOpen())
+        invalidRect(child->frame);
+    children.removeElement(child);
+    child->parent = nullptr;
+    return true;
+}
+
+bool UView::removeAllViews() {
+    while (UView* child = getFirstChild()) {
+        removeView(child);
+        child->dropReference();
+    }
+    return true;
+}
+
+bool UView::containsView(const UView* view) {
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (child == view || child->containsView(view))
+            return true;
+    }
+    return false;
+}
+
+bool UView::bringViewToFront(UView* child) {
+    if (indexOfChild(child) < 0)
+        return false;
+    children.removeElement(child);
+    children.append(child);
+    return true;
+}
+
+bool UView::sendViewToBack(UView* child) {
+    if (indexOfChild(child) < 0)
+        return false;
+    children.removeElement(child);
+    children.prepend(child);
+    return true;
+}
+
+void UView::setTitle(const char16* text) {
+    title = String(text ? text : u"");
+}
+
+const char16* UView::getTitle() const {
+    const char16* text = title.chars16();
+    return text ? text : u"";
+}
+
+void UView::setTooltip(const char16* text) {
+    tooltip = String(text ? text : u"");
+}
+
+bool UView::setFrame(const URect& newFrame, bool redraw) {
+    if (frame.isEqual(newFrame))
+        return true;
+    URect oldBounds(bounds);
+    URect oldFrame(frame);
+    bool moved = newFrame.left != frame.left || newFrame.top != frame.top;
+    if (parent && redraw) {
+        if (moved) {
+            parent->invalidRect(oldFrame);
+            parent->invalidRect(newFrame);
+        } else {
+            bool newWider = newFrame.getWidth() > oldFrame.getWidth();
+            URect right(std::min(oldFrame.right, newFrame.right), oldFrame.top,
+                        std::max(oldFrame.right, newFrame.right),
+                        newWider ? newFrame.bottom : oldFrame.bottom);
+            right.left -= 1 + (oldFrame.getWidth() - oldBounds.right);
+            if (!right.isEmpty() && oldFrame.right != newFrame.right)
+                parent->invalidRect(right);
+            URect bottom(oldFrame.left, std::min(oldFrame.bottom, newFrame.bottom),
+                         std::min(oldFrame.right, newFrame.right),
+                         std::max(oldFrame.bottom, newFrame.bottom));
+            bottom.top -= 1 + (oldFrame.getHeight() - oldBounds.bottom);
+            if (!bottom.isEmpty() && oldFrame.bottom != newFrame.bottom)
+                parent->invalidRect(bottom);
+        }
+    }
+    frame = static_cast<const Rect&>(newFrame);
+    updateBounds();
+    onSizeChanged(oldBounds);
+    if (moved)
+        onMoved();
+    return true;
+}
+
+void UView::onMoved() {
+    if (UWindow* window = getWindow())
+        if (window != this)
+            window->viewMoved(this);
+    for (int32 i = 0; i < children.getCount(); i++) asView(children.at(i))->onMoved();
+}
+
+void UView::onSizeChanged(const URect& oldBounds) {
+    layoutChildrenByAttach(oldBounds);
+    signalChange(11);
+}
+
+void UView::layoutChildrenByAttach(const URect& oldBounds) {
+    if (flags & kLayoutLocked)
+        return;
+    int32 dx = bounds.getWidth() - oldBounds.getWidth();
+    int32 dy = bounds.getHeight() - oldBounds.getHeight();
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if ((flags & kLayoutOpenChildrenOnly) && !(child->flags & kOpen))
+            continue;
+        if (!(child->flags & (kAttachAll | kRelayoutOnParentResize)))
+            continue;
+        URect changed(child->frame);
+        if (child->flags & kAttachRight) {
+            changed.right += dx;
+            if (!(child->flags & kAttachLeft))
+                changed.left += dx;
+        }
+        if (child->flags & kAttachBottom) {
+            changed.bottom += dy;
+            if (!(child->flags & kAttachTop))
+                changed.top += dy;
+        }
+        if (changed.isNotEqual(child->frame))
+            child->setFrame(changed, (child->flags & kOpen) != 0);
+        else if (child->flags & kRelayoutOnParentResize)
+            child->onSizeChanged(child->bounds);
+    }
+}
+
+bool UView::onChildSizeRequest(UView* child, const URect& newFrame, bool redraw) {
+    if (child)
+        child->setFrame(newFrame, redraw);
+    return true;
+}
+
+bool UView::canResize(URect& size) {
+    int32 dw = size.getWidth() - bounds.getWidth();
+    int32 dh = size.getHeight() - bounds.getHeight();
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (!(child->flags & kAttachAll))
+            continue;
+        URect asked(child->frame);
+        if (child->flags & (kAttachLeft | kAttachRight))
+            asked.right += dw;
+        if (child->flags & (kAttachTop | kAttachBottom))
+            asked.bottom += dh;
+        if (asked.isEqual(child->frame))
+            continue;
+        URect accepted(asked);
+        if (!child->canResize(accepted)) {
+            size.right += accepted.getWidth() - asked.getWidth();
+            size.bottom += accepted.getHeight() - asked.getHeight();
+            return false;
+        }
+    }
+    return true;
+}
+
+void UView::sizeToFit(int32 hMargin, int32 vMargin) {
+    URect united(30000, 30000, -30000, -30000);
+    bool any = false;
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (child->flags & kOpen) {
+            united.join(child->frame);
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    URect fitted(frame);
+    if (vMargin >= 0)
+        fitted.bottom = frame.bottom + united.bottom - bounds.getHeight() + vMargin;
+    if (hMargin >= 0)
+        fitted.right = frame.right + united.right - bounds.getWidth() + hMargin;
+    if (fitted.isEqual(frame))
+        return;
+    uint32 locked = flags & kLayoutLocked;
+    flags |= kLayoutLocked;
+    if (parent)
+        parent->onChildSizeRequest(this, fitted, isOpen());
+    else
+        setFrame(fitted, false);
+    flags = (flags & ~uint32(kLayoutLocked)) | locked;
+}
+
+void UView::updateBounds() {
+    bounds = URect(0, 0, frame.getWidth(), frame.getHeight());
+}
+
+bool UView::hitTest(const Point& p) {
+    return getLocalRect().containsPoint(p);
+}
+
+UWindow* UView::getWindow() {
+    return parent ? parent->getWindow() : nullptr;
+}
+
+bool UView::isWindowOpen() {
+    return parent ? parent->isWindowOpen() : false;
+}
+
+void UView::setControlsEnabled(bool enable) {
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (child->isOfClass("UControl", true))
+            child->setEnabled(enable);
+        else
+            child->setControlsEnabled(enable);
+    }
+}
+
+void UView::setScreen(UScreen* newScreen) {
+    if (newScreen)
+        newScreen->addReference();
+    if (screen)
+        screen->dropReference();
+    screen = newScreen;
+}
+
+UScreen* UView::getScreen(Point& offset) {
+    if (screen) {
+        screen->addReference();
+        return screen;
+    }
+    if (!parent)
+        return nullptr;
+    Point o = contentOffset();
+    offset.h += o.h;
+    offset.v += o.v;
+    return parent->getScreen(offset);
+}
+
+Point& UView::localToWindow(Point& p) {
+    if (parent)
+        parent->localToWindow(p);
+    Point o = contentOffset();
+    p.h += o.h;
+    p.v += o.v;
+    return p;
+}
+
+void UView::removed(UView*) {
+    if (hasTooltip())
+        UToolTipCollection::forgetView(this);
+    UWindow* window = getWindow();
+    if (window)
+        window->forgetView(this);
+    if (!window || !(window->getWindowState() & UWindow::kOpened))
+        return;
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (child->flags & kOpen)
+            child->removed(this);
+    }
+}
+
+void UView::attached(UView*) {
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (child->isOpen())
+            child->attached(this);
+    }
+}
+
+void UView::attachScreen(UScreen* newScreen, bool attach) {
+    screen = attach ? newScreen : nullptr;
+}
+
+int32 UView::indexOfChild(const UView* child) const {
+    if (!child)
+        return -1;
+    for (int32 i = 0; i < children.getCount(); i++)
+        if (children.at(i) == child)
+            return i;
+    return -1;
+}
+
+UView* UView::getFirstChild() const {
+    return children.getCount() ? asView(children.at(0)) : nullptr;
+}
+
+UView* UView::getLastChild() const {
+    int32 n = children.getCount();
+    return n ? asView(children.at(n - 1)) : nullptr;
+}
+
+UView* UView::getChildBefore(const UView* child) const {
+    int32 i = indexOfChild(child);
+    return i > 0 ? asView(children.at(i - 1)) : nullptr;
+}
+
+UView* UView::getChildAfter(const UView* child) const {
+    int32 i = indexOfChild(child);
+    return i >= 0 && i + 1 < children.getCount() ? asView(children.at(i + 1)) : nullptr;
+}
+
+bool UView::isDescendantOf(const UView* view) const {
+    for (UView* p = parent; p; p = p->parent)
+        if (p == view)
+            return true;
+    return false;
+}
+
+int32 UView::getDepth() const {
+    int32 depth = 0;
+    for (UView* p = parent; p; p = p->parent) depth++;
+    return depth;
+}
+
+UView* UView::findAncestorByClass(const char* name) const {
+    for (UView* p = parent; p; p = p->parent)
+        if (p->isExactClass(name))
+            return p;
+    return nullptr;
+}
+
+UView* UView::findScrollView() const {
+    UView* p = parent;
+    for (int32 level = 0; p && level < 3; level++, p = p->parent)
+        if (p->isOfClass("UScrollView", true))
+            return p;
+    return nullptr;
+}
+
+void UView::setWantsFocus(bool wants) {
+    setFlag(kWantsFocus, wants);
+}
+
+bool UView::hasFocus() const {
+    return UDesktop::instance()->getFocusView() == this;
+}
+
+void UView::takeFocus() {
+    UDesktop::instance()->setFocusView(this);
+}
+
+void UView::setLayoutLocked(bool lock, bool deep) {
+    setFlag(kLayoutLocked, lock);
+    if (deep)
+        for (int32 i = 0; i < children.getCount(); i++)
+            asView(children.at(i))->setLayoutLocked(lock, true);
+}
+
+void UView::invalidateFrame() {
+    if (parent)
+        parent->invalidRect(frame);
+}
+
+void UView::setCursor(UCursor* cursor) {
+    if (cursor != UDesktop::instance()->getCursor())
+        UDesktop::instance()->setCursor(cursor, this);
+}
+
+void UView::resetCursor() {
+    UDesktop::instance()->setCursor(nullptr, this);
+}
+
+void UView::setWantsIdle(bool wants) {
+    UDesktop::instance()->setWantsIdle(this, wants);
+}
+
+Point& UView::localToParentPoint(Point& p) const {
+    Point o = contentOffset();
+    p.h += o.h;
+    p.v += o.v;
+    return p;
+}
+
+Point& UView::parentToLocalPoint(Point& p) const {
+    Point o = contentOffset();
+    p.h -= o.h;
+    p.v -= o.v;
+    return p;
+}
+
+Point& UView::viewToParentPoint(Point& p) const {
+    p.h += frame.left;
+    p.v += frame.top;
+    return p;
+}
+
+Point& UView::localToWindowPoint(Point& p) {
+    Point origin;
+    localToWindow(origin);
+    p.h += origin.h;
+    p.v += origin.v;
+    return p;
+}
+
+Point& UView::windowToLocalPoint(Point& p) {
+    Point origin;
+    localToWindow(origin);
+    p.h -= origin.h;
+    p.v -= origin.v;
+    return p;
+}
+
+Point& UView::viewToWindowPoint(Point& p) {
+    localToWindowPoint(p);
+    p.h -= bounds.left;
+    p.v -= bounds.top;
+    return p;
+}
+
+Point& UView::windowToViewPoint(Point& p) {
+    windowToLocalPoint(p);
+    p.h += bounds.left;
+    p.v += bounds.top;
+    return p;
+}
+
+Point& UView::localToScreenPoint(Point& p) {
+    localToWindowPoint(p);
+    if (UWindow* window = getWindow())
+        window->windowToScreen(p);
+    return p;
+}
+
+Point& UView::screenToLocalPoint(Point& p) {
+    Point origin;
+    localToScreenPoint(origin);
+    p.h -= origin.h;
+    p.v -= origin.v;
+    return p;
+}
+
+Point& UView::viewToScreenPoint(Point& p) {
+    localToScreenPoint(p);
+    p.h -= bounds.left;
+    p.v -= bounds.top;
+    return p;
+}
+
+Point& UView::screenToViewPoint(Point& p) {
+    screenToLocalPoint(p);
+    p.h += bounds.left;
+    p.v += bounds.top;
+    return p;
+}
+
+}  // namespace Kestrovan

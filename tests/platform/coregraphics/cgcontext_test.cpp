@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "coregraphics/cgimage.h"
+
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;  // A, R, G, B
+
+// A bitmap context over memory of the test, rows of a multiple of 64 bytes;
+// the first pixel bytes are given before the context is made.
+struct Bitmap {
+    explicit Bitmap(size_t width, size_t height, std::vector<uint8_t> first = {})
+        : width(width),
+          height(height),
+          rowBytes((width * 4 + 63) / 64 * 64),
+          bytes(rowBytes * height, 0) {
+        std::copy(first.begin(), first.end(), bytes.begin());
+        CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
+        context = CGBitmapContextCreate(bytes.data(), width, height, 8, rowBytes, space,
+                                        kCGImageAlphaPremultipliedFirst);
+        CGColorSpaceRelease(space);
+    }
+    ~Bitmap() { CGContextRelease(context); }
+    // Pixel (h, v) with v counted from the first row in memory.
+    Pixel at(size_t h, size_t v) {
+        CGContextSynchronize(context);
+        const uint8_t* p = bytes.data() + v * rowBytes + h * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Flips the context so that v grows downwards from the top-left corner.
+    void flip() {
+        CGContextTranslateCTM(context, 0, double(height));
+        CGContextScaleCTM(context, 1, -1);
+    }
+    size_t width, height, rowBytes;
+    std::vector<uint8_t> bytes;
+    CGContextRef context = nullptr;
+};
+
+constexpr Pixel kRed{255, 255, 0, 0}, kGreen{255, 0, 255, 0}, kBlue{255, 0, 0, 255},
+    kWhite{255, 255, 255, 255}, kClear{0, 0, 0, 0};
+
+// A 2x2 image: red, green in its first row; blue, white in its second.
+CGImageRef quadrantImage() {
+    static const uint8_t pixels[2 * 8] = {255, 255, 0, 0,   255, 0,   255, 0,
+                                          255, 0,   0, 255, 255, 255, 255, 255};
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithData(nullptr, pixels, sizeof pixels, nullptr);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef image = CGImageCreate(2, 2, 8, 32, 8, space, kCGImageAlphaPremultipliedFirst,
+                                     provider, nullptr, false, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+void expectQuadrants(Bitmap& bitmap) {
+    EXPECT_EQ(bitmap.at(0, 0), kRed);
+    EXPECT_EQ(bitmap.at(1, 0), kGreen);
+    EXPECT_EQ(bitmap.at(0, 1), kBlue);
+    EXPECT_EQ(bitmap.at(1, 1), kWhite);
+}
+
+TEST(CGBitmapContext, KeepsArgbBytesAndHasItsOriginAtTheBottomLeft) {
+    Bitmap bitmap(2, 2, {0, 0, 0, 0, 255, 0x11, 0x22, 0x33});
+
+    CGContextSetRGBFillColor(bitmap.context, 1, 0, 0, 1);
+    CGContextFillRect(bitmap.context, CGRectMake(0, 0, 1, 1));
+
+    EXPECT_EQ(bitmap.at(0, 1), kRed);  // the bottom row is the last in memory
+    EXPECT_EQ(bitmap.at(1, 0), (Pixel{255, 0x11, 0x22, 0x33}));
+    EXPECT_EQ(bitmap.at(0, 0), kClear);
+}
+
+TEST(CGBitmapContext, RefusesFormatsItCannotHold) {
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    uint8_t bytes[64];
+    EXPECT_EQ(CGBitmapContextCreate(bytes, 4, 1, 8, 8, space, kCGImageAlphaPremultipliedFirst),
+              nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(bytes, 4, 1, 8, 16, space, kCGImageAlphaLast), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(bytes, 4, 1, 8, 16, nullptr, kCGImageAlphaPremultipliedFirst),
+              nullptr);
+    CGColorSpaceRelease(space);
+}
+
+TEST(CGContextDrawImage, LandsTheRightWayUpInAnUnflippedContext) {
+    Bitmap bitmap(2, 2);
+    CGImageRef image = quadrantImage();
+    ASSERT_NE(image, nullptr);
+    CGContextDrawImage(bitmap.context, CGRectMake(0, 0, 2, 2), image);
+    expectQuadrants(bitmap);
+    CGImageRelease(image);
+}
+
+TEST(CGContextDrawImage, LandsTheRightWayUpInAFlippedContext) {
+    Bitmap bitmap(2, 2);
+    bitmap.flip();
+    CGImageRef image = quadrantImage();
+    // In a flipped view an image is drawn flipped back around its rectangle.
+    CGContextSaveGState(bitmap.context);
+    CGContextTranslateCTM(bitmap.context, 0, 2);
+    CGContextScaleCTM(bitmap.context, 1, -1);
+    CGContextDrawImage(bitmap.context, CGRectMake(0, 0, 2, 2), image);
+    CGContextRestoreGState(bitmap.context);
+    expectQuadrants(bitmap);
+    CGImageRelease(image);
+}
+
+TEST(CGImage, ReadsSequentialProvidersAndRefusesShortData) {
+    struct Source {
+        const uint8_t* bytes;
+        size_t position;
+    };
+    static const uint8_t pixels[8] = {255, 255, 0, 0, 0, 0, 0, 0};
+    Source source{pixels, 0};
+    CGDataProviderSequentialCallbacks callbacks{
+        0,
+        [](void* info, void* buffer, size_t count) -> size_t {
+            auto* s = static_cast<Source*>(info);
+            size_t n = std::min(count, sizeof pixels - s->position);
+            std::memcpy(buffer, s->bytes + s->position, n);
+            s->position += n;
+            return n;
+        },
+        nullptr, [](void* info) { static_cast<Source*>(info)->position = 0; }, nullptr};
+    CGDataProviderRef provider = CGDataProviderCreateSequential(&source, &callbacks);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef image = CGImageCreate(2, 1, 8, 32, 8, space, kCGImageAlphaPremultipliedFirst,
+                                     provider, nullptr, false, kCGRenderingIntentDefault);
+    ASSERT_NE(image, nullptr);
+    Bitmap bitmap(2, 1);
+    CGContextDrawImage(bitmap.context, CGRectMake(0, 0, 2, 1), image);
+    EXPECT_EQ(bitmap.at(0, 0), kRed);
+    EXPECT_EQ(bitmap.at(1, 0), kClear);
+    CGImageRelease(image);
+
+    EXPECT_EQ(CGImageCreate(3, 1, 8, 32, 12, space, kCGImageAlphaPremultipliedFirst, provider,
+                            nullptr, false, kCGRenderingIntentDefault),
+              nullptr);  // 12 bytes asked, 8 there
+    EXPECT_EQ(CGImageCreate(2, 1, 8, 32, 4, space, kCGImageAlphaPremultipliedFirst, provider,
+                            nullptr, false, kCGRenderingIntentDefault),
+              nullptr);  // rows too short
+    CGDataProviderRelease(provider);
+    CGColorSpaceRelease(space);
+}
+
+TEST(CGContext, ClipsAndRestoresTheGraphicsState) {
+    Bitmap bitmap(4, 4);
+    bitmap.flip();
+    CGContextSaveGState(bitmap.context);
+    CGContextClipToRect(bitmap.context, CGRectMake(0, 0, 2, 2));
+    CGContextSetRGBFillColor(bitmap.context, 0, 0, 1, 1);
+    CGContextFillRect(bitmap.context, CGRectMake(0, 0, 4, 4));
+    CGContextRestoreGState(bitmap.context);
+    EXPECT_EQ(bitmap.at(1, 1), kBlue);
+    EXPECT_EQ(bitmap.at(2, 1), kClear);
+    // The fill colour came back with the state: black again.
+    CGContextFillRect(bitmap.context, CGRectMake(3, 3, 1, 1));
+    EXPECT_EQ(bitmap.at(3, 3), (Pixel{255, 0, 0, 0}));
+}
+
+TEST(CGContext, ShadowsFallByTheirBaseSpaceOffsetWhateverTheTransform) {
+    Bitmap bitmap(6, 6);
+    bitmap.flip();
+    CGFloat black[4] = {0, 0, 0, 1};
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGColorRef colour = CGColorCreate(space, black);
+    // Right 2 and down 2 in the y-up base space is an offset of (2, -2).
+    CGContextSetShadowWithColor(bitmap.context, CGSizeMake(2, -2), 0, colour);
+    CGContextSetRGBFillColor(bitmap.context, 1, 1, 1, 1);
+    CGContextFillRect(bitmap.context, CGRectMake(0, 0, 2, 2));
+    EXPECT_EQ(bitmap.at(0, 0), kWhite);
+    EXPECT_EQ(bitmap.at(3, 3), (Pixel{255, 0, 0, 0}));
+    EXPECT_EQ(bitmap.at(3, 0), kClear);
+    CGColorRelease(colour);
+    CGColorSpaceRelease(space);
+}
+
+TEST(CGContext, StrokesSegmentsAndFillsArcs) {
+    Bitmap bitmap(20, 20);
+    bitmap.flip();
+    CGContextSetShouldAntialias(bitmap.context, false);
+    CGContextSetRGBStrokeColor(bitmap.context, 1, 0, 0, 1);
+    CGPoint segment[2] = {{0, 0.5}, {20, 0.5}};
+    CGContextStrokeLineSegments(bitmap.context, segment, 2);
+    EXPECT_EQ(bitmap.at(7, 0), kRed);
+    EXPECT_EQ(bitmap.at(7, 1), kClear);
+
+    CGContextSetRGBFillColor(bitmap.context, 0, 1, 0, 1);
+    CGContextBeginPath(bitmap.context);
+    CGContextMoveToPoint(bitmap.context, 10, 10);
+    CGContextAddArc(bitmap.context, 10, 10, 8, 0, M_PI / 2, 0);
+    CGContextClosePath(bitmap.context);
+    CGContextFillPath(bitmap.context);
+    // Growing angles turn from +x towards +y of user space: here downwards.
+    EXPECT_EQ(bitmap.at(13, 13), kGreen);
+    EXPECT_EQ(bitmap.at(13, 7), kClear);
+    EXPECT_EQ(bitmap.at(7, 13), kClear);
+    EXPECT_TRUE(CGContextIsPathEmpty(bitmap.context));
+}
+
+TEST(CGContext, RoundsCornersWithArcsToPoints) {
+    Bitmap bitmap(20, 20);
+    bitmap.flip();
+    CGContextSetShouldAntialias(bitmap.context, false);
+    CGContextSetRGBFillColor(bitmap.context, 0, 0, 1, 1);
+    CGContextBeginPath(bitmap.context);
+    CGContextMoveToPoint(bitmap.context, 20, 10);
+    CGContextAddArcToPoint(bitmap.context, 20, 20, 10, 20, 8);
+    CGContextAddArcToPoint(bitmap.context, 0, 20, 0, 10, 8);
+    CGContextAddArcToPoint(bitmap.context, 0, 0, 10, 0, 8);
+    CGContextAddArcToPoint(bitmap.context, 20, 0, 20, 10, 8);
+    CGContextClosePath(bitmap.context);
+    CGContextFillPath(bitmap.context);
+    EXPECT_EQ(bitmap.at(10, 10), kBlue);
+    EXPECT_EQ(bitmap.at(10, 0), kBlue);
+    for (auto corner : {std::pair{0, 0}, {19, 0}, {0, 19}, {19, 19}})
+        EXPECT_EQ(bitmap.at(corner.first, corner.second), kClear);
+}
+
+}  // namespace
