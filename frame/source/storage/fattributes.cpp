@@ -128,6 +128,14 @@ FAttributes* FAttributes::clone() const {
     return copy;
 }
 
+bool FAttributes::load(FArchive&) {
+    return false;
+}
+
+bool FAttributes::save(FArchive&) {
+    return false;
+}
+
 // --- Setting -------------------------------------------------------------------------
 
 bool FAttributes::setInt64(const char* key, int64 value) {

@@ -105,6 +105,11 @@ public:
     // tree holds itself as an owned value (directly or deeper): such a tree
     // has no finite copy.
     FAttributes* clone() const override;
+    // The binary form in an object archive. Until the tree's binary reader
+    // and writer are in place both answer false, so that no archive takes a
+    // tree's state as written when nothing was.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
 
     // --- Setting --------------------------------------------------------------
 
