@@ -1,8 +1,8 @@
 // TestAttributes: an attribute tree for the tests, keeping integers, doubles,
-// texts, objects and object lists under 8-bit keys in maps. Lists made with the
-// referenced flag hold a reference on each object and drop it with the tree;
-// owned objects are dropped with it too. Through IAttributes it exchanges
-// integers only. Its binary form (save, load) holds the integers and the
+// texts, objects and object lists under 8-bit keys in maps. Lists made by an
+// owned append take over the caller's reference of each object and drop it
+// with the tree; owned objects are dropped with it too. Through set and get it
+// exchanges integers only. Its binary form (save, load) holds the integers and the
 // texts: int32 count, then per entry the key (length-prefixed) and an int64;
 // int32 count, then per entry the key and the text as a stream string.
 #pragma once
