@@ -24,7 +24,7 @@ public:
     int32 addReference() override { return ++references; }
     int32 dropReference() override { return --references; }
 
-    int32 set(const char* key, const VariantValue& value) override {
+    int32 set(const char* key, VariantValue& value) override {
         if (!key)
             return kInvalidArgument;
         values[key] = value;  // a copy owns its text
@@ -37,6 +37,16 @@ public:
         value = found->second;
         return kResultOk;
     }
+
+    // No lists and no binary values.
+    int32 queue(const char*, VariantValue&) override { return kResultFalse; }
+    int32 unqueue(const char*, VariantValue&) override { return kResultFalse; }
+    int32 getQueueItemCount(const char*) override { return 0; }
+    int32 resetQueue(const char*) override { return kResultFalse; }
+    int32 resetAllQueues() override { return kResultOk; }
+    int32 setBinary(const char*, const void*, uint32, bool) override { return kResultFalse; }
+    int32 getBinary(const char*, void*, uint32) override { return kResultFalse; }
+    uint32 getBinarySize(const char*) override { return 0; }
 
     std::map<std::string, VariantValue> values;
     int32 references = 1;

@@ -13,7 +13,7 @@ using Kestrovan::FString;
 
 TestAttributes::~TestAttributes() {
     for (auto& entry : lists) {
-        if (entry.second.referenced) {
+        if (entry.second.owned) {
             for (CmObject* object : entry.second.objects) object->dropReference();
         }
     }
@@ -23,7 +23,7 @@ TestAttributes::~TestAttributes() {
     }
 }
 
-int32 TestAttributes::set(const char* key, const Kestrovan::VariantValue& value) {
+int32 TestAttributes::set(const char* key, Kestrovan::VariantValue& value) {
     if (value.kind() != Kestrovan::VariantValue::kInteger)
         return Kestrovan::kResultFalse;
     return setInt64(key, value.intValue) ? Kestrovan::kResultOk : Kestrovan::kInvalidArgument;
@@ -111,18 +111,16 @@ const char16* TestAttributes::getString16(const char* key) {
     return found == texts.end() ? nullptr : found->second.chars16();
 }
 
-bool TestAttributes::appendObject(const char* key, CmObject* object, bool referenced) {
+bool TestAttributes::appendObject(const char* key, CmObject* object, bool owned) {
     if (!key || !object || (appendLimit >= 0 && appended >= appendLimit))
         return false;
     auto found = lists.find(key);
     if (found == lists.end()) {
         found = lists.emplace(key, ObjectList()).first;
-        found->second.referenced = referenced;
-    } else if (found->second.referenced != referenced) {
+        found->second.owned = owned;
+    } else if (found->second.owned != owned) {
         return false;
     }
-    if (referenced)
-        object->addReference();
     found->second.objects.push_back(object);
     appended++;
     return true;
@@ -144,7 +142,8 @@ CmObject* TestAttributes::getNextObject(const char* key, const char* className) 
     return object;
 }
 
-bool TestAttributes::setObject(const char* key, CmObject* object, bool owned) {
+bool TestAttributes::setObject(const char* key, CmObject* object, int32 mode) {
+    bool owned = mode == kOwn;
     if (!key || !object)
         return false;
     HeldObject& held = objects[key];
@@ -162,7 +161,7 @@ Kestrovan::FAttributes* TestAttributes::getAttributes(const char* key) {
                : nullptr;
 }
 
-bool TestAttributes::setStringObject(const char* key, const Kestrovan::ConstString& string, int32) {
+bool TestAttributes::setStringObject(const char* key, const Kestrovan::ConstString& string, bool) {
     if (!key)
         return false;
     texts[key] = string;
@@ -242,8 +241,8 @@ CmObject* TestAttributes::objectAt(const char* key) const {
     return found == objects.end() ? nullptr : found->second.object;
 }
 
-bool TestAttributes::setBinary(const char* key, const void* bytes, int32 size, bool copy) {
-    if (!key || size < 0 || (size > 0 && !bytes))
+bool TestAttributes::setBinary(const char* key, const void* bytes, uint32 size, bool copy) {
+    if (!key || (size > 0 && !bytes))
         return false;
     Binary& binary = binaries[key];
     const uint8* first = static_cast<const uint8*>(bytes);
@@ -253,14 +252,14 @@ bool TestAttributes::setBinary(const char* key, const void* bytes, int32 size, b
     return true;
 }
 
-int32 TestAttributes::getBinarySize(const char* key) {
+uint32 TestAttributes::getBinarySize(const char* key) {
     auto found = key ? binaries.find(key) : binaries.end();
     return found == binaries.end() ? 0 : found->second.size;
 }
 
-bool TestAttributes::getBinary(const char* key, void* buffer, int32 size) {
+bool TestAttributes::getBinary(const char* key, void* buffer, uint32 size) {
     auto found = key ? binaries.find(key) : binaries.end();
-    if (found == binaries.end() || found->second.size < size || size < 0)
+    if (found == binaries.end() || found->second.size < size)
         return false;
     if (size > 0)
         std::memcpy(buffer, found->second.bytes(), static_cast<size_t>(size));
@@ -304,14 +303,19 @@ Kestrovan::FObject* createTestAttributes() {
 }  // namespace
 
 TestAttributesClass::TestAttributesClass() {
-    if (!Kestrovan::ClassFactory::instance()->findByName(Kestrovan::FAttributes::kClassName))
-        record = std::make_unique<Kestrovan::MetaClass>(Kestrovan::FAttributes::kClassName,
-                                                        &createTestAttributes);
+    Kestrovan::ClassFactory* factory = Kestrovan::ClassFactory::instance();
+    displaced = factory->findByName(Kestrovan::FAttributes::kClassName);
+    if (displaced)
+        factory->unregisterClass(displaced);
+    record = std::make_unique<Kestrovan::MetaClass>(Kestrovan::FAttributes::kClassName,
+                                                    &createTestAttributes);
 }
 
 TestAttributesClass::~TestAttributesClass() {
-    if (record)
-        Kestrovan::ClassFactory::instance()->unregisterClass(record.get());
+    Kestrovan::ClassFactory* factory = Kestrovan::ClassFactory::instance();
+    factory->unregisterClass(record.get());
+    if (displaced)
+        factory->registerClass(displaced);
 }
 
 CmObject* TestAttributes::getObject(const char* key, const char* className) {

@@ -1,8 +1,8 @@
 // TestAttributes: an attribute tree for the tests, keeping integers, doubles,
-// texts, objects and object lists under 8-bit keys in maps. Lists made with the
-// referenced flag hold a reference on each object and drop it with the tree;
-// owned objects are dropped with it too. Through IAttributes it exchanges
-// integers only. Its binary form (save, load) holds the integers and the
+// texts, objects and object lists under 8-bit keys in maps. Lists made by an
+// owned append take over the caller's reference of each object and drop it
+// with the tree; owned objects are dropped with it too. Through set and get it
+// exchanges integers only. Its binary form (save, load) holds the integers and the
 // texts: int32 count, then per entry the key (length-prefixed) and an int64;
 // int32 count, then per entry the key and the text as a stream string.
 #pragma once
@@ -23,19 +23,18 @@ class TestAttributes : public Kestrovan::FAttributes {
 public:
     ~TestAttributes() override;
 
-    int32 set(const char* key, const Kestrovan::VariantValue& value) override;
+    int32 set(const char* key, Kestrovan::VariantValue& value) override;
     int32 get(const char* key, Kestrovan::VariantValue& value) override;
 
     bool setInt64(const char* key, int64 value) override;
     bool getUInt16(const char* key, uint16& value) override;
     bool getInt32(const char* key, int32& value) override;
     bool getUInt32(const char* key, uint32& value) override;
-    bool appendObject(const char* key, Kestrovan::CmObject* object, bool referenced) override;
+    bool appendObject(const char* key, Kestrovan::CmObject* object, bool owned) override;
     Kestrovan::CmObject* getNextObject(const char* key, const char* className) override;
-    bool setObject(const char* key, Kestrovan::CmObject* object, bool owned) override;
+    bool setObject(const char* key, Kestrovan::CmObject* object, int32 mode) override;
     Kestrovan::FAttributes* getAttributes(const char* key) override;
-    bool setStringObject(const char* key, const Kestrovan::ConstString& string,
-                         int32 flags) override;
+    bool setStringObject(const char* key, const Kestrovan::ConstString& string, bool copy) override;
     bool getStringObject(const char* key, Kestrovan::String& string) override;
 
     bool save(Kestrovan::FArchive& archive) override;
@@ -45,14 +44,14 @@ public:
     bool getInt64(const char* key, int64& value) override;
     bool getFloat64(const char* key, double& value) override;
     bool getInt16(const char* key, int16& value) override;
-    bool setString8(const char* key, const char* text, bool keepPointer) override;
-    bool setString16(const char* key, const char16* text, bool keepPointer) override;
+    bool setString8(const char* key, const char* text, bool copy) override;
+    bool setString16(const char* key, const char16* text, bool copy) override;
     const char* getString8(const char* key) override;
     const char16* getString16(const char* key) override;
 
-    bool setBinary(const char* key, const void* bytes, int32 size, bool copy) override;
-    int32 getBinarySize(const char* key) override;
-    bool getBinary(const char* key, void* buffer, int32 size) override;
+    bool setBinary(const char* key, const void* bytes, uint32 size, bool copy) override;
+    uint32 getBinarySize(const char* key) override;
+    bool getBinary(const char* key, void* buffer, uint32 size) override;
     Kestrovan::CmObject* getObject(const char* key, const char* className) override;
 
     bool hasKey(const char* key) const;
@@ -110,14 +109,14 @@ private:
 
     struct ObjectList {
         std::vector<Kestrovan::CmObject*> objects;
-        bool referenced = false;
+        bool owned = false;
         size_t readPosition = 0;
     };
 
     struct Binary {
         std::vector<uint8> copy;
         const uint8* borrowed = nullptr;
-        int32 size = 0;
+        uint32 size = 0;
         const uint8* bytes() const { return borrowed ? borrowed : copy.data(); }
     };
 
@@ -135,9 +134,9 @@ private:
     int32 appendLimit = -1;
 };
 
-// Registers TestAttributes as the class "FAttributes" for its lifetime, so
-// that code creating attribute trees by class name gets one; does nothing
-// when the name is registered already.
+// Makes TestAttributes the class created by the name "FAttributes" for its
+// lifetime, in place of the class registered under it (if any), which is
+// registered again afterwards.
 class TestAttributesClass {
 public:
     TestAttributesClass();
@@ -147,6 +146,7 @@ public:
 
 private:
     std::unique_ptr<Kestrovan::MetaClass> record;
+    const Kestrovan::MetaClass* displaced = nullptr;
 };
 
 }  // namespace KestrovanTest

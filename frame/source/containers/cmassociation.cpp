@@ -71,8 +71,8 @@ bool CmAssociation::load(FArchive& archive) {
 }
 
 bool CmAssociation::saveAttributes(FAttributes& attributes) {
-    attributes.setOptionalObject(kKeyKey, key, false);
-    attributes.setOptionalObject(kValueKey, value, false);
+    attributes.setOptionalObject(kKeyKey, key, FAttributes::kBorrow);
+    attributes.setOptionalObject(kValueKey, value, FAttributes::kBorrow);
     return true;
 }
 

@@ -71,7 +71,7 @@ bool CmDelegatingUnknown::save(FArchive& archive) {
     if (!component)
         return false;
     Held<FAttributes> state(FAttributes::newTree());
-    if (!state || component->saveState(state.get()) != kResultOk)
+    if (!state || component->saveState(state->asInterface()) != kResultOk)
         return false;
     CmUID classID;
     if (component->getClassID(classID.bytes()) != kResultOk)
@@ -89,7 +89,7 @@ bool CmDelegatingUnknown::load(FArchive& archive) {
     Held<FAttributes> state(FAttributes::newTree());
     if (!state || !state->load(archive))
         return false;
-    return component->loadState(state.get()) == kResultOk;
+    return component->loadState(state->asInterface()) == kResultOk;
 }
 
 bool CmDelegatingUnknown::saveAttributes(FAttributes& attributes) {
@@ -102,7 +102,8 @@ bool CmDelegatingUnknown::saveAttributes(FAttributes& attributes) {
     FAttributes* state = FAttributes::newTree();
     if (!state)
         return false;
-    if (component->saveState(state) != kResultOk || !attributes.setObject(kStateKey, state, true)) {
+    if (component->saveState(state->asInterface()) != kResultOk ||
+        !attributes.setObject(kStateKey, state, FAttributes::kOwn)) {
         state->dropReference();
         return false;
     }
@@ -117,7 +118,7 @@ bool CmDelegatingUnknown::loadAttributes(FAttributes& attributes) {
     if (!component)
         return false;
     FAttributes* state = attributes.getAttributes(kStateKey);
-    return state && component->loadState(state) == kResultOk;
+    return state && component->loadState(state->asInterface()) == kResultOk;
 }
 
 }  // namespace Kestrovan

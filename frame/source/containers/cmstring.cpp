@@ -170,7 +170,7 @@ bool CmString::save(FArchive& archive) {
 }
 
 bool CmString::saveAttributes(FAttributes& attributes) {
-    return attributes.setStringObject(kTextKey, *this, 0);
+    return attributes.setStringObject(kTextKey, *this, true);
 }
 
 bool CmString::loadAttributes(FAttributes& attributes) {

@@ -77,7 +77,7 @@ bool CmUID::saveAttributes(FAttributes& attributes) {
     FString text;
     toString(text);
     text.widen(0);
-    return attributes.setStringObject(kGuidKey, text, 0);
+    return attributes.setStringObject(kGuidKey, text, true);
 }
 
 bool CmUID::loadAttributes(FAttributes& attributes) {

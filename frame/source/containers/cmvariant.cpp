@@ -540,13 +540,13 @@ bool CmVariant::saveAttributes(FAttributes& attributes) {
             attributes.setFloat(kFloatKey, value.floatValue);
             break;
         case kString8:
-            attributes.setString8(kTextKey, value.string8, false);
+            attributes.setString8(kTextKey, value.string8, true);
             break;
         case kString16:
-            attributes.setString16(kTextKey, value.string16, false);
+            attributes.setString16(kTextKey, value.string16, true);
             break;
         case kObject:
-            attributes.setOptionalObject(kObjectKey, value.object, false);
+            attributes.setOptionalObject(kObjectKey, value.object, FAttributes::kBorrow);
             break;
         default:
             attributes.setInt64(kIntegerKey, value.intValue);

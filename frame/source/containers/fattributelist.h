@@ -60,6 +60,19 @@ public:
         return list;
     }
 
+    // Shares the other's container (made when missing): this list drops its
+    // own and holds a reference to the other's, so that both see the same
+    // records.
+    void shareList(FAttributeList& other) {
+        List* shared = other.makeList();
+        if (shared == list)
+            return;
+        shared->addReference();
+        if (list)
+            list->dropReference();
+        list = shared;
+    }
+
     // The record of the name: over an ordered container the one its search
     // meets, over a plain one the first created. Null when there is none.
     Attribute* find(Key key) const {

@@ -157,11 +157,11 @@ bool FFileType::saveAttributes(FAttributes& attributes) {
     if (macType != 0)
         stored = attributes.setInt64(kMacTypeKey, macType) && stored;
     if (!dosType.isEmpty())
-        stored = attributes.setStringObject(kDosTypeKey, dosType, 0) && stored;
+        stored = attributes.setStringObject(kDosTypeKey, dosType, true) && stored;
     if (!unixType.isEmpty())
-        stored = attributes.setStringObject(kUnixTypeKey, unixType, 0) && stored;
+        stored = attributes.setStringObject(kUnixTypeKey, unixType, true) && stored;
     if (!name.isEmpty())
-        stored = attributes.setStringObject(kNameKey, name, 0) && stored;
+        stored = attributes.setStringObject(kNameKey, name, true) && stored;
     return stored;
 }
 

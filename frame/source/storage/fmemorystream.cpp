@@ -260,7 +260,7 @@ bool FMemoryStream::load(FArchive& archive) {
 }
 
 bool FMemoryStream::saveAttributes(FAttributes& attributes) {
-    return attributes.setBinary(kDataKey, data, static_cast<int32>(size), false);
+    return attributes.setBinary(kDataKey, data, static_cast<uint32>(size), false);
 }
 
 bool FMemoryStream::loadAttributes(FAttributes& attributes) {
@@ -268,9 +268,9 @@ bool FMemoryStream::loadAttributes(FAttributes& attributes) {
 }
 
 bool FMemoryStream::loadFromAttributes(FAttributes& attributes, const char* key) {
-    int32 count = attributes.getBinarySize(key);
+    uint32 count = attributes.getBinarySize(key);
     setSize(count);
-    if (count <= 0)
+    if (count == 0)
         return true;
     if (size != count)
         return false;

@@ -510,15 +510,15 @@ void FNPath::terminateLoadedFolder() {
 // Attribute form
 
 bool FNPath::saveAttributes(FAttributes& attributes) {
-    bool stored = attributes.setStringObject(kNameKey, name, 0);
+    bool stored = attributes.setStringObject(kNameKey, name, true);
     if (!folder.isEmpty())
-        stored = attributes.setStringObject(kPathKey, folder, 0) && stored;
+        stored = attributes.setStringObject(kPathKey, folder, true) && stored;
     if (kind != kFile)
         stored = attributes.setInt64(kTypeKey, kind) && stored;
     if (!isFolder() && fileType.isDefined()) {
         FAttributes* typeTree = FAttributes::newTree();
         bool typeStored = typeTree && fileType.saveAttributes(*typeTree) &&
-                          attributes.setObject(kFileTypeKey, typeTree, true);
+                          attributes.setObject(kFileTypeKey, typeTree, FAttributes::kOwn);
         if (!typeStored && typeTree)
             typeTree->dropReference();
         stored = typeStored && stored;

@@ -1,0 +1,140 @@
+#include "storage/fxmlobject.h"
+
+#include "base/classfactory.h"
+#include "storage/fattributes.h"
+
+namespace Kestrovan {
+
+// --- FXmlObject ----------------------------------------------------------------
+
+bool FXmlObject::isEqual(const CmObject* other) const {
+    return other && other->isOfClass(kClassName, true) &&
+           static_cast<const FXmlObject*>(other)->id == id;
+}
+
+int32 FXmlObject::compare(const CmObject* other) const {
+    if (!other || !other->isOfClass(kClassName, true))
+        return CmObject::compare(other);
+    uint32 difference =
+        static_cast<uint32>(id) - static_cast<uint32>(static_cast<const FXmlObject*>(other)->id);
+    return static_cast<int32>(difference);
+}
+
+uint32 FXmlObject::hash(uint32 size) const {
+    return size == 0 ? 0 : static_cast<uint32>((id >> 4) % size);
+}
+
+// --- FXmlInstance --------------------------------------------------------------
+
+FXmlInstance::FXmlInstance(uint64 id, FAttributes* attributes, const char* className)
+    : FXmlObject(id), object(nullptr), attributes(attributes), className(className) {}
+
+FXmlInstance::~FXmlInstance() {
+    if (attributes)
+        attributes->dropReference();
+    if (object)
+        object->dropReference();
+}
+
+CmObject* FXmlInstance::resolve() {
+    if (object)
+        return object;
+    if (!attributes || className.length() == 0)
+        return nullptr;
+    ClassFactory* factory = ClassFactory::instance();
+    FObject* made = factory ? factory->createByName(className.chars8()) : nullptr;
+    if (made) {
+        FObject* behind = FObject::unknownToObject(made);
+        if (behind)
+            behind->dropReference();
+        if (behind && behind->isOfClass(CmObject::kClassName, true)) {
+            // Set before the state is read, so that a reference to this very
+            // record met while reading resolves to the object instead of
+            // starting over.
+            object = static_cast<CmObject*>(behind);
+            if (!object->loadAttributes(*attributes)) {
+                object->dropReference();
+                object = nullptr;
+            }
+        } else {
+            made->dropReference();
+        }
+    }
+    if (attributes) {
+        FAttributes* tree = attributes;
+        attributes = nullptr;
+        tree->dropReference();
+    }
+    return object;
+}
+
+bool FXmlInstance::hasClassName(const char* name) {
+    return name && className.compareFrom(0, ConstString(name)) == 0;
+}
+
+FXmlInstance* FXmlInstance::clone() const {
+    if (attributes)
+        attributes->addReference();
+    auto* copy = new FXmlInstance(id, attributes, className.chars8());
+    if (object) {
+        object->addReference();
+        copy->object = object;
+    }
+    return copy;
+}
+
+// --- FXmlReference -------------------------------------------------------------
+
+FXmlReference::FXmlReference(uint64 id, FXmlInstance* instance)
+    : FXmlObject(id), instance(instance) {
+    if (instance)
+        instance->addReference();
+}
+
+FXmlReference::~FXmlReference() {
+    if (instance)
+        instance->dropReference();
+}
+
+void FXmlReference::setInstance(FXmlInstance* newInstance) {
+    if (newInstance)
+        newInstance->addReference();
+    if (instance)
+        instance->dropReference();
+    instance = newInstance;
+}
+
+CmObject* FXmlReference::resolve() {
+    return instance ? instance->resolve() : nullptr;
+}
+
+FAttributes* FXmlReference::getAttributes() {
+    return instance ? instance->getAttributes() : nullptr;
+}
+
+bool FXmlReference::hasClassName(const char* name) {
+    return instance && instance->hasClassName(name);
+}
+
+// --- FXmlObjectTable -----------------------------------------------------------
+
+FXmlObjectTable::FXmlObjectTable() : CmHashTable(50) {
+    setOwnership(kPointsOnly);
+    setHashFunction(&hashObject);
+}
+
+int32 FXmlObjectTable::hashObject(const CmObject* object, int32 size) {
+    if (size < 1)
+        return 0;
+    if (object->isOfClass(FXmlObject::kClassName, true))
+        return static_cast<int32>(object->hash(static_cast<uint32>(size)));
+    return static_cast<int32>((reinterpret_cast<uintptr_t>(object) >> 4) %
+                              static_cast<uintptr_t>(size));
+}
+
+FXmlObject* FXmlObjectTable::findRecord(uint64 id) const {
+    FXmlReference probe(id);
+    return static_cast<FXmlObject*>(findEqual(&probe));
+}
+
+}  // namespace Kestrovan

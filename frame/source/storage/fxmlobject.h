@@ -1,0 +1,121 @@
+// Object records: what stands for an object in an attribute tree that is
+// about to be stored or has just been read. An FXmlInstance carries the
+// object's persistent class name, its identity (a live object's address, or
+// the number a file gave) and its state as an attribute tree; an
+// FXmlReference stands for a further occurrence of the same object. A record
+// read from a file turns into an object of its class, created by name, the
+// first time someone asks for the object.
+//
+// FXmlObjectTable finds the records of one conversion, write or read by
+// identity: a record and the object it was made from hash alike.
+#pragma once
+
+#include "containers/cmhashtable.h"
+#include "containers/cmobject.h"
+#include "containers/cmstring.h"
+
+namespace Kestrovan {
+
+class FAttributes;
+class FXmlInstance;
+
+class FXmlObject : public CmObject {
+    FCLASS(FXmlObject, CmObject)
+
+public:
+    const MetaClass* getMetaClass() const override { return nullptr; }
+
+    uint64 getID() const { return id; }
+    // The identity a record made from the object takes.
+    static uint64 identityOf(const void* object) {
+        return static_cast<uint64>(reinterpret_cast<uintptr_t>(object));
+    }
+
+    // Equal IDs.
+    bool isEqual(const CmObject* other) const override;
+    // The low 32 bits of this ID minus those of the other's.
+    int32 compare(const CmObject* other) const override;
+    // (ID >> 4) modulo size.
+    uint32 hash(uint32 size) const override;
+
+    // The object the record stands for (the record keeps its reference), or
+    // null.
+    virtual CmObject* resolve() = 0;
+    // The attribute tree the record still holds (no reference added), or
+    // null.
+    virtual FAttributes* getAttributes() = 0;
+    // Whether the record's class name is the name.
+    virtual bool hasClassName(const char* name) = 0;
+
+protected:
+    explicit FXmlObject(uint64 id) : id(id) {}
+
+    uint64 id;
+};
+
+class FXmlInstance : public FXmlObject {
+    FCLASS(FXmlInstance, FXmlObject)
+
+public:
+    // Takes over the caller's reference to the tree (which may be null).
+    FXmlInstance(uint64 id, FAttributes* attributes, const char* className);
+    ~FXmlInstance() override;
+
+    // The first time: an object of the class created by name (a name that no
+    // class has is read as a class ID) reads its state from the tree; the
+    // tree is dropped after any attempt, so a record is resolved once and a
+    // failure stays a failure.
+    CmObject* resolve() override;
+    FAttributes* getAttributes() override { return attributes; }
+    bool hasClassName(const char* name) override;
+
+    const String& getInstanceClassName() const { return className; }
+    // The object resolved so far, or null.
+    CmObject* getObject() const { return object; }
+
+    // The same ID and class name, sharing the object and the tree.
+    FXmlInstance* clone() const override;
+
+private:
+    CmObject* object;
+    FAttributes* attributes;
+    FString className;
+};
+
+class FXmlReference : public FXmlObject {
+    FCLASS(FXmlReference, FXmlObject)
+
+public:
+    // Adds a reference to the instance (which may be null, to be set later).
+    explicit FXmlReference(uint64 id, FXmlInstance* instance = nullptr);
+    ~FXmlReference() override;
+
+    FXmlInstance* getInstance() const { return instance; }
+    // Holds the instance (a reference added) in place of the one it held.
+    void setInstance(FXmlInstance* newInstance);
+
+    // Each forwards to the instance; null or false without one.
+    CmObject* resolve() override;
+    FAttributes* getAttributes() override;
+    bool hasClassName(const char* name) override;
+
+    // The same ID and instance.
+    FXmlReference* clone() const override { return new FXmlReference(id, instance); }
+
+private:
+    FXmlInstance* instance;
+};
+
+// 50 buckets, holding no references. Records hash by their ID, every other
+// object by its address shifted right by 4.
+class FXmlObjectTable : public CmHashTable {
+public:
+    FXmlObjectTable();
+
+    // The record whose ID is the identity, or null.
+    FXmlObject* findRecord(uint64 id) const;
+
+    static int32 hashObject(const CmObject* object, int32 size);
+};
+
+}  // namespace Kestrovan
