@@ -14,7 +14,7 @@ done
 echo "Installing: ${missing[*]}"
 by_hand() {
   echo "$1" >&2
-  echo "As root, run:  apt-get update && apt-get install -y ${missing[*]}" >&2
+  echo "Install them as root:  apt-get update && apt-get install -y ${missing[*]}" >&2
   echo "then run this command again." >&2
   exit 1
 }
