@@ -10,17 +10,21 @@ app="$build/app/pulsarbrick-uploader"
 if [ -x "$app" ]; then
   exec "$app" "$@"
 fi
-list() { (cd "$build" && find "$@" | sort | tr '\n' ' '); }
+# Names of the files find answers in the build folder, wrapped and indented.
+names() { (cd "$build" && find "$@" -printf '%f\n' 2>/dev/null | sort | fmt -w 76 | sed 's/^/    /'); }
 cat <<END
 
 Built in $build:
-  libraries:       $(list frame -name 'libkestrovan_*.so')
-  test programs:   $(list tests -maxdepth 2 -type f -name '*_tests')
-  benchmarks:      $(list bench -maxdepth 1 -type f -name 'bench_*' 2>/dev/null || true)
+  libraries, in frame/platform/ and frame/source/:
+$(names frame -name 'libkestrovan_*.so')
+  test programs, in tests/:
+$(names tests -maxdepth 1 -type f -name '*_tests')
+  benchmark programs, in bench/:
+$(names bench -maxdepth 1 -type f -name 'bench_*')
 
 The uploader program is not there yet; so far the framework's foundation is
 built: object model, containers, strings, streams, paths, files and archives.
-To try it:
+To try it, from $here:
   ./scripts/test.sh                        build and run every test
   (cd build && ctest -L storage_tests)     run one test program
   build/tests/storage_tests --gtest_filter='FNPath*'   run some tests directly
