@@ -26,7 +26,12 @@ endfunction()
 
 # kestrovan_tests(<name> <folder> LINKS <targets>...)
 # One GoogleTest program per test folder; every .cpp in the folder (not below
-# it) is a part of it. Its tests carry the program's name as their label.
+# it) is a part of it. Its tests carry the program's name as their label; the
+# tests of a suite whose name ends in "Threaded" (the suites that start
+# threads) carry the label "threaded" as well, which CI runs under
+# ThreadSanitizer. CTest names are GoogleTest's own names, so that one test
+# runs with either `ctest -R` or `--gtest_filter` and the names never hold a
+# printed parameter.
 function(kestrovan_tests name folder)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -36,8 +41,21 @@ function(kestrovan_tests name folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support
                         GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # The threaded tests are listed apart; a CTest script run after the lists
+  # adds their second label.
+  set(threaded "*Threaded.*:*Threaded/*")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-${threaded}"
                        PROPERTIES ENVIRONMENT "KESTROVAN_TEST=1" LABELS ${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "${threaded}"
+                       TEST_LIST ${name}_threaded
+                       PROPERTIES ENVIRONMENT "KESTROVAN_TEST=1" LABELS ${name})
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_threaded_labels.cmake)
+  file(CONFIGURE OUTPUT ${labels} @ONLY CONTENT [[
+if(@name@_threaded)
+  set_tests_properties(${@name@_threaded} PROPERTIES LABELS "@name@;threaded")
+endif()
+]])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
 # kestrovan_benchmark(<name> <source> LINKS <targets>...)
@@ -45,4 +63,80 @@ function(kestrovan_benchmark name source)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark_main)
+endfunction()
+
+# kestrovan_check_collected(<folder>...)
+# Fails the configure step when a source file below one of the folders is built
+# by no target, so that no source is ever left out in silence. Call it once all
+# targets exist. A new source folder gets its kestrovan_library line, a new
+# test folder its kestrovan_tests line; folders that hold only headers need
+# none.
+function(kestrovan_check_collected)
+  set(collected "")
+  set(pending ${PROJECT_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      get_target_property(base ${target} SOURCE_DIR)
+      foreach(source ${sources})
+        if(NOT source MATCHES "\\$<")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} NORMALIZE)
+          list(APPEND collected ${source})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+
+  set(missing "")
+  set(hints "")
+  foreach(folder ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.cc
+         ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+    foreach(file ${found})
+      if(file IN_LIST collected)
+        continue()
+      endif()
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+      string(APPEND missing "\n  ${relative}")
+      _kestrovan_collect_hint(${relative} hint)
+      if(NOT hint IN_LIST hints)
+        list(APPEND hints "${hint}")
+      endif()
+    endforeach()
+  endforeach()
+  if(missing)
+    list(JOIN hints "\n" hint_text)
+    message(FATAL_ERROR "No target builds these sources:${missing}\n"
+                        "Give each folder its line, next to those of its neighbours:\n"
+                        "${hint_text}\n"
+                        "(a library links only to the libraries below it; see README.md).")
+  endif()
+endfunction()
+
+# The line that collects the folder of a source file left out, as a hint.
+function(_kestrovan_collect_hint relative out)
+  get_filename_component(folder ${relative} DIRECTORY)
+  if(relative MATCHES "^frame/source/(gui/[^/]+|[^/]+)/")
+    set(sub ${CMAKE_MATCH_1})
+    string(REPLACE "/" "_" name ${sub})
+    set(hint "  frame/source/CMakeLists.txt: kestrovan_library(kestrovan_${name} ${sub} LINKS ...)")
+  elseif(relative MATCHES "^frame/platform/([^/]+)/")
+    set(sub ${CMAKE_MATCH_1})
+    set(hint "  frame/platform/CMakeLists.txt: kestrovan_library(kestrovan_platform_${sub} ${sub} PACKAGES ...)")
+  elseif(relative MATCHES "^tests/(.+)$")
+    string(REGEX REPLACE "^tests/" "" sub ${folder})
+    string(REPLACE "/" "_" name ${sub})
+    set(hint "  tests/CMakeLists.txt: kestrovan_tests(${name}_tests ${sub} LINKS kestrovan_...)")
+  else()
+    set(hint "  the CMakeLists.txt of ${folder} or above it")
+  endif()
+  set(${out} "${hint}" PARENT_SCOPE)
 endfunction()

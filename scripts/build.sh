@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# build.sh <build folder> [cmake options...]: configures and builds the tree.
+# build.sh [build folder] [cmake options...]: configures and builds the tree.
+# The folder (default build) is taken as given when absolute, else inside the
+# checkout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}; shift || true
-cmake -S "$here" -B "$here/$dir" -G Ninja "$@" >/dev/null
-cmake --build "$here/$dir" --parallel "$(nproc)"
+case $dir in
+  /*) ;;
+  *) dir="$here/$dir" ;;
+esac
+cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"

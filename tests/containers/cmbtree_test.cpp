@@ -54,6 +54,8 @@ struct ShapeCase {
     Levels levels;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
+
 class CmBTreeShape : public CmBTreeTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(CmBTreeShape, SplitsMergesAndBorrowsAsExpected) {

@@ -209,7 +209,10 @@ TEST_F(CmBufferPoolTest, ReleasesItsSparesWhenDestroyed) {
     SUCCEED();  // the fixture checks that both were released
 }
 
-TEST_F(CmBufferPoolTest, ServesManyThreadsAtOnce) {
+// Starts threads: CI runs the suite under ThreadSanitizer.
+using CmBufferPoolThreaded = CmBufferPoolTest;
+
+TEST_F(CmBufferPoolThreaded, ServesManyThreadsAtOnce) {
     std::atomic<int32> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; t++) {
