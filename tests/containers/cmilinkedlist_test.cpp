@@ -183,6 +183,27 @@ TEST_F(FilledILinkedList, IteratorStepsBackFromTheHeadAndLeavesAnUnlinkedElement
     second->dropReference();
 }
 
+TEST_F(FilledILinkedList, AWalkBackEndsAfterItsElementIsUnlinked) {
+    IteratorHolder iterator(list.newIterator());
+    iterator->last();
+    Values visited;
+    while (!iterator->done() && visited.size() < 10) {
+        auto* link = static_cast<Link*>(iterator->current());
+        visited.push_back(link->value());
+        if (link->value() == 2) {
+            link->addReference();
+            EXPECT_TRUE(list.removeAtIterator(iterator.get()));
+            EXPECT_EQ(link, iterator->previous());
+            link->dropReference();
+        } else {
+            iterator->previous();
+        }
+    }
+    EXPECT_EQ((Values{4, 3, 2}), visited);
+    EXPECT_TRUE(iterator->done());
+    EXPECT_EQ((Values{1, 3, 4}), linksOf(list));
+}
+
 TEST_F(CmILinkedListTest, ElementsTakenOutByRemoveAllCanJoinAnotherList) {
     Link a(1), b(2);
     CmILinkedList first, second;

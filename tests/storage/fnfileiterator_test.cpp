@@ -251,4 +251,106 @@ TEST_F(FolderTreeTest, CountsEntriesWithAndWithoutFoldersAndRecursion) {
     }
 }
 
+// Names on disk as Linux keeps them: decomposed, or not UTF-8 at all.
+TEST_F(FNFileIteratorTest, EveryNameOnDiskIsListedOpenedRenamedAndRemoved) {
+    const std::vector<std::string> names = {"cafe\xCC\x81", "bad\xFF\xFEname", "caf\xC3\xA9",
+                                            "a\\b"};
+    ASSERT_TRUE(folder.makeFolder("odd"));
+    for (const std::string& name : names) ASSERT_TRUE(folder.write("odd/" + name, name));
+    ASSERT_TRUE(folder.makeFolder("odd/sub\xFF"));
+    ASSERT_TRUE(folder.write("odd/sub\xFF/inner\xFE", "x"));
+
+    PathPtr odd = nativePath(folder / "odd", FPath::kFolder);
+    Held<FFileIterator> iterator(system.newIterator(odd.get(), 0));
+    ASSERT_TRUE(iterator);
+    std::vector<std::string> listed;
+    while (FPath* entry = iterator->next()) {
+        std::string onDisk = posixOf(entry);
+        listed.push_back(onDisk.substr(onDisk.rfind('/') + 1));
+        EXPECT_TRUE(system.exists(entry)) << onDisk;
+        if (entry->isFolder())
+            continue;
+        FStream* stream = system.openRead(entry, 1, nullptr);
+        ASSERT_NE(stream, nullptr) << onDisk;
+        system.closeStream(stream);
+    }
+    std::vector<std::string> expected = names;
+    expected.push_back("sub\xFF");
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+
+    PathPtr bad = nativePath(folder / "odd/bad\xFF\xFEname");
+    std::u16string renamed = u"renamed\xDCFF";  // keeps one undecodable byte
+    EXPECT_TRUE(system.rename(bad.get(), reinterpret_cast<const char16*>(renamed.c_str())));
+    EXPECT_EQ(folder.read("odd/renamed\xFF"), "bad\xFF\xFEname");
+
+    EXPECT_TRUE(system.removeFolder(odd.get(), true));
+    EXPECT_FALSE(folder.exists("odd"));
+}
+
+TEST_F(FNFileIteratorTest, FindsANameWhateverFormTheDiskKeepsItIn) {
+    ASSERT_TRUE(folder.makeFolder("f"));
+    ASSERT_TRUE(folder.write("f/cafe\xCC\x81", "decomposed"));
+    PathPtr top = nativePath(folder / "f", FPath::kFolder);
+    CmArray results;
+    results.setOwnership(CmContainer::kOwns);
+    system.findFiles("caf\xC3\xA9", top.get(), &results);
+    ASSERT_EQ(results.getCount(), 1);
+    EXPECT_EQ(posixOf(static_cast<FPath*>(results.at(0))), folder / "f/cafe\xCC\x81");
+}
+
+// A tree whose folder holds a link back up to it: the walks end and treat the
+// link as an entry, never as a folder to enter.
+class LinkLoopTest : public FolderTreeTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"loop", "loop/a"}) ASSERT_TRUE(folder.makeFolder(name));
+        ASSERT_TRUE(folder.write("loop/a/f", "f"));
+        ASSERT_EQ(symlink("..", (folder / "loop/a/up").c_str()), 0);
+    }
+};
+
+TEST_F(LinkLoopTest, TheWalkerListsTheLinkButDoesNotEnterIt) {
+    PathPtr root = at("loop");
+    root->addReference();
+    FNFolderWalker walker(root.get());
+    std::vector<std::string> walked;
+    while (FPath* entry = walker.next()) {
+        walked.push_back(nameOf(entry));
+        if (nameOf(entry) == "up") {
+            EXPECT_TRUE(entry->isFolder());
+            EXPECT_TRUE(entry->getFlags() & FPath::kSymbolicLink);
+        }
+        if (walked.size() > 10)
+            break;
+    }
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, (std::vector<std::string>{"a", "f", "up"}));
+}
+
+TEST_F(LinkLoopTest, CountingCopyingAndRecreatingEnd) {
+    PathPtr root = at("loop");
+    EXPECT_EQ(system.countEntries(root.get(), true, true, nullptr), 3);
+
+    ASSERT_TRUE(folder.makeFolder("copy"));
+    PathPtr copy = at("copy");
+    system.copyFolderContents(root.get(), copy.get(), -1);
+    EXPECT_EQ(folder.read("copy/a/f"), "f");
+    EXPECT_FALSE(folder.exists("copy/a/up"));
+
+    ASSERT_TRUE(folder.makeFolder("tree"));
+    PathPtr tree = at("tree");
+    EXPECT_TRUE(system.createFolderTree(root.get(), tree.get()));
+    EXPECT_TRUE(folder.exists("tree/a"));
+    EXPECT_FALSE(folder.exists("tree/a/up"));
+
+    ASSERT_TRUE(folder.makeFolder("only"));
+    ASSERT_TRUE(folder.makeFolder("only/b"));
+    ASSERT_EQ(symlink("..", (folder / "only/b/up").c_str()), 0);
+    PathPtr only = at("only");
+    EXPECT_FALSE(system.removeEmptyFolders(only.get())) << "the link stays, as a file would";
+    EXPECT_TRUE(folder.exists("only/b/up"));
+}
+
 }  // namespace

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
+#include "storage/fnposixtext.h"
 #include "support/nativepaths.h"
 #include "support/recordingmonitor.h"
 #include "support/scopedenvironment.h"
@@ -55,6 +58,73 @@ TEST_F(FNFileOperationsTest, FailedRenameKeepsTheOldName) {
     EXPECT_FALSE(system.rename(file.get(), u"no/such/folder.txt"));
     EXPECT_EQ(posixOf(file.get()), folder / "keep.txt");
     EXPECT_TRUE(monitor.changes().empty());
+}
+
+TEST_F(FNFileOperationsTest, RenamingNeverReplacesAndStaysInTheFolder) {
+    ASSERT_TRUE(folder.write("a.txt", "a"));
+    ASSERT_TRUE(folder.write("b.txt", "b"));
+    ASSERT_TRUE(folder.makeFolder("sub"));
+    PathPtr a = nativePath(folder / "a.txt");
+    for (const char16* taken : {u"b.txt", u"sub"}) {
+        EXPECT_FALSE(system.rename(a.get(), taken));
+        EXPECT_EQ(posixOf(a.get()), folder / "a.txt");
+    }
+    for (const char16* notOneName : {u"../x.txt", u"sub/x.txt", u"", u".", u".."})
+        EXPECT_FALSE(system.rename(a.get(), notOneName));
+    EXPECT_FALSE(system.rename(a.get(), nullptr));
+    EXPECT_EQ(folder.read("a.txt"), "a");
+    EXPECT_EQ(folder.read("b.txt"), "b");
+    EXPECT_FALSE(folder.exists("x.txt"));
+    EXPECT_TRUE(monitor.changes.empty());
+
+    EXPECT_TRUE(system.rename(a.get(), u"a.txt")) << "the same name";
+    EXPECT_TRUE(system.rename(a.get(), u"c.txt"));
+    EXPECT_EQ(folder.read("c.txt"), "a");
+    ASSERT_EQ(monitor.changes.size(), 1u);
+    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeRenamed);
+
+    // A folder is not renamed over another, even an empty one.
+    ASSERT_TRUE(folder.makeFolder("empty"));
+    PathPtr sub = nativePath(folder / "sub", FPath::kFolder);
+    EXPECT_FALSE(system.rename(sub.get(), u"empty"));
+    EXPECT_TRUE(folder.exists("sub"));
+}
+
+TEST_F(FNFileOperationsTest, RenamingByLinkingNeverReplacesEither) {
+    // What file systems without RENAME_NOREPLACE go through.
+    ASSERT_TRUE(folder.write("a", "a"));
+    ASSERT_TRUE(folder.write("b", "b"));
+    ASSERT_TRUE(folder.makeFolder("d"));
+    ASSERT_TRUE(folder.makeFolder("e"));
+    EXPECT_EQ(renameByLinking((folder / "a").c_str(), (folder / "b").c_str()), EEXIST);
+    EXPECT_EQ(renameByLinking((folder / "d").c_str(), (folder / "e").c_str()), EEXIST);
+    EXPECT_EQ(renameByLinking((folder / "a").c_str(), (folder / "e").c_str()), EEXIST);
+    EXPECT_EQ(folder.read("a"), "a");
+    EXPECT_EQ(folder.read("b"), "b");
+    EXPECT_TRUE(folder.exists("d"));
+
+    EXPECT_EQ(renameByLinking((folder / "a").c_str(), (folder / "c").c_str()), 0);
+    EXPECT_FALSE(folder.exists("a"));
+    EXPECT_EQ(folder.read("c"), "a");
+    ASSERT_TRUE(folder.write("d/inside", "x"));
+    EXPECT_EQ(renameByLinking((folder / "d").c_str(), (folder / "f").c_str()), 0);
+    EXPECT_FALSE(folder.exists("d"));
+    EXPECT_EQ(folder.read("f/inside"), "x");
+    EXPECT_EQ(renameByLinking((folder / "none").c_str(), (folder / "g").c_str()), ENOENT);
+    EXPECT_FALSE(folder.exists("g"));
+}
+
+TEST_F(FNFileOperationsTest, ALinkWhoseTargetIsMissingStillHoldsItsName) {
+    ASSERT_TRUE(folder.write("a.txt", "a"));
+    ASSERT_EQ(symlink("nowhere", (folder / "link").c_str()), 0);
+    PathPtr a = nativePath(folder / "a.txt");
+    PathPtr link = nativePath(folder / "link");
+    EXPECT_TRUE(system.exists(link.get()));
+    EXPECT_FALSE(system.move(a.get(), link.get(), true));
+    EXPECT_TRUE(system.isSymbolicLink(link.get()));
+    EXPECT_EQ(folder.read("a.txt"), "a");
+    EXPECT_FALSE(system.rename(a.get(), u"link"));
+    EXPECT_TRUE(system.isSymbolicLink(link.get()));
 }
 
 TEST_F(FNFileOperationsTest, MovesOnlyOntoFreeDestinations) {
@@ -249,14 +319,48 @@ TEST_F(FNFileOperationsTest, SymbolicLinksAreMadeReadAndResolvedFromTheirFolder)
     EXPECT_FALSE(system.canMakeAlias(target.get(), link.get()));
 }
 
-TEST_F(FNFileOperationsTest, ChangingTheTypeRenamesTheFileToItsExtension) {
-    ASSERT_TRUE(folder.write("song.txt", "x"));
+TEST_F(FNFileOperationsTest, TrashingNeverReplacesAFileOfTheStampedName) {
+    ScopedEnvironment data("XDG_DATA_HOME", (folder / "data").c_str());
+    ASSERT_TRUE(folder.write("Report.txt", "first"));
+    PathPtr first = nativePath(folder / "Report.txt");
+    ASSERT_TRUE(system.moveToTrash(first.get()));
+    // The folder already holds every name the stamp can give in the next
+    // seconds.
+    std::vector<std::string> stamped;
+    time_t now = time(nullptr);
+    for (int second = 0; second < 3; second++) {
+        time_t then = now + second;
+        struct tm local;
+        localtime_r(&then, &local);
+        char name[64];
+        std::snprintf(name, sizeof name, "Report %d-%d-%d.txt", local.tm_hour, local.tm_min,
+                      local.tm_sec);
+        stamped.push_back(name);
+        ASSERT_TRUE(folder.write(name, "keep"));
+    }
+    ASSERT_TRUE(folder.write("Report.txt", "second"));
+    PathPtr second = nativePath(folder / "Report.txt");
+    EXPECT_FALSE(system.moveToTrash(second.get()));
+    EXPECT_EQ(folder.read("Report.txt"), "second");
+    for (const std::string& name : stamped) EXPECT_EQ(folder.read(name), "keep") << name;
+}
+
+TEST_F(FNFileOperationsTest, ChangingTheTypeRenamesTheFileToItsExtensionButNeverOverAnother) {
+    ASSERT_TRUE(folder.write("song.txt", "new"));
+    ASSERT_TRUE(folder.write("song.mid", "old"));
     PathPtr file = nativePath(folder / "song.txt");
     FFileType type;
     type.setDosType("mid");
     type.setUnixType("mid");
+    EXPECT_FALSE(system.changeFileType(file.get(), type));
+    EXPECT_EQ(folder.read("song.mid"), "old");
+    EXPECT_EQ(folder.read("song.txt"), "new");
+    EXPECT_EQ(posixOf(file.get()), folder / "song.txt");
+    EXPECT_NE(text8(file->getStoredFileType().getExtension()), "mid");
+
+    ASSERT_EQ(unlink((folder / "song.mid").c_str()), 0);
     EXPECT_TRUE(system.changeFileType(file.get(), type));
-    EXPECT_TRUE(folder.exists("song.mid"));
+    EXPECT_EQ(folder.read("song.mid"), "new");
     EXPECT_FALSE(folder.exists("song.txt"));
 }
 

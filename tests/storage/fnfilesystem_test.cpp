@@ -77,28 +77,25 @@ TEST_F(FNFileSystemTest, CreatingAFileMakesItsMissingFoldersAndAnnouncesBoth) {
 }
 
 TEST_F(FNFileSystemTest, WritesAndReadsBackInBothWays) {
-    struct Case {
-        int32 mode;
-        bool truncates;
-    } cases[] = {{2, true}, {FNFileSystem::kModeDescriptor | 2, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+    // Creating over a longer file keeps nothing of its old tail, in either way.
+    for (int32 mode : {2, FNFileSystem::kModeDescriptor | 2, FNFileSystem::kModeDescriptor | 0}) {
+        SCOPED_TRACE(mode);
         ASSERT_TRUE(folder.write("data.bin", "0123456789"));
         PathPtr file = nativePath(folder / "data.bin");
-        auto* out = static_cast<FFileStream*>(system.createFile(file.get(), c.mode, nullptr));
+        auto* out = static_cast<FFileStream*>(system.createFile(file.get(), mode, nullptr));
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->getPath(), file.get());
         EXPECT_EQ(out->writeRaw("abc", 3), 3);
-        if (c.mode & FNFileSystem::kModeDescriptor) {
+        if (mode & FNFileSystem::kModeDescriptor) {
             EXPECT_GT(out->getBlockSize(), 0);
         }
         system.closeStream(out);
-        EXPECT_EQ(folder.read("data.bin"), c.truncates ? "abc" : "abc3456789");
+        EXPECT_EQ(folder.read("data.bin"), "abc");
 
         FStream* in =
-            system.openRead(file.get(), 1 | (c.mode & FNFileSystem::kModeDescriptor), nullptr);
+            system.openRead(file.get(), 1 | (mode & FNFileSystem::kModeDescriptor), nullptr);
         ASSERT_NE(in, nullptr);
-        EXPECT_EQ(system.getStreamFileSize(in), c.truncates ? 3 : 10);
+        EXPECT_EQ(system.getStreamFileSize(in), 3);
         char buffer[3];
         EXPECT_EQ(in->readRaw(buffer, 3), 3);
         EXPECT_EQ(std::string(buffer, 3), "abc");

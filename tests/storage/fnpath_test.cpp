@@ -141,7 +141,8 @@ TEST(FNPath, SplitsPosixTexts) {
         {"a.txt", u"", u"a.txt", FPath::kFile},
         {"./a/b", u"a/", u"b", FPath::kFile},
         {"/top", u"/", u"top", FPath::kFile},
-        {"\\srv\\share\\x", u"/srv/share/", u"x", FPath::kFile},
+        // A backslash is an ordinary character of a name on this system.
+        {"\\srv\\share\\x", u"", u"\\srv\\share\\x", FPath::kFile},
         {"", u"", u"", FPath::kFile},
     };
     for (const Case& c : cases) {
@@ -153,20 +154,46 @@ TEST(FNPath, SplitsPosixTexts) {
     }
 }
 
-TEST(FNPath, StoresPosixTextsComposedAndRefusesWhatIsNotUtf8) {
-    FNPath path;
-    ASSERT_TRUE(path.setFromPosixPath("/tmp/Cafe\xCC\x81"));  // e + combining acute
-    EXPECT_EQ(u"Caf\u00E9", text(path.getName()));
-    EXPECT_EQ("/tmp/Caf\xC3\xA9", posix(path));
-
-    EXPECT_FALSE(path.setFromPosixPath("/tmp/\xFF\xFE"));
+TEST(FNPath, KeepsTheBytesOfPosixTextsAsTheDiskHasThem) {
+    struct Case {
+        const char* text;
+        const char16* name;
+    } cases[] = {
+        {"/tmp/Cafe\xCC\x81", u"Cafe\u0301"},  // decomposed stays decomposed
+        {"/tmp/Caf\xC3\xA9", u"Caf\u00E9"},
+        {"/tmp/\xFF\xFE", u"\xDCFF\xDCFE"},            // not UTF-8: each byte kept
+        {"/tmp/a\xC3", u"a\xDCC3"},                    // a sequence cut short
+        {"/tmp/\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate
+        {"/tmp/\xF0\x9F\x8E\xB9", u"\U0001F3B9"},
+    };
+    for (const Case& c : cases) {
+        FNPath path;
+        ASSERT_TRUE(path.setFromPosixPath(c.text));
+        EXPECT_EQ(c.name, text(path.getName())) << c.text;
+        EXPECT_EQ(c.text, posix(path)) << "the same bytes go back to the system";
+        FNPath copy(FString(fullPath(path).c_str()), FPath::kFile);
+        EXPECT_EQ(c.text, posix(copy)) << "and through the full path text";
+    }
+    FNPath path(u"/tmp/x", FPath::kFile);
     EXPECT_FALSE(path.setFromPosixPath(nullptr));
-    EXPECT_EQ(u"/tmp/Caf\u00E9", fullPath(path)) << "unchanged";
+    EXPECT_EQ(u"/tmp/x", fullPath(path)) << "unchanged";
+}
+
+TEST(FNPath, NamesAreComposedOnlyToBeCompared) {
+    String decomposed(u"Cafe\u0301");
+    FNPath::makeComparable(decomposed);
+    EXPECT_EQ(u"Caf\u00E9", text(decomposed));
+    FNPath onDisk(u"/tmp/Cafe\u0301", FPath::kFile);
+    FNPath composed(u"/tmp/Caf\u00E9", FPath::kFile);
+    EXPECT_FALSE(onDisk.isEqual(&composed)) << "two names on disk";
+    std::string bytes;
+    EXPECT_FALSE(FNPath::encodeNativeText(ConstString(u"a\xDC41"), bytes))
+        << "a lone surrogate that stands for no byte";
 }
 
 TEST(FNPath, FullPathTextsGoThroughThePosixSplit) {
     FNPath path(u"./a\\b/c/", FPath::kFolder);
-    EXPECT_EQ(u"a/b/", text(path.getFolder()));
+    EXPECT_EQ(u"a\\b/", text(path.getFolder()));
     EXPECT_EQ(u"c", text(path.getName()));
     EXPECT_TRUE(path.isFolder());
     FNPath root(u"/", FPath::kFile);
@@ -229,32 +256,37 @@ TEST(FNPath, CopiesKeepFlagsAndTheNativeReferenceButAssignmentsDoNot) {
     clone->dropReference();
 }
 
-TEST(FNPath, ComparesIgnoringCaseAndOnlyWithNativePaths) {
-    FNPath a(u"/Data/Report.TXT", FPath::kFile);
-    FNPath b(u"/data/report.txt", FPath::kFolder);
-    EXPECT_EQ(0, a.compare(&b));
-    EXPECT_TRUE(a.isEqual(&b));
-    FNPath c(u"/data/s", FPath::kFile);
+TEST(FNPath, ComparesCaseSensitivelyAndOnlyWithNativePaths) {
+    // Names that differ in case are two files on this system.
+    FNPath a(u"/docs/Readme", FPath::kFile);
+    FNPath b(u"/docs/README", FPath::kFile);
+    EXPECT_NE(0, a.compare(&b));
+    EXPECT_FALSE(a.isEqual(&b));
+    EXPECT_NE(a.hash(1009), b.hash(1009));
+    EXPECT_EQ(ConstString::hashText16(u"/docs/Readme", 1009), a.hash(1009));
+    FNPath same(u"/docs/Readme", FPath::kFolder);
+    EXPECT_EQ(0, a.compare(&same)) << "the kind takes no part";
+    EXPECT_EQ(a.hash(1009), same.hash(1009));
+
+    FNPath c(u"/docs/s", FPath::kFile);
     EXPECT_EQ(-1, a.compare(&c));
     EXPECT_EQ(1, c.compare(&a));
-    RawPath emptyName(u"", u"/data/", FPath::kFile);
+    RawPath emptyName(u"", u"/docs/", FPath::kFile);
     EXPECT_EQ(-1, emptyName.compare(&c));
 
-    EXPECT_EQ(a.hash(1009), b.hash(1009)) << "equal paths hash alike";
-    EXPECT_EQ(ConstString::hashText16(u"/DATA/REPORT.TXT", 1009), a.hash(1009));
-
-    FPath portable(u"/Data/Report.TXT", FPath::kFile);
+    FPath portable(u"/docs/Readme", FPath::kFile);
     EXPECT_EQ(-1, a.compare(&portable));
     EXPECT_FALSE(a.isEqual(&portable));
     EXPECT_EQ(0, portable.compare(&a)) << "a portable path compares by its own rule";
-    EXPECT_FALSE(a.isCaseSensitive());
+    EXPECT_TRUE(a.isCaseSensitive());
 }
 
-TEST(FNPath, IsInsideIgnoresCase) {
+TEST(FNPath, IsInsideTellsCaseApart) {
     FNPath path(u"/A/b/c", FPath::kFile);
-    EXPECT_TRUE(path.isInside(folderPath(u"/a/B")));
+    EXPECT_TRUE(path.isInside(folderPath(u"/A/b")));
+    EXPECT_FALSE(path.isInside(folderPath(u"/a/B")));
     FPath portableFolder(u"/A/b", FPath::kFolder);
-    EXPECT_FALSE(path.isInside(portableFolder)) << "the two differ in case sensitivity";
+    EXPECT_TRUE(path.isInside(portableFolder)) << "both tell case apart";
 }
 
 TEST(FNPath, IsMadeByNameAndByBothInterfaceIDs) {
@@ -280,8 +312,8 @@ TEST(FNPath, IsMadeByNameAndByBothInterfaceIDs) {
 TEST(FNPath, TakesAnotherComponentsPathThroughItsOwnConversion) {
     FPath source(u"/a/./b\\c", FPath::kFolder);
     FNPath path(static_cast<IPath*>(&source));
-    EXPECT_EQ(u"/a/./b/", text(path.getFolder()));
-    EXPECT_EQ(u"c", text(path.getName()));
+    EXPECT_EQ(u"/a/./", text(path.getFolder()));
+    EXPECT_EQ(u"b\\c", text(path.getName())) << "a backslash belongs to the name";
     EXPECT_TRUE(path.isFolder());
     EXPECT_EQ(-1 + 1, path.getNativeRef());
 }
@@ -511,7 +543,7 @@ TEST(FNPathRelative, ExpressesATargetRelativeToABaseFolder) {
         // from its parent on: longer than needed, but it leads there.
         {u"/x/y/z", u"/x/b.txt", u"../../../x/", u"b.txt"},
         {u"/x/y", u"/x/y", u"", u"."},
-        {u"/X/Y", u"/x/y/c", u"", u"c"},  // case does not count
+        {u"/x/Y", u"/x/y/c.txt", u"../y/", u"c.txt"},  // Y and y are two folders
     };
     for (const Case& c : cases) {
         FNPath base = folderPath(c.base);

@@ -67,7 +67,9 @@ bool CmILinkedList::findWithBefore(Test test, CmILink*& before, CmILink*& found)
 
 CmILink* CmILinkedList::linkBefore(const CmILink* link) const {
     CmILink *before, *found;
-    findWithBefore([link](const CmILink* held) { return held == link; }, before, found);
+    // A link that is no longer in the list has nothing before it.
+    if (!findWithBefore([link](const CmILink* held) { return held == link; }, before, found))
+        return nullptr;
     return before;
 }
 

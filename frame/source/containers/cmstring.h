@@ -49,6 +49,10 @@ public:
         return *this;
     }
 
+    // The same whole text, case-sensitive (compareFrom from 0): the equality
+    // of strings as elements and keys of the template containers.
+    bool operator==(const FString& other) const { return compareFrom(0, other) == 0; }
+
     // Writes the text in the stream string form; true exactly when every
     // byte of it was written. A partly written form stays in the stream.
     bool writeToStream(FStreamer* stream) const;

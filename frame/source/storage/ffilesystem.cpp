@@ -147,7 +147,8 @@ int32 FFileSystem::countEntries(FPath* folder, bool countFolders, bool recursive
         if (entry->isFolder()) {
             if (countFolders)
                 count++;
-            if (recursive)
+            // A linked folder is counted but not entered: it may lead back up.
+            if (recursive && !(entry->getFlags() & FPath::kSymbolicLink))
                 count += countEntries(entry, countFolders, recursive, totalSize);
         } else {
             count++;

@@ -87,9 +87,14 @@ FNFileIterator* FNFileIterator::clone() const {
     return copy;
 }
 
-int16 FNFileIterator::examine(struct stat& info) {
+int16 FNFileIterator::examine(const struct dirent* entry, struct stat& info, bool& link) {
     PosixText posix(&currentPath);
-    if (posix && stat(posix, &info) == 0) {
+    if (!posix)
+        return -1;
+    link = entry->d_type == DT_LNK;
+    if (entry->d_type == DT_UNKNOWN)
+        link = lstat(posix, &info) == 0 && S_ISLNK(info.st_mode);
+    if (stat(posix, &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return FPath::kFolder;
         if (S_ISREG(info.st_mode))
@@ -97,23 +102,27 @@ int16 FNFileIterator::examine(struct stat& info) {
         return -1;
     }
     // A link whose target is missing.
-    if (posix && lstat(posix, &info) == 0 && S_ISLNK(info.st_mode))
+    if (lstat(posix, &info) == 0 && S_ISLNK(info.st_mode)) {
+        link = true;
         return FPath::kUnresolvedLink;
+    }
     return -1;
 }
 
 FPath* FNFileIterator::current() {
     for (; index <= count; index++) {
-        const char* entryName = names[index - 1]->d_name;
+        const struct dirent* found = names[index - 1];
+        const char* entryName = found->d_name;
         if (isDotName(entryName))
             continue;
+        // The name as the disk holds it, so that every call reaches the entry.
         String name;
-        if (name.assignUtf8(entryName))
-            name.normalizeUnicode(0);
+        FNPath::decodeNativeText(entryName, name);
         currentPath.setName(name);
         currentPath.setFlags(0);
         struct stat info;
-        int16 kind = examine(info);
+        bool link = false;
+        int16 kind = examine(found, info, link);
         if (kind < 0)
             continue;
         currentPath.setKind(kind);
@@ -121,13 +130,14 @@ FPath* FNFileIterator::current() {
         // Nothing of the entry before is kept in the type.
         currentPath.setFileType(FFileType());
         currentPath.FPath::detectFileType(false);
+        uint16 entryFlags = link ? FPath::kSymbolicLink : 0;
         if (entryName[0] == '.')
-            currentPath.setFlags(FPath::kInvisible);
+            entryFlags |= FPath::kInvisible;
+        currentPath.setFlags(entryFlags);
         const char* dot = std::strrchr(entryName, '.');
         if (dot) {
             String extension;
-            if (extension.assignUtf8(dot + 1))
-                extension.normalizeUnicode(0);
+            FNPath::decodeNativeText(dot + 1, extension);
             FFileType& type = currentPath.getFileType();
             type.setUnixType(extension);
             if (extension.length() <= 3)
@@ -212,7 +222,8 @@ FPath* FNFolderWalker::next() {
             releaseFolder();
             continue;
         }
-        if (entry->isFolder() && entry->isVisible())
+        // A linked folder is listed but not entered: it may lead back up.
+        if (entry->isFolder() && entry->isVisible() && !(entry->getFlags() & FPath::kSymbolicLink))
             pending->prepend(entry->clone());
         return entry;
     }

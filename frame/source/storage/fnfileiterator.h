@@ -6,7 +6,8 @@
 // keeps a copy.
 //
 // FNFolderWalker: walks whole folder trees on top of the iterator, depth
-// first, entering visible folders only.
+// first, entering visible folders only and never a symbolic link to a folder,
+// so that a link to a folder above cannot make the walk endless.
 #pragma once
 
 #include <dirent.h>
@@ -34,7 +35,9 @@ public:
     // The same folder, index, flags and names, with entries of its own.
     FNFileIterator* clone() const override;
     // Names "." and "..", entries that vanished and entries that are no file,
-    // folder or link (pipes, devices, sockets) are passed over.
+    // folder or link (pipes, devices, sockets) are passed over. The name keeps
+    // the bytes the disk holds (FNPath::decodeNativeText); an entry that is a
+    // symbolic link has FPath::kSymbolicLink among its flags.
     FPath* current() override;
     FPath* next() override;
     void reset() override { index = 1; }
@@ -43,8 +46,9 @@ public:
     int32 getCount() const { return count; }
 
 protected:
-    // The kind of an entry from the system, or -1 to pass it over.
-    int16 examine(struct stat& info);
+    // The kind of an entry from the system, or -1 to pass it over; link
+    // tells whether the entry itself is a symbolic link.
+    int16 examine(const struct dirent* entry, struct stat& info, bool& link);
 
     FNPath currentPath;
     FNPath aliasTarget;

@@ -145,7 +145,53 @@ TranslatedString* errorMessageOf(int32 code) {
     }
 }
 
+// Whether a new name is one component of a path: not empty, no separator,
+// neither "." nor "..".
+bool isSingleName(const char16* name) {
+    if (!name || !name[0])
+        return false;
+    for (const char16* c = name; *c; c++) {
+        if (*c == FPath::kSeparator)
+            return false;
+    }
+    return !(name[0] == u'.' && (!name[1] || (name[1] == u'.' && !name[2])));
+}
+
 }  // namespace
+
+int renameWithoutReplacing(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    int failure = errno;
+    // File systems that cannot keep the new name free themselves.
+    if (failure == EINVAL || failure == ENOSYS || failure == EOPNOTSUPP)
+        return renameByLinking(from, to);
+    return failure;
+}
+
+int renameByLinking(const char* from, const char* to) {
+    struct stat info;
+    if (lstat(from, &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode)) {
+        if (mkdir(to, 0700) != 0)
+            return errno;
+        if (::rename(from, to) != 0) {
+            int failure = errno;
+            rmdir(to);
+            return failure;
+        }
+        return 0;
+    }
+    if (link(from, to) != 0)
+        return errno;
+    if (unlink(from) != 0) {
+        int failure = errno;
+        unlink(to);
+        return failure;
+    }
+    return 0;
+}
 
 bool FNFileSystem::remove(FPath* file) {
     PosixText posix(file);
@@ -204,15 +250,21 @@ bool FNFileSystem::setCurrentFolder(FPath* folder) {
 
 bool FNFileSystem::rename(FPath* path, const char16* newName) {
     Held<FNPath> native(toNativePath(path));
-    if (!native || !newName)
+    // The new name stays in the item's folder: one component only.
+    if (!native || !isSingleName(newName))
         return false;
     Held<FNPath> oldPath = copyOf(native.get());
     PosixText oldText(native.get());
     native->setName(ConstString(newName));
     PosixText newText(native.get());
-    if (oldText && newText && ::rename(oldText, newText) == 0) {
-        signalPathChange(kChangeRenamed, native.get(), oldPath.get());
-        return true;
+    if (oldText && newText) {
+        if (std::strcmp(oldText, newText) == 0)
+            return true;
+        // An item of the new name is never replaced.
+        if (renameWithoutReplacing(oldText, newText) == 0) {
+            signalPathChange(kChangeRenamed, native.get(), oldPath.get());
+            return true;
+        }
     }
     native->setName(oldPath->getName());
     return false;
@@ -230,10 +282,12 @@ bool FNFileSystem::move(FPath* source, FPath* destination, bool updateSource) {
     PosixText toText(to);
     if (!fromText || !toText)
         return false;
-    if (::rename(fromText, toText) == 0) {
+    // What appears at the destination meanwhile is not replaced either.
+    int failure = renameWithoutReplacing(fromText, toText);
+    if (failure == 0) {
         signalPathChange(kChangeRemoved, source, nullptr);
         signalPathChange(kChangeWritten, destination, nullptr);
-    } else if (errno == EXDEV) {
+    } else if (failure == EXDEV) {
         // Across file systems: copied, then the original removed.
         if (!copy(source, destination, nullptr, nullptr))
             return false;
@@ -290,8 +344,13 @@ bool FNFileSystem::changeFileType(FPath* path, const FFileType& type) {
     path->setFileType(type);
     path->applyFileTypeExtension(true);
     String newName(path->getName());
-    rename(oldPath.get(), newName.chars16());
-    return true;
+    newName.widen(0);
+    if (rename(oldPath.get(), newName.chars16()))
+        return true;
+    // The file kept its name: so does the path.
+    path->setName(oldPath->getName());
+    path->setFileType(oldPath->getStoredFileType());
+    return false;
 }
 
 int FNFileSystem::trashItem(FNPath* path) {
@@ -327,7 +386,7 @@ int FNFileSystem::trashItem(FNPath* path) {
         "[Trash Info]\nPath=" + escapedAbsolutePath(item) + "\nDeletionDate=" + date + "\n";
     bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
-    int failure = !written ? EIO : ::rename(item, target.c_str()) != 0 ? errno : 0;
+    int failure = !written ? EIO : renameWithoutReplacing(item, target.c_str());
     if (failure)
         unlink(record.c_str());
     return failure;

@@ -67,8 +67,9 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
         failure = ENAMETOOLONG;
     } else if (mode & FNFileSystem::kModeDescriptor) {
         int flags = readWrite ? O_RDWR : create ? O_WRONLY : O_RDONLY;
+        // A created file starts empty, as the buffered mode's "wb" makes it.
         if (create)
-            flags |= O_CREAT;
+            flags |= O_CREAT | O_TRUNC;
         int fd = open(posix, flags | O_CLOEXEC, 0666);
         if (fd < 0) {
             failure = errno;
@@ -233,11 +234,11 @@ bool FNFileSystem::exists(FPath* path) {
             return member->isFile() && archive->exists(member);
         }))
         return found;
+    // Whatever holds the name counts, a link whose target is missing and a
+    // file this process may not read among them.
     PosixText posix(path);
-    FILE* file = posix ? std::fopen(posix, "r") : nullptr;
-    if (file)
-        std::fclose(file);
-    return file != nullptr;
+    struct stat info;
+    return posix && lstat(posix, &info) == 0;
 }
 
 bool FNFileSystem::folderExists(FPath* path) {

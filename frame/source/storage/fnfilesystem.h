@@ -67,7 +67,10 @@ public:
     FStream* openRead(FPath* path, int32 mode, int32* error) override;
     bool closeStream(FStream* stream) override;
     bool remove(FPath* file) override;
+    // Whether anything holds the name (lstat): a dangling link counts.
     bool exists(FPath* path) override;
+    // The new name must be one component (no '/', not "." or ".."); an item
+    // of that name is never replaced. The same name answers true.
     bool rename(FPath* path, const char16* newName) override;
     bool move(FPath* source, FPath* destination, bool updateSource) override;
     bool copy(FPath* source, FPath* destination, UProgressHook* hook, int32* error) override;
@@ -100,7 +103,8 @@ public:
     // time of day (" H-M-S") before its extension first.
     virtual bool moveToTrash(FPath* path);
     // Gives the path the type and its extension and renames the file so;
-    // true whatever the rename gave.
+    // false, the path keeping its name and type, when the rename fails (a
+    // file of the new name is never replaced).
     virtual bool changeFileType(FPath* path, const FFileType& type);
     // Whether the path names a folder; the path's kind becomes folder then.
     virtual bool folderExists(FPath* path);

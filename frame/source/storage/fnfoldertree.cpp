@@ -4,9 +4,20 @@
 #include "containers/cmlinkedlist.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"
+#include "storage/fnpath.h"
 #include "storage/fnposixtext.h"
 
 namespace Kestrovan {
+
+namespace {
+
+// A folder reached through a symbolic link is never entered: the link may
+// lead to a folder above it, and the walk would not end.
+bool isRealFolder(const FPath* entry) {
+    return entry->isFolder() && !(entry->getFlags() & FPath::kSymbolicLink);
+}
+
+}  // namespace
 
 bool FNFileSystem::createFolderTree(FPath* source, FPath* destination) {
     Held<FNPath> nativeSource(toNativePath(source));
@@ -17,7 +28,7 @@ bool FNFileSystem::createFolderTree(FPath* source, FPath* destination) {
     nativeSource->addReference();
     FNFolderWalker walker(nativeSource.get());
     while (FPath* entry = walker.next()) {
-        if (!entry->isFolder())
+        if (!isRealFolder(entry))
             continue;
         // Nothing is made inside what this operation makes.
         if (destinationInside && entry->isInside(*nativeDestination))
@@ -43,7 +54,7 @@ void FNFileSystem::copyFolderContents(FPath* source, FPath* destination, int32 d
         return;
     while (FPath* entry = iterator->next()) {
         if (entry->isFolder()) {
-            if (depth <= 0 && depth != -1)
+            if (!isRealFolder(entry) || (depth <= 0 && depth != -1))
                 continue;
             Held<FPath> folder = copyOf(destination);
             folder->descend(entry->getName(), FPath::kFolder);
@@ -62,7 +73,8 @@ bool FNFileSystem::removeEmptyFolders(FPath* folder) {
         return true;
     bool empty = true;
     while (FPath* entry = iterator->next()) {
-        if (!entry->isFolder()) {
+        // A linked folder stays, as a file does.
+        if (!isRealFolder(entry)) {
             empty = false;
             continue;
         }
@@ -84,13 +96,19 @@ int32 FNFileSystem::findFiles(const char* name, FPath* folder, CmContainer* resu
     Held<FFileIterator> iterator(newIterator(folder, kResolveAliases));
     if (!iterator || !name || !results)
         return 0;
-    ConstString wanted(name);
+    // Names compare as the user reads them: composed, whatever form the disk
+    // keeps.
+    String wanted;
+    FNPath::decodeNativeText(name, wanted);
+    FNPath::makeComparable(wanted);
     CmLinkedList folders;
     folders.setOwnership(CmContainer::kOwns);
     while (FPath* entry = iterator->next()) {
-        if (entry->getName().compareFrom(0, wanted) == 0)
+        String entryName(entry->getName());
+        FNPath::makeComparable(entryName);
+        if (entryName.compareFrom(0, wanted) == 0)
             results->add(entry->clone());
-        if (entry->isFolder())
+        if (isRealFolder(entry))
             folders.add(entry->clone());
     }
     iterator.reset();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/fstring.h"
 #include "components/fdefaults.h"
@@ -25,14 +26,74 @@ namespace {
 MetaClass pathInterfaceClass(nullptr, &FNPath::createPathInterface, &IPath::iid);
 MetaClass path2InterfaceClass(nullptr, &FNPath::createPathInterface, &IPath2::iid);
 
-// The text as UTF-8, or in code page 0 when it cannot be; false when neither
-// converts.
-bool narrowForSystem(FString& text) {
-    FString original(text);
-    if (text.narrow(65001) && !text.isWideText())
+// A byte that is no part of valid UTF-8 stands in a path's text as one of
+// these low surrogates, which valid text never holds alone.
+constexpr char16 kEscapedByte = 0xDC00;
+constexpr char16 kFirstEscape = 0xDC80;
+constexpr char16 kLastEscape = 0xDCFF;
+
+bool isEscapedByte(char16 unit) {
+    return unit >= kFirstEscape && unit <= kLastEscape;
+}
+
+// The length of the valid UTF-8 sequence at bytes and its code point; 0 when
+// the bytes start none (overlong forms, surrogates and values above U+10FFFF
+// are not valid). Stops at the terminator.
+int32 utf8Sequence(const uint8* bytes, uint32& code) {
+    uint32 lead = bytes[0];
+    int32 extra;
+    uint32 least;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    for (int32 i = 1; i <= extra; i++) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (bytes[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+void appendUtf8(std::string& out, uint32 code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The bytes the system takes for a path text: its own form, else code page 0;
+// false when neither converts.
+bool systemBytes(const ConstString& text, std::string& bytes) {
+    FString wide;
+    assignPathText(wide, text);
+    if (FNPath::encodeNativeText(wide, bytes))
         return true;
-    text = original;
-    return text.narrow(0) && !text.isWideText();
+    if (!wide.narrow(0) || wide.isWideText())
+        return false;
+    bytes = wide.chars8();
+    return true;
 }
 
 TranslatedString untitledText = {u"Untitled", nullptr};
@@ -135,11 +196,11 @@ FNPath& FNPath::operator=(const FNPath& other) {
 FNPath::~FNPath() = default;
 
 int32 FNPath::compare(const CmObject* other) const {
-    return comparePaths(other, FNPath::kClassName, true);
+    return comparePaths(other, FNPath::kClassName, false);
 }
 
 uint32 FNPath::hash(uint32 size) const {
-    return hashTexts(size, true);
+    return hashTexts(size, false);
 }
 
 CmObject* FNPath::clone() const {
@@ -148,14 +209,13 @@ CmObject* FNPath::clone() const {
 
 void FNPath::setFullPath(const ConstString& text, int16 newKind) {
     kind = newKind;
-    FString converted;
-    assignPathText(converted, text);
-    if (narrowForSystem(converted))
-        setFromPosixPath(converted.chars8());
+    std::string bytes;
+    if (systemBytes(text, bytes))
+        setFromPosixPath(bytes.c_str());
 }
 
 bool FNPath::isCaseSensitive() const {
-    return false;
+    return true;
 }
 
 int32 FNPath::getNativeRef() const {
@@ -170,20 +230,20 @@ bool FNPath::getPosixPath(char* buffer) const {
         return false;
     FString text;
     getFullPath(text);
-    if (!narrowForSystem(text) || text.length() >= kPosixBufferSize)
+    std::string bytes;
+    if (!systemBytes(text, bytes) || bytes.size() >= size_t(kPosixBufferSize))
         return false;
-    std::memcpy(buffer, text.chars8(), static_cast<size_t>(text.length()) + 1);
+    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
     return true;
 }
 
 bool FNPath::setFromPosixPath(const char* text) {
     if (!text)
         return false;
+    // The name's bytes are kept as the disk has them: no normalisation, and a
+    // backslash is an ordinary character of a name.
     FString path;
-    if (!path.assignUtf8(text))
-        return false;
-    path.normalizeUnicode(0);
-    path.substituteChars16(u"\\", kSeparator);
+    decodeNativeText(text, path);
     if (path.length() >= 2 && path.charAt16(0) == u'.' && path.charAt16(1) == kSeparator)
         path.eraseRange(0, 2);
     if (path.length() > 1 && endsWithSeparator(path))
@@ -203,6 +263,63 @@ bool FNPath::setFromPosixPath(const char* text) {
         folder = textFrom(path, 0, at + 1);
     }
     return true;
+}
+
+void FNPath::decodeNativeText(const char* bytes, String& text) {
+    std::u16string units;
+    const uint8* at = reinterpret_cast<const uint8*>(bytes ? bytes : "");
+    while (*at) {
+        uint32 code = 0;
+        int32 length = utf8Sequence(at, code);
+        if (length == 0) {
+            units += static_cast<char16>(kEscapedByte | *at);
+            at++;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units += static_cast<char16>(0xD800 + (code >> 10));
+            units += static_cast<char16>(0xDC00 + (code & 0x3FF));
+        } else {
+            units += static_cast<char16>(code);
+        }
+        at += length;
+    }
+    text.assignString(ConstString(units.c_str()));
+    if (!text.isWideText())
+        text.widen(0);
+}
+
+bool FNPath::encodeNativeText(const ConstString& text, std::string& bytes) {
+    bytes.clear();
+    if (!text.isWideText()) {
+        FString wide;
+        assignPathText(wide, text);
+        return wide.isWideText() && encodeNativeText(wide, bytes);
+    }
+    const char16* units = text.chars16();
+    int32 length = text.length();
+    for (int32 i = 0; i < length; i++) {
+        uint32 unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            appendUtf8(bytes, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            i++;
+        } else if (isEscapedByte(static_cast<char16>(unit))) {
+            bytes += static_cast<char>(unit & 0xFF);
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return false;
+        } else {
+            appendUtf8(bytes, unit);
+        }
+    }
+    return true;
+}
+
+void FNPath::makeComparable(String& text) {
+    if (!text.isWideText())
+        text.widen(0);
+    text.normalizeUnicode(0);
 }
 
 bool FNPath::isAbsolute() const {
@@ -558,9 +675,10 @@ bool FNPath::setFromCFURL(CFURLRef url) {
     if (!text)
         return false;
     FString path;
-    bool converted = path.fromCFString(text) && narrowForSystem(path);
+    std::string bytes;
+    bool converted = path.fromCFString(text) && systemBytes(path, bytes);
     CFRelease(text);
-    return converted && setFromPosixPath(path.chars8());
+    return converted && setFromPosixPath(bytes.c_str());
 }
 
 CFURLRef FNPath::createCFURL() const {

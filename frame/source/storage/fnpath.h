@@ -1,12 +1,14 @@
 // FNPath: the path of the local file system. An FPath whose texts are POSIX
-// paths (held 16-bit, handed to the system as UTF-8), whose comparisons ignore
-// case and which knows the system's view of the item it names. It converts to
-// and from POSIX texts and file URLs, places itself in one of the
+// paths (held 16-bit, handed to the system as the bytes the disk holds),
+// whose comparisons are case-sensitive and which knows the system's view of
+// the item it names. It converts to and from POSIX texts and file URLs, places itself in one of the
 // application's standard folders, remembers and recalls the folder last used
 // for a purpose, gives a file a free numbered name, appends a file type's
 // extension, makes paths relative to a base folder and back, and stores itself
 // in binary and attribute form.
 #pragma once
+
+#include <string>
 
 #include "corefoundation/cfurl.h"
 #include "storage/fpath.h"
@@ -52,11 +54,10 @@ public:
     ~FNPath() override;
 
     // compare: -1 for null or what is not an FNPath; else the folders, then
-    // the names, each ignoring case, an empty text first. Equal paths are
-    // those that compare gives 0 for.
+    // the names, each whole and case-sensitive as the disk tells names apart,
+    // an empty text first. Equal paths are those that compare gives 0 for.
     int32 compare(const CmObject* other) const override;
-    // As the portable path's, over the upper-cased characters, so that paths
-    // equal in all but case hash alike.
+    // As the portable path's: paths that differ in case hash apart.
     uint32 hash(uint32 size) const override;
     // Binary form: name, file type, version 2 (int32), kind (int16), folder.
     bool load(FArchive& archive) override;
@@ -91,11 +92,23 @@ public:
     // kPosixBufferSize bytes; false, with the empty text there, when the path
     // has kPosixBufferSize characters or more, or its text does not fit.
     virtual bool getPosixPath(char* buffer) const;
-    // Sets folder and name from a POSIX text in UTF-8, composed (form C); '\'
-    // counts as '/', a leading "./" and a trailing '/' are dropped. A root text
-    // makes a folder path with an empty name; otherwise the kind is kept.
-    // False, with nothing changed, for a null text or one that is not UTF-8.
+    // Sets folder and name from a POSIX text as the system gives it (UTF-8),
+    // keeping its bytes (decodeNativeText): names are not normalised and a
+    // backslash is an ordinary character. A leading "./" and a trailing '/' are dropped.
+    // A root text makes a folder path with an empty name; otherwise the kind
+    // is kept. False, with nothing changed, for a null text.
     virtual bool setFromPosixPath(const char* text);
+
+    // The texts of names on disk. Linux keeps a name's bytes as they were
+    // written: neither normalised nor necessarily UTF-8. decodeNativeText
+    // reads UTF-8 and keeps each byte that is no part of valid UTF-8 as the
+    // lone low surrogate U+DC80 + (byte - 0x80); encodeNativeText gives back
+    // exactly those bytes (false for a text with another lone surrogate).
+    static void decodeNativeText(const char* bytes, String& text);
+    static bool encodeNativeText(const ConstString& text, std::string& bytes);
+    // The form in which names are compared for the user (composed, form C);
+    // the bytes of a name that the system is given stay as they are.
+    static void makeComparable(String& text);
 
     void setNativeRef(int32 reference) { nativeRef = reference; }
 

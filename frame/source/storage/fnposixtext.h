@@ -9,7 +9,6 @@
 
 namespace Kestrovan {
 
-
 // A copy of the path (or other object) of the same class, held.
 template <class T>
 Held<T> copyOf(const T* object) {
@@ -31,5 +30,15 @@ struct PosixText {
     explicit operator bool() const { return valid; }
     operator const char*() const { return text; }
 };
+
+// Renames from to to without ever replacing what to names: 0, or the
+// system's error number (EEXIST when the name is taken). Where the file system
+// cannot refuse a replacement itself (RENAME_NOREPLACE), renameByLinking does
+// the same without a window in which the name could be taken over.
+int renameWithoutReplacing(const char* from, const char* to);
+// A file or link gets a second name (link fails on a taken name) and loses its
+// first; a folder moves onto a placeholder folder made for it (mkdir fails on
+// a taken name), which only an empty folder can replace.
+int renameByLinking(const char* from, const char* to);
 
 }  // namespace Kestrovan

@@ -31,6 +31,9 @@ public:
     };
     // flags bit 0: the item is hidden.
     static constexpr uint16 kInvisible = 1;
+    // flags bit 1: the entry of a folder listing is a symbolic link (a link to
+    // a folder is listed as a folder); walks over trees do not enter it.
+    static constexpr uint16 kSymbolicLink = 2;
     // The one separator of every path; the root is the text of it alone.
     static constexpr char16 kSeparator = u'/';
     // The DOS and Unix type of a file whose type cannot be told.
