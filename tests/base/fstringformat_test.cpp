@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "base/fobject.h"
 #include "base/fstring.h"
@@ -125,6 +126,27 @@ TEST(StringNumbers, TextReadersRetryOnlyWhenAsked) {
     EXPECT_FALSE(ConstString::readInt64Text16(u"", &value, true));
     EXPECT_FALSE(ConstString::readInt64Text("none", &value, true));
     EXPECT_EQ(-7, value);
+
+    // A start in white space reads from the character after it: moving past
+    // both finds the same numbers as trying every start.
+    const std::pair<const char*, int64> kRetries[] = {
+        {"  -  7", 7}, {" \t-\n12", 12}, {"- -3", -3}, {"  +  +4 ", 4}, {"a b\t\t c  99", 99}};
+    for (auto [text, expected] : kRetries) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(ConstString::readInt64Text(text, &value, true));
+        EXPECT_EQ(expected, value);
+    }
+    // Far into long white space and other characters (each start used to
+    // measure the rest of the text: quadratic).
+    std::string blanks(200000, ' ');
+    EXPECT_FALSE(ConstString::readInt64Text(blanks.c_str(), &value, true));
+    std::string mixed;
+    for (int32 i = 0; i < 50000; i++) mixed += "x ";
+    EXPECT_TRUE(ConstString::readInt64Text((mixed + "31").c_str(), &value, true));
+    EXPECT_EQ(31, value);
+    double real = 0;
+    EXPECT_TRUE(String((blanks + "-2,5").c_str()).readDoubleAt(&real, 0, true));
+    EXPECT_EQ(-2.5, real);
 
     uint8 byte = 0;
     EXPECT_TRUE(ConstString::readHexByteText("1FF", &byte));

@@ -66,6 +66,18 @@ TEST(StringCFBridge, TakesTextFromCFStringsInItsOwnWidth) {
     CFRelease(none);
 }
 
+TEST(StringCFBridge, WideStringRefusesAnEightBitEncoding) {
+    // The bytes of "abc" in UTF-8 were taken as 16-bit units, with the
+    // terminator at an odd offset and the length counted past the block.
+    CFStringRef abc = CFStringCreateWithCharacters(kCFAllocatorDefault, u"abc", 3);
+    String wide(u"old");
+    EXPECT_FALSE(wide.fromCFString(abc, kCFStringEncodingUTF8));
+    EXPECT_EQ(u"old", wideOf(wide));
+    EXPECT_TRUE(wide.fromCFString(abc, kCFStringEncodingUnicode));
+    EXPECT_EQ(u"abc", wideOf(wide));
+    CFRelease(abc);
+}
+
 TEST(StringCFBridge, MatchesCFLengthOnlyForWideTextInMode0) {
     EXPECT_TRUE(ConstString(u"ab\U0001F600").matchesCFLength(0));
     EXPECT_FALSE(ConstString(u"ab").matchesCFLength(1));

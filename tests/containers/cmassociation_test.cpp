@@ -99,7 +99,9 @@ TEST_F(AssociationTest, OneObjectAsKeyAndValueIsWrittenOnce) {
     loaded.dropContents();
 }
 
-TEST_F(AssociationTest, LoadFailsWithoutAValueButKeepsTheKey) {
+TEST_F(AssociationTest, LoadFailsWithoutAValueAndReleasesTheKey) {
+    // A failed load is dropped by its archive: a key it kept would leak (the
+    // fixture counts the key read back).
     ArchiveRoundTrip archive;
     CountedObject key(4);
     CmAssociation saved(&key, nullptr);
@@ -107,9 +109,8 @@ TEST_F(AssociationTest, LoadFailsWithoutAValueButKeepsTheKey) {
 
     CmAssociation loaded;
     EXPECT_FALSE(archive.load(loaded));
-    EXPECT_EQ(4, valueOf(loaded.getKey()));
+    EXPECT_EQ(nullptr, loaded.getKey());
     EXPECT_EQ(nullptr, loaded.getValue());
-    loaded.dropContents();
 }
 
 TEST_F(AssociationTest, SaveTriesBothObjectsAfterAFailure) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ TEST(CmDate, DayOfYearCountsFromTheEpochInYearZeroAndReadsYears1To100AsTheTwenti
     EXPECT_EQ("29.2.2000", dmy(CmDate(60, 2000)));
     // The day is not checked against the year's length.
     EXPECT_EQ("1.1.2000", dmy(CmDate(366, 1999)));
+    // The year before the smallest one wraps to the largest unsigned year
+    // (it overflowed a signed int).
+    const uint32 y = 0x7FFFFFFFu;
+    EXPECT_EQ(1u + 1721425u + (146097u * (y / 100)) / 4 + (1461u * (y % 100)) / 4,
+              CmDate(1, std::numeric_limits<int32>::min()).getDayNumber());
 }
 
 TEST(CmDate, LeapYearsFollowTheGregorianRule) {

@@ -214,6 +214,25 @@ TEST(CmExpression, BoundsTheDepthOfBrackets) {
     EXPECT_EQ(deep.size(), stop);
 }
 
+TEST(CmExpression, BoundsTheHeightOfTrees) {
+    // Each operator adds a level that evaluating, copying and deleting
+    // recurse through: 30,000 of them overflowed the stack.
+    const int32 height = CmVariantExprParser::kMaxHeight;
+    auto chain = [](int32 operators) {
+        std::string text = "1";
+        for (int32 i = 0; i < operators; i++) text += "+1";
+        return text;
+    };
+    // n operators make a tree of 2n + 1 nodes, n + 1 high.
+    EXPECT_EQ("double " + std::to_string(height) + ".00", evaluated(chain(height - 1)));
+    EXPECT_EQ("no tree", evaluated(chain(height)));
+    EXPECT_EQ("no tree", evaluated(chain(30000)));
+    // A group too high counts as no operand; the text after it is parsed.
+    EXPECT_EQ("double 5.00", evaluated("(" + chain(30000) + ") 2 + 3"));
+    // Groups add their height to the tree they stand in.
+    EXPECT_EQ("no tree", evaluated("(" + chain(height - 2) + ") + 1 + 1"));
+}
+
 TEST(CmExpression, EvaluatesTheSameTreeAgainWithAnyContext) {
     std::unique_ptr<Node> tree = parsed("x . 1 + 2");
     int context = 0;

@@ -254,3 +254,20 @@ TEST(CmIDLinkedList, ListAndLinkAreCreatedByName) {
         made->dropReference();
     }
 }
+
+TEST_F(FilledIDLinkedList, RefusesALinkItHoldsAlready) {
+    // Linked twice, a link led to itself: walks never ended and removeAll
+    // released it twice.
+    for (int32 index : {0, 2, 3}) {
+        SCOPED_TRACE(index);
+        CmIDLink* held = list.at(index);
+        EXPECT_FALSE(list.add(held));
+        EXPECT_FALSE(list.prepend(held));
+        EXPECT_FALSE(list.insertAt(1, held));
+        EXPECT_FALSE(list.insertAfter(list.getHead(), held));
+        EXPECT_FALSE(list.addSorted(held));
+        EXPECT_FALSE(list.replaceAt(index == 0 ? 1 : 0, held));
+    }
+    EXPECT_EQ((Values{1, 2, 3, 4}), linksOf(list));
+    EXPECT_EQ((Values{4, 3, 2, 1}), linksBackwardOf(list));
+}

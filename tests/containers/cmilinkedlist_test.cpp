@@ -258,3 +258,35 @@ TEST(CmILinkedList, ListAndLinkAreCreatedByName) {
     EXPECT_EQ(nullptr, copy->getNext());
     copy->dropReference();
 }
+
+TEST_F(FilledILinkedList, RefusesALinkItHoldsAlready) {
+    // Linked twice, a link led to itself: walks never ended and removeAll
+    // released it twice.
+    for (int32 index : {0, 2, 3}) {
+        SCOPED_TRACE(index);
+        CmILink* held = list.at(index);
+        EXPECT_FALSE(list.add(held));
+        EXPECT_FALSE(list.insertAt(0, held));
+        EXPECT_FALSE(list.insertAfter(list.getHead(), held));
+        EXPECT_FALSE(list.replaceAt(index == 0 ? 1 : 0, held));
+    }
+    EXPECT_EQ((Values{1, 2, 3, 4}), linksOf(list));
+    // Replacing an element by itself keeps the chain (the reference handed
+    // over with it replaces the one released).
+    CmILink* second = list.at(1);
+    second->addReference();
+    EXPECT_TRUE(list.replaceAt(1, second));
+    EXPECT_EQ((Values{1, 2, 3, 4}), linksOf(list));
+}
+
+TEST_F(CmILinkedListTest, LinksLeftOverByRemoveAllCanBeAddedAgain) {
+    Link a(1), b(2);
+    CmILinkedList list;
+    list.add(&a);
+    list.add(&b);
+    list.removeAll();
+    // a still leads to b, but this list holds neither.
+    EXPECT_TRUE(list.add(&b));
+    EXPECT_TRUE(list.add(&a));
+    EXPECT_EQ((Values{2, 1}), linksOf(list));
+}

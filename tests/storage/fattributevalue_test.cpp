@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/icloneable.h"
+#include "containers/cmdelegatingunknown.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "support/countedobject.h"
@@ -327,6 +330,42 @@ TEST_F(FAttributeValueArchiveTest, InterfaceTravelsAsItsComponent) {
     EXPECT_NE(component, loaded);
     EXPECT_EQ(77, loaded->value);
     EXPECT_EQ(1, loaded->getReferenceCount());
+}
+
+TEST_F(FAttributeValueArchiveTest, TwoInterfacesInOneArchiveReadBackAsTwoComponents) {
+    // Each holder is freed after its save, so the next one may get its
+    // address: a tracked holder was then written as a back reference to the
+    // first, and read back from a freed object.
+    KestrovanTest::TestComponentRegistry registry;
+    KestrovanTest::TestAttributesClass attributesClass;
+    FStringIDAttribute first("a");
+    first.setUnknown(static_cast<FObject*>(new KestrovanTest::TestComponent(77)),
+                     FAttributeValue::kOwned);
+    FStringIDAttribute second("b");
+    second.setUnknown(static_cast<FObject*>(new KestrovanTest::TestComponent(88)),
+                      FAttributeValue::kOwned);
+    {
+        FNewArchive writer(&stream, FArchive::kWriting);
+        ASSERT_TRUE(first.save(writer));
+        ASSERT_TRUE(second.save(writer));
+    }
+    // The class UID and the state follow the flag word, with no object
+    // record of the holder.
+    std::string bytes(reinterpret_cast<const char*>(stream.getData()),
+                      static_cast<size_t>(stream.getSize()));
+    EXPECT_EQ(std::string::npos, bytes.find(CmDelegatingUnknown::kClassName));
+    stream.rewind();
+    FNewArchive reader(&stream, FArchive::kReading);
+    FStringIDAttribute readFirst, readSecond;
+    ASSERT_TRUE(readFirst.load(reader));
+    ASSERT_TRUE(readSecond.load(reader));
+    for (auto [read, expected] : {std::pair{&readFirst, 77}, std::pair{&readSecond, 88}}) {
+        auto* loaded =
+            static_cast<KestrovanTest::TestComponent*>(static_cast<FObject*>(read->getUnknown()));
+        ASSERT_NE(nullptr, loaded);
+        EXPECT_EQ(expected, loaded->value);
+        EXPECT_EQ(1, loaded->getReferenceCount());
+    }
 }
 
 TEST_F(FAttributeValueArchiveTest, KindsWithoutStoredFormWriteOnlyTheirFlagWord) {

@@ -167,7 +167,8 @@ TEST_F(FNewArchiveTest, SameTrackedObjectTwiceIsOneCopyThenItsSizeFieldPosition)
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(41, valueOf(first));
-    EXPECT_EQ(2, first->getReferenceCount());
+    // One for each read, and the archive's own until it goes.
+    EXPECT_EQ(3, first->getReferenceCount());
     EXPECT_EQ(0, reader.getError());
     first->dropReference();
     second->dropReference();
@@ -332,7 +333,7 @@ TEST_F(FNewArchiveTest, ObjectOfAnotherClassIsRefused) {
     // reference it would have had is not added.
     EXPECT_EQ(nullptr, reader.readObject(CmString::kClassName));
     EXPECT_EQ(FArchive::kWrongClass, reader.getError());
-    EXPECT_EQ(1, read->getReferenceCount());
+    EXPECT_EQ(2, read->getReferenceCount());
     read->dropReference();
 }
 

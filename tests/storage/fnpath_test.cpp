@@ -12,6 +12,8 @@
 #include "components/fdefaults.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnewarchive.h"
 #include "support/archiveroundtrip.h"
 #include "support/memorystream.h"
 #include "support/temporaryfolder.h"
@@ -418,6 +420,28 @@ TEST(FNPathBinary, JapaneseFoldersOfVersionOneKeepTheirDoubleByteCharacters) {
     ASSERT_TRUE(
         loadFrom(path, Bytes::header("f").int32(1).int16(0).text8("C:\\\x95\x5C\\"), roundTrip));
     EXPECT_EQ(u"C:/\u8868/", text(path.getFolder()));
+}
+
+TEST(FNPathBinary, NameThatIsNoTextInTheCodePageStaysSixteenBit) {
+    // The name 0xFF 0xFE is no Shift-JIS: it stayed 8-bit while the path
+    // read it as 16-bit, past the end of its text.
+    ScopedTextEncoding japanese(kCFStringEncodingShiftJIS_X0213);
+    // The name (3 bytes), an empty file type (four fields), version 2, kind
+    // 0, an empty folder.
+    std::vector<uint8> stored = {0, 0, 0, 3, 0xFF, 0xFE, 0};
+    stored.resize(stored.size() + 16, 0);
+    for (uint8 byte : {0, 0, 0, 2, 0, 0, 0, 0, 0, 0}) stored.push_back(byte);
+    FMemoryStream stream;
+    stream.writeRaw(stored.data(), static_cast<int64>(stored.size()));
+    stream.rewind();
+    FNewArchive reader(&stream, FArchive::kReading);
+    FNPath path;
+    ASSERT_TRUE(path.load(reader));
+    EXPECT_TRUE(path.getName().isWideText());
+    EXPECT_EQ(u"\u00FF\u00FE", text(path.getName()));
+    String full;
+    ASSERT_TRUE(path.getFullPath(full));
+    EXPECT_EQ(u"\u00FF\u00FE", text(full));
 }
 
 TEST(FNPathBinary, AnUnreadableNameOrTypeFailsWithAnEmptyFolder) {

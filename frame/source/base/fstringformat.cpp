@@ -1,7 +1,10 @@
 // Formatted text, numbers in text and the exchange of a string's text with
 // value holders and attribute trees.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "base/fliteralcache.h"
 #include "base/fstring.h"
@@ -21,42 +24,63 @@ constexpr int32 kFormat16Length = 4096;
 constexpr int32 kDoubleSize = 8200;
 constexpr int32 kMaxSuffixWidth = 32;
 
-// sscanf of one value of type V, stored in result as R; with scanToEnd tried
-// again from every following character until one parses.
+// One value of type V at the start of text, after white space, as sscanf
+// reads it with the format ("%x", "%lld", "%llu" or "%lf"), but through the C
+// library's number readers, which do not measure the rest of the text first.
+template <class V>
+bool readValue(const char* text, V& value) {
+    char* end = nullptr;
+    if constexpr (std::is_same_v<V, double>)
+        value = std::strtod(text, &end);
+    else if constexpr (std::is_same_v<V, long long>)
+        value = std::strtoll(text, &end, 10);
+    else if constexpr (std::is_same_v<V, unsigned long long>)
+        value = std::strtoull(text, &end, 10);
+    else
+        value = static_cast<V>(std::strtoul(text, &end, 16));
+    return end != text;
+}
+
+// One value of type V stored in result as R; with scanToEnd tried again from
+// every following character until one reads. A start within white space
+// reads from the character after it, so a failed start moves past both:
+// every character is read once.
 template <class V, class R>
-bool scanText(const char* text, const char* format, R* result, bool scanToEnd) {
+bool scanText(const char* text, R* result, bool scanToEnd) {
     if (!text || !*text)
         return false;
     V value{};
-    for (const char* at = text; *at; at++) {
-        if (std::sscanf(at, format, &value) == 1) {
+    for (const char* at = text; *at;) {
+        if (readValue(at, value)) {
             *result = static_cast<R>(value);
             return true;
         }
         if (!scanToEnd)
             break;
+        while (std::isspace(static_cast<unsigned char>(*at))) at++;
+        if (*at)
+            at++;
     }
     return false;
 }
 
 // The 16-bit text narrowed with code page 0, then scanned.
 template <class V, class R>
-bool scanText16(const char16* text, const char* format, R* result, bool scanToEnd) {
+bool scanText16(const char16* text, R* result, bool scanToEnd) {
     if (!text || !*text)
         return false;
     String narrowed(text);
     narrowed.narrow(0);
-    return scanText<V>(narrowed.chars8(), format, result, scanToEnd);
+    return scanText<V>(narrowed.chars8(), result, scanToEnd);
 }
 
 // A string from offset on, in its own width.
 template <class V, class R>
-bool scanAt(const ConstString& string, int32 offset, const char* format, R* result,
-            bool scanToEnd) {
+bool scanAt(const ConstString& string, int32 offset, R* result, bool scanToEnd) {
     if (!string.getBuffer() || string.length() == 0 || offset < 0 || offset >= string.length())
         return false;
-    return string.isWideText() ? scanText16<V>(string.chars16() + offset, format, result, scanToEnd)
-                               : scanText<V>(string.chars8() + offset, format, result, scanToEnd);
+    return string.isWideText() ? scanText16<V>(string.chars16() + offset, result, scanToEnd)
+                               : scanText<V>(string.chars8() + offset, result, scanToEnd);
 }
 
 // Drops the trailing zeros of a "%lf" text, keeping one digit after the point.
@@ -184,39 +208,39 @@ String& String::formatDouble(double value) {
 // Numbers in text
 
 bool ConstString::readHexByteText(const char* text, uint8* result, bool scanToEnd) {
-    return scanText<unsigned>(text, "%x", result, scanToEnd);
+    return scanText<unsigned>(text, result, scanToEnd);
 }
 
 bool ConstString::readHexByteText16(const char16* text, uint8* result, bool scanToEnd) {
-    return scanText16<unsigned>(text, "%x", result, scanToEnd);
+    return scanText16<unsigned>(text, result, scanToEnd);
 }
 
 bool ConstString::readHexByteAt(uint8* result, int32 offset, bool scanToEnd) const {
-    return scanAt<unsigned>(*this, offset, "%x", result, scanToEnd);
+    return scanAt<unsigned>(*this, offset, result, scanToEnd);
 }
 
 bool ConstString::readInt64Text(const char* text, int64* result, bool scanToEnd) {
-    return scanText<long long>(text, "%lld", result, scanToEnd);
+    return scanText<long long>(text, result, scanToEnd);
 }
 
 bool ConstString::readInt64Text16(const char16* text, int64* result, bool scanToEnd) {
-    return scanText16<long long>(text, "%lld", result, scanToEnd);
+    return scanText16<long long>(text, result, scanToEnd);
 }
 
 bool ConstString::readInt64At(int64* result, int32 offset, bool scanToEnd) const {
-    return scanAt<long long>(*this, offset, "%lld", result, scanToEnd);
+    return scanAt<long long>(*this, offset, result, scanToEnd);
 }
 
 bool ConstString::readUInt64Text(const char* text, uint64* result, bool scanToEnd) {
-    return scanText<unsigned long long>(text, "%llu", result, scanToEnd);
+    return scanText<unsigned long long>(text, result, scanToEnd);
 }
 
 bool ConstString::readUInt64Text16(const char16* text, uint64* result, bool scanToEnd) {
-    return scanText16<unsigned long long>(text, "%llu", result, scanToEnd);
+    return scanText16<unsigned long long>(text, result, scanToEnd);
 }
 
 bool ConstString::readUInt64At(uint64* result, int32 offset, bool scanToEnd) const {
-    return scanAt<unsigned long long>(*this, offset, "%llu", result, scanToEnd);
+    return scanAt<unsigned long long>(*this, offset, result, scanToEnd);
 }
 
 bool ConstString::readDoubleAt(double* result, int32 offset, bool scanToEnd) const {
@@ -233,7 +257,7 @@ bool ConstString::readDoubleAt(double* result, int32 offset, bool scanToEnd) con
     // Narrowing into a multi-byte code page may shorten the text.
     if (offset >= copy.length())
         return false;
-    return scanText<double>(copy.chars8() + offset, "%lf", result, scanToEnd);
+    return scanText<double>(copy.chars8() + offset, result, scanToEnd);
 }
 
 // Counters

@@ -39,6 +39,11 @@ bool String::fromCFString(CFStringRef string, uint32 encoding) {
     if (isWide) {
         if (encoding == kWidthEncoding)
             encoding = kCFStringEncodingUnicode;
+        // A wide string holds 16-bit units: the bytes of an 8-bit encoding
+        // would be read two at a time, and past their end.
+        if (encoding != kCFStringEncodingUnicode && encoding != kCFStringEncodingUTF16BE &&
+            encoding != kCFStringEncodingUTF16LE)
+            return false;
         if (count == 0) {
             reserveChars(0, true, false);
             return false;

@@ -212,7 +212,8 @@ bool CmArray::load(FArchive& archive) {
         return false;
     int32 stored = 0;
     stream->readInt32(stored);
-    delta = stored;
+    // A larger step from a file would take memory at the first insertion.
+    delta = std::min(stored, kLoadedDeltaLimit);
     if (delta != kFixed)
         return CmContainer::load(archive);
     // A fixed array grows while its elements are read, so that none is

@@ -57,6 +57,9 @@ public:
 
     CmIterator* newIterator() const override;
 
+    // The largest delta load takes from a file; a larger one is lowered to it.
+    static constexpr int32 kLoadedDeltaLimit = 4096;
+
     // The delta as int32 (10 for a doubling array), then the container record.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;

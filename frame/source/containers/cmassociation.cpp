@@ -20,7 +20,10 @@ CmAssociation::CmAssociation(CmObject* key, CmObject* value) : key(key), value(v
 CmAssociation::CmAssociation(const CmAssociation& other)
     : CmObject(), key(cloneOf(other.key)), value(cloneOf(other.value)) {}
 
-CmAssociation::~CmAssociation() = default;
+CmAssociation::~CmAssociation() {
+    if (read)
+        dropContents();
+}
 
 CmAssociation& CmAssociation::operator=(const CmAssociation& other) {
     if (&other != this) {
@@ -67,7 +70,12 @@ bool CmAssociation::save(FArchive& archive) {
 bool CmAssociation::load(FArchive& archive) {
     key = archive.loadObject(CmObject::kClassName, true);
     value = archive.loadObject(CmObject::kClassName, true);
-    return key && value;
+    read = true;
+    if (key && value)
+        return true;
+    // The association is not kept: what it read goes with it.
+    dropContents();
+    return false;
 }
 
 bool CmAssociation::saveAttributes(FAttributes& attributes) {
@@ -79,6 +87,7 @@ bool CmAssociation::saveAttributes(FAttributes& attributes) {
 bool CmAssociation::loadAttributes(FAttributes& attributes) {
     key = attributes.getObject(kKeyKey);
     value = attributes.getObject(kValueKey);
+    read = true;
     return true;
 }
 
@@ -88,6 +97,7 @@ void CmAssociation::dropContents() {
     if (value)
         value->dropReference();
     key = value = nullptr;
+    read = false;
 }
 
 }  // namespace Kestrovan

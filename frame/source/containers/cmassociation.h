@@ -42,7 +42,8 @@ public:
 
     // Key, then value, as object records with tracking; both are always
     // attempted. Loading takes over the references the archive hands out and
-    // succeeds when both came back non-null; what was read stays.
+    // succeeds when both came back non-null; otherwise it releases what it
+    // read and leaves both null.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     // The key under "Key", the value under "Obj"; a null one writes nothing.
@@ -59,12 +60,19 @@ public:
     // an attribute tree came with, and clears both. For an association that
     // its dictionary refused while loading.
     void dropContents();
+    // A dictionary that takes a read association takes over the references
+    // of its key and value (see read below).
+    void handContentsOver() { read = false; }
 
 private:
     static CmObject* cloneOf(const CmObject* object);
 
     CmObject* key;
     CmObject* value;
+    // Set by a load: the association holds the references its key and value
+    // came with, and drops them when it goes, until a dictionary takes it or
+    // dropContents gives them up.
+    bool read = false;
 };
 
 }  // namespace Kestrovan

@@ -14,6 +14,13 @@ namespace {
 
 typedef std::unique_ptr<CmIterator> IteratorHolder;
 
+// A stored mode other than these fails a load: what it read would have no
+// owner.
+bool isKnownMode(int16 mode) {
+    return mode == CmContainer::kPointsOnly || mode == CmContainer::kOwns ||
+           mode == CmContainer::kShares;
+}
+
 // The keys of the attribute form.
 const char* const kOwnershipKey = "ownership";
 const char* const kObjectsKey = "obj";
@@ -289,11 +296,19 @@ bool CmContainer::load(FArchive& archive) {
         return false;
     int16 mode = 0;
     int32 n = 0;
+    // A header cut short reads as no elements. Each record takes four bytes
+    // at least: a count that the stream has no room for is refused.
     stream->readInt16(mode);
     stream->readInt32(n);
+    int64 left = stream->bytesLeft();
+    if (!isKnownMode(mode) || n < 0 || (left >= 0 && n > left / 4))
+        return false;
     bool loaded = true;
+    bool fresh = getCount() == 0;
+    bool alone = holdsElementsAlone();
     for (int32 i = 0; i < n; i++) {
-        CmObject* object = archive.loadObject(CmObject::kClassName, true);
+        CmObject* object = alone ? archive.readUnsharedObject(CmObject::kClassName)
+                                 : archive.loadObject(CmObject::kClassName, true);
         if (!object) {
             loaded = false;
             break;
@@ -304,8 +319,15 @@ bool CmContainer::load(FArchive& archive) {
             loaded = false;
         }
     }
-    ownership = mode;
+    ownership = modeAfterLoad(mode, fresh);
     return loaded;
+}
+
+int16 CmContainer::modeAfterLoad(int16 mode, bool fresh) const {
+    // Elements read into a container of mode 0 come with one reference each
+    // that nobody else holds: the container keeps and releases them as a
+    // sharing one does, instead of leaking them.
+    return mode == kPointsOnly && fresh && getCount() > 0 ? kShares : mode;
 }
 
 bool CmContainer::saveAttributes(FAttributes& attributes) {

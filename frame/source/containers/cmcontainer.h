@@ -93,7 +93,13 @@ public:
     CmContainer* clone() const override = 0;
 
     // Binary form: the mode as int16, the count as int32, then one object
-    // record per element. Loading appends to what the container holds.
+    // record per element. Loading appends to what the container holds; a
+    // header cut short reads as mode 0 (unless the mode was read) and no
+    // elements, a count that is negative or larger than the records the
+    // stream has left room for fails it, and so does a mode other than 0, 1
+    // and 2. An empty container that reads elements in mode 0 holds the
+    // references they came with: it is in mode 2 afterwards, so that what it
+    // read is released with it, whether the load failed or not.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     // Attribute form: "ownership" (left out in mode 0) and the object list
@@ -132,6 +138,13 @@ protected:
     // the reference it came with. Containers whose elements carry references
     // of their own (the dictionaries' associations) give those up as well.
     virtual void discardRefused(CmObject* object);
+    // Whether an element can belong to this container alone (a dictionary's
+    // associations, the links of an intrusive list): load then refuses an
+    // element that the archive read before.
+    virtual bool holdsElementsAlone() const { return false; }
+    // The mode a load leaves, from the stored one and whether the container
+    // was empty before.
+    int16 modeAfterLoad(int16 mode, bool fresh) const;
 
     // The mode as int16 through the stream's typed reader and writer; a
     // failed read gives mode 0. Both answer whether the value went through.

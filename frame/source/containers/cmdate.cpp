@@ -72,7 +72,9 @@ CmDate::CmDate(int32 dayOfYear, int32 year) {
         julian = day + kEpochDay;
         return;
     }
-    uint32 y = static_cast<uint32>(year >= 1 && year <= 100 ? year + 1899 : year - 1);
+    // In 64 bits, so that the year before the smallest one wraps as the rest
+    // of this unsigned arithmetic does.
+    uint32 y = static_cast<uint32>(year >= 1 && year <= 100 ? int64(year) + 1899 : int64(year) - 1);
     julian =
         day + kYearBase + (kDaysPer400Years * (y / 100)) / 4 + (kDaysPer4Years * (y % 100)) / 4;
 }

@@ -67,7 +67,14 @@ public:
 
     // An association with a new key; anything else is refused and left to the
     // caller.
-    bool add(CmObject* object) override { return takes(object) && Container::add(object); }
+    bool add(CmObject* object) override {
+        if (!takes(object) || !Container::add(object))
+            return false;
+        // The dictionary releases the key and value of a read association
+        // from now on, under its mode.
+        static_cast<CmAssociation*>(object)->handContentsOver();
+        return true;
+    }
     // Removes the entry of the key, releasing its key and value in modes 1
     // and 2 and the association in every mode.
     bool remove(CmObject* key) override {
@@ -137,6 +144,8 @@ protected:
                 entry->dropReference();
         }
     }
+
+    bool holdsElementsAlone() const override { return true; }
 
     // A refused association read for this dictionary gives up the key and
     // value it came with, unless it is one this dictionary holds already.

@@ -57,6 +57,9 @@ FObject* CmIDLinkedList::create() {
 }
 
 bool CmIDLinkedList::linkBetween(CmIDLink* before, CmIDLink* link, CmIDLink* after) {
+    // Linked twice, the link would lead to itself.
+    if (holds(link))
+        return false;
     link->previous = before;
     link->next = after;
     (before ? before->next : head) = link;
@@ -133,6 +136,8 @@ bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* link) {
     if (!link || index < 0 || index >= size)
         return false;
     CmIDLink* old = at(index);
+    if (link != old && holds(link))
+        return false;
     CmIDLink* before = old->previous;
     CmIDLink* after = old->next;
     // Cleared first, so that replacing an element by itself keeps the chain.

@@ -58,9 +58,9 @@ public:
     CmIDLinkedList* clone() const override;
     static FObject* create();
 
-    // Insertions refuse null with false, set both links of the element they
-    // insert, retain it and count it. add refuses elements that are no
-    // CmIDLink as well.
+    // Insertions refuse null, and a link this list holds already, with
+    // false; they set both links of the element they insert, retain it and
+    // count it. add refuses elements that are no CmIDLink as well.
     bool add(CmObject* element) override;
     // At the tail.
     bool append(CmIDLink* link);

@@ -74,6 +74,9 @@ CmILink* CmILinkedList::linkBefore(const CmILink* link) const {
 }
 
 bool CmILinkedList::linkBehind(CmILink* before, CmILink* link) {
+    // Linked twice, the link would lead to itself.
+    if (holds(link))
+        return false;
     CmILink*& slot = before ? before->next : head;
     link->next = slot;
     slot = link;
@@ -138,6 +141,8 @@ bool CmILinkedList::replaceAt(int32 index, CmILink* link) {
     CmILink* before = index == 0 ? nullptr : at(index - 1);
     CmILink*& slot = before ? before->next : head;
     CmILink* old = slot;
+    if (link != old && holds(link))
+        return false;
     CmILink* after = old->next;
     // Cleared first, so that replacing an element by itself keeps the chain.
     old->next = nullptr;

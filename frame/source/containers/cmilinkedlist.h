@@ -54,9 +54,9 @@ public:
     CmILinkedList* clone() const override;
     static FObject* create();
 
-    // Insertions refuse null with false, set the link of the element they
-    // insert, retain it and count it. add refuses elements that are no
-    // CmILink as well.
+    // Insertions refuse null, and a link this list holds already, with
+    // false; they set the link of the element they insert, retain it and count
+    // it. add refuses elements that are no CmILink as well.
     bool add(CmObject* element) override;
     // At the tail.
     bool append(CmILink* link);

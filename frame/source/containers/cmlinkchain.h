@@ -109,6 +109,16 @@ public:
     }
 
 protected:
+    // Whether that very link is in this list. Only a link that is the tail or
+    // leads on to another can be, so a fresh link costs no walk.
+    bool holds(const Link* link) const {
+        return link == tail ||
+               (link->getNext() &&
+                CmLinkChain::find(head, [link](const Link* held) { return held == link; }));
+    }
+    // A link is in one list at a time.
+    bool holdsElementsAlone() const override { return true; }
+
     // Empties the list without touching its elements.
     void forget() {
         head = tail = nullptr;

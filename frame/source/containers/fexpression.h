@@ -18,6 +18,7 @@
 // nothing); an operand in brackets right after an operand is dropped.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -234,6 +235,11 @@ public:
     // Brackets nest this deep at most; a group deeper than that is read over
     // and counts as no operand.
     static constexpr int32 kMaxDepth = 64;
+    // A tree is this many nodes high at most (operators apply from left to
+    // right, so each operator adds one): a group whose tree would be higher
+    // is read to its end and counts as no operand, so that evaluating,
+    // copying and deleting a tree never recurse deeper.
+    static constexpr int32 kMaxHeight = 1024;
 
     // Parses from the cursor to the end of the text, or to the first closing
     // bracket outside quotes, and answers the tree (the caller owns it), or
@@ -268,19 +274,28 @@ protected:
 
 private:
     // The tree being built: the operand or operation read so far, and an
-    // operation that waits for its right operand.
+    // operation that waits for its right operand; the height of the root (of
+    // the left operand while an operation waits). Once too high, the rest of
+    // the group is read over.
     struct Tree {
         FExpressionNode<T>* root = nullptr;
         FOperationNode<T>* pending = nullptr;
+        int32 height = 0;
+        bool tooHigh = false;
     };
 
-    void addOperand(Tree& tree, FExpressionNode<T>* operand) {
-        if (!tree.root) {
+    void addOperand(Tree& tree, FExpressionNode<T>* operand, int32 height) {
+        if (tree.tooHigh) {
+            delete operand;
+        } else if (!tree.root) {
             tree.root = operand;
+            tree.height = height;
         } else if (tree.pending) {
             tree.pending->setRight(operand);
             tree.root = tree.pending;
             tree.pending = nullptr;
+            tree.height = 1 + std::max(tree.height, height);
+            tree.tooHigh = tree.height > kMaxHeight;
         } else {
             delete operand;  // an operand right after an operand
         }
@@ -290,18 +305,25 @@ private:
     // right operand of the waiting operation.
     void endToken(Tree& tree, String& token) {
         const char* text = token.chars8();
-        if (!tree.root) {
+        if (tree.tooHigh) {
+            // Read over.
+        } else if (!tree.root) {
             tree.root = createDataNode(text);
+            tree.height = 1;
         } else if (!tree.pending) {
-            tree.pending = createOperationNode(operatorCode(text));
-            tree.pending->setLeft(tree.root);
+            tree.tooHigh = tree.height + 1 > kMaxHeight;
+            if (!tree.tooHigh) {
+                tree.pending = createOperationNode(operatorCode(text));
+                tree.pending->setLeft(tree.root);
+            }
         } else {
-            addOperand(tree, createDataNode(text));
+            addOperand(tree, createDataNode(text), 1);
         }
         token.assignText8("");
     }
 
-    FExpressionNode<T>* parseGroup(const char** cursor, int32 depth) {
+    // The group's tree and its height.
+    FExpressionNode<T>* parseGroup(const char** cursor, int32 depth, int32* height = nullptr) {
         Tree tree;
         String token("");
         bool inQuotes = false;
@@ -315,10 +337,12 @@ private:
             if (charClass == kExpressionOpen) {
                 if (!token.isEmpty())
                     endToken(tree, token);
-                FExpressionNode<T>* group =
-                    depth + 1 < kMaxDepth ? parseGroup(cursor, depth + 1) : skipGroup(cursor);
+                int32 groupHeight = 0;
+                FExpressionNode<T>* group = depth + 1 < kMaxDepth
+                                                ? parseGroup(cursor, depth + 1, &groupHeight)
+                                                : skipGroup(cursor);
                 if (group)
-                    addOperand(tree, group);
+                    addOperand(tree, group, groupHeight);
                 if (**cursor == 0)
                     break;
                 previousClass = kExpressionSpace;
@@ -337,8 +361,16 @@ private:
             previous = c;
             previousClass = charClass;
         }
-        if (tree.pending)
+        if (tree.pending) {
             tree.root = tree.pending;
+            tree.height++;
+        }
+        if (tree.tooHigh || tree.height > kMaxHeight) {
+            delete tree.root;
+            tree.root = nullptr;
+        }
+        if (height)
+            *height = tree.height;
         return tree.root;
     }
 

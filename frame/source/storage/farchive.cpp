@@ -9,6 +9,10 @@ CmObject* FArchive::readObject(const char* className) {
     return loadObject(className, true);
 }
 
+CmObject* FArchive::readUnsharedObject(const char* className) {
+    return loadObject(className, true);
+}
+
 bool FArchive::writeObject(CmObject* object) {
     return storeObject(object, true);
 }

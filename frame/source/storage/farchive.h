@@ -58,6 +58,12 @@ public:
     // reference. On failure null, and the archive's error is set.
     virtual CmObject* loadObject(const char* className, bool tracking) = 0;
 
+    // loadObject with tracking for an element that can have one holder only
+    // (a dictionary's association, the link of an intrusive list): an
+    // archive that knows its back references refuses one here. The base
+    // reads as readObject.
+    virtual CmObject* readUnsharedObject(const char* className);
+
     // The class version of the object being read.
     virtual int32 getVersion();
     // The stored version of a class read before; the base knows none (0).

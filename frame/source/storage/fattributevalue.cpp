@@ -257,8 +257,11 @@ bool FAttributeValue::save(FArchive& archive) {
             written = archive.writeObject(static_cast<CmObject*>(value.pointer));
             break;
         case kInterface: {
+            // The holder writes the class UID and the instance's own data
+            // itself: no class record, and nothing the archive tracks, for
+            // the next holder may get the same address.
             auto* holder = new CmDelegatingUnknown(static_cast<FUnknown*>(value.pointer));
-            written = archive.writeObject(holder);
+            written = holder->save(archive);
             holder->dropReference();
             break;
         }
@@ -303,14 +306,14 @@ bool FAttributeValue::load(FArchive& archive) {
             if (kind == kObject) {
                 value.pointer = archive.readObject(CmObject::kClassName);
             } else {
-                CmObject* holder = archive.readObject(CmDelegatingUnknown::kClassName);
-                if (holder) {
-                    FUnknown* instance = static_cast<CmDelegatingUnknown*>(holder)->getInstance();
-                    if (instance)
-                        instance->addReference();
-                    value.pointer = instance;
-                    holder->dropReference();
-                }
+                // The form save wrote: the holder reads it and makes the
+                // instance; the holder itself is not kept anywhere.
+                auto* holder = new CmDelegatingUnknown;
+                FUnknown* instance = holder->load(archive) ? holder->getInstance() : nullptr;
+                if (instance)
+                    instance->addReference();
+                value.pointer = instance;
+                holder->dropReference();
                 if (!value.pointer)
                     return false;
             }

@@ -9,8 +9,9 @@
 // integer is never read as a double or the other way round.
 //
 // Binary form: uint16 flag word, then by kind an object record (objects and
-// owned text, through the archive), the component holder of an interface,
-// an int64 or a double. Borrowed text, raw pointers and empty values have no
+// owned text, through the archive), for an interface its component's class
+// UID and own data (what a component holder writes, with no object record
+// around it), an int64 or a double. Borrowed text, raw pointers and empty values have no
 // stored form. The keyed records write their key (stream string form) or ID
 // (uint32) first.
 #pragma once

@@ -58,9 +58,11 @@ FNewArchive::FNewArchive(FStream* stream, int32 mode)
 FNewArchive::~FNewArchive() {
     delete written;
     if (objects) {
+        // Latest first: an object read later may hold one read before it.
         for (int32 i = objects->getCount() - 1; i >= 0; i--) {
             FLoadedCmObject* entry = objects->at(i);
             for (; entry->kept > 0; entry->kept--) entry->object->dropReference();
+            entry->object->dropReference();
         }
     }
     delete objects;
@@ -280,8 +282,10 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
             return nullptr;
         if (read.tag < 0)
             return fail(kBadRecord);
+        // An object still loading would reach itself; one that failed holds
+        // what its load left.
         FLoadedCmObject* loaded = findLoaded(read.tag);
-        if (!loaded || !loaded->object)
+        if (!loaded || loaded->state != FLoadedCmObject::kLoaded)
             return fail(kBadRecord);
         if (className && !loaded->object->isOfClass(className, true))
             return fail(kWrongClass);
@@ -308,9 +312,12 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
         return refuse(kWrongClass);
     }
     if (tracking) {
+        // Kept alive until the archive goes, whatever the objects that take
+        // it do with it.
         FLoadedCmObject entry;
         entry.position = sizePosition;
         entry.object = object;
+        object->addReference();
         objects->add(entry);
     }
 
@@ -318,18 +325,29 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
     version = read.version;
     bool loaded = object->load(*this);
     version = savedVersion;
+    // The table may have moved while the object read others.
+    FLoadedCmObject* entry = tracking ? findLoaded(sizePosition) : nullptr;
+    if (entry)
+        entry->state = loaded ? FLoadedCmObject::kLoaded : FLoadedCmObject::kFailed;
     if (!loaded) {
-        // Later references to the object find no object.
-        if (FLoadedCmObject* entry = tracking ? findLoaded(sizePosition) : nullptr) {
-            for (; entry->kept > 0; entry->kept--) object->dropReference();
-            entry->object = nullptr;
-        }
         object->dropReference();
         return refuse(kObjectFailed);
     }
     if (stream->tell() != end)
         stream->seek(end, FStreamer::kSeekSet);
     return object;
+}
+
+CmObject* FNewArchive::readUnsharedObject(const char* className) {
+    if (!objects)
+        return nullptr;
+    // A positive tag is a back reference.
+    int64 start = stream->tell();
+    int32 tag = 0;
+    if (stream->readInt32(tag) && tag > 0)
+        return fail(kBadRecord);
+    stream->seek(start, FStreamer::kSeekSet);
+    return loadObject(className, true);
 }
 
 const MetaClass* FNewArchive::readClassHeader() {

@@ -34,11 +34,16 @@ class FFileType;
 class ConstString;
 
 // An object read by the archive, at the position of its size field. The
-// archive holds a reference on it only as often as kept says.
+// archive holds one reference on it until the archive goes, and one more as
+// often as kept says. Only an object whose load has finished well can be read
+// again through a back reference.
 struct FLoadedCmObject {
+    enum State : int8 { kLoading, kLoaded, kFailed };
+
     int32 position = 0;
     CmObject* object = nullptr;
-    int16 kept = 0;
+    int32 kept = 0;
+    State state = kLoading;
 
     bool operator<(const FLoadedCmObject& other) const { return position < other.position; }
     bool operator==(const FLoadedCmObject& other) const { return position == other.position; }
@@ -69,11 +74,15 @@ public:
     // Mode kWriting or kReading; positions count from the stream's current
     // position.
     FNewArchive(FStream* stream, int32 mode);
-    // Drops the references handed to the archive by addObjectReference.
+    // Drops the references it held on the objects it read, and those handed
+    // to it by addObjectReference.
     ~FNewArchive() override;
 
     bool storeObject(CmObject* object, bool tracking) override;
+    // A back reference to an object whose load has not finished (an object
+    // reaching itself), or whose load failed, is refused with kBadRecord.
     CmObject* loadObject(const char* className, bool tracking) override;
+    CmObject* readUnsharedObject(const char* className) override;
 
     // The stored version of the first class read whose class name is the
     // given one; 0 when none is.

@@ -1,6 +1,7 @@
 #include "storage/fpath.h"
 
 #include <cstring>
+#include <string>
 
 #include "gui/core/translatedstring.h"
 
@@ -52,8 +53,15 @@ FString widenField(const char* field, int32 size) {
 
 void assignPathText(String& field, const ConstString& text) {
     field.assignString(text);
-    if (!field.isWideText())
-        field.widen(0);
+    if (field.isWideText() || field.widen(0))
+        return;
+    // Bytes that are no text in code page 0 (a damaged file, another
+    // system's encoding) become the characters of their own values: the
+    // path's text is 16-bit in every case, and the bytes stay apart.
+    int32 length = field.length();
+    std::u16string wide(static_cast<size_t>(length), u'\0');
+    for (int32 i = 0; i < length; i++) wide[i] = static_cast<uint8>(field.charAt8(i));
+    field.assignString(String(wide.c_str(), length));
 }
 
 bool FPath::endsWithSeparator(const String& text) {

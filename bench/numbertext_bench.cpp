@@ -1,0 +1,40 @@
+// Reading a number that stands after long runs of white space and other
+// characters, trying every start (scan to end): the time grows with the
+// length of the text, not its square.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "base/fstring.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+void BM_ReadInt64AfterBlanks(benchmark::State& state) {
+    std::string text(static_cast<size_t>(state.range(0)), ' ');
+    text += "42";
+    for (auto _ : state) {
+        int64 value = 0;
+        benchmark::DoNotOptimize(ConstString::readInt64Text(text.c_str(), &value, true));
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadInt64AfterBlanks)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+void BM_ReadDoubleAfterWords(benchmark::State& state) {
+    std::string text;
+    while (text.size() < static_cast<size_t>(state.range(0))) text += "x y ";
+    text += "2,5";
+    String string(text.c_str());
+    for (auto _ : state) {
+        double value = 0;
+        benchmark::DoNotOptimize(string.readDoubleAt(&value, 0, true));
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadDoubleAfterWords)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+}  // namespace
