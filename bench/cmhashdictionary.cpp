@@ -81,12 +81,16 @@ typedef std::unordered_map<const Key*, const Key*, KeyHash, KeyEqual> Map;
 
 constexpr int32 kEntries = 10000;
 
-// Adds kEntries keys to a dictionary that starts with 10 buckets and grows,
-// looks each up and removes each again.
+// Adds kEntries keys to a dictionary that starts with 10 buckets and grows
+// (auto-grow on), looks each up and removes each again.
+void growing(CmHashDictionary& dictionary) {
+    dictionary.setAutoGrow(true);
+}
 void CmHashDictionaryAdd(benchmark::State& state) {
     std::vector<Key> held = keys(kEntries);
     for (auto _ : state) {
         CmHashDictionary dictionary(10);
+        growing(dictionary);
         for (Key& key : held) dictionary.addEntry(&key, &key);
         benchmark::DoNotOptimize(dictionary.getCount());
     }
@@ -108,6 +112,7 @@ BENCHMARK(UnorderedMapAdd);
 void CmHashDictionaryFind(benchmark::State& state) {
     std::vector<Key> held = keys(kEntries);
     CmHashDictionary dictionary(10);
+    growing(dictionary);
     for (Key& key : held) dictionary.addEntry(&key, &key);
     std::vector<Key> probes = keys(kEntries);
     for (auto _ : state) {
@@ -136,6 +141,7 @@ void CmHashDictionaryRemove(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         CmHashDictionary dictionary(10);
+        growing(dictionary);
         for (Key& key : held) dictionary.addEntry(&key, &key);
         state.ResumeTiming();
         for (Key& probe : probes) dictionary.remove(&probe);

@@ -4,38 +4,51 @@
 # "tarray"), every benchmark 5 times; then prints, for each goal in
 # bench/goals.txt, the median time against that of its baseline.
 # BENCH_REPETITIONS and BENCH_FILTER (a --benchmark_filter) change the run.
+# bench.sh --table [folder]: prints the table again from the results of an
+# earlier run (build-release/bench-results), without building or running.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build-release
 results=$build/bench-results
 repetitions=${BENCH_REPETITIONS:-5}
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
-
-if [ $# -gt 0 ]; then
-  programs=("$@")
-else
+table_only=0
+if [ "${1:-}" = --table ]; then
+  table_only=1
+  results=${2:-$results}
   programs=()
-  for source in "$here"/bench/*.cpp; do
-    name=$(basename "$source" .cpp)
-    programs+=("$name")
+  for csv in "$results"/*.csv; do
+    [ -e "$csv" ] && programs+=("$(basename "$csv" .csv)")
   done
 fi
 
-mkdir -p "$results"
-for program in "${programs[@]}"; do
-  binary=$build/bench/bench_$program
-  [ -x "$binary" ] || { echo "no benchmark program bench_$program" >&2; exit 1; }
-  echo "== bench_$program"
-  start=$(date +%s)
-  "$binary" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-    --benchmark_filter="${BENCH_FILTER:-.}" \
-    --benchmark_out="$results/$program.csv" --benchmark_out_format=csv \
-    | grep -E '_median|^-|^Benchmark' || true
-  echo "   ($(( $(date +%s) - start )) s)"
-done
+if [ $table_only = 0 ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+
+  if [ $# -gt 0 ]; then
+    programs=("$@")
+  else
+    programs=()
+    for source in "$here"/bench/*.cpp; do
+      programs+=("$(basename "$source" .cpp)")
+    done
+  fi
+
+  mkdir -p "$results"
+  for program in "${programs[@]}"; do
+    binary=$build/bench/bench_$program
+    [ -x "$binary" ] || { echo "no benchmark program bench_$program" >&2; exit 1; }
+    echo "== bench_$program"
+    start=$(date +%s)
+    "$binary" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+      --benchmark_filter="${BENCH_FILTER:-.}" \
+      --benchmark_out="$results/$program.csv" --benchmark_out_format=csv \
+      | grep -E '_median|^-|^Benchmark' || true
+    echo "   ($(( $(date +%s) - start )) s)"
+  done
+fi
 
 # The table: medians in nanoseconds from each program's CSV, joined with the
 # goals of the programs that ran.
