@@ -138,6 +138,10 @@ bool CmArrayBase::removeAtIterator(CmIterator* iterator) {
 void CmArrayBase::removeAll() {
     int32 n = count;
     count = 0;
+    // Slots at or after the count are never read: without references to
+    // drop there is nothing to do for each element.
+    if (!releasesElements())
+        return;
     for (int32 i = 0; i < n; i++) {
         CmObject* element = elements[i];
         elements[i] = nullptr;
