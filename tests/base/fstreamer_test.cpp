@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -18,6 +19,27 @@ typedef std::vector<uint8> Bytes;
 
 Bytes textBytes(const char* text, size_t size) {
     return Bytes(reinterpret_cast<const uint8*>(text), reinterpret_cast<const uint8*>(text) + size);
+}
+
+// A memory stream that takes or gives at most perCall bytes in one call, as
+// a pipe does; writes still stop at the memory's limit.
+class PieceStreamer : public MemoryStreamer {
+public:
+    using MemoryStreamer::MemoryStreamer;
+    int64 readRaw(void* buffer, int64 size) override {
+        return MemoryStreamer::readRaw(buffer, std::min(size, perCall));
+    }
+    int64 writeRaw(const void* buffer, int64 size) override {
+        return MemoryStreamer::writeRaw(buffer, std::min(size, perCall));
+    }
+    int64 perCall = INT64_MAX;
+};
+
+// 3000 values: the array forms cut them into several pieces.
+std::vector<int32> manyValues() {
+    std::vector<int32> values(3000);
+    for (size_t i = 0; i < values.size(); i++) values[i] = int32(i * 2654435761u);
+    return values;
 }
 
 }  // namespace
@@ -171,6 +193,63 @@ TEST(FStreamer, ArrayReadStopsAtTheFirstFailedValue) {
     EXPECT_EQ(5u, values[0]);
     EXPECT_EQ(0u, values[1]);
     EXPECT_EQ(7u, values[2]);
+}
+
+// The array forms against one call per value, for streams that stop taking
+// bytes anywhere (inside a value, at a piece's end) or take few per call:
+// the same answer and the same bytes.
+TEST(FStreamer, ArrayWritesLeaveWhatOneWritePerValueLeaves) {
+    const std::vector<int32> values = manyValues();
+    const int32 n = int32(values.size());
+    struct Case {
+        int64 writeLimit;
+        int64 perCall;
+    };
+    const Case cases[] = {{-1, INT64_MAX}, {0, INT64_MAX}, {3, INT64_MAX}, {4096, INT64_MAX},
+                          {4098, INT64_MAX}, {11999, INT64_MAX}, {-1, 3}, {-1, 4097},
+                          {5000, 6}, {-1, 1}};
+    for (int16 order : {FStreamer::kBigEndian, FStreamer::kLittleEndian}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "order " << order << " limit " << c.writeLimit
+                                            << " per call " << c.perCall);
+            PieceStreamer bulk(order), single(order);
+            bulk.memory.writeLimit = single.memory.writeLimit = c.writeLimit;
+            bulk.perCall = single.perCall = c.perCall;
+            bool singleOk = true;
+            for (int32 i = 0; i < n && singleOk; i++) singleOk = single.writeInt32(values[i]);
+            EXPECT_EQ(singleOk, bulk.writeInt32Array(values.data(), n));
+            EXPECT_EQ(single.bytes(), bulk.bytes());
+        }
+    }
+}
+
+TEST(FStreamer, ArrayReadsLeaveWhatOneReadPerValueLeaves) {
+    const std::vector<int32> values = manyValues();
+    const int32 n = int32(values.size());
+    MemoryStreamer source;
+    ASSERT_TRUE(source.writeInt32Array(values.data(), n));
+    for (size_t available : {size_t(0), size_t(2), size_t(4096), size_t(4099), size_t(11998),
+                             size_t(12000)}) {
+        for (int64 perCall : {int64(INT64_MAX), int64(3), int64(4097)}) {
+            SCOPED_TRACE(testing::Message() << available << " bytes, per call " << perCall);
+            Bytes held(source.bytes().begin(), source.bytes().begin() + available);
+            PieceStreamer bulk(held), single(held);
+            bulk.perCall = single.perCall = perCall;
+            std::vector<int32> bulkValues(n, 7), singleValues(n, 7);
+            bool singleOk = true;
+            for (int32 i = 0; i < n && singleOk; i++) singleOk = single.readInt32(singleValues[i]);
+            EXPECT_EQ(singleOk, bulk.readInt32Array(bulkValues.data(), n));
+            EXPECT_EQ(singleValues, bulkValues);
+            EXPECT_EQ(single.tell(), bulk.tell());
+        }
+    }
+    MemoryStreamer doubles;
+    const double written[3] = {1.5, -2.25, 1e300};
+    ASSERT_TRUE(doubles.writeDoubleArray(written, 3));
+    doubles.rewind();
+    double read[3] = {};
+    EXPECT_TRUE(doubles.readDoubleArray(read, 3));
+    EXPECT_EQ(std::vector<double>(written, written + 3), std::vector<double>(read, read + 3));
 }
 
 TEST(FStreamer, WritesTextWithOrWithoutTerminator) {

@@ -1,5 +1,6 @@
 #include "base/fstreamer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,22 +18,6 @@ const uint8 kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
 // Length-prefixed text is read in pieces of at most this size, so that a
 // length larger than what the stream holds never allocates it all.
 constexpr int64 kLengthPrefixedPiece = 64 * 1024;
-
-template <class T, class Write>
-bool writeEach(const T* values, int32 count, Write write) {
-    for (int32 i = 0; i < count; i++)
-        if (!write(values[i]))
-            return false;
-    return true;
-}
-
-template <class T, class Read>
-bool readEach(T* values, int32 count, Read read) {
-    for (int32 i = 0; i < count; i++)
-        if (!read(values[i]))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -165,12 +150,99 @@ bool FStreamer::readBool(bool& value) {
     return ok;
 }
 
-#define KESTROVAN_STREAM_ARRAY(Name, T)                                                  \
-    bool FStreamer::write##Name##Array(const T* values, int32 count) {                   \
-        return writeEach(values, count, [this](T value) { return write##Name(value); }); \
-    }                                                                                    \
-    bool FStreamer::read##Name##Array(T* values, int32 count) {                          \
-        return readEach(values, count, [this](T& value) { return read##Name(value); });  \
+namespace {
+
+// Values go to the stream in pieces of this many bytes.
+constexpr int32 kArrayPiece = 4096;
+
+template <class T>
+inline void reverseEach(uint8* bytes, int32 count) {
+    for (int32 i = 0; i < count; i++) reverseBytes<sizeof(T)>(bytes + size_t(i) * sizeof(T));
+}
+
+}  // namespace
+
+template <class T>
+bool FStreamer::writeValues(const T* values, int32 count) {
+    constexpr int32 kSize = sizeof(T);
+    alignas(T) uint8 piece[kArrayPiece];
+    const bool swapping = swaps();
+    int32 i = 0;
+    while (i < count) {
+        int32 n = std::min(count - i, kArrayPiece / kSize);
+        const uint8* bytes = reinterpret_cast<const uint8*>(values + i);
+        if (swapping) {
+            std::memcpy(piece, bytes, size_t(n) * kSize);
+            reverseEach<T>(piece, n);
+            bytes = piece;
+        }
+        int64 want = int64(n) * kSize;
+        int64 written = writeRaw(bytes, want);
+        if (written == want) {
+            i += n;
+            continue;
+        }
+        // The stream took part of the piece. Less than one value is what one
+        // write per value would have met too: that value fails. Otherwise the
+        // values it took whole stand, the one it took part of is completed,
+        // and the rest follow in pieces again.
+        written = std::clamp<int64>(written, 0, want);
+        if (written < kSize)
+            return false;
+        i += static_cast<int32>(written / kSize);
+        int32 part = static_cast<int32>(written % kSize);
+        if (part) {
+            if (writeRaw(bytes + written, kSize - part) != kSize - part)
+                return false;
+            i++;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool FStreamer::readValues(T* values, int32 count) {
+    constexpr int32 kSize = sizeof(T);
+    constexpr int32 kPieceValues = 16 * kArrayPiece / kSize;
+    const bool swapping = swaps();
+    int32 i = 0;
+    while (i < count) {
+        int32 n = std::min(count - i, kPieceValues);
+        uint8* bytes = reinterpret_cast<uint8*>(values + i);
+        int64 want = int64(n) * kSize;
+        int64 got = std::clamp<int64>(readRaw(bytes, want), 0, want);
+        int32 whole = static_cast<int32>(got / kSize);
+        if (swapping)
+            reverseEach<T>(bytes, whole);
+        i += whole;
+        if (got == want)
+            continue;
+        // A short read. Less than one value is what one read per value would
+        // have met too: that value is 0 and the read fails. Otherwise the
+        // value read in part is completed (0 and failure when it cannot be)
+        // and the rest follow in pieces again.
+        uint8* value = bytes + size_t(whole) * kSize;
+        int32 part = static_cast<int32>(got % kSize);
+        if (whole == 0 ||
+            (part && readRaw(value + part, kSize - part) != kSize - part)) {
+            std::memset(value, 0, kSize);
+            return false;
+        }
+        if (part) {
+            if (swapping)
+                reverseBytes<kSize>(value);
+            i++;
+        }
+    }
+    return true;
+}
+
+#define KESTROVAN_STREAM_ARRAY(Name, T)                                \
+    bool FStreamer::write##Name##Array(const T* values, int32 count) { \
+        return writeValues(values, count);                             \
+    }                                                                  \
+    bool FStreamer::read##Name##Array(T* values, int32 count) {        \
+        return readValues(values, count);                              \
     }
 
 KESTROVAN_STREAM_ARRAY(Int16, int16)

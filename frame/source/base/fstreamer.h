@@ -125,6 +125,14 @@ protected:
     bool writeSwapped(const void* value);
     template <int32 size>
     bool readSwapped(void* value);
+    // The array forms: the values in pieces, swapped in bulk. A stream that
+    // takes or gives only part of a piece ends up as it would with one call
+    // per value: a value it took in part is completed when the call took at
+    // least one whole value, and fails the operation otherwise.
+    template <class T>
+    bool writeValues(const T* values, int32 count);
+    template <class T>
+    bool readValues(T* values, int32 count);
 
     int16 byteOrder;
 };

@@ -1,5 +1,6 @@
 #include "containers/base64.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,17 @@ typedef std::unique_ptr<char, void (*)(void*)> Block;
 
 Block newBlock(size_t size) {
     return Block(static_cast<char*>(std::malloc(size)), &std::free);
+}
+
+// The value of every byte: its index in the alphabet, or kNotInAlphabet.
+const uint8* decodingTable() {
+    static const auto table = [] {
+        std::array<uint8, 256> made;
+        made.fill(kNotInAlphabet);
+        for (int c = kFirstCoded; c <= kLastCoded; c++) made[c] = kDecoding[c - kFirstCoded];
+        return made;
+    }();
+    return table.data();
 }
 
 // The value of a Base64 character, or kNotInAlphabet.
@@ -111,10 +123,29 @@ bool base64Decode(String& text) {
     Block out = newBlock(static_cast<size_t>(n / 4 * 3));
     if (!out)
         return false;
-    int32 count = 0;
+    // Whole groups of four characters: faults are gathered and looked at
+    // once, after the loop (any fault refuses the whole text).
+    const uint8* table = decodingTable();
+    const auto* u = reinterpret_cast<const uint8*>(in);
+    char* o = out.get();
+    int32 whole = coded / 4 * 4;
+    uint32 fault = 0;
+    for (int32 i = 0; i < whole; i += 4, o += 3) {
+        uint32 a = table[u[i]], b = table[u[i + 1]], c = table[u[i + 2]], d = table[u[i + 3]];
+        uint32 v = a << 18 | b << 12 | c << 6 | d;
+        fault |= (a | b | c | d) & 0xC0u;
+        fault |= v & 0x808080u;
+        o[0] = static_cast<char>(v >> 16);
+        o[1] = static_cast<char>(v >> 8);
+        o[2] = static_cast<char>(v);
+    }
+    if (fault)
+        return false;
+    // The characters before the padding, bit by bit.
+    int32 count = whole / 4 * 3;
     uint32 bits = 0;
     int32 bitCount = 0;
-    for (int32 i = 0; i < coded; i++) {
+    for (int32 i = whole; i < coded; i++) {
         uint8 value = decodeChar(in[i]);
         if (value == kNotInAlphabet)
             return false;

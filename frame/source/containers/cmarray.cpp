@@ -40,9 +40,7 @@ FObject* CmArray::create() {
 
 // --- Insertion ----------------------------------------------------------------
 
-bool CmArray::add(CmObject* element) {
-    if (!element)
-        return false;
+bool CmArray::addGrowing(CmObject* element) {
     if (count == size && !makeRoom())
         return false;
     elements[count++] = element;
@@ -190,10 +188,6 @@ int32 CmArray::findSortedIndex(const CmObject* object, int32 low, int32 high) co
     int32 mid;
     bisect(object, low, high, false, mid);
     return scanPast(object, mid);
-}
-
-CmIterator* CmArray::newIterator() const {
-    return new CmArrayIterator(const_cast<CmArray*>(this), 0);
 }
 
 // --- Persistent form ----------------------------------------------------------

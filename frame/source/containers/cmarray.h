@@ -29,7 +29,9 @@ public:
 
     // Insertions refuse null, grow a full array (false when it cannot) and
     // retain the element.
-    bool add(CmObject* element) override;
+    bool add(CmObject* element) override {
+        return element && (appendInPlace(element) || addGrowing(element));
+    }
     // Index count appends.
     bool insertAt(int32 index, CmObject* element);
     // Into an array sorted ascending by compare: in front of an equal first
@@ -55,7 +57,9 @@ public:
     // whole array); low must lie within 0..count.
     int32 findSortedIndex(const CmObject* object, int32 low = 0, int32 high = -1) const;
 
-    CmIterator* newIterator() const override;
+    CmIterator* newIterator() const override {
+        return new CmArrayIterator(const_cast<CmArray*>(this), 0);
+    }
 
     // The largest delta load takes from a file; a larger one is lowered to it.
     static constexpr int32 kLoadedDeltaLimit = 4096;
@@ -63,6 +67,10 @@ public:
     // The delta as int32 (10 for a doubling array), then the container record.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+
+private:
+    // add of a non-null element, growing a full array.
+    bool addGrowing(CmObject* element);
 };
 
 }  // namespace Kestrovan

@@ -1,6 +1,7 @@
 #include "containers/cmarraybase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,10 +16,11 @@ int32 sign(int32 r) {
 
 }  // namespace
 
-CmArrayBase::CmArrayBase(int32 capacity, int32 delta) : delta(delta), count(0), elements(nullptr) {
+CmArrayBase::CmArrayBase(int32 capacity, int32 delta)
+    : delta(delta), count(0), elements(nullptr), reserved(0) {
     if (capacity >= 1) {
         elements = newBlock(capacity);
-        size = elements ? capacity : 0;
+        size = reserved = elements ? capacity : 0;
     }
 }
 
@@ -35,19 +37,28 @@ void CmArrayBase::assign(const CmArrayBase& other) {
     delta = other.delta;
     if (other.size >= 1) {
         elements = newBlock(other.size);
-        size = elements ? other.size : 0;
+        size = reserved = elements ? other.size : 0;
     }
     copyFrom(other);
 }
 
 CmObject** CmArrayBase::newBlock(int32 n) {
-    return new (std::nothrow) CmObject*[n]();
+    return static_cast<CmObject**>(std::malloc(sizeof(CmObject*) * size_t(n)));
 }
 
 void CmArrayBase::freeBlock() {
-    delete[] elements;
+    std::free(elements);
     elements = nullptr;
-    size = 0;
+    size = reserved = 0;
+}
+
+bool CmArrayBase::reallocate(int32 n) {
+    auto* block = static_cast<CmObject**>(std::realloc(elements, sizeof(CmObject*) * size_t(n)));
+    if (!block)
+        return false;
+    elements = block;
+    reserved = n;
+    return true;
 }
 
 bool CmArrayBase::makeRoom() {
@@ -60,7 +71,17 @@ bool CmArrayBase::makeRoom() {
         return false;  // fixed, or a delta that means nothing
     if (capacity > std::numeric_limits<int32>::max())
         return false;
-    return resize(static_cast<int32>(capacity));
+    // Taken from the reserve, or the block grows to at least twice its
+    // slots (exactly the capacity when that much cannot be had).
+    if (capacity > reserved) {
+        int64 slots = std::min<int64>(std::max<int64>(capacity, int64(reserved) * 2),
+                                      std::numeric_limits<int32>::max());
+        if (!reallocate(static_cast<int32>(slots)) &&
+            (slots == capacity || !reallocate(static_cast<int32>(capacity))))
+            return false;
+    }
+    size = static_cast<int32>(capacity);
+    return true;
 }
 
 void CmArrayBase::insertSlot(int32 index, CmObject* element) {
@@ -117,6 +138,10 @@ bool CmArrayBase::removeAtIterator(CmIterator* iterator) {
 void CmArrayBase::removeAll() {
     int32 n = count;
     count = 0;
+    // Slots at or after the count are never read: without references to
+    // drop there is nothing to do for each element.
+    if (!releasesElements())
+        return;
     for (int32 i = 0; i < n; i++) {
         CmObject* element = elements[i];
         elements[i] = nullptr;
@@ -132,36 +157,29 @@ bool CmArrayBase::resize(int32 capacity) {
         freeBlock();
         return true;
     }
-    CmObject** block = newBlock(capacity);
-    if (!block)
-        return false;
     if (count > capacity) {
-        // The elements that no longer fit, in ascending order.
+        // The elements that no longer fit, in ascending order; the block is
+        // cut to the capacity only then, so a failed allocation before
+        // leaves every element in place.
+        CmObject** block = newBlock(capacity);
+        if (!block)
+            return false;
+        std::memcpy(block, elements, sizeof(CmObject*) * capacity);
         int32 old = count;
         count = capacity;
         for (int32 i = capacity; i < old; i++) releaseElement(elements[i]);
+        std::free(elements);
+        elements = block;
+        size = reserved = capacity;
+        return true;
     }
-    if (count > 0)
-        std::memcpy(block, elements, sizeof(CmObject*) * count);
-    delete[] elements;
-    elements = block;
+    if (!reallocate(capacity))
+        return false;
     size = capacity;
     return true;
 }
 
 // --- Access and search --------------------------------------------------------
-
-int32 CmArrayBase::getCount() const {
-    return count;
-}
-
-bool CmArrayBase::isEmpty() const {
-    return count == 0;
-}
-
-CmObject* CmArrayBase::at(int32 index) const {
-    return index >= 0 && index < count ? elements[index] : nullptr;
-}
 
 int32 CmArrayBase::indexOfIdentical(const CmObject* element) const {
     for (int32 i = 0; element && i < count; i++) {
@@ -194,39 +212,6 @@ void CmArrayBase::sort() {
     if (count > 1)
         std::sort(elements, elements + count,
                   [](const CmObject* a, const CmObject* b) { return a->compare(b) < 0; });
-}
-
-// --- CmArrayIterator ----------------------------------------------------------
-
-CmArrayIterator::CmArrayIterator(CmArrayBase* array, int32 position)
-    : array(array), position(position) {}
-
-bool CmArrayIterator::done() const {
-    return position < 0 || position >= array->count;
-}
-
-CmObject* CmArrayIterator::next() {
-    if (done())
-        return nullptr;
-    return array->elements[position++];
-}
-
-CmObject* CmArrayIterator::previous() {
-    if (done())
-        return nullptr;
-    return array->elements[position--];
-}
-
-CmObject* CmArrayIterator::current() const {
-    return done() ? nullptr : array->elements[position];
-}
-
-void CmArrayIterator::first() {
-    position = 0;
-}
-
-void CmArrayIterator::last() {
-    position = array->count - 1;
 }
 
 }  // namespace Kestrovan

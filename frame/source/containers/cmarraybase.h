@@ -4,6 +4,11 @@
 // arrays differ in how elements go in and how they are searched. The base has
 // no class record of its own: each array names itself and answers to
 // CmContainer as its base.
+//
+// The block is reserved geometrically behind the capacity getSize reports:
+// a growth by the delta that fits the reserve only moves the capacity, so
+// appends take amortised constant time at any delta. resize gives a block of
+// exactly the capacity asked for.
 #pragma once
 
 #include "containers/cmcontainer.h"
@@ -32,9 +37,11 @@ public:
     // released. 0 frees the block.
     bool resize(int32 capacity);
 
-    int32 getCount() const override;
-    bool isEmpty() const override;
-    CmObject* at(int32 index) const override;
+    int32 getCount() const override { return count; }
+    bool isEmpty() const override { return count == 0; }
+    CmObject* at(int32 index) const override {
+        return index >= 0 && index < count ? elements[index] : nullptr;
+    }
     bool containsIdentical(const CmObject* element) const override;
     // The number of elements whose isEqual accepts the object.
     int32 countEqual(const CmObject* object) const override;
@@ -56,6 +63,14 @@ protected:
     // Grows a full array by the delta; false when it is fixed or the block
     // cannot be had.
     bool makeRoom();
+    // Stores the element behind the last one when a slot is free and the
+    // element needs no reference; false otherwise, nothing done.
+    bool appendInPlace(CmObject* element) {
+        if (count >= size || ownership == kShares)
+            return false;
+        elements[count++] = element;
+        return true;
+    }
     // Stores the element at index (0..count, with a free slot), moving the
     // elements behind it up one slot, and retains it.
     void insertSlot(int32 index, CmObject* element);
@@ -78,22 +93,29 @@ private:
 
     // Frees the block: capacity 0, count untouched.
     void freeBlock();
-    // A block of n null slots, or null.
+    // A block of n slots, or null. Slots at or after count are never read.
     static CmObject** newBlock(int32 n);
+    // Moves the block to exactly n slots (n >= 1), the first count kept;
+    // false, nothing changed, when it cannot be had.
+    bool reallocate(int32 n);
+
+    // Slots in the block; the capacity (size) is at most this.
+    int32 reserved;
 };
 
 // Walks an array by index. An insertion or removal at or before the index
 // leaves it on whatever element then has the index.
 class CmArrayIterator : public CmIterator {
 public:
-    explicit CmArrayIterator(CmArrayBase* array, int32 position = 0);
+    explicit CmArrayIterator(CmArrayBase* array, int32 position = 0)
+        : array(array), position(position) {}
 
-    bool done() const override;
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
+    bool done() const override { return position < 0 || position >= array->count; }
+    CmObject* next() override { return done() ? nullptr : array->elements[position++]; }
+    CmObject* previous() override { return done() ? nullptr : array->elements[position--]; }
+    CmObject* current() const override { return done() ? nullptr : array->elements[position]; }
+    void first() override { position = 0; }
+    void last() override { position = array->count - 1; }
 
     int32 getPosition() const { return position; }
 

@@ -1,5 +1,7 @@
 #include "containers/cmassociation.h"
 
+#include <typeinfo>
+
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
 
@@ -45,14 +47,21 @@ FObject* CmAssociation::create() {
     return new CmAssociation;
 }
 
+// An association or an object of a class derived from it; the exact class,
+// the usual case in a dictionary, is told without comparing class names.
+static bool isAssociation(const CmObject* object) {
+    return typeid(*object) == typeid(CmAssociation) ||
+           object->isOfClass(CmAssociation::kClassName, true);
+}
+
 bool CmAssociation::isEqual(const CmObject* other) const {
-    if (!other || !key || !other->isOfClass(kClassName, true))
+    if (!other || !key || !isAssociation(other))
         return false;
     return key->isEqual(static_cast<const CmAssociation*>(other)->key);
 }
 
 int32 CmAssociation::compare(const CmObject* other) const {
-    if (!other || !key || !other->isOfClass(kClassName, true))
+    if (!other || !key || !isAssociation(other))
         return -1;
     return key->compare(static_cast<const CmAssociation*>(other)->key);
 }

@@ -156,10 +156,20 @@ bool CmHashTable::rehash(int32 n) {
     buckets = rebuilt;
     size = n;
     int32 moved = 0;
+    // The nodes move over as they are, in chain order; the old buckets are
+    // left empty before they go.
     for (int32 i = 0; i < oldSize; i++) {
-        for (CmHashBucket::Node* node = old[i].head; node; node = node->next) {
-            bucketOf(node->element)->append(node->element);
+        CmHashBucket::Node* node = old[i].head;
+        old[i].head = old[i].tail = nullptr;
+        old[i].count = 0;
+        while (node) {
+            CmHashBucket::Node* next = node->next;
+            node->next = nullptr;
+            CmHashBucket* bucket = bucketOf(node->element);
+            NodeChain::append(bucket->head, bucket->tail, node);
+            bucket->count++;
             moved++;
+            node = next;
         }
     }
     delete[] old;

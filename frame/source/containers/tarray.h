@@ -2,10 +2,20 @@
 // keeps a contiguous block with a count, a capacity and a growth delta and
 // leaves two choices to its subclasses: where a new value goes and how a value
 // is searched.
+//
+// Growth by a fixed delta is amortised: the block is reserved geometrically
+// behind the capacity getSize reports, so a growth that fits the reserve only
+// moves the reported capacity. Plain values (trivially copyable) live in a
+// malloc block that grows by realloc and move with memmove.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "containers/tcontainer.h"
@@ -25,15 +35,15 @@ public:
     // Allocates size slots at once (none when size <= 0 or when the block
     // cannot be had; the capacity is 0 then).
     explicit TArrayBase(int32 size = 0, int32 delta = 10)
-        : delta(delta), count(0), elements(nullptr) {
+        : delta(delta), count(0), elements(nullptr), reserved(0) {
         if (size > 0) {
             elements = newBlock(size);
             if (elements)
-                this->size = size;
+                this->size = reserved = size;
         }
     }
     // Destroys the elements from the last to the first, then frees the block.
-    ~TArrayBase() override { delete[] elements; }
+    ~TArrayBase() override { freeBlock(elements); }
 
     int32 getCount() const override { return count; }
     bool isEmpty() const override { return count == 0; }
@@ -53,7 +63,11 @@ public:
     bool removeAt(int32 index) override {
         if (index < 0 || index >= count)
             return false;
-        for (int32 i = index + 1; i < count; i++) elements[i - 1] = std::move(elements[i]);
+        if constexpr (kPlain)
+            std::memmove(static_cast<void*>(elements + index), elements + index + 1,
+                         sizeof(T) * size_t(count - index - 1));
+        else
+            std::move(elements + index + 1, elements + count, elements + index);
         elements[count - 1] = this->emptyElement;
         count--;
         return true;
@@ -93,6 +107,12 @@ public:
     // full array by its delta. False, nothing changed, for an index outside 0
     // to count, a full array of delta 0 or a block that cannot be had.
     bool insertAt(int32 index, const T& value) {
+        if (index == count && count < this->size) {
+            // Appending into a free slot moves nothing: the value cannot be
+            // overwritten before it is read, wherever it lives.
+            elements[count++] = value;
+            return true;
+        }
         if (index < 0 || index > count)
             return false;
         if (count >= this->size || isInBlock(value)) {
@@ -114,19 +134,13 @@ public:
             return false;
         if (n == 0) {
             removeAll();
-            delete[] elements;
+            freeBlock(elements);
             elements = nullptr;
-            this->size = 0;
+            this->size = reserved = 0;
             return true;
         }
-        T* block = newBlock(n);
-        if (!block)
+        if (!reallocate(n))
             return false;
-        if (count > n)
-            count = n;
-        for (int32 i = 0; i < count; i++) block[i] = std::move(elements[i]);
-        delete[] elements;
-        elements = block;
         this->size = n;
         return true;
     }
@@ -146,15 +160,58 @@ protected:
 private:
     friend class TArrayIterator<T>;
 
+    // Values that are copied as bytes: kept in a malloc block.
+    static constexpr bool kPlain = std::is_trivially_copyable_v<T> &&
+                                   std::is_trivially_default_constructible_v<T> &&
+                                   alignof(T) <= alignof(std::max_align_t);
+
     // A block of n default-constructed slots, or null. Slots of plain types
     // are left as they come: no slot at or after count is read as an element.
-    static T* newBlock(int32 n) { return new (std::nothrow) T[n]; }
+    static T* newBlock(int32 n) {
+        if constexpr (kPlain)
+            return static_cast<T*>(std::malloc(sizeof(T) * size_t(n)));
+        else
+            return new (std::nothrow) T[n];
+    }
+    static void freeBlock(T* block) {
+        if constexpr (kPlain)
+            std::free(block);
+        else
+            delete[] block;
+    }
+
+    // Moves the block to one of exactly n slots (n >= 1), cutting the count
+    // to n; false, nothing changed, when it cannot be had.
+    bool reallocate(int32 n) {
+        T* block;
+        if constexpr (kPlain) {
+            block = static_cast<T*>(std::realloc(elements, sizeof(T) * size_t(n)));
+            if (!block)
+                return false;
+            if (count > n)
+                count = n;
+        } else {
+            block = newBlock(n);
+            if (!block)
+                return false;
+            if (count > n)
+                count = n;
+            std::move(elements, elements + count, block);
+            freeBlock(elements);
+        }
+        elements = block;
+        reserved = n;
+        return true;
+    }
 
     bool isInBlock(const T& value) const {
         std::less<const T*> before;
-        return elements && !before(&value, elements) && before(&value, elements + this->size);
+        return elements && !before(&value, elements) && before(&value, elements + reserved);
     }
 
+    // The capacity the delta gives a full array. Slots reserved behind the
+    // capacity are taken first; otherwise the block grows to at least twice
+    // its slots, so that any delta appends in amortised constant time.
     bool grow() {
         int32 capacity = this->size;
         if (delta == kFixed)
@@ -165,15 +222,30 @@ private:
             capacity = 10;
         else
             capacity = capacity <= INT32_MAX / 2 ? capacity * 2 : 0;
-        return capacity > 0 && setCapacity(capacity);
+        if (capacity <= 0)
+            return false;
+        if (capacity > reserved) {
+            int32 slots = reserved <= INT32_MAX / 2 ? std::max(capacity, reserved * 2) : capacity;
+            if (!reallocate(slots) && (slots == capacity || !reallocate(capacity)))
+                return false;
+        }
+        this->size = capacity;
+        return true;
     }
 
     bool insertCopy(int32 index, const T& value) {
-        for (int32 i = count; i > index; i--) elements[i] = std::move(elements[i - 1]);
+        if constexpr (kPlain)
+            std::memmove(static_cast<void*>(elements + index + 1), elements + index,
+                         sizeof(T) * size_t(count - index));
+        else
+            std::move_backward(elements + index, elements + count, elements + count + 1);
         elements[index] = value;
         count++;
         return true;
     }
+
+    // Slots in the block; the capacity (size) is at most this.
+    int32 reserved;
 };
 
 // The plain array: add appends, searches compare each element with ==.

@@ -1,7 +1,9 @@
-// CmArray: appending (doubling against a fixed step), sorted insertion by
-// bisection, and merging a sorted container.
+// CmArray: appending (doubling against a fixed step) and reading by index and
+// by iterator, against std::vector; sorted insertion by bisection, and
+// merging a sorted container.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "bench/keyedobject.h"
@@ -25,10 +27,61 @@ void CmArrayAppend(benchmark::State& state) {
 }
 BENCHMARK(CmArrayAppend)
     ->ArgNames({"n", "delta"})
-    ->Args({1000, CmArray::kDoubling})
-    ->Args({100000, CmArray::kDoubling})
-    ->Args({1000, 10})
-    ->Args({10000, 10});
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {CmArray::kDoubling, 10}});
+
+void VectorAppend(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    Keyed object;
+    for (auto _ : state) {
+        std::vector<CmObject*> vector;
+        for (int32 i = 0; i < n; i++) vector.push_back(&object);
+        benchmark::DoNotOptimize(vector.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(VectorAppend)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+constexpr int32 kReadCount = 100000;
+
+void CmArrayIndexedRead(benchmark::State& state) {
+    std::vector<Keyed> objects = scrambled(kReadCount);
+    CmArray array(kReadCount, 0);
+    for (Keyed& object : objects) array.add(&object);
+    for (auto _ : state) {
+        int64 sum = 0;
+        for (int32 i = 0; i < array.getCount(); i++) sum += static_cast<Keyed*>(array.at(i))->key;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+}
+BENCHMARK(CmArrayIndexedRead);
+
+void CmArrayIteratorRead(benchmark::State& state) {
+    std::vector<Keyed> objects = scrambled(kReadCount);
+    CmArray array(kReadCount, 0);
+    for (Keyed& object : objects) array.add(&object);
+    for (auto _ : state) {
+        int64 sum = 0;
+        std::unique_ptr<CmIterator> iterator(array.newIterator());
+        while (!iterator->done()) sum += static_cast<Keyed*>(iterator->next())->key;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+}
+BENCHMARK(CmArrayIteratorRead);
+
+void VectorIndexedRead(benchmark::State& state) {
+    std::vector<Keyed> objects = scrambled(kReadCount);
+    std::vector<CmObject*> vector;
+    for (Keyed& object : objects) vector.push_back(&object);
+    for (auto _ : state) {
+        int64 sum = 0;
+        for (size_t i = 0; i < vector.size(); i++) sum += static_cast<Keyed*>(vector[i])->key;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+}
+BENCHMARK(VectorIndexedRead);
 
 void CmArrayAddSorted(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));

@@ -26,7 +26,10 @@ BENCHMARK(CmOrderedArrayAdd)->ArgName("n")->Arg(1000)->Arg(10000);
 
 void CmOrderedArrayFindIndex(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));
-    std::vector<Keyed> objects = scrambled(n);
+    // Added in ascending order, so that each add lands at the end: building
+    // the array stays a small part of the run at a million elements.
+    std::vector<Keyed> objects(n);
+    for (int32 i = 0; i < n; i++) objects[i].key = i;
     CmOrderedArray array(n, CmOrderedArray::kFixed);
     for (Keyed& object : objects) array.add(&object);
     Keyed probe;

@@ -1,4 +1,6 @@
-// Appending to and reading by index from TArray<int32>, against std::vector.
+// Appending to and reading by index from TArray<int32>, against std::vector:
+// with doubling and with the default step of 10, from a thousand to a
+// million elements.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -21,10 +23,7 @@ void TArrayAppend(benchmark::State& state) {
 }
 BENCHMARK(TArrayAppend)
     ->ArgNames({"n", "delta"})
-    ->Args({1000, TArray<int32>::kDoubling})
-    ->Args({100000, TArray<int32>::kDoubling})
-    ->Args({1000, 10})
-    ->Args({10000, 10});
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {TArray<int32>::kDoubling, 10}});
 
 void VectorAppend(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));
@@ -35,7 +34,7 @@ void VectorAppend(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(VectorAppend)->ArgName("n")->Arg(1000)->Arg(100000);
+BENCHMARK(VectorAppend)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void TArrayIndexedRead(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));

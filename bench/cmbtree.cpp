@@ -1,7 +1,9 @@
 // CmBTree: building a tree from scrambled keys, finding every key and taking
-// every key out again, for the order the system uses and a wider one.
+// every key out again, for the order the system uses and a wider one; the
+// same against std::multiset ordered by compare.
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <vector>
 
 #include "bench/keyedobject.h"
@@ -60,5 +62,57 @@ void CmBTreeRemove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(CmBTreeRemove)->ArgNames({"n", "order"})->Args({100000, 3})->Args({100000, 16});
+
+struct ByCompare {
+    bool operator()(const CmObject* a, const CmObject* b) const { return a->compare(b) < 0; }
+};
+typedef std::multiset<CmObject*, ByCompare> Set;
+
+void MultisetAdd(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        Set set;
+        for (Keyed& object : objects) set.insert(&object);
+        benchmark::DoNotOptimize(set.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(MultisetAdd)->ArgName("n")->Arg(1000)->Arg(100000);
+
+void MultisetFindEqual(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    Set set;
+    for (Keyed& object : objects) set.insert(&object);
+    for (auto _ : state) {
+        for (int32 key = 0; key < n; key++) {
+            Keyed probe(key);
+            benchmark::DoNotOptimize(set.find(&probe));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(MultisetFindEqual)->ArgName("n")->Arg(100000);
+
+void MultisetRemove(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Set set;
+        for (Keyed& object : objects) set.insert(&object);
+        state.ResumeTiming();
+        for (int32 key = 0; key < n; key++) {
+            Keyed probe(key);
+            auto found = set.find(&probe);
+            if (found != set.end())
+                set.erase(found);
+        }
+        benchmark::DoNotOptimize(set.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(MultisetRemove)->ArgName("n")->Arg(100000);
 
 }  // namespace

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# bench.sh [program...]: builds the benchmark programs in Release (folder
+# build-release) and runs each (all of bench/, or the ones named, e.g.
+# "tarray"), every benchmark 5 times; then prints, for each goal in
+# bench/goals.txt, the median time against that of its baseline.
+# BENCH_REPETITIONS and BENCH_FILTER (a --benchmark_filter) change the run.
+# bench.sh --table [folder]: prints the table again from the results of an
+# earlier run (build-release/bench-results), without building or running.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build-release
+results=$build/bench-results
+repetitions=${BENCH_REPETITIONS:-5}
+
+table_only=0
+if [ "${1:-}" = --table ]; then
+  table_only=1
+  results=${2:-$results}
+  programs=()
+  for csv in "$results"/*.csv; do
+    [ -e "$csv" ] && programs+=("$(basename "$csv" .csv)")
+  done
+fi
+
+if [ $table_only = 0 ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+
+  if [ $# -gt 0 ]; then
+    programs=("$@")
+  else
+    programs=()
+    for source in "$here"/bench/*.cpp; do
+      programs+=("$(basename "$source" .cpp)")
+    done
+  fi
+
+  mkdir -p "$results"
+  for program in "${programs[@]}"; do
+    binary=$build/bench/bench_$program
+    [ -x "$binary" ] || { echo "no benchmark program bench_$program" >&2; exit 1; }
+    echo "== bench_$program"
+    start=$(date +%s)
+    "$binary" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+      --benchmark_filter="${BENCH_FILTER:-.}" \
+      --benchmark_out="$results/$program.csv" --benchmark_out_format=csv \
+      | grep -E '_median|^-|^Benchmark' || true
+    echo "   ($(( $(date +%s) - start )) s)"
+  done
+fi
+
+# The table: medians in nanoseconds from each program's CSV, joined with the
+# goals of the programs that ran.
+echo
+awk -v results="$results" -v ran=" ${programs[*]} " '
+  function ns(value, unit) {
+    return unit == "ms" ? value * 1e6 : unit == "us" ? value * 1e3 : unit == "s" ? value * 1e9 : value
+  }
+  function load(program,    file, line, fields, name) {
+    if (program in loaded) return
+    loaded[program] = 1
+    file = results "/" program ".csv"
+    while ((getline line < file) > 0) {
+      if (line !~ /^"/) continue
+      split(line, fields, ",")
+      name = fields[1]; gsub(/"/, "", name)
+      if (name !~ /_median$/) continue
+      sub(/_median$/, "", name)
+      median[program SUBSEP name] = ns(fields[3], fields[5])
+    }
+    close(file)
+  }
+  BEGIN { printf "%-20s %-44s %8s %6s  %s\n", "program", "benchmark", "ratio", "goal", "ok" }
+  /^#/ || NF < 4 { next }
+  index(ran, " " $1 " ") == 0 { next }
+  {
+    load($1)
+    a = ($1 SUBSEP $2) in median ? median[$1 SUBSEP $2] : 0
+    b = ($1 SUBSEP $3) in median ? median[$1 SUBSEP $3] : 0
+    if (a == 0 || b == 0) { printf "%-20s %-44s %8s %6s  %s\n", $1, $2, "-", $4, "not run"; next }
+    ratio = a / b
+    printf "%-20s %-44s %8.2f %6s  %s\n", $1, $2, ratio, $4, ratio <= $4 ? "yes" : "NO"
+  }
+' "$here/bench/goals.txt"
