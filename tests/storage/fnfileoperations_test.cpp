@@ -75,13 +75,13 @@ TEST_F(FNFileOperationsTest, RenamingNeverReplacesAndStaysInTheFolder) {
     EXPECT_EQ(folder.read("a.txt"), "a");
     EXPECT_EQ(folder.read("b.txt"), "b");
     EXPECT_FALSE(folder.exists("x.txt"));
-    EXPECT_TRUE(monitor.changes.empty());
+    EXPECT_TRUE(monitor.changes().empty());
 
     EXPECT_TRUE(system.rename(a.get(), u"a.txt")) << "the same name";
     EXPECT_TRUE(system.rename(a.get(), u"c.txt"));
     EXPECT_EQ(folder.read("c.txt"), "a");
-    ASSERT_EQ(monitor.changes.size(), 1u);
-    EXPECT_EQ(monitor.changes[0].kind, FNFileSystem::kChangeRenamed);
+    ASSERT_EQ(monitor.changes().size(), 1u);
+    EXPECT_EQ(monitor.changes()[0].kind, FNFileSystem::kChangeRenamed);
 
     // A folder is not renamed over another, even an empty one.
     ASSERT_TRUE(folder.makeFolder("empty"));
