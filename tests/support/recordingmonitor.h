@@ -1,19 +1,19 @@
-// RecordingMonitor: a file-system monitor that keeps every change delivered
-// to it, installed for the life of the object. changes() first runs a
-// delivery pass of the messenger, so that what was posted is seen.
+// RecordingMonitor: a file-system monitor, installed for the life of the
+// object, that listens to itself on the root folder and keeps every change
+// passed to it. changes() first runs a delivery pass of the messenger, so
+// that what was posted is seen.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "storage/fnmonitor.h"
 #include "support/nativepaths.h"
 
 namespace KestrovanTest {
 
-class RecordingMonitor : public Kestrovan::FNMonitor {
+class RecordingMonitor : public Kestrovan::FNMonitor, public Kestrovan::FNMonitorListener {
 public:
     struct Change {
         int kind;
@@ -22,24 +22,20 @@ public:
         bool ownMainPath;    // the main path is an object apart from the two others
     };
 
-    RecordingMonitor() { setInstance(this); }
+    RecordingMonitor() {
+        setInstance(this);
+        PathPtr root = nativePath("/", Kestrovan::FPath::kFolder);
+        addListenerPath(this, root.get());
+    }
     ~RecordingMonitor() override {
-        setInstance(nullptr);
-        if (Kestrovan::FMessenger* messenger = Kestrovan::FMessenger::instance())
-            messenger->cancelPosted(this);
+        if (instance() == this)
+            setInstance(nullptr);
     }
 
-    int32 handleMessage(Kestrovan::FMessage& message) override {
-        if (!message.isMessage(kPathChangedMessage))
-            return 0;
-        auto* change = static_cast<Kestrovan::FileSystemChange*>(message.getObject(kChangeKey));
-        if (change && change->isOfClass(Kestrovan::FileSystemChange::kClassName, true)) {
-            Change seen{
-                change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
-                change->getPath() != change->getPath1() && change->getPath() != change->getPath2()};
-            recorded.push_back(seen);
-        }
-        return 1;
+    void pathChanged(Kestrovan::FileSystemChange* change) override {
+        recorded.push_back(
+            {change->getKind(), posixOf(change->getPath()), posixOf(change->getPath2()),
+             change->getPath() != change->getPath1() && change->getPath() != change->getPath2()});
     }
 
     // Every change delivered so far.
