@@ -191,8 +191,10 @@ TEST(UDrawPort, AViewWithoutAWindowDrawsNothing) {
 }
 
 TEST(UScreen, AHandedContextKeepsItsGraphicsState) {
-    CGContextRef context = CGBitmapContextCreate(nullptr, 8, 8, 8, 0, CGColorSpaceCreateDeviceRGB(),
-                                                 kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context =
+        CGBitmapContextCreate(nullptr, 8, 8, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
     UWindow window(URect(0, 0, 8, 8));
     CGAffineTransform before = CGContextGetCTM(context);
     {
