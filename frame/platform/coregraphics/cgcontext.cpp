@@ -112,10 +112,11 @@ void CGContextRestoreGState(CGContextRef context) {
     if (!context || context->saved.empty())
         return;
     const CGContextObject::Saved& level = context->saved.back();
+    // Cairo's own save may have come after the transform changed within
+    // the level: the transform is put back from the level in either case.
     if (level.cairoSaved)
         cairo_restore(context->cairo);
-    else
-        cairo_set_matrix(context->cairo, &level.matrix);
+    cairo_set_matrix(context->cairo, &level.matrix);
     context->state = level.state;
     context->saved.pop_back();
 }

@@ -227,6 +227,21 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     return context;
 }
 
+CGContextRef CGStandIn::createSurfaceContext(cairo_surface_t* surface, size_t width,
+                                            size_t height) {
+    if (!surface)
+        return nullptr;
+    auto* context = new CGContextObject;
+    context->surface = cairo_surface_reference(surface);
+    context->width = width;
+    context->height = height;
+    context->cairo = cairo_create(surface);
+    cairo_matrix_init(&context->base, 1, 0, 0, -1, 0, double(height));
+    cairo_set_matrix(context->cairo, &context->base);
+    cairo_set_line_width(context->cairo, 1);
+    return context;
+}
+
 void* CGBitmapContextGetData(CGContextRef context) {
     if (!context)
         return nullptr;

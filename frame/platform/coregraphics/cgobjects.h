@@ -18,6 +18,7 @@
 
 #include "corefoundation/cfbase.h"
 #include "coregraphics/cgcolor.h"
+#include "coregraphics/cgcontext.h"
 
 struct CGColorSpaceObject : CFTypeObject {};
 
@@ -107,6 +108,11 @@ void setSource(CGContextObject* context, const CGFloat* colour);
 void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
                bool skipAlpha);
 void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha);
+
+// A context drawing straight into a Cairo surface of the given height (a
+// window's buffer), y up from its bottom-left corner; the context holds a
+// reference to the surface. Null without a surface.
+CGContextRef createSurfaceContext(cairo_surface_t* surface, size_t width, size_t height);
 
 }  // namespace CGStandIn
 

@@ -165,6 +165,19 @@ TEST(CGContext, ClipsAndRestoresTheGraphicsState) {
     EXPECT_EQ(bitmap.at(3, 3), (Pixel{255, 0, 0, 0}));
 }
 
+TEST(CGContext, RestoresATransformChangedBeforeTheClip) {
+    Bitmap bitmap(4, 4);
+    bitmap.flip();
+    CGContextSaveGState(bitmap.context);
+    CGContextTranslateCTM(bitmap.context, 2, 0);
+    CGContextClipToRect(bitmap.context, CGRectMake(0, 0, 2, 2));
+    CGContextRestoreGState(bitmap.context);
+    CGContextSetRGBFillColor(bitmap.context, 0, 0, 1, 1);
+    CGContextFillRect(bitmap.context, CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(bitmap.at(0, 0), kBlue);
+    EXPECT_EQ(bitmap.at(2, 0), kClear);
+}
+
 TEST(CGContext, ShadowsFallByTheirBaseSpaceOffsetWhateverTheTransform) {
     Bitmap bitmap(6, 6);
     bitmap.flip();

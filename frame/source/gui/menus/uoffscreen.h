@@ -61,6 +61,9 @@ public:
     int32 getCoordinateMax() override { return std::max(rect.getWidth(), rect.getHeight()) + 10; }
     const URect& getRect() const { return rect; }
     UBitmap* getBitmap() const { return bitmap; }
+    // Whether the offscreen serves as its owner's screen for buffered
+    // drawing: true when it has a context.
+    bool attachToOwner(bool attach) { return attach && context != nullptr; }
     // Copying to the screen is not built: nothing is copied; true when a
     // device is given.
     bool copyTo(UDrawDevice* device, const URect*, int16) { return device != nullptr; }

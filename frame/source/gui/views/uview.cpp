@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/core/udesktop.h"
-#include "gui/graphics/uscreen.h"
+#include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -533,6 +533,56 @@ Point& UView::viewToParentPoint(Point& p) const {
     p.h += frame.left;
     p.v += frame.top;
     return p;
+}
+
+namespace {
+
+// Clips r (in the content coordinates of the view's parent) by every
+// ancestor from the parent up, and answers it back in the parent's content
+// coordinates.
+void clipByAncestors(const UView* view, Rect& r) {
+    Point total;
+    for (const UView* a = view->getParent(); a; a = a->getParent()) {
+        URect area = a->getLocalRect();
+        URect clipped(r);
+        if (!clipped.intersect(area))
+            clipped = URect();
+        r = clipped;
+        if (!a->getParent())
+            break;  // the root's frame places it on the screen, not in a parent
+        Point o(a->getFrame().left + a->getBounds().left, a->getFrame().top + a->getBounds().top);
+        r.left += o.h, r.right += o.h, r.top += o.v, r.bottom += o.v;
+        total.h += o.h, total.v += o.v;
+    }
+    r.left -= total.h, r.right -= total.h, r.top -= total.v, r.bottom -= total.v;
+}
+
+}  // namespace
+
+bool UView::getVisibleRect(URect& out) const {
+    if (!parent) {
+        out = getLocalRect();
+        return !out.isEmpty();
+    }
+    Rect r = getLocalRect();
+    Point o = contentOffset();
+    r.left += o.h, r.right += o.h, r.top += o.v, r.bottom += o.v;
+    clipByAncestors(this, r);
+    r.left -= o.h, r.right -= o.h, r.top -= o.v, r.bottom -= o.v;
+    out = r;
+    return !out.isEmpty();
+}
+
+bool UView::getVisibleFrame(URect& out) const {
+    if (!parent) {
+        out = getFrameSizeRect();
+        return !out.isEmpty();
+    }
+    Rect r = frame;
+    clipByAncestors(this, r);
+    r.left -= frame.left, r.right -= frame.left, r.top -= frame.top, r.bottom -= frame.top;
+    out = r;
+    return !out.isEmpty();
 }
 
 Point& UView::localToWindowPoint(Point& p) {

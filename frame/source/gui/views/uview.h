@@ -158,6 +158,13 @@ public:
     void resetCursor();
     void setWantsIdle(bool wants);
 
+    // The part of the content area (0, 0, width, height) that no ancestor
+    // clips, in content coordinates; false when it is empty.
+    bool getVisibleRect(URect& out) const;
+    // The part of the frame that no ancestor clips, in view coordinates;
+    // false when it is empty.
+    bool getVisibleFrame(URect& out) const;
+
     // Conversions; each changes the point and returns it.
     Point& localToParentPoint(Point& p) const;
     Point& parentToLocalPoint(Point& p) const;

@@ -3,13 +3,29 @@
 // coordinates, answers for its open state, tells whether it has been opened
 // (window-state flag 0x100), converts window points to the screen by its
 // position, and forgets views that leave it as its mouse and focus views.
-// The window layer completes the class in place (platform window, input,
-// drawing passes).
+// It makes its screen on demand from the native window behind it. The window
+// layer completes the class in place (platform window, input, drawing
+// passes).
 #pragma once
 
+#include "coregraphics/cgcontext.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {
+
+// The object behind a window's platform window, as its screen reaches it:
+// its class name ("CocoaWindow") and the lending of its context for drawing.
+class UNativeWindow {
+public:
+    virtual ~UNativeWindow() = default;
+    virtual const char* getNativeClassName() const = 0;
+    // The window's context with one graphics state saved, focused on the
+    // content view; null when it cannot draw.
+    virtual CGContextRef beginWindowDrawing() = 0;
+    // Restores the state, unfocuses, and has the window flushed at the next
+    // idle pass.
+    virtual void endWindowDrawing(CGContextRef context) = 0;
+};
 
 class UWindow : public UView {
     FCLASS(UWindow, UView)
@@ -20,6 +36,11 @@ public:
     explicit UWindow(const URect& frame, const char* title = "") : UView(frame, title) {}
 
     UWindow* getWindow() override { return this; }
+    // The window's screen (a reference added for the caller), made on first
+    // demand when a native window is behind the window; null without one.
+    UScreen* getScreen(Point& offset) override;
+    UNativeWindow* getNativeObject() const { return nativeObject; }
+    void setNativeObject(UNativeWindow* object) { nativeObject = object; }
     bool isOpen() override { return (flags & kOpen) != 0; }
     bool isWindowOpen() override { return platformOpen; }
     bool isUpdateDeferred() override { return false; }
@@ -52,6 +73,7 @@ public:
     UView* focusView = nullptr;
 
 private:
+    UNativeWindow* nativeObject = nullptr;
     bool platformOpen = false;
     uint32 windowState = 0;
 };

@@ -1,0 +1,203 @@
+#include "appkit/nsapplication.h"
+
+#include <algorithm>
+
+#include "appkit/nsbackend.h"
+#include "appkit/nswindow.h"
+
+NSApplication* NSApplication::sharedApplication() {
+    static NSApplication* app = new NSApplication;
+    return app;
+}
+
+void NSApplication::postEvent(NSEvent* event, bool atStart) {
+    if (!event)
+        return;
+    event->retain();
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        if (atStart)
+            queue.push_front(event);
+        else
+            queue.push_back(event);
+    }
+    wakeUp();
+}
+
+void NSApplication::wakeUp() {
+    NSGetWindowBackend()->wake();
+}
+
+size_t NSApplication::queuedCount() {
+    std::lock_guard<std::mutex> guard(queueLock);
+    return queue.size();
+}
+
+NSEvent* NSApplication::nextEventMatchingMask(unsigned long long mask, NSDate* limit, NSString mode,
+                                              bool dequeue) {
+    const double until = limit ? limit->seconds() : NSDate::now();
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    for (;;) {
+        double nextTimer = loop->runDue(mode ? mode : NSDefaultRunLoopMode);
+        updateWindows();
+        {
+            std::lock_guard<std::mutex> guard(queueLock);
+            for (auto it = queue.begin(); it != queue.end(); ++it) {
+                NSEvent* event = *it;
+                if (mask & NSEventMaskFromType(event->type())) {
+                    if (dequeue) {
+                        queue.erase(it);
+                        event->autorelease();
+                    }
+                    return event;
+                }
+            }
+        }
+        double now = NSDate::now();
+        if (now >= until)
+            return nullptr;
+        double wakeAt = until;
+        if (nextTimer >= 0 && nextTimer < wakeAt)
+            wakeAt = nextTimer;
+        if (wakeAt > now)
+            NSGetWindowBackend()->waitForEvents(wakeAt >= 1e14 ? -1 : wakeAt);
+    }
+}
+
+void NSApplication::discardEventsMatchingMask(unsigned long long mask) {
+    std::vector<NSEvent*> dropped;
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        for (auto it = queue.begin(); it != queue.end();)
+            if (mask & NSEventMaskFromType((*it)->type())) {
+                dropped.push_back(*it);
+                it = queue.erase(it);
+            } else {
+                ++it;
+            }
+    }
+    for (NSEvent* event : dropped) event->release();
+}
+
+void NSApplication::sendEvent(NSEvent* event) {
+    if (!event)
+        return;
+    NSWindow* window = nullptr;
+    switch (event->type()) {
+        case NSKeyDown:
+        case NSKeyUp:
+        case NSFlagsChanged:
+            window = key;
+            break;
+        default:
+            window = event->window();
+    }
+    NSWindow* modal = modalWindow();
+    // A modal window takes input: other windows get none (but may draw).
+    if (modal && window && window != modal && event->type() != NSApplicationDefined) {
+        NSWindow* parent = window;
+        while (parent && parent != modal) parent = parent->parentWindow();
+        if (!parent)
+            return;
+    }
+    NSSend(window, &NSWindow::sendEvent, event);
+}
+
+void NSApplication::run() {
+    running = true;
+    while (running) {
+        NSAutoreleasePool pool;
+        NSEvent* event = nextEventMatchingMask(NSAnyEventMask, NSDate::distantFuture(),
+                                               NSDefaultRunLoopMode, true);
+        if (event)
+            sendEvent(event);
+    }
+}
+
+void NSApplication::stop() {
+    running = false;
+}
+
+void NSApplication::terminate() {
+    if (shouldTerminate && !shouldTerminate())
+        return;
+    for (auto& observer : willTerminate) observer();
+    terminated = true;
+    running = false;
+}
+
+NSModalSession* NSApplication::beginModalSessionForWindow(NSWindow* window) {
+    auto* session = new NSModalSession{window, NSModalResponseContinue};
+    if (window)
+        window->makeKeyAndOrderFront();
+    sessions.push_back(session);
+    return session;
+}
+
+NSInteger NSApplication::runModalSession(NSModalSession* session) {
+    if (!session)
+        return NSModalResponseAbort;
+    while (session->response == NSModalResponseContinue) {
+        NSAutoreleasePool pool;
+        NSEvent* event =
+            nextEventMatchingMask(NSAnyEventMask, nullptr, NSModalPanelRunLoopMode, true);
+        if (!event)
+            break;
+        sendEvent(event);
+    }
+    return session->response;
+}
+
+void NSApplication::endModalSession(NSModalSession* session) {
+    std::erase(sessions, session);
+    delete session;
+}
+
+void NSApplication::stopModalWithCode(NSInteger code) {
+    if (!sessions.empty())
+        sessions.back()->response = code;
+}
+
+NSWindow* NSApplication::modalWindow() const {
+    return sessions.empty() ? nullptr : sessions.back()->window;
+}
+
+NSInteger NSApplication::runModalForWindow(NSWindow* window) {
+    NSModalSession* session = beginModalSessionForWindow(window);
+    while (session->response == NSModalResponseContinue) {
+        NSAutoreleasePool pool;
+        NSEvent* event = nextEventMatchingMask(NSAnyEventMask, NSDate::distantFuture(),
+                                               NSModalPanelRunLoopMode, true);
+        if (event)
+            sendEvent(event);
+    }
+    NSInteger response = session->response;
+    endModalSession(session);
+    return response;
+}
+
+NSWindow* NSApplication::windowWithWindowNumber(NSInteger number) const {
+    for (NSWindow* window : windowList)
+        if (window->windowNumber() == number)
+            return window;
+    return nullptr;
+}
+
+void NSApplication::updateWindows() {
+    std::vector<NSWindow*> list = windowList;
+    for (NSWindow* window : list)
+        if (window->isVisible())
+            window->displayIfNeeded();
+}
+
+void NSApplication::addWindow(NSWindow* window) {
+    windowList.push_back(window);
+}
+
+void NSApplication::removeWindow(NSWindow* window) {
+    std::erase(windowList, window);
+    if (key == window)
+        key = nullptr;
+    if (main == window)
+        main = nullptr;
+}

@@ -1,0 +1,92 @@
+// The application object: the event queue (peek or dequeue, by mask, until
+// a deadline, in a run-loop mode), dispatch, the main loop, modal loops and
+// sessions, key and main windows, and terminate.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "appkit/nsevent.h"
+#include "appkit/nsrunloop.h"
+
+class NSWindow;
+
+enum : NSInteger {
+    NSModalResponseStop = -1000,
+    NSModalResponseAbort = -1001,
+    NSModalResponseContinue = -1002,
+};
+
+struct NSModalSession {
+    NSWindow* window;
+    NSInteger response;
+};
+
+class NSApplication : public NSObject {
+public:
+    const char* className() const override { return "NSApplication"; }
+    static NSApplication* sharedApplication();
+
+    // Adds an event to the queue, at its front with atStart; any thread.
+    void postEvent(NSEvent* event, bool atStart);
+    // The first queued event matching mask, waiting until limit (null: no
+    // wait) while the run loop turns in mode; with dequeue it is taken off
+    // the queue (autoreleased), otherwise left there. Null when none came.
+    NSEvent* nextEventMatchingMask(unsigned long long mask, NSDate* limit, NSString mode,
+                                   bool dequeue);
+    void discardEventsMatchingMask(unsigned long long mask);
+    // Sends an event to its window (keys to the key window).
+    virtual void sendEvent(NSEvent* event);
+
+    // Runs the main loop until stop (noticed after the event being handled,
+    // so a stop from a timer needs an event posted behind it) or terminate.
+    virtual void run();
+    void stop();
+    bool isRunning() const { return running; }
+    // Asks the delegate (shouldTerminate), tells the observers and ends the
+    // main loop; the program's main decides what follows.
+    virtual void terminate();
+    std::function<bool()> shouldTerminate;
+    std::vector<std::function<void()>> willTerminate;
+    bool isTerminated() const { return terminated; }
+
+    NSInteger runModalForWindow(NSWindow* window);
+    void stopModal() { stopModalWithCode(NSModalResponseStop); }
+    void stopModalWithCode(NSInteger code);
+    void abortModal() { stopModalWithCode(NSModalResponseAbort); }
+    NSModalSession* beginModalSessionForWindow(NSWindow* window);
+    // Handles what is queued now in the modal mode, without waiting.
+    NSInteger runModalSession(NSModalSession* session);
+    void endModalSession(NSModalSession* session);
+    NSWindow* modalWindow() const;
+
+    NSWindow* keyWindow() const { return key; }
+    NSWindow* mainWindow() const { return main; }
+    const std::vector<NSWindow*>& windows() const { return windowList; }
+    NSWindow* windowWithWindowNumber(NSInteger number) const;
+    // The display pass: windows with views needing display draw them.
+    void updateWindows();
+    void wakeUp();
+
+    // For the windows.
+    void addWindow(NSWindow* window);
+    void removeWindow(NSWindow* window);
+    void setKeyWindow(NSWindow* window) { key = window; }
+    void setMainWindow(NSWindow* window) { main = window; }
+    size_t queuedCount();
+
+private:
+    std::mutex queueLock;
+    std::deque<NSEvent*> queue;
+    std::vector<NSWindow*> windowList;
+    std::vector<NSModalSession*> sessions;
+    NSWindow* key = nullptr;
+    NSWindow* main = nullptr;
+    bool running = false;
+    bool terminated = false;
+};
+
+// The application, as NSApp.
+#define NSApp (NSApplication::sharedApplication())

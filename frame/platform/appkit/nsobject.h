@@ -1,0 +1,72 @@
+// The object model of the window-system stand-in: reference-counted objects
+// with retain, release and autorelease into the innermost autorelease pool,
+// and a message send that answers 0 for a null receiver, as the callers of
+// the window system rely on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+typedef long NSInteger;
+typedef unsigned long NSUInteger;
+typedef double NSTimeInterval;
+
+class NSObject {
+public:
+    NSObject() = default;
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
+
+    NSObject* retain() {
+        ++references;
+        return this;
+    }
+    // Drops a reference; the object is deleted with the last one.
+    void release();
+    // Hands a reference to the innermost autorelease pool; without a pool
+    // the object is released at once.
+    NSObject* autorelease();
+    NSUInteger retainCount() const { return references; }
+
+    virtual const char* className() const { return "NSObject"; }
+
+protected:
+    virtual ~NSObject() = default;
+
+private:
+    NSUInteger references = 1;
+};
+
+// A pool of deferred releases. Pools nest; drain releases what went into
+// this pool (and into pools made inside it that are still open).
+class NSAutoreleasePool {
+public:
+    NSAutoreleasePool();
+    ~NSAutoreleasePool() { drain(); }
+    NSAutoreleasePool(const NSAutoreleasePool&) = delete;
+    NSAutoreleasePool& operator=(const NSAutoreleasePool&) = delete;
+    void drain();
+    // Objects waiting in every open pool.
+    static NSUInteger pendingCount();
+
+private:
+    size_t mark = 0;
+    bool open = true;
+};
+
+// Sends a message to a receiver that may be null: with null the answer is
+// the zero of the method's result type (nothing for a void method).
+template <class R, class C, class T, class... Params, class... Args>
+R NSSend(T* receiver, R (C::*method)(Params...), Args&&... args) {
+    if (!receiver)
+        return R();
+    return (static_cast<C*>(receiver)->*method)(std::forward<Args>(args)...);
+}
+template <class R, class C, class T, class... Params, class... Args>
+R NSSend(const T* receiver, R (C::*method)(Params...) const, Args&&... args) {
+    if (!receiver)
+        return R();
+    return (static_cast<const C*>(receiver)->*method)(std::forward<Args>(args)...);
+}

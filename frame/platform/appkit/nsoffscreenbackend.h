@@ -1,0 +1,34 @@
+// The offscreen back end: no display; the test configures the screens and
+// injects events, and reads window pixels from their buffers.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "appkit/nsbackend.h"
+
+class NSOffscreenBackend : public NSWindowBackend {
+public:
+    NSOffscreenBackend();
+    // Screens of the given sizes side by side, each with a menu bar of
+    // menuBar pixels on the primary one.
+    void setScreens(std::vector<NSScreenInfo> newScreens);
+    static NSScreenInfo screenOfSize(CGFloat x, CGFloat y, CGFloat width, CGFloat height,
+                                     CGFloat menuBar);
+    // Posts an event to the application as a native one would arrive; safe
+    // from any thread.
+    void injectEvent(NSEvent* event);
+
+    std::vector<NSScreenInfo> screens() override;
+    void windowFlushed(NSWindow*, NSRect) override { flushes++; }
+    void waitForEvents(double until) override;
+    void wake() override;
+
+    int flushes = 0;
+
+private:
+    std::vector<NSScreenInfo> configured;
+    std::mutex lock;
+    std::condition_variable_any woken;
+    bool pending = false;
+};

@@ -1,0 +1,18 @@
+#include "appkit/nsscreen.h"
+
+std::vector<NSScreen*> NSScreen::screens() {
+    std::vector<NSScreen*> result;
+    for (const NSScreenInfo& info : NSGetWindowBackend()->screens())
+        result.push_back(static_cast<NSScreen*>((new NSScreen(info))->autorelease()));
+    return result;
+}
+
+NSScreen* NSScreen::mainScreen() {
+    auto all = screens();
+    return all.empty() ? nullptr : all.front();
+}
+
+CGFloat NSScreen::primaryHeight() {
+    auto all = NSGetWindowBackend()->screens();
+    return all.empty() ? 0 : all.front().frame.size.height;
+}

@@ -1,0 +1,129 @@
+// Responders and views: view trees with flipped or unflipped coordinates,
+// autoresizing, needs-display areas, focus for drawing into the window's
+// buffer, hit testing and conversions.
+#pragma once
+
+#include <vector>
+
+#include "appkit/nsevent.h"
+#include "coregraphics/cgcontext.h"
+
+class NSResponder : public NSObject {
+public:
+    const char* className() const override { return "NSResponder"; }
+    // Each passes the event on to the next responder.
+    virtual void mouseDown(NSEvent* e) { NSSend(next, &NSResponder::mouseDown, e); }
+    virtual void mouseUp(NSEvent* e) { NSSend(next, &NSResponder::mouseUp, e); }
+    virtual void mouseDragged(NSEvent* e) { NSSend(next, &NSResponder::mouseDragged, e); }
+    virtual void mouseMoved(NSEvent* e) { NSSend(next, &NSResponder::mouseMoved, e); }
+    virtual void rightMouseDown(NSEvent* e) { NSSend(next, &NSResponder::rightMouseDown, e); }
+    virtual void rightMouseUp(NSEvent* e) { NSSend(next, &NSResponder::rightMouseUp, e); }
+    virtual void scrollWheel(NSEvent* e) { NSSend(next, &NSResponder::scrollWheel, e); }
+    virtual void keyDown(NSEvent* e) { NSSend(next, &NSResponder::keyDown, e); }
+    virtual void keyUp(NSEvent* e) { NSSend(next, &NSResponder::keyUp, e); }
+    virtual void flagsChanged(NSEvent* e) { NSSend(next, &NSResponder::flagsChanged, e); }
+    virtual bool acceptsFirstResponder() { return false; }
+    virtual bool becomeFirstResponder() { return true; }
+    virtual bool resignFirstResponder() { return true; }
+    NSResponder* nextResponder() const { return next; }
+    void setNextResponder(NSResponder* responder) { next = responder; }
+
+private:
+    NSResponder* next = nullptr;
+};
+
+class NSWindow;
+
+enum : NSUInteger {
+    NSViewNotSizable = 0,
+    NSViewMinXMargin = 1,
+    NSViewWidthSizable = 2,
+    NSViewMaxXMargin = 4,
+    NSViewMinYMargin = 8,
+    NSViewHeightSizable = 16,
+    NSViewMaxYMargin = 32,
+};
+
+class NSView : public NSResponder {
+public:
+    explicit NSView(NSRect frame);
+    ~NSView() override;
+    const char* className() const override { return "NSView"; }
+
+    virtual bool isFlipped() const { return false; }
+    virtual bool isOpaque() const { return false; }
+    // Draws the part dirty (own coordinates) with the window's context
+    // focused on the view.
+    virtual void drawRect(NSRect) {}
+    virtual NSView* hitTest(NSPoint pointInSuperview);
+    virtual void viewDidMoveToWindow() {}
+    virtual void resizeSubviewsWithOldSize(NSSize oldSize);
+    virtual void resizeWithOldSuperviewSize(NSSize oldSize);
+
+    NSRect frame() const { return frameRect; }
+    NSRect bounds() const;
+    void setFrame(NSRect frame);
+    void setFrameOrigin(NSPoint origin);
+    void setFrameSize(NSSize size);
+    void setBoundsOrigin(NSPoint origin);
+    void setAutoresizingMask(NSUInteger mask) { autoresizing = mask; }
+    NSUInteger autoresizingMask() const { return autoresizing; }
+    void setAutoresizesSubviews(bool on) { autoresizesSubviews = on; }
+    void setHidden(bool hidden);
+    bool isHidden() const { return hidden; }
+
+    // The tree; a superview holds a reference to each subview.
+    void addSubview(NSView* view);
+    void removeFromSuperview();
+    const std::vector<NSView*>& subviews() const { return children; }
+    NSView* superview() const { return parent; }
+    NSWindow* window() const { return owner; }
+
+    void setNeedsDisplay(bool flag);
+    void setNeedsDisplayInRect(NSRect rect);
+    bool needsDisplay() const;
+    // Draws now what is dirty in the window (this view's part).
+    void display();
+    void displayIfNeeded();
+
+    // Focus for drawing outside the display pass: the window's context,
+    // moved, flipped and clipped to the view's visible part.
+    bool canDraw() const;
+    bool lockFocusIfCanDraw();
+    void lockFocus() { lockFocusIfCanDraw(); }
+    void unlockFocus();
+    // The part of the bounds not clipped by the superviews.
+    NSRect visibleRect() const;
+
+    // Points and rects between views; a null view is the window.
+    NSPoint convertPointFromView(NSPoint p, const NSView* view) const;
+    NSPoint convertPointToView(NSPoint p, const NSView* view) const;
+    NSRect convertRectToView(NSRect r, const NSView* view) const;
+    NSRect convertRectFromView(NSRect r, const NSView* view) const;
+
+    // For the window.
+    void setWindow(NSWindow* window);
+    // Draws the tree into the window's context within area (window
+    // coordinates).
+    void drawTree(CGContextRef context, NSRect area);
+
+private:
+    // The affine map from own coordinates to window coordinates:
+    // x' = x + dx, y' = sy * y + dy.
+    void toWindow(double& dx, double& dy, double& sy) const;
+
+    NSRect frameRect;
+    NSPoint boundsOrigin{0, 0};
+    NSUInteger autoresizing = NSViewNotSizable;
+    bool autoresizesSubviews = true;
+    bool hidden = false;
+    std::vector<NSView*> children;
+    NSView* parent = nullptr;
+    NSWindow* owner = nullptr;
+    int focusDepth = 0;
+};
+
+NSRect NSIntersectionRect(NSRect a, NSRect b);
+NSRect NSUnionRect(NSRect a, NSRect b);
+bool NSIsEmptyRect(NSRect r);
+bool NSPointInRect(NSPoint p, NSRect r);

@@ -1,0 +1,369 @@
+#include "appkit/nswindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nsscreen.h"
+#include "coregraphics/cgobjects.h"
+
+namespace {
+NSInteger nextNumber = 1;
+uint64_t nextStamp = 1;
+}  // namespace
+
+NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask)
+    : frameRect(contentRect), style(styleMask), number(nextNumber++) {
+    content = new NSView(CGRectMake(0, 0, contentRect.size.width, contentRect.size.height));
+    content->setNextResponder(this);
+    content->setWindow(this);
+    makeBuffer();
+    NSApplication::sharedApplication()->addWindow(this);
+    NSGetWindowBackend()->windowCreated(this);
+}
+
+NSWindow::~NSWindow() {
+    if (parent)
+        parent->removeChildWindow(this);
+    for (NSWindow* child : children) child->parent = nullptr;
+    NSGetWindowBackend()->windowClosed(this);
+    NSApplication::sharedApplication()->removeWindow(this);
+    if (content) {
+        content->setWindow(nullptr);
+        content->release();
+    }
+    CGContextRelease(context);
+    if (surface)
+        cairo_surface_destroy(surface);
+}
+
+void NSWindow::makeBuffer() {
+    CGContextRelease(context);
+    context = nullptr;
+    if (surface)
+        cairo_surface_destroy(surface);
+    int w = std::max(1, int(std::lround(frameRect.size.width)));
+    int h = std::max(1, int(std::lround(frameRect.size.height)));
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // A new buffer shows the window's white background until drawn.
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    context = CGStandIn::createSurfaceContext(surface, size_t(w), size_t(h));
+}
+
+void NSWindow::notify(const char* name) {
+    auto list = observers;
+    for (auto& observer : list) observer(name, this);
+}
+
+void NSWindow::setFrame(NSRect frame, bool displayNow) {
+    NSRect old = frameRect;
+    frameRect = frame;
+    moveChildren(frame.origin.x - old.origin.x, frame.origin.y - old.origin.y);
+    if (old.size.width != frame.size.width || old.size.height != frame.size.height) {
+        makeBuffer();
+        if (content)
+            content->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
+        invalidate(CGRectMake(0, 0, frame.size.width, frame.size.height));
+        notify("NSWindowDidResizeNotification");
+    }
+    if (old.origin.x != frame.origin.x || old.origin.y != frame.origin.y)
+        notify("NSWindowDidMoveNotification");
+    NSGetWindowBackend()->windowFrameChanged(this);
+    if (displayNow)
+        displayIfNeeded();
+}
+
+void NSWindow::moveChildren(CGFloat dx, CGFloat dy) {
+    if (dx == 0 && dy == 0)
+        return;
+    for (NSWindow* child : children) {
+        NSRect f = child->frameRect;
+        f.origin.x += dx;
+        f.origin.y += dy;
+        child->setFrame(f, false);
+    }
+}
+
+void NSWindow::setFrameOrigin(NSPoint origin) {
+    setFrame({origin, frameRect.size}, false);
+}
+
+void NSWindow::setFrameTopLeftPoint(NSPoint topLeft) {
+    setFrameOrigin({topLeft.x, topLeft.y - frameRect.size.height});
+}
+
+NSPoint NSWindow::convertBaseToScreen(NSPoint p) const {
+    return {p.x + frameRect.origin.x, p.y + frameRect.origin.y};
+}
+
+NSPoint NSWindow::convertScreenToBase(NSPoint p) const {
+    return {p.x - frameRect.origin.x, p.y - frameRect.origin.y};
+}
+
+NSScreenInfo NSWindow::screen() const {
+    auto screens = NSGetWindowBackend()->screens();
+    NSScreenInfo best = screens.empty() ? NSScreenInfo{} : screens.front();
+    double bestArea = 0;
+    for (const NSScreenInfo& s : screens) {
+        NSRect part = NSIntersectionRect(s.frame, frameRect);
+        double area = part.size.width * part.size.height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void NSWindow::setContentView(NSView* view) {
+    if (view == content)
+        return;
+    if (view)
+        view->retain();
+    if (content) {
+        content->setWindow(nullptr);
+        content->setNextResponder(nullptr);
+        content->release();
+    }
+    content = view;
+    if (content) {
+        content->removeFromSuperview();
+        content->setFrame(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+        content->setNextResponder(this);
+        content->setWindow(this);
+        invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+    }
+}
+
+void NSWindow::orderFront() {
+    visible = true;
+    orderStamp = nextStamp++;
+    for (NSWindow* child : children) child->orderFront();
+    NSGetWindowBackend()->windowOrdered(this);
+}
+
+void NSWindow::orderBack() {
+    visible = true;
+    orderStamp = 0;
+    NSGetWindowBackend()->windowOrdered(this);
+}
+
+void NSWindow::orderOut() {
+    if (!visible)
+        return;
+    visible = false;
+    for (NSWindow* child : children) child->orderOut();
+    NSApplication* app = NSApplication::sharedApplication();
+    if (app->keyWindow() == this)
+        resignKeyWindow();
+    if (app->mainWindow() == this)
+        resignMainWindow();
+    NSGetWindowBackend()->windowOrdered(this);
+}
+
+std::vector<NSWindow*> NSWindow::orderedWindows() {
+    std::vector<NSWindow*> list;
+    for (NSWindow* w : NSApplication::sharedApplication()->windows())
+        if (w->visible)
+            list.push_back(w);
+    std::stable_sort(list.begin(), list.end(), [](NSWindow* a, NSWindow* b) {
+        if (a->windowLevel != b->windowLevel)
+            return a->windowLevel > b->windowLevel;
+        return a->orderStamp > b->orderStamp;
+    });
+    return list;
+}
+
+void NSWindow::makeKeyWindow() {
+    NSApplication* app = NSApplication::sharedApplication();
+    if (app->keyWindow() == this || !canBecomeKeyWindow())
+        return;
+    NSSend(app->keyWindow(), &NSWindow::resignKeyWindow);
+    becomeKeyWindow();
+}
+
+void NSWindow::makeMainWindow() {
+    NSApplication* app = NSApplication::sharedApplication();
+    if (app->mainWindow() == this || !canBecomeMainWindow())
+        return;
+    NSSend(app->mainWindow(), &NSWindow::resignMainWindow);
+    becomeMainWindow();
+}
+
+void NSWindow::makeKeyAndOrderFront() {
+    orderFront();
+    makeKeyWindow();
+    makeMainWindow();
+}
+
+void NSWindow::becomeKeyWindow() {
+    NSApplication::sharedApplication()->setKeyWindow(this);
+    notify("NSWindowDidBecomeKeyNotification");
+}
+
+void NSWindow::resignKeyWindow() {
+    if (NSApplication::sharedApplication()->keyWindow() == this)
+        NSApplication::sharedApplication()->setKeyWindow(nullptr);
+    notify("NSWindowDidResignKeyNotification");
+}
+
+void NSWindow::becomeMainWindow() {
+    NSApplication::sharedApplication()->setMainWindow(this);
+    notify("NSWindowDidBecomeMainNotification");
+}
+
+void NSWindow::resignMainWindow() {
+    if (NSApplication::sharedApplication()->mainWindow() == this)
+        NSApplication::sharedApplication()->setMainWindow(nullptr);
+    notify("NSWindowDidResignMainNotification");
+}
+
+bool NSWindow::isKeyWindow() const {
+    return NSApplication::sharedApplication()->keyWindow() == this;
+}
+
+bool NSWindow::isMainWindow() const {
+    return NSApplication::sharedApplication()->mainWindow() == this;
+}
+
+void NSWindow::close() {
+    notify("NSWindowWillCloseNotification");
+    orderOut();
+}
+
+void NSWindow::addChildWindow(NSWindow* child, NSWindowOrderingMode) {
+    if (!child || child == this)
+        return;
+    if (child->parent)
+        child->parent->removeChildWindow(child);
+    child->parent = this;
+    children.push_back(child);
+    if (visible)
+        child->orderFront();
+}
+
+void NSWindow::removeChildWindow(NSWindow* child) {
+    if (!child || child->parent != this)
+        return;
+    std::erase(children, child);
+    child->parent = nullptr;
+}
+
+bool NSWindow::makeFirstResponder(NSResponder* next) {
+    if (next == responder)
+        return true;
+    if (responder && !responder->resignFirstResponder())
+        return false;
+    if (next && (!next->acceptsFirstResponder() || !next->becomeFirstResponder())) {
+        responder = nullptr;
+        return false;
+    }
+    responder = next;
+    return true;
+}
+
+void NSWindow::sendEvent(NSEvent* event) {
+    if (!event)
+        return;
+    auto target = [this, event]() -> NSView* {
+        return content ? content->hitTest(event->locationInWindow()) : nullptr;
+    };
+    switch (event->type()) {
+        case NSLeftMouseDown:
+        case NSRightMouseDown:
+        case NSOtherMouseDown:
+            if (!isKeyWindow() && canBecomeKeyWindow())
+                makeKeyAndOrderFront();
+            tracking = target();
+            if (tracking) {
+                if (tracking->acceptsFirstResponder())
+                    makeFirstResponder(tracking);
+                if (event->type() == NSLeftMouseDown)
+                    tracking->mouseDown(event);
+                else
+                    tracking->rightMouseDown(event);
+            }
+            break;
+        case NSLeftMouseDragged:
+        case NSRightMouseDragged:
+            NSSend(tracking, &NSResponder::mouseDragged, event);
+            break;
+        case NSLeftMouseUp:
+        case NSRightMouseUp:
+        case NSOtherMouseUp:
+            if (tracking) {
+                if (event->type() == NSLeftMouseUp)
+                    tracking->mouseUp(event);
+                else
+                    tracking->rightMouseUp(event);
+            }
+            tracking = nullptr;
+            break;
+        case NSMouseMoved:
+            NSSend(target(), &NSResponder::mouseMoved, event);
+            break;
+        case NSScrollWheel:
+            NSSend(target(), &NSResponder::scrollWheel, event);
+            break;
+        case NSKeyDown:
+            NSSend(responder ? responder : this, &NSResponder::keyDown, event);
+            break;
+        case NSKeyUp:
+            NSSend(responder ? responder : this, &NSResponder::keyUp, event);
+            break;
+        case NSFlagsChanged:
+            NSSend(responder ? responder : this, &NSResponder::flagsChanged, event);
+            break;
+        default:
+            break;
+    }
+}
+
+void NSWindow::invalidate(NSRect windowRect) {
+    dirty = NSUnionRect(dirty, NSIntersectionRect(windowRect, CGRectMake(0, 0, frameRect.size.width,
+                                                                         frameRect.size.height)));
+}
+
+void NSWindow::displayIfNeeded() {
+    if (NSIsEmptyRect(dirty) || !content)
+        return;
+    // Whole pixels, so that antialiased edges are redrawn whole.
+    NSRect area =
+        CGRectMake(std::floor(dirty.origin.x), std::floor(dirty.origin.y),
+                   std::ceil(dirty.origin.x + dirty.size.width) - std::floor(dirty.origin.x),
+                   std::ceil(dirty.origin.y + dirty.size.height) - std::floor(dirty.origin.y));
+    dirty = CGRectMake(0, 0, 0, 0);
+    displays++;
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, area);
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, area);
+    CGContextRestoreGState(context);
+    content->drawTree(context, area);
+    NSGetWindowBackend()->windowFlushed(this, area);
+}
+
+void NSWindow::display() {
+    invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+    displayIfNeeded();
+}
+
+void NSWindow::flushWindow() {
+    cairo_surface_flush(surface);
+    NSGetWindowBackend()->windowFlushed(
+        this, CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+}
+
+uint32_t NSWindow::pixelAt(int x, int v) const {
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface);
+    int h = cairo_image_surface_get_height(surface);
+    if (x < 0 || v < 0 || x >= w || v >= h)
+        return 0;
+    const unsigned char* row = cairo_image_surface_get_data(surface) +
+                               size_t(v) * size_t(cairo_image_surface_get_stride(surface));
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}

@@ -1,0 +1,141 @@
+// Windows and panels: style masks, levels, frames in y-up screen space,
+// ordering, key and main windows with their notifications, child windows
+// that follow their parents, first responder and event dispatch, and a
+// Cairo buffer that the views draw into.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "appkit/nsbackend.h"
+#include "appkit/nsview.h"
+
+enum : NSUInteger {
+    NSBorderlessWindowMask = 0,
+    NSTitledWindowMask = 1,
+    NSClosableWindowMask = 2,
+    NSMiniaturizableWindowMask = 4,
+    NSResizableWindowMask = 8,
+    NSUtilityWindowMask = 16,
+    NSNonactivatingPanelMask = 128,
+};
+
+enum : NSInteger {
+    NSNormalWindowLevel = 0,
+    NSFloatingWindowLevel = 3,
+    NSModalPanelWindowLevel = 8,
+    NSPopUpMenuWindowLevel = 101,
+};
+
+enum NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
+
+class NSWindow : public NSResponder {
+public:
+    // The frame is the content rectangle in y-up screen space; the
+    // stand-in draws no frame of its own around it.
+    NSWindow(NSRect contentRect, NSUInteger styleMask);
+    ~NSWindow() override;
+    const char* className() const override { return "NSWindow"; }
+
+    virtual bool canBecomeKeyWindow() const { return true; }
+    virtual bool canBecomeMainWindow() const { return styleMask() & NSTitledWindowMask; }
+    virtual void becomeKeyWindow();
+    virtual void resignKeyWindow();
+    virtual void becomeMainWindow();
+    virtual void resignMainWindow();
+    // Mouse events to the view under the mouse (drags and ups to the view
+    // that got the down), keys to the first responder.
+    virtual void sendEvent(NSEvent* event);
+
+    NSUInteger styleMask() const { return style; }
+    NSInteger level() const { return windowLevel; }
+    void setLevel(NSInteger level) { windowLevel = level; }
+    NSInteger windowNumber() const { return number; }
+    void setTitle(const std::string& text) { title = text; }
+    const std::string& getTitle() const { return title; }
+
+    NSRect frame() const { return frameRect; }
+    void setFrame(NSRect frame, bool display);
+    void setFrameOrigin(NSPoint origin);
+    void setFrameTopLeftPoint(NSPoint topLeft);
+    // Between window coordinates and y-up screen coordinates.
+    NSPoint convertBaseToScreen(NSPoint p) const;
+    NSPoint convertScreenToBase(NSPoint p) const;
+    NSScreenInfo screen() const;
+
+    NSView* contentView() const { return content; }
+    void setContentView(NSView* view);
+
+    void orderFront();
+    void orderBack();
+    void orderOut();
+    void makeKeyAndOrderFront();
+    void makeKeyWindow();
+    void makeMainWindow();
+    bool isVisible() const { return visible; }
+    bool isKeyWindow() const;
+    bool isMainWindow() const;
+    void close();
+    // Front-to-back order of the visible windows, by level.
+    static std::vector<NSWindow*> orderedWindows();
+
+    void addChildWindow(NSWindow* child, NSWindowOrderingMode place);
+    void removeChildWindow(NSWindow* child);
+    NSWindow* parentWindow() const { return parent; }
+    const std::vector<NSWindow*>& childWindows() const { return children; }
+
+    NSResponder* firstResponder() const { return responder; }
+    bool makeFirstResponder(NSResponder* next);
+
+    // Notifications ("NSWindowDidBecomeKeyNotification", ...) to observers.
+    std::vector<std::function<void(const char* name, NSWindow*)>> observers;
+
+    // Drawing: the buffer, its context (y up, window coordinates), the area
+    // waiting for display, the display pass and flushing.
+    CGContextRef graphicsContext() const { return context; }
+    cairo_surface_t* buffer() const { return surface; }
+    void invalidate(NSRect windowRect);
+    bool viewsNeedDisplay() const { return !NSIsEmptyRect(dirty); }
+    NSRect dirtyRect() const { return dirty; }
+    void displayIfNeeded();
+    void display();
+    void flushWindow();
+    int displayCount() const { return displays; }
+    // The pixel at (x, v) from the top-left of the content as 0xAARRGGBB.
+    uint32_t pixelAt(int x, int v) const;
+
+private:
+    void notify(const char* name);
+    void makeBuffer();
+    void moveChildren(CGFloat dx, CGFloat dy);
+
+    NSRect frameRect;
+    NSUInteger style;
+    NSInteger windowLevel = NSNormalWindowLevel;
+    NSInteger number;
+    std::string title;
+    NSView* content = nullptr;
+    NSResponder* responder = nullptr;
+    NSView* tracking = nullptr;
+    NSWindow* parent = nullptr;
+    std::vector<NSWindow*> children;
+    bool visible = false;
+    cairo_surface_t* surface = nullptr;
+    CGContextRef context = nullptr;
+    NSRect dirty{{0, 0}, {0, 0}};
+    int displays = 0;
+    uint64_t orderStamp = 0;
+};
+
+class NSPanel : public NSWindow {
+public:
+    using NSWindow::NSWindow;
+    const char* className() const override { return "NSPanel"; }
+    bool canBecomeKeyWindow() const override { return !becomesKeyOnlyIfNeeded; }
+    bool canBecomeMainWindow() const override { return false; }
+    bool becomesKeyOnlyIfNeeded = false;
+    void setFloatingPanel(bool on) { setLevel(on ? NSFloatingWindowLevel : NSNormalWindowLevel); }
+};
