@@ -39,23 +39,23 @@ public:
             return 0;
         return typed[next++];
     }
-    UPoint& getSize(UPoint& size) override {
+    Point& getSize(Point& size) override {
         size.h = 80;
         size.v = 25;
         return size;
     }
     void beginLine(int32 line) override {
         lines.push_back(line);
-        cursor = UPoint(0, line);
+        cursor = Point(0, line);
     }
-    UPoint& getCursor(UPoint& at) override { return at = cursor; }
-    void setCursor(const UPoint& at) override { cursor = at; }
+    Point& getCursor(Point& at) override { return at = cursor; }
+    void setCursor(const Point& at) override { cursor = at; }
 
     std::vector<Piece> pieces;
     std::vector<int32> lines;
     std::u16string typed;
     size_t next = 0;
-    UPoint cursor{0, 3};
+    Point cursor{0, 3};
 };
 
 TEST(FConsole, WritesWithAMessengerOnTheMessengersPassInOrder) {
@@ -114,7 +114,7 @@ TEST(FStdConsole, WritesUtf8AndReadsBytesOfItsHandles) {
     {
         FStdConsole console(output, input);
         EXPECT_TRUE(console.isAvailable());
-        UPoint size;
+        Point size;
         console.getSize(size);
         EXPECT_EQ(size.h, 80);
         EXPECT_EQ(size.v, 25);
@@ -131,7 +131,7 @@ TEST(FStdConsole, WritesUtf8AndReadsBytesOfItsHandles) {
 
 TEST(FStdConsole, WithoutHandlesIsUnavailableAndWritesNothing) {
     FStdConsole console(nullptr, nullptr);
-    UPoint size(5, 5);
+    Point size(5, 5);
     console.getSize(size);
     EXPECT_EQ(size.h, 0);
     EXPECT_EQ(size.v, 0);

@@ -131,7 +131,7 @@ char16 FStdConsole::readChar() {
     return c == EOF ? 0 : static_cast<char16>(static_cast<uint8>(c));
 }
 
-UPoint& FStdConsole::getSize(UPoint& size) {
+Point& FStdConsole::getSize(Point& size) {
     size.h = output ? 80 : 0;
     size.v = output ? 25 : 0;
     return size;
@@ -141,10 +141,10 @@ void FStdConsole::beginLine(int32 line) {
     if (!output)
         return;
     writeNow(u"\n");
-    setCursor(UPoint(0, line));
+    setCursor(Point(0, line));
 }
 
-UPoint& FStdConsole::getCursor(UPoint& cursor) {
+Point& FStdConsole::getCursor(Point& cursor) {
     cursor.h = 0;
     cursor.v = 0;
     return cursor;

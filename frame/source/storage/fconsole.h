@@ -11,7 +11,7 @@
 
 #include "base/fstring.h"
 #include "containers/cmobject.h"
-#include "gui/graphics/upoint.h"
+#include "base/rect.h"
 #include "storage/fmessagereceiverpart.h"
 
 namespace Kestrovan {
@@ -55,14 +55,14 @@ public:
     virtual int32 readLine(String& line);
     virtual int32 reserved1() { return 0; }
     // The size in columns (h) and lines (v); the base leaves the point.
-    virtual UPoint& getSize(UPoint& size) { return size; }
+    virtual Point& getSize(Point& size) { return size; }
     virtual void reserved2() {}
     virtual void beginLine(int32 /*line*/) {}
     virtual void setForeground(int32 colour) { foreground = colour; }
     virtual void setBackground(int32 colour) { background = colour; }
     virtual void swapColors();
-    virtual UPoint& getCursor(UPoint& cursor) { return cursor; }
-    virtual void setCursor(const UPoint& /*cursor*/) {}
+    virtual Point& getCursor(Point& cursor) { return cursor; }
+    virtual void setCursor(const Point& /*cursor*/) {}
     virtual void reserved3() {}
     virtual bool isAvailable() { return true; }
     virtual void reserved4() {}
@@ -110,10 +110,10 @@ public:
     // One byte of the input; 0 without an input or at its end.
     char16 readChar() override;
     // 80 by 25 with an output, else 0 by 0.
-    UPoint& getSize(UPoint& size) override;
+    Point& getSize(Point& size) override;
     // With an output: a new line, then the cursor to column 0 of the line.
     void beginLine(int32 line) override;
-    UPoint& getCursor(UPoint& cursor) override;
+    Point& getCursor(Point& cursor) override;
     bool isAvailable() override { return output != nullptr; }
     int32 printV(const char16* format, va_list args) override;
 

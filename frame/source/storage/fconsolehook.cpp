@@ -49,7 +49,7 @@ void FConsoleHook::show() {
     switch (style) {
         case kBar: {
             console->beginLine(cursor.v);
-            UPoint size;
+            Point size;
             console->getSize(size);
             int32 filled = static_cast<int32>(progress * size.h + 0.5);
             String bar;
@@ -57,7 +57,7 @@ void FConsoleHook::show() {
             if (filled > 0)
                 console->writeNow(bar.chars16());
             int32 column = size.h / 2 - 4;
-            console->setCursor(UPoint(column, cursor.v));
+            console->setCursor(Point(column, cursor.v));
             bool swapped = filled > column;
             if (swapped)
                 console->swapColors();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/fstring.h"
-#include "gui/graphics/upoint.h"
+#include "base/rect.h"
 #include "gui/menus/uprogresshook.h"
 
 namespace Kestrovan {
@@ -43,7 +43,7 @@ public:
 private:
     FConsole* console;
     int32 style;
-    UPoint cursor;
+    Point cursor;
     String title;
     int32 spinnerIndex = 0;
     int32 value = 0;
