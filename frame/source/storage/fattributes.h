@@ -105,9 +105,8 @@ public:
     // tree holds itself as an owned value (directly or deeper): such a tree
     // has no finite copy.
     FAttributes* clone() const override;
-    // The binary form in an object archive. Until the tree's binary reader
-    // and writer are in place both answer false, so that no archive takes a
-    // tree's state as written when nothing was.
+    // The binary form in the archive's stream. Loading adds the entries
+    // read to those the tree has.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
 
@@ -334,6 +333,7 @@ protected:
 
 private:
     friend class FAttributesConversion;
+    friend class FBinArchive;
 };
 
 }  // namespace Kestrovan
