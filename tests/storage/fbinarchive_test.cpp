@@ -308,3 +308,41 @@ TEST_F(FBinArchiveTest, ATreeSavesAndLoadsThroughAnObjectArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instance whose state refers to it, straight or through another
+// instance, would never be released once tied: the read refuses it.
+TEST_F(FBinArchiveTest, AReferenceInsideItsOwnInstanceFailsTheRead) {
+    Bytes reference;
+    put64(reference, 5);
+    Bytes inner = objectEntry(21, reference);
+    Bytes instance;
+    putKey(instance, "CountedObject");
+    put64(instance, 5);
+    instance.insert(instance.end(), inner.begin(), inner.end());
+    EXPECT_FALSE(read(objectEntry(20, instance)));
+
+    Bytes unrelated;
+    putKey(unrelated, "CountedObject");
+    put64(unrelated, 6);
+    put32(unrelated, 0);
+    Bytes form;
+    put32(form, 2);
+    putKey(form, "a");
+    put16(form, 2);
+    put16(form, 20);
+    form.insert(form.end(), unrelated.begin(), unrelated.end());
+    putKey(form, "b");
+    put16(form, 2);
+    put16(form, 20);
+    putKey(form, "CountedObject");
+    put64(form, 7);
+    Bytes toSix;
+    put64(toSix, 6);
+    Bytes held = objectEntry(21, toSix);
+    form.insert(form.end(), held.begin(), held.end());
+    EXPECT_TRUE(read(form)) << "a reference to another, finished instance";
+}
+
+}  // namespace

@@ -321,7 +321,30 @@ FXmlReference* FBinArchive::readReference(std::vector<FXmlReference*>& reference
     auto* reference = new FXmlReference(id);
     reference->addReference();
     references.push_back(reference);
+    referenceContainers.emplace_back(!openInstances.empty(),
+                                     openInstances.empty() ? 0 : openInstances.back());
     return reference;
+}
+
+bool FBinArchive::closesRing(uint64 container, uint64 target) const {
+    std::vector<uint64> pending{target};
+    std::vector<uint64> seen;
+    while (!pending.empty()) {
+        uint64 id = pending.back();
+        pending.pop_back();
+        if (id == container)
+            return true;
+        bool known = false;
+        for (uint64 visited : seen) known = known || visited == id;
+        if (known)
+            continue;
+        seen.push_back(id);
+        for (const auto& tie : ties) {
+            if (tie.first == id)
+                pending.push_back(tie.second);
+        }
+    }
+    return false;
 }
 
 bool FBinArchive::read(FAttributes* tree) {
@@ -333,20 +356,30 @@ bool FBinArchive::read(FAttributes* tree) {
     if (start < 0 || end < start)
         return false;
     depth = 0;
+    openInstances.clear();
+    referenceContainers.clear();
+    ties.clear();
     // The table and the list keep what they hold alive: a tree that fails to
     // read is dropped, and with it the records read into it.
     FXmlObjectTable table;
     table.setOwnership(CmContainer::kShares);
     std::vector<FXmlReference*> references;
     bool read = readAttributes(tree, table, references);
-    for (FXmlReference* reference : references) {
-        if (!read)
-            break;
+    // A reference inside the state of the instance it names (directly or
+    // through other instances) fails the read: tied, the records would hold
+    // each other forever.
+    for (size_t i = 0; read && i < references.size(); i++) {
+        FXmlReference* reference = references[i];
         FXmlObject* found = table.findRecord(reference->getID());
-        if (!found || !found->isOfClass(FXmlInstance::kClassName, true))
+        const auto& container = referenceContainers[i];
+        if (!found || !found->isOfClass(FXmlInstance::kClassName, true) ||
+            (container.first && closesRing(container.second, reference->getID()))) {
             read = false;
-        else
-            reference->setInstance(static_cast<FXmlInstance*>(found));
+            break;
+        }
+        reference->setInstance(static_cast<FXmlInstance*>(found));
+        if (container.first)
+            ties.emplace_back(container.second, reference->getID());
     }
     for (FXmlReference* reference : references) reference->dropReference();
     return read;
@@ -606,7 +639,10 @@ FXmlInstance* FBinArchive::readInstance(FXmlObjectTable& table,
     if (!stream->readUInt64(id))
         return nullptr;
     auto* state = new FAttributes;
-    if (!readNested(state, table, references)) {
+    openInstances.push_back(id);
+    bool read = readNested(state, table, references);
+    openInstances.pop_back();
+    if (!read) {
         state->dropReference();
         return nullptr;
     }
