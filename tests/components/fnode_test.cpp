@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "components/fnodeid.h"
 #include "containers/cmarray.h"
+#include "containers/cmstring.h"
 #include "containers/iptr.h"
 #include "storage/fattributes.h"
 
@@ -138,6 +140,40 @@ TEST(FTree, HasNoRootOfItsOwn) {
     EXPECT_EQ(nullptr, static_cast<FTree*>(made.get())->getRoot());
     Held<FObject> node(ClassFactory::instance()->createByName("FNode"));
     EXPECT_NE(nullptr, node);
+}
+
+}  // namespace
+
+namespace {
+
+// An ID of the names, written in the byte order.
+void writeID(FNodeID& id, int16 order, std::initializer_list<const char*> names) {
+    id.setByteOrder(order);
+    for (const char* name : names) {
+        id.writeInt32(FNodeID::kTag);
+        FString(name).writeToStream(&id);
+    }
+}
+
+TEST(FNodeID, ReadsPathsInEitherByteOrder) {
+    for (int16 order : {FStreamer::kBigEndian, FStreamer::kLittleEndian}) {
+        SCOPED_TRACE(order);
+        FNodeID id;
+        writeID(id, order, {"root", "A", "B"});
+        id.setByteOrder(FStreamer::kBigEndian);
+        String path;
+        ASSERT_TRUE(id.getPath(path, false));
+        EXPECT_EQ("A\\B", text(path));
+        ASSERT_TRUE(id.getPath(path, true));
+        EXPECT_EQ("root\\A\\B", text(path));
+        Held<FNodeID> copy(id.clone());
+        EXPECT_TRUE(copy->isEqual(&id));
+    }
+    FNodeID bad;
+    bad.writeInt32(7);
+    String kept("kept");
+    EXPECT_FALSE(bad.getPath(kept, true));
+    EXPECT_EQ("kept", text(kept));
 }
 
 }  // namespace
