@@ -9,7 +9,9 @@
 #include "containers/cmdelegatingunknown.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
+#include "storage/farchive.h"
 #include "storage/fattrlist.h"
+#include "storage/fbinarchive.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlobject.h"
 
@@ -128,12 +130,14 @@ FAttributes* FAttributes::clone() const {
     return copy;
 }
 
-bool FAttributes::load(FArchive&) {
-    return false;
+bool FAttributes::load(FArchive& archive) {
+    FBinArchive reader(archive.getStream(), FBinArchive::kReading, &archive);
+    return reader.read(this);
 }
 
-bool FAttributes::save(FArchive&) {
-    return false;
+bool FAttributes::save(FArchive& archive) {
+    FBinArchive writer(archive.getStream(), FBinArchive::kWriting, nullptr);
+    return writer.write(this);
 }
 
 // --- Setting -------------------------------------------------------------------------

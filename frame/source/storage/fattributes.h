@@ -22,7 +22,9 @@
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
 #include "containers/fattributelist.h"
+#include "storage/fattributelistimp.h"
 #include "storage/fattributevalue.h"
+#include "storage/fintattributelist.h"
 
 namespace Kestrovan {
 
@@ -105,9 +107,8 @@ public:
     // tree holds itself as an owned value (directly or deeper): such a tree
     // has no finite copy.
     FAttributes* clone() const override;
-    // The binary form in an object archive. Until the tree's binary reader
-    // and writer are in place both answer false, so that no archive takes a
-    // tree's state as written when nothing was.
+    // The binary form in the archive's stream. Loading adds the entries
+    // read to those the tree has.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
 
@@ -255,6 +256,23 @@ public:
 
     // --- Storage ----------------------------------------------------------------
 
+    // The key of the sub-tree of the property-list conversions when a caller
+    // names none.
+    static constexpr const char* kAdditionalAttributes = "Additional Attributes";
+
+    // Copies the list's storable values (not those marked not stored, nor
+    // raw pointers) into a new sub-tree set under the key; nothing is set
+    // when no value is storable. The sub-tree borrows texts and objects from
+    // the list: it is valid while the list is unchanged. 1.
+    virtual int32 storeList(FSortedAttributeList& list, const char* key);
+    // As storeList, each ID as its four-character key and texts 16-bit.
+    virtual int32 storeIntList(FIntAttributeList& list, const char* key);
+    // Copies the values of the sub-tree under the key into the list (with
+    // keepExisting, keys the list has are skipped); objects are held by the
+    // list with a reference of its own. False when there is no sub-tree.
+    virtual bool restoreList(FSortedAttributeList& list, const char* key, bool keepExisting);
+    virtual bool restoreIntList(FIntAttributeList& list, const char* key, bool keepExisting);
+
     // Makes the tree storable in place: borrowed texts and bytes become the
     // tree's own, and every object other than a tree or a list of plain
     // values becomes a record (FXmlInstance for the first occurrence of an
@@ -333,7 +351,14 @@ protected:
     Face face;
 
 private:
+    // The property-list conversions over either kind of list.
+    template <class List, class KeyOf>
+    bool storeRecords(List& list, const char* key, KeyOf keyOf, bool wideTexts);
+    template <class List, class TargetKey>
+    bool restoreRecords(List& list, const char* key, bool keepExisting, TargetKey targetKey);
+
     friend class FAttributesConversion;
+    friend class FBinArchive;
 };
 
 }  // namespace Kestrovan

@@ -173,14 +173,7 @@ FXmlObject* FAttributesConversion::makeRecord(CmObject* object) {
         tree->dropReference();
         return nullptr;
     }
-    // The persistent name of the object's own class record; a class that
-    // registers none is named by its class name.
-    const MetaClass* meta = object->getMetaClass();
-    const char* className = object->getClassName();
-    if (meta && meta->className && meta->persistentName &&
-        std::strcmp(meta->className, className) == 0)
-        className = meta->persistentName;
-    auto* instance = new FXmlInstance(id, tree, className);
+    auto* instance = new FXmlInstance(id, tree, FXmlObject::storedClassName(object));
     table.add(instance);
     return instance;
 }

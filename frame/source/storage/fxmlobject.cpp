@@ -1,5 +1,7 @@
 #include "storage/fxmlobject.h"
 
+#include <cstring>
+
 #include "base/classfactory.h"
 #include "storage/fattributes.h"
 
@@ -114,6 +116,15 @@ FAttributes* FXmlReference::getAttributes() {
 
 bool FXmlReference::hasClassName(const char* name) {
     return instance && instance->hasClassName(name);
+}
+
+const char* FXmlObject::storedClassName(const CmObject* object) {
+    const MetaClass* meta = object->getMetaClass();
+    const char* className = object->getClassName();
+    if (meta && meta->className && meta->persistentName &&
+        std::strcmp(meta->className, className) == 0)
+        className = meta->persistentName;
+    return className;
 }
 
 // --- FXmlObjectTable -----------------------------------------------------------

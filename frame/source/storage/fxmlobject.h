@@ -32,6 +32,11 @@ public:
     }
 
     // Equal IDs.
+    // The name under which the object's class is stored: the persistent
+    // name of its own class record, or its class name when it registers
+    // none.
+    static const char* storedClassName(const CmObject* object);
+
     bool isEqual(const CmObject* other) const override;
     // The low 32 bits of this ID minus those of the other's.
     int32 compare(const CmObject* other) const override;

@@ -1,0 +1,179 @@
+#include "components/fnode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "components/fnodeid.h"
+#include "containers/cmarray.h"
+#include "containers/cmstring.h"
+#include "containers/iptr.h"
+#include "storage/fattributes.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+std::string text(const String& string) {
+    String copy(string);
+    copy.narrow(0);
+    return copy.chars8();
+}
+
+// A root with children named as given.
+Held<FNode> rootWith(std::initializer_list<const char*> names) {
+    Held<FNode> root(new FNode("root", nullptr));
+    for (const char* name : names) root->addChild(new FNode(name, nullptr));
+    return root;
+}
+
+TEST(FNode, SiblingNamesAreMadeUnique) {
+    Held<FNode> root = rootWith({"N", "N", "N"});
+    EXPECT_EQ("N", text(root->getChild(0)->getName()));
+    EXPECT_EQ("N 2", text(root->getChild(1)->getName()));
+    EXPECT_EQ("N 3", text(root->getChild(2)->getName()));
+    root->getChild(1)->setName("N");
+    EXPECT_EQ("N 2", text(root->getChild(1)->getName())) << "N 2 is its own name";
+    FNode* child = root->getChild(0);
+    EXPECT_TRUE(root->addChild(child)) << "a child held already";
+    EXPECT_EQ(3, root->countChildren());
+    FNode lone;
+    lone.setName("");
+    EXPECT_EQ("", text(lone.getName()));
+}
+
+TEST(FNode, PathsNameTheNodesBelowTheRoot) {
+    Held<FNode> root = rootWith({"A"});
+    FNode* a = root->getChild(0);
+    a->addChild(new FNode("B", nullptr));
+    FNode* b = a->getChild(0);
+    String path;
+    b->getPath(path, nullptr);
+    EXPECT_EQ("A\\B", text(path));
+    root->getPath(path, nullptr);
+    EXPECT_EQ("", text(path));
+    b->getPath(path, a);
+    EXPECT_EQ("B", text(path));
+
+    EXPECT_EQ(b, root->findByPath("A\\B", false));
+    EXPECT_EQ(root.get(), root->findByPath("", true));
+    EXPECT_EQ(nullptr, root->findByPath("", false));
+    EXPECT_EQ(nullptr, root->findByPath("A\\", true));
+    EXPECT_EQ(nullptr, root->findByPath("X\\B", false));
+    EXPECT_TRUE(root->isAncestorOf(b));
+    EXPECT_FALSE(b->isAncestorOf(b));
+    EXPECT_EQ(0, b->getIndexInParent());
+}
+
+TEST(FNode, ChildrenAreInsertedCollectedAndCounted) {
+    Held<FNode> root = rootWith({"A", "C"});
+    EXPECT_TRUE(root->insertChild(new FNode("B", nullptr), 1));
+    auto* late = new FNode("Z", nullptr);
+    EXPECT_FALSE(root->insertChild(late, 9));
+    late->dropReference();
+    EXPECT_TRUE(root->insertChild(new FNode("D", nullptr), -1));
+    root->getChild(0)->addChild(new FNode("A1", nullptr));
+    CmArray collected;
+    root->collectNodes(&collected, true, true);
+    std::string order;
+    for (int32 i = 0; i < collected.getCount(); i++)
+        order += text(static_cast<FNode*>(collected.at(i))->getName()) + " ";
+    EXPECT_EQ("root A1 A B C D ", order);
+    EXPECT_EQ(4, root->countLeaves());
+}
+
+TEST(FNode, ARemovedChildKeepsNoParentLink) {
+    Held<FNode> root = rootWith({"A", "B"});
+    Held<FNode> a(root->getChild(0));
+    a->addReference();
+    Held<FNode> b(root->getChild(1));
+    b->addReference();
+    ASSERT_TRUE(root->removeChild(a.get()));
+    a->dropReference();  // the reference the parent handed back
+    EXPECT_EQ(nullptr, a->getParent());
+    EXPECT_EQ(1, root->countChildren());
+    root.reset();
+    EXPECT_EQ(nullptr, b->getParent()) << "the parent is gone";
+    EXPECT_EQ(-1, b->getIndexInParent());
+}
+
+// A node whose name can be set past the uniqueness rule, as loading does.
+class ForcedNode : public FNode {
+public:
+    void force(const char* newName) { name.assignText8(newName); }
+};
+
+TEST(FNode, RepeatedNamesAreRenamedByMakeChildNamesUnique) {
+    Held<FNode> root = rootWith({"X"});
+    EXPECT_TRUE(root->makeChildNamesUnique());
+    for (const char* name : {"X", "X."}) {
+        auto* repeat = new ForcedNode;
+        root->addChild(repeat);
+        repeat->force(name);
+    }
+    root->getChild(2)->getName().assignText8("X");
+    EXPECT_FALSE(root->makeChildNamesUnique());
+    EXPECT_EQ("X", text(root->getChild(0)->getName()));
+    EXPECT_EQ("X 2", text(root->getChild(1)->getName()));
+    EXPECT_EQ("X 3", text(root->getChild(2)->getName()));
+}
+
+TEST(FNode, SavesAndLoadsItsChildrenThroughAnAttributeTree) {
+    Held<FNode> root = rootWith({"A", "B"});
+    root->getChild(0)->addChild(new FNode("A1", nullptr));
+    Held<FAttributes> tree(new FAttributes);
+    ASSERT_TRUE(root->saveAttributes(*tree));
+    ASSERT_TRUE(FAttributes::convertObjectsForStorage(tree.get()));
+    Held<FNode> loaded(new FNode);
+    ASSERT_TRUE(loaded->loadAttributes(*tree));
+    EXPECT_EQ("root", text(loaded->getName()));
+    ASSERT_EQ(2, loaded->countChildren());
+    EXPECT_EQ("A", text(loaded->getChild(0)->getName()));
+    EXPECT_EQ("B", text(loaded->getChild(1)->getName()));
+    EXPECT_EQ(loaded.get(), loaded->getChild(1)->getParent());
+    EXPECT_NE(nullptr, loaded->findByPath("A\\A1", false));
+}
+
+TEST(FTree, HasNoRootOfItsOwn) {
+    Held<FObject> made(ClassFactory::instance()->createByName("FTree"));
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(nullptr, static_cast<FTree*>(made.get())->getRoot());
+    Held<FObject> node(ClassFactory::instance()->createByName("FNode"));
+    EXPECT_NE(nullptr, node);
+}
+
+}  // namespace
+
+namespace {
+
+// An ID of the names, written in the byte order.
+void writeID(FNodeID& id, int16 order, std::initializer_list<const char*> names) {
+    id.setByteOrder(order);
+    for (const char* name : names) {
+        id.writeInt32(FNodeID::kTag);
+        FString(name).writeToStream(&id);
+    }
+}
+
+TEST(FNodeID, ReadsPathsInEitherByteOrder) {
+    for (int16 order : {FStreamer::kBigEndian, FStreamer::kLittleEndian}) {
+        SCOPED_TRACE(order);
+        FNodeID id;
+        writeID(id, order, {"root", "A", "B"});
+        id.setByteOrder(FStreamer::kBigEndian);
+        String path;
+        ASSERT_TRUE(id.getPath(path, false));
+        EXPECT_EQ("A\\B", text(path));
+        ASSERT_TRUE(id.getPath(path, true));
+        EXPECT_EQ("root\\A\\B", text(path));
+        Held<FNodeID> copy(id.clone());
+        EXPECT_TRUE(copy->isEqual(&id));
+    }
+    FNodeID bad;
+    bad.writeInt32(7);
+    String kept("kept");
+    EXPECT_FALSE(bad.getPath(kept, true));
+    EXPECT_EQ("kept", text(kept));
+}
+
+}  // namespace
