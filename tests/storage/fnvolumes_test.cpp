@@ -43,7 +43,9 @@ const char* kTable =
     "4 1 0:40 / /mnt/share rw - nfs4 server:/export rw\n"
     "5 1 0:41 / /mnt/win rw - cifs //server/share rw\n"
     "6 1 8:2 / /data rw - ext4 /dev/sda2 rw\n"
-    "7 1 0:30 / /data rw - tmpfs tmpfs rw\n";
+    "7 1 0:30 / /data rw - tmpfs tmpfs rw\n"
+    "8 1 8:1 /var/lib/x /etc/hostname rw - ext4 /dev/sda1 rw\n"
+    "9 1 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n";
 
 }  // namespace
 
@@ -60,7 +62,7 @@ TEST(FNVolumes, CollectsTheVolumesOfTheAskedKinds) {
         {4, {"/media/user/USB Stick"}},
         {32, {"/mnt/share", "/mnt/win"}},
         // The kernel's own file systems, and /data as mounted over last.
-        {INT32_MIN, {"/proc", "/data"}},
+        {INT32_MIN, {"/proc", "/data", "/etc/hostname", "/snap/core/1"}},
     };
     for (const Case& c : cases) {
         CmLinkedList list;

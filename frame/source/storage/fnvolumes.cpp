@@ -74,11 +74,15 @@ bool isRemovableDevice(const FNMountEntry& entry) {
 int32 kindOfMount(const FNMountEntry& entry) {
     if (isNetworkType(entry.fsType) || startsWith(entry.source, "//"))
         return 32;
+    if (entry.mountPoint == "/")
+        return 2;
+    // A folder or file mounted elsewhere again (a bind mount) is no volume of
+    // its own, nor is a packed image (squashfs of a loop device).
     bool blockDevice = startsWith(entry.source, "/dev/");
-    if (entry.mountPoint != "/" && !blockDevice)
+    if (!blockDevice || entry.root != "/" || entry.fsType == "squashfs")
         return 0;
-    if (blockDevice && (startsWith(entry.mountPoint, "/media/") ||
-                        startsWith(entry.mountPoint, "/run/media/") || isRemovableDevice(entry)))
+    if (startsWith(entry.mountPoint, "/media/") || startsWith(entry.mountPoint, "/run/media/") ||
+        isRemovableDevice(entry))
         return 4;
     return 2;
 }
