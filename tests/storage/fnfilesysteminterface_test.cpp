@@ -104,13 +104,11 @@ TEST(IFileSystem, AnswersAsTheNativeFileSystem) {
     int32 written = 0;
     char bytes[] = "abc";
     EXPECT_EQ(kResultOk, stream->write(bytes, 3, &written));
-    EXPECT_EQ(0, system->closeFile(stream));
-    stream->dropReference();
+    EXPECT_EQ(0, system->closeFile(stream)) << "closing releases the stream";
     EXPECT_EQ("abc", folder.read("data.bin"));
 
     ASSERT_EQ(0, system->openFile(static_cast<IPath*>(file.get()), 0, &stream));
     system->closeFile(stream);
-    stream->dropReference();
     PathPtr missing = nativePath(folder / "missing.bin");
     stream = reinterpret_cast<IBStream*>(file.get());
     EXPECT_EQ(1, system->openFile(static_cast<IPath*>(missing.get()), 0, &stream));
