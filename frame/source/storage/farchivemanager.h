@@ -10,6 +10,7 @@
 
 namespace Kestrovan {
 
+class CmContainer;
 class FFileIterator;
 class FFileSystem;
 class FPath;
@@ -39,6 +40,14 @@ public:
     virtual bool isArchiveRootText(const ConstString& text) = 0;
     // The archive's own answer for the path; 0 when none is mounted for it.
     virtual int32 archiveQuery(const FPath* path) = 0;
+    // Adds the root path of each mounted archive (new, owned by the list).
+    virtual void collectRoots(CmContainer* list) { (void)list; }
+    // The name of the archive volume that holds the path; false when none.
+    virtual bool getVolumeName(const FPath* path, String& name) {
+        (void)path;
+        (void)name;
+        return false;
+    }
 
 private:
     inline static FArchiveManager* installed = nullptr;

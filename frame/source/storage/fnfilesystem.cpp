@@ -330,26 +330,7 @@ void FNFileSystem::removeVolumeListener(CmObject* listener) {
         volumeListeners->remove(listener);
 }
 
-int32 FNFileSystem::collectVolumes(CmContainer*, int32) {
-    return 0;
-}
-
-int32 FNFileSystem::getVolumeKind(FPath* path) {
-    // Mounted archives are volumes of their own kind.
-    return isArchivePath(path) ? 64 : 0;
-}
-
-const char16* FNFileSystem::getVolumeKindName(int32) {
-    return nullptr;
-}
-
-FNPath* FNFileSystem::getVolumeRoot(FPath*) {
-    return nullptr;
-}
-
-bool FNFileSystem::getFreeSpace(FPath*, int64&, int64*) {
-    return false;
-}
+// The volumes: fnvolumes.cpp.
 
 bool FNFileSystem::isAbsolutePath(FPath* path) {
     if (!path)

@@ -17,6 +17,8 @@
 // (toNativePath); an operation fails (false, null, 0) when that gives none.
 #pragma once
 
+#include <memory>
+
 #include "storage/ffilesystem.h"
 
 namespace Kestrovan {
@@ -124,6 +126,41 @@ public:
     virtual const char16* getVolumeKindName(int32 kind);
     virtual FNPath* getVolumeRoot(FPath* path);
     virtual bool getFreeSpace(FPath* path, int64& freeBytes, int64* totalBytes);
+    // The volume's label, else its mount point's name, else its device's.
+    bool getVolumeName(FPath* path, String& name) override;
+    // The block device of the path's volume ("sda1", "nvme0n1p2"); false for
+    // a volume without one.
+    virtual bool getDiskId(FPath* path, String& id);
+    // The disk that holds that device ("sda", "nvme0n1").
+    virtual bool getWholeDiskId(FPath* path, String& id);
+    // The id up to the end of its first run of digits; an empty id or one
+    // beginning with '/' is taken whole. True.
+    static bool wholeDiskName(const String& id, String& whole);
+    // Posts a copy of a "VolMount" or "VolUnmount" message, with the root
+    // (whose reference it takes over) under "kRootPath", to every volume
+    // listener; false for any other ID.
+    virtual bool broadcastVolumeMessage(const char* messageId, FNPath* root);
+    // Shows the item in the desktop's file manager (its folder opened by the
+    // launcher); false for a missing item or when that cannot be started.
+    virtual bool revealInFinder(FPath* path);
+    // File selectors; see fnfileselector.cpp. Chosen paths carry a reference
+    // for the caller.
+    virtual FNPath* runSaveSelector(const char16* title, CmContainer* types, int32 typeIndex,
+                                    FNPath* initialPath, FObject* customView, int32 option,
+                                    FObject* focusWindow);
+    virtual int32 runMultiFileSelector(const char16* title, CmContainer* results, CmContainer* types,
+                                       int32 typeIndex, FNPath* initialPath, FObject* customView,
+                                       int32 option, FObject* focusWindow);
+    virtual FNPath* runFileSelectorForType(const char16* title, FFileType* type,
+                                           FNPath* initialPath, FObject* customView, int32 option);
+    virtual FNPath* runSaveSelectorForType(const char16* title, FFileType* type,
+                                           FNPath* initialPath, FObject* customView, int32 option,
+                                           FObject* focusWindow);
+    virtual FNPath* selectFolder(const char16* title, FNPath* initialPath);
+    virtual bool lookupDefaultPath(FNPath** ioPath, String& key, CmContainer* types,
+                                   int32 typeIndex);
+    // The IFileSystem2 face for components (fnfilesysteminterface.cpp).
+    int32 getInterface(const FUID& iid, void** obj) override;
     // Writable for this process's real user or group, or for everybody.
     virtual bool isWritable(FPath* path);
     virtual bool reservedPathFlag(FPath* path);
@@ -178,7 +215,18 @@ protected:
 
     FNPath* defaultPath;
     CmLinkedList* volumeListeners;
+    class Interface;
+    struct FaceDeleter {
+        void operator()(Interface* face) const;
+    };
+    std::unique_ptr<Interface, FaceDeleter> componentFace;
     uint32 creator = kNoCreator;
 };
+
+// Runs the file selector for opening one file (see fnfileselector.cpp): the
+// chosen path with a reference for the caller, or null.
+FNPath* runFileSelector(const char16* title, CmContainer* types, int32 typeIndex,
+                        FNPath* initialPath, FObject* customView, int32 option,
+                        FObject* focusWindow);
 
 }  // namespace Kestrovan

@@ -1,0 +1,36 @@
+// MemoryDefaultPool: a defaults store in memory, installed for the life of
+// the object; every group is the one group of texts, and the groups asked
+// for are recorded ("name/version", "+" when they are to be made).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "components/fdefaults.h"
+
+namespace KestrovanTest {
+
+class MemoryDefaults : public Kestrovan::FDefaults {
+public:
+    const char16_t* getString16(const char* key) override {
+        auto found = texts.find(key);
+        return found == texts.end() ? nullptr : found->second.c_str();
+    }
+    void setText(const char* key, const char16_t* value) override { texts[key] = value; }
+    std::map<std::string, std::u16string> texts;
+};
+
+class MemoryDefaultPool : public Kestrovan::FDefaultPool {
+public:
+    MemoryDefaultPool() { setInstance(this); }
+    ~MemoryDefaultPool() override { setInstance(nullptr); }
+    Kestrovan::FDefaults* getGroup(const char* name, int32_t version, bool create) override {
+        asked.push_back(std::string(name) + "/" + std::to_string(version) + (create ? "+" : ""));
+        return &group;
+    }
+    MemoryDefaults group;
+    std::vector<std::string> asked;
+};
+
+}  // namespace KestrovanTest
