@@ -1,12 +1,13 @@
 // Base64 decoding of 1 MB of 7-bit text in place in a String, against a plain
 // table loop over the same characters.
+#include "containers/base64.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "base/fstring.h"
-#include "containers/base64.h"
 
 using namespace Kestrovan;
 

@@ -1,13 +1,14 @@
 // CmArray: appending (doubling against a fixed step) and reading by index and
 // by iterator, against std::vector; sorted insertion by bisection, and
 // merging a sorted container.
+#include "containers/cmarray.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "bench/keyedobject.h"
-#include "containers/cmarray.h"
 
 using namespace Kestrovan;
 using namespace KestrovanBench;

@@ -1,13 +1,14 @@
 // CmBTree: building a tree from scrambled keys, finding every key and taking
 // every key out again, for the order the system uses and a wider one; the
 // same against std::multiset ordered by compare.
+#include "containers/cmbtree.h"
+
 #include <benchmark/benchmark.h>
 
 #include <set>
 #include <vector>
 
 #include "bench/keyedobject.h"
-#include "containers/cmbtree.h"
 
 using namespace Kestrovan;
 using namespace KestrovanBench;

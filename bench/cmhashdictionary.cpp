@@ -2,13 +2,14 @@
 // walked) against the list dictionary (a linear walk), and filling a hash
 // dictionary with and without growth; adding, looking up and removing
 // against std::unordered_map keyed by the same objects.
+#include "containers/cmhashdictionary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unordered_map>
 #include <vector>
 
 #include "containers/cmdictionary.h"
-#include "containers/cmhashdictionary.h"
 
 using namespace Kestrovan;
 

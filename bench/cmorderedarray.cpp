@@ -1,11 +1,12 @@
 // CmOrderedArray: building by sorted insertion, and lookups by bisection
 // against the length of the array.
+#include "containers/cmorderedarray.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench/keyedobject.h"
-#include "containers/cmorderedarray.h"
 
 using namespace Kestrovan;
 using namespace KestrovanBench;

@@ -3,12 +3,12 @@
 // (a matcher without memory of failed positions needs exponential time for
 // it); and a file-name filter against typical names, with and without case,
 // against fnmatch on the same names.
+#include "containers/cmregularexpression.h"
+
 #include <benchmark/benchmark.h>
 #include <fnmatch.h>
 
 #include <string>
-
-#include "containers/cmregularexpression.h"
 
 using namespace Kestrovan;
 

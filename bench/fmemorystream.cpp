@@ -2,6 +2,8 @@
 // in 4096-byte steps), copying a 4 MB stream into another memory stream (one
 // piece) against the same copy from a stream of another class (1024-byte
 // blocks), and reading a text of 100,000 short lines line by line.
+#include "storage/fmemorystream.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "base/fbuffer.h"
 #include "storage/fbufferstream.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

@@ -1,9 +1,9 @@
 // The messenger: an idle delivery pass (nothing posted, no lock taken),
 // posting and delivering one message, and unique posting against a queue
 // that holds messages for other receivers (a walk of the queue).
-#include <benchmark/benchmark.h>
-
 #include "components/fmessenger.h"
+
+#include <benchmark/benchmark.h>
 
 using namespace Kestrovan;
 

@@ -2,12 +2,13 @@
 // one call per value and as one array (FMemoryStream directly, and through an
 // IBStreamer over it), against a plain loop that swaps the bytes itself into
 // a byte vector.
+#include "base/fstreamer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
-#include "base/fstreamer.h"
 #include "storage/fmemorystream.h"
 
 using namespace Kestrovan;

@@ -1,14 +1,14 @@
 // Widening and narrowing Latin text in place, against calling iconv directly
 // on the same bytes: 1 MB in one text, and 1 MB in short texts of 8 to 4096
 // bytes; comparing texts ignoring case, against strcasecmp.
+#include "base/fstring.h"
+
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <strings.h>
 
 #include <string>
 #include <vector>
-
-#include "base/fstring.h"
 
 using namespace Kestrovan;
 
@@ -32,7 +32,7 @@ const std::string& latinText() {
 }
 
 void runIconvIn(benchmark::State& state, const char* to, const char* from, const char* input,
-              size_t inputSize, size_t outputSize) {
+                size_t inputSize, size_t outputSize) {
     iconv_t descriptor = iconv_open(to, from);
     std::vector<char> output(outputSize);
     for (auto _ : state) {
@@ -162,7 +162,7 @@ void IconvNarrow(benchmark::State& state) {
     String wide(latinText().c_str());
     wide.widen(1252);
     runIconvIn(state, "CP1252", "UTF-16LE", reinterpret_cast<const char*>(wide.chars16()),
-             kTextSize * 2, kTextSize + 1);
+               kTextSize * 2, kTextSize + 1);
 }
 BENCHMARK(IconvNarrow)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,10 @@
 // Base64 text from outside (attribute values, settings) decoded in place.
+#include "containers/base64.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "base/fstring.h"
-#include "containers/base64.h"
 
 using namespace Kestrovan;
 

@@ -77,8 +77,7 @@ TEST(FObject, ManyThreadsEndWithOneDestruction) {
                 probe->dropReference();
             }
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(0, destroyed);
     EXPECT_EQ(1, probe->getReferenceCount());
     probe->dropReference();
@@ -154,7 +153,8 @@ public:
     int32 queueDeferredChange(FUnknown* o, int32 m) override { return log("queue", o, nullptr, m); }
 
     int32 log(const char* what, FUnknown* o, IDependent* d, int32 m) {
-        calls.push_back(std::string(what) + (o ? " o" : "") + (d ? " d" : "") + " " + std::to_string(m));
+        calls.push_back(std::string(what) + (o ? " o" : "") + (d ? " d" : "") + " " +
+                        std::to_string(m));
         return 0;
     }
     std::vector<std::string> calls;

@@ -31,7 +31,9 @@ void runMainLoop(double seconds) {
 
 }  // namespace
 
-TEST(Timer, CreateWithoutCallbackAnswersNull) { EXPECT_EQ(nullptr, Timer::create(nullptr, 16)); }
+TEST(Timer, CreateWithoutCallbackAnswersNull) {
+    EXPECT_EQ(nullptr, Timer::create(nullptr, 16));
+}
 
 TEST(Timer, FiresEveryPeriodOnTheMainThread) {
     CountingCallback callback;

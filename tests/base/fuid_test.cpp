@@ -48,8 +48,8 @@ TEST(FUID, HexTextReadsEitherCaseAndRefusesWrongLengths) {
     ASSERT_TRUE(id.fromHexText("0123456789abcdeffedcba9876543210"));
     EXPECT_EQ(FUID(kSample), id);
 
-    for (const char* bad : {"0123456789ABCDEFFEDCBA987654321", "0123456789ABCDEFFEDCBA98765432100", "",
-                            static_cast<const char*>(nullptr)}) {
+    for (const char* bad : {"0123456789ABCDEFFEDCBA987654321", "0123456789ABCDEFFEDCBA98765432100",
+                            "", static_cast<const char*>(nullptr)}) {
         FUID unchanged(kSample);
         EXPECT_FALSE(unchanged.fromHexText(bad));
         EXPECT_EQ(FUID(kSample), unchanged);

@@ -83,8 +83,16 @@ TEST(Base64, DecoderRefusesMalformedText) {
         "w6k=",  // UTF-8 of e-acute: bytes above 127
         // Faults in whole groups, at each place of the group and in a later
         // group than the first.
-        ".WJj", "Y.Jj", "YW.j", "YWJ.", "YWJjYWJj\xC3WJj", "YWJjYWJjYW\x7Fj",
-        "gAAA", "AIAA", "AACA", "YWJjYWJjAACAYQ==",
+        ".WJj",
+        "Y.Jj",
+        "YW.j",
+        "YWJ.",
+        "YWJjYWJj\xC3WJj",
+        "YWJjYWJjYW\x7Fj",
+        "gAAA",
+        "AIAA",
+        "AACA",
+        "YWJjYWJjAACAYQ==",
     };
     for (const char* malformed : cases) {
         String text(malformed);

@@ -54,7 +54,9 @@ struct ShapeCase {
     Levels levels;
 };
 
-void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CmBTreeShape : public CmBTreeTest, public ::testing::WithParamInterface<ShapeCase> {};
 

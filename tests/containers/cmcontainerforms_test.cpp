@@ -8,11 +8,11 @@
 
 #include "base/classfactory.h"
 #include "containers/cmdlinkedlist.h"
-#include "containers/iptr.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmorderedarray.h"
 #include "containers/cmqueue.h"
 #include "containers/cmstack.h"
+#include "containers/iptr.h"
 #include "support/countedobject.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"

@@ -17,8 +17,7 @@ std::map<std::string, CFBundleObject*>& bundles() {
 }
 
 std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
@@ -88,7 +87,9 @@ void CFBundleUnloadExecutable(CFBundleRef bundle) {
     bundle->handle = nullptr;
 }
 
-Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) { return bundle && bundle->handle; }
+Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) {
+    return bundle && bundle->handle;
+}
 
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
     if (!bundle || !bundle->handle || !functionName)

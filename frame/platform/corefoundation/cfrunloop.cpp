@@ -48,7 +48,9 @@ struct CFRunLoopObject : CFTypeObject {
 
 namespace {
 
-bool isMainThread() { return syscall(SYS_gettid) == getpid(); }
+bool isMainThread() {
+    return syscall(SYS_gettid) == getpid();
+}
 
 CFRunLoopObject* mainLoop() {
     // Lives as long as the process: timers may be scheduled on it from any
@@ -88,7 +90,9 @@ void waitForCallout(CFRunLoopObject* loop, CFRunLoopTimerObject* timer,
 
 }  // namespace
 
-CFRunLoopRef CFRunLoopGetMain() { return mainLoop(); }
+CFRunLoopRef CFRunLoopGetMain() {
+    return mainLoop();
+}
 
 CFRunLoopRef CFRunLoopGetCurrent() {
     if (isMainThread())
@@ -98,7 +102,8 @@ CFRunLoopRef CFRunLoopGetCurrent() {
     return tThreadLoop.loop;
 }
 
-int32_t CFRunLoopRunInMode(CFRunLoopMode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
+int32_t CFRunLoopRunInMode(CFRunLoopMode, CFTimeInterval seconds,
+                           Boolean returnAfterSourceHandled) {
     CFRunLoopObject* loop = CFRunLoopGetCurrent();
     const CFAbsoluteTime deadline = CFAbsoluteTimeGetCurrent() + std::max(seconds, 0.0);
     for (;;) {
@@ -121,8 +126,7 @@ int32_t CFRunLoopRunInMode(CFRunLoopMode, CFTimeInterval seconds, Boolean return
             }
         }
         bool handled = !blocks.empty();
-        for (auto& block : blocks)
-            block();
+        for (auto& block : blocks) block();
 
         for (CFRunLoopTimerObject* timer : due) {
             bool fire = false;
@@ -261,7 +265,9 @@ void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
     }
 }
 
-Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) { return timer && timer->valid; }
+Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
+    return timer && timer->valid;
+}
 
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer) {
     CFRunLoopObject* loop = timer ? timer->loop.load() : nullptr;

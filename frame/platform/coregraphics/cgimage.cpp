@@ -228,7 +228,7 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
 }
 
 CGContextRef CGStandIn::createSurfaceContext(cairo_surface_t* surface, size_t width,
-                                            size_t height) {
+                                             size_t height) {
     if (!surface)
         return nullptr;
     auto* context = new CGContextObject;

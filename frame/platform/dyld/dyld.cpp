@@ -14,4 +14,6 @@ NSSymbol NSLookupSymbolInImage(const mach_header* image, const char* symbolName,
     return dlsym(const_cast<mach_header*>(image), symbolName + 1);
 }
 
-void* NSAddressOfSymbol(NSSymbol symbol) { return const_cast<void*>(symbol); }
+void* NSAddressOfSymbol(NSSymbol symbol) {
+    return const_cast<void*>(symbol);
+}

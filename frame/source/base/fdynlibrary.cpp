@@ -28,8 +28,7 @@ String folderOf(const ConstString& path) {
     String folder(path);
     const char16* chars = folder.chars16();
     int32 cut = folder.length();
-    while (cut > 0 && chars[cut - 1] != u'/')
-        cut--;
+    while (cut > 0 && chars[cut - 1] != u'/') cut--;
     folder.eraseRange(cut);
     return folder;
 }
@@ -90,9 +89,8 @@ std::vector<String> candidatesFor(const String& path) {
 CFBundleRef loadBundle(const String& path) {
     String chars(path);
     const char16* text = chars.chars16();
-    CFStringRef string = CFStringCreateWithCharacters(kCFAllocatorDefault,
-                                                      reinterpret_cast<const UniChar*>(text),
-                                                      chars.length());
+    CFStringRef string = CFStringCreateWithCharacters(
+        kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text), chars.length());
     if (!string)
         return nullptr;
     CFBundleRef bundle = nullptr;
@@ -170,11 +168,12 @@ void* FDynLibrary::findFunction(const char* name) {
     if (!loaded || !name)
         return nullptr;
     if (isBundle) {
-        CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, name,
-                                                       kCFStringEncodingASCII);
+        CFStringRef string =
+            CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingASCII);
         if (!string)
             return nullptr;
-        void* function = CFBundleGetFunctionPointerForName(static_cast<CFBundleRef>(handle), string);
+        void* function =
+            CFBundleGetFunctionPointerForName(static_cast<CFBundleRef>(handle), string);
         CFRelease(string);
         return function;
     }

@@ -37,9 +37,13 @@ int32 atomicAdd(int32& value, int32 amount) {
     return OSAtomicAdd32Barrier(amount, &value) - amount;
 }
 
-int32 atomicIncrement(int32& value) { return atomicAdd(value, 1); }
+int32 atomicIncrement(int32& value) {
+    return atomicAdd(value, 1);
+}
 
-int32 atomicDecrement(int32& value) { return atomicAdd(value, -1); }
+int32 atomicDecrement(int32& value) {
+    return atomicAdd(value, -1);
+}
 
 FObject::FObject() : refCount(1) {}
 
@@ -55,7 +59,9 @@ int32 FObject::getInterface(const FUID& id, void** obj) {
     return kNoInterface;
 }
 
-int32 FObject::addReference() { return atomicIncrement(refCount) + 1; }
+int32 FObject::addReference() {
+    return atomicIncrement(refCount) + 1;
+}
 
 int32 FObject::dropReference() {
     int32 before = atomicDecrement(refCount);
@@ -69,9 +75,13 @@ int32 FObject::dropReference() {
 
 void FObject::dependencyChanged(FUnknown*, int32) {}
 
-const char* FObject::getClassName() const { return kClassName; }
+const char* FObject::getClassName() const {
+    return kClassName;
+}
 
-bool FObject::isExactClass(const char* name) const { return isOfClass(name, false); }
+bool FObject::isExactClass(const char* name) const {
+    return isOfClass(name, false);
+}
 
 bool FObject::isOfClass(const char* name, bool) const {
     return name && std::strcmp(name, kClassName) == 0;
@@ -116,8 +126,7 @@ void FObject::registerSingleton(FObject** cell) {
     if (list.count == list.capacity) {
         int32 capacity = list.capacity + 10;
         FObject*** cells = new FObject**[capacity];
-        for (int32 i = 0; i < list.count; i++)
-            cells[i] = list.cells[i];
+        for (int32 i = 0; i < list.count; i++) cells[i] = list.cells[i];
         delete[] list.cells;
         list.cells = cells;
         list.capacity = capacity;
@@ -145,11 +154,17 @@ void FObject::releaseSingletons() {
     delete list;
 }
 
-bool FObject::isTerminating() { return gTerminating; }
+bool FObject::isTerminating() {
+    return gTerminating;
+}
 
-IUpdateHandler* FObject::getUpdateHandler() { return gUpdateHandler; }
+IUpdateHandler* FObject::getUpdateHandler() {
+    return gUpdateHandler;
+}
 
-void FObject::setUpdateHandler(IUpdateHandler* handler) { gUpdateHandler = handler; }
+void FObject::setUpdateHandler(IUpdateHandler* handler) {
+    gUpdateHandler = handler;
+}
 
 FObject* FObject::unknownToObject(FUnknown* unknown) {
     void* result = nullptr;

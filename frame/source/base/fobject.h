@@ -19,17 +19,21 @@ int32 atomicDecrement(int32& value);
 
 // Declares a class's name and its class-name tests: true for its own name and,
 // with the bases flag, whatever its direct base answers.
-#define FCLASS(ClassName, BaseClass)                                                 \
-public:                                                                              \
-    static constexpr const char* kClassName = #ClassName;                            \
-    const char* getClassName() const override { return #ClassName; }                 \
-    bool isExactClass(const char* name) const override { return isOfClass(name, false); } \
-    bool isOfClass(const char* name, bool bases) const override {                    \
-        if (!name)                                                                   \
-            return false;                                                            \
-        if (std::strcmp(name, #ClassName) == 0)                                      \
-            return true;                                                             \
-        return bases && BaseClass::isOfClass(name, true);                            \
+#define FCLASS(ClassName, BaseClass)                              \
+public:                                                           \
+    static constexpr const char* kClassName = #ClassName;         \
+    const char* getClassName() const override {                   \
+        return #ClassName;                                        \
+    }                                                             \
+    bool isExactClass(const char* name) const override {          \
+        return isOfClass(name, false);                            \
+    }                                                             \
+    bool isOfClass(const char* name, bool bases) const override { \
+        if (!name)                                                \
+            return false;                                         \
+        if (std::strcmp(name, #ClassName) == 0)                   \
+            return true;                                          \
+        return bases && BaseClass::isOfClass(name, true);         \
     }
 
 class FObject : public IDependent {

@@ -223,8 +223,7 @@ bool FStreamer::readValues(T* values, int32 count) {
         // and the rest follow in pieces again.
         uint8* value = bytes + size_t(whole) * kSize;
         int32 part = static_cast<int32>(got % kSize);
-        if (whole == 0 ||
-            (part && readRaw(value + part, kSize - part) != kSize - part)) {
+        if (whole == 0 || (part && readRaw(value + part, kSize - part) != kSize - part)) {
             std::memset(value, 0, kSize);
             return false;
         }

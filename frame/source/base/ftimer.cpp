@@ -25,7 +25,9 @@ MacPlatformTimer::MacPlatformTimer(ITimerCallback* callback, uint32 period)
         CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopCommonModes);
 }
 
-MacPlatformTimer::~MacPlatformTimer() { stop(); }
+MacPlatformTimer::~MacPlatformTimer() {
+    stop();
+}
 
 void MacPlatformTimer::stop() {
     if (!timer)

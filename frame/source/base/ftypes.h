@@ -16,7 +16,7 @@ typedef uint32_t uint32;
 typedef int64_t int64;
 typedef uint64_t uint64;
 typedef unsigned char uchar;
-typedef char16_t char16;   // 16-bit text is UTF-16, never wchar_t
+typedef char16_t char16;  // 16-bit text is UTF-16, never wchar_t
 
 namespace Kestrovan {
 

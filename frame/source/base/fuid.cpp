@@ -18,9 +18,13 @@ FUID::FUID(const void* bytes) : data{} {
         std::memcpy(data, bytes, sizeof(data));
 }
 
-void FUID::copyFrom(const FUID& other) { std::memcpy(data, other.data, sizeof(data)); }
+void FUID::copyFrom(const FUID& other) {
+    std::memcpy(data, other.data, sizeof(data));
+}
 
-void FUID::fromBytes(const void* bytes) { std::memcpy(data, bytes, sizeof(data)); }
+void FUID::fromBytes(const void* bytes) {
+    std::memcpy(data, bytes, sizeof(data));
+}
 
 bool FUID::makeNew() {
     CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
@@ -54,8 +58,7 @@ void FUID::toHexText(char* buffer) const {
     if (!buffer)
         return;
     buffer[0] = 0;
-    for (int i = 0; i < 16; i++)
-        std::snprintf(buffer + 2 * i, 3, "%02X", data[i]);
+    for (int i = 0; i < 16; i++) std::snprintf(buffer + 2 * i, 3, "%02X", data[i]);
 }
 
 namespace {
@@ -75,17 +78,15 @@ uint8 scanHexPair(const char* pair) {
 bool FUID::fromHexText(const char* text) {
     if (!text || std::strlen(text) != 32)
         return false;
-    for (int i = 0; i < 16; i++)
-        data[i] = scanHexPair(text + 2 * i);
+    for (int i = 0; i < 16; i++) data[i] = scanHexPair(text + 2 * i);
     return true;
 }
 
 int32 FUID::toRegistryText(char* buffer) const {
     char hex[33];
     toHexText(hex);
-    std::string groups[5] = {std::string(hex, 8), std::string(hex + 8, 4),
-                             std::string(hex + 12, 4), std::string(hex + 16, 4),
-                             std::string(hex + 20, 12)};
+    std::string groups[5] = {std::string(hex, 8), std::string(hex + 8, 4), std::string(hex + 12, 4),
+                             std::string(hex + 16, 4), std::string(hex + 20, 12)};
     return std::snprintf(buffer, 39, "{%s-%s-%s-%s-%s}", groups[0].c_str(), groups[1].c_str(),
                          groups[2].c_str(), groups[3].c_str(), groups[4].c_str());
 }
@@ -94,8 +95,7 @@ bool FUID::fromRegistryText(const char* text) {
     static const int positions[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
     if (!text || std::strlen(text) != 38)
         return false;
-    for (int i = 0; i < 16; i++)
-        data[i] = scanHexPair(text + positions[i]);
+    for (int i = 0; i < 16; i++) data[i] = scanHexPair(text + positions[i]);
     return true;
 }
 
@@ -104,10 +104,18 @@ int32 FUID::printDebug(char* buffer, int32 style) const {
     toWords(w1, w2, w3, w4);
     const char* format;
     switch (style) {
-        case 0: format = "INLINE_UID (0x%08X, 0x%08X, 0x%08X, 0x%08X)"; break;
-        case 1: format = "DECLARE_UID (0x%08X, 0x%08X, 0x%08X, 0x%08X)"; break;
-        case 2: format = "FUID (0x%08X, 0x%08X, 0x%08X, 0x%08X)"; break;
-        default: format = "DECLARE_CLASS_IID (Interface, 0x%08X, 0x%08X, 0x%08X, 0x%08X)"; break;
+        case 0:
+            format = "INLINE_UID (0x%08X, 0x%08X, 0x%08X, 0x%08X)";
+            break;
+        case 1:
+            format = "DECLARE_UID (0x%08X, 0x%08X, 0x%08X, 0x%08X)";
+            break;
+        case 2:
+            format = "FUID (0x%08X, 0x%08X, 0x%08X, 0x%08X)";
+            break;
+        default:
+            format = "DECLARE_CLASS_IID (Interface, 0x%08X, 0x%08X, 0x%08X, 0x%08X)";
+            break;
     }
     if (buffer)
         return std::snprintf(buffer, 80, format, w1, w2, w3, w4);

@@ -32,8 +32,7 @@ void VariantValue::copyFrom(const VariantValue& other) {
         type |= kOwner;
     } else if ((other.type & kString16) && other.string16) {
         size_t units = 0;
-        while (other.string16[units])
-            units++;
+        while (other.string16[units]) units++;
         units++;  // the terminator
         string16 = static_cast<char16*>(std::malloc(units * sizeof(char16)));
         if (!string16) {

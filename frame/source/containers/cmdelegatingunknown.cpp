@@ -3,8 +3,8 @@
 #include "components/fcomponentregistry.h"
 #include "components/fmodulebase.h"
 #include "containers/cmuid.h"
-#include "containers/iptr.h"
 #include "containers/ipersistent.h"
+#include "containers/iptr.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "base/fstring.h"
-#include "containers/cmobject.h"
 #include "base/rect.h"
+#include "containers/cmobject.h"
 #include "storage/fmessagereceiverpart.h"
 
 namespace Kestrovan {

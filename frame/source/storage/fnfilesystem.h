@@ -148,9 +148,9 @@ public:
     virtual FNPath* runSaveSelector(const char16* title, CmContainer* types, int32 typeIndex,
                                     FNPath* initialPath, FObject* customView, int32 option,
                                     FObject* focusWindow);
-    virtual int32 runMultiFileSelector(const char16* title, CmContainer* results, CmContainer* types,
-                                       int32 typeIndex, FNPath* initialPath, FObject* customView,
-                                       int32 option, FObject* focusWindow);
+    virtual int32 runMultiFileSelector(const char16* title, CmContainer* results,
+                                       CmContainer* types, int32 typeIndex, FNPath* initialPath,
+                                       FObject* customView, int32 option, FObject* focusWindow);
     virtual FNPath* runFileSelectorForType(const char16* title, FFileType* type,
                                            FNPath* initialPath, FObject* customView, int32 option);
     virtual FNPath* runSaveSelectorForType(const char16* title, FFileType* type,

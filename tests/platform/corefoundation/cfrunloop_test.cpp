@@ -33,7 +33,7 @@ TEST(CFRunLoop, RepeatingTimerFiresEveryPeriodWhileTheLoopRuns) {
     CFRunLoopTimerRef timer = makeTimer(counter, 0.01, 0.01);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
     EXPECT_EQ(kCFRunLoopRunTimedOut, CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false));
-    EXPECT_GE(counter.fired, 3);   // 20 ideally; a loaded machine fires fewer
+    EXPECT_GE(counter.fired, 3);  // 20 ideally; a loaded machine fires fewer
     EXPECT_LE(counter.fired, 21);
     EXPECT_TRUE(counter.onCreatorThread);
     CFRunLoopTimerInvalidate(timer);
@@ -140,8 +140,7 @@ TEST(CFRunLoop, RemovingFromAnotherThreadWaitsForARunningCallout) {
     CFRunLoopAddTimer(loop, timer, kCFRunLoopCommonModes);
     bool calloutDoneWhenRemoved = false;
     std::thread remover([&] {
-        while (!slow.inCallout)
-            std::this_thread::yield();
+        while (!slow.inCallout) std::this_thread::yield();
         CFRunLoopRemoveTimer(loop, timer, kCFRunLoopCommonModes);
         calloutDoneWhenRemoved = slow.finished;
     });

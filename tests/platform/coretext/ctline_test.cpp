@@ -1,5 +1,4 @@
 #include "coretext/ctline.h"
-#include "support/fontconfigleaks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "coregraphics/cgimage.h"
+#include "support/fontconfigleaks.h"
 
 namespace {
 
