@@ -345,4 +345,45 @@ TEST_F(FBinArchiveTest, AReferenceInsideItsOwnInstanceFailsTheRead) {
     EXPECT_TRUE(read(form)) << "a reference to another, finished instance";
 }
 
+// The instance that holds a nested instance holds what that one refers to:
+// a reference from the inner state back to the outer instance is a ring too.
+TEST_F(FBinArchiveTest, AReferenceFromANestedInstanceToItsHolderFailsTheRead) {
+    Bytes toOuter;
+    put64(toOuter, 5);
+    Bytes innerState = objectEntry(21, toOuter);
+    Bytes inner;
+    putKey(inner, "CountedObject");
+    put64(inner, 6);
+    inner.insert(inner.end(), innerState.begin(), innerState.end());
+    Bytes outerState = objectEntry(20, inner);
+    Bytes outer;
+    putKey(outer, "CountedObject");
+    put64(outer, 5);
+    outer.insert(outer.end(), outerState.begin(), outerState.end());
+    EXPECT_FALSE(read(objectEntry(20, outer)));
+
+    // The other way round, outer state to inner instance, holds no ring.
+    Bytes toInner;
+    put64(toInner, 6);
+    Bytes lone;
+    putKey(lone, "CountedObject");
+    put64(lone, 6);
+    put32(lone, 0);
+    Bytes both;
+    put32(both, 2);
+    putKey(both, "a");
+    put16(both, 2);
+    put16(both, 20);
+    both.insert(both.end(), lone.begin(), lone.end());
+    putKey(both, "b");
+    put16(both, 2);
+    put16(both, 21);
+    both.insert(both.end(), toInner.begin(), toInner.end());
+    Bytes holder;
+    putKey(holder, "CountedObject");
+    put64(holder, 5);
+    holder.insert(holder.end(), both.begin(), both.end());
+    EXPECT_TRUE(read(objectEntry(20, holder)));
+}
+
 }  // namespace

@@ -639,6 +639,10 @@ FXmlInstance* FBinArchive::readInstance(FXmlObjectTable& table,
     if (!stream->readUInt64(id))
         return nullptr;
     auto* state = new FAttributes;
+    // An instance read inside another's state is held by it: the ring check
+    // of the references must see that tie as well.
+    if (!openInstances.empty())
+        ties.emplace_back(openInstances.back(), id);
     openInstances.push_back(id);
     bool read = readNested(state, table, references);
     openInstances.pop_back();

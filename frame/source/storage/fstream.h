@@ -86,6 +86,7 @@ public:
     bool copyAllFrom(FStream* source);
     // True when both streams, each rewound first, hold the same bytes.
     bool compare(FStream* other);
+    using CmObject::compare;
     // The bytes between the position and the end, the position kept; -1 when
     // the stream cannot tell. For checking a count read from the stream
     // before it is trusted.
