@@ -18,18 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PPulsarbrickFirmware firmware;
         if (!firmware.loadStream(stream, form))
             continue;
-        // Every byte of the images is there.
+        if (!firmware.isValid())
+            __builtin_trap();
+        // A part is there exactly when its flag says so, and every byte of
+        // it can be read.
         uint32 sum = 0;
         for (int32 part = 0; part < 2; part++) {
+            uint32 flag = part == 0 ? PPulsarbrickFirmware::kSoftwarePresent
+                                    : PPulsarbrickFirmware::kHardwarePresent;
             const uint8* bytes = nullptr;
             int32 count = 0;
-            if (firmware.getPartData(part, &bytes, &count))
-                for (int32 i = 0; i < count; i++) sum += bytes[i];
+            bool present = firmware.getPartData(part, &bytes, &count);
+            if (present != ((firmware.getFlags() & flag) != 0) || (present && count < 1))
+                __builtin_trap();
+            for (int32 i = 0; present && i < count; i++) sum += bytes[i];
         }
-        for (int32 record = 0; record < PPulsarbrickFirmware::kRecordCount; record++)
-            sum += firmware.getVersion(record).getDay();
-        static volatile uint32 sink;
-        sink = sum;
+        asm volatile("" : : "r"(sum));
     }
     return 0;
 }

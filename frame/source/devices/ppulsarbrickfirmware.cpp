@@ -65,7 +65,7 @@ FObject* PPulsarbrickFirmware::create() {
 PPulsarbrickFirmware::PPulsarbrickFirmware() = default;
 
 PPulsarbrickFirmware::PPulsarbrickFirmware(const FNPath* source) {
-    load(source);
+    loadPath(source);
 }
 
 PPulsarbrickFirmware::~PPulsarbrickFirmware() {
@@ -112,7 +112,7 @@ void PPulsarbrickFirmware::fail() {
     }
 }
 
-void PPulsarbrickFirmware::load(const FNPath* source) {
+void PPulsarbrickFirmware::loadPath(const FNPath* source) {
     if (!source)
         return;
     path = new FNPath(*source);

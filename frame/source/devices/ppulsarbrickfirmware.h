@@ -152,7 +152,7 @@ public:
 
 private:
     // Steps of a load.
-    void load(const FNPath* source);
+    void loadPath(const FNPath* source);
     bool readForm(const ConstString& extension);
     bool readChunkFile();
     bool readSoftwareImage();
