@@ -1,0 +1,90 @@
+// The seed files of the firmware fuzz targets (fuzz/corpus/firmwarefile/ and
+// fuzz/corpus/pulsarbrickreply/), made by the test's file builder and the
+// message builder. Each seed is checked to read back as its target reads it;
+// with KESTROVAN_FUZZ_SEEDS naming a folder, the seeds are also written
+// there, one folder per target:
+//
+//     KESTROVAN_FUZZ_SEEDS=fuzz/corpus build/tests/devices_tests
+//     --gtest_filter='FirmwareFuzzSeeds.*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devices/ppulsarbrickfirmware.h"
+#include "devices/ppulsarbricksysex.h"
+#include "storage/fmemorystream.h"
+#include "support/firmwarefiles.h"
+
+using namespace Kestrovan;
+using KestrovanTest::FirmwareBytes;
+using KestrovanTest::FirmwareFile;
+
+namespace {
+
+void keep(const char* target, const char* name, const FirmwareBytes& bytes) {
+    const char* folder = std::getenv("KESTROVAN_FUZZ_SEEDS");
+    if (!folder)
+        return;
+    std::filesystem::path dir = std::filesystem::path(folder) / target;
+    std::filesystem::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << name;
+}
+
+uint32 flagsOf(const FirmwareBytes& bytes, const char* form) {
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    PPulsarbrickFirmware firmware;
+    firmware.loadStream(stream, form);
+    return firmware.getFlags();
+}
+
+TEST(FirmwareFuzzSeeds, ChunkFiles) {
+    constexpr uint32 kAll = PPulsarbrickFirmware::kOpen | PPulsarbrickFirmware::kValid |
+                            PPulsarbrickFirmware::kSoftwarePresent |
+                            PPulsarbrickFirmware::kHardwarePresent;
+    FirmwareBytes complete =
+        FirmwareFile::complete(FirmwareFile::pattern(40, 1), FirmwareFile::pattern(20, 2)).bytes();
+    EXPECT_EQ(flagsOf(complete, "chf"), kAll);
+    keep("firmwarefile", "complete", complete);
+
+    FirmwareFile reordered;
+    reordered.hardware(FirmwareFile::pattern(9, 3))
+        .revision({1, 2, 3, 4, 5}, {}, {6, 7, 8, 9, 10})
+        .container()
+        .software(FirmwareFile::pattern(15, 4), FirmwareFile::kWrongSum);
+    EXPECT_EQ(flagsOf(reordered.bytes(), "chf"), PPulsarbrickFirmware::kOpen |
+                                                     PPulsarbrickFirmware::kValid |
+                                                     PPulsarbrickFirmware::kHardwarePresent);
+    keep("firmwarefile", "reordered", reordered.bytes());
+
+    FirmwareBytes image = FirmwareFile::softwareImage(192, 1, 2, 0x75, 0x31);
+    EXPECT_NE(flagsOf(image, "bin") & PPulsarbrickFirmware::kValid, 0u);
+    keep("firmwarefile", "software-image", image);
+}
+
+TEST(FirmwareFuzzSeeds, Replies) {
+    FirmwareBytes acknowledgement = {0xF0, 0x7E, 0x00, 0x7F, 0xF7};
+    FirmwareBytes payload = {0x05, 0x02, 0x01, 0x09, 0x38, 0x27, 0x03, 0x04, 0xF2, 0x31};
+    FirmwareBytes version = {0xF0, 0x7E, 0x10, 0x21, 0x00};
+    FirmwareBytes body(16);
+    body.resize(packSevenBit(payload.data(), 10, body.data(), 16));
+    version.insert(version.end(), body.begin(), body.end());
+    version.push_back(0xF7);
+
+    PPulsarbrickReply reply;
+    EXPECT_EQ(reply.decode(acknowledgement[0], acknowledgement.data(), 5),
+              PPulsarbrickReply::kAcknowledgement);
+    EXPECT_EQ(reply.decode(version[0], version.data(), static_cast<int64>(version.size())),
+              PPulsarbrickReply::kVersionReply);
+    keep("pulsarbrickreply", "acknowledgement", acknowledgement);
+    keep("pulsarbrickreply", "version-reply", version);
+}
+
+}  // namespace
