@@ -38,6 +38,7 @@ NSEvent* NSApplication::nextEventMatchingMask(unsigned long long mask, NSDate* l
     const double until = limit ? limit->seconds() : NSDate::now();
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     for (;;) {
+        NSGetWindowBackend()->pollEvents();
         double nextTimer = loop->runDue(mode ? mode : NSDefaultRunLoopMode);
         updateWindows();
         {
@@ -188,6 +189,12 @@ void NSApplication::updateWindows() {
     for (NSWindow* window : list)
         if (window->isVisible())
             window->displayIfNeeded();
+}
+
+void NSApplication::setKeyWindow(NSWindow* window) {
+    key = window;
+    if (window)
+        NSGetWindowBackend()->windowBecameKey(window);
 }
 
 void NSApplication::addWindow(NSWindow* window) {

@@ -73,7 +73,7 @@ public:
     // For the windows.
     void addWindow(NSWindow* window);
     void removeWindow(NSWindow* window);
-    void setKeyWindow(NSWindow* window) { key = window; }
+    void setKeyWindow(NSWindow* window);
     void setMainWindow(NSWindow* window) { main = window; }
     size_t queuedCount();
 

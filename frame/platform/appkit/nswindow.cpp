@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsscreen.h"
@@ -53,9 +54,47 @@ void NSWindow::makeBuffer() {
     context = CGStandIn::createSurfaceContext(surface, size_t(w), size_t(h));
 }
 
+void NSWindow::setLevel(NSInteger level) {
+    if (level == windowLevel)
+        return;
+    windowLevel = level;
+    if (visible)
+        NSGetWindowBackend()->windowOrdered(this);
+}
+
+void NSWindow::setTitle(const std::string& text) {
+    title = text;
+    NSGetWindowBackend()->windowTitleChanged(this);
+}
+
 void NSWindow::notify(const char* name) {
+    if (NSWindowDelegate* d = windowDelegate) {
+        static const struct {
+            const char* name;
+            void (NSWindowDelegate::*method)(NSWindow*);
+        } calls[] = {
+            {"NSWindowWillCloseNotification", &NSWindowDelegate::windowWillClose},
+            {"NSWindowDidBecomeKeyNotification", &NSWindowDelegate::windowDidBecomeKey},
+            {"NSWindowDidResignKeyNotification", &NSWindowDelegate::windowDidResignKey},
+            {"NSWindowDidBecomeMainNotification", &NSWindowDelegate::windowDidBecomeMain},
+            {"NSWindowDidResignMainNotification", &NSWindowDelegate::windowDidResignMain},
+            {"NSWindowDidMoveNotification", &NSWindowDelegate::windowDidMove},
+            {"NSWindowDidResizeNotification", &NSWindowDelegate::windowDidResize},
+            {"NSWindowDidMiniaturizeNotification", &NSWindowDelegate::windowDidMiniaturize},
+            {"NSWindowDidDeminiaturizeNotification", &NSWindowDelegate::windowDidDeminiaturize},
+        };
+        for (const auto& call : calls)
+            if (std::strcmp(call.name, name) == 0)
+                (d->*call.method)(this);
+    }
     auto list = observers;
     for (auto& observer : list) observer(name, this);
+}
+
+void NSWindow::performClose() {
+    if (windowDelegate && !windowDelegate->windowShouldClose(this))
+        return;
+    close();
 }
 
 void NSWindow::setFrame(NSRect frame, bool displayNow) {

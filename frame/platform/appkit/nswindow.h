@@ -30,6 +30,27 @@ enum : NSInteger {
     NSPopUpMenuWindowLevel = 101,
 };
 
+class NSWindow;
+
+// The window's delegate: told of what happens to the window and asked
+// before it closes. It is not retained by the window.
+class NSWindowDelegate {
+public:
+    virtual ~NSWindowDelegate() = default;
+    virtual bool windowShouldClose(NSWindow*) { return true; }
+    virtual void windowWillClose(NSWindow*) {}
+    virtual void windowDidBecomeKey(NSWindow*) {}
+    virtual void windowDidResignKey(NSWindow*) {}
+    virtual void windowDidBecomeMain(NSWindow*) {}
+    virtual void windowDidResignMain(NSWindow*) {}
+    virtual void windowDidMove(NSWindow*) {}
+    virtual void windowDidResize(NSWindow*) {}
+    virtual void windowDidMiniaturize(NSWindow*) {}
+    virtual void windowDidDeminiaturize(NSWindow*) {}
+    // The frame size a live resize may take (frame sizes).
+    virtual NSSize windowWillResizeToSize(NSWindow*, NSSize proposed) { return proposed; }
+};
+
 enum NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
 
 class NSWindow : public NSResponder {
@@ -52,9 +73,9 @@ public:
 
     NSUInteger styleMask() const { return style; }
     NSInteger level() const { return windowLevel; }
-    void setLevel(NSInteger level) { windowLevel = level; }
+    virtual void setLevel(NSInteger level);
     NSInteger windowNumber() const { return number; }
-    void setTitle(const std::string& text) { title = text; }
+    void setTitle(const std::string& text);
     const std::string& getTitle() const { return title; }
 
     NSRect frame() const { return frameRect; }
@@ -79,6 +100,10 @@ public:
     bool isKeyWindow() const;
     bool isMainWindow() const;
     void close();
+    // The close box: the delegate may refuse, else the window closes.
+    virtual void performClose();
+    NSWindowDelegate* delegate() const { return windowDelegate; }
+    void setDelegate(NSWindowDelegate* delegate) { windowDelegate = delegate; }
     // Front-to-back order of the visible windows, by level.
     static std::vector<NSWindow*> orderedWindows();
 
@@ -113,6 +138,7 @@ private:
     void moveChildren(CGFloat dx, CGFloat dy);
 
     NSRect frameRect;
+    NSWindowDelegate* windowDelegate = nullptr;
     NSUInteger style;
     NSInteger windowLevel = NSNormalWindowLevel;
     NSInteger number;
