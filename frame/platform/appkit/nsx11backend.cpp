@@ -459,8 +459,12 @@ void NSX11Backend::windowFrameChanged(NSWindow* window) {
         return;
     int x, y, width, height;
     placement(window, x, y, width, height);
-    XMoveResizeWindow(xdisplay, native->xid, x, y, unsigned(width), unsigned(height));
     cairo_xlib_surface_set_size(native->surface, width, height);
+    if (native->following)
+        return;
+    // Configure events the server made before this request are stale.
+    native->configureSerial = NextRequest(xdisplay);
+    XMoveResizeWindow(xdisplay, native->xid, x, y, unsigned(width), unsigned(height));
     XFlush(xdisplay);
 }
 
@@ -505,6 +509,10 @@ void NSX11Backend::focus(NSWindow*, Native& native) {
         return;
     }
     native.focusWhenMapped = false;
+    if (followingFocus)
+        return;
+    // Focus events the server made before this request are stale.
+    focusSerial = NextRequest(xdisplay);
     XSetInputFocus(xdisplay, native.xid, RevertToParent, CurrentTime);
     XFlush(xdisplay);
 }
@@ -630,8 +638,13 @@ void NSX11Backend::handle(XEvent& event) {
             break;
         case ConfigureNotify: {
             // Moved or sized from outside (a window manager): the window
-            // follows. Positions are asked of the server, since a manager
-            // puts its frame between the window and the root.
+            // follows. What the server reported before it handled the
+            // stand-in's last placement is out of date and ignored, or two
+            // quick moves would send the window back and forth. Positions
+            // are asked of the server, since a manager puts its frame
+            // between the window and the root.
+            if (event.xconfigure.serial < native->configureSerial)
+                break;
             int x = 0, y = 0;
             NSX11WindowID child;
             XTranslateCoordinates(xdisplay, native->xid, DefaultRootWindow(xdisplay), 0, 0, &x, &y,
@@ -642,14 +655,24 @@ void NSX11Backend::handle(XEvent& event) {
             if (std::lround(now.origin.x) != x ||
                 std::lround(now.origin.y) != std::lround(frame.origin.y) ||
                 std::lround(now.size.width) != event.xconfigure.width ||
-                std::lround(now.size.height) != event.xconfigure.height)
+                std::lround(now.size.height) != event.xconfigure.height) {
+                native->following = true;
                 window->setFrame(frame, false);
+                native->following = false;
+            }
             break;
         }
         case FocusIn:
-            if (event.xfocus.mode == NotifyNormal && !window->isKeyWindow() &&
-                window->canBecomeKeyWindow())
+            // Focus given from outside (a window manager, a click): the
+            // window becomes key. Events older than the stand-in's own last
+            // focus change are ignored, or two windows would pass the focus
+            // back and forth.
+            if (event.xfocus.serial >= focusSerial && event.xfocus.mode == NotifyNormal &&
+                !window->isKeyWindow() && window->canBecomeKeyWindow()) {
+                followingFocus = true;
                 window->makeKeyWindow();
+                followingFocus = false;
+            }
             break;
         case ButtonPress:
         case ButtonRelease: {

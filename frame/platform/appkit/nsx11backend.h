@@ -69,6 +69,10 @@ private:
         cairo_surface_t* surface = nullptr;
         bool mapped = false;
         bool focusWhenMapped = false;
+        // The request number of the last placement the stand-in asked for.
+        unsigned long configureSerial = 0;
+        // The window is taking a frame the server reported.
+        bool following = false;
     };
     explicit NSX11Backend(_XDisplay* display);
     Native* find(const NSWindow* window);
@@ -101,6 +105,9 @@ private:
     int lastPressX = 0;
     int lastPressY = 0;
     NSInteger clickCount = 0;
+    // The request number of the stand-in's last focus change.
+    unsigned long focusSerial = 0;
+    bool followingFocus = false;
     // Keys held, for telling auto-repeat from a fresh press.
     unsigned char held[32] = {};
 };

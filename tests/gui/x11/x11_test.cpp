@@ -155,6 +155,18 @@ TEST_F(X11Test, WindowsArePlacedStackedAndFocusedByTheStandIn) {
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 100);
 
+    // Two quick moves: what the server reports of the first does not move
+    // the window back.
+    second->setFrameOrigin({500, height - 300});
+    second->setFrameOrigin({600, height - 300});
+    for (int i = 0; i < 3; i++) {
+        backend->sync();
+        backend->pollEvents();
+    }
+    EXPECT_EQ(second->frame().origin.x, 600);
+    xOrigin(second, x, y);
+    EXPECT_EQ(x, 600);
+
     second->orderOut();
     backend->sync();
     XWindowAttributes attributes;
