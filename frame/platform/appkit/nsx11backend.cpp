@@ -342,6 +342,12 @@ NSX11Backend::~NSX11Backend() {
             cairo_surface_destroy(native.surface);
         XDestroyWindow(xdisplay, native.xid);
     }
+    // Cairo's state for the display (its caches among it) goes before the
+    // display does.
+    if (device) {
+        cairo_device_finish(device);
+        cairo_device_destroy(device);
+    }
     XCloseDisplay(xdisplay);
     if (wakeFd >= 0)
         close(wakeFd);
@@ -426,6 +432,8 @@ void NSX11Backend::windowCreated(NSWindow* window) {
     native.xid = xid;
     native.surface =
         cairo_xlib_surface_create(xdisplay, xid, DefaultVisual(xdisplay, screen), width, height);
+    if (!device)
+        device = cairo_device_reference(cairo_surface_get_device(native.surface));
     natives[window] = native;
     byId[xid] = window;
     windowTitleChanged(window);

@@ -91,6 +91,7 @@ private:
     double primaryHeight();
 
     _XDisplay* xdisplay;
+    cairo_device_t* device = nullptr;
     int wakeFd = -1;
     unsigned long deleteWindow;
     unsigned long protocols;

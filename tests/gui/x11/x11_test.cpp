@@ -23,9 +23,10 @@
 #include <X11/keysym.h>
 
 // Fontconfig and Xlib keep their caches and tables for the life of the
-// process: the leak check leaves those blocks alone.
+// process, and Cairo's X back end drops a few small blocks of its own when
+// it first paints into a window: the leak check leaves those alone.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libX11.so\n";
+    return "leak:libfontconfig.so\nleak:libX11.so\nleak:libcairo.so\n";
 }
 
 namespace Kestrovan {
