@@ -99,14 +99,18 @@ void NSWindow::center() {
 }
 
 void NSWindow::performZoom() {
-    if (zoomed) {
-        zoomed = false;
-        setFrame(unzoomed, visible);
-    } else {
-        unzoomed = frameRect;
-        zoomed = true;
-        setFrame(screen().visibleFrame, visible);
+    NSRect target = unzoomed;
+    if (!zoomed) {
+        target = screen().visibleFrame;
+        if (windowDelegate)
+            target = windowDelegate->windowWillUseStandardFrame(this, target);
     }
+    if (windowDelegate && !windowDelegate->windowShouldZoom(this, target))
+        return;
+    if (!zoomed)
+        unzoomed = frameRect;
+    zoomed = !zoomed;
+    setFrame(target, visible);
 }
 
 void NSWindow::miniaturize() {

@@ -49,6 +49,12 @@ public:
     virtual void windowDidDeminiaturize(NSWindow*) {}
     // The frame size a live resize may take (frame sizes).
     virtual NSSize windowWillResizeToSize(NSWindow*, NSSize proposed) { return proposed; }
+    // The frame a zoom goes to (the screen's visible frame offered), and
+    // whether the zoom may happen.
+    virtual NSRect windowWillUseStandardFrame(NSWindow*, NSRect defaultFrame) {
+        return defaultFrame;
+    }
+    virtual bool windowShouldZoom(NSWindow*, NSRect) { return true; }
 };
 
 enum NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
@@ -107,8 +113,9 @@ public:
     // Centred on its screen's visible frame, a little above the middle.
     void center();
     bool isZoomed() const { return zoomed; }
-    // Toggles between the visible frame of the window's screen and the
-    // frame it had before.
+    // Toggles between the standard frame (the visible frame of the
+    // window's screen, or what the delegate makes of it) and the frame it
+    // had before; the delegate may refuse.
     void performZoom();
     bool isMiniaturized() const { return miniaturized; }
     void miniaturize();

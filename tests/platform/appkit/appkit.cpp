@@ -367,6 +367,10 @@ public:
     void windowDidMiniaturize(NSWindow*) override { heard.push_back("miniaturize"); }
     void windowDidBecomeKey(NSWindow*) override { heard.push_back("key"); }
     void windowWillClose(NSWindow*) override { heard.push_back("close"); }
+    NSRect windowWillUseStandardFrame(NSWindow*, NSRect offered) override {
+        offered.size.width = 400;
+        return offered;
+    }
     bool allowClose = false;
     std::vector<std::string> heard;
 };
@@ -380,6 +384,7 @@ TEST_F(AppKitWindowTest, TheDelegateHearsOfTheWindowAndMayRefuseToClose) {
     window->performZoom();
     EXPECT_TRUE(window->isZoomed());
     EXPECT_EQ(window->frame().size.height, 878);
+    EXPECT_EQ(window->frame().size.width, 400);
     window->performZoom();
     EXPECT_EQ(window->frame().size.width, 200);
     window->miniaturize();
