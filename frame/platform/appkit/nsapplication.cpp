@@ -38,6 +38,7 @@ NSEvent* NSApplication::nextEventMatchingMask(unsigned long long mask, NSDate* l
     const double until = limit ? limit->seconds() : NSDate::now();
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     for (;;) {
+        NSGetWindowBackend()->pollEvents();
         double nextTimer = loop->runDue(mode ? mode : NSDefaultRunLoopMode);
         updateWindows();
         {
@@ -103,8 +104,37 @@ void NSApplication::sendEvent(NSEvent* event) {
     NSSend(window, &NSWindow::sendEvent, event);
 }
 
+void NSApplication::activateIgnoringOtherApps(bool) {
+    if (active)
+        return;
+    if (appDelegate)
+        appDelegate->applicationWillBecomeActive();
+    active = true;
+}
+
+void NSApplication::deactivate() {
+    if (!active)
+        return;
+    if (appDelegate)
+        appDelegate->applicationWillResignActive();
+    active = false;
+}
+
+bool NSApplication::openFile(const std::string& path) {
+    return appDelegate && appDelegate->applicationOpenFile(path);
+}
+
+void NSApplication::finishLaunching() {
+    launched = true;
+    activateIgnoringOtherApps(true);
+    if (appDelegate)
+        appDelegate->applicationDidFinishLaunching();
+}
+
 void NSApplication::run() {
     running = true;
+    if (!launched)
+        finishLaunching();
     while (running) {
         NSAutoreleasePool pool;
         NSEvent* event = nextEventMatchingMask(NSAnyEventMask, NSDate::distantFuture(),
@@ -119,6 +149,8 @@ void NSApplication::stop() {
 }
 
 void NSApplication::terminate() {
+    if (appDelegate && appDelegate->applicationShouldTerminate() == NSTerminateCancel)
+        return;
     if (shouldTerminate && !shouldTerminate())
         return;
     for (auto& observer : willTerminate) observer();
@@ -186,8 +218,14 @@ NSWindow* NSApplication::windowWithWindowNumber(NSInteger number) const {
 void NSApplication::updateWindows() {
     std::vector<NSWindow*> list = windowList;
     for (NSWindow* window : list)
-        if (window->isVisible())
+        if (window->isVisible() && window->isAutodisplay())
             window->displayIfNeeded();
+}
+
+void NSApplication::setKeyWindow(NSWindow* window) {
+    key = window;
+    if (window)
+        NSGetWindowBackend()->windowBecameKey(window);
 }
 
 void NSApplication::addWindow(NSWindow* window) {

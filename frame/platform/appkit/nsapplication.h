@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "appkit/nsevent.h"
@@ -17,6 +18,21 @@ enum : NSInteger {
     NSModalResponseStop = -1000,
     NSModalResponseAbort = -1001,
     NSModalResponseContinue = -1002,
+};
+
+enum NSApplicationTerminateReply : NSUInteger { NSTerminateCancel = 0, NSTerminateNow = 1 };
+
+// The application's delegate: told of the application's life; not retained.
+class NSApplicationDelegate {
+public:
+    virtual ~NSApplicationDelegate() = default;
+    // Once, when the main loop first runs.
+    virtual void applicationDidFinishLaunching() {}
+    virtual NSApplicationTerminateReply applicationShouldTerminate() { return NSTerminateNow; }
+    virtual void applicationWillBecomeActive() {}
+    virtual void applicationWillResignActive() {}
+    // A document to open (a path); false when it was not opened.
+    virtual bool applicationOpenFile(const std::string&) { return false; }
 };
 
 struct NSModalSession {
@@ -40,12 +56,25 @@ public:
     // Sends an event to its window (keys to the key window).
     virtual void sendEvent(NSEvent* event);
 
+    NSApplicationDelegate* delegate() const { return appDelegate; }
+    void setDelegate(NSApplicationDelegate* delegate) { appDelegate = delegate; }
+    // Activation: the delegate hears of changes.
+    void activateIgnoringOtherApps(bool);
+    void deactivate();
+    bool isActive() const { return active; }
+    // Hands a document to the delegate.
+    bool openFile(const std::string& path);
+
+    // Activates the application and tells the delegate that it finished
+    // launching; the first run does it.
+    void finishLaunching();
+
     // Runs the main loop until stop (noticed after the event being handled,
     // so a stop from a timer needs an event posted behind it) or terminate.
     virtual void run();
     void stop();
     bool isRunning() const { return running; }
-    // Asks the delegate (shouldTerminate), tells the observers and ends the
+    // Asks the delegate (and shouldTerminate), tells the observers and ends the
     // main loop; the program's main decides what follows.
     virtual void terminate();
     std::function<bool()> shouldTerminate;
@@ -73,7 +102,7 @@ public:
     // For the windows.
     void addWindow(NSWindow* window);
     void removeWindow(NSWindow* window);
-    void setKeyWindow(NSWindow* window) { key = window; }
+    void setKeyWindow(NSWindow* window);
     void setMainWindow(NSWindow* window) { main = window; }
     size_t queuedCount();
 
@@ -86,6 +115,9 @@ private:
     NSWindow* main = nullptr;
     bool running = false;
     bool terminated = false;
+    bool launched = false;
+    bool active = false;
+    NSApplicationDelegate* appDelegate = nullptr;
 };
 
 // The application, as NSApp.

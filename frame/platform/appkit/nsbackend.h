@@ -1,6 +1,6 @@
 // The interface between the window-system stand-in and what shows its
 // windows: the offscreen back end (configured screens, injected events) or
-// a real window system.
+// a real window system (X11).
 #pragma once
 
 #include <vector>
@@ -20,16 +20,49 @@ public:
     virtual void windowCreated(NSWindow*) {}
     virtual void windowClosed(NSWindow*) {}
     virtual void windowFrameChanged(NSWindow*) {}
+    // The window was ordered in or out or its level changed: the back end
+    // shows, hides and stacks it (front to back: NSWindow::orderedWindows).
     virtual void windowOrdered(NSWindow*) {}
+    // The window became the key window: it takes the keyboard focus.
+    virtual void windowBecameKey(NSWindow*) {}
+    virtual void windowTitleChanged(NSWindow*) {}
     // The window's buffer changed within rect (window coordinates, y up).
     virtual void windowFlushed(NSWindow*, NSRect) {}
+    // Posts the native events that have arrived, without waiting.
+    virtual void pollEvents() {}
     // Waits until the instant (platform clock seconds; negative: no limit)
     // for native events, which it posts to the application, or until woken.
     virtual void waitForEvents(double until) = 0;
+    // Ends a wait; safe from any thread.
     virtual void wake() = 0;
+
+    // The input devices as the back end last saw them: the mouse's place
+    // on the screen (y up), the mouse buttons held (bit 0 left, bit 1
+    // right, bit 2 middle) and the modifier keys held (NSShiftKeyMask...).
+    virtual NSPoint mouseLocation() { return mouse; }
+    virtual NSUInteger pressedMouseButtons() { return buttons; }
+    virtual NSUInteger modifierFlags() { return modifiers; }
+    // Moves the pointer to a point of the screen (y up); 0 when done.
+    virtual int warpMouse(NSPoint screenPoint) {
+        mouse = screenPoint;
+        return 0;
+    }
+    // Seconds within which a second press counts as a double click.
+    virtual double doubleClickInterval() { return 0.5; }
+
+protected:
+    // Follows the input state through an event about to be posted.
+    void noteEvent(NSEvent* event);
+
+    NSPoint mouse{0, 0};
+    NSUInteger buttons = 0;
+    NSUInteger modifiers = 0;
 };
 
-// The back end in use; the offscreen one with a single 1440 x 900 screen
-// (a 22-pixel menu bar) until another is set. The stand-in does not own it.
+// The back end in use. Until one is set, the first call chooses: X11 when
+// a display can be opened ($DISPLAY), the offscreen one otherwise (a single
+// 1440 x 900 screen with a 22-pixel menu bar); KESTROVAN_WINDOW_BACKEND set
+// to "offscreen" or "x11" decides instead. The stand-in does not own a back
+// end that is set.
 NSWindowBackend* NSGetWindowBackend();
 void NSSetWindowBackend(NSWindowBackend* backend);

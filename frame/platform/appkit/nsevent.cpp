@@ -1,6 +1,7 @@
 #include "appkit/nsevent.h"
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsbackend.h"
 
 NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSUInteger flags,
                                      NSTimeInterval time, NSInteger windowNumber,
@@ -12,6 +13,20 @@ NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSUInte
     event->time = time;
     event->number = windowNumber;
     event->clicks = clickCount;
+    switch (type) {
+        case NSRightMouseDown:
+        case NSRightMouseUp:
+        case NSRightMouseDragged:
+            event->button = 1;
+            break;
+        case NSOtherMouseDown:
+        case NSOtherMouseUp:
+        case NSOtherMouseDragged:
+            event->button = 2;
+            break;
+        default:
+            break;
+    }
     return static_cast<NSEvent*>(event->autorelease());
 }
 
@@ -48,4 +63,20 @@ NSEvent* NSEvent::scrollWheelEvent(NSPoint location, NSUInteger flags, NSTimeInt
 
 NSWindow* NSEvent::window() const {
     return NSApplication::sharedApplication()->windowWithWindowNumber(number);
+}
+
+NSPoint NSEvent::mouseLocation() {
+    return NSGetWindowBackend()->mouseLocation();
+}
+
+NSUInteger NSEvent::pressedMouseButtons() {
+    return NSGetWindowBackend()->pressedMouseButtons();
+}
+
+NSUInteger NSEvent::modifierFlagsNow() {
+    return NSGetWindowBackend()->modifierFlags();
+}
+
+NSTimeInterval NSEvent::doubleClickInterval() {
+    return NSGetWindowBackend()->doubleClickInterval();
 }

@@ -135,17 +135,27 @@ public:
     const std::u16string& charactersIgnoringModifiers() const { return plainText; }
     bool isARepeat() const { return repeat; }
     unsigned short keyCode() const { return code; }
+    // The mouse button of a mouse event: 0 left, 1 right, 2 middle, more
+    // for further buttons.
+    NSInteger buttonNumber() const { return button; }
+    NSEvent* setButtonNumber(NSInteger number) {
+        button = number;
+        return this;
+    }
     double deltaX() const { return dx; }
     double deltaY() const { return dy; }
+    double deltaZ() const { return 0; }
     short subtype() const { return sub; }
     NSInteger data1() const { return d1; }
     NSInteger data2() const { return d2; }
 
-    // The mouse's place on the screen (y up) and its buttons, as the back
-    // end last saw them.
+    // The mouse's place on the screen (y up), its buttons (bit 0 left,
+    // bit 1 right, bit 2 middle) and the modifier keys held, as the back end
+    // sees them now.
     static NSPoint mouseLocation();
     static NSUInteger pressedMouseButtons();
     static NSUInteger modifierFlagsNow();
+    static NSTimeInterval doubleClickInterval();
 
 private:
     NSEventType eventType = NSApplicationDefined;
@@ -154,6 +164,7 @@ private:
     NSTimeInterval time = 0;
     NSInteger number = 0;
     NSInteger clicks = 0;
+    NSInteger button = 0;
     std::u16string text;
     std::u16string plainText;
     bool repeat = false;

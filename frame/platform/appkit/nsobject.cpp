@@ -4,33 +4,40 @@
 
 namespace {
 
-std::vector<NSObject*>& pending() {
-    static std::vector<NSObject*> objects;
-    return objects;
-}
+// The autoreleased objects of one thread: those of its open pools, from the
+// outermost pool's mark up, and below the outermost mark those that were
+// autoreleased with no pool open, released when the thread ends.
+struct ThreadPools {
+    std::vector<NSObject*> objects;
+    int open = 0;
+    ~ThreadPools() {
+        while (!objects.empty()) {
+            NSObject* object = objects.back();
+            objects.pop_back();
+            object->release();
+        }
+    }
+};
 
-int& openPools() {
-    static int count = 0;
-    return count;
+ThreadPools& pools() {
+    thread_local ThreadPools perThread;
+    return perThread;
 }
 
 }  // namespace
 
 void NSObject::release() {
-    if (--references == 0)
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
 NSObject* NSObject::autorelease() {
-    if (openPools() == 0)
-        release();
-    else
-        pending().push_back(this);
+    pools().objects.push_back(this);
     return this;
 }
 
-NSAutoreleasePool::NSAutoreleasePool() : mark(pending().size()) {
-    ++openPools();
+NSAutoreleasePool::NSAutoreleasePool() : mark(pools().objects.size()) {
+    ++pools().open;
 }
 
 void NSAutoreleasePool::drain() {
@@ -39,15 +46,15 @@ void NSAutoreleasePool::drain() {
     open = false;
     // Releasing may autorelease more into this pool: keep going until it is
     // back to its mark.
-    auto& objects = pending();
+    auto& objects = pools().objects;
     while (objects.size() > mark) {
         NSObject* object = objects.back();
         objects.pop_back();
         object->release();
     }
-    --openPools();
+    --pools().open;
 }
 
 NSUInteger NSAutoreleasePool::pendingCount() {
-    return pending().size();
+    return pools().open == 0 ? 0 : pools().objects.size();
 }

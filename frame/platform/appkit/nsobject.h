@@ -1,9 +1,12 @@
 // The object model of the window-system stand-in: reference-counted objects
-// with retain, release and autorelease into the innermost autorelease pool,
-// and a message send that answers 0 for a null receiver, as the callers of
-// the window system rely on.
+// with retain, release and autorelease into the innermost autorelease pool
+// of the calling thread, and a message send that answers 0 for a null
+// receiver, as the callers of the window system rely on. Retain and release
+// are safe from any thread (an event made on one thread is posted to the
+// main thread's queue).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -20,15 +23,16 @@ public:
     NSObject& operator=(const NSObject&) = delete;
 
     NSObject* retain() {
-        ++references;
+        references.fetch_add(1, std::memory_order_relaxed);
         return this;
     }
     // Drops a reference; the object is deleted with the last one.
     void release();
-    // Hands a reference to the innermost autorelease pool; without a pool
-    // the object is released at once.
+    // Hands a reference to the calling thread's innermost autorelease pool;
+    // without an open pool the thread keeps it until the thread ends, so
+    // the caller may still use the object it was given.
     NSObject* autorelease();
-    NSUInteger retainCount() const { return references; }
+    NSUInteger retainCount() const { return references.load(std::memory_order_relaxed); }
 
     virtual const char* className() const { return "NSObject"; }
 
@@ -36,11 +40,12 @@ protected:
     virtual ~NSObject() = default;
 
 private:
-    NSUInteger references = 1;
+    std::atomic<NSUInteger> references{1};
 };
 
-// A pool of deferred releases. Pools nest; drain releases what went into
-// this pool (and into pools made inside it that are still open).
+// A pool of deferred releases, on the thread that made it. Pools nest;
+// drain releases what went into this pool (and into pools made inside it
+// that are still open).
 class NSAutoreleasePool {
 public:
     NSAutoreleasePool();
@@ -48,7 +53,7 @@ public:
     NSAutoreleasePool(const NSAutoreleasePool&) = delete;
     NSAutoreleasePool& operator=(const NSAutoreleasePool&) = delete;
     void drain();
-    // Objects waiting in every open pool.
+    // Objects waiting in every open pool of the calling thread.
     static NSUInteger pendingCount();
 
 private:

@@ -25,6 +25,10 @@ std::vector<NSScreenInfo> NSOffscreenBackend::screens() {
 }
 
 void NSOffscreenBackend::injectEvent(NSEvent* event) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        noteEvent(event);
+    }
     NSApplication::sharedApplication()->postEvent(event, false);
 }
 
@@ -53,21 +57,23 @@ void NSOffscreenBackend::wake() {
     woken.notify_all();
 }
 
-namespace {
-NSWindowBackend*& currentBackend() {
-    static NSWindowBackend* backend = nullptr;
-    return backend;
-}
-}  // namespace
-
-NSWindowBackend* NSGetWindowBackend() {
-    if (!currentBackend()) {
-        static NSOffscreenBackend offscreen;
-        currentBackend() = &offscreen;
-    }
-    return currentBackend();
+NSPoint NSOffscreenBackend::mouseLocation() {
+    std::lock_guard<std::mutex> guard(lock);
+    return mouse;
 }
 
-void NSSetWindowBackend(NSWindowBackend* backend) {
-    currentBackend() = backend;
+NSUInteger NSOffscreenBackend::pressedMouseButtons() {
+    std::lock_guard<std::mutex> guard(lock);
+    return buttons;
+}
+
+NSUInteger NSOffscreenBackend::modifierFlags() {
+    std::lock_guard<std::mutex> guard(lock);
+    return modifiers;
+}
+
+int NSOffscreenBackend::warpMouse(NSPoint screenPoint) {
+    std::lock_guard<std::mutex> guard(lock);
+    mouse = screenPoint;
+    return 0;
 }

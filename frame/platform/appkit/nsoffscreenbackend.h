@@ -23,6 +23,10 @@ public:
     void windowFlushed(NSWindow*, NSRect) override { flushes++; }
     void waitForEvents(double until) override;
     void wake() override;
+    NSPoint mouseLocation() override;
+    NSUInteger pressedMouseButtons() override;
+    NSUInteger modifierFlags() override;
+    int warpMouse(NSPoint screenPoint) override;
 
     int flushes = 0;
 

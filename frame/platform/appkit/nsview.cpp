@@ -35,6 +35,52 @@ bool NSPointInRect(NSPoint p, NSRect r) {
            p.y < r.origin.y + r.size.height;
 }
 
+bool NSIntersectsRect(NSRect a, NSRect b) {
+    return !NSIsEmptyRect(NSIntersectionRect(a, b));
+}
+
+bool NSEqualRects(NSRect a, NSRect b) {
+    return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+           a.size.height == b.size.height;
+}
+
+NSRect NSInsetRect(NSRect r, CGFloat dx, CGFloat dy) {
+    return CGRectMake(r.origin.x + dx, r.origin.y + dy, r.size.width - 2 * dx,
+                      r.size.height - 2 * dy);
+}
+
+namespace {
+std::vector<NSGraphicsContext>& focusStack() {
+    static std::vector<NSGraphicsContext> stack;
+    return stack;
+}
+}  // namespace
+
+NSGraphicsContext* NSGraphicsContext::currentContext() {
+    return focusStack().empty() ? nullptr : &focusStack().back();
+}
+
+void NSGraphicsContext::push(CGContextRef port, NSWindow* window) {
+    NSGraphicsContext context;
+    context.port = port;
+    context.window = window;
+    focusStack().push_back(context);
+}
+
+void NSGraphicsContext::pop() {
+    if (!focusStack().empty())
+        focusStack().pop_back();
+}
+
+void NSGraphicsContext::flushGraphics() {
+    NSSend(window, &NSWindow::flushWindow);
+}
+
+void NSRectFill(NSRect rect) {
+    if (NSGraphicsContext* context = NSGraphicsContext::currentContext())
+        CGContextFillRect(context->graphicsPort(), rect);
+}
+
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
 NSView::~NSView() {
@@ -58,6 +104,69 @@ void NSView::setFrame(NSRect frame) {
         (old.size.width != frame.size.width || old.size.height != frame.size.height))
         resizeSubviewsWithOldSize(old.size);
     setNeedsDisplay(true);
+    if (postsFrameChanges && !NSEqualRects(old, frame)) {
+        auto list = frameObservers;
+        for (auto& observer : list) observer("NSViewFrameDidChangeNotification", this);
+    }
+}
+
+NSInteger NSView::addToolTipRect(NSRect rect, const std::string& text) {
+    tips.push_back({rect, text});
+    return NSInteger(tips.size());
+}
+
+void NSView::displayIfNeededInRect(NSRect rect) {
+    if (owner && NSIntersectsRect(owner->dirtyRect(), convertRectToView(rect, nullptr)))
+        owner->displayIfNeeded();
+}
+
+void NSView::scrollRectBy(NSRect rect, NSSize delta) {
+    if (!canDraw() || (delta.width == 0 && delta.height == 0))
+        return;
+    // In window coordinates (y up), then in the buffer's rows (y down).
+    NSRect from = NSIntersectionRect(convertRectToView(rect, nullptr),
+                                     convertRectToView(visibleRect(), nullptr));
+    NSPoint moved =
+        convertPointToView({rect.origin.x + delta.width, rect.origin.y + delta.height}, nullptr);
+    NSPoint origin = convertPointToView(rect.origin, nullptr);
+    double dx = moved.x - origin.x, dy = moved.y - origin.y;
+    cairo_surface_t* surface = owner->buffer();
+    cairo_surface_flush(surface);
+    double height = cairo_image_surface_get_height(surface);
+    NSRect to = NSIntersectionRect(
+        CGRectMake(from.origin.x + dx, from.origin.y + dy, from.size.width, from.size.height),
+        convertRectToView(visibleRect(), nullptr));
+    if (NSIsEmptyRect(to))
+        return;
+    // Copied through a snapshot, since source and target overlap.
+    cairo_surface_t* copy = cairo_surface_create_similar_image(
+        surface, CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface), int(height));
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cr = cairo_create(surface);
+    cairo_rectangle(cr, to.origin.x, height - to.origin.y - to.size.height, to.size.width,
+                    to.size.height);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, copy, dx, -dy);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(copy);
+    cairo_surface_mark_dirty(surface);
+}
+
+void NSView::removeFromSuperviewWithoutNeedingDisplay() {
+    if (!parent)
+        return;
+    NSView* from = parent;
+    std::erase(from->children, this);
+    parent = nullptr;
+    setNextResponder(nullptr);
+    setWindow(nullptr);
+    release();
 }
 
 void NSView::setFrameOrigin(NSPoint origin) {
@@ -136,12 +245,7 @@ void NSView::removeFromSuperview() {
     if (!parent)
         return;
     setNeedsDisplay(true);
-    NSView* from = parent;
-    std::erase(from->children, this);
-    parent = nullptr;
-    setNextResponder(nullptr);
-    setWindow(nullptr);
-    release();
+    removeFromSuperviewWithoutNeedingDisplay();
 }
 
 void NSView::setWindow(NSWindow* window) {
@@ -259,6 +363,7 @@ bool NSView::lockFocusIfCanDraw() {
     CGContextConcatCTM(context, CGAffineTransformMake(1, 0, 0, sy, dx, dy));
     CGContextClipToRect(context, visibleRect());
     focusDepth++;
+    NSGraphicsContext::push(context, owner);
     return true;
 }
 
@@ -266,6 +371,7 @@ void NSView::unlockFocus() {
     if (focusDepth == 0 || !owner)
         return;
     focusDepth--;
+    NSGraphicsContext::pop();
     CGContextRestoreGState(owner->graphicsContext());
 }
 
@@ -299,7 +405,9 @@ void NSView::drawTree(CGContextRef context, NSRect area) {
     NSRect local = convertRectFromView(mine, nullptr);
     CGContextClipToRect(context, local);
     focusDepth++;
+    NSGraphicsContext::push(context, owner);
     drawRect(local);
+    NSGraphicsContext::pop();
     focusDepth--;
     CGContextRestoreGState(context);
     for (NSView* child : children) child->drawTree(context, mine);

@@ -3,6 +3,8 @@
 // buffer, hit testing and conversions.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "appkit/nsevent.h"
@@ -18,6 +20,14 @@ public:
     virtual void mouseMoved(NSEvent* e) { NSSend(next, &NSResponder::mouseMoved, e); }
     virtual void rightMouseDown(NSEvent* e) { NSSend(next, &NSResponder::rightMouseDown, e); }
     virtual void rightMouseUp(NSEvent* e) { NSSend(next, &NSResponder::rightMouseUp, e); }
+    virtual void rightMouseDragged(NSEvent* e) { NSSend(next, &NSResponder::rightMouseDragged, e); }
+    virtual void otherMouseDown(NSEvent* e) { NSSend(next, &NSResponder::otherMouseDown, e); }
+    virtual void otherMouseUp(NSEvent* e) { NSSend(next, &NSResponder::otherMouseUp, e); }
+    virtual void otherMouseDragged(NSEvent* e) { NSSend(next, &NSResponder::otherMouseDragged, e); }
+    // The mouse came into or left the window's content (the stand-in's
+    // tracking area is the whole content view).
+    virtual void mouseEntered(NSEvent* e) { NSSend(next, &NSResponder::mouseEntered, e); }
+    virtual void mouseExited(NSEvent* e) { NSSend(next, &NSResponder::mouseExited, e); }
     virtual void scrollWheel(NSEvent* e) { NSSend(next, &NSResponder::scrollWheel, e); }
     virtual void keyDown(NSEvent* e) { NSSend(next, &NSResponder::keyDown, e); }
     virtual void keyUp(NSEvent* e) { NSSend(next, &NSResponder::keyUp, e); }
@@ -59,6 +69,9 @@ public:
     virtual void viewDidMoveToWindow() {}
     virtual void resizeSubviewsWithOldSize(NSSize oldSize);
     virtual void resizeWithOldSuperviewSize(NSSize oldSize);
+    // A click that activates the window is also delivered to the view.
+    virtual bool acceptsFirstMouse(NSEvent*) { return true; }
+    virtual bool canBecomeKeyView() { return acceptsFirstResponder(); }
 
     NSRect frame() const { return frameRect; }
     NSRect bounds() const;
@@ -85,6 +98,25 @@ public:
     // Draws now what is dirty in the window (this view's part).
     void display();
     void displayIfNeeded();
+    void displayIfNeededInRect(NSRect rect);
+    // Moves the pixels of rect (own coordinates) by delta in the window's
+    // buffer; what they uncover is left for the caller to invalidate.
+    void scrollRectBy(NSRect rect, NSSize delta);
+    void removeFromSuperviewWithoutNeedingDisplay();
+
+    // Frame changes reach the observers ("NSViewFrameDidChangeNotification")
+    // while the view posts them.
+    void setPostsFrameChangedNotifications(bool on) { postsFrameChanges = on; }
+    std::vector<std::function<void(const char* name, NSView*)>> frameObservers;
+
+    // Tooltips: rectangles (own coordinates) with the text shown for them.
+    struct ToolTip {
+        NSRect rect;
+        std::string text;
+    };
+    NSInteger addToolTipRect(NSRect rect, const std::string& text);
+    void removeAllToolTips() { tips.clear(); }
+    const std::vector<ToolTip>& toolTips() const { return tips; }
 
     // Focus for drawing outside the display pass: the window's context,
     // moved, flipped and clipped to the view's visible part.
@@ -100,6 +132,10 @@ public:
     NSPoint convertPointToView(NSPoint p, const NSView* view) const;
     NSRect convertRectToView(NSRect r, const NSView* view) const;
     NSRect convertRectFromView(NSRect r, const NSView* view) const;
+    // Between own coordinates and the window's (base) coordinates.
+    NSPoint convertPointToBase(NSPoint p) const { return convertPointToView(p, nullptr); }
+    NSPoint convertPointFromBase(NSPoint p) const { return convertPointFromView(p, nullptr); }
+    NSRect convertRectToBase(NSRect r) const { return convertRectToView(r, nullptr); }
 
     // For the window.
     void setWindow(NSWindow* window);
@@ -121,9 +157,34 @@ private:
     NSView* parent = nullptr;
     NSWindow* owner = nullptr;
     int focusDepth = 0;
+    bool postsFrameChanges = true;
+    std::vector<ToolTip> tips;
 };
 
 NSRect NSIntersectionRect(NSRect a, NSRect b);
 NSRect NSUnionRect(NSRect a, NSRect b);
 bool NSIsEmptyRect(NSRect r);
 bool NSPointInRect(NSPoint p, NSRect r);
+NSRect NSInsetRect(NSRect r, CGFloat dx, CGFloat dy);
+bool NSIntersectsRect(NSRect a, NSRect b);
+bool NSEqualRects(NSRect a, NSRect b);
+// Fills rect with the fill colour of the current graphics context.
+void NSRectFill(NSRect rect);
+
+// The context drawing goes to: while a view has the focus, its window's
+// context moved onto the view.
+class NSGraphicsContext {
+public:
+    // Null while no view has the focus.
+    static NSGraphicsContext* currentContext();
+    CGContextRef graphicsPort() const { return port; }
+    // Shows what was drawn: the window flushes its buffer.
+    void flushGraphics();
+    // For views taking and giving back the focus.
+    static void push(CGContextRef port, NSWindow* window);
+    static void pop();
+
+private:
+    CGContextRef port = nullptr;
+    NSWindow* window = nullptr;
+};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsscreen.h"
@@ -53,9 +54,102 @@ void NSWindow::makeBuffer() {
     context = CGStandIn::createSurfaceContext(surface, size_t(w), size_t(h));
 }
 
+void NSWindow::setLevel(NSInteger level) {
+    if (level == windowLevel)
+        return;
+    windowLevel = level;
+    if (visible)
+        NSGetWindowBackend()->windowOrdered(this);
+}
+
+void NSWindow::setTitle(const std::string& text) {
+    title = text;
+    NSGetWindowBackend()->windowTitleChanged(this);
+}
+
 void NSWindow::notify(const char* name) {
+    if (NSWindowDelegate* d = windowDelegate) {
+        static const struct {
+            const char* name;
+            void (NSWindowDelegate::*method)(NSWindow*);
+        } calls[] = {
+            {"NSWindowWillCloseNotification", &NSWindowDelegate::windowWillClose},
+            {"NSWindowDidBecomeKeyNotification", &NSWindowDelegate::windowDidBecomeKey},
+            {"NSWindowDidResignKeyNotification", &NSWindowDelegate::windowDidResignKey},
+            {"NSWindowDidBecomeMainNotification", &NSWindowDelegate::windowDidBecomeMain},
+            {"NSWindowDidResignMainNotification", &NSWindowDelegate::windowDidResignMain},
+            {"NSWindowDidMoveNotification", &NSWindowDelegate::windowDidMove},
+            {"NSWindowDidResizeNotification", &NSWindowDelegate::windowDidResize},
+            {"NSWindowDidMiniaturizeNotification", &NSWindowDelegate::windowDidMiniaturize},
+            {"NSWindowDidDeminiaturizeNotification", &NSWindowDelegate::windowDidDeminiaturize},
+        };
+        for (const auto& call : calls)
+            if (std::strcmp(call.name, name) == 0)
+                (d->*call.method)(this);
+    }
     auto list = observers;
     for (auto& observer : list) observer(name, this);
+}
+
+void NSWindow::center() {
+    NSRect area = screen().visibleFrame;
+    double x = area.origin.x + (area.size.width - frameRect.size.width) / 2;
+    double y = area.origin.y + (area.size.height - frameRect.size.height) * 2 / 3;
+    setFrameOrigin({std::floor(x), std::floor(y)});
+}
+
+void NSWindow::performZoom() {
+    NSRect target = unzoomed;
+    if (!zoomed) {
+        target = screen().visibleFrame;
+        if (windowDelegate)
+            target = windowDelegate->windowWillUseStandardFrame(this, target);
+    }
+    if (windowDelegate && !windowDelegate->windowShouldZoom(this, target))
+        return;
+    if (!zoomed)
+        unzoomed = frameRect;
+    zoomed = !zoomed;
+    setFrame(target, visible);
+}
+
+void NSWindow::miniaturize() {
+    if (miniaturized)
+        return;
+    miniaturized = true;
+    notify("NSWindowDidMiniaturizeNotification");
+}
+
+void NSWindow::deminiaturize() {
+    if (!miniaturized)
+        return;
+    miniaturized = false;
+    notify("NSWindowDidDeminiaturizeNotification");
+}
+
+void NSWindow::setBackgroundColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+    background[0] = r;
+    background[1] = g;
+    background[2] = b;
+    background[3] = a;
+    invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+}
+
+void NSWindow::setViewsNeedDisplay(bool on) {
+    if (on)
+        invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+    else
+        dirty = CGRectMake(0, 0, 0, 0);
+}
+
+NSPoint NSWindow::mouseLocationOutsideOfEventStream() const {
+    return convertScreenToBase(NSGetWindowBackend()->mouseLocation());
+}
+
+void NSWindow::performClose() {
+    if (windowDelegate && !windowDelegate->windowShouldClose(this))
+        return;
+    close();
 }
 
 void NSWindow::setFrame(NSRect frame, bool displayNow) {
@@ -268,6 +362,9 @@ bool NSWindow::makeFirstResponder(NSResponder* next) {
 void NSWindow::sendEvent(NSEvent* event) {
     if (!event)
         return;
+    if (ignoresMouse && event->type() != NSKeyDown && event->type() != NSKeyUp &&
+        event->type() != NSFlagsChanged && event->type() != NSApplicationDefined)
+        return;
     auto target = [this, event]() -> NSView* {
         return content ? content->hitTest(event->locationInWindow()) : nullptr;
     };
@@ -283,13 +380,20 @@ void NSWindow::sendEvent(NSEvent* event) {
                     makeFirstResponder(tracking);
                 if (event->type() == NSLeftMouseDown)
                     tracking->mouseDown(event);
-                else
+                else if (event->type() == NSRightMouseDown)
                     tracking->rightMouseDown(event);
+                else
+                    tracking->otherMouseDown(event);
             }
             break;
         case NSLeftMouseDragged:
-        case NSRightMouseDragged:
             NSSend(tracking, &NSResponder::mouseDragged, event);
+            break;
+        case NSRightMouseDragged:
+            NSSend(tracking, &NSResponder::rightMouseDragged, event);
+            break;
+        case NSOtherMouseDragged:
+            NSSend(tracking, &NSResponder::otherMouseDragged, event);
             break;
         case NSLeftMouseUp:
         case NSRightMouseUp:
@@ -297,10 +401,18 @@ void NSWindow::sendEvent(NSEvent* event) {
             if (tracking) {
                 if (event->type() == NSLeftMouseUp)
                     tracking->mouseUp(event);
-                else
+                else if (event->type() == NSRightMouseUp)
                     tracking->rightMouseUp(event);
+                else
+                    tracking->otherMouseUp(event);
             }
             tracking = nullptr;
+            break;
+        case NSMouseEntered:
+            NSSend(content, &NSResponder::mouseEntered, event);
+            break;
+        case NSMouseExited:
+            NSSend(content, &NSResponder::mouseExited, event);
             break;
         case NSMouseMoved:
             NSSend(target(), &NSResponder::mouseMoved, event);
@@ -339,7 +451,8 @@ void NSWindow::displayIfNeeded() {
     displays++;
     CGContextSaveGState(context);
     CGContextClipToRect(context, area);
-    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextClearRect(context, area);
+    CGContextSetRGBFillColor(context, background[0], background[1], background[2], background[3]);
     CGContextFillRect(context, area);
     CGContextRestoreGState(context);
     content->drawTree(context, area);

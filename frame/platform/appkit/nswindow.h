@@ -30,6 +30,33 @@ enum : NSInteger {
     NSPopUpMenuWindowLevel = 101,
 };
 
+class NSWindow;
+
+// The window's delegate: told of what happens to the window and asked
+// before it closes. It is not retained by the window.
+class NSWindowDelegate {
+public:
+    virtual ~NSWindowDelegate() = default;
+    virtual bool windowShouldClose(NSWindow*) { return true; }
+    virtual void windowWillClose(NSWindow*) {}
+    virtual void windowDidBecomeKey(NSWindow*) {}
+    virtual void windowDidResignKey(NSWindow*) {}
+    virtual void windowDidBecomeMain(NSWindow*) {}
+    virtual void windowDidResignMain(NSWindow*) {}
+    virtual void windowDidMove(NSWindow*) {}
+    virtual void windowDidResize(NSWindow*) {}
+    virtual void windowDidMiniaturize(NSWindow*) {}
+    virtual void windowDidDeminiaturize(NSWindow*) {}
+    // The frame size a live resize may take (frame sizes).
+    virtual NSSize windowWillResizeToSize(NSWindow*, NSSize proposed) { return proposed; }
+    // The frame a zoom goes to (the screen's visible frame offered), and
+    // whether the zoom may happen.
+    virtual NSRect windowWillUseStandardFrame(NSWindow*, NSRect defaultFrame) {
+        return defaultFrame;
+    }
+    virtual bool windowShouldZoom(NSWindow*, NSRect) { return true; }
+};
+
 enum NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
 
 class NSWindow : public NSResponder {
@@ -52,9 +79,9 @@ public:
 
     NSUInteger styleMask() const { return style; }
     NSInteger level() const { return windowLevel; }
-    void setLevel(NSInteger level) { windowLevel = level; }
+    virtual void setLevel(NSInteger level);
     NSInteger windowNumber() const { return number; }
-    void setTitle(const std::string& text) { title = text; }
+    void setTitle(const std::string& text);
     const std::string& getTitle() const { return title; }
 
     NSRect frame() const { return frameRect; }
@@ -79,6 +106,51 @@ public:
     bool isKeyWindow() const;
     bool isMainWindow() const;
     void close();
+    // The stand-in draws no frame: frame and content rectangles agree.
+    NSRect contentRectForFrameRect(NSRect frame) const { return frame; }
+    NSRect frameRectForContentRect(NSRect content) const { return content; }
+    static NSRect frameRectForContentRect(NSRect content, NSUInteger) { return content; }
+    // Centred on its screen's visible frame, a little above the middle.
+    void center();
+    bool isZoomed() const { return zoomed; }
+    // Toggles between the standard frame (the visible frame of the
+    // window's screen, or what the delegate makes of it) and the frame it
+    // had before; the delegate may refuse.
+    void performZoom();
+    bool isMiniaturized() const { return miniaturized; }
+    void miniaturize();
+    void deminiaturize();
+    void setAlphaValue(CGFloat alpha) { alphaValue = alpha; }
+    CGFloat getAlphaValue() const { return alphaValue; }
+    void setOpaque(bool on) { opaque = on; }
+    bool isOpaque() const { return opaque; }
+    // The colour the display pass fills the window with before the views
+    // draw (r, g, b, a from 0 to 1).
+    void setBackgroundColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a);
+    void setHasShadow(bool on) { shadow = on; }
+    bool hasShadow() const { return shadow; }
+    // Mouse events pass through the window (to nothing, in the stand-in).
+    void setIgnoresMouseEvents(bool on) { ignoresMouse = on; }
+    bool ignoresMouseEvents() const { return ignoresMouse; }
+    void setReleasedWhenClosed(bool on) { releasedWhenClosed = on; }
+    // Without autodisplay the display pass leaves the window alone.
+    void setAutodisplay(bool on) { autodisplay = on; }
+    bool isAutodisplay() const { return autodisplay; }
+    void useOptimizedDrawing(bool) {}
+    void setPreferredBackingLocation(NSInteger location) { backingLocation = location; }
+    NSInteger preferredBackingLocation() const { return backingLocation; }
+    void setRepresentedURL(const std::string& url) { represented = url; }
+    const std::string& representedURL() const { return represented; }
+    void setDocumentEdited(bool on) { edited = on; }
+    bool isDocumentEdited() const { return edited; }
+    void setViewsNeedDisplay(bool on);
+    // The mouse in window coordinates, as the back end sees it now.
+    NSPoint mouseLocationOutsideOfEventStream() const;
+
+    // The close box: the delegate may refuse, else the window closes.
+    virtual void performClose();
+    NSWindowDelegate* delegate() const { return windowDelegate; }
+    void setDelegate(NSWindowDelegate* delegate) { windowDelegate = delegate; }
     // Front-to-back order of the visible windows, by level.
     static std::vector<NSWindow*> orderedWindows();
 
@@ -113,6 +185,7 @@ private:
     void moveChildren(CGFloat dx, CGFloat dy);
 
     NSRect frameRect;
+    NSWindowDelegate* windowDelegate = nullptr;
     NSUInteger style;
     NSInteger windowLevel = NSNormalWindowLevel;
     NSInteger number;
@@ -128,6 +201,19 @@ private:
     NSRect dirty{{0, 0}, {0, 0}};
     int displays = 0;
     uint64_t orderStamp = 0;
+    bool zoomed = false;
+    NSRect unzoomed{{0, 0}, {0, 0}};
+    bool miniaturized = false;
+    CGFloat alphaValue = 1;
+    bool opaque = true;
+    CGFloat background[4] = {1, 1, 1, 1};
+    bool shadow = true;
+    bool ignoresMouse = false;
+    bool releasedWhenClosed = true;
+    bool autodisplay = true;
+    NSInteger backingLocation = 0;
+    std::string represented;
+    bool edited = false;
 };
 
 class NSPanel : public NSWindow {

@@ -6,51 +6,13 @@
 
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
+#include "gui/standinwindow.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
 #include "support/fontconfigleaks.h"
 
 namespace Kestrovan {
 namespace {
-
-// The native side of a window as the platform layer gives it: a window of
-// the stand-in whose flipped content view lends its context.
-class FlippedView : public NSView {
-public:
-    using NSView::NSView;
-    bool isFlipped() const override { return true; }
-};
-
-class TestCocoaWindow : public UNativeWindow {
-public:
-    TestCocoaWindow() : window(new NSWindow(CGRectMake(0, 0, 200, 100), NSTitledWindowMask)) {
-        auto* content = new FlippedView(CGRectMake(0, 0, 200, 100));
-        window->setContentView(content);
-        content->release();
-        window->orderFront();
-    }
-    ~TestCocoaWindow() override {
-        window->orderOut();
-        window->release();
-    }
-    const char* getNativeClassName() const override { return "CocoaWindow"; }
-    CGContextRef beginWindowDrawing() override {
-        if (!window->contentView()->lockFocusIfCanDraw())
-            return nullptr;
-        begun++;
-        CGContextSaveGState(window->graphicsContext());
-        return window->graphicsContext();
-    }
-    void endWindowDrawing(CGContextRef context) override {
-        CGContextRestoreGState(context);
-        window->contentView()->unlockFocus();
-        window->flushWindow();
-        ended++;
-    }
-    NSWindow* window;
-    int begun = 0;
-    int ended = 0;
-};
 
 class UDrawPortTest : public ::testing::Test {
 protected:
@@ -66,7 +28,7 @@ protected:
 
     NSAutoreleasePool pool;
     NSOffscreenBackend backend;
-    TestCocoaWindow native;
+    StandInNativeWindow native{CGRectMake(0, 0, 200, 100)};
     UWindow window{URect(0, 0, 200, 100)};
     UView* view = nullptr;
 };

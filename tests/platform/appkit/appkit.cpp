@@ -183,6 +183,13 @@ public:
         log.push_back(std::string("down ") + name + " " + std::to_string(e->clickCount()));
     }
     void mouseUp(NSEvent*) override { log.push_back(std::string("up ") + name); }
+    void otherMouseDown(NSEvent* e) override {
+        log.push_back(std::string("other down ") + name + " " + std::to_string(e->buttonNumber()));
+    }
+    void otherMouseUp(NSEvent*) override { log.push_back(std::string("other up ") + name); }
+    void rightMouseDragged(NSEvent*) override {
+        log.push_back(std::string("right dragged ") + name);
+    }
     void keyDown(NSEvent* e) override {
         log.push_back(std::string("key ") + name + " " + std::to_string(e->keyCode()));
     }
@@ -287,6 +294,133 @@ TEST_F(AppKitWindowTest, AutoresizingSharesTheChangeAmongFlexibleParts) {
     EXPECT_EQ(plain->frame().origin.x, 200);
     EXPECT_EQ(plain->frame().size.height, 150);
     EXPECT_EQ(flipped->frame().size.height, 100);
+}
+
+class CrossingView : public NSView {
+public:
+    using NSView::NSView;
+    void mouseEntered(NSEvent*) override { crossings.push_back("entered"); }
+    void mouseExited(NSEvent*) override { crossings.push_back("exited"); }
+    std::vector<std::string> crossings;
+};
+
+TEST_F(AppKitWindowTest, OtherButtonsRightDragsAndCrossingsReachTheirMethods) {
+    auto* content = new CrossingView(CGRectMake(0, 0, 200, 100));
+    content->addSubview(flipped);
+    content->addSubview(plain);
+    window->setContentView(content);
+    content->release();
+    const NSInteger number = window->windowNumber();
+    auto post = [&](NSEventType type, NSPoint p) {
+        backend.injectEvent(NSEvent::mouseEventWithType(type, p, 0, 0, number, 1));
+    };
+    post(NSMouseEntered, {1, 1});
+    post(NSOtherMouseDown, {150, 50});
+    post(NSOtherMouseUp, {10, 50});
+    post(NSRightMouseDown, {20, 50});
+    post(NSRightMouseDragged, {150, 50});
+    post(NSMouseExited, {300, 50});
+    while (NSEvent* e =
+               app->nextEventMatchingMask(NSAnyEventMask, nullptr, NSDefaultRunLoopMode, true))
+        app->sendEvent(e);
+    EXPECT_EQ(content->crossings, (std::vector<std::string>{"entered", "exited"}));
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()),
+              (std::vector<std::string>{"other down plain 2", "other up plain",
+                                        "right dragged flipped"}));
+    // The input state follows the injected events.
+    EXPECT_EQ(NSEvent::pressedMouseButtons(), 2u);
+    EXPECT_EQ(NSEvent::mouseLocation().x, 400);
+}
+
+TEST_F(AppKitWindowTest, AutodisplayOffKeepsTheDisplayPassAwayAndScrollingMovesPixels) {
+    app->updateWindows();
+    window->setAutodisplay(false);
+    plain->setNeedsDisplay(true);
+    log.clear();
+    app->updateWindows();
+    EXPECT_TRUE(log.empty());
+    window->setAutodisplay(true);
+    app->updateWindows();
+    EXPECT_EQ(log, std::vector<std::string>{"draw plain"});
+    // The flipped view's red square moves 20 down and 30 right.
+    ASSERT_TRUE(flipped->lockFocusIfCanDraw());
+    ASSERT_NE(NSGraphicsContext::currentContext(), nullptr);
+    EXPECT_EQ(NSGraphicsContext::currentContext()->graphicsPort(), window->graphicsContext());
+    flipped->scrollRectBy(CGRectMake(0, 0, 100, 100), {30, 20});
+    // Drawing in the focused view's coordinates: a green square at (60, 60).
+    CGContextSetRGBFillColor(window->graphicsContext(), 0, 1, 0, 1);
+    NSRectFill(CGRectMake(60, 60, 10, 10));
+    flipped->unlockFocus();
+    EXPECT_EQ(NSGraphicsContext::currentContext(), nullptr);
+    EXPECT_EQ(window->pixelAt(35, 25), 0xffff0000u);
+    EXPECT_EQ(window->pixelAt(41, 31), 0xffffffffu);
+    EXPECT_EQ(window->pixelAt(29, 19), 0xffffffffu);
+    EXPECT_EQ(window->pixelAt(65, 65), 0xff00ff00u);
+    // Nothing crosses into the plain view.
+    EXPECT_EQ(window->pixelAt(105, 25), 0xffffffffu);
+}
+
+class RecordingDelegate : public NSWindowDelegate {
+public:
+    bool windowShouldClose(NSWindow*) override { return allowClose; }
+    void windowDidResize(NSWindow*) override { heard.push_back("resize"); }
+    void windowDidMiniaturize(NSWindow*) override { heard.push_back("miniaturize"); }
+    void windowDidBecomeKey(NSWindow*) override { heard.push_back("key"); }
+    void windowWillClose(NSWindow*) override { heard.push_back("close"); }
+    NSRect windowWillUseStandardFrame(NSWindow*, NSRect offered) override {
+        offered.size.width = 400;
+        return offered;
+    }
+    bool allowClose = false;
+    std::vector<std::string> heard;
+};
+
+TEST_F(AppKitWindowTest, TheDelegateHearsOfTheWindowAndMayRefuseToClose) {
+    RecordingDelegate delegate;
+    window->setDelegate(&delegate);
+    NSWindow* other = new NSWindow(CGRectMake(0, 0, 50, 50), NSTitledWindowMask);
+    other->makeKeyAndOrderFront();
+    window->makeKeyAndOrderFront();
+    window->performZoom();
+    EXPECT_TRUE(window->isZoomed());
+    EXPECT_EQ(window->frame().size.height, 878);
+    EXPECT_EQ(window->frame().size.width, 400);
+    window->performZoom();
+    EXPECT_EQ(window->frame().size.width, 200);
+    window->miniaturize();
+    window->miniaturize();
+    window->performClose();
+    EXPECT_TRUE(window->isVisible());
+    delegate.allowClose = true;
+    window->performClose();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(delegate.heard,
+              (std::vector<std::string>{"key", "resize", "resize", "miniaturize", "close"}));
+    window->setDelegate(nullptr);
+    other->release();
+}
+
+class LaunchDelegate : public NSApplicationDelegate {
+public:
+    void applicationDidFinishLaunching() override {
+        launches++;
+        NSApp->terminate();
+    }
+    NSApplicationTerminateReply applicationShouldTerminate() override { return reply; }
+    int launches = 0;
+    NSApplicationTerminateReply reply = NSTerminateCancel;
+};
+
+TEST_F(AppKitTest, TheApplicationDelegateHearsOfLaunchingAndMayCancelTermination) {
+    LaunchDelegate delegate;
+    app->setDelegate(&delegate);
+    app->finishLaunching();
+    EXPECT_EQ(delegate.launches, 1);
+    EXPECT_FALSE(app->isTerminated());
+    delegate.reply = NSTerminateNow;
+    app->terminate();
+    EXPECT_TRUE(app->isTerminated());
+    app->setDelegate(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,882 @@
+#include "appkit/nsx11backend.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nswindow.h"
+#include "mach/platformclock.h"
+
+namespace {
+
+// Mac key codes of the ANSI layout.
+enum : unsigned short {
+    kS = 0x01,
+    kD = 0x02,
+    kF = 0x03,
+    kH = 0x04,
+    kG = 0x05,
+    kZ = 0x06,
+    kX = 0x07,
+    kC = 0x08,
+    kV = 0x09,
+    kB = 0x0B,
+    kQ = 0x0C,
+    kW = 0x0D,
+    kE = 0x0E,
+    kR = 0x0F,
+    kY = 0x10,
+    kT = 0x11,
+    k1 = 0x12,
+    k2 = 0x13,
+    k3 = 0x14,
+    k4 = 0x15,
+    k6 = 0x16,
+    k5 = 0x17,
+    kEqual = 0x18,
+    k9 = 0x19,
+    k7 = 0x1A,
+    kMinus = 0x1B,
+    k8 = 0x1C,
+    k0 = 0x1D,
+    kRightBracket = 0x1E,
+    kO = 0x1F,
+    kU = 0x20,
+    kLeftBracket = 0x21,
+    kI = 0x22,
+    kP = 0x23,
+    kL = 0x25,
+    kJ = 0x26,
+    kQuote = 0x27,
+    kK = 0x28,
+    kSemicolon = 0x29,
+    kBackslash = 0x2A,
+    kComma = 0x2B,
+    kSlash = 0x2C,
+    kN = 0x2D,
+    kM = 0x2E,
+    kPeriod = 0x2F,
+    kGrave = 0x32,
+    kRightCommand = 0x36,
+    kCapsLock = 0x39,
+    kRightShift = 0x3C,
+    kRightOption = 0x3D,
+    kRightControl = 0x3E,
+    kKeypadDecimal = 0x41,
+    kKeypadMultiply = 0x43,
+    kKeypadPlus = 0x45,
+    kKeypadClear = 0x47,
+    kKeypadDivide = 0x4B,
+    kKeypadMinus = 0x4E,
+    kKeypadEquals = 0x51,
+    kKeypad0 = 0x52,
+    kKeypad8 = 0x5B,
+    kKeypad9 = 0x5C,
+    kF5 = 0x60,
+    kF6 = 0x61,
+    kF7 = 0x62,
+    kF3 = 0x63,
+    kF8 = 0x64,
+    kF9 = 0x65,
+    kF11 = 0x67,
+    kF13 = 0x69,
+    kF14 = 0x6B,
+    kF10 = 0x6D,
+    kF12 = 0x6F,
+    kF15 = 0x71,
+    kHelp = 0x72,
+    kF4 = 0x76,
+    kF2 = 0x78,
+};
+
+struct KeyEntry {
+    unsigned long keysym;
+    NSX11KeyInfo info;
+};
+
+// Key symbols to Mac key codes; the second column is the character that a
+// key which does not print sends (the function-key characters among them).
+const KeyEntry keyTable[] = {
+    {XK_a, {kVK_ANSI_A, 0, false}},
+    {XK_b, {kB, 0, false}},
+    {XK_c, {kC, 0, false}},
+    {XK_d, {kD, 0, false}},
+    {XK_e, {kE, 0, false}},
+    {XK_f, {kF, 0, false}},
+    {XK_g, {kG, 0, false}},
+    {XK_h, {kH, 0, false}},
+    {XK_i, {kI, 0, false}},
+    {XK_j, {kJ, 0, false}},
+    {XK_k, {kK, 0, false}},
+    {XK_l, {kL, 0, false}},
+    {XK_m, {kM, 0, false}},
+    {XK_n, {kN, 0, false}},
+    {XK_o, {kO, 0, false}},
+    {XK_p, {kP, 0, false}},
+    {XK_q, {kQ, 0, false}},
+    {XK_r, {kR, 0, false}},
+    {XK_s, {kS, 0, false}},
+    {XK_t, {kT, 0, false}},
+    {XK_u, {kU, 0, false}},
+    {XK_v, {kV, 0, false}},
+    {XK_w, {kW, 0, false}},
+    {XK_x, {kX, 0, false}},
+    {XK_y, {kY, 0, false}},
+    {XK_z, {kZ, 0, false}},
+    {XK_0, {k0, 0, false}},
+    {XK_1, {k1, 0, false}},
+    {XK_2, {k2, 0, false}},
+    {XK_3, {k3, 0, false}},
+    {XK_4, {k4, 0, false}},
+    {XK_5, {k5, 0, false}},
+    {XK_6, {k6, 0, false}},
+    {XK_7, {k7, 0, false}},
+    {XK_8, {k8, 0, false}},
+    {XK_9, {k9, 0, false}},
+    {XK_minus, {kMinus, 0, false}},
+    {XK_equal, {kEqual, 0, false}},
+    {XK_bracketleft, {kLeftBracket, 0, false}},
+    {XK_bracketright, {kRightBracket, 0, false}},
+    {XK_backslash, {kBackslash, 0, false}},
+    {XK_semicolon, {kSemicolon, 0, false}},
+    {XK_apostrophe, {kQuote, 0, false}},
+    {XK_grave, {kGrave, 0, false}},
+    {XK_comma, {kComma, 0, false}},
+    {XK_period, {kPeriod, 0, false}},
+    {XK_slash, {kSlash, 0, false}},
+    {XK_space, {kVK_Space, 0, false}},
+    {XK_Return, {kVK_Return, 0x0D, false}},
+    {XK_Tab, {kVK_Tab, 0x09, false}},
+    {XK_ISO_Left_Tab, {kVK_Tab, 0x19, false}},
+    {XK_BackSpace, {kVK_Delete, 0x7F, false}},
+    {XK_Escape, {kVK_Escape, 0x1B, false}},
+    {XK_Delete, {kVK_ForwardDelete, 0xF728, false}},
+    {XK_Insert, {kHelp, 0xF727, false}},
+    {XK_Help, {kHelp, 0xF746, false}},
+    {XK_Home, {kVK_Home, 0xF729, false}},
+    {XK_End, {kVK_End, 0xF72B, false}},
+    {XK_Prior, {kVK_PageUp, 0xF72C, false}},
+    {XK_Next, {kVK_PageDown, 0xF72D, false}},
+    {XK_Left, {kVK_LeftArrow, 0xF702, true}},
+    {XK_Right, {kVK_RightArrow, 0xF703, true}},
+    {XK_Down, {kVK_DownArrow, 0xF701, true}},
+    {XK_Up, {kVK_UpArrow, 0xF700, true}},
+    {XK_F1, {kVK_F1, 0xF704, false}},
+    {XK_F2, {kF2, 0xF705, false}},
+    {XK_F3, {kF3, 0xF706, false}},
+    {XK_F4, {kF4, 0xF707, false}},
+    {XK_F5, {kF5, 0xF708, false}},
+    {XK_F6, {kF6, 0xF709, false}},
+    {XK_F7, {kF7, 0xF70A, false}},
+    {XK_F8, {kF8, 0xF70B, false}},
+    {XK_F9, {kF9, 0xF70C, false}},
+    {XK_F10, {kF10, 0xF70D, false}},
+    {XK_F11, {kF11, 0xF70E, false}},
+    {XK_F12, {kF12, 0xF70F, false}},
+    {XK_F13, {kF13, 0xF710, false}},
+    {XK_F14, {kF14, 0xF711, false}},
+    {XK_F15, {kF15, 0xF712, false}},
+    {XK_Pause, {kF15, 0xF730, false}},
+    {XK_Print, {kF13, 0xF738, false}},
+    {XK_Clear, {kKeypadClear, 0xF739, true}},
+    {XK_Select, {kHelp, 0xF741, false}},
+    // The keypad prints its digits whatever Num Lock says, as a Mac keypad
+    // has no Num Lock.
+    {XK_KP_Enter, {kVK_ANSI_KeypadEnter, 0x03, true}},
+    {XK_KP_Decimal, {kKeypadDecimal, '.', true}},
+    {XK_KP_Delete, {kKeypadDecimal, '.', true}},
+    {XK_KP_Multiply, {kKeypadMultiply, '*', true}},
+    {XK_KP_Add, {kKeypadPlus, '+', true}},
+    {XK_KP_Subtract, {kKeypadMinus, '-', true}},
+    {XK_KP_Divide, {kKeypadDivide, '/', true}},
+    {XK_KP_Equal, {kKeypadEquals, '=', true}},
+    {XK_KP_0, {kKeypad0, '0', true}},
+    {XK_KP_Insert, {kKeypad0, '0', true}},
+    {XK_KP_1, {kKeypad0 + 1, '1', true}},
+    {XK_KP_End, {kKeypad0 + 1, '1', true}},
+    {XK_KP_2, {kKeypad0 + 2, '2', true}},
+    {XK_KP_Down, {kKeypad0 + 2, '2', true}},
+    {XK_KP_3, {kKeypad0 + 3, '3', true}},
+    {XK_KP_Next, {kKeypad0 + 3, '3', true}},
+    {XK_KP_4, {kKeypad0 + 4, '4', true}},
+    {XK_KP_Left, {kKeypad0 + 4, '4', true}},
+    {XK_KP_5, {kKeypad0 + 5, '5', true}},
+    {XK_KP_Begin, {kKeypad0 + 5, '5', true}},
+    {XK_KP_6, {kKeypad0 + 6, '6', true}},
+    {XK_KP_Right, {kKeypad0 + 6, '6', true}},
+    {XK_KP_7, {kKeypad0 + 7, '7', true}},
+    {XK_KP_Home, {kKeypad0 + 7, '7', true}},
+    {XK_KP_8, {kKeypad8, '8', true}},
+    {XK_KP_Up, {kKeypad8, '8', true}},
+    {XK_KP_9, {kKeypad9, '9', true}},
+    {XK_KP_Prior, {kKeypad9, '9', true}},
+    // Modifier keys: Control is Command, Super is Control, Alt is Option.
+    {XK_Shift_L, {kVK_Shift, 0, false}},
+    {XK_Shift_R, {kRightShift, 0, false}},
+    {XK_Control_L, {kVK_Command, 0, false}},
+    {XK_Control_R, {kRightCommand, 0, false}},
+    {XK_Super_L, {kVK_Control, 0, false}},
+    {XK_Super_R, {kRightControl, 0, false}},
+    {XK_Alt_L, {kVK_Option, 0, false}},
+    {XK_Alt_R, {kRightOption, 0, false}},
+    {XK_Meta_L, {kVK_Option, 0, false}},
+    {XK_Meta_R, {kRightOption, 0, false}},
+    {XK_ISO_Level3_Shift, {kRightOption, 0, false}},
+    {XK_Caps_Lock, {kCapsLock, 0, false}},
+};
+
+// The modifier flag a modifier key changes; 0 for other keys.
+NSUInteger modifierOfKey(unsigned long keysym) {
+    switch (keysym) {
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return NSShiftKeyMask;
+        case XK_Control_L:
+        case XK_Control_R:
+            return NSCommandKeyMask;
+        case XK_Super_L:
+        case XK_Super_R:
+            return NSControlKeyMask;
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+        case XK_ISO_Level3_Shift:
+            return NSAlternateKeyMask;
+        case XK_Caps_Lock:
+            return NSAlphaShiftKeyMask;
+        default:
+            return 0;
+    }
+}
+
+// The character of a printing key symbol; 0 when it has none.
+char16_t keysymCharacter(KeySym keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+        return char16_t(keysym);
+    if ((keysym & 0xFF000000) == 0x01000000 && (keysym & 0xFFFFFF) <= 0xFFFF)
+        return char16_t(keysym & 0xFFFF);
+    return 0;
+}
+
+KeySym lookup(const XKeyEvent& event, unsigned int state) {
+    XKeyEvent copy = event;
+    copy.state = state;
+    KeySym keysym = NoSymbol;
+    char text[8];
+    XLookupString(&copy, text, sizeof text, &keysym, nullptr);
+    return keysym;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    // A request on a window the server no longer knows, or a focus change
+    // refused: the stand-in goes on; the default handler would end the
+    // process.
+    return 0;
+}
+
+}  // namespace
+
+bool NSX11LookupKey(unsigned long keysym, NSX11KeyInfo& info) {
+    if (keysym >= XK_A && keysym <= XK_Z)
+        keysym += XK_a - XK_A;
+    for (const KeyEntry& entry : keyTable)
+        if (entry.keysym == keysym) {
+            info = entry.info;
+            return true;
+        }
+    return false;
+}
+
+NSUInteger NSX11ModifierFlags(unsigned int state) {
+    NSUInteger flags = 0;
+    if (state & ShiftMask)
+        flags |= NSShiftKeyMask;
+    if (state & LockMask)
+        flags |= NSAlphaShiftKeyMask;
+    if (state & ControlMask)
+        flags |= NSCommandKeyMask;
+    if (state & Mod4Mask)
+        flags |= NSControlKeyMask;
+    if (state & Mod1Mask)
+        flags |= NSAlternateKeyMask;
+    return flags;
+}
+
+NSX11Backend* NSX11Backend::open(const char* displayName) {
+    if (!displayName && !std::getenv("DISPLAY"))
+        return nullptr;
+    Display* display = XOpenDisplay(displayName);
+    if (!display)
+        return nullptr;
+    return new NSX11Backend(display);
+}
+
+NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
+    XSetErrorHandler(ignoreErrors);
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    deleteWindow = XInternAtom(xdisplay, "WM_DELETE_WINDOW", False);
+    protocols = XInternAtom(xdisplay, "WM_PROTOCOLS", False);
+    utf8String = XInternAtom(xdisplay, "UTF8_STRING", False);
+    netWmName = XInternAtom(xdisplay, "_NET_WM_NAME", False);
+    netWorkarea = XInternAtom(xdisplay, "_NET_WORKAREA", False);
+    // Held keys repeat as presses without releases in between.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(xdisplay, True, &supported);
+}
+
+NSX11Backend::~NSX11Backend() {
+    for (auto& [window, native] : natives) {
+        if (native.surface)
+            cairo_surface_destroy(native.surface);
+        XDestroyWindow(xdisplay, native.xid);
+    }
+    // Cairo's state for the display (its caches among it) goes before the
+    // display does.
+    if (device) {
+        cairo_device_finish(device);
+        cairo_device_destroy(device);
+    }
+    XCloseDisplay(xdisplay);
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
+
+double NSX11Backend::primaryHeight() {
+    return DisplayHeight(xdisplay, DefaultScreen(xdisplay));
+}
+
+std::vector<NSScreenInfo> NSX11Backend::screens() {
+    int screen = DefaultScreen(xdisplay);
+    double width = DisplayWidth(xdisplay, screen);
+    double height = DisplayHeight(xdisplay, screen);
+    NSScreenInfo info{CGRectMake(0, 0, width, height), CGRectMake(0, 0, width, height)};
+    // The work area a window manager announces (panels left out).
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(xdisplay, RootWindow(xdisplay, screen), netWorkarea, 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+        const long* area = reinterpret_cast<const long*>(data);
+        NSRect visible = CGRectMake(double(area[0]), height - double(area[1] + area[3]),
+                                    double(area[2]), double(area[3]));
+        if (!NSIsEmptyRect(NSIntersectionRect(visible, info.frame)))
+            info.visibleFrame = NSIntersectionRect(visible, info.frame);
+    }
+    if (data)
+        XFree(data);
+    return {info};
+}
+
+NSX11Backend::Native* NSX11Backend::find(const NSWindow* window) {
+    auto it = natives.find(window);
+    return it == natives.end() ? nullptr : &it->second;
+}
+
+NSWindow* NSX11Backend::windowOf(NSX11WindowID xid) const {
+    auto it = byId.find(xid);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+NSX11WindowID NSX11Backend::xwindow(const NSWindow* window) const {
+    auto it = natives.find(window);
+    return it == natives.end() ? 0 : it->second.xid;
+}
+
+void NSX11Backend::placement(const NSWindow* window, int& x, int& y, int& width, int& height) {
+    NSRect frame = window->frame();
+    width = std::max(1, int(std::lround(frame.size.width)));
+    height = std::max(1, int(std::lround(frame.size.height)));
+    x = int(std::lround(frame.origin.x));
+    y = int(std::lround(primaryHeight() - frame.origin.y - frame.size.height));
+}
+
+void NSX11Backend::windowCreated(NSWindow* window) {
+    int screen = DefaultScreen(xdisplay);
+    int x, y, width, height;
+    placement(window, x, y, width, height);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(xdisplay, screen);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | KeyReleaseMask | EnterWindowMask | LeaveWindowMask |
+                            StructureNotifyMask | FocusChangeMask;
+    // Borderless windows (popups, overlays) are placed as they are, past
+    // any window manager.
+    attributes.override_redirect = window->styleMask() == NSBorderlessWindowMask;
+    NSX11WindowID xid =
+        XCreateWindow(xdisplay, RootWindow(xdisplay, screen), x, y, unsigned(width),
+                      unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(xdisplay, xid, &hints);
+    XSetWMProtocols(xdisplay, xid, &deleteWindow, 1);
+    Native native;
+    native.xid = xid;
+    native.surface =
+        cairo_xlib_surface_create(xdisplay, xid, DefaultVisual(xdisplay, screen), width, height);
+    if (!device)
+        device = cairo_device_reference(cairo_surface_get_device(native.surface));
+    natives[window] = native;
+    byId[xid] = window;
+    windowTitleChanged(window);
+}
+
+void NSX11Backend::windowClosed(NSWindow* window) {
+    Native* native = find(window);
+    if (!native)
+        return;
+    if (native->surface)
+        cairo_surface_destroy(native->surface);
+    XDestroyWindow(xdisplay, native->xid);
+    XFlush(xdisplay);
+    byId.erase(native->xid);
+    natives.erase(window);
+}
+
+void NSX11Backend::windowTitleChanged(NSWindow* window) {
+    Native* native = find(window);
+    if (!native)
+        return;
+    const std::string& title = window->getTitle();
+    XStoreName(xdisplay, native->xid, title.c_str());
+    XChangeProperty(xdisplay, native->xid, netWmName, utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+}
+
+void NSX11Backend::windowFrameChanged(NSWindow* window) {
+    Native* native = find(window);
+    if (!native)
+        return;
+    int x, y, width, height;
+    placement(window, x, y, width, height);
+    cairo_xlib_surface_set_size(native->surface, width, height);
+    if (native->following)
+        return;
+    // Configure events the server made before this request are stale.
+    native->configureSerial = NextRequest(xdisplay);
+    XMoveResizeWindow(xdisplay, native->xid, x, y, unsigned(width), unsigned(height));
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::restack() {
+    std::vector<NSX11WindowID> order;
+    for (NSWindow* window : NSWindow::orderedWindows())
+        if (Native* native = find(window))
+            order.push_back(native->xid);
+    if (order.empty())
+        return;
+    XRaiseWindow(xdisplay, order.front());
+    XRestackWindows(xdisplay, order.data(), int(order.size()));
+}
+
+void NSX11Backend::windowOrdered(NSWindow* window) {
+    Native* native = find(window);
+    if (!native)
+        return;
+    if (window->isVisible()) {
+        if (!native->mapped) {
+            // Placed again: a window manager may have moved it while hidden.
+            windowFrameChanged(window);
+            XMapWindow(xdisplay, native->xid);
+            native->mapped = true;
+        }
+        restack();
+    } else if (native->mapped) {
+        XUnmapWindow(xdisplay, native->xid);
+        native->mapped = false;
+        native->focusWhenMapped = false;
+    }
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::focus(NSWindow*, Native& native) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(xdisplay, native.xid, &attributes) ||
+        attributes.map_state != IsViewable) {
+        // Not shown yet (a window manager may hold the map back): focused
+        // when it appears.
+        native.focusWhenMapped = true;
+        return;
+    }
+    native.focusWhenMapped = false;
+    if (followingFocus)
+        return;
+    // Focus events the server made before this request are stale.
+    focusSerial = NextRequest(xdisplay);
+    XSetInputFocus(xdisplay, native.xid, RevertToParent, CurrentTime);
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::windowBecameKey(NSWindow* window) {
+    if (Native* native = find(window); native && window->isVisible())
+        focus(window, *native);
+}
+
+void NSX11Backend::paint(NSWindow* window, Native& native, int x, int y, int width, int height) {
+    cairo_surface_t* buffer = window->buffer();
+    if (!buffer || !native.surface)
+        return;
+    cairo_surface_flush(buffer);
+    cairo_t* cr = cairo_create(native.surface);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, buffer, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(native.surface);
+}
+
+void NSX11Backend::windowFlushed(NSWindow* window, NSRect rect) {
+    Native* native = find(window);
+    if (!native || !native->mapped)
+        return;
+    double height = window->frame().size.height;
+    int left = int(std::floor(rect.origin.x));
+    int top = int(std::floor(height - rect.origin.y - rect.size.height));
+    int right = int(std::ceil(rect.origin.x + rect.size.width));
+    int bottom = int(std::ceil(height - rect.origin.y));
+    paint(window, *native, left, top, right - left, bottom - top);
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::post(NSEvent* event) {
+    noteEvent(event);
+    NSApplication::sharedApplication()->postEvent(event, false);
+}
+
+NSEvent* NSX11Backend::mouseEvent(NSWindow* window, NSEventType type, int x, int y,
+                                  unsigned int state, NSInteger clicks, NSInteger button) {
+    NSPoint location{double(x), window->frame().size.height - double(y)};
+    NSEvent* event = NSEvent::mouseEventWithType(type, location, NSX11ModifierFlags(state),
+                                                 NSDate::now(), window->windowNumber(), clicks);
+    event->setButtonNumber(button);
+    return event;
+}
+
+void NSX11Backend::keyEvent(NSWindow* window, XEvent& keyEvent, bool down) {
+    XKeyEvent& event = keyEvent.xkey;
+    const KeySym base = XLookupKeysym(&event, 0);
+    // The key's meaning with Shift, Caps Lock and Num Lock, without the keys
+    // that stand for Command, Control and Option.
+    const KeySym typed = lookup(event, event.state & (ShiftMask | LockMask | Mod2Mask));
+    NSUInteger flags = NSX11ModifierFlags(event.state);
+    NSX11KeyInfo info{0, 0, false};
+    bool known = NSX11LookupKey(typed, info) || NSX11LookupKey(base, info);
+
+    if (NSUInteger changed = modifierOfKey(base)) {
+        // X reports the state before the key; the event carries the state
+        // after it.
+        if (changed == NSAlphaShiftKeyMask)
+            flags ^= changed;
+        else if (down)
+            flags |= changed;
+        else
+            flags &= ~changed;
+        NSEvent* ns = NSEvent::keyEventWithType(
+            NSFlagsChanged, {double(event.x), window->frame().size.height - double(event.y)}, flags,
+            NSDate::now(), window->windowNumber(), u"", u"", false, info.keyCode);
+        post(ns);
+        return;
+    }
+
+    char16_t plain = info.character ? info.character : keysymCharacter(typed);
+    char16_t shown = plain;
+    if ((flags & NSControlKeyMask) && plain >= 0x40 && plain < 0x80)
+        shown = plain & 0x1F;
+    if (info.character >= 0xF700)
+        flags |= NSFunctionKeyMask;
+    if (info.keypad)
+        flags |= NSNumericPadKeyMask;
+    if (!known && !plain)
+        return;
+
+    const unsigned code = event.keycode & 0xFF;
+    bool repeat = false;
+    if (down) {
+        repeat = held[code / 8] & (1u << (code % 8));
+        held[code / 8] |= uint8_t(1u << (code % 8));
+    } else {
+        held[code / 8] &= uint8_t(~(1u << (code % 8)));
+    }
+    std::u16string characters = plain ? std::u16string(1, shown) : std::u16string();
+    std::u16string ignoring = plain ? std::u16string(1, plain) : std::u16string();
+    NSEvent* ns = NSEvent::keyEventWithType(
+        down ? NSKeyDown : NSKeyUp,
+        {double(event.x), window->frame().size.height - double(event.y)}, flags, NSDate::now(),
+        window->windowNumber(), characters, ignoring, repeat, info.keyCode);
+    post(ns);
+}
+
+void NSX11Backend::handle(XEvent& event) {
+    NSWindow* window = windowOf(event.xany.window);
+    if (!window)
+        return;
+    Native* native = find(window);
+    switch (event.type) {
+        case Expose: {
+            XExposeEvent& e = event.xexpose;
+            paint(window, *native, e.x, e.y, e.width, e.height);
+            break;
+        }
+        case MapNotify:
+            native->mapped = true;
+            if (native->focusWhenMapped)
+                focus(window, *native);
+            break;
+        case UnmapNotify:
+            break;
+        case ConfigureNotify: {
+            // Moved or sized from outside (a window manager): the window
+            // follows. What the server reported before it handled the
+            // stand-in's last placement is out of date and ignored, or two
+            // quick moves would send the window back and forth. Positions
+            // are asked of the server, since a manager puts its frame
+            // between the window and the root.
+            if (event.xconfigure.serial < native->configureSerial)
+                break;
+            int x = 0, y = 0;
+            NSX11WindowID child;
+            XTranslateCoordinates(xdisplay, native->xid, DefaultRootWindow(xdisplay), 0, 0, &x, &y,
+                                  &child);
+            NSRect frame = CGRectMake(x, primaryHeight() - y - event.xconfigure.height,
+                                      event.xconfigure.width, event.xconfigure.height);
+            NSRect now = window->frame();
+            if (std::lround(now.origin.x) != x ||
+                std::lround(now.origin.y) != std::lround(frame.origin.y) ||
+                std::lround(now.size.width) != event.xconfigure.width ||
+                std::lround(now.size.height) != event.xconfigure.height) {
+                native->following = true;
+                window->setFrame(frame, false);
+                native->following = false;
+            }
+            break;
+        }
+        case FocusIn:
+            // Focus given from outside (a window manager, a click): the
+            // window becomes key. Events older than the stand-in's own last
+            // focus change are ignored, or two windows would pass the focus
+            // back and forth.
+            if (event.xfocus.serial >= focusSerial && event.xfocus.mode == NotifyNormal &&
+                !window->isKeyWindow() && window->canBecomeKeyWindow()) {
+                followingFocus = true;
+                window->makeKeyWindow();
+                followingFocus = false;
+            }
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            XButtonEvent& e = event.xbutton;
+            if (e.button >= 4 && e.button <= 7) {
+                // Wheel turns come as presses of buttons 4 to 7.
+                if (event.type == ButtonPress) {
+                    double dx = e.button == 6 ? 1 : e.button == 7 ? -1 : 0;
+                    double dy = e.button == 4 ? 1 : e.button == 5 ? -1 : 0;
+                    post(NSEvent::scrollWheelEvent(
+                        {double(e.x), window->frame().size.height - double(e.y)},
+                        NSX11ModifierFlags(e.state), NSDate::now(), window->windowNumber(), dx,
+                        dy));
+                }
+                break;
+            }
+            NSInteger button = e.button == 1   ? 0
+                               : e.button == 3 ? 1
+                               : e.button == 2 ? 2
+                                               : NSInteger(e.button) - 5;
+            if (event.type == ButtonPress) {
+                bool again = e.button == lastPressButton && lastPressTime &&
+                             e.time - lastPressTime <= Time(doubleClickInterval() * 1000) &&
+                             std::abs(e.x_root - lastPressX) <= 4 &&
+                             std::abs(e.y_root - lastPressY) <= 4;
+                clickCount = again ? clickCount + 1 : 1;
+                lastPressTime = e.time ? e.time : 1;
+                lastPressButton = e.button;
+                lastPressX = e.x_root;
+                lastPressY = e.y_root;
+            }
+            NSEventType type =
+                button == 0   ? (event.type == ButtonPress ? NSLeftMouseDown : NSLeftMouseUp)
+                : button == 1 ? (event.type == ButtonPress ? NSRightMouseDown : NSRightMouseUp)
+                              : (event.type == ButtonPress ? NSOtherMouseDown : NSOtherMouseUp);
+            post(mouseEvent(window, type, e.x, e.y, e.state, clickCount, button));
+            break;
+        }
+        case MotionNotify: {
+            XMotionEvent& e = event.xmotion;
+            NSEventType type = NSMouseMoved;
+            NSInteger button = 0;
+            if (e.state & Button1Mask) {
+                type = NSLeftMouseDragged;
+            } else if (e.state & Button3Mask) {
+                type = NSRightMouseDragged;
+                button = 1;
+            } else if (e.state & Button2Mask) {
+                type = NSOtherMouseDragged;
+                button = 2;
+            }
+            post(mouseEvent(window, type, e.x, e.y, e.state, 0, button));
+            break;
+        }
+        case EnterNotify:
+        case LeaveNotify: {
+            XCrossingEvent& e = event.xcrossing;
+            post(mouseEvent(window, event.type == EnterNotify ? NSMouseEntered : NSMouseExited, e.x,
+                            e.y, e.state, 0, 0));
+            break;
+        }
+        case KeyPress:
+        case KeyRelease:
+            keyEvent(window, event, event.type == KeyPress);
+            break;
+        case ClientMessage:
+            if (event.xclient.message_type == protocols &&
+                Atom(event.xclient.data.l[0]) == deleteWindow)
+                window->performClose();
+            break;
+        default:
+            break;
+    }
+}
+
+void NSX11Backend::pollEvents() {
+    NSAutoreleasePool pool;
+    while (XPending(xdisplay)) {
+        XEvent event;
+        XNextEvent(xdisplay, &event);
+        handle(event);
+    }
+}
+
+void NSX11Backend::waitForEvents(double until) {
+    for (;;) {
+        if (XPending(xdisplay)) {
+            pollEvents();
+            return;
+        }
+        int timeout = -1;
+        if (until >= 0) {
+            double now = NSDate::now();
+            if (now >= until)
+                return;
+            // Real time to wait: the platform clock may run faster in tests.
+            double real = (until - now) / PlatformClock::getScale();
+            timeout = int(std::min(std::ceil(real * 1000), 3600000.0));
+        }
+        pollfd fds[2] = {{ConnectionNumber(xdisplay), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int ready = poll(fds, 2, timeout);
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            uint64_t count;
+            while (read(wakeFd, &count, sizeof count) > 0) {
+            }
+            pollEvents();
+            return;
+        }
+        if (ready < 0 && errno != EINTR)
+            return;
+    }
+}
+
+void NSX11Backend::wake() {
+    uint64_t one = 1;
+    ssize_t written = write(wakeFd, &one, sizeof one);
+    (void)written;
+}
+
+void NSX11Backend::queryPointer(int& rootX, int& rootY, unsigned int& mask) {
+    NSX11WindowID root, child;
+    int x, y;
+    rootX = rootY = 0;
+    mask = 0;
+    XQueryPointer(xdisplay, DefaultRootWindow(xdisplay), &root, &child, &rootX, &rootY, &x, &y,
+                  &mask);
+}
+
+NSPoint NSX11Backend::mouseLocation() {
+    int rootX, rootY;
+    unsigned int mask;
+    queryPointer(rootX, rootY, mask);
+    return {double(rootX), primaryHeight() - double(rootY)};
+}
+
+NSUInteger NSX11Backend::pressedMouseButtons() {
+    int rootX, rootY;
+    unsigned int mask;
+    queryPointer(rootX, rootY, mask);
+    return ((mask & Button1Mask) ? 1u : 0u) | ((mask & Button3Mask) ? 2u : 0u) |
+           ((mask & Button2Mask) ? 4u : 0u);
+}
+
+NSUInteger NSX11Backend::modifierFlags() {
+    int rootX, rootY;
+    unsigned int mask;
+    queryPointer(rootX, rootY, mask);
+    return NSX11ModifierFlags(mask);
+}
+
+int NSX11Backend::warpMouse(NSPoint screenPoint) {
+    XWarpPointer(xdisplay, None, DefaultRootWindow(xdisplay), 0, 0, 0, 0,
+                 int(std::lround(screenPoint.x)),
+                 int(std::lround(primaryHeight() - screenPoint.y)));
+    XFlush(xdisplay);
+    return 0;
+}
+
+void NSX11Backend::sync() {
+    XSync(xdisplay, False);
+}
+
+cairo_surface_t* NSX11Backend::screenshot(const NSWindow* window) {
+    Native* native = find(window);
+    if (!native)
+        return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(xdisplay, native->xid, &attributes) ||
+        attributes.map_state != IsViewable)
+        return nullptr;
+    XImage* image = XGetImage(xdisplay, native->xid, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return nullptr;
+    cairo_surface_t* shot =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+    unsigned char* data = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    // Each channel by its mask, whatever the server's pixel layout.
+    auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
+        if (!mask)
+            return 0;
+        int shift = __builtin_ctzl(mask);
+        unsigned long value = (pixel & mask) >> shift;
+        unsigned long top = mask >> shift;
+        return uint32_t(value * 255 / top);
+    };
+    for (int y = 0; y < attributes.height; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < attributes.width; x++) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            row[x] = 0xff000000u | channel(pixel, image->red_mask) << 16 |
+                     channel(pixel, image->green_mask) << 8 | channel(pixel, image->blue_mask);
+        }
+    }
+    cairo_surface_mark_dirty(shot);
+    XDestroyImage(image);
+    return shot;
+}

@@ -1,0 +1,114 @@
+// The X11 back end of the window-system stand-in: each window of the
+// stand-in is an X window that shows the window's buffer (copied when the
+// window flushes and when the server exposes it), and the X events of those
+// windows become the stand-in's events. Control acts as Command, Super as
+// Control and Alt as Option; key symbols map to Mac key codes through one
+// table. Without a window manager (a virtual server) the back end places,
+// stacks and focuses the windows itself; with one it asks for the same.
+#pragma once
+
+#include <cairo.h>
+
+#include <map>
+
+#include "appkit/nsbackend.h"
+
+// Xlib's types, without its macros in every includer.
+struct _XDisplay;
+union _XEvent;
+typedef unsigned long NSX11WindowID;
+
+// What a key symbol means to the stand-in: its Mac key code, the character
+// its key sends when it is not a printing key (0 for printing keys), and
+// whether it is a keypad key.
+struct NSX11KeyInfo {
+    unsigned short keyCode;
+    char16_t character;
+    bool keypad;
+};
+// The entry of a key symbol; false for symbols the table lacks.
+bool NSX11LookupKey(unsigned long keysym, NSX11KeyInfo& info);
+// The modifier flags (NSShiftKeyMask...) of an X modifier state.
+NSUInteger NSX11ModifierFlags(unsigned int state);
+
+class NSX11Backend : public NSWindowBackend {
+public:
+    // A back end on the display named (null: $DISPLAY); null when the
+    // display cannot be opened.
+    static NSX11Backend* open(const char* displayName);
+    ~NSX11Backend() override;
+
+    std::vector<NSScreenInfo> screens() override;
+    void windowCreated(NSWindow* window) override;
+    void windowClosed(NSWindow* window) override;
+    void windowFrameChanged(NSWindow* window) override;
+    void windowOrdered(NSWindow* window) override;
+    void windowBecameKey(NSWindow* window) override;
+    void windowTitleChanged(NSWindow* window) override;
+    void windowFlushed(NSWindow* window, NSRect rect) override;
+    void pollEvents() override;
+    void waitForEvents(double until) override;
+    void wake() override;
+    NSPoint mouseLocation() override;
+    NSUInteger pressedMouseButtons() override;
+    NSUInteger modifierFlags() override;
+    int warpMouse(NSPoint screenPoint) override;
+
+    _XDisplay* display() const { return xdisplay; }
+    // The X window of a window of the stand-in; 0 for none.
+    NSX11WindowID xwindow(const NSWindow* window) const;
+    // What the server shows of the window now (XGetImage) as a Cairo image
+    // (the caller destroys it); null when the window is not mapped.
+    cairo_surface_t* screenshot(const NSWindow* window);
+    // Waits for the server to handle every request sent so far.
+    void sync();
+
+private:
+    struct Native {
+        NSX11WindowID xid = 0;
+        cairo_surface_t* surface = nullptr;
+        bool mapped = false;
+        bool focusWhenMapped = false;
+        // The request number of the last placement the stand-in asked for.
+        unsigned long configureSerial = 0;
+        // The window is taking a frame the server reported.
+        bool following = false;
+    };
+    explicit NSX11Backend(_XDisplay* display);
+    Native* find(const NSWindow* window);
+    NSWindow* windowOf(NSX11WindowID xid) const;
+    // Where the window's content goes on the X screen (top-left, y down).
+    void placement(const NSWindow* window, int& x, int& y, int& width, int& height);
+    void restack();
+    void queryPointer(int& rootX, int& rootY, unsigned int& mask);
+    void focus(NSWindow* window, Native& native);
+    void paint(NSWindow* window, Native& native, int x, int y, int width, int height);
+    void handle(_XEvent& event);
+    void post(NSEvent* event);
+    NSEvent* mouseEvent(NSWindow* window, NSEventType type, int x, int y, unsigned int state,
+                        NSInteger clicks, NSInteger button);
+    void keyEvent(NSWindow* window, _XEvent& keyEvent, bool down);
+    double primaryHeight();
+
+    _XDisplay* xdisplay;
+    cairo_device_t* device = nullptr;
+    int wakeFd = -1;
+    unsigned long deleteWindow;
+    unsigned long protocols;
+    unsigned long utf8String;
+    unsigned long netWmName;
+    unsigned long netWorkarea;
+    std::map<const NSWindow*, Native> natives;
+    std::map<NSX11WindowID, NSWindow*> byId;
+    // Click counting: the last press.
+    unsigned long lastPressTime = 0;
+    unsigned int lastPressButton = 0;
+    int lastPressX = 0;
+    int lastPressY = 0;
+    NSInteger clickCount = 0;
+    // The request number of the stand-in's last focus change.
+    unsigned long focusSerial = 0;
+    bool followingFocus = false;
+    // Keys held, for telling auto-repeat from a fresh press.
+    unsigned char held[32] = {};
+};
