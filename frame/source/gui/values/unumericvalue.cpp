@@ -38,6 +38,33 @@ RelativeText readRelativeText(const char16* text) {
     return relative;
 }
 
+// Stores a new minimum, raising a maximum it passes; a value below it moves
+// onto it, otherwise the change is signalled.
+template <class T, class Set>
+void moveMinimum(UValue& owner, T& min, T& max, T current, T number, Set set) {
+    if (number == min)
+        return;
+    min = number;
+    if (number > max)
+        max = number;
+    if (number > current)
+        set(number);
+    else
+        owner.signalChange(UValue::kChanged);
+}
+
+// Stores a new maximum (the minimum stays); a value above it moves onto it.
+template <class T, class Set>
+void moveMaximum(UValue& owner, T& max, T current, T number, Set set) {
+    if (number == max)
+        return;
+    max = number;
+    if (number < current)
+        set(number);
+    else
+        owner.signalChange(UValue::kChanged);
+}
+
 }  // namespace
 
 MetaClass UIntValue::metaClass("UIntValue", &UIntValue::create, nullptr, &UValue::metaClass);
@@ -72,25 +99,11 @@ void UIntValue::setValue(int32 number) {
 }
 
 void UIntValue::setMin(int32 number) {
-    if (number == min)
-        return;
-    min = number;
-    if (number > max)
-        max = number;
-    if (number > value)
-        setValue(number);
-    else
-        signalChange(kChanged);
+    moveMinimum(*this, min, max, value, number, [this](int32 bound) { setValue(bound); });
 }
 
 void UIntValue::setMax(int32 number) {
-    if (number == max)
-        return;
-    max = number;
-    if (number < value)
-        setValue(number);
-    else
-        signalChange(kChanged);
+    moveMaximum(*this, max, value, number, [this](int32 bound) { setValue(bound); });
 }
 
 float UIntValue::getNormalized() const {
@@ -325,25 +338,11 @@ void UFloatValue::setFloatValue(float number, bool notifyTarget) {
 }
 
 void UFloatValue::setFloatMin(float number) {
-    if (number == min)
-        return;
-    min = number;
-    if (number > max)
-        max = number;
-    if (number > value)
-        setFloat(number);
-    else
-        signalChange(kChanged);
+    moveMinimum(*this, min, max, value, number, [this](float bound) { setFloat(bound); });
 }
 
 void UFloatValue::setFloatMax(float number) {
-    if (number == max)
-        return;
-    max = number;
-    if (number < value)
-        setFloat(number);
-    else
-        signalChange(kChanged);
+    moveMaximum(*this, max, value, number, [this](float bound) { setFloat(bound); });
 }
 
 void UFloatValue::setFloat(float number) {

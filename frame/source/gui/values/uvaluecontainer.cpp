@@ -32,6 +32,15 @@ bool readDefaultNumber(FDefaults* group, const char* key, double& number) {
     return stored && String(stored).readDoubleAt(&number, 0, false);
 }
 
+// Runs the operation on the value; false when there is none.
+template <class Operation>
+bool applyTo(UValue* value, Operation operation) {
+    if (!value)
+        return false;
+    operation(value);
+    return true;
+}
+
 }  // namespace
 
 UValueContainer::UValueContainer() : values(0, 10), names(0, 10) {
@@ -241,43 +250,23 @@ bool UValueContainer::isEnabledByName(const char* name) {
 }
 
 bool UValueContainer::toStringOf(int32 tag, String& text) {
-    UValue* value = getValueByTag(tag);
-    if (!value)
-        return false;
-    value->toString(text);
-    return true;
+    return applyTo(getValueByTag(tag), [&](UValue* value) { value->toString(text); });
 }
 
 bool UValueContainer::toStringByName(const char* name, String& text) {
-    UValue* value = getValue(name);
-    if (!value)
-        return false;
-    value->toString(text);
-    return true;
+    return applyTo(getValue(name), [&](UValue* value) { value->toString(text); });
 }
 
 bool UValueContainer::fromStringOf(int32 tag, const char16* text) {
-    UValue* value = getValueByTag(tag);
-    if (!value)
-        return false;
-    value->fromString(text);
-    return true;
+    return applyTo(getValueByTag(tag), [&](UValue* value) { value->fromString(text); });
 }
 
 bool UValueContainer::fromStringByName(const char* name, const char16* text) {
-    UValue* value = getValue(name);
-    if (!value)
-        return false;
-    value->fromString(text);
-    return true;
+    return applyTo(getValue(name), [&](UValue* value) { value->fromString(text); });
 }
 
 bool UValueContainer::setTextOf(int32 tag, const char16* text, bool perform) {
-    UValue* value = getValueByTag(tag);
-    if (!value)
-        return false;
-    value->setText(text, perform);
-    return true;
+    return applyTo(getValueByTag(tag), [&](UValue* value) { value->setText(text, perform); });
 }
 
 void UValueContainer::toggleOf(int32 tag) {
