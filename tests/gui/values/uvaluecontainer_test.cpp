@@ -64,8 +64,9 @@ TEST(UValueContainer, FindsValuesByNameAndTag) {
 }
 
 TEST(UValueContainer, TargetOrTagAndTheOneValueOperations) {
-    Owned<UValueContainer> container(new UValueContainer);
+    // The target outlives the values that name it.
     RecordingTarget target;
+    Owned<UValueContainer> container(new UValueContainer);
     UValue* toggled = container->addBoolValue(&target, 100, "upload");
     EXPECT_EQ(&target, toggled->getTarget());
     EXPECT_EQ(100, toggled->getTag());
@@ -141,8 +142,8 @@ TEST(UValueContainerThreaded, ConcurrentLookupsAndTextSettersAreRaceFree) {
 
 TEST(UValueContainer, DefaultsStopAtTheFirstMissingKey) {
     MemoryDefaultPool pool;
-    Owned<UValueContainer> container(new UValueContainer);
     RecordingTarget target;
+    Owned<UValueContainer> container(new UValueContainer);
     container->addIntValue(0, 100, &target, 1, "first");
     container->addFloatValue(0.0f, 1.0f, &target, 2, "second");
     container->addStringValue(&target, 3, "third");
