@@ -85,9 +85,11 @@ TEST(PEvent, CopyLeavesListAndScratchWordBehindAndSharesTheAttachment) {
     event->userWord4 = 4;
     event->scratchWord = 9;
     event->setFlags(0x0180);
-    queue.insert(eventAt(0.5));
+    for (PEvent* neighbour : {eventAt(0.5), eventAt(2.5)}) {
+        queue.insert(neighbour);
+        neighbour->dropReference();
+    }
     queue.insert(event);
-    queue.insert(eventAt(2.5));
 
     PEvent* copy = event->clone();
     EXPECT_EQ(copy->getNext(), nullptr);
