@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "devices/psysexevent.h"
 #include "support/firmwarefiles.h"
 
 using namespace Kestrovan;
@@ -184,6 +185,21 @@ TEST(PPulsarbrickReply, ClassifiesAcknowledgementsAndVersionReplies) {
     }
     PPulsarbrickReply reply;
     EXPECT_EQ(reply.decode(0xF0, nullptr, 5), PPulsarbrickReply::kIgnored);
+}
+
+// What reaches the loader's input is an event: only SysEx events are looked at.
+TEST(PPulsarbrickReply, DecodesTheEventsThatReachTheInput) {
+    const uint8 ack[] = {0xF0, 0x7E, 0x00, 0x7F, 0xF7};
+    PSysexEvent sysex(ack, sizeof(ack));
+    PMidiEvent note(0x90, 0x7E, 0x7F);
+    PPulsarbrickReply reply;
+    EXPECT_EQ(reply.decode(&sysex), PPulsarbrickReply::kAcknowledgement);
+    EXPECT_EQ(reply.decode(&note), PPulsarbrickReply::kIgnored);
+    EXPECT_EQ(reply.decode(nullptr), PPulsarbrickReply::kIgnored);
+    Bytes version = versionReply(payload(10));
+    PSysexEvent replied(version.data(), static_cast<int32>(version.size()));
+    EXPECT_EQ(reply.decode(&replied), PPulsarbrickReply::kVersionReply);
+    EXPECT_EQ(reply.getPayloadSize(), 10);
 }
 
 TEST(PPulsarbrickReply, DecodesTheVersionsOfTheReply) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "devices/psysexevent.h"
+
 namespace Kestrovan {
 
 namespace {
@@ -122,6 +124,13 @@ PPulsarbrickReply::Kind PPulsarbrickReply::decode(uint8 status, const uint8* dat
     if (data[3] == kAcknowledgementCode && length == kAcknowledgementSize)
         return kAcknowledgement;
     return kIgnored;
+}
+
+PPulsarbrickReply::Kind PPulsarbrickReply::decode(const ::PEvent* event) {
+    if (!event || !event->isOfClass(PSysexEvent::kClassName, true))
+        return kIgnored;
+    const auto* sysex = static_cast<const PSysexEvent*>(event);
+    return decode(sysex->getStatus(), sysex->getSysexData(), sysex->getSysexLength());
 }
 
 PPulsarbrickDeviceVersions PPulsarbrickReply::getVersions() const {

@@ -21,6 +21,8 @@
 #include "base/ftypes.h"
 #include "devices/ppulsarbrickfirmware.h"
 
+class PEvent;
+
 namespace Kestrovan {
 
 // The raw bytes in groups of 7 (the last may be shorter): each group's bytes
@@ -137,6 +139,9 @@ public:
     // byte 4 and the last unpack to at least 10. Anything else is ignored.
     // The payload is replaced only by a version reply.
     Kind decode(uint8 status, const uint8* data, int64 length);
+    // An event that reached the input: a SysEx event is decoded as above,
+    // any other event (or none) is ignored.
+    Kind decode(const ::PEvent* event);
 
     // The unpacked payload of the last version reply.
     const uint8* getPayload() const { return payload; }
