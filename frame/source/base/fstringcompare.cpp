@@ -118,6 +118,24 @@ int32 compareUnits16(const char16* a, const char16* b, int32 limit) {
 
 // Case-insensitive comparison of count units at a with the whole of b.
 int32 compareIgnoringCase16(const char16* a, int32 count, const char16* b, int32 countB) {
+    // As long as both sides are ASCII, folding the case lowers letters one
+    // for one: such texts are compared here, with the answer of the general
+    // comparison below; any other character sends both texts there.
+    const int32 common = count < countB ? count : countB;
+    int32 i = 0;
+    for (; i < common; i++) {
+        char16 x = a[i], y = b[i];
+        if ((x | y) >= 0x80)
+            break;
+        if (x == y)
+            continue;
+        x = x >= u'A' && x <= u'Z' ? char16(x + 32) : x;
+        y = y >= u'A' && y <= u'Z' ? char16(y + 32) : y;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i == common)
+        return count < countB ? -1 : (count > countB ? 1 : 0);
     CFStringRef first =
         CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, a, count, kCFAllocatorNull);
     CFStringRef second =
