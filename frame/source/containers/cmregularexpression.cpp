@@ -17,6 +17,13 @@ int32 wideLength(const char16* text) {
     return n;
 }
 
+// toLowerChar16, with ASCII lowered here.
+inline char16 lowered(char16 c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16(c + 32) : c;
+    return toLowerChar16(c);
+}
+
 // One step of a pattern, read from left to right as the matcher reads it.
 struct PatternStep {
     enum Kind { kCharacter, kOptional, kAnyRun, kTextEnd };
@@ -61,7 +68,7 @@ size_t readSteps(const char16* pattern, int32 length, int32 from, bool lower,
             i++;
         } else if (c == u'\\' && i + 1 < length) {
             char16 escaped = pattern[i + 1];
-            steps[n++] = {PatternStep::kCharacter, lower ? toLowerChar16(escaped) : escaped, false};
+            steps[n++] = {PatternStep::kCharacter, lower ? lowered(escaped) : escaped, false};
             i += 2;
         } else if (c == u'\\') {
             // A lone backslash at the end escapes the pattern's terminator,
@@ -69,7 +76,7 @@ size_t readSteps(const char16* pattern, int32 length, int32 from, bool lower,
             steps[n++] = {PatternStep::kTextEnd, 0, false};
             i++;
         } else {
-            steps[n++] = {PatternStep::kCharacter, lower ? toLowerChar16(c) : c, false};
+            steps[n++] = {PatternStep::kCharacter, lower ? lowered(c) : c, false};
             i++;
         }
     }
@@ -160,7 +167,7 @@ bool CmRegularExpression::matchFrom(const char16* text, int32 textPosition,
     const size_t end = static_cast<size_t>(textLength - from);  // the row's last index
     ShortBuffer<char16> rest(end);
     for (size_t j = 0; j < end; j++)
-        rest[j] = ignoreCase ? toLowerChar16(text[from + j]) : text[from + j];
+        rest[j] = ignoreCase ? lowered(text[from + j]) : text[from + j];
 
     // row[j]: the steps after the current one match the text from from + j.
     ShortBuffer<uint8> row(end + 1);
