@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,82 @@ TEST(FFixedSizeAllocator, IsSafeFromSeveralThreads) {
     FFixedSizeAllocator pool(16, 116);
     EXPECT_EQ(0, hammer([&] { return pool.alloc(); }, [&](void* p) { pool.free(p); }, 116));
     EXPECT_LE(pool.getFreeCount(), 16);
+}
+
+// Entries freed on one thread serve another: a consumer frees what a
+// producer allocated, and the producer's next allocations reuse them. No
+// thread ever keeps more than the bound.
+TEST(FFixedSizeAllocatorThreaded, EntriesFreedOnOneThreadServeAnother) {
+    constexpr int kEntries = 400;
+    FFixedSizeAllocator pool(1000, 116);
+    std::vector<void*> made(kEntries);
+    for (void*& entry : made) {
+        entry = pool.alloc();
+        ASSERT_NE(nullptr, entry);
+        std::memset(entry, 0x11, 116);
+    }
+    std::thread consumer([&] {
+        for (void* entry : made) pool.free(entry);
+        EXPECT_LE(pool.getFreeCount(), 1000);
+    });
+    consumer.join();
+    EXPECT_LE(pool.getFreeCount(), 1000);
+    std::vector<void*> again(kEntries);
+    int reused = 0;
+    for (void*& entry : again) {
+        entry = pool.alloc();
+        ASSERT_NE(nullptr, entry);
+        std::memset(entry, 0x22, 116);
+        reused += std::find(made.begin(), made.end(), entry) != made.end();
+    }
+    EXPECT_GE(reused, kEntries / 2);
+    for (void* entry : again) pool.free(entry);
+    EXPECT_LE(pool.getFreeCount(), 1000);
+}
+
+// Several threads freeing more than the bound between them keep no more than
+// it; a thread that outlives a pool, and then uses a new one, leaves both
+// sound.
+TEST(FFixedSizeAllocatorThreaded, TheBoundHoldsOverThreadsAndPoolsOutliveNoThread) {
+    {
+        FFixedSizeAllocator pool(50, 32);
+        std::vector<std::thread> threads;
+        std::atomic<int> done{0};
+        std::atomic<bool> finish{false};
+        for (int t = 0; t < 4; t++) {
+            threads.emplace_back([&] {
+                std::vector<void*> held(100);
+                for (void*& entry : held) entry = pool.alloc();
+                for (void* entry : held) pool.free(entry);
+                done++;
+                while (!finish.load()) std::this_thread::yield();
+            });
+        }
+        while (done.load() < 4) std::this_thread::yield();
+        EXPECT_LE(pool.getFreeCount(), 50);
+        finish = true;
+        for (auto& thread : threads) thread.join();
+        EXPECT_LE(pool.getFreeCount(), 50);
+    }
+
+    std::atomic<int> step{0};
+    auto* first = new FFixedSizeAllocator(10, 64);
+    std::thread user([&] {
+        first->free(first->alloc());
+        step = 1;
+        while (step.load() != 2) std::this_thread::yield();
+        FFixedSizeAllocator second(10, 64);
+        void* entry = second.alloc();
+        second.free(entry);
+        EXPECT_EQ(entry, second.alloc());
+        second.free(entry);
+        EXPECT_EQ(1, second.getFreeCount());
+    });
+    while (step.load() != 1) std::this_thread::yield();
+    EXPECT_EQ(1, first->getFreeCount());
+    delete first;  // the thread's entry goes back to the heap with it
+    step = 2;
+    user.join();
 }
 
 //------------------------------------------------------------------------

@@ -37,7 +37,7 @@ public:
 
 // 3000 values: the array forms cut them into several pieces.
 std::vector<int32> manyValues() {
-    std::vector<int32> values(3000);
+    std::vector<int32> values(20000);
     for (size_t i = 0; i < values.size(); i++) values[i] = int32(i * 2654435761u);
     return values;
 }
@@ -205,9 +205,13 @@ TEST(FStreamer, ArrayWritesLeaveWhatOneWritePerValueLeaves) {
         int64 writeLimit;
         int64 perCall;
     };
-    const Case cases[] = {
-        {-1, INT64_MAX},    {0, INT64_MAX}, {3, INT64_MAX}, {4096, INT64_MAX}, {4098, INT64_MAX},
-        {11999, INT64_MAX}, {-1, 3},        {-1, 4097},     {5000, 6},         {-1, 1}};
+    const Case cases[] = {{-1, INT64_MAX},    {0, INT64_MAX},
+                          {3, INT64_MAX},     {4096, INT64_MAX},
+                          {4098, INT64_MAX},  {11999, INT64_MAX},
+                          {16384, INT64_MAX}, {16386, INT64_MAX},
+                          {32771, INT64_MAX}, {-1, 3},
+                          {-1, 4097},         {-1, 16387},
+                          {5000, 6},          {-1, 1}};
     for (int16 order : {FStreamer::kBigEndian, FStreamer::kLittleEndian}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "order " << order << " limit " << c.writeLimit
@@ -228,9 +232,9 @@ TEST(FStreamer, ArrayReadsLeaveWhatOneReadPerValueLeaves) {
     const int32 n = int32(values.size());
     MemoryStreamer source;
     ASSERT_TRUE(source.writeInt32Array(values.data(), n));
-    for (size_t available :
-         {size_t(0), size_t(2), size_t(4096), size_t(4099), size_t(11998), size_t(12000)}) {
-        for (int64 perCall : {int64(INT64_MAX), int64(3), int64(4097)}) {
+    for (size_t available : {size_t(0), size_t(2), size_t(4096), size_t(4099), size_t(11998),
+                             size_t(12000), size_t(65538), size_t(65539), size_t(80000)}) {
+        for (int64 perCall : {int64(INT64_MAX), int64(3), int64(4097), int64(65537)}) {
             SCOPED_TRACE(testing::Message() << available << " bytes, per call " << perCall);
             Bytes held(source.bytes().begin(), source.bytes().begin() + available);
             PieceStreamer bulk(held), single(held);

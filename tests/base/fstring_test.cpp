@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "corefoundation/cfstring.h"
 
@@ -314,4 +315,115 @@ TEST(ConstString, ConvertersKeepTheTerminatorInsideTheBuffer) {
     EXPECT_EQ(1, narrow[3]);
     EXPECT_EQ(0, ConstString::convertToNarrow(narrow, u"abc", 1, 2));
     EXPECT_EQ(0, narrow[0]);
+}
+
+namespace {
+
+// What the converter itself makes of the bytes; false when it refuses them.
+bool convertedByPlatform(const std::string& bytes, CFStringEncoding encoding,
+                         std::u16string& units) {
+    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, bytes.c_str(), encoding);
+    if (!string)
+        return false;
+    units.resize(static_cast<size_t>(CFStringGetLength(string)));
+    CFStringGetCharacters(string, CFRangeMake(0, CFStringGetLength(string)), units.data());
+    CFRelease(string);
+    return true;
+}
+
+}  // namespace
+
+// Widening by a single-byte code page answers what the converter answers,
+// byte by byte and in whole texts, and leaves a text the converter refuses
+// as it was; convertToWide agrees, cut texts included.
+TEST(String, WideningAgreesWithTheConverterForEveryByte) {
+    struct Page {
+        uint32 codePage;
+        CFStringEncoding encoding;
+    };
+    const Page pages[] = {{0, kCFStringEncodingMacRoman},
+                          {2, kCFStringEncodingMacRoman},
+                          {1252, kCFStringEncodingWindowsLatin1},
+                          {10029, kCFStringEncodingMacCentralEurRoman},
+                          {7, kCFStringEncodingASCII}};
+    std::string all;
+    for (int byte = 1; byte < 256; byte++) all += static_cast<char>(byte);
+    for (const Page& page : pages) {
+        std::vector<std::string> texts = {all, "Caf\xE9 na\xEFve", "plain ASCII text"};
+        for (int byte = 1; byte < 256; byte++) texts.push_back(std::string(3, char(byte)));
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::Message() << "code page " << page.codePage << " first byte "
+                                            << int(uint8(text[0])) << " length " << text.size());
+            std::u16string expected;
+            bool converts = convertedByPlatform(text, page.encoding, expected);
+            String s(text.c_str());
+            EXPECT_EQ(converts, s.widen(page.codePage));
+            if (converts) {
+                EXPECT_EQ(expected, wideOf(s));
+            } else {
+                EXPECT_FALSE(s.isWideText());
+                EXPECT_EQ(text, narrowOf(s));
+            }
+            std::vector<char16> dest(text.size() + 1, u'#');
+            int32 made = ConstString::convertToWide(dest.data(), text.c_str(), int32(dest.size()),
+                                                    page.codePage);
+            EXPECT_EQ(converts ? int32(text.size()) + 1 : 0, made);
+            if (converts)
+                EXPECT_EQ(expected, std::u16string(dest.data()));
+            char16 cut[3] = {u'#', u'#', u'#'};
+            EXPECT_EQ(converts ? 3 : 0,
+                      ConstString::convertToWide(cut, text.c_str(), 3, page.codePage));
+        }
+    }
+}
+
+// Comparing 16-bit texts ignoring case answers as the platform's comparison
+// does, for ASCII texts differing in any of the first units or in length, at
+// the letters' edges, and for texts whose case folding leaves ASCII.
+TEST(String, ComparingIgnoringCaseAgreesWithThePlatform) {
+    const char16* const texts[] = {u"",
+                                   u"a",
+                                   u"A",
+                                   u"@",
+                                   u"[",
+                                   u"`",
+                                   u"{",
+                                   u"Z",
+                                   u"z",
+                                   u"_",
+                                   u"Patch Bank 07",
+                                   u"patch bank 07",
+                                   u"patch bank 08",
+                                   u"PATCH BANK 0",
+                                   u"Patch Bank 07.SYX",
+                                   u"abcdefgh",
+                                   u"abcdefgH",
+                                   u"abcdEfgi",
+                                   u"abcD",
+                                   u"abc\u00E9",
+                                   u"ABC\u00C9",
+                                   u"stra\u00DFe",
+                                   u"STRASSE",
+                                   u"\u212Aelvin",
+                                   u"kelvin",
+                                   u"x\u0130",
+                                   u"xi"};
+    auto sign = [](int32 order) { return order < 0 ? -1 : order > 0 ? 1 : 0; };
+    for (const char16* first : texts) {
+        for (const char16* second : texts) {
+            std::u16string a(first), b(second);
+            SCOPED_TRACE(testing::Message()
+                         << "texts " << a.size() << "/" << b.size() << " units, "
+                         << int(a.empty() ? 0 : a[0]) << " and " << int(b.empty() ? 0 : b[0]));
+            CFStringRef x = CFStringCreateWithCharacters(nullptr, a.data(), CFIndex(a.size()));
+            CFStringRef y = CFStringCreateWithCharacters(nullptr, b.data(), CFIndex(b.size()));
+            int32 expected = sign(int32(CFStringCompare(x, y, kCFCompareCaseInsensitive)));
+            CFRelease(x);
+            CFRelease(y);
+            String s(first);
+            if (a.empty() || b.empty())
+                continue;  // empty texts answer before any comparison
+            EXPECT_EQ(expected, sign(s.compareFrom(0, String(second), -1, true)));
+        }
+    }
 }

@@ -70,3 +70,76 @@ TEST(CmHashDictionary, IsAHashTableCreatedByNameWithTenBuckets) {
     EXPECT_EQ(10, static_cast<CmHashDictionary*>(made)->getSize());
     made->dropReference();
 }
+
+namespace {
+
+// An association that equals nothing: lookups must ask it rather than its
+// key.
+class AloofAssociation : public CmAssociation {
+public:
+    using CmAssociation::CmAssociation;
+    bool isEqual(const CmObject*) const override { return false; }
+};
+
+}  // namespace
+
+// Keys sharing one bucket, removed out of order and added again: each lookup
+// finds its own entry, each removal takes the entry found and releases it
+// once, and the table's nodes serve again after it was emptied.
+TEST_F(CmHashDictionaryTest, RemovalsInOneBucketTakeTheEntryFoundAndNodesServeAgain) {
+    CmHashDictionary dictionary(4);
+    dictionary.setOwnership(CmContainer::kOwns);
+    dictionary.setHashFunction(&ontoBucketOne);
+    for (int round = 0; round < 2; round++) {
+        for (int32 key = 1; key <= 40; key++)
+            ASSERT_TRUE(dictionary.addEntry(new CountedObject(key), new CountedObject(-key)));
+        auto* refused = new CountedObject(-7);
+        auto* refusedKey = new CountedObject(7);
+        EXPECT_FALSE(dictionary.addEntry(refusedKey, refused));
+        refusedKey->dropReference();
+        refused->dropReference();
+        for (int32 key : {40, 1, 20, 21, 2, 39}) {
+            CountedObject probe(key);
+            EXPECT_TRUE(dictionary.remove(&probe)) << key;
+            EXPECT_FALSE(dictionary.containsKey(&probe)) << key;
+        }
+        EXPECT_EQ(34, dictionary.getCount());
+        for (int32 key = 3; key <= 38; key++) {
+            CountedObject probe(key);
+            if (key != 20 && key != 21)
+                EXPECT_EQ(-key, valueOf(dictionary.getValue(&probe))) << key;
+        }
+        if (round == 0) {
+            for (int32 key = 3; key <= 38; key++) {
+                CountedObject probe(key);
+                if (key != 20 && key != 21)
+                    EXPECT_TRUE(dictionary.remove(&probe)) << key;
+            }
+            EXPECT_TRUE(dictionary.isEmpty());
+        } else {
+            dictionary.removeAll();
+        }
+    }
+    dictionary.removeAll();
+    for (int32 key = 0; key < 5; key++)
+        ASSERT_TRUE(dictionary.addEntry(new CountedObject(key), new CountedObject(key)));
+    EXPECT_EQ(5, dictionary.getCount());
+}
+
+// An element of a class derived from the association answers for itself:
+// one that equals nothing is never found, removed or taken for a duplicate.
+TEST_F(CmHashDictionaryTest, DerivedAssociationsAnswerLookupsThemselves) {
+    CmHashDictionary dictionary(3);
+    CountedObject key(5), value(50);
+    auto* aloof = new AloofAssociation(&key, &value);
+    ASSERT_TRUE(dictionary.add(aloof));
+    CountedObject probe(5);
+    EXPECT_EQ(nullptr, dictionary.getValue(&probe));
+    EXPECT_FALSE(dictionary.remove(&probe));
+    CountedObject plainKey(5), plainValue(55);
+    EXPECT_TRUE(dictionary.addEntry(&plainKey, &plainValue));
+    EXPECT_EQ(&plainValue, dictionary.getValue(&probe));
+    EXPECT_TRUE(dictionary.remove(&probe));
+    EXPECT_EQ(1, dictionary.getCount());
+    dictionary.removeAll();
+}

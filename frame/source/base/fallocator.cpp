@@ -1,8 +1,10 @@
 #include "base/fallocator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace Kestrovan {
 
@@ -31,11 +33,72 @@ size_t linkableSize(int32 entrySize) {
 // FFixedSizeAllocator
 //------------------------------------------------------------------------
 
+// Each thread keeps lists for a few allocators in slots of its own. A slot's
+// owner is read by its thread without a lock and changed under the registry
+// lock (by the thread claiming it, by the owner's destructor, at the thread's
+// exit); its other fields are changed by its thread, or under the registry
+// lock when the slot is claimed or dropped.
+struct FFixedSizeAllocator::ThreadCache {
+    std::atomic<FFixedSizeAllocator*> owner{nullptr};
+    void* head = nullptr;
+    // The entries on the list (read by getFreeCount from any thread).
+    std::atomic<int32> count{0};
+    // Slots reserved from the budget that no entry fills yet.
+    int32 credit = 0;
+    // The owner's next list (registry lock).
+    ThreadCache* next = nullptr;
+};
+
+// At a thread's exit, lets go of every list the thread keeps.
+struct FFixedSizeAllocatorThreads {
+    ~FFixedSizeAllocatorThreads();
+};
+
+namespace {
+
+constexpr int32 kThreadSlots = 8;
+
+struct ThreadLists {
+    FFixedSizeAllocator::ThreadCache slots[kThreadSlots];
+    // Set at the thread's exit: the shared lists serve from then on.
+    bool exited = false;
+};
+
+constinit thread_local ThreadLists threadLists;
+
+// Guards every allocator's list of thread lists.
+std::mutex registry;
+
+void addCount(std::atomic<int32>& count, int32 delta) {
+    count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+FFixedSizeAllocatorThreads::~FFixedSizeAllocatorThreads() {
+    std::lock_guard<std::mutex> hold(registry);
+    for (FFixedSizeAllocator::ThreadCache& slot : threadLists.slots) {
+        if (FFixedSizeAllocator* owner = slot.owner.load(std::memory_order_relaxed))
+            owner->dropCache(&slot);
+    }
+    threadLists.exited = true;
+}
+
 FFixedSizeAllocator::FFixedSizeAllocator(int32 maxFree, int32 entrySize)
-    : maxFree(maxFree), entrySize(entrySize), freeCount(0), freeHead(nullptr), lock("FLock") {}
+    : maxFree(maxFree),
+      entrySize(entrySize),
+      batchSize(std::clamp(maxFree / 16, 1, 32)),
+      budget(maxFree > 0 ? maxFree : 0),
+      sharedHead(nullptr),
+      sharedCount(0),
+      caches(nullptr) {}
 
 FFixedSizeAllocator::~FFixedSizeAllocator() {
-    void* entry = freeHead.load();
+    {
+        std::lock_guard<std::mutex> hold(registry);
+        while (caches) dropCache(caches);
+    }
+    void* entry = sharedHead;
     while (entry != nullptr) {
         void* next = nextOf(entry);
         std::free(entry);
@@ -43,13 +106,116 @@ FFixedSizeAllocator::~FFixedSizeAllocator() {
     }
 }
 
+int32 FFixedSizeAllocator::reserve(int32 want) {
+    int32 left = budget.load(std::memory_order_relaxed);
+    while (left > 0) {
+        int32 had = std::min(left, want);
+        if (budget.compare_exchange_weak(left, left - had, std::memory_order_relaxed))
+            return had;
+    }
+    return 0;
+}
+
+FFixedSizeAllocator::ThreadCache* FFixedSizeAllocator::cacheOfThisThread() {
+    ThreadLists& lists = threadLists;
+    for (ThreadCache& slot : lists.slots) {
+        if (slot.owner.load(std::memory_order_relaxed) == this)
+            return &slot;
+    }
+    if (lists.exited)
+        return nullptr;
+    // The thread's exit lets go of its lists from now on.
+    static thread_local FFixedSizeAllocatorThreads exitGuard;
+    (void)&exitGuard;
+    std::lock_guard<std::mutex> hold(registry);
+    for (ThreadCache& slot : lists.slots) {
+        if (slot.owner.load(std::memory_order_relaxed) != nullptr)
+            continue;
+        slot.head = nullptr;
+        slot.count.store(0, std::memory_order_relaxed);
+        slot.credit = 0;
+        slot.next = caches;
+        caches = &slot;
+        slot.owner.store(this, std::memory_order_relaxed);
+        return &slot;
+    }
+    return nullptr;
+}
+
+void FFixedSizeAllocator::dropCache(ThreadCache* cache) {
+    int32 kept = 0;
+    for (void* entry = cache->head; entry != nullptr; kept++) {
+        void* next = nextOf(entry);
+        std::free(entry);
+        entry = next;
+    }
+    budget.fetch_add(kept + cache->credit, std::memory_order_relaxed);
+    for (ThreadCache** link = &caches; *link; link = &(*link)->next) {
+        if (*link == cache) {
+            *link = cache->next;
+            break;
+        }
+    }
+    cache->head = nullptr;
+    cache->count.store(0, std::memory_order_relaxed);
+    cache->credit = 0;
+    cache->next = nullptr;
+    cache->owner.store(nullptr, std::memory_order_relaxed);
+}
+
+void FFixedSizeAllocator::passOn(ThreadCache* cache) {
+    void* first = cache->head;
+    void* last = first;
+    for (int32 i = 1; i < batch(); i++) last = nextOf(last);
+    cache->head = nextOf(last);
+    addCount(cache->count, -batch());
+    sharedLock.lock();
+    setNext(last, sharedHead);
+    sharedHead = first;
+    addCount(sharedCount, batch());
+    sharedLock.unlock();
+}
+
+void FFixedSizeAllocator::takeOver(ThreadCache* cache) {
+    sharedLock.lock();
+    int32 taken = 0;
+    while (sharedHead != nullptr && taken < batch()) {
+        void* entry = sharedHead;
+        sharedHead = nextOf(entry);
+        setNext(entry, cache->head);
+        cache->head = entry;
+        taken++;
+    }
+    addCount(sharedCount, -taken);
+    sharedLock.unlock();
+    addCount(cache->count, taken);
+}
+
 void* FFixedSizeAllocator::alloc() {
-    if (freeHead.load(std::memory_order_relaxed) != nullptr) {
-        FGuard guard(lock);
-        void* entry = freeHead.load(std::memory_order_relaxed);
+    if (ThreadCache* cache = cacheOfThisThread()) {
+        if (cache->head == nullptr && sharedCount.load(std::memory_order_relaxed) > 0)
+            takeOver(cache);
+        if (void* entry = cache->head) {
+            cache->head = nextOf(entry);
+            addCount(cache->count, -1);
+            // The slot stays reserved for the next free; a surplus of slots
+            // goes back for other threads.
+            if (++cache->credit > 2 * batch()) {
+                budget.fetch_add(cache->credit - batch(), std::memory_order_relaxed);
+                cache->credit = batch();
+            }
+            return entry;
+        }
+    } else if (sharedCount.load(std::memory_order_relaxed) > 0) {
+        sharedLock.lock();
+        void* entry = sharedHead;
         if (entry != nullptr) {
-            freeHead.store(nextOf(entry), std::memory_order_relaxed);
-            freeCount.fetch_sub(1, std::memory_order_relaxed);
+            sharedHead = nextOf(entry);
+            addCount(sharedCount, -1);
+        }
+        sharedLock.unlock();
+        if (entry != nullptr) {
+            budget.fetch_add(1, std::memory_order_relaxed);
             return entry;
         }
     }
@@ -59,16 +225,35 @@ void* FFixedSizeAllocator::alloc() {
 void FFixedSizeAllocator::free(void* entry) {
     if (entry == nullptr)
         return;
-    if (freeCount.load(std::memory_order_relaxed) < maxFree) {
-        FGuard guard(lock);
-        if (freeCount.load(std::memory_order_relaxed) < maxFree) {
-            setNext(entry, freeHead.load(std::memory_order_relaxed));
-            freeHead.store(entry, std::memory_order_relaxed);
-            freeCount.fetch_add(1, std::memory_order_relaxed);
+    if (ThreadCache* cache = cacheOfThisThread()) {
+        if (cache->credit == 0)
+            cache->credit = reserve(batch());
+        if (cache->credit > 0) {
+            cache->credit--;
+            setNext(entry, cache->head);
+            cache->head = entry;
+            addCount(cache->count, 1);
+            if (cache->count.load(std::memory_order_relaxed) > 2 * batch())
+                passOn(cache);
             return;
         }
+    } else if (reserve(1) == 1) {
+        sharedLock.lock();
+        setNext(entry, sharedHead);
+        sharedHead = entry;
+        addCount(sharedCount, 1);
+        sharedLock.unlock();
+        return;
     }
     std::free(entry);
+}
+
+int32 FFixedSizeAllocator::getFreeCount() const {
+    std::lock_guard<std::mutex> hold(registry);
+    int32 kept = sharedCount.load(std::memory_order_relaxed);
+    for (ThreadCache* cache = caches; cache; cache = cache->next)
+        kept += cache->count.load(std::memory_order_relaxed);
+    return kept;
 }
 
 //------------------------------------------------------------------------

@@ -2,20 +2,22 @@
 // so that frequent allocation does not go to the general heap each time, a
 // heap of variable-size pieces in large zeroed blocks, and aligned blocks.
 //
-// - FFixedSizeAllocator keeps freed entries of one size on a bounded free list.
+// - FFixedSizeAllocator keeps freed entries of one size, at most a bound of
+//   them, on free lists of each thread and one shared list.
 // - FObjectBlockAllocator hands out entries from blocks of 65535 entries.
 // - FChunkAllocator carves entries from blocks and keeps every freed entry.
 // - FBlockAllocator hands out pieces of any size from large zeroed blocks.
 // - alignedMalloc and alignedFree.
 //
-// Every allocator guards its lists with its own FLock: alloc and free may be
-// called from any thread.
+// Every allocator guards its shared lists with a lock of its own: alloc and
+// free may be called from any thread.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 
 #include "base/flock.h"
+#include "base/fspinlock.h"
 #include "base/ftypes.h"
 #include "containers/tarray.h"
 
@@ -29,30 +31,61 @@ class FFixedSizeAllocator {
 public:
     // Keeps at most maxFree freed entries of entrySize bytes for reuse.
     FFixedSizeAllocator(int32 maxFree, int32 entrySize);
-    // Returns the entries on the free list to the heap; entries still in use
-    // are their users' business.
+    // Returns the entries kept, by every thread, to the heap; entries still
+    // in use are their users' business.
     ~FFixedSizeAllocator();
 
     FFixedSizeAllocator(const FFixedSizeAllocator&) = delete;
     FFixedSizeAllocator& operator=(const FFixedSizeAllocator&) = delete;
 
-    // The most recently freed entry, else a new one from the heap (null when
-    // the heap has none).
+    // The entry this thread freed most recently, else one another thread
+    // freed, else a new one from the heap (null when the heap has none).
     void* alloc();
     // Keeps the entry for reuse while fewer than maxFree are kept, else
     // returns it to the heap. Null is ignored.
     void free(void* entry);
 
     int32 getEntrySize() const { return entrySize; }
-    int32 getFreeCount() const { return freeCount.load(std::memory_order_relaxed); }
+    // The entries kept, over every thread.
+    int32 getFreeCount() const;
+
+    // Each thread keeps the entries it frees on a list of its own, taken
+    // without a lock; these are its lists.
+    struct ThreadCache;
 
 private:
+    friend struct FFixedSizeAllocatorThreads;
+
+    // This thread's list for this allocator; null when the thread has no
+    // room for another (the shared list serves then).
+    ThreadCache* cacheOfThisThread();
+    // Slots for kept entries from the budget, at most want; answers the
+    // number had.
+    int32 reserve(int32 want);
+    // Lets go of a thread's list: its entries go back to the heap and its
+    // slots to the budget. Under the threads' registry lock.
+    void dropCache(ThreadCache* cache);
+
+    // A thread list's surplus passed on to the shared list, and taken from
+    // it, this many entries at a time; slots are reserved as many at a time.
+    int32 batch() const { return batchSize; }
+    // Moves a batch from the front of the thread's list to the shared list.
+    void passOn(ThreadCache* cache);
+    // Moves up to a batch from the shared list to the thread's list.
+    void takeOver(ThreadCache* cache);
+
     int32 maxFree;
     int32 entrySize;
-    // Read without the lock to choose a path, changed only under it.
-    std::atomic<int32> freeCount;
-    std::atomic<void*> freeHead;
-    mutable FLock lock;
+    int32 batchSize;
+    // Slots for kept entries not yet reserved by a thread or the shared list.
+    std::atomic<int32> budget;
+    // Entries that threads passed on, for any thread to take; changed under
+    // the spin lock.
+    void* sharedHead;
+    std::atomic<int32> sharedCount;
+    FSpinLock sharedLock;
+    // The threads' lists for this allocator, under the registry lock.
+    ThreadCache* caches;
 };
 
 //------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "base/fbuffer.h"
 #include "base/fstring.h"
@@ -153,11 +154,33 @@ bool FStreamer::readBool(bool& value) {
 namespace {
 
 // Values go to the stream in pieces of this many bytes.
-constexpr int32 kArrayPiece = 4096;
+constexpr int32 kArrayPiece = 16384;
 
+// The unsigned integer of each value size, for swapping whole values.
+template <int32 size>
+using UnitOf = std::conditional_t<size == 2, uint16, std::conditional_t<size == 4, uint32, uint64>>;
+
+template <int32 size>
+inline UnitOf<size> swapped(UnitOf<size> v) {
+    if constexpr (size == 2)
+        return __builtin_bswap16(v);
+    else if constexpr (size == 4)
+        return __builtin_bswap32(v);
+    else
+        return __builtin_bswap64(v);
+}
+
+// Copies count values of type T from source to dest, each with its bytes
+// reversed, in one pass (dest may be source).
 template <class T>
-inline void reverseEach(uint8* bytes, int32 count) {
-    for (int32 i = 0; i < count; i++) reverseBytes<sizeof(T)>(bytes + size_t(i) * sizeof(T));
+inline void copyReversed(uint8* dest, const uint8* source, int32 count) {
+    constexpr int32 kSize = sizeof(T);
+    for (int32 i = 0; i < count; i++) {
+        UnitOf<kSize> v;
+        std::memcpy(&v, source + size_t(i) * kSize, kSize);
+        v = swapped<kSize>(v);
+        std::memcpy(dest + size_t(i) * kSize, &v, kSize);
+    }
 }
 
 }  // namespace
@@ -172,8 +195,7 @@ bool FStreamer::writeValues(const T* values, int32 count) {
         int32 n = std::min(count - i, kArrayPiece / kSize);
         const uint8* bytes = reinterpret_cast<const uint8*>(values + i);
         if (swapping) {
-            std::memcpy(piece, bytes, size_t(n) * kSize);
-            reverseEach<T>(piece, n);
+            copyReversed<T>(piece, bytes, n);
             bytes = piece;
         }
         int64 want = int64(n) * kSize;
@@ -203,7 +225,7 @@ bool FStreamer::writeValues(const T* values, int32 count) {
 template <class T>
 bool FStreamer::readValues(T* values, int32 count) {
     constexpr int32 kSize = sizeof(T);
-    constexpr int32 kPieceValues = 16 * kArrayPiece / kSize;
+    constexpr int32 kPieceValues = 4 * kArrayPiece / kSize;
     const bool swapping = swaps();
     int32 i = 0;
     while (i < count) {
@@ -213,7 +235,7 @@ bool FStreamer::readValues(T* values, int32 count) {
         int64 got = std::clamp<int64>(readRaw(bytes, want), 0, want);
         int32 whole = static_cast<int32>(got / kSize);
         if (swapping)
-            reverseEach<T>(bytes, whole);
+            copyReversed<T>(bytes, bytes, whole);
         i += whole;
         if (got == want)
             continue;

@@ -2,8 +2,10 @@
 // between the widths by code page.
 #include "base/fstring.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "corefoundation/cfstring.h"
@@ -34,6 +36,68 @@ CFStringEncoding encodingForCodePage(uint32 codePage) {
         default:
             return kCFStringEncodingASCII;
     }
+}
+
+// The unit each byte of a single-byte encoding stands for, 0 for a byte that
+// has no single unit there; null for the other encodings. Each table is
+// filled once, byte by byte through the converter itself, so that widening
+// through it gives what the converter gives.
+const char16* byteTable(CFStringEncoding encoding) {
+    struct Table {
+        CFStringEncoding encoding;
+        std::once_flag filled;
+        char16 units[256];
+    };
+    static Table tables[] = {{kCFStringEncodingMacRoman, {}, {}},
+                             {kCFStringEncodingWindowsLatin1, {}, {}},
+                             {kCFStringEncodingMacCentralEurRoman, {}, {}},
+                             {kCFStringEncodingASCII, {}, {}}};
+    for (Table& table : tables) {
+        if (table.encoding != encoding)
+            continue;
+        std::call_once(table.filled, [&table] {
+            // Every byte at once: one unit each when the encoding knows them
+            // all; else byte by byte.
+            UInt8 all[255];
+            for (int32 byte = 1; byte < 256; byte++) all[byte - 1] = static_cast<UInt8>(byte);
+            if (CFStringRef whole =
+                    CFStringCreateWithBytes(kCFAllocatorDefault, all, 255, table.encoding, false)) {
+                bool single = CFStringGetLength(whole) == 255;
+                if (single)
+                    CFStringGetCharacters(whole, CFRangeMake(0, 255), &table.units[1]);
+                CFRelease(whole);
+                if (single)
+                    return;
+            }
+            for (int32 byte = 1; byte < 256; byte++) {
+                const UInt8 raw = static_cast<UInt8>(byte);
+                CFStringRef one =
+                    CFStringCreateWithBytes(kCFAllocatorDefault, &raw, 1, table.encoding, false);
+                if (one && CFStringGetLength(one) == 1)
+                    table.units[byte] = CFStringGetCharacterAtIndex(one, 0);
+                if (one)
+                    CFRelease(one);
+            }
+        });
+        return table.units;
+    }
+    return nullptr;
+}
+
+// Widens count bytes of text (none of them 0) into dest through the table of
+// the encoding. False, with dest partly written, when the encoding has no
+// table or a byte has no single unit: the caller converts the general way.
+bool widenByTable(char16* dest, const char* text, size_t count, CFStringEncoding encoding) {
+    const char16* table = byteTable(encoding);
+    if (!table)
+        return false;
+    bool missing = false;
+    for (size_t i = 0; i < count; i++) {
+        char16 unit = table[static_cast<uint8>(text[i])];
+        missing |= unit == 0;
+        dest[i] = unit;
+    }
+    return !missing;
 }
 
 }  // namespace
@@ -115,6 +179,15 @@ char16 ConstString::charAt16(int32 index) const {
 
 int32 ConstString::convertToWide(char16* dest16, const char* src8, int32 destCapacity,
                                  uint32 codePage) {
+    // A text that fits, through the byte table when its encoding has one.
+    size_t units =
+        dest16 && src8 ? strnlen(src8, static_cast<size_t>(std::max(destCapacity, 0))) : 0;
+    if (units > 0 && units < static_cast<size_t>(destCapacity)) {
+        if (widenByTable(dest16, src8, units, encodingForCodePage(codePage))) {
+            dest16[units] = 0;
+            return static_cast<int32>(units) + 1;
+        }
+    }
     CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, src8 ? src8 : "",
                                                    encodingForCodePage(codePage));
     if (!string)
@@ -425,6 +498,22 @@ bool String::widen(uint32 codePage) {
         // An emptied 8-bit buffer may be too short for a 16-bit terminator.
         reserveChars(0, true, false);
         return true;
+    }
+    CFStringEncoding encoding = encodingForCodePage(codePage);
+    if (byteTable(encoding)) {
+        size_t units = std::strlen(buffer8);
+        auto* wide = static_cast<char16*>(std::malloc((units + 1) * 2));
+        if (!wide)
+            return false;
+        if (widenByTable(wide, buffer8, units, encoding)) {
+            wide[units] = 0;
+            std::free(buffer);
+            buffer16 = wide;
+            isWide = true;
+            len = static_cast<uint32>(units);
+            return true;
+        }
+        std::free(wide);
     }
     // Made once and copied out whole: the same result as measuring with
     // convertToWide and converting after, for half the work.

@@ -118,6 +118,46 @@ int32 compareUnits16(const char16* a, const char16* b, int32 limit) {
 
 // Case-insensitive comparison of count units at a with the whole of b.
 int32 compareIgnoringCase16(const char16* a, int32 count, const char16* b, int32 countB) {
+    // As long as both sides are ASCII, folding the case lowers letters one
+    // for one: such texts are compared here, with the answer of the general
+    // comparison below; any other character sends both texts there.
+    const int32 common = count < countB ? count : countB;
+    int32 i = 0;
+    // Four units at a time while all are ASCII (the host is little-endian:
+    // the lowest lane is the first unit).
+    constexpr uint64 kNotAscii = 0xFF80FF80FF80FF80ull;
+    constexpr uint64 kLane7 = 0x0080008000800080ull;
+    auto fold = [](uint64 w) {
+        // Bit 7 of a lane set when the unit is 'A' or above, and not when it
+        // is above 'Z': the upper-case letters get 0x20.
+        uint64 upper = (w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & kLane7;
+        return w | (upper >> 2);
+    };
+    for (; i + 4 <= common; i += 4) {
+        uint64 wa, wb;
+        std::memcpy(&wa, a + i, sizeof(wa));
+        std::memcpy(&wb, b + i, sizeof(wb));
+        if ((wa | wb) & kNotAscii)
+            break;
+        uint64 fa = fold(wa), fb = fold(wb);
+        if (fa != fb) {
+            int32 shift = __builtin_ctzll(fa ^ fb) / 16 * 16;
+            return char16(fa >> shift) < char16(fb >> shift) ? -1 : 1;
+        }
+    }
+    for (; i < common; i++) {
+        char16 x = a[i], y = b[i];
+        if ((x | y) >= 0x80)
+            break;
+        if (x == y)
+            continue;
+        x = x >= u'A' && x <= u'Z' ? char16(x + 32) : x;
+        y = y >= u'A' && y <= u'Z' ? char16(y + 32) : y;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i == common)
+        return count < countB ? -1 : (count > countB ? 1 : 0);
     CFStringRef first =
         CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, a, count, kCFAllocatorNull);
     CFStringRef second =

@@ -137,14 +137,33 @@ char16 mapChar16(char16 c, void (*map)(CFMutableStringRef, CFLocaleRef)) {
     return single && units[1] == 0 ? units[0] : c;
 }
 
+// The mappings of the first 256 characters (ASCII and Latin-1), made once
+// through mapChar16 itself; the other characters are mapped one by one.
+struct Latin1Cases {
+    char16 upper[256];
+    char16 lower[256];
+};
+
+const Latin1Cases& latin1Cases() {
+    static const Latin1Cases cases = [] {
+        Latin1Cases made;
+        for (int32 c = 0; c < 256; c++) {
+            made.upper[c] = mapChar16(static_cast<char16>(c), &CFStringUppercase);
+            made.lower[c] = mapChar16(static_cast<char16>(c), &CFStringLowercase);
+        }
+        return made;
+    }();
+    return cases;
+}
+
 }  // namespace
 
 char16 toUpperChar16(char16 c) {
-    return mapChar16(c, &CFStringUppercase);
+    return c < 256 ? latin1Cases().upper[c] : mapChar16(c, &CFStringUppercase);
 }
 
 char16 toLowerChar16(char16 c) {
-    return mapChar16(c, &CFStringLowercase);
+    return c < 256 ? latin1Cases().lower[c] : mapChar16(c, &CFStringLowercase);
 }
 
 void String::makeUpper() {

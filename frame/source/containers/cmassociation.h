@@ -4,6 +4,8 @@
 // their entries in it.
 #pragma once
 
+#include <typeinfo>
+
 #include "containers/cmobject.h"
 
 namespace Kestrovan {
@@ -51,6 +53,22 @@ public:
     // gives null. Both always succeed.
     bool saveAttributes(FAttributes& attributes) override;
     bool loadAttributes(FAttributes& attributes) override;
+
+    // The object as an association (of this class or one derived from it),
+    // or null; the exact class, the usual case, is told without a cast.
+    static CmAssociation* from(CmObject* object) {
+        if (object && typeid(*object) == typeid(CmAssociation))
+            return static_cast<CmAssociation*>(object);
+        return dynamic_cast<CmAssociation*>(object);
+    }
+    // element->isEqual (probe), asking the element's key directly when the
+    // element is exactly an association.
+    static bool equalsProbe(const CmObject* element, const CmAssociation& probe) {
+        if (typeid(*element) != typeid(CmAssociation))
+            return element->isEqual(&probe);
+        const CmObject* key = static_cast<const CmAssociation*>(element)->key;
+        return key && key->isEqual(probe.key);
+    }
 
     CmAssociation* clone() const override;
     // A new association with null key and value.

@@ -1,5 +1,7 @@
 #include "containers/cmbuffer.h"
 
+#include <mutex>
+
 #include "storage/farchive.h"
 #include "storage/fstream.h"
 
@@ -32,11 +34,12 @@ bool CmBuffer::load(FArchive& archive) {
 
 // --- CmBufferPool ---------------------------------------------------------------
 
-CmBufferPool::CmBufferPool() : spares(0, 10), lock("FLock") {}
+CmBufferPool::CmBufferPool() : spares(0, 10) {}
 
 CmBufferPool::~CmBufferPool() {
     spares.setOwnership(CmContainer::kOwns);
     spares.removeAll();
+    while (shellCount > 0) shells[--shellCount]->dropReference();
 }
 
 CmBufferPool& CmBufferPool::instance() {
@@ -44,8 +47,7 @@ CmBufferPool& CmBufferPool::instance() {
     return pool;
 }
 
-CmBuffer* CmBufferPool::takeSpare(uint32 size) {
-    FGuard guard(lock);
+CmBuffer* CmBufferPool::takeSpareLocked(uint32 size) {
     for (int32 i = 0; i < spares.getCount(); i++) {
         auto* spare = static_cast<CmBuffer*>(spares.at(i));
         if (spare->getCapacity() >= size) {
@@ -57,7 +59,7 @@ CmBuffer* CmBufferPool::takeSpare(uint32 size) {
 }
 
 void CmBufferPool::addSpare(CmBuffer* buffer) {
-    FGuard guard(lock);
+    std::lock_guard<FSpinLock> hold(lock);
     if (!spares.add(buffer))
         buffer->dropReference();
 }
@@ -65,7 +67,12 @@ void CmBufferPool::addSpare(CmBuffer* buffer) {
 CmBuffer* CmBufferPool::take(uint32 size) {
     if (size == 0)
         return new CmBuffer;
-    if (CmBuffer* spare = takeSpare(size))
+    CmBuffer* spare;
+    {
+        std::lock_guard<FSpinLock> hold(lock);
+        spare = takeSpareLocked(size);
+    }
+    if (spare)
         return spare;
     auto* fresh = new CmBuffer;
     fresh->setCapacity(size);
@@ -88,9 +95,25 @@ void CmBufferPool::provide(Buffer& buffer, uint32 size) {
         buffer.setCapacity(size);
         return;
     }
-    if (CmBuffer* spare = takeSpare(size)) {
-        buffer.moveFrom(*spare);
-        spare->dropReference();
+    CmBuffer* emptied = nullptr;
+    {
+        std::lock_guard<FSpinLock> hold(lock);
+        CmBuffer* spare = takeSpareLocked(size);
+        if (spare) {
+            buffer.moveFrom(*spare);
+            // The emptied spare carries the next memory given back, as a new
+            // one would.
+            spare->setDelta(Buffer::kDefaultDelta);
+            if (shellCount < kShells)
+                shells[shellCount++] = spare;
+            else
+                emptied = spare;
+        }
+        if (spare && !emptied)
+            return;
+    }
+    if (emptied) {
+        emptied->dropReference();
         return;
     }
     buffer.setCapacity(size);
@@ -99,6 +122,16 @@ void CmBufferPool::provide(Buffer& buffer, uint32 size) {
 void CmBufferPool::giveBack(Buffer& buffer) {
     if (!buffer.getData())
         return;
+    {
+        std::lock_guard<FSpinLock> hold(lock);
+        if (shellCount > 0) {
+            CmBuffer* spare = shells[--shellCount];
+            spare->moveFrom(buffer);
+            if (!spares.add(spare))
+                spare->dropReference();
+            return;
+        }
+    }
     auto* spare = new CmBuffer;
     spare->moveFrom(buffer);
     addSpare(spare);
@@ -107,14 +140,14 @@ void CmBufferPool::giveBack(Buffer& buffer) {
 void CmBufferPool::trim(int32 count) {
     if (count < 0)
         return;
-    FGuard guard(lock);
+    std::lock_guard<FSpinLock> hold(lock);
     spares.setOwnership(CmContainer::kOwns);
     while (spares.getCount() > count) spares.removeAt(spares.getCount() - 1);
     spares.setOwnership(CmContainer::kPointsOnly);
 }
 
 int32 CmBufferPool::countSpares() {
-    FGuard guard(lock);
+    std::lock_guard<FSpinLock> hold(lock);
     return spares.getCount();
 }
 

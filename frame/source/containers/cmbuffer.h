@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/fbuffer.h"
-#include "base/flock.h"
+#include "base/fspinlock.h"
 #include "containers/cmarray.h"
 
 namespace Kestrovan {
@@ -79,14 +79,19 @@ public:
     int32 countSpares();
 
 private:
+    // Emptied spares kept to carry the next memory given back.
+    static constexpr int32 kShells = 8;
+
     // Under the lock: takes the first spare of at least size bytes out of the
     // array, or answers null.
-    CmBuffer* takeSpare(uint32 size);
+    CmBuffer* takeSpareLocked(uint32 size);
     // Appends a spare with memory under the lock.
     void addSpare(CmBuffer* buffer);
 
     CmArray spares;
-    FLock lock;
+    CmBuffer* shells[kShells];
+    int32 shellCount = 0;
+    FSpinLock lock;
 };
 
 }  // namespace Kestrovan

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <typeinfo>
 #include <utility>
 
 #include "containers/cmassociation.h"
@@ -33,8 +35,27 @@ public:
     CmAssociation* findAssociation(const CmObject* key) const {
         if (!key)
             return nullptr;
+        if constexpr (kHashes) {
+            // An association hashes as its key: without a hash function the
+            // key alone chooses the bucket, and a probe association is made
+            // only for an element of another class to ask.
+            if (!this->getHashFunction()) {
+                std::optional<CmAssociation> probe;
+                return CmAssociation::from(
+                    Container::findInBucketOfHash(key, [&](const CmObject* element) {
+                        if (typeid(*element) == typeid(CmAssociation)) {
+                            const CmObject* stored =
+                                static_cast<const CmAssociation*>(element)->getKey();
+                            return stored && stored->isEqual(key);
+                        }
+                        if (!probe)
+                            probe.emplace(const_cast<CmObject*>(key), nullptr);
+                        return element->isEqual(&*probe);
+                    }));
+            }
+        }
         CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-        return dynamic_cast<CmAssociation*>(Container::findEqual(&probe));
+        return CmAssociation::from(findStored(&probe));
     }
     CmObject* getValue(const CmObject* key) const {
         CmAssociation* association = findAssociation(key);
@@ -54,7 +75,7 @@ public:
     // present already.
     bool addEntry(CmObject* key, CmObject* value) {
         auto* association = new CmAssociation(key, value);
-        if (Container::findEqual(association) || !Container::add(association)) {
+        if (findStored(association) || !Container::add(association)) {
             association->dropReference();
             return false;
         }
@@ -83,7 +104,7 @@ public:
             return false;
         CmObject* storedKey = association->getKey();
         CmObject* value = association->getValue();
-        if (!Container::remove(association))
+        if (!removeStored(association))
             return false;
         this->releaseElement(storedKey);
         this->releaseElement(value);
@@ -98,7 +119,7 @@ public:
         if (this->releasesElements()) {
             std::unique_ptr<CmIterator> iterator(this->newIterator());
             while (!iterator->done()) {
-                if (auto* association = dynamic_cast<CmAssociation*>(iterator->next())) {
+                if (auto* association = CmAssociation::from(iterator->next())) {
                     this->releaseElement(association->getKey());
                     this->releaseElement(association->getValue());
                 }
@@ -157,6 +178,31 @@ protected:
     }
 
 private:
+    // Containers that hash keep a bucket per key: the search asks the
+    // stored associations' keys directly, and removal takes the very
+    // association found.
+    static constexpr bool kHashes = requires(const Container& container, const CmObject* object) {
+        container.findInBucket(object, [](const CmObject*) { return true; });
+    };
+
+    // Container::findEqual (association).
+    CmObject* findStored(const CmAssociation* association) const {
+        if constexpr (kHashes) {
+            return Container::findInBucket(association, [association](const CmObject* element) {
+                return CmAssociation::equalsProbe(element, *association);
+            });
+        } else {
+            return Container::findEqual(association);
+        }
+    }
+    // Container::remove of the association that findAssociation answered.
+    bool removeStored(CmAssociation* association) {
+        if constexpr (kHashes)
+            return Container::removeIdentical(association);
+        else
+            return Container::remove(association);
+    }
+
     bool takes(const CmObject* object) const {
         // The container's own search: its containsEqual may ask the
         // dictionary's findEqual, which takes the object for a key.

@@ -1,5 +1,6 @@
 #include "containers/cmhashtable.h"
 
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -9,46 +10,6 @@ namespace Kestrovan {
 
 // --- CmHashBucket -------------------------------------------------------------
 
-void CmHashBucket::append(CmObject* element) {
-    NodeChain::append(head, tail, new Node{nullptr, element});
-    count++;
-}
-
-bool CmHashBucket::removeElement(CmObject* element, bool release) {
-    Node* before = nullptr;
-    Node* node = head;
-    while (node && node->element != element) {
-        before = node;
-        node = node->next;
-    }
-    if (!node)
-        return false;
-    NodeChain::unlink(head, tail, before, node);
-    count--;
-    delete node;
-    if (release)
-        element->dropReference();
-    return true;
-}
-
-bool CmHashBucket::removeEqual(const CmObject* object, bool release) {
-    CmObject* found = findEqual(object);
-    return found && removeElement(found, release);
-}
-
-void CmHashBucket::removeAll(bool release) {
-    Node* node = head;
-    head = tail = nullptr;
-    count = 0;
-    while (node) {
-        Node* following = node->next;
-        if (release)
-            node->element->dropReference();
-        delete node;
-        node = following;
-    }
-}
-
 CmObject* CmHashBucket::findEqual(const CmObject* object) const {
     for (Node* node = head; node; node = node->next) {
         if (node->element->isEqual(object))
@@ -57,16 +18,41 @@ CmObject* CmHashBucket::findEqual(const CmObject* object) const {
     return nullptr;
 }
 
-bool CmHashBucket::containsEqual(const CmObject* object) const {
-    return findEqual(object) != nullptr;
-}
-
 bool CmHashBucket::containsIdentical(const CmObject* element) const {
     for (Node* node = head; node; node = node->next) {
         if (node->element == element)
             return true;
     }
     return false;
+}
+
+// --- CmHashNodePool -----------------------------------------------------------
+
+bool CmHashNodePool::addBlock() {
+    // Blocks double up to this many nodes.
+    constexpr int32 kMostBlockNodes = 1024;
+    int32 n = nextBlockNodes;
+    auto* block =
+        static_cast<CmHashBucket::Node*>(std::malloc(sizeof(CmHashBucket::Node) * size_t(n)));
+    if (!block)
+        return false;
+    if (nextBlockNodes < kMostBlockNodes)
+        nextBlockNodes *= 2;
+    block[0].next = blocks;
+    block[0].element = nullptr;
+    blocks = block;
+    for (int32 i = n - 1; i >= 1; i--) give(&block[i]);
+    return true;
+}
+
+void CmHashNodePool::freeAll() {
+    while (blocks) {
+        CmHashBucket::Node* next = blocks->next;
+        std::free(blocks);
+        blocks = next;
+    }
+    freeNodes = nullptr;
+    nextBlockNodes = 8;
 }
 
 // --- CmHashTable --------------------------------------------------------------
@@ -124,6 +110,8 @@ CmHashBucket* CmHashTable::newBuckets(int32 n) {
 }
 
 void CmHashTable::freeBuckets() {
+    for (int32 i = 0; i < size; i++) buckets[i].clear();
+    nodes.freeAll();
     delete[] buckets;
     buckets = nullptr;
     size = 0;
@@ -134,13 +122,13 @@ CmHashBucket* CmHashTable::bucketOf(const CmObject* object) const {
     if (size < 1)
         return nullptr;
     // A hash outside the table is brought back into it rather than trusted.
-    int32 index;
-    if (hashFunction) {
-        index = hashFunction(object, size) % size;
+    if (!hashFunction)
+        return &buckets[indexOfHash(object->hash(static_cast<uint32>(size)))];
+    int32 index = hashFunction(object, size);
+    if (index < 0 || index >= size) {
+        index %= size;
         if (index < 0)
             index += size;
-    } else {
-        index = static_cast<int32>(object->hash(static_cast<uint32>(size)) % uint32(size));
     }
     return &buckets[index];
 }
@@ -188,28 +176,53 @@ bool CmHashTable::add(CmObject* element) {
         if (grown <= std::numeric_limits<int32>::max())
             rehash(static_cast<int32>(grown));
     }
-    bucketOf(element)->append(element);
+    CmHashBucket::Node* node = nodes.take(element);
+    if (!node)
+        return false;
+    CmHashBucket* bucket = bucketOf(element);
+    NodeChain::append(bucket->head, bucket->tail, node);
+    bucket->count++;
     count++;
     retainElement(element);
     return true;
 }
 
+bool CmHashTable::unlinkFrom(CmHashBucket& bucket, CmObject* element) {
+    CmHashBucket::Node* before = nullptr;
+    CmHashBucket::Node* node = bucket.head;
+    while (node && node->element != element) {
+        before = node;
+        node = node->next;
+    }
+    if (!node)
+        return false;
+    NodeChain::unlink(bucket.head, bucket.tail, before, node);
+    bucket.count--;
+    nodes.give(node);
+    if (--count == 0)
+        nodes.freeAll();
+    if (releasesElements())
+        element->dropReference();
+    return true;
+}
+
 bool CmHashTable::remove(CmObject* object) {
     CmHashBucket* bucket = object ? bucketOf(object) : nullptr;
-    if (!bucket || !bucket->removeEqual(object, releasesElements()))
-        return false;
-    count--;
-    return true;
+    CmObject* found = bucket ? bucket->findEqual(object) : nullptr;
+    return found && unlinkFrom(*bucket, found);
+}
+
+bool CmHashTable::removeIdentical(CmObject* element) {
+    CmHashBucket* bucket = element ? bucketOf(element) : nullptr;
+    return bucket && (unlinkFrom(*bucket, element) || removeFromAnyBucket(element));
 }
 
 bool CmHashTable::removeFromAnyBucket(CmObject* element) {
     if (!element)
         return false;
     for (int32 i = 0; i < size; i++) {
-        if (buckets[i].removeElement(element, releasesElements())) {
-            count--;
+        if (unlinkFrom(buckets[i], element))
             return true;
-        }
     }
     return false;
 }
@@ -223,8 +236,19 @@ bool CmHashTable::removeAtIterator(CmIterator* iterator) {
 }
 
 void CmHashTable::removeAll() {
-    for (int32 i = 0; i < size; i++) buckets[i].removeAll(releasesElements());
+    bool release = releasesElements();
+    for (int32 i = 0; i < size; i++) {
+        CmHashBucket::Node* node = buckets[i].head;
+        buckets[i].clear();
+        // Each element is released after its node is out of the table: a
+        // release may run code that looks at the table.
+        for (; release && node; node = node->next) node->element->dropReference();
+    }
+    // A release that added elements again keeps them and their nodes.
     count = 0;
+    for (int32 i = 0; i < size; i++) count += buckets[i].count;
+    if (count == 0)
+        nodes.freeAll();
 }
 
 int32 CmHashTable::getCount() const {

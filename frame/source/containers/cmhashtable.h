@@ -11,8 +11,8 @@ namespace Kestrovan {
 
 class CmHashTableIterator;
 
-// One chain of the table. Destroying a bucket frees its nodes and never
-// touches the elements.
+// One chain of the table. Its nodes come from the table's node pool, which
+// frees them; destroying a bucket touches neither nodes nor elements.
 struct CmHashBucket {
     struct Node {
         Node* next;
@@ -20,29 +20,68 @@ struct CmHashBucket {
     };
 
     CmHashBucket() = default;
-    ~CmHashBucket() { removeAll(false); }
     CmHashBucket(const CmHashBucket&) = delete;
     CmHashBucket& operator=(const CmHashBucket&) = delete;
 
-    // A node at the tail.
-    void append(CmObject* element);
-    // Unlinks the node of that very pointer, dropping a reference on the
-    // element first when asked; false when it is absent.
-    bool removeElement(CmObject* element, bool release);
-    // removeElement of the first element whose isEqual accepts the object.
-    bool removeEqual(const CmObject* object, bool release);
-    // Frees every node, dropping a reference on each element first when
-    // asked.
-    void removeAll(bool release);
     // The first element whose isEqual accepts the object (the element is
     // asked), or null.
     CmObject* findEqual(const CmObject* object) const;
-    bool containsEqual(const CmObject* object) const;
     bool containsIdentical(const CmObject* element) const;
+    // The first element for which match (element) holds, or null.
+    template <class Match>
+    CmObject* findMatching(Match match) const {
+        for (Node* node = head; node; node = node->next) {
+            if (match(node->element))
+                return node->element;
+        }
+        return nullptr;
+    }
+    // Empties the chain; its nodes stay where they are.
+    void clear() {
+        head = tail = nullptr;
+        count = 0;
+    }
 
     int32 count = 0;
     Node* head = nullptr;
     Node* tail = nullptr;
+};
+
+// The nodes of one table, carved from blocks the pool keeps until it is
+// emptied: a table adds and removes entries without going to the heap for
+// each node.
+class CmHashNodePool {
+public:
+    CmHashNodePool() = default;
+    ~CmHashNodePool() { freeAll(); }
+    CmHashNodePool(const CmHashNodePool&) = delete;
+    CmHashNodePool& operator=(const CmHashNodePool&) = delete;
+
+    // A node holding the element with next null; null when no block can be
+    // had.
+    CmHashBucket::Node* take(CmObject* element) {
+        if (!freeNodes && !addBlock())
+            return nullptr;
+        CmHashBucket::Node* node = freeNodes;
+        freeNodes = node->next;
+        node->next = nullptr;
+        node->element = element;
+        return node;
+    }
+    void give(CmHashBucket::Node* node) {
+        node->next = freeNodes;
+        freeNodes = node;
+    }
+    // Frees every block: only when none of its nodes is in a chain.
+    void freeAll();
+
+private:
+    bool addBlock();
+
+    CmHashBucket::Node* freeNodes = nullptr;
+    // Each block's first node links the blocks (in its next field).
+    CmHashBucket::Node* blocks = nullptr;
+    int32 nextBlockNodes = 8;
 };
 
 class CmHashTable : public CmContainer {
@@ -117,6 +156,26 @@ public:
     // Over the whole table.
     int32 countEqual(const CmObject* object) const override;
 
+    // The first element of the object's bucket for which match (element)
+    // holds, or null: findEqual with the equality the caller gives.
+    template <class Match>
+    CmObject* findInBucket(const CmObject* object, Match match) const {
+        CmHashBucket* bucket = object ? bucketOf(object) : nullptr;
+        return bucket ? bucket->findMatching(match) : nullptr;
+    }
+    // findInBucket in the bucket of an object whose hash is that of the
+    // given one: for a table without a hash function only (the bucket then
+    // depends on the hash alone).
+    template <class Match>
+    CmObject* findInBucketOfHash(const CmObject* hashed, Match match) const {
+        if (size < 1 || hashFunction)
+            return nullptr;
+        return buckets[indexOfHash(hashed->hash(static_cast<uint32>(size)))].findMatching(match);
+    }
+    // Removes that very pointer (its own bucket is searched first), dropping
+    // a reference on it in modes 1 and 2; false when it is absent.
+    bool removeIdentical(CmObject* element);
+
     // Bucket 0 to size - 1, each from head to tail.
     CmIterator* newIterator() const override;
 
@@ -128,8 +187,15 @@ private:
 
     // The bucket of the object; null for a table without buckets.
     CmHashBucket* bucketOf(const CmObject* object) const;
+    // A hash brought into the table.
+    int32 indexOfHash(uint32 hash) const {
+        return static_cast<int32>(hash < uint32(size) ? hash : hash % uint32(size));
+    }
     // Removes that very pointer from the first bucket holding it.
     bool removeFromAnyBucket(CmObject* element);
+    // Unlinks that very pointer from the bucket and gives its node back,
+    // releasing the element per the mode; false when it is absent.
+    bool unlinkFrom(CmHashBucket& bucket, CmObject* element);
     // Empties the table and frees the buckets: size 0.
     void freeBuckets();
     // An array of n empty buckets, or null.
@@ -139,6 +205,7 @@ private:
     int32 count;
     CmHashBucket* buckets;
     HashFunction hashFunction;
+    CmHashNodePool nodes;
 };
 
 class CmHashTableIterator : public CmIterator {

@@ -1,6 +1,5 @@
 #include "containers/cmregularexpression.h"
 
-#include <string>
 #include <vector>
 
 #include "storage/farchive.h"
@@ -18,6 +17,13 @@ int32 wideLength(const char16* text) {
     return n;
 }
 
+// toLowerChar16, with ASCII lowered here.
+inline char16 lowered(char16 c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16(c + 32) : c;
+    return toLowerChar16(c);
+}
+
 // One step of a pattern, read from left to right as the matcher reads it.
 struct PatternStep {
     enum Kind { kCharacter, kOptional, kAnyRun, kTextEnd };
@@ -28,30 +34,53 @@ struct PatternStep {
     bool last;
 };
 
-std::vector<PatternStep> readSteps(const char16* pattern, int32 length, int32 from) {
-    std::vector<PatternStep> steps;
+// Room for n values, inside the object when n is small: a match of a short
+// text against a short pattern allocates nothing.
+template <class T, size_t kInside = 128>
+class ShortBuffer {
+public:
+    explicit ShortBuffer(size_t n) {
+        if (n > kInside) {
+            spilled.resize(n);
+            values = spilled.data();
+        }
+    }
+    T& operator[](size_t i) { return values[i]; }
+
+private:
+    T inside[kInside];
+    std::vector<T> spilled;
+    T* values = inside;
+};
+
+// Reads the pattern from from on into steps (room for length - from),
+// lowering the characters to match when asked; answers the number of steps.
+size_t readSteps(const char16* pattern, int32 length, int32 from, bool lower,
+                 ShortBuffer<PatternStep>& steps) {
+    size_t n = 0;
     for (int32 i = from; i < length;) {
         char16 c = pattern[i];
         if (c == u'?') {
-            steps.push_back({PatternStep::kOptional, 0, false});
+            steps[n++] = {PatternStep::kOptional, 0, false};
             i++;
         } else if (c == u'*') {
-            steps.push_back({PatternStep::kAnyRun, 0, i == length - 1});
+            steps[n++] = {PatternStep::kAnyRun, 0, i == length - 1};
             i++;
         } else if (c == u'\\' && i + 1 < length) {
-            steps.push_back({PatternStep::kCharacter, pattern[i + 1], false});
+            char16 escaped = pattern[i + 1];
+            steps[n++] = {PatternStep::kCharacter, lower ? lowered(escaped) : escaped, false};
             i += 2;
         } else if (c == u'\\') {
             // A lone backslash at the end escapes the pattern's terminator,
             // which equals only the text's.
-            steps.push_back({PatternStep::kTextEnd, 0, false});
+            steps[n++] = {PatternStep::kTextEnd, 0, false};
             i++;
         } else {
-            steps.push_back({PatternStep::kCharacter, c, false});
+            steps[n++] = {PatternStep::kCharacter, lower ? lowered(c) : c, false};
             i++;
         }
     }
-    return steps;
+    return n;
 }
 
 }  // namespace
@@ -135,21 +164,22 @@ bool CmRegularExpression::matchFrom(const char16* text, int32 textPosition,
                   : (patternPosition > patternLength ? patternLength : patternPosition);
     bool ignoreCase = caseSensitive == 0;
 
-    std::u16string rest(text + from, static_cast<size_t>(textLength - from));
-    if (ignoreCase) {
-        for (char16& c : rest) c = toLowerChar16(c);
-    }
-    const size_t end = rest.size();  // the row's last index: the end of the text
+    const size_t end = static_cast<size_t>(textLength - from);  // the row's last index
+    ShortBuffer<char16> rest(end);
+    for (size_t j = 0; j < end; j++)
+        rest[j] = ignoreCase ? lowered(text[from + j]) : text[from + j];
 
     // row[j]: the steps after the current one match the text from from + j.
-    std::vector<uint8> row(end + 1, 0);
+    ShortBuffer<uint8> row(end + 1);
+    for (size_t j = 0; j < end; j++) row[j] = 0;
     row[end] = 1;
-    std::vector<PatternStep> steps = readSteps(chars, patternLength, p);
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    ShortBuffer<PatternStep> steps(static_cast<size_t>(patternLength - p));
+    for (size_t s = readSteps(chars, patternLength, p, ignoreCase, steps); s-- > 0;) {
+        const PatternStep* step = &steps[s];
         bool any = false;
         switch (step->kind) {
             case PatternStep::kCharacter: {
-                char16 c = ignoreCase ? toLowerChar16(step->c) : step->c;
+                char16 c = step->c;
                 for (size_t j = 0; j < end; j++) {
                     row[j] = rest[j] == c && row[j + 1];
                     any |= row[j] != 0;
