@@ -395,3 +395,14 @@ TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
         object->dropReference();
     }
 }
+
+TEST_F(Translator, BeforeTheApplicationHasItsFoldersNoLanguageFileIsUsed) {
+    temporary.write("prefs/lang.cfg", "de");
+    setApplication(nullptr);
+    auto translator = startWith("", kGerman);
+    EXPECT_STREQ("us", translator->getLanguageCode());
+    EXPECT_EQ(u"File", text(translator->translate(u"File")));
+    translator->writeLanguageFile(1);
+    EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
+    EXPECT_EQ(1u, alerts.size());
+}

@@ -34,6 +34,13 @@ const int32 kHashedUnits = 30;
 TranslatedString restartText{
     u"You must restart the application for the language switch to take effect.", nullptr};
 
+// "lang.cfg" in the preferences folder (made when missing); false before the
+// application has its folders, so that no other file is taken for it.
+bool languageFilePath(FNPath& path) {
+    path.setName(ConstString(u"lang.cfg"));
+    return path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true);
+}
+
 size_t length16(const char16* text) {
     size_t n = 0;
     while (text[n]) ++n;
@@ -325,9 +332,13 @@ void UTranslator::setup(bool disable) {
 }
 
 bool UTranslator::loadTranslations() {
-    FNPath file(String(u"translation.xml"), UController::getApplicationFolder(), FPath::kFile);
-    if (loadFile(file, true))
-        return true;
+    String folder;
+    UController::getApplicationFolder().getFullPath(folder);
+    if (!folder.isEmpty()) {
+        FNPath file(String(u"translation.xml"), UController::getApplicationFolder(), FPath::kFile);
+        if (loadFile(file, true))
+            return true;
+    }
     return loadResource(nullptr, "translation.xml", true);
 }
 
@@ -368,8 +379,10 @@ bool UTranslator::loadResource(void*, const char*, bool) {
 void UTranslator::readLanguageFile() {
     currentCode = codeBuffer;
     codeBuffer[0] = 0;
-    FNPath path(String(u"lang.cfg"), FNPath::kPreferencesFolder, FPath::kFile, nullptr, true);
-    if (FStream* stream = gFileSystem->openRead(&path, kOpenForReading, nullptr)) {
+    FNPath path(FPath::kFile);
+    FStream* stream =
+        languageFilePath(path) ? gFileSystem->openRead(&path, kOpenForReading, nullptr) : nullptr;
+    if (stream) {
         if (stream->readRaw(&codeBuffer[0], 1) != 1 || stream->readRaw(&codeBuffer[1], 1) != 1)
             codeBuffer[0] = 0;
         gFileSystem->closeStream(stream);
@@ -383,8 +396,11 @@ void UTranslator::writeLanguageFile(int32 index) {
     const char* code = getLanguageCodeAt(index);
     if (disabled || !code || !*code || (currentCode && std::strcmp(code, currentCode) == 0))
         return;
-    FNPath path(String(u"lang.cfg"), FNPath::kPreferencesFolder, FPath::kFile, nullptr, true);
-    if (FStream* stream = gFileSystem->createFile(&path, kCreateForWriting, nullptr)) {
+    FNPath path(FPath::kFile);
+    FStream* stream = languageFilePath(path)
+                          ? gFileSystem->createFile(&path, kCreateForWriting, nullptr)
+                          : nullptr;
+    if (stream) {
         stream->writeRaw(code, std::min<int64>(2, static_cast<int64>(std::strlen(code))));
         gFileSystem->closeStream(stream);
     }
