@@ -15,7 +15,7 @@ namespace {
 // with the language and whether the default encoding matches it.
 [[noreturn]] void determineIn(const char* language) {
     setenv("LC_ALL", language, 1);
-    int32 found = ULanguage::instance().determineLanguage();
+    int32 found = ULanguage::instance().computeLanguage();
     uint32 expected =
         found == ULanguage::kJapanese ? kCFStringEncodingShiftJIS_X0213 : kCFStringEncodingMacRoman;
     std::exit(defaultTextEncoding == expected ? found : 99);
@@ -33,11 +33,35 @@ TEST(ULanguage, JapaneseSystemLanguageMakesShiftJisTheDefaultEncoding) {
 TEST(ULanguage, DeterminesTheLanguageOnce) {
     EXPECT_EQ(kCFStringEncodingMacRoman, defaultTextEncoding);
     setenv("LC_ALL", "ja_JP", 1);
-    EXPECT_EQ(ULanguage::kJapanese, ULanguage::instance().determineLanguage());
+    EXPECT_EQ(ULanguage::kJapanese, ULanguage::instance().computeLanguage());
     EXPECT_EQ(kCFStringEncodingShiftJIS_X0213, defaultTextEncoding);
     setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(ULanguage::kJapanese, ULanguage::instance().determineLanguage());
+    EXPECT_EQ(ULanguage::kJapanese, ULanguage::instance().computeLanguage());
     EXPECT_EQ(kCFStringEncodingShiftJIS_X0213, defaultTextEncoding);
     defaultTextEncoding = kCFStringEncodingMacRoman;
     unsetenv("LC_ALL");
+}
+
+TEST(ULanguage, TableMapsCodesAndNamesToIndexes) {
+    EXPECT_EQ(1, ULanguage::findCode("de"));
+    EXPECT_EQ(0, ULanguage::findCode("en"));
+    EXPECT_EQ(3, ULanguage::findCode("jp"));
+    EXPECT_EQ(49, ULanguage::findCode("bp"));
+    EXPECT_EQ(0, ULanguage::findCode(nullptr));
+    EXPECT_STREQ("us", ULanguage::getCode(0));
+    EXPECT_STREQ("bp", ULanguage::getCode(49));
+    EXPECT_EQ(nullptr, ULanguage::getCode(50));
+    EXPECT_EQ(nullptr, ULanguage::getCode(-1));
+    EXPECT_EQ(9, ULanguage::findName(u"Chinese"));
+    EXPECT_EQ(0, ULanguage::findName(u"chinese"));
+    for (int32 i = -1; i <= ULanguage::kLanguageCount; ++i)
+        EXPECT_EQ(i == 3 || i == 9 || i == 17, ULanguage::isAsianLanguage(i)) << i;
+}
+
+TEST(ULanguage, AFixedLanguageWinsOverTheComputedOne) {
+    int32 computed = ULanguage::instance().computeLanguage();
+    ULanguage::instance().setLanguage(23);
+    EXPECT_EQ(23, ULanguage::instance().getLanguage());
+    EXPECT_EQ(computed, ULanguage::instance().computeLanguage());
+    ULanguage::instance().setLanguage(ULanguage::kEnglish);
 }

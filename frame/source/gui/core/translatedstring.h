@@ -2,13 +2,13 @@
 // source file that shows the text: the English text that is the key, and its
 // translation, looked up on the first request and kept from then on.
 //
-// The translator itself is not built yet. Until it is, every key stands for
-// itself, as it does for a holder asked before the translator is set up; the
-// translator completes get in place. Kept in this header so that the lower
-// libraries that define holders need not link to the application core.
+// Kept in this header so that the lower libraries that define holders need
+// not link to the application core: the holder reaches the global translator
+// through its interface.
 #pragma once
 
 #include "base/ftypes.h"
+#include "gui/core/itranslator.h"
 
 namespace Kestrovan {
 
@@ -18,12 +18,18 @@ struct TranslatedString {
     // The translation, null until the first request.
     const char16* cached;
 
-    // The holder's text, never null: its cached translation, filled on the
-    // first request (the key itself when there is no translation; the empty
-    // text for a null key).
+    // The holder's text, never null: its cached text, filled on the first
+    // request with the global translator's answer when that is neither null
+    // nor empty, else with the empty text. The cache is never renewed, so a
+    // holder asked before the translator is set up keeps its key. Two threads
+    // asking first at once may both fill it, with the same text.
     static const char16* get(TranslatedString& holder) {
-        if (!holder.cached)
-            holder.cached = holder.key ? holder.key : u"";
+        if (holder.cached)
+            return holder.cached;
+        const char16* text = holder.key;
+        if (text && TranslatorGlobals::translator)
+            text = TranslatorGlobals::translator->translate(text);
+        holder.cached = text && *text ? text : u"";
         return holder.cached;
     }
 };

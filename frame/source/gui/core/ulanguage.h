@@ -1,5 +1,8 @@
-// ULanguage: the application language, computed once per process. Its lookup
-// is the one writer of the default text encoding of the strings (code page 0).
+// ULanguage: the fixed table of 50 languages with their two-letter codes and
+// English display names, and the application language, an index into it:
+// computed once per process from the system, unless fixed explicitly (the
+// translator fixes it to its current language at start-up). Computing it is
+// the one writer of the default text encoding of the strings (code page 0).
 #pragma once
 
 #include "base/ftypes.h"
@@ -8,22 +11,42 @@ namespace Kestrovan {
 
 class ULanguage {
 public:
-    enum : int32 { kEnglish = 0, kJapanese = 3 };
+    enum : int32 { kEnglish = 0, kJapanese = 3, kChinese = 9, kKorean = 17, kLanguageCount = 50 };
 
     static ULanguage& instance();
 
+    // The fixed index when one is set, else the computed one.
+    int32 getLanguage();
+    // Fixes the application language (an index of the table).
+    void setLanguage(int32 index);
+
     // Computes the application language on the first call (later calls answer
     // it again): Japanese when the system's text encoding for applications is
-    // Japanese, else English (the localisations of an application bundle are
-    // not consulted yet). Stores the default text encoding: Shift-JIS X0213 for
-    // Japanese, else MacRoman.
-    int32 determineLanguage();
+    // Japanese, else English (there are no bundle localisations to prefer
+    // here). Stores the default text encoding: Shift-JIS X0213 for Japanese,
+    // else MacRoman.
+    int32 computeLanguage();
+    // The name the font code calls.
+    int32 determineLanguage() { return computeLanguage(); }
+
+    // The code of a row ("us", "de", ...); null outside 0 to 49.
+    static const char* getCode(int32 index);
+    // The English display name of a row; null outside 0 to 49.
+    static const char16* getName(int32 index);
+    // The row whose code equals the text exactly, else 0.
+    static int32 findCode(const char* code);
+    // The row whose display name equals the text exactly, else 0.
+    static int32 findName(const char16* name);
+    // Japanese, Chinese and Korean.
+    static bool isAsianLanguage(int32 index);
 
 private:
     ULanguage() = default;
 
     int32 computedLanguage = kEnglish;
+    int32 fixedLanguage = kEnglish;
     bool computed = false;
+    bool fixed = false;
 };
 
 }  // namespace Kestrovan

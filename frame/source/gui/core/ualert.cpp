@@ -1,0 +1,23 @@
+#include "gui/core/ualert.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "base/fstring.h"
+
+namespace Kestrovan {
+
+int32 showAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                const char16* button3, bool* dontAsk) {
+    if (AlertGlobals::presenter)
+        return AlertGlobals::presenter(text, kind, button1, button2, button3, dontAsk);
+    if (!text)
+        return 0;
+    int32 size = ConstString::convertToNarrow(nullptr, text, 0, 65001) + 1;
+    std::vector<char> utf8(static_cast<size_t>(size), 0);
+    if (ConstString::convertToNarrow(utf8.data(), text, size, 65001) > 0)
+        std::fprintf(stderr, "%s\n", utf8.data());
+    return 0;
+}
+
+}  // namespace Kestrovan

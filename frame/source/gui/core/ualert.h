@@ -1,0 +1,26 @@
+// showAlert: the one entry point for messages and short questions. Of the
+// alert boxes, this header holds the entry point and the presenter it goes
+// through; until the alert box exists the text goes to the standard error
+// output and the answer is 0 (closed without a button). Kept in this header
+// so that the code below the dialogs reports without them.
+#pragma once
+
+#include "base/ftypes.h"
+
+namespace Kestrovan {
+
+// kind: 0 warning, 1 question, 2 information. Answers the number of the
+// button pressed, 0 when the box was closed otherwise.
+typedef int32 (*AlertPresenter)(const char16* text, int32 kind, const char16* button1,
+                                const char16* button2, const char16* button3, bool* dontAsk);
+
+namespace AlertGlobals {
+// Inline, so one presenter per process across the shared libraries.
+inline AlertPresenter presenter = nullptr;
+}  // namespace AlertGlobals
+
+int32 showAlert(const char16* text, int32 kind = 0, const char16* button1 = nullptr,
+                const char16* button2 = nullptr, const char16* button3 = nullptr,
+                bool* dontAsk = nullptr);
+
+}  // namespace Kestrovan

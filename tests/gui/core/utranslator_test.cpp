@@ -1,0 +1,408 @@
+#include "gui/core/utranslator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/classfactory.h"
+#include "gui/core/translatedstring.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/uformatconversions.h"
+#include "gui/core/ulanguage.h"
+#include "support/temporaryfolder.h"
+
+using namespace Kestrovan;
+using KestrovanTest::TemporaryFolder;
+
+namespace {
+
+std::vector<std::u16string> alerts;
+
+int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+    alerts.emplace_back(text ? text : u"");
+    return 1;
+}
+
+std::string document(const std::string& languages, const std::string& strings) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation>\n<LanguageTable>" +
+           languages + "</LanguageTable>\n<StringTable>\n" + strings +
+           "</StringTable>\n</Translation>\n";
+}
+
+const std::string kGerman = document(
+    "<language key=\"de\">Deutsch</language><language key=\"fr\">Fran\xC3\xA7"
+    "ais</language>"
+    "<language key=\"de\">Zweimal</language>",
+    "<String Key=\"File\"><de>Datei</de><fr>Fichier</fr></String>\n"
+    "<String Key=\"File\"><de>Akte</de></String>\n"
+    "<String Key=\"Same\"><de>=</de></String>\n"
+    "<String Key=\"Empty\"><de></de></String>\n"
+    "<String Key=\"Line\\nBreak\"><de>Zeilen\\numbruch\\tTab &amp; mehr</de></String>\n"
+    "<String Key=\"Sample Rate\"><us>Sampling Rate</us><jp>x</jp></String>\n"
+    "<String Key=\"Edit\"><us>Edit</us></String>\n"
+    "<String Key=\"Welcome\"><us>Hello</us></String>\n"
+    "<String Key=\"%d files in %s\"><de>%s Dateien</de></String>\n"
+    "<String Key=\"%d of %s\"><de>%i von %s</de></String>\n"
+    "<String Key=\"%s: %d\"><de>%2$d: %1$s</de></String>\n"
+    "<String Key=\"Open %s\"><us>%d</us></String>\n");
+
+class Translator : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temporary.isValid());
+        savedPreferences = UController::getPreferencesFolder();
+        savedApplication = UController::getApplicationFolder();
+        mkdir((temporary / "prefs").c_str(), 0700);
+        mkdir((temporary / "app").c_str(), 0700);
+        UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
+        UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
+        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
+        AlertGlobals::presenter = &recordAlert;
+        alerts.clear();
+    }
+    void TearDown() override {
+        AlertGlobals::presenter = nullptr;
+        setApplication(nullptr);
+        UController::getPreferencesFolder() = savedPreferences;
+        UController::getApplicationFolder() = savedApplication;
+    }
+
+    // A translator set up with the choice and the document given, as in a
+    // fresh process whose application language is English.
+    std::unique_ptr<UTranslator> startWith(const std::string& choice, const std::string& xml) {
+        ULanguage::instance().setLanguage(ULanguage::kEnglish);
+        if (!choice.empty())
+            temporary.write("prefs/lang.cfg", choice);
+        if (!xml.empty())
+            temporary.write("app/translation.xml", xml);
+        auto translator = std::make_unique<UTranslator>();
+        translator->setup(false);
+        return translator;
+    }
+
+    TemporaryFolder temporary;
+    FNPath savedPreferences{FPath::kFolder};
+    FNPath savedApplication{FPath::kFolder};
+    int applicationStandIn = 0;
+};
+
+std::u16string text(const char16* t) {
+    return t ? std::u16string(t) : std::u16string(u"(null)");
+}
+
+// For messages: the units below 128 as they are, others as '?'.
+std::string ascii(const char16* t) {
+    std::string out;
+    for (const char16* p = t ? t : u"(null)"; *p; ++p) out += *p < 128 ? char(*p) : '?';
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Translator, WithoutDataEveryKeyIsItself) {
+    auto translator = startWith("", "");
+    EXPECT_EQ(u"File", text(translator->translate(u"File")));
+    EXPECT_EQ(nullptr, translator->translate(nullptr));
+    EXPECT_EQ(0, translator->getLanguageCount());
+    EXPECT_STREQ("us", translator->getLanguageCode());
+    EXPECT_EQ(ULanguage::kEnglish, ULanguage::instance().getLanguage());
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(Translator, AnswersTheCurrentLanguageThenTheBaseLanguageThenTheKey) {
+    auto translator = startWith("de", kGerman);
+    ASSERT_STREQ("de", translator->getLanguageCode());
+    EXPECT_EQ(1, ULanguage::instance().getLanguage());
+    struct Case {
+        const char16* key;
+        const char16* expected;
+    } cases[] = {
+        {u"File", u"Datei"},   // the first translation wins
+        {u"Edit", u"Edit"},    // no entry; a base text equal to its key is not kept
+        {u"Same", u"Same"},    // "=" is the key itself
+        {u"Empty", u"Empty"},  // an empty text is not delivered
+        {u"Line\nBreak", u"Zeilen\numbruch\tTab & mehr"},
+        {u"Sample Rate", u"Sampling Rate"},      // the base language's text
+        {u"%d files in %s", u"%d files in %s"},  // takes other arguments: the key
+        {u"%d of %s", u"%i von %s"},
+        {u"%s: %d", u"%2$d: %1$s"},
+        {u"Open %s", u"Open %s"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text(c.expected), text(translator->translate(c.key)));
+    ASSERT_EQ(2, translator->getLanguageCount());
+    EXPECT_STREQ("fr", translator->getLanguageCodeAt(1));
+    EXPECT_EQ(u"Fran\u00E7ais", text(translator->getLanguageName(1)));
+    EXPECT_EQ(u"Deutsch", text(translator->getLanguageName(0)));
+    EXPECT_EQ(0, translator->getCurrentLanguageIndex());
+    EXPECT_EQ(nullptr, translator->getLanguageCodeAt(2));
+}
+
+TEST_F(Translator, AddTranslationAnswersWhetherItStored) {
+    auto translator = startWith("de", document("<language key=\"de\">Deutsch</language>", ""));
+    EXPECT_EQ(0, translator->addTranslation(u"New", "de", u"Neu"));
+    EXPECT_EQ(1, translator->addTranslation(u"New", "de", u"Frisch"));
+    EXPECT_EQ(1, translator->addTranslation(u"New", "fr", u"Nouveau"));
+    EXPECT_EQ(1, translator->addTranslation(u"Old", "us", u"Old"));
+    EXPECT_EQ(0, translator->addTranslation(u"Old", "us", u"Former"));
+    EXPECT_EQ(1, translator->addTranslation(u"%d items", "de", u"%s Dinge"));
+    EXPECT_EQ(u"Neu", text(translator->translate(u"New")));
+}
+
+TEST_F(Translator, UndeclaredLanguageFallsBackToTheBaseLanguage) {
+    auto translator = startWith(
+        "fr", document("<language key=\"de\">Deutsch</language>",
+                       "<String Key=\"File\"><fr>Fichier</fr><us>Document</us></String>"));
+    EXPECT_STREQ("us", translator->getLanguageCode());
+    EXPECT_EQ(ULanguage::kEnglish, ULanguage::instance().getLanguage());
+    EXPECT_EQ(u"Document", text(translator->translate(u"File")));
+}
+
+TEST_F(Translator, OnlyTheFirstTwoBytesOfTheLanguageFileCount) {
+    struct Case {
+        std::string contents;
+        bool exists;
+        const char* expected;
+    } cases[] = {{"de", true, "de"}, {"dex", true, "de"}, {"d", true, "us"},
+                 {"", true, "us"},   {"", false, "us"},   {std::string("d\0", 2), true, "us"}};
+    std::string xml = document("<language key=\"de\">Deutsch</language>", "");
+    for (const Case& c : cases) {
+        std::remove((temporary / "prefs/lang.cfg").c_str());
+        if (c.exists)
+            temporary.write("prefs/lang.cfg", c.contents);
+        auto translator = startWith("", xml);
+        EXPECT_STREQ(c.expected, translator->getLanguageCode()) << c.contents;
+    }
+}
+
+TEST_F(Translator, UntranslateFindsTheKeyOfATranslation) {
+    auto german = startWith("de", kGerman);
+    EXPECT_EQ(u"File", text(german->untranslate(u"Datei")));
+    EXPECT_EQ(nullptr, german->untranslate(u"Sampling Rate"));  // table not empty
+    EXPECT_EQ(nullptr, german->untranslate(nullptr));
+    // French is not declared: its table is emptied and the base texts are
+    // searched.
+    auto fallback = startWith("fr", kGerman.substr(0, kGerman.find("<language key=\"fr\"")) +
+                                        kGerman.substr(kGerman.find("<language key=\"de\">Zw")));
+    ASSERT_STREQ("us", fallback->getLanguageCode());
+    EXPECT_EQ(u"Sample Rate", text(fallback->untranslate(u"Sampling Rate")));
+    EXPECT_EQ(nullptr, fallback->untranslate(u"Fichier"));
+}
+
+TEST_F(Translator, BestMatchesShareTheLongestBeginning) {
+    auto translator = startWith("de", document("<language key=\"de\">Deutsch</language>",
+                                               "<String Key=\"Save As\"><de>a</de></String>"
+                                               "<String Key=\"Save All\"><de>b</de></String>"
+                                               "<String Key=\"Sa\"><de>c</de></String>"
+                                               "<String Key=\"Save %s\"><de>%s d</de></String>"));
+    std::unique_ptr<TArray<UTranslator::Association*>> matches(
+        translator->findBestMatches(u"Save Atom"));
+    ASSERT_EQ(3, matches->getCount());
+    EXPECT_EQ(u"Save %s", text((*matches->at(0))->key.text));
+    std::u16string second = text((*matches->at(1))->key.text);
+    std::u16string third = text((*matches->at(2))->key.text);
+    EXPECT_TRUE((second == u"Save As" && third == u"Save All") ||
+                (second == u"Save All" && third == u"Save As"));
+    auto empty = startWith("us", "");
+    std::unique_ptr<TArray<UTranslator::Association*>> none(empty->findBestMatches(u"Save"));
+    EXPECT_EQ(0, none->getCount());
+}
+
+TEST_F(Translator, TranslateToBufferKeepsWithinTheCapacity) {
+    auto translator = startWith("de", kGerman);
+    char16 buffer[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(0, translator->translateToBuffer(u"File", buffer, 1));
+    EXPECT_EQ(u"", text(buffer));
+    EXPECT_EQ(0, translator->translateToBuffer(u"File", buffer, 3));
+    EXPECT_EQ(u"Da", text(buffer));
+    EXPECT_EQ(u'x', buffer[3]);
+    EXPECT_EQ(0, translator->translateToBuffer(u"File", buffer, 8));
+    EXPECT_EQ(u"Datei", text(buffer));
+    EXPECT_EQ(2, translator->translateToBuffer(nullptr, buffer, 8));
+    EXPECT_EQ(2, translator->translateToBuffer(u"File", nullptr, 8));
+    EXPECT_EQ(2, translator->translateToBuffer(u"File", buffer, 0));
+    char code[4] = "xyz";
+    EXPECT_EQ(0, translator->getLanguageCode(code));
+    EXPECT_STREQ("de", code);
+    EXPECT_EQ(0, translator->getLanguageCode(nullptr));
+    EXPECT_EQ(3, translator->getVersion());
+}
+
+TEST_F(Translator, ChoosingALanguageRecordsItForTheNextStart) {
+    auto translator = startWith("de", kGerman);
+    translator->writeLanguageFile(0);  // the current one
+    EXPECT_TRUE(alerts.empty());
+    translator->writeLanguageFile(5);  // none
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
+    translator->writeLanguageFile(1);
+    EXPECT_EQ("fr", temporary.read("prefs/lang.cfg"));
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_EQ(u"You must restart the application for the language switch to take effect.",
+              alerts[0]);
+    EXPECT_STREQ("de", translator->getLanguageCode());
+    EXPECT_EQ(u"Datei", text(translator->translate(u"File")));
+}
+
+TEST_F(Translator, ADisabledTranslatorLoadsNothing) {
+    temporary.write("prefs/lang.cfg", "de");
+    temporary.write("app/translation.xml", kGerman);
+    UTranslator translator;
+    translator.setup(true);
+    EXPECT_EQ(u"File", text(translator.translate(u"File")));
+    EXPECT_FALSE(translator.loadFromMemory(kGerman.data(), int32(kGerman.size()), true));
+    EXPECT_EQ(nullptr, translator.untranslate(u"File"));
+}
+
+TEST_F(Translator, ChoosesTheReaderByTheDocumentsBeginning) {
+    std::string body =
+        "<Translation><StringTable><String Key=\"K\"><us>V</us></String>"
+        "</StringTable></Translation>";
+    std::string late = "<!--" + std::string(130, ' ') + "encoding=\"utf-8\"-->" + body;
+    struct Case {
+        std::string data;
+        bool read;
+    } cases[] = {
+        {"\xEF\xBB\xBF" + body, true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, true},
+        {"<!-- ENCODING=\"Utf-8\" -->" + body, true},
+        {"<?xml version=\"1.0\" encoding=\"MacRoman\"?>" + body, false},
+        {late, false},
+        {"<a>", false},
+    };
+    for (const Case& c : cases) {
+        UTranslator::ParseContext context;
+        UTranslator receiver;
+        receiver.setup(true);
+        context.receiver = &receiver;
+        context.data = c.data.data();
+        context.size = int32(c.data.size());
+        EXPECT_EQ(c.read, UTranslator::parse(context, false)) << c.data;
+        EXPECT_EQ(c.read, context.errorText.isEmpty()) << c.data;
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(Translator, AMalformedDocumentIsReportedAndKeepsWhatCameBefore) {
+    std::string broken = document("<language key=\"de\">Deutsch</language>",
+                                  "<String Key=\"File\"><de>Datei</de></String>"
+                                  "<String><de>Ohne</de></String>"
+                                  "<String Key=\"Edit\"><de>Bearbeiten</de></String>");
+    auto translator = startWith("de", broken);
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_FALSE(alerts[0].empty());
+    EXPECT_EQ(u"Datei", text(translator->translate(u"File")));
+    EXPECT_EQ(u"Edit", text(translator->translate(u"Edit")));
+
+    alerts.clear();
+    std::string unclosed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Translation><StringTable>";
+    UTranslator::ParseContext context;
+    context.receiver = translator.get();
+    context.data = unclosed.data();
+    context.size = int32(unclosed.size());
+    EXPECT_FALSE(UTranslator::parse(context, true));
+    EXPECT_GT(context.errorLine, 0);
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_EQ(std::u16string(context.errorText.chars16()), alerts[0]);
+}
+
+TEST(TranslatorKeyHash, KeysAlikeInTheFirstThirtyUnitsShareABucketAndStayApart) {
+    std::u16string common(30, u'k');
+    std::u16string a = common + u"a", b = common + u"b";
+    UTranslator::Association first(a.c_str()), second(b.c_str());
+    EXPECT_EQ(UTranslator::hashKey(first, 2048), UTranslator::hashKey(second, 2048));
+    EXPECT_EQ(0, UTranslator::hashKey(UTranslator::Association(u""), 2048));
+    EXPECT_EQ(0, UTranslator::hashKey(UTranslator::Association(), 2048));
+    // "ab": ('a' * 63 + 'b') mod 2048, and a unit above 0x7FFF read as signed.
+    EXPECT_EQ((97 * 63 + 98) % 2048, UTranslator::hashKey(UTranslator::Association(u"ab"), 2048));
+    EXPECT_EQ(int32((0xFFFFFFFFu) % 7u),
+              UTranslator::hashKey(UTranslator::Association(u"\uFFFF"), 7));
+
+    UTranslator translator;
+    translator.addLanguage("de", u"Deutsch");
+    translator.addTranslation(a.c_str(), "us", u"A");
+    translator.addTranslation(b.c_str(), "us", u"B");
+    EXPECT_EQ(u"A", text(translator.untranslate(u"A") ? u"A" : nullptr));
+    EXPECT_EQ(a, text(translator.untranslate(u"A")));
+    EXPECT_EQ(b, text(translator.untranslate(u"B")));
+}
+
+TEST(FormatConversions, TranslationsMustTakeTheKeysArguments) {
+    struct Case {
+        const char16* key;
+        const char16* text;
+        bool same;
+    } cases[] = {
+        {u"plain", u"schlicht", true},
+        {u"%d of %s", u"%i von %s", true},
+        {u"%x", u"%u", true},
+        {u"%.2f %s", u"%g %s", true},
+        {u"%-8d|%05.1f", u"%d|%f", true},
+        {u"100%%", u"100 %%", true},
+        {u"%s: %d", u"%2$d: %1$s", true},
+        {u"%*d", u"%d", false},
+        {u"%*d", u"%*i", true},
+        {u"%d files", u"%s Dateien", false},
+        {u"%d files", u"Dateien", false},
+        {u"files", u"%s Dateien", false},
+        {u"%ld", u"%d", false},
+        {u"%lld", u"%qd", true},
+        {u"%hd", u"%d", true},
+        {u"%s", u"%n", false},
+        {u"50%", u"50 %", true},
+        {u"50% off", u"50 % weniger", false},
+        {nullptr, u"", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.same, FormatConversions::sameArguments(c.key, c.text))
+            << ascii(c.key) << " / " << ascii(c.text);
+}
+
+// The process's own translator: holders and the class factory reach it.
+TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
+    UTranslator* global = UTranslator::getGlobal();
+    ASSERT_NE(nullptr, global);
+    ASSERT_FALSE(global->isSetUp());
+    TranslatedString early{u"Global Early", nullptr};
+    TranslatedString late{u"Global Late", nullptr};
+    TranslatedString emptyKey{u"", nullptr};
+    TranslatedString nullKey{nullptr, nullptr};
+    EXPECT_EQ(u"Global Early", text(TranslatedString::get(early)));
+
+    temporary.write("prefs/lang.cfg", "de");
+    temporary.write("app/translation.xml",
+                    document("<language key=\"de\">Deutsch</language>",
+                             "<String Key=\"Global Early\"><de>Fr\xC3\xBCh</de></String>"
+                             "<String Key=\"Global Late\"><de>Sp\xC3\xA4t</de></String>"));
+    global->setup(false);
+    EXPECT_EQ(u"Global Early", text(TranslatedString::get(early)));  // kept
+    const char16* first = TranslatedString::get(late);
+    EXPECT_EQ(u"Sp\u00E4t", text(first));
+    EXPECT_EQ(first, TranslatedString::get(late));  // looked up once
+    EXPECT_EQ(u"", text(TranslatedString::get(emptyKey)));
+    EXPECT_EQ(u"", text(TranslatedString::get(nullKey)));
+
+    for (const FUID& iid : {ITranslator::iid, ITranslator2::iid}) {
+        FObject* object = ClassFactory::instance()->createByCID(iid.bytes());
+        ASSERT_NE(nullptr, object);
+        ITranslator2* translator = queryInterface<ITranslator2>(object);
+        ASSERT_NE(nullptr, translator);
+        EXPECT_EQ(u"Sp\u00E4t", text(translator->translate(u"Global Late")));
+        EXPECT_EQ(1, translator->dropReference());
+        object->dropReference();
+    }
+}
+
+TEST_F(Translator, BeforeTheApplicationHasItsFoldersNoLanguageFileIsUsed) {
+    temporary.write("prefs/lang.cfg", "de");
+    setApplication(nullptr);
+    auto translator = startWith("", kGerman);
+    EXPECT_STREQ("us", translator->getLanguageCode());
+    EXPECT_EQ(u"File", text(translator->translate(u"File")));
+    translator->writeLanguageFile(1);
+    EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
+    EXPECT_EQ(1u, alerts.size());
+}
