@@ -366,10 +366,13 @@ FFileArchiveNode* FFileArchive::makeNode(const FPath& path) {
         path.getFullPath(walked);
     else
         walked = path.getFolder();
-    FFileArchiveNode* node = root;
-    for (const FString& part : partsOf(walked)) {
+    std::vector<FString> parts = partsOf(walked);
+    for (const FString& part : parts) {
         if (!FFileArchiveNode::isSafeMemberName(part))
             return nullptr;
+    }
+    FFileArchiveNode* node = root;
+    for (const FString& part : parts) {
         FFileArchiveNode* child = node->findChildFolder(part.chars16());
         if (!child) {
             child = createNode(true);
@@ -763,6 +766,15 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FNPath* target, UPr
         if (hook) {
             name.widen(0);
             hook->setText(name.chars16());
+        }
+        if (child->getSize() <= 0 && !child->hasFlag(FFileArchiveNode::kExtracted)) {
+            // An empty member cannot be opened in the archive: it becomes an
+            // empty file.
+            FNPath* empty = new FNPath(name, *target, FPath::kFile);
+            FStream* made = native()->createFile(empty, FFileSystem::kCopyWriteMode, nullptr);
+            empty->dropReference();
+            copied = made && native()->closeStream(made);
+        } else if (hook) {
             UFileArchiveLocalHook local(hook, hook->getValue());
             copied = extractFile(memberPath, target, &local);
         } else {
