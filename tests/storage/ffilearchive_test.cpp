@@ -265,8 +265,8 @@ TEST_F(FFileArchiveTest, HostileMemberNamesNeverReachTheTree) {
     const char16 withZero[] = {u'a', 0, u'b'};
     String zeroName;
     zeroName.assignText16(withZero, 3, false);
-    if (zeroName.length() == 3)
-        EXPECT_FALSE(FFileArchiveNode::isSafeMemberName(zeroName));
+    ASSERT_EQ(zeroName.length(), 3);
+    EXPECT_FALSE(FFileArchiveNode::isSafeMemberName(zeroName));
     EXPECT_FALSE(root->addChild(
         new FFileArchiveMember(false, String(std::string(300, 'n').c_str()), 0, 5, 5)));
     EXPECT_EQ(archive->makeNode(member(u"/../x")), nullptr);
