@@ -1,7 +1,9 @@
-// An archive file from outside: its directory is read into the member tree
-// (records of a kind byte, a path text, a 32-bit offset and size, ended by a
-// kind of 0), then every member is looked up, read and the whole archive
-// extracted into a fresh folder. Member names must never reach outside it.
+// An archive file from outside: after a byte of choices, its directory is
+// read into the member tree (records of a kind byte, a path text, a 32-bit
+// offset and size, ended by a kind of 0), then every member is looked up and
+// read, and, when the choice's bit 0 is set, the whole archive extracted into
+// a fresh folder (which is slow: the disk is written). Member names must
+// never reach outside it.
 #include <ftw.h>
 #include <stdlib.h>
 
@@ -60,6 +62,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KestrovanFuzz::Input input(data, size);
+    bool extract = input.byte() & 1;
     FMemoryStream* stream = new FMemoryStream;
     stream->writeRaw(data, static_cast<int64>(size));
     stream->rewind();
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             iterator->dropReference();
         }
         char folder[] = "/tmp/kestrovan-fuzz-XXXXXX";
-        if (mkdtemp(folder)) {
+        if (extract && mkdtemp(folder)) {
             FNPath* target = new FNPath(FPath::kFolder);
             target->setFromPosixPath(folder);
             target->setKind(FPath::kFolder);
