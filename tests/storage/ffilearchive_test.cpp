@@ -250,10 +250,8 @@ TEST_F(FFileArchiveTest, ExtractsEverythingWithProgress) {
     FPath imgPath = member(u"/img", FPath::kFolder);
     EXPECT_TRUE(archive->extractFolder(imgPath, one.get(), nullptr));
     EXPECT_EQ(folder.read("one/img/knob.png"), "0123456789");
-    FPath plain(ConstString(u"x"), ConstString(u"/"), FPath::kFolder);
     EXPECT_FALSE(archive->extractFolder(imgPath, nullptr, nullptr));
-    EXPECT_FALSE(
-        archive->extractFile(member(u"/top.txt"), reinterpret_cast<FNPath*>(&plain), nullptr));
+    EXPECT_FALSE(archive->extractFile(member(u"/top.txt"), nullptr, nullptr));
 }
 
 TEST_F(FFileArchiveTest, HostileMemberNamesNeverReachTheTree) {
