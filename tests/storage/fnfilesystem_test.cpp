@@ -174,7 +174,10 @@ TEST_F(FNFileSystemTest, NothingIsAnnouncedWithoutAMonitor) {
     EXPECT_TRUE(monitor.changes().empty());
 }
 
-// Archives mounted under "arc://": their members live in a memory file system.
+// An archive mounted under "krf://" + kArchiveId: its members live in a
+// memory file system.
+constexpr const char16* kArchiveId = u"0123456789ABCDEF0123456789ABCDEF";
+
 class MemberFileSystem : public FFileSystem {
 public:
     MemberFileSystem* clone() const override { return nullptr; }
@@ -194,6 +197,7 @@ public:
                name.compareFrom(0, ConstString("sub")) == 0;
     }
     int64 getFileSize(FPath*) override { return 6; }
+    int32 archiveQuery(FPath*) override { return 3; }
     bool closeStream(FStream* stream) override {
         if (stream)
             stream->dropReference();
@@ -203,33 +207,26 @@ public:
     int32* lastError = nullptr;
 };
 
-class FakeArchiveManager : public FArchiveManager {
+class MountedArchive {
 public:
-    FakeArchiveManager() { setInstance(this); }
-    ~FakeArchiveManager() override { setInstance(nullptr); }
-
-    bool isArchiveUrlText(const ConstString& text) override {
-        return text.compareFrom(0, ConstString("arc://"), 6) == 0;
+    MountedArchive() {
+        FArchiveManager::instance()->registerArchive(&archive, String("krf"), String(kArchiveId));
     }
-    bool isArchivePath(const FPath* path) override {
-        String text;
-        return path && path->getFullPath(text) && isArchiveUrlText(text);
+    ~MountedArchive() {
+        FArchiveManager::instance()->unregisterArchive(String("krf"), String(kArchiveId), true);
     }
-    FFileSystem* archiveForPath(const FPath*) override { return &archive; }
-    FPath* memberPath(const FPath* path) override {
-        return new FPath(path->getName(), ConstString(u"/"), path->getKind());
-    }
-    FFileIterator* newIterator(const FPath*) override { return nullptr; }
-    bool isArchiveRootText(const ConstString& text) override { return text.length() == 7; }
-    int32 archiveQuery(const FPath*) override { return 3; }
 
     MemberFileSystem archive;
 };
 
+std::u16string inArchive(const char16* member) {
+    return std::u16string(u"krf://") + kArchiveId + member;
+}
+
 TEST_F(FNFileSystemTest, ArchivePathsGoToTheArchivesFileSystem) {
-    FakeArchiveManager manager;
-    FPath member(ConstString(u"m.txt"), ConstString(u"arc://ID/"), FPath::kFile);
-    FPath sub(ConstString(u"sub"), ConstString(u"arc://ID/"), FPath::kFolder);
+    MountedArchive manager;
+    FPath member(ConstString(u"m.txt"), ConstString(inArchive(u"/").c_str()), FPath::kFile);
+    FPath sub(ConstString(u"sub"), ConstString(inArchive(u"/").c_str()), FPath::kFolder);
     int32 error = 0;
     FStream* stream = system.openRead(&member, 1, &error);
     ASSERT_NE(stream, nullptr);
@@ -247,13 +244,19 @@ TEST_F(FNFileSystemTest, ArchivePathsGoToTheArchivesFileSystem) {
     EXPECT_FALSE(system.isWritable(&member));
     EXPECT_TRUE(system.isAbsolutePath(&member));
     EXPECT_EQ(system.getVolumeKind(&member), 64);
-    EXPECT_TRUE(system.isRootPath(u"arc://X"));
-    EXPECT_FALSE(system.isRootPath(u"arc://X/y"));
+    String volume;
+    EXPECT_TRUE(system.getVolumeName(&member, volume));
+    EXPECT_EQ(text8(volume), text8(ConstString(inArchive(u"").c_str())));
+    EXPECT_TRUE(system.isRootPath(u"krf://X"));
+    EXPECT_FALSE(system.isRootPath(u"krf://X/y"));
 }
 
 TEST_F(FNFileSystemTest, CopiesOutOfAMountedArchiveThroughItsFileSystem) {
-    FakeArchiveManager manager;
-    PathPtr member = nativePath("arc://ID/m.txt");
+    MountedArchive manager;
+    String memberText;
+    memberText.assignText16(inArchive(u"/m.txt").c_str());
+    memberText.narrow(65001);
+    PathPtr member = nativePath(memberText.chars8());
     PathPtr copied = nativePath(folder / "copied.txt");
     EXPECT_TRUE(system.copy(member.get(), copied.get(), nullptr, nullptr));
     EXPECT_EQ(manager.archive.lastMode, FFileSystem::kCopyReadMode);

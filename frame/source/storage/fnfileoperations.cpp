@@ -320,11 +320,13 @@ bool FNFileSystem::copy(FPath* source, FPath* destination, UProgressHook* hook, 
     // mounted archive is reached through the archive's file system.
     FPath* sourceMember = nullptr;
     FPath* targetMember = nullptr;
-    FFileSystem* sourceSystem =
-        isArchivePath(source) ? routeToArchive(source, &sourceMember) : this;
+    Held<FFileSystem> sourceArchive(isArchivePath(source) ? routeToArchive(source, &sourceMember)
+                                                          : nullptr);
+    FFileSystem* sourceSystem = isArchivePath(source) ? sourceArchive.get() : this;
     Held<FPath> heldSourceMember(sourceMember);
-    FFileSystem* targetSystem =
-        isArchivePath(target.get()) ? routeToArchive(target.get(), &targetMember) : this;
+    Held<FFileSystem> targetArchive(
+        isArchivePath(target.get()) ? routeToArchive(target.get(), &targetMember) : nullptr);
+    FFileSystem* targetSystem = isArchivePath(target.get()) ? targetArchive.get() : this;
     Held<FPath> heldTargetMember(targetMember);
     if (!sourceSystem || !targetSystem)
         return false;

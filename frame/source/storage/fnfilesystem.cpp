@@ -22,6 +22,8 @@
 #include "storage/fnmonitor.h"
 #include "storage/fnpath.h"
 #include "storage/fnposixtext.h"
+#include "storage/furl.h"
+#include "storage/furlhandler.h"
 
 namespace Kestrovan {
 
@@ -46,6 +48,7 @@ bool routed(FPath* path, Result& result, Operation operation) {
         return false;
     result = operation(archive, member);
     member->dropReference();
+    archive->dropReference();
     return true;
 }
 
@@ -131,8 +134,10 @@ FNFileSystem::FNFileSystem()
 }
 
 FNFileSystem::~FNFileSystem() {
-    if (gFileSystem == this)
+    if (gFileSystem == this) {
         gFileSystem = nullptr;
+        FArchiveManager::release();
+    }
     defaultPath->dropReference();
     volumeListeners->dropReference();
 }
@@ -154,27 +159,35 @@ FNFileSystem* FNFileSystem::clone() const {
 }
 
 FNPath* FNFileSystem::toNativePath(FPath* path) {
-    if (!path || !path->isOfClass(FNPath::kClassName, true))
+    if (!path)
         return nullptr;
-    path->addReference();
-    return static_cast<FNPath*>(path);
+    if (path->isOfClass(FNPath::kClassName, true)) {
+        path->addReference();
+        return static_cast<FNPath*>(path);
+    }
+    String text;
+    if (path->isOfClass(FUrl::kClassName, true) &&
+        static_cast<FUrl*>(path)->getNativePathText(text))
+        return new FNPath(text, FPath::kFile);
+    return nullptr;
 }
 
 bool FNFileSystem::isArchivePath(FPath* path) {
-    FArchiveManager* manager = FArchiveManager::instance();
-    return manager && path && manager->isArchivePath(path);
+    return path && FArchiveManager::instance()->isArchivePath(path);
 }
 
 FFileSystem* FNFileSystem::routeToArchive(FPath* path, FPath** member) {
     if (!isArchivePath(path))
         return nullptr;
     FArchiveManager* manager = FArchiveManager::instance();
-    FFileSystem* archive = manager->archiveForPath(path);
+    FFileSystem* archive = manager->retainArchiveForPath(path);
     if (!archive)
         return nullptr;
     *member = manager->memberPath(path);
-    if (!*member)
+    if (!*member) {
+        archive->dropReference();
         return nullptr;
+    }
     return archive;
 }
 
@@ -188,7 +201,7 @@ FStream* FNFileSystem::openRead(FPath* path, int32 mode, int32* error) {
     FNPath* native = toNativePath(path);
     if (!native) {
         if ((mode & kModeUrl) && path && path->isOfClass("FUrl", true))
-            return openUrl(reinterpret_cast<FUrl*>(path));
+            return openUrl(static_cast<FUrl*>(path));
         return nullptr;
     }
     if (!native->isFolder())
@@ -223,9 +236,14 @@ bool FNFileSystem::closeStream(FStream* stream) {
     return true;
 }
 
-FStream* FNFileSystem::openUrl(FUrl*) {
-    // No URL handlers are registered in this program.
-    return nullptr;
+FStream* FNFileSystem::openUrl(FUrl* url) {
+    if (!FUrl::findHandler(url) || !url->getHandler()->open())
+        return nullptr;
+    // The handler keeps its own reference; closeStream drops the caller's.
+    FStream* stream = url->getHandler()->getStream();
+    if (stream)
+        stream->addReference();
+    return stream;
 }
 
 bool FNFileSystem::exists(FPath* path) {
@@ -347,7 +365,7 @@ bool FNFileSystem::isRootPath(const char16* text) {
     if (!text)
         return false;
     FArchiveManager* manager = FArchiveManager::instance();
-    if (manager && manager->isArchiveUrlText(text))
+    if (manager->isArchiveUrlText(text))
         return manager->isArchiveRootText(text);
     return text[0] == FPath::kSeparator && text[1] == 0;
 }

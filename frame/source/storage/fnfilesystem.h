@@ -165,7 +165,8 @@ public:
     virtual bool isWritable(FPath* path);
     virtual bool reservedPathFlag(FPath* path);
     virtual bool isHidden(FPath* path);
-    // The stream of a URL's handler; null without one.
+    // The stream of a URL's handler with one reference for the caller;
+    // null when no handler opens it.
     virtual FStream* openUrl(FUrl* url);
     virtual bool reservedCapability();
     virtual bool isAbsolutePath(FPath* path);
@@ -203,7 +204,8 @@ public:
     // Whether a mounted archive's manager claims the path.
     static bool isArchivePath(FPath* path);
     // Routes a path inside a mounted archive: the archive's file system and
-    // the member path (new for the caller); null when the path is none.
+    // the member path, each with one reference for the caller; null when the
+    // path is none.
     static FFileSystem* routeToArchive(FPath* path, FPath** member);
 
 protected:

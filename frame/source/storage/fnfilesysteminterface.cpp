@@ -13,6 +13,7 @@
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fstream.h"
+#include "storage/furl.h"
 
 namespace Kestrovan {
 
@@ -56,49 +57,6 @@ FFileType* newFileType(const FileTypeInfo& info) {
     type->setDosType(recordText(info.extension, sizeof info.extension));
     type->setName(recordText(info.name, sizeof info.name));
     return type;
-}
-
-// The text of a file URL's path, percent-decoded; the text itself when it is
-// no file URL.
-std::u16string pathTextOf(const char16* text) {
-    std::u16string whole(text);
-    static const std::u16string scheme = u"file://";
-    if (whole.compare(0, scheme.size(), scheme) != 0)
-        return whole;
-    size_t start = whole.find(u'/', scheme.size());
-    if (start == std::u16string::npos)
-        return whole;
-    // Decoded into bytes first: escapes form UTF-8 sequences together.
-    std::string bytes;
-    auto hex = [](char16 c) -> int {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    };
-    String part;
-    part.assignText16(whole.c_str() + start);
-    String utf8(part);
-    utf8.narrow(65001);
-    const char* raw = utf8.chars8();
-    size_t length = std::strlen(raw);
-    for (size_t i = 0; i < length; i++) {
-        int high, low;
-        if (raw[i] == '%' && i + 2 < length && (high = hex(static_cast<char16>(raw[i + 1]))) >= 0 &&
-            (low = hex(static_cast<char16>(raw[i + 2]))) >= 0) {
-            bytes += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            bytes += raw[i];
-        }
-    }
-    String decoded;
-    decoded.assignUtf8(bytes.c_str());
-    decoded.widen(0);
-    return std::u16string(decoded.chars16());
 }
 
 }  // namespace
@@ -188,8 +146,12 @@ public:
     int32 createPath(const char16* text, IPath** path) override {
         if (!text || !path)
             return kFileSystemInvalidArgument;
-        std::u16string native = pathTextOf(text);
-        *path = pathFace(new FNPath(native.c_str(), FPath::kFile));
+        // A "file" URL names its decoded path; any other text is a path.
+        FUrl url(text);
+        String native;
+        if (!url.getNativePathText(native))
+            native.assignText16(text);
+        *path = pathFace(new FNPath(native, FPath::kFile));
         return kFileSystemDone;
     }
 

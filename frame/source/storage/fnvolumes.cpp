@@ -176,8 +176,8 @@ std::string diskIdOf(FPath* path) {
 int32 FNFileSystem::collectVolumes(CmContainer* list, int32 kinds) {
     if (!list)
         return 0;
-    if ((kinds & 64) && FArchiveManager::instance())
-        FArchiveManager::instance()->collectRoots(list);
+    if (kinds & 64)
+        FArchiveManager::instance()->addVolumes(list);
     std::vector<FNMountEntry> table;
     if (!FNMountInfo::readMountTable(table))
         return 0;
@@ -253,7 +253,7 @@ bool FNFileSystem::getFreeSpace(FPath* path, int64& freeBytes, int64* totalBytes
 
 bool FNFileSystem::getVolumeName(FPath* path, String& name) {
     if (isArchivePath(path))
-        return FArchiveManager::instance()->getVolumeName(path, name);
+        return FArchiveManager::instance()->getArchiveUrlText(path, name);
     FNMountEntry mount;
     if (!mountOf(path, mount))
         return false;

@@ -1,0 +1,73 @@
+// FStreamProxy: a read-only window [start, start + length) onto a base
+// stream. Each read positions the base stream at the window's own position
+// first, so several windows can share one base stream without disturbing one
+// another; positions are relative to the window's start and never go before
+// it. The window does not hold a reference to its base stream.
+//
+// UFileArchiveLocalHook: a progress hook that forwards to an outer hook,
+// adding a start value to the values it sets and ignoring texts and ranges;
+// the extraction of one member of an archive reports through it.
+#pragma once
+
+#include "gui/menus/uprogresshook.h"
+#include "storage/fstream.h"
+
+namespace Kestrovan {
+
+class FStreamProxy : public FStream {
+    CMCLASS(FStreamProxy, FStream)
+
+public:
+    FStreamProxy(FStream* base = nullptr, int64 start = 0, int64 length = 0, int32 flag = 0);
+    FStreamProxy(const FStreamProxy& other);
+
+    // A window of the same base stream, start, length and flag.
+    FStreamProxy* clone() const override;
+    void rewind() override { position = 0; }
+
+    // At most up to the window's end; -1 without a base stream.
+    int64 readRaw(void* buffer, int64 count) override;
+    // Windows are read-only: nothing is written.
+    int64 writeRaw(const void* buffer, int64 count) override;
+    // Mode 0 from the window's start, 1 from the position, 2 from its end;
+    // never before the start. -1 without a base stream.
+    int64 seek(int64 offset, int32 mode) override;
+    int64 tell() override;
+    using FStream::seek;
+    using FStream::tell;
+
+    FStream* getBaseStream() const { return base; }
+    int64 getStart() const { return start; }
+    int64 getLength() const { return length; }
+    int32 getFlag() const { return flag; }
+
+protected:
+    FStream* base;
+    int64 start;
+    int64 length;
+    int64 position;
+    int32 flag;
+};
+
+class UFileArchiveLocalHook : public UProgressHook {
+public:
+    UFileArchiveLocalHook(UProgressHook* outer, int32 start) : outer(outer), start(start) {}
+
+    bool isCanceled() const override { return outer->isCanceled(); }
+    void begin() override { outer->begin(); }
+    void end() override { outer->end(); }
+    void setText(const char16*) override {}
+    void setCancelFlag(bool* flag) override { outer->setCancelFlag(flag); }
+    bool* getCancelFlag() const override { return outer->getCancelFlag(); }
+    void setMin(int32) override {}
+    void setMax(int32) override {}
+    void setValue(int32 value) override { outer->setValue(value + start); }
+    int32 getValue() const override { return outer->getValue() - start; }
+    int32 getScaleDivisor() const override { return outer->getScaleDivisor(); }
+
+private:
+    UProgressHook* outer;
+    int32 start;
+};
+
+}  // namespace Kestrovan
