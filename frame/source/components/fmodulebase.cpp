@@ -30,6 +30,14 @@ CFBundleRef bundleOf(void* bundle) {
     return static_cast<CFBundleRef>(bundle);
 }
 
+// Unloads the code unless another module object of the same bundle still
+// holds it, then lets the bundle go.
+void releaseBundle(CFBundleRef bundle) {
+    if (CFGetRetainCount(bundle) == 1)
+        CFBundleUnloadExecutable(bundle);
+    CFRelease(bundle);
+}
+
 CFBundleRef createBundle(const std::string& path) {
     if (path.empty() || path[0] != '/')
         return nullptr;
@@ -272,9 +280,8 @@ bool FModuleBase::load() {
         auto entry = reinterpret_cast<BundleEntry>(getFunction("bundleEntry"));
         if (!entry || !entry(loaded)) {
             logModule("Module entry missing or refused: " + executable);
-            CFBundleUnloadExecutable(loaded);
-            CFRelease(loaded);
             bundle = nullptr;
+            releaseBundle(loaded);
             unload();
             return false;
         }
@@ -293,11 +300,7 @@ void FModuleBase::unload() {
     if (auto exit = reinterpret_cast<BundleExit>(getFunction("bundleExit")))
         exit();
     resourceMap = 0;
-    CFBundleRef loaded = bundleOf(bundle);
-    // Another module object of the same bundle may still run its code.
-    if (CFGetRetainCount(loaded) == 1)
-        CFBundleUnloadExecutable(loaded);
-    CFRelease(loaded);
+    releaseBundle(bundleOf(bundle));
     bundle = nullptr;
     useCount = 0;
 }
