@@ -8,6 +8,8 @@
 //   TESTPLUGIN_REFUSE    bundleEntry answers false
 //   TESTPLUGIN_CATEGORY  the category of both classes
 //   TESTPLUGIN_NOISY     unterminated texts fill every record field
+//   TESTPLUGIN_CLASSES   the class count answered; classes past the two
+//                        real ones have no record
 #include <cstdlib>
 #include <cstring>
 
@@ -111,7 +113,10 @@ public:
         record->flags = flags ? std::atoi(flags) : 16;
         return kResultOk;
     }
-    int32 countClasses() override { return 2; }
+    int32 countClasses() override {
+        const char* count = std::getenv("TESTPLUGIN_CLASSES");
+        return count ? std::atoi(count) : 2;
+    }
     int32 getClassRecord(int32 index, ModuleClassRecord* record) override {
         if (index < 0 || index > 1)
             return kResultFalse;

@@ -55,12 +55,12 @@ protected:
         ASSERT_TRUE(Kestrovan::UController::getApplicationFolder().setFromPosixPath(
             contents.c_str()));
         for (const char* knob : {"TESTPLUGIN_FLAGS", "TESTPLUGIN_REFUSE", "TESTPLUGIN_CATEGORY",
-                                 "TESTPLUGIN_NOISY"})
+                                 "TESTPLUGIN_NOISY", "TESTPLUGIN_CLASSES"})
             unsetenv(knob);
     }
     void TearDown() override {
         for (const char* knob : {"TESTPLUGIN_FLAGS", "TESTPLUGIN_REFUSE", "TESTPLUGIN_CATEGORY",
-                                 "TESTPLUGIN_NOISY"})
+                                 "TESTPLUGIN_NOISY", "TESTPLUGIN_CLASSES"})
             unsetenv(knob);
         Kestrovan::UController::getApplicationFolder().setFullPath(Kestrovan::String(), 1);
         std::error_code ignored;

@@ -238,3 +238,19 @@ TEST_F(PluginCacheTest, RegisterFactoryTakesTheClassesOfALoadedModule) {
     EXPECT_EQ(registry.countComponents("Test Plugin"), 2);
     EXPECT_EQ(registry.registerFactory(nullptr, nullptr), 2);
 }
+
+TEST_F(PluginCacheTest, AFactoryAnsweringGarbageIsSkipped) {
+    install("widefactory");
+    const std::pair<const char*, int32> cases[] = {{"2000000000", 0}, {"-5", 0}, {"3", 2}};
+    for (const auto& [count, registered] : cases) {
+        setenv("TESTPLUGIN_CLASSES", count, 1);
+        pool.groups.clear();
+        FComponentRegistry registry;
+        // A fresh path each time: a module that failed is not tried again.
+        std::string folder = root + "/try" + count;
+        FNPath path(FPath::kPackage);
+        path.setFromPosixPath(install("widefactory", folder).c_str());
+        registry.addModulePath(path);
+        EXPECT_EQ(registry.countDescriptions(), registered) << count;
+    }
+}

@@ -21,11 +21,6 @@ typedef bool (*BundleEntry)(CFBundleRef);
 typedef void (*BundleExit)();
 typedef IModuleFactory* (*GetPluginFactory)();
 
-// Load failures go to the console only; nothing is shown to the user.
-void logModule(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-
 CFBundleRef bundleOf(void* bundle) {
     return static_cast<CFBundleRef>(bundle);
 }
@@ -184,6 +179,11 @@ bool FModuleBase::isTrustedFile(const std::string& file) {
     }
 }
 
+void FModuleBase::logProblem(const std::string& text) {
+    // Load failures go to the console only; nothing is shown to the user.
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 bool FModuleBase::isEqual(const CmObject* other) const {
     if (other && other != this && other->isOfClass("FModuleBase", true)) {
         const FNPath* otherPath = static_cast<const FModuleBase*>(other)->path;
@@ -261,7 +261,7 @@ bool FModuleBase::load() {
         std::string folder = posixPath();
         std::string executable = executablePath();
         if (!isTrustedFile(executable)) {
-            logModule("Module refused (not a trusted file): " + executable);
+            logProblem("Module refused (not a trusted file): " + executable);
             unload();
             return false;
         }
@@ -271,7 +271,7 @@ bool FModuleBase::load() {
             return false;
         }
         if (!CFBundleLoadExecutable(loaded)) {
-            logModule("Module could not be loaded: " + executable);
+            logProblem("Module could not be loaded: " + executable);
             CFRelease(loaded);
             unload();
             return false;
@@ -279,7 +279,7 @@ bool FModuleBase::load() {
         bundle = loaded;
         auto entry = reinterpret_cast<BundleEntry>(getFunction("bundleEntry"));
         if (!entry || !entry(loaded)) {
-            logModule("Module entry missing or refused: " + executable);
+            logProblem("Module entry missing or refused: " + executable);
             bundle = nullptr;
             releaseBundle(loaded);
             unload();

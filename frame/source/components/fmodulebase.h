@@ -78,6 +78,8 @@ public:
     std::string executablePath() const;
     // True when the file and every folder above it pass the trust check.
     static bool isTrustedFile(const std::string& file);
+    // Why a module was refused or skipped, for the console only.
+    static void logProblem(const std::string& text);
 
 protected:
     FNPath* path;

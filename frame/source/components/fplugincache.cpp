@@ -21,6 +21,10 @@ std::vector<std::string>& failedModules() {
     return *paths;
 }
 
+// More classes than a module could sensibly export: the factory answers
+// garbage.
+const int32 kMaxClasses = 10000;
+
 std::vector<IPluginInitHook*>& initHooks() {
     static auto* hooks = new std::vector<IPluginInitHook*>;
     return *hooks;
@@ -114,6 +118,18 @@ bool readClassKeys(FDefaults* group, int32 index, ModuleClassRecordWide& record)
     return true;
 }
 
+// The wide record of a class; false (logged) when the factory refuses it or
+// names no class ID.
+bool usableRecord(IModuleFactory* factory, IModuleFactoryEx* ex, IModuleFactoryWide* wide,
+                  int32 index, ModuleClassRecordWide& record, const FModule& module) {
+    if (FComponentRegistry::getWideRecord(factory, ex, wide, index, record) &&
+        FUID(record.classID).isNonZero())
+        return true;
+    FModuleBase::logProblem("Class " + std::to_string(index) + " skipped (no usable record): " +
+                            module.posixPath());
+    return false;
+}
+
 void showStatus(const std::u16string&) {
     // The start-up window of the application core shows this text; there is
     // none in this layer yet.
@@ -165,7 +181,7 @@ bool FComponentRegistry::getWideRecord(IModuleFactory* factory, IModuleFactoryEx
 
 bool FComponentRegistry::hasOnlyAcceptedCategories(IModuleFactory* factory) {
     int32 classes = factory->countClasses();
-    for (int32 i = 0; i < classes; i++) {
+    for (int32 i = 0; i < classes && i < kMaxClasses; i++) {
         ModuleClassRecordEx buffer;
         std::memset(&buffer, 0, sizeof(buffer));
         factory->getClassRecord(i, &buffer.basic);
@@ -187,7 +203,11 @@ bool FComponentRegistry::loadModule(FDefaults* group, FModuleBase* base) {
         return false;
     bool registered = false;
     IModuleFactory* factory = module->getFactory(true);
-    if (factory && factory->countClasses() >= 1) {
+    int32 classes = factory ? factory->countClasses() : 0;
+    if (!factory || classes < 1 || classes > kMaxClasses)
+        FModuleBase::logProblem("Module skipped (no factory or no sensible class count): " +
+                                module->posixPath());
+    else {
         ModuleFactoryRecord record;
         std::memset(&record, 0, sizeof(record));
         factory->getFactoryRecord(&record);
@@ -206,10 +226,10 @@ bool FComponentRegistry::loadModule(FDefaults* group, FModuleBase* base) {
         }
         auto* ex = queryInterface<IModuleFactoryEx>(factory);
         auto* wide = queryInterface<IModuleFactoryWide>(factory);
-        for (int32 i = 0; i < factory->countClasses(); i++) {
+        for (int32 i = 0; i < factory->countClasses() && i < kMaxClasses; i++) {
             ModuleClassRecordWide classRecord;
-            getWideRecord(factory, ex, wide, i, classRecord);
-            if (findComponentByID(FUID(classRecord.classID)))
+            if (!usableRecord(factory, ex, wide, i, classRecord, *module) ||
+                findComponentByID(FUID(classRecord.classID)))
                 continue;
             if (cached)
                 writeClassKeys(group, i, classRecord);
@@ -296,10 +316,10 @@ int32 FComponentRegistry::registerFactory(IModuleFactory* factory, FUnknown* inf
     auto* ex = queryInterface<IModuleFactoryEx>(factory);
     auto* wide = queryInterface<IModuleFactoryWide>(factory);
     auto* componentInfo = queryInterface<IComponentInfo>(info);
-    for (int32 i = 0; i < factory->countClasses(); i++) {
+    for (int32 i = 0; i < factory->countClasses() && i < kMaxClasses; i++) {
         ModuleClassRecordWide record;
-        getWideRecord(factory, ex, wide, i, record);
-        if (findComponentByID(FUID(record.classID)))
+        if (!usableRecord(factory, ex, wide, i, record, *module) ||
+            findComponentByID(FUID(record.classID)))
             continue;
         char16 buffer[1024] = {};
         bool hasPath = componentInfo && componentInfo->getInfoPath(&record, buffer, 1024) == 0;
