@@ -5,6 +5,7 @@
 #include "base/fobject.h"
 #include "componentfixture.h"
 #include "containers/cmdelegatingunknown.h"
+#include "storage/ffiletype.h"
 
 using namespace Kestrovan;
 using KestrovanTest::GroupedDefaultPool;
@@ -183,4 +184,11 @@ TEST(FStandardPluginContext, AnswersOnlyWhatItsObjectsAnswer) {
     ASSERT_EQ(context->getInterface(FObject::iid, &answer), kResultOk);
     EXPECT_EQ(answer, object);
     object->dropReference();
+}
+
+TEST(FComponentRegistry, TheProcessRegistryIsInstalledAndKnowsTheModuleFileType) {
+    ASSERT_NE(FComponentRegistry::instance(), nullptr);
+    const FFileType* type = FFileType::findByExtension(u"bundle");
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->matches(FComponentRegistry::instance()->getModuleFileType()));
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "base/onetimeprocedure.h"
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
@@ -40,12 +39,15 @@ struct ProcessRegistry {
 };
 ProcessRegistry processRegistry;
 
-bool registerModuleType(OneTimeProcedure*) {
+// The module file type joins the known file types with the registry, during
+// static initialisation (the storage library's list exists by then), so that
+// the start-up procedures of other libraries count on a settled list.
+bool registerModuleType() {
     static FFileType type(processRegistry.registry.getModuleFileType());
     FFileType::registerType(&type);
     return true;
 }
-OneTimeProcedure moduleTypeProcedure(true, &registerModuleType, "FComponentRegistry", 0);
+const bool moduleTypeRegistered = registerModuleType();
 
 }  // namespace
 
