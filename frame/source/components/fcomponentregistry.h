@@ -1,44 +1,145 @@
-// FComponentRegistry: the process-wide registry of component descriptions,
-// which makes component instances by class ID or by category and index.
-// Code below the components library reaches it only through this interface
-// and the installed instance.
+// FComponentRegistry: the process-wide catalogue of creatable components,
+// built-in and from plug-in modules. It is the module manager of the
+// "Components" folder: modules found there register their classes from the
+// plug-in cache without loading, or by loading their factory. Clients find
+// components by category and index, class ID or name, count them and create
+// instances; other components reach it through IComponentFactory.
+//
+// The process's registry is a static object installed at start-up; code
+// below the components library reaches it only through instance(). Tests
+// may install another one with setInstance.
 #pragma once
 
-#include "base/funknown.h"
+#include <string>
+#include <vector>
+
+#include "components/fcomponentdescription.h"
+#include "components/fmodulemanager.h"
+#include "components/imodulefactory.h"
 
 namespace Kestrovan {
 
-class FComponentRegistry {
+class FDefaults;
+class FModule;
+
+class IComponentFactory : public FUnknown {
 public:
-    virtual ~FComponentRegistry() = default;
+    static constexpr FUID iid{0x7EA3DDA1, 0x07904977, 0x97A48588, 0xC1B71185};
+
+    virtual int32 countComponents(const char* category) = 0;
+    virtual const char* getComponentName(const char* category, int32 index) = 0;
+    // Category "UID" reads the name as the hex text of a class ID.
+    virtual FUnknown* createInstance(const char* category, const char* name) = 0;
+    virtual void releaseInstance(FUnknown* object) = 0;
+    // 0 when done; 2 when no module of the registry owns the factory.
+    virtual int32 registerFactory(IModuleFactory* factory, FUnknown* info) = 0;
+
+protected:
+    ~IComponentFactory() = default;
+};
+
+// Told of every plug-in class registered from the cache or by loading.
+class IPluginInitHook {
+public:
+    virtual void classRestored(FModule* module, const ModuleClassRecordWide* record, int32 index,
+                               FDefaults* group) = 0;
+    virtual void classLoaded(FModule* module, const ModuleClassRecordWide* record, int32 index,
+                             FDefaults* group) = 0;
+
+protected:
+    ~IPluginInitHook() = default;
+};
+
+class FComponentRegistry : public FModuleManager, public IComponentFactory {
+public:
+    FComponentRegistry();
+    ~FComponentRegistry() override;
 
     // The registry of the process; null while none is installed.
     static FComponentRegistry* instance() { return installed; }
     // Installs the registry (null removes it); the caller keeps ownership.
     static void setInstance(FComponentRegistry* registry) { installed = registry; }
 
-    // A new instance of the component with the class ID, one reference for
-    // the caller; null when no description has the ID or it cannot make one.
-    // With flag 0 the answer is the component's own instance, not wrapped in
-    // a holder.
-    virtual FUnknown* createInstanceOfClass(const FUID& classID, int32 flag) = 0;
+    // Module hooks.
+    FModuleBase* createModule(const FNPath& path) override;
+    bool restoreModule(FDefaults* group, FModuleBase* module) override;
+    bool loadModule(FDefaults* group, FModuleBase* module) override;
 
-    // A new instance of the component described under the class ID, made
-    // with the context (the object that asks, or null); one reference for the
-    // caller, null when there is none. A registry without such components
-    // answers null.
-    virtual FUnknown* createInstanceByID(FUnknown* /*context*/, const FUID& /*classID*/) {
-        return nullptr;
-    }
-    // A new instance of the index-th component of the category, as above.
-    virtual FUnknown* createInstance(FUnknown* /*context*/, const char* /*category*/,
-                                     int32 /*index*/) {
-        return nullptr;
-    }
-    // The number of components of the category.
-    virtual int32 countComponents(const char* /*category*/) { return 0; }
+    // FUnknown: no counting; answers IComponentFactory.
+    int32 getInterface(const FUID& iid, void** obj) override;
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+
+    // Lookups (each scans the module folder once first). Categories compare
+    // whole and with case; names of findComponentByName without case.
+    FComponentDescription* findComponent(const char* category, int32 index);
+    FComponentDescription* findComponentByID(const FUID& classID);
+    FComponentDescription* findComponentByName(const char* category, const char* name);
+    int32 countComponents(const char* category) override;
+    int32 getComponentCardinality(const char* category, int32 index);
+    const char* getComponentName(const char* category, int32 index) override;
+    const char* getComponentNameByID(const FUID& classID);
+    int32 isComponentActive(const FUID& classID);
+
+    // Instances (one reference for the caller) or null.
+    virtual FUnknown* createInstance(FUnknown* context, const char* category, int32 index);
+    virtual FUnknown* createInstanceByID(FUnknown* context, const FUID& classID);
+    FUnknown* createInstanceByName(FUnknown* context, const char* category, const char* name);
+    // flag non-zero: wrapped in a holder; 0: the component's own instance.
+    virtual FUnknown* createInstanceOfClass(const FUID& classID, int32 flag);
+    FUnknown* createTypedInstance(const char* className, FUnknown* context, const char* category,
+                                  int32 index);
+    FUnknown* createTypedInstanceByID(const char* className, FUnknown* context,
+                                      const FUID& classID);
+    FUnknown* createTypedInstanceByName(const char* className, FUnknown* context,
+                                        const char* category, const char* name);
+    FComponentDescription* findComponentForObject(FObject* object, const char* category);
+    FUnknown* createInstanceForObject(FObject* object, const char* category);
+
+    // Registration; the registry owns what it is given.
+    bool addComponent(FComponentDescription* description);
+    bool registerComponent(const char* category, const char* name,
+                           FComponentDescription::CreateFunction function, int32 cardinality,
+                           const FUID* classID);
+    bool registerCompiledInComponent(int32 cardinality, const char* name, const char* category,
+                                     const FUID& classID,
+                                     FCompiledInComponentDescription::ObjectFunction function,
+                                     void* argument);
+    int32 removeComponent(const FUID& classID);
+    void removeAllComponents();
+    bool setModuleResident(const FUID& classID, bool resident);
+    void saveAvailability(const char* category);
+    // The "Components" folders of the system's and the user's data folders.
+    int32 scanStandardFolders();
+
+    // IComponentFactory.
+    FUnknown* createInstance(const char* category, const char* name) override;
+    void releaseInstance(FUnknown* object) override;
+    int32 registerFactory(IModuleFactory* factory, FUnknown* info) override;
+
+    // Plug-in classes.
+    bool hasOnlyAcceptedCategories(IModuleFactory* factory);
+    static void addPluginInitHook(IPluginInitHook* hook);
+    // The categories whose modules are registered without flag 16.
+    std::vector<std::string> acceptedCategories;
+    // The class record of the index in wide form (zeroed first).
+    static bool getWideRecord(IModuleFactory* factory, IModuleFactoryEx* ex,
+                              IModuleFactoryWide* wide, int32 index,
+                              ModuleClassRecordWide& record);
+    // "Components\Category <category>\Available".
+    static std::string availabilityGroupName(const std::string& category);
+
+    int32 countDescriptions() const { return static_cast<int32>(descriptions.size()); }
+    FComponentDescription* getDescription(int32 index) const;
+
+protected:
+    std::vector<std::string> cacheKeys(FDefaults* group) const override;
 
 private:
+    // The index in descriptions of the category's first match, or -1.
+    int32 firstOfCategory(const char* category) const;
+
+    std::vector<FComponentDescription*> descriptions;
     inline static FComponentRegistry* installed = nullptr;
 };
 

@@ -1,0 +1,90 @@
+// Fixtures of the component tests: a defaults store of separate groups, and
+// an application folder in a fresh temporary folder whose "Components"
+// folder receives copies of the test plug-in bundles.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "components/fcomponentregistry.h"
+#include "components/fdefaults.h"
+#include "gui/core/ucontroller.h"
+#include "support/memorydefaults.h"
+
+namespace KestrovanTest {
+
+class GroupedDefaultPool : public Kestrovan::FDefaultPool {
+public:
+    GroupedDefaultPool() : previous(instance()) { setInstance(this); }
+    ~GroupedDefaultPool() override { setInstance(previous); }
+
+    Kestrovan::FDefaults* getGroup(const char* name, int32_t, bool create) override {
+        auto found = groups.find(name);
+        if (found == groups.end() && !create)
+            return nullptr;
+        return &groups[name];
+    }
+    // The text of the key in the group, "" when either is missing.
+    std::u16string text(const std::string& group, const std::string& key) {
+        auto found = groups.find(group);
+        if (found == groups.end())
+            return u"";
+        auto value = found->second.texts.find(key);
+        return value == found->second.texts.end() ? u"" : value->second;
+    }
+
+    std::map<std::string, MemoryDefaults> groups;
+
+private:
+    Kestrovan::FDefaultPool* previous;
+};
+
+class PluginFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrovan-components-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        contents = root + "/Contents";
+        components = contents + "/Components";
+        std::filesystem::create_directories(components);
+        ASSERT_TRUE(Kestrovan::UController::getApplicationFolder().setFromPosixPath(
+            contents.c_str()));
+        for (const char* knob : {"TESTPLUGIN_FLAGS", "TESTPLUGIN_REFUSE", "TESTPLUGIN_CATEGORY",
+                                 "TESTPLUGIN_NOISY", "TESTPLUGIN_CLASSES"})
+            unsetenv(knob);
+    }
+    void TearDown() override {
+        for (const char* knob : {"TESTPLUGIN_FLAGS", "TESTPLUGIN_REFUSE", "TESTPLUGIN_CATEGORY",
+                                 "TESTPLUGIN_NOISY", "TESTPLUGIN_CLASSES"})
+            unsetenv(knob);
+        Kestrovan::UController::getApplicationFolder().setFullPath(Kestrovan::String(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // Copies the built bundle into the folder (the components folder by
+    // default); answers the copy's path.
+    std::string install(const std::string& name, const std::string& folder = "") {
+        std::string target = (folder.empty() ? components : folder) + "/" + name + ".bundle";
+        std::filesystem::create_directories(target);
+        std::filesystem::copy(std::string(TEST_COMPONENT_PLUGINS) + "/" + name + ".bundle", target,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+    std::string executableOf(const std::string& bundle, const std::string& name) {
+        return bundle + "/Contents/Linux/" + name + ".so";
+    }
+
+    GroupedDefaultPool pool;
+    std::string root;
+    std::string contents;
+    std::string components;
+};
+
+}  // namespace KestrovanTest
