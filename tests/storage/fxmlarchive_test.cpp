@@ -19,7 +19,7 @@
 #include "storage/ffilesystem.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlobject.h"
-#include "support/temporaryfolder.h"
+#include "support/standardfolders.h"
 
 using namespace Kestrovan;
 
@@ -377,21 +377,8 @@ TEST(FXmlArchiveReading, FindsValuesAndTreesByKeyPath) {
 
 // --- Attribute files ---------------------------------------------------------------------
 
-class FXmlArchiveFiles : public ::testing::Test {
+class FXmlArchiveFiles : public KestrovanTest::StandardFolders {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temporary.isValid());
-        savedPreferences = UController::getPreferencesFolder();
-        savedApplication = UController::getApplicationFolder();
-        UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
-        UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
-        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
-    }
-    void TearDown() override {
-        setApplication(nullptr);
-        UController::getPreferencesFolder() = savedPreferences;
-        UController::getApplicationFolder() = savedApplication;
-    }
     std::string contents(const std::string& relative) {
         std::ifstream file(temporary / relative, std::ios::binary);
         std::stringstream text;
@@ -414,11 +401,6 @@ protected:
         tree->setInt64("Port", value);
         return FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false);
     }
-
-    KestrovanTest::TemporaryFolder temporary;
-    FNPath savedPreferences;
-    FNPath savedApplication;
-    int applicationStandIn = 0;
 };
 
 TEST_F(FXmlArchiveFiles, SavesOverTheOldFileKeepingItUntilTheNewOneIsComplete) {
