@@ -229,8 +229,8 @@ TEST(FFileTypePersistence, LoadingAttributesKeepsFieldsWithoutAValueOfTheirKind)
 // own.
 
 TEST(FFileTypeRegistry, FindsARegisteredTypeByExtensionInAnyCase) {
-    static FFileType registeredXml("Test XML", nullptr, "xml", "xml", "text/xml");
-    static FFileType laterXml("Later XML", "TEXT", "xml", "xml");
+    static FFileType registeredXml("Test XML", nullptr, "qxml", "qxml", "text/qxml");
+    static FFileType laterXml("Later XML", "TEXT", "qxml", "qxml");
     static FFileType unixOnly("Unix Only", nullptr, nullptr, "tgz");
     int32 before = FFileType::countRegisteredTypes();
     FFileType::registerType(&registeredXml);
@@ -238,9 +238,9 @@ TEST(FFileTypeRegistry, FindsARegisteredTypeByExtensionInAnyCase) {
     FFileType::registerType(&unixOnly);
     EXPECT_EQ(before + 3, FFileType::countRegisteredTypes());
 
-    EXPECT_EQ(&registeredXml, FFileType::findByExtension(u"XML")) << "the first registered";
+    EXPECT_EQ(&registeredXml, FFileType::findByExtension(u"QXML")) << "the first registered";
     EXPECT_EQ(&unixOnly, FFileType::findByExtension(u"TgZ"));
-    EXPECT_EQ(&registeredXml, FFileType::findByExtension(u"text/XML")) << "MIME types too";
+    EXPECT_EQ(&registeredXml, FFileType::findByExtension(u"text/QXML")) << "MIME types too";
     EXPECT_EQ(nullptr, FFileType::findByExtension(u"nothing-registered"));
     EXPECT_EQ(nullptr, FFileType::findByExtension(u"")) << "an empty probe matches nothing";
 }

@@ -8,7 +8,7 @@
 #include "gui/core/ucontroller.h"
 #include "storage/fnewarchive.h"
 #include "storage/fstream.h"
-#include "support/temporaryfolder.h"
+#include "support/standardfolders.h"
 
 using namespace Kestrovan;
 
@@ -47,22 +47,8 @@ public:
 };
 MetaClass Settings::metaClass("BinFileSettings", &Settings::create, nullptr, &CmObject::metaClass);
 
-class FNewArchiveFiles : public ::testing::Test {
+class FNewArchiveFiles : public KestrovanTest::StandardFolders {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temporary.isValid());
-        savedPreferences = UController::getPreferencesFolder();
-        savedApplication = UController::getApplicationFolder();
-        UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
-        UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
-        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
-    }
-    void TearDown() override {
-        setApplication(nullptr);
-        UController::getPreferencesFolder() = savedPreferences;
-        UController::getApplicationFolder() = savedApplication;
-    }
-
     static Settings* settings(int32 value, const char* label) {
         auto* object = new Settings;
         object->value = value;
@@ -72,11 +58,6 @@ protected:
     static std::string labelOf(Settings& object) {
         return object.label ? std::string(object.label->chars8()) : "";
     }
-
-    KestrovanTest::TemporaryFolder temporary;
-    FNPath savedPreferences;
-    FNPath savedApplication;
-    int applicationStandIn = 0;
 };
 
 }  // namespace

@@ -254,6 +254,21 @@ public:
     virtual int32 resetQueue(const char* key);
     virtual int32 resetAllQueues();
 
+    // --- Key paths ----------------------------------------------------------------
+    // A path names an entry through the sub-trees on the way, its parts
+    // separated by "|" ("Window|Title"). Only the first "|" splits: once an
+    // entry's key equals the first part, the rest is looked for below it and
+    // in every later entry. Sub-trees are searched directly, in object
+    // records that still hold their tree, in lists of sub-trees and in lists
+    // of object records. Records are not resolved.
+
+    // The integer, float or text under the path: out receives the int64,
+    // the double or the text (pointing at the entry's own characters); a
+    // value of another kind ends the search with true and out left alone.
+    virtual bool findValueByPath(const char* path, VariantValue& out);
+    // The sub-tree under the path (no reference added), or null.
+    virtual FAttributes* findTreeByPath(const char* path);
+
     // --- Storage ----------------------------------------------------------------
 
     // The key of the sub-tree of the property-list conversions when a caller
@@ -359,6 +374,7 @@ private:
 
     friend class FAttributesConversion;
     friend class FBinArchive;
+    friend class FXmlArchiveParser;
 };
 
 }  // namespace Kestrovan

@@ -1,0 +1,150 @@
+// FXmlArchive: the XML form of the attribute tree, in which settings files
+// and presets are stored, and the attribute files themselves.
+//
+// A document is a small fixed dialect: the declaration, then a document
+// element whose name the caller gives, holding one element per entry
+// ("int", "float", "string", "member", "list", "bin", "obj"). Every element
+// stands on a line of its own, indented three spaces per level, each line
+// ended by a single carriage return; the hexadecimal lines of "bin" are
+// indented by tabs. Objects are written in full the first time and as a
+// reference ("obj" with name and ID) after that; objects held deeper than
+// kMaxInlineDepth follow the tree. The multi-root form lists named root
+// objects in "rootObjects" instead of a single tree.
+//
+// Reading (FXmlArchiveParser) accepts what is written here. Attribute files
+// are documents stored under a bare name with the extension "xml" in the
+// application's preferences folder (read also from the application's
+// folder). A save writes a temporary file beside the target, flushes it to
+// the disk and only then puts it in the target's place; the previous file
+// stays, also as "<name>_old.xml" while the new one is being written, and
+// any failure leaves it exactly as it was.
+#pragma once
+
+#include "base/fstring.h"
+#include "containers/cmstring.h"
+#include "storage/fbinarchive.h"
+
+namespace Kestrovan {
+
+class Buffer;
+class CmObject;
+class FAttributes;
+class FFileType;
+class FNPath;
+class FStream;
+class FXmlObjectTable;
+
+class FXmlArchive : public FAttributeArchiveBase {
+public:
+    // Entries holding objects at this depth or deeper are written after the
+    // tree, with a reference in place.
+    static constexpr int32 kMaxInlineDepth = 8;
+    // The suffix of the copy that keeps the previous file while a new one is
+    // written.
+    static constexpr const char16* kKeptSuffix = u"_old";
+
+    FXmlArchive(FStream* stream, int32 mode);
+    // Trims the line-buffer pool to no spare buffer.
+    ~FXmlArchive() override;
+
+    // --- Writing ------------------------------------------------------------------
+    // Each answers false when an object cannot be written or the stream does
+    // not take what is written; what was written stays in the stream.
+
+    // The single-root form of the tree.
+    bool write(const char* rootName, FAttributes* tree);
+    // The multi-root form of the two root lists.
+    bool writeRootObjects(const char* rootName);
+    // Set the root of that name (replacing one of the same name), borrowed:
+    // the object must stay alive until the document is written.
+    void addInlineRoot(const char* name, CmObject* object);
+    void addReferencedRoot(const char* name, CmObject* object);
+
+    // --- Reading ------------------------------------------------------------------
+
+    // Appends the entries of a single-root document whose document element is
+    // rootName to the tree. True when the whole document was read and its
+    // document element met.
+    bool read(const char* rootName, FAttributes* tree);
+    // Reads a multi-root document into the root lists; with a wanted root
+    // name only that referenced root and the object it names. A true
+    // isoEntities switches on the tokenizer's ISO 8859-1 named references.
+    bool readRootObjects(const char* rootName, const char* wantedRootName, bool isoEntities);
+    // The object loads its state from the inline root of that name; false
+    // when there is none.
+    bool loadInlineRoot(const char* name, CmObject* object);
+    // The object the referenced root of that name stands for, when it passes
+    // the class test (any class for null), with one reference for the
+    // caller; else null.
+    CmObject* getReferencedRoot(const char* name, const char* className);
+    // The object loads its state from the document read into a new tree.
+    static bool readObject(FStream* stream, const char* rootName, CmObject* object);
+
+    // --- Attribute files ----------------------------------------------------------
+
+    // "Kestrovan XML File", type "TEXT", extension "xml"; registered with the
+    // file types.
+    static FFileType& getFileType();
+
+    static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
+    static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
+    // False when the file cannot be written completely; the previous file is
+    // then left as it was. With ask, an existing file is replaced only when
+    // the replace question (see setReplaceQuestion) answers yes.
+    static bool saveFile(const ConstString& name, const char* rootName, FAttributes* tree,
+                         bool askBeforeReplacing);
+    static bool saveObject(const ConstString& name, const char* rootName, CmObject* object,
+                           bool askBeforeReplacing);
+    static bool removeFile(const ConstString& name);
+    static bool fileExists(const ConstString& name);
+
+    // The question whether the file of the name is to be replaced; true
+    // replaces. The application layer installs one that asks the user;
+    // without one nothing is replaced when asking is wanted.
+    typedef bool (*ReplaceQuestion)(const ConstString& name);
+    static void setReplaceQuestion(ReplaceQuestion question);
+
+    // A save under way: the target, the temporary file written first and the
+    // kept copy of the previous file (null when there was none).
+    struct Saving {
+        FNPath* target = nullptr;
+        FNPath* temporary = nullptr;
+        FNPath* keptCopy = nullptr;
+        Saving() = default;
+        ~Saving();
+        Saving(const Saving&) = delete;
+        Saving& operator=(const Saving&) = delete;
+    };
+    // The file of the name in the preferences folder (made when missing),
+    // or, in the application's folder, for reading; null when the name is not
+    // a bare file name or there is no such folder.
+    static FNPath* newFilePath(const ConstString& name, int32 location, bool create);
+    static FStream* openFileForReading(const ConstString& name);
+    // A stream on a new temporary file beside the target, with the previous
+    // file kept as its "_old" copy; null when the save cannot start.
+    static FStream* openFileForWriting(const ConstString& name, bool ask, Saving& saving);
+    // Closes the stream. When written, the temporary file is flushed to the
+    // disk and put in the target's place, and the kept copy removed; in any
+    // other case the temporary file and the copy go and the target stays as
+    // it was. Answers whether the new file is in place.
+    static bool commitFile(bool written, FStream* stream, Saving& saving);
+
+private:
+    struct Writing;
+
+    // A tree's entries at the depth; false when an object cannot be written
+    // or a write falls short.
+    bool writeEntries(FAttributes* tree, Writing& writing, int32 depth);
+    // One full "obj" element, named when name is not null.
+    bool writeObject(CmObject* object, Writing& writing, int32 depth, const FString* name);
+    // The objects queued meanwhile, each after an empty line.
+    bool writePending(Writing& writing);
+    // The object of a root entry, or null.
+    static CmObject* rootObject(CmObject* record);
+    // Sets the root of the name in the list (made on first use).
+    static void setRoot(CmArray*& list, const char* name, CmObject* object, uint16 ownership);
+
+    friend class FXmlArchiveParser;
+};
+
+}  // namespace Kestrovan

@@ -1,0 +1,261 @@
+// The attribute files of FXmlArchive: documents stored under a bare name in
+// the application's preferences folder, read also from the application's
+// folder.
+//
+// A save never touches the file it replaces until the new one is complete:
+// the document goes to a temporary file beside it, which is flushed to the
+// disk and then renamed over the old file in one step. While it is being
+// written, the previous file is kept as "<name>_old.xml" too (a second link
+// to the same data), which goes once the save has ended either way.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "containers/iptr.h"
+#include "storage/fattributes.h"
+#include "storage/ffilestream.h"
+#include "storage/ffilesystem.h"
+#include "storage/ffiletype.h"
+#include "storage/fnpath.h"
+#include "storage/fnposixtext.h"
+#include "storage/fxmlarchive.h"
+
+namespace Kestrovan {
+
+namespace {
+
+const int32 kOpenForReading = 5;
+const int32 kCreateForWriting = 2;
+// The suffix of the temporary file a save writes first.
+const char16* const kSavingSuffix = u".saving";
+// Attribute files hold the user's settings, among them credentials: only the
+// user may read them.
+const mode_t kFileMode = 0600;
+
+const FFileType& gXmlFileType = FXmlArchive::getFileType();
+
+FXmlArchive::ReplaceQuestion gReplaceQuestion = nullptr;
+
+// A name, as a path holds it, that stays inside the folder it is placed in.
+bool isBareName(const String& name) {
+    if (name.isEmpty() || !name.isWideText() || name.countChar16(FPath::kSeparator) > 0)
+        return false;
+    const char16* chars = name.chars16();
+    return !(chars[0] == u'.' && (chars[1] == 0 || (chars[1] == u'.' && chars[2] == 0)));
+}
+
+void release(FNPath*& path) {
+    if (path)
+        path->dropReference();
+    path = nullptr;
+}
+
+// Flushes what the stream holds to the disk; false when the system reported
+// a write error on the way.
+bool flushToDisk(FStream* stream) {
+    return stream->isOfClass(FFileStream::kClassName, true) &&
+           static_cast<FFileStream*>(stream)->flushToDisk();
+}
+
+// The folder's entries reach the disk (after a rename in it).
+void syncFolderOf(const char* file) {
+    std::string folder(file);
+    size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    folder.resize(slash == 0 ? 1 : slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+FFileType& FXmlArchive::getFileType() {
+    static FFileType* type = [] {
+        static FFileType xmlType("Kestrovan XML File", "TEXT", "xml", "xml", "xml");
+        FFileType::registerType(&xmlType);
+        return &xmlType;
+    }();
+    return *type;
+}
+
+void FXmlArchive::setReplaceQuestion(ReplaceQuestion question) {
+    gReplaceQuestion = question;
+}
+
+FXmlArchive::Saving::~Saving() {
+    release(target);
+    release(temporary);
+    release(keptCopy);
+}
+
+FNPath* FXmlArchive::newFilePath(const ConstString& name, int32 location, bool create) {
+    auto* path = new FNPath(FPath::kFile);
+    path->setName(name);
+    if (!isBareName(path->getName()) || !path->setToStandardFolder(location, nullptr, create)) {
+        path->dropReference();
+        return nullptr;
+    }
+    path->setFileType(getFileType());
+    path->applyFileTypeExtension(false);
+    return path;
+}
+
+FStream* FXmlArchive::openFileForReading(const ConstString& name) {
+    for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
+        Held<FNPath> path(newFilePath(name, location, false));
+        FStream* stream =
+            path ? gFileSystem->openRead(path.get(), kOpenForReading, nullptr) : nullptr;
+        if (stream)
+            return stream;
+    }
+    return nullptr;
+}
+
+FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Saving& saving) {
+    saving.target = newFilePath(name, FNPath::kPreferencesFolder, true);
+    if (!saving.target)
+        return nullptr;
+    bool exists = gFileSystem->exists(saving.target);
+    if (exists && ask && (!gReplaceQuestion || !gReplaceQuestion(name)))
+        return nullptr;
+
+    if (exists) {
+        // The kept copy: a second link to the previous file, which itself
+        // stays where it is.
+        String keptName(name);
+        keptName.appendText16(kKeptSuffix);
+        saving.keptCopy = newFilePath(keptName, FNPath::kPreferencesFolder, false);
+        if (saving.keptCopy) {
+            if (gFileSystem->exists(saving.keptCopy))
+                gFileSystem->remove(saving.keptCopy);
+            PosixText from(saving.target);
+            PosixText to(saving.keptCopy);
+            if (!from || !to || ::link(from, to) != 0)
+                release(saving.keptCopy);
+        }
+    }
+
+    // The temporary file: the file's name with a suffix, numbered when that
+    // is taken (a save that was cut short may have left one).
+    saving.temporary = static_cast<FNPath*>(saving.target->clone());
+    saving.temporary->setFileType(FFileType());
+    String temporaryName(saving.target->getName());
+    temporaryName.appendText16(kSavingSuffix);
+    saving.temporary->setName(temporaryName);
+    saving.temporary->makeUnique();
+    FStream* stream = gFileSystem->createFile(saving.temporary, kCreateForWriting, nullptr);
+    if (!stream) {
+        commitFile(false, nullptr, saving);
+        return nullptr;
+    }
+    if (stream->isOfClass(FFileStream::kClassName, true)) {
+        int32 fd = static_cast<FFileStream*>(stream)->getSystemDescriptor();
+        if (fd >= 0)
+            ::fchmod(fd, kFileMode);
+    }
+    return stream;
+}
+
+bool FXmlArchive::commitFile(bool written, FStream* stream, Saving& saving) {
+    if (stream) {
+        written = written && stream->isValid() && flushToDisk(stream);
+        if (!gFileSystem->closeStream(stream))
+            written = false;
+    }
+    bool replaced = false;
+    if (written && saving.temporary && saving.target) {
+        PosixText from(saving.temporary);
+        PosixText to(saving.target);
+        replaced = from && to && std::rename(from, to) == 0;
+        if (replaced) {
+            syncFolderOf(to);
+            release(saving.temporary);
+        }
+    }
+    if (saving.temporary)
+        gFileSystem->remove(saving.temporary);
+    if (saving.keptCopy)
+        gFileSystem->remove(saving.keptCopy);
+    release(saving.temporary);
+    release(saving.keptCopy);
+    return replaced;
+}
+
+bool FXmlArchive::loadFile(const ConstString& name, const char* rootName, FAttributes* tree) {
+    if (!tree)
+        return false;
+    FStream* stream = openFileForReading(name);
+    if (!stream)
+        return false;
+    bool loaded;
+    {
+        FXmlArchive archive(stream, kReading);
+        loaded = archive.read(rootName, tree);
+    }
+    gFileSystem->closeStream(stream);
+    return loaded;
+}
+
+bool FXmlArchive::loadObject(const ConstString& name, const char* rootName, CmObject* object) {
+    if (!object)
+        return false;
+    FStream* stream = openFileForReading(name);
+    if (!stream)
+        return false;
+    bool loaded = readObject(stream, rootName, object);
+    gFileSystem->closeStream(stream);
+    return loaded;
+}
+
+bool FXmlArchive::saveFile(const ConstString& name, const char* rootName, FAttributes* tree,
+                           bool askBeforeReplacing) {
+    if (!tree || !rootName)
+        return false;
+    Saving saving;
+    FStream* stream = openFileForWriting(name, askBeforeReplacing, saving);
+    if (!stream)
+        return false;
+    bool written;
+    {
+        FXmlArchive archive(stream, kWriting);
+        written = archive.write(rootName, tree);
+    }
+    return commitFile(written, stream, saving);
+}
+
+bool FXmlArchive::saveObject(const ConstString& name, const char* rootName, CmObject* object,
+                             bool askBeforeReplacing) {
+    if (!object || !rootName)
+        return false;
+    Saving saving;
+    FStream* stream = openFileForWriting(name, askBeforeReplacing, saving);
+    if (!stream)
+        return false;
+    bool written = false;
+    {
+        Held<FAttributes> tree(FAttributes::newTree());
+        if (tree && object->saveAttributes(*tree)) {
+            FXmlArchive archive(stream, kWriting);
+            written = archive.write(rootName, tree.get());
+        }
+    }
+    return commitFile(written, stream, saving);
+}
+
+bool FXmlArchive::removeFile(const ConstString& name) {
+    Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
+    return path && gFileSystem->remove(path.get());
+}
+
+bool FXmlArchive::fileExists(const ConstString& name) {
+    Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
+    return path && gFileSystem->exists(path.get());
+}
+
+}  // namespace Kestrovan

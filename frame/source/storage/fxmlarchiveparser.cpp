@@ -1,0 +1,480 @@
+#include "storage/fxmlarchiveparser.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "containers/cmarray.h"
+#include "containers/iptr.h"
+#include "storage/fattributes.h"
+#include "storage/fattrlist.h"
+#include "storage/fmemorystream.h"
+#include "storage/fxmlarchive.h"
+#include "storage/fxmlattribute.h"
+
+namespace Kestrovan {
+
+namespace {
+
+constexpr int32 kAppend = FAttributeEntryList::kAppend;
+constexpr int32 kOwn = FAttributeEntryList::kOwn;
+
+// A signed decimal number read from the first position at which one reads.
+int64 readInteger(const std::string& text) {
+    String parsed;
+    parsed.assignText8(text.c_str());
+    int64 value = 0;
+    return parsed.readInt64At(&value, 0, true) ? value : 0;
+}
+
+// An unsigned decimal number read the same way; 0 when none reads.
+uint64 readUnsigned(const std::string& text) {
+    for (size_t at = 0; at < text.size(); at++) {
+        const char* start = text.c_str() + at;
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long value = std::strtoull(start, &end, 10);
+        if (end != start)
+            return errno == ERANGE ? 0 : static_cast<uint64>(value);
+    }
+    return 0;
+}
+
+// A double read once from the start; 0.0 when none reads.
+double readDouble(const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() ? value : 0.0;
+}
+
+bool isPureAscii(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The text converted to 16-bit in the code page; empty when nothing converts.
+std::u16string widened(const std::string& text, uint32 codePage) {
+    int32 units = ConstString::convertToWide(nullptr, text.c_str(), 0, codePage);
+    if (units <= 0)
+        return std::u16string();
+    std::u16string wide(static_cast<size_t>(units), u'\0');
+    int32 written = ConstString::convertToWide(wide.data(), text.c_str(), units, codePage);
+    wide.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
+    return wide;
+}
+
+int32 hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+// The attributes of one tag that the reader looks at, copied out of the
+// tokenizer's pool before any nested read reuses it. The last of a name
+// counts, except "wide" and the "value" of a string item (the first).
+struct FXmlArchiveParser::Attributes {
+    explicit Attributes(CmContainer* list) {
+        count = list ? list->getCount() : 0;
+        for (int32 i = 0; i < count; i++) {
+            auto* attribute = static_cast<FXmlAttribute*>(list->at(i));
+            const char* name = attribute->name.chars8();
+            String valueText(attribute->value);
+            if (valueText.isWideText())
+                valueText.narrow(65001);
+            std::string value = valueText.chars8();
+            if (std::strcmp(name, "name") == 0) {
+                this->name = value;
+                hasName = true;
+            } else if (std::strcmp(name, "value") == 0) {
+                if (!hasValue)
+                    firstValue = value;
+                this->value = value;
+                hasValue = true;
+            } else if (std::strcmp(name, "type") == 0) {
+                type = value;
+                hasType = true;
+            } else if (std::strcmp(name, "class") == 0) {
+                className = value;
+                hasClass = true;
+            } else if (std::strcmp(name, "ID") == 0) {
+                id = readUnsigned(value);
+            } else if (std::strcmp(name, "wide") == 0 && !hasWide) {
+                hasWide = true;
+                wide = value == "true" || value == "1";
+            }
+        }
+    }
+
+    int32 count = 0;
+    std::string name, value, firstValue, type, className;
+    bool hasName = false, hasValue = false, hasType = false, hasClass = false, hasWide = false;
+    bool wide = false;
+    uint64 id = 0;
+};
+
+FXmlArchiveParser::FXmlArchiveParser(FStream* stream, FAttributes* tree, CmArray** referencedRoots,
+                                     CmArray** inlineRoots, const char* wantedRootName)
+    : FXmlParser(stream),
+      tree(tree),
+      referencedRoots(referencedRoots),
+      inlineRoots(inlineRoots),
+      wantedRootName(wantedRootName),
+      hasWantedRootName(wantedRootName != nullptr),
+      wantedID(0),
+      rootFound(false) {}
+
+FXmlArchiveParser::~FXmlArchiveParser() {
+    table.removeAll();
+    for (FXmlInstance* instance : instances) instance->dropReference();
+    for (FXmlReference* reference : references) reference->dropReference();
+}
+
+bool FXmlArchiveParser::readDocument(const char* rootName) {
+    if (!rootName)
+        return false;
+    Context document{kDocument, tree, rootName, 0, 0};
+    if (!parse(&document) || errorCode != kNoError || !rootFound)
+        return false;
+    for (FXmlReference* reference : references) {
+        FXmlObject* record = table.findRecord(reference->getID());
+        if (record && record->isOfClass(FXmlInstance::kClassName, true))
+            reference->setInstance(static_cast<FXmlInstance*>(record));
+    }
+    return true;
+}
+
+bool FXmlArchiveParser::readContent(int32 kind, CmObject* target) {
+    Context context{kind, target, nullptr, 0, 0};
+    return parse(&context) && errorCode == kNoError;
+}
+
+FAttributes* FXmlArchiveParser::treeTarget(const Context& context) const {
+    if (context.kind == kDocument)
+        return tree;
+    if (context.target && context.target->isOfClass(FAttributes::kClassName, true))
+        return static_cast<FAttributes*>(context.target);
+    return nullptr;
+}
+
+FXmlReference* FXmlArchiveParser::newReference(uint64 id) {
+    auto* reference = new FXmlReference(id);
+    reference->addReference();
+    references.push_back(reference);
+    return reference;
+}
+
+bool FXmlArchiveParser::endElement(const char*, void*) {
+    return true;
+}
+
+bool FXmlArchiveParser::startElement(const char* name, CmContainer* attributeList, int32 isEmpty,
+                                     void* userData) {
+    if (skipping || stopRequested)
+        return true;
+    auto& context = *static_cast<Context*>(userData);
+    Attributes found(attributeList);
+    bool empty = isEmpty != 0;
+    FAttributes* target = treeTarget(context);
+    FAttributeEntryList* entries = target ? &target->entries : nullptr;
+    const char* key = found.name.c_str();
+
+    if (std::strcmp(name, "int") == 0) {
+        if (!target)
+            return false;
+        if (found.hasName)
+            entries->setInt(key, found.hasValue ? readInteger(found.value) : 0, kAppend);
+        return true;
+    }
+    if (std::strcmp(name, "float") == 0) {
+        if (!target)
+            return false;
+        if (found.hasName)
+            entries->setFloat(key, found.hasValue ? readDouble(found.value) : 0.0, kAppend);
+        return true;
+    }
+    if (std::strcmp(name, "string") == 0) {
+        if (!target)
+            return false;
+        if (!found.hasName || !found.hasValue || found.value.empty())
+            return true;
+        if (!found.wide && isPureAscii(found.value)) {
+            entries->setString8(key, found.value.c_str(), false, kAppend);
+            return true;
+        }
+        std::u16string text = widened(found.value, found.wide ? 65001 : 0);
+        if (!text.empty())
+            entries->setString16(key, text.c_str(), false, kAppend);
+        return true;
+    }
+    if (std::strcmp(name, "bin") == 0) {
+        if (!target || !found.hasName)
+            return false;
+        Held<FMemoryStream> bytes(new FMemoryStream);
+        if (!empty && !readContent(kByteValue, bytes.get()))
+            return false;
+        entries->setObject(key, bytes.release(), kOwn, kAppend);
+        return true;
+    }
+    if (std::strcmp(name, "list") == 0) {
+        if (!target || !found.hasName || !found.hasType)
+            return false;
+        int32 kind;
+        CmObject* list;
+        if (found.type == "obj") {
+            kind = kObjectList;
+            list = new FObjectList(true);
+        } else if (found.type == "list") {
+            kind = kSubList;
+            list = new FSubList;
+        } else if (found.type == "int") {
+            kind = kIntList;
+            list = new FIntList;
+        } else if (found.type == "float") {
+            kind = kFloatList;
+            list = new FFloatList;
+        } else if (found.type == "string") {
+            kind = kStringList;
+            list = new FStringList(true);
+        } else {
+            return true;
+        }
+        Held<CmObject> held(list);
+        if (!empty && !readContent(kind, list))
+            return false;
+        entries->setObject(key, held.release(), kOwn, kAppend);
+        return true;
+    }
+    if (std::strcmp(name, "member") == 0) {
+        if (!target || !found.hasName)
+            return false;
+        Held<FAttributes> sub(FAttributes::newTree());
+        if (!sub || (!empty && !readContent(kMemberContent, sub.get())))
+            return false;
+        entries->setObject(key, sub.release(), kOwn);
+        return true;
+    }
+    if (std::strcmp(name, "item") == 0)
+        return readItem(context, found, empty);
+    if (std::strcmp(name, "obj") == 0)
+        return readObjectElement(context, found, empty);
+    if (std::strcmp(name, "rootObjects") == 0)
+        return true;
+    if (std::strcmp(name, "root") == 0)
+        return readRootElement(found, empty);
+    if (context.kind == kDocument && context.rootName && std::strcmp(name, context.rootName) == 0) {
+        rootFound = true;
+        return true;
+    }
+    return false;
+}
+
+bool FXmlArchiveParser::readItem(Context& context, const Attributes& found, bool isEmpty) {
+    switch (context.kind) {
+        case kIntList:
+            if (!isEmpty)
+                return false;
+            static_cast<FIntList*>(context.target)
+                ->add(found.hasValue ? readInteger(found.value) : 0);
+            return true;
+        case kFloatList:
+            if (!isEmpty)
+                return false;
+            static_cast<FFloatList*>(context.target)
+                ->add(found.hasValue ? readDouble(found.value) : 0.0);
+            return true;
+        case kStringList: {
+            if (!isEmpty)
+                return false;
+            if (!found.hasValue)
+                return true;
+            std::u16string text = widened(found.firstValue, static_cast<uint32>(codePage));
+            static_cast<FStringList*>(context.target)->add(text.c_str());
+            return true;
+        }
+        case kObjectList: {
+            uint64 id = found.hasValue ? static_cast<uint64>(readInteger(found.value)) : 0;
+            if (!isEmpty || id == 0)
+                return false;
+            static_cast<FObjectList*>(context.target)->add(newReference(id));
+            return true;
+        }
+        case kSubList: {
+            if (isEmpty)
+                return false;
+            Held<FAttributes> sub(FAttributes::newTree());
+            if (!sub || !readContent(kSubListItem, sub.get()))
+                return false;
+            return static_cast<FSubList*>(context.target)->add(sub.release());
+        }
+        default:
+            return true;
+    }
+}
+
+bool FXmlArchiveParser::readObjectElement(Context& context, const Attributes& found, bool isEmpty) {
+    if (found.count == 0 || found.id == 0)
+        return false;
+    FAttributes* target = treeTarget(context);
+    FObjectList* list = context.target && context.target->isOfClass(FObjectList::kClassName, true)
+                            ? static_cast<FObjectList*>(context.target)
+                            : nullptr;
+    if (found.hasClass) {
+        if (wantedID != 0 && found.id != wantedID) {
+            if (!isEmpty)
+                skipElement();
+            return true;
+        }
+        Held<FAttributes> state(FAttributes::newTree());
+        if (!state || (!isEmpty && !readContent(kObjectContent, state.get())))
+            return false;
+        auto* instance = new FXmlInstance(found.id, state.release(), found.className.c_str());
+        instances.push_back(instance);
+        table.add(instance);
+        if (target && found.hasName) {
+            instance->addReference();
+            target->entries.setObject(found.name.c_str(), instance, kOwn, kAppend);
+        } else if (list) {
+            instance->addReference();
+            list->add(instance);
+        }
+        if (wantedID != 0 && found.id == wantedID && references.size() == 1)
+            stopRequested = 1;
+        return true;
+    }
+    if (!found.hasName || (!target && !list))
+        return false;
+    FXmlReference* reference = newReference(found.id);
+    if (target)
+        target->entries.setObject(found.name.c_str(), reference, kOwn, kAppend);
+    else
+        list->add(reference);
+    return true;
+}
+
+bool FXmlArchiveParser::readRootElement(const Attributes& found, bool isEmpty) {
+    // A root has a place only in a document of named roots.
+    if (!referencedRoots || !inlineRoots || !found.hasName)
+        return false;
+    auto rootList = [](CmArray*& list) {
+        if (!list) {
+            list = new CmArray(0, 10);
+            list->setOwnership(CmContainer::kOwns);
+        }
+        return list;
+    };
+    auto append = [&](CmArray*& list, CmObject* object) {
+        auto* record = new FStringIDAttribute(found.name.c_str());
+        record->setObject(object, FAttributeValue::kOwned);
+        rootList(list)->add(record);
+    };
+    if (!isEmpty) {
+        Held<FAttributes> state(FAttributes::newTree());
+        if (!state || !readContent(kObjectContent, state.get()))
+            return false;
+        append(*inlineRoots, state.release());
+        return true;
+    }
+    if (found.id == 0)
+        return false;
+    if (hasWantedRootName) {
+        if (std::strcmp(wantedRootName.chars8(), found.name.c_str()) != 0)
+            return true;
+        wantedID = found.id;
+    }
+    append(*referencedRoots, newReference(found.id));
+    return true;
+}
+
+void FXmlArchiveParser::characterData(const char* text, int32 length, void* userData) {
+    auto& context = *static_cast<Context*>(userData);
+    if (context.kind != kByteValue || !context.target ||
+        !context.target->isOfClass(FMemoryStream::kClassName, true))
+        return;
+    auto* bytes = static_cast<FMemoryStream*>(context.target);
+    if (length == 0) {
+        bytes->trimCapacity();
+        bytes->seek(0, FStreamer::kSeekSet);
+        context.digitCount = 0;
+        return;
+    }
+    for (int32 i = 0; i < length; i++) {
+        int32 digit = hexDigit(text[i]);
+        if (digit < 0)
+            continue;
+        if (context.digitCount == 0) {
+            context.firstDigit = static_cast<uint8>(digit);
+            context.digitCount = 1;
+        } else {
+            uint8 byte = static_cast<uint8>((context.firstDigit << 4) | digit);
+            bytes->writeRaw(&byte, 1);
+            context.digitCount = 0;
+        }
+    }
+}
+
+// --- The reading operations of FXmlArchive --------------------------------------------
+
+bool FXmlArchive::read(const char* rootName, FAttributes* tree) {
+    if (!stream || !tree)
+        return false;
+    FXmlArchiveParser parser(stream, tree, nullptr, nullptr, nullptr);
+    return parser.readDocument(rootName);
+}
+
+bool FXmlArchive::readRootObjects(const char* rootName, const char* wantedRootName,
+                                  bool isoEntities) {
+    if (!stream)
+        return false;
+    FXmlArchiveParser parser(stream, nullptr, &referencedRoots, &inlineRoots, wantedRootName);
+    if (isoEntities)
+        parser.setOptions(parser.getOptions() | FXmlParser::kIsoEntities);
+    return parser.readDocument(rootName);
+}
+
+bool FXmlArchive::loadInlineRoot(const char* name, CmObject* object) {
+    if (!name || !object || !inlineRoots)
+        return false;
+    FStringIDAttribute probe(name);
+    auto* record = static_cast<FStringIDAttribute*>(inlineRoots->findEqual(&probe));
+    CmObject* tree = record ? record->getObject() : nullptr;
+    if (!tree || !tree->isOfClass(FAttributes::kClassName, true))
+        return false;
+    return object->loadAttributes(*static_cast<FAttributes*>(tree));
+}
+
+CmObject* FXmlArchive::getReferencedRoot(const char* name, const char* className) {
+    if (!name || !referencedRoots)
+        return nullptr;
+    FStringIDAttribute probe(name);
+    auto* record = static_cast<FStringIDAttribute*>(referencedRoots->findEqual(&probe));
+    CmObject* held = record ? record->getObject() : nullptr;
+    CmObject* object = held && held->isOfClass(FXmlObject::kClassName, true)
+                           ? static_cast<FXmlObject*>(held)->resolve()
+                           : held;
+    if (!object || (className && !object->isOfClass(className, true)))
+        return nullptr;
+    object->addReference();
+    return object;
+}
+
+bool FXmlArchive::readObject(FStream* stream, const char* rootName, CmObject* object) {
+    if (!stream || !object)
+        return false;
+    Held<FAttributes> tree(FAttributes::newTree());
+    if (!tree)
+        return false;
+    FXmlArchive archive(stream, kReading);
+    return archive.read(rootName, tree.get()) && object->loadAttributes(*tree);
+}
+
+}  // namespace Kestrovan

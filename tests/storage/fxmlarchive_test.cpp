@@ -1,0 +1,508 @@
+#include "storage/fxmlarchive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "containers/cmbuffer.h"
+#include "containers/iptr.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
+#include "gui/menus/uprogresshook.h"
+#include "storage/fattributes.h"
+#include "storage/fattrlist.h"
+#include "storage/ffilestream.h"
+#include "storage/ffilesystem.h"
+#include "storage/fmemorystream.h"
+#include "storage/fxmlobject.h"
+#include "support/standardfolders.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+std::string fixture(const char* name) {
+    std::string here(__FILE__);
+    std::ifstream file(here.substr(0, here.rfind('/')) + "/fixtures/" + name, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+std::string textOf(const FMemoryStream& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.getData()),
+                       static_cast<size_t>(stream.getSize()));
+}
+
+// The document of the tree written with the root name.
+std::string written(FAttributes* tree, const char* root = "Settings", bool* result = nullptr) {
+    FMemoryStream stream;
+    FXmlArchive archive(&stream, FXmlArchive::kWriting);
+    bool done = archive.write(root, tree);
+    if (result)
+        *result = done;
+    else
+        EXPECT_TRUE(done);
+    return textOf(stream);
+}
+
+// The document read into a new tree; null when the read fails.
+Held<FAttributes> readTree(const std::string& document, const char* root = "Settings") {
+    FMemoryStream stream;
+    stream.writeRaw(document.data(), static_cast<int64>(document.size()));
+    stream.rewind();
+    Held<FAttributes> tree(new FAttributes);
+    FXmlArchive archive(&stream, FXmlArchive::kReading);
+    if (!archive.read(root, tree.get()))
+        tree.reset();
+    return tree;
+}
+
+std::string document(const std::string& body, const char* root = "Settings") {
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r<") + root + ">\r" + body +
+           "</" + root + ">\r";
+}
+
+// A persistent object with one integer; its save fails on request.
+class XmlKnob : public CmObject {
+    CMCLASS(XmlKnob, CmObject)
+
+public:
+    explicit XmlKnob(int64 value = 0) : value(value) {}
+    bool saveAttributes(FAttributes& tree) override {
+        if (onSave)
+            onSave();
+        return !failSave && tree.setInt64("Value", value);
+    }
+    bool loadAttributes(FAttributes& tree) override { return tree.getInt64("Value", value); }
+    static FObject* create() { return new XmlKnob; }
+
+    int64 value;
+    bool failSave = false;
+    std::function<void()> onSave;
+};
+MetaClass XmlKnob::metaClass("XmlKnob", &XmlKnob::create, nullptr, &CmObject::metaClass);
+
+Held<FAttributes> exampleTree() {
+    Held<FAttributes> tree(new FAttributes);
+    tree->setInt64("Count", 3);
+    tree->setFloat("Volume", 0.5);
+    tree->setString8("Name", "Default", true);
+    auto* window = new FAttributes;
+    window->setString16("Title", u"Main", true);
+    tree->setObject("Window", window, FAttributes::kOwn);
+    const uint8 data[] = {0x01, 0x02, 0xFF};
+    tree->setBinary("Data", data, 3, true);
+    tree->appendInt("Items", 1);
+    tree->appendInt("Items", 2);
+    return tree;
+}
+
+TEST(FXmlArchiveWriting, WritesTheExampleDocumentByteForByte) {
+    Held<FAttributes> tree = exampleTree();
+    EXPECT_EQ(fixture("settings.xml"), written(tree.get()));
+    Held<FAttributes> empty(new FAttributes);
+    EXPECT_EQ(fixture("defaults-empty.xml"), written(empty.get(), "Defaults"));
+}
+
+TEST(FXmlArchiveWriting, WritesValuesInTheirTextForms) {
+    Held<FAttributes> tree(new FAttributes);
+    tree->setInt64("a<b", -1);
+    tree->setFloat("f", 0.1);
+    tree->setFloat("one", 1.0);
+    tree->setString16("w", u"\u00E9", true);
+    tree->setString8("n", "x&y", true);
+    tree->setObject("empty", new FIntList, FAttributes::kOwn);
+    EXPECT_EQ(
+        document(
+            "   <int name=\"a&lt;b\" value=\"-1\"/>\r"
+            "   <float name=\"f\" value=\"0.1000000000000000055511151231257827021181583404541\"/>\r"
+            "   <float name=\"one\" value=\"1\"/>\r"
+            "   <string name=\"w\" value=\"\xC3\xA9\" wide=\"true\"/>\r"
+            "   <string name=\"n\" value=\"x&amp;y\"/>\r"),
+        written(tree.get()));
+}
+
+TEST(FXmlArchiveWriting, SplitsBytesIntoLinesOfThirtyTwo) {
+    Held<FAttributes> tree(new FAttributes);
+    uint8 bytes[33];
+    for (int i = 0; i < 33; i++) bytes[i] = static_cast<uint8>(i);
+    tree->setBinary("b", bytes, 33, true);
+    tree->setObject("none", new FMemoryStream, FAttributes::kOwn);
+    std::string first;
+    for (int i = 0; i < 32; i++) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", i);
+        first += hex;
+    }
+    EXPECT_EQ(document("   <bin name=\"b\">\r\t\t" + first +
+                       "\r\t\t20\r   </bin>\r"
+                       "   <bin name=\"none\">\r   </bin>\r"),
+              written(tree.get()));
+}
+
+TEST(FXmlArchiveWriting, WritesAnObjectOnceAndRefersToItAfterwards) {
+    Held<FAttributes> tree(new FAttributes);
+    Held<XmlKnob> knob(new XmlKnob(7));
+    tree->setObject("first", knob.get(), FAttributes::kShare);
+    tree->setObject("second", knob.get(), FAttributes::kShare);
+    std::string id = std::to_string(FXmlObject::identityOf(knob.get()));
+    EXPECT_EQ(document("   <obj class=\"XmlKnob\" name=\"first\" ID=\"" + id +
+                       "\">\r"
+                       "      <int name=\"Value\" value=\"7\"/>\r   </obj>\r"
+                       "   <obj name=\"second\" ID=\"" +
+                       id + "\"/>\r"),
+              written(tree.get()));
+}
+
+TEST(FXmlArchiveWriting, DefersObjectsHeldAtDepthEight) {
+    Held<FAttributes> tree(new FAttributes);
+    FAttributes* level = tree.get();
+    for (int depth = 1; depth < 8; depth++) {
+        auto* sub = new FAttributes;
+        level->setObject("m", sub, FAttributes::kOwn);
+        level = sub;
+    }
+    Held<XmlKnob> knob(new XmlKnob(1));
+    level->setObject("deep", knob.get(), FAttributes::kShare);
+    std::string text = written(tree.get());
+    std::string id = std::to_string(FXmlObject::identityOf(knob.get()));
+    std::string indent(8 * 3, ' ');
+    EXPECT_NE(std::string::npos, text.find(indent + "<obj name=\"deep\" ID=\"" + id + "\"/>\r"));
+    std::string tail = "\r   <obj class=\"XmlKnob\" ID=\"" + id +
+                       "\">\r"
+                       "      <int name=\"Value\" value=\"1\"/>\r   </obj>\r\r</Settings>\r";
+    EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
+    EXPECT_TRUE(readTree(text)) << "the reader takes what the writer gives";
+}
+
+TEST(FXmlArchiveWriting, FailsWhenAnObjectCannotSaveEvenInsideAMember) {
+    Held<FAttributes> tree(new FAttributes);
+    auto* member = new FAttributes;
+    Held<XmlKnob> knob(new XmlKnob(1));
+    knob->failSave = true;
+    member->setObject("k", knob.get(), FAttributes::kShare);
+    tree->setObject("m", member, FAttributes::kOwn);
+    bool result = true;
+    written(tree.get(), "Settings", &result);
+    EXPECT_FALSE(result);
+}
+
+// A memory stream that takes only so many bytes.
+class ShortStream : public FMemoryStream {
+public:
+    explicit ShortStream(int64 room) : room(room) {}
+    int64 writeRaw(const void* buffer, int64 count) override {
+        int64 taken = count < room ? count : room;
+        room -= taken;
+        return taken > 0 ? FMemoryStream::writeRaw(buffer, taken) : 0;
+    }
+    int64 room;
+};
+
+TEST(FXmlArchiveWriting, FailsWhenTheStreamStopsTakingBytes) {
+    Held<FAttributes> tree = exampleTree();
+    for (int64 room : {0, 50, 399}) {
+        ShortStream stream(room);
+        FXmlArchive archive(&stream, FXmlArchive::kWriting);
+        EXPECT_FALSE(archive.write("Settings", tree.get())) << room;
+    }
+}
+
+TEST(FXmlArchiveWriting, MultiRootFormWritesAReferencedRootOnceAfterTheList) {
+    Held<XmlKnob> shared(new XmlKnob(5));
+    // The inline root refers to the same object as the referenced root.
+    class Holder : public CmObject {
+    public:
+        explicit Holder(CmObject* held) : held(held) {}
+        bool saveAttributes(FAttributes& tree) override {
+            return tree.setObject("ref", held, FAttributes::kBorrow);
+        }
+        CmObject* held;
+    } holder(shared.get());
+    FMemoryStream stream;
+    FXmlArchive archive(&stream, FXmlArchive::kWriting);
+    archive.addReferencedRoot("Main", shared.get());
+    archive.addInlineRoot("Pool", &holder);
+    ASSERT_TRUE(archive.writeRootObjects("Presets"));
+    std::string id = std::to_string(FXmlObject::identityOf(shared.get()));
+    EXPECT_EQ(document("   <rootObjects>\r      <root name=\"Main\" ID=\"" + id +
+                           "\"/>\r"
+                           "      <root name=\"Pool\">\r         <obj name=\"ref\" ID=\"" +
+                           id +
+                           "\"/>\r"
+                           "      </root>\r   </rootObjects>\r\r"
+                           "   <obj class=\"XmlKnob\" ID=\"" +
+                           id +
+                           "\">\r"
+                           "      <int name=\"Value\" value=\"5\"/>\r   </obj>\r\r",
+                       "Presets"),
+              textOf(stream));
+
+    FMemoryStream input;
+    input.writeRaw(stream.getData(), stream.getSize());
+    input.rewind();
+    FXmlArchive reader(&input, FXmlArchive::kReading);
+    ASSERT_TRUE(reader.readRootObjects("Presets", nullptr, false));
+    Held<CmObject> main(reader.getReferencedRoot("Main", "XmlKnob"));
+    ASSERT_TRUE(main);
+    EXPECT_EQ(5, static_cast<XmlKnob*>(main.get())->value);
+    XmlKnob loaded;
+    EXPECT_FALSE(reader.loadInlineRoot("Pool", &loaded)) << "the pool holds no Value";
+    EXPECT_FALSE(reader.loadInlineRoot("Missing", &loaded));
+}
+
+// --- Reading ---------------------------------------------------------------------------
+
+TEST(FXmlArchiveReading, ReadsTheExampleBackToTheSameDocument) {
+    Held<FAttributes> tree = readTree(fixture("settings.xml"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(3, tree->getIntValue("Count"));
+    EXPECT_EQ(0.5, tree->getFloatValue("Volume"));
+    ASSERT_NE(nullptr, tree->getAttributes("Window"));
+    EXPECT_EQ(std::u16string(u"Main"), tree->getAttributes("Window")->getString16("Title"));
+    EXPECT_EQ(3u, tree->getBinarySize("Data"));
+    EXPECT_EQ(2, tree->getListCount("Items"));
+    EXPECT_EQ(fixture("settings.xml"), written(tree.get()));
+}
+
+TEST(FXmlArchiveReading, AnswersTheDocumentsItRefuses) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* root;
+    };
+    const Case refused[] = {
+        {"another document element", document("", "Defaults"), "Settings"},
+        {"no document element", "<?xml version=\"1.0\"?>\r", "Settings"},
+        {"malformed", "<Settings><int name=\"a\" value=\"1\"></Settings>", "Settings"},
+        {"an object with ID 0", document("<obj class=\"XmlKnob\" name=\"k\" ID=\"0\"></obj>"),
+         "Settings"},
+        {"an item with content in an int list",
+         document("<list name=\"l\" type=\"int\"><item value=\"1\"></item></list>"), "Settings"},
+        {"an element outside the dialect", document("<thing/>"), "Settings"},
+        {"a root in a single-root document", document("<root name=\"r\" ID=\"4\"/>"), "Settings"},
+        {"a reference without a name", document("<obj ID=\"4\"/>"), "Settings"},
+    };
+    for (const Case& each : refused) EXPECT_FALSE(readTree(each.text, each.root)) << each.what;
+    EXPECT_TRUE(readTree(document("", "Defaults"), "Defaults"));
+}
+
+TEST(FXmlArchiveReading, ReadsValuesAsTheDialectGivesThem) {
+    Held<FAttributes> tree = readTree(
+        document("<int name=\"a\" value=\"x42\"/><int name=\"a\" value=\"abc\"/>"
+                 "<float name=\"f\" value=\"x1.5\"/><string name=\"e\" value=\"\"/>"
+                 "<string value=\"nameless\"/><string name=\"w\" value=\"\xC3\xA9\" wide=\"true\"/>"
+                 "<member name=\"m\"><int name=\"x\" value=\"1\"/></member>"
+                 "<member name=\"m\"><int name=\"y\" value=\"2\"/></member>"
+                 "<bin name=\"b\">\r\t\t0a\r\t\t1B\r</bin>"
+                 "<list name=\"foo\" type=\"foo\"></list>"
+                 "<member name=\"skip\"><item value=\"3\"/></member>"));
+    ASSERT_TRUE(tree);
+    CmArray* entries = tree->getEntries();
+    ASSERT_NE(nullptr, entries);
+    // Both "a" entries survive, in document order.
+    auto* first = static_cast<FStringIDAttribute*>(entries->at(0));
+    auto* second = static_cast<FStringIDAttribute*>(entries->at(1));
+    EXPECT_EQ(42, first->getInt64());
+    EXPECT_EQ(0, second->getInt64());
+    EXPECT_EQ(0.0, tree->getFloatValue("f"));
+    EXPECT_FALSE(tree->contains("e"));
+    EXPECT_EQ(std::u16string(u"\u00E9"), tree->getString16("w"));
+    ASSERT_NE(nullptr, tree->getAttributes("m"));
+    EXPECT_FALSE(tree->getAttributes("m")->contains("x")) << "the second member replaces";
+    EXPECT_TRUE(tree->getAttributes("m")->contains("y"));
+    const uint8 expected[] = {0x0A, 0x1B};
+    ASSERT_EQ(2u, tree->getBinarySize("b"));
+    EXPECT_EQ(0, std::memcmp(expected, tree->getBinaryData("b"), 2));
+    Held<CmObject> bytes(tree->getObject("b", FMemoryStream::kClassName));
+    EXPECT_EQ(0, static_cast<FMemoryStream*>(bytes.get())->tell());
+    EXPECT_FALSE(tree->contains("foo"));
+    EXPECT_EQ(0, tree->getAttributes("skip")->getEntries()
+                     ? tree->getAttributes("skip")->getEntries()->getCount()
+                     : 0);
+}
+
+TEST(FXmlArchiveReading, TiesReferencesToTheirRecordsByID) {
+    Held<FAttributes> tree = readTree(document(
+        "<obj name=\"early\" ID=\"16\"/><obj name=\"lost\" ID=\"99\"/>"
+        "<obj class=\"XmlKnob\" name=\"knob\" ID=\"16\"><int name=\"Value\" value=\"9\"/></obj>"));
+    ASSERT_TRUE(tree);
+    Held<CmObject> early(tree->getObject("early", "XmlKnob"));
+    ASSERT_TRUE(early);
+    EXPECT_EQ(9, static_cast<XmlKnob*>(early.get())->value);
+    Held<CmObject> knob(tree->getObject("knob"));
+    EXPECT_EQ(early.get(), knob.get());
+    Held<CmObject> lost(tree->getObject("lost"));
+    EXPECT_FALSE(lost) << "a reference without a record keeps no target";
+    EXPECT_NE(std::string::npos, written(tree.get()).find("<obj name=\"lost\" ID=\"99\"/>"));
+}
+
+TEST(FXmlArchiveReading, AppendsToWhatTheTreeHolds) {
+    Held<FAttributes> tree(new FAttributes);
+    tree->setInt64("a", 1);
+    FMemoryStream stream;
+    std::string text = document("<int name=\"a\" value=\"2\"/>");
+    stream.writeRaw(text.data(), static_cast<int64>(text.size()));
+    stream.rewind();
+    FXmlArchive archive(&stream, FXmlArchive::kReading);
+    ASSERT_TRUE(archive.read("Settings", tree.get()));
+    EXPECT_EQ(2, tree->getEntries()->getCount());
+}
+
+TEST(FXmlArchiveReading, FindsValuesAndTreesByKeyPath) {
+    Held<FAttributes> tree = readTree(
+        document("<member name=\"Window\"><string name=\"Title\" value=\"Main\"/>"
+                 "<member name=\"Frame\"><int name=\"Left\" value=\"4\"/></member></member>"
+                 "<list name=\"Pages\" type=\"list\"><item><float name=\"Zoom\" "
+                 "value=\"2\"/></item></list>"));
+    ASSERT_TRUE(tree);
+    VariantValue value;
+    ASSERT_TRUE(tree->findValueByPath("Window|Title", value));
+    EXPECT_EQ(VariantValue::kString8, value.kind());
+    EXPECT_STREQ("Main", value.string8);
+    ASSERT_TRUE(tree->findValueByPath("Window|Left", value));
+    EXPECT_EQ(4, value.intValue);
+    ASSERT_TRUE(tree->findValueByPath("Zoom", value));
+    EXPECT_EQ(2.0, value.floatValue);
+    EXPECT_FALSE(tree->findValueByPath("Nothing|Here", value));
+    EXPECT_EQ(tree->getAttributes("Window")->getAttributes("Frame"),
+              tree->findTreeByPath("Window|Frame"));
+    EXPECT_EQ(nullptr, tree->findTreeByPath("Title"));
+}
+
+// --- Attribute files ---------------------------------------------------------------------
+
+class FXmlArchiveFiles : public KestrovanTest::StandardFolders {
+protected:
+    std::string contents(const std::string& relative) {
+        std::ifstream file(temporary / relative, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    bool present(const std::string& relative) {
+        struct stat info;
+        return lstat((temporary / relative).c_str(), &info) == 0;
+    }
+    // The names in the preferences folder.
+    int countFiles() {
+        int count = 0;
+        for (const char* name : {"Port Setup.xml", "Port Setup_old.xml", "Port Setup.xml.saving"})
+            count += present(std::string("prefs/") + name);
+        return count;
+    }
+    bool savePortSetup(int64 value) {
+        Held<FAttributes> tree(new FAttributes);
+        tree->setInt64("Port", value);
+        return FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false);
+    }
+};
+
+TEST_F(FXmlArchiveFiles, SavesOverTheOldFileKeepingItUntilTheNewOneIsComplete) {
+    ASSERT_TRUE(savePortSetup(1));
+    std::string old = contents("prefs/Port Setup.xml");
+    EXPECT_NE(std::string::npos, old.find("<int name=\"Port\" value=\"1\"/>"));
+    struct stat info;
+    ASSERT_EQ(0, stat((temporary / "prefs/Port Setup.xml").c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u) << "settings are the user's alone";
+
+    XmlKnob knob(2);
+    std::string keptWhileWriting;
+    knob.onSave = [&] { keptWhileWriting = contents("prefs/Port Setup_old.xml"); };
+    ASSERT_TRUE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, false));
+    EXPECT_EQ(old, keptWhileWriting);
+    EXPECT_EQ(1, countFiles()) << "only Port Setup.xml is left";
+    XmlKnob loaded;
+    ASSERT_TRUE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    EXPECT_EQ(2, loaded.value);
+}
+
+TEST_F(FXmlArchiveFiles, AFailedSaveLeavesTheOldFileAsItWas) {
+    ASSERT_TRUE(savePortSetup(1));
+    std::string old = contents("prefs/Port Setup.xml");
+    XmlKnob knob(2);
+    knob.failSave = true;
+    EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, false));
+    EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+    EXPECT_EQ(1, countFiles());
+    // Asking before replacing without anyone to ask replaces nothing.
+    EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+    EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+}
+
+// The native file system, with streams that stop writing after some bytes
+// (a disk that fills up midway, or at once).
+class FillingFileSystem : public FFileSystem {
+public:
+    explicit FillingFileSystem(int32 room) : native(gFileSystem), room(room) { gFileSystem = this; }
+    ~FillingFileSystem() override { gFileSystem = native; }
+    FFileSystem* clone() const override { return nullptr; }
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        FStream* stream = native->createFile(path, mode, error);
+        if (stream)
+            stream->setProgressHook(&hook);
+        hook.left = room;
+        hook.used = 0;
+        return stream;
+    }
+    FStream* openRead(FPath* path, int32 mode, int32* error) override {
+        return native->openRead(path, mode, error);
+    }
+    bool closeStream(FStream* stream) override { return native->closeStream(stream); }
+    bool remove(FPath* file) override { return native->remove(file); }
+    bool exists(FPath* path) override { return native->exists(path); }
+    bool rename(FPath* path, const char16* name) override { return native->rename(path, name); }
+    bool createFolder(FPath* path) override { return native->createFolder(path); }
+
+    class Hook : public UProgressHook {
+    public:
+        Hook() { setCancelFlag(&full); }
+        // The stream reports each write as the new total.
+        void setValue(int32 value) override {
+            used = value;
+            if (used > left)
+                full = true;
+        }
+        int32 getValue() const override { return used; }
+        int32 left = 0;
+        int32 used = 0;
+        bool full = false;
+    } hook;
+    FFileSystem* native;
+    int32 room;
+};
+
+TEST_F(FXmlArchiveFiles, AStreamThatFailsMidwayOrAtOnceKeepsTheOldFile) {
+    ASSERT_TRUE(savePortSetup(1));
+    std::string old = contents("prefs/Port Setup.xml");
+    for (int32 room : {0, 40}) {
+        FillingFileSystem filling(room);
+        EXPECT_FALSE(savePortSetup(2)) << room;
+        EXPECT_TRUE(filling.hook.full) << room;
+        EXPECT_EQ(old, contents("prefs/Port Setup.xml")) << room;
+        EXPECT_EQ(1, countFiles()) << room;
+    }
+}
+
+TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone) {
+    ASSERT_EQ(0, mkdir((temporary / "app").c_str(), 0700));
+    ASSERT_TRUE(temporary.write("app/Window Layouts.xml",
+                                document("<int name=\"w\" value=\"3\"/>", "Layouts")));
+    Held<FAttributes> tree(new FAttributes);
+    ASSERT_TRUE(FXmlArchive::loadFile(ConstString(u"Window Layouts"), "Layouts", tree.get()));
+    EXPECT_EQ(3, tree->getIntValue("w"));
+    EXPECT_FALSE(FXmlArchive::fileExists(ConstString(u"Window Layouts")));
+    EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Key Commands"), "KeyCommands", tree.get()));
+    EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"../escape"), "Layouts", tree.get()));
+    ASSERT_TRUE(savePortSetup(1));
+    EXPECT_TRUE(FXmlArchive::fileExists(ConstString(u"Port Setup")));
+    EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    EXPECT_FALSE(FXmlArchive::fileExists(ConstString(u"Port Setup")));
+}
+
+}  // namespace
