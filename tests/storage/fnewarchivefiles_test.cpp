@@ -113,6 +113,20 @@ TEST_F(FNewArchiveFiles, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(1, loaded.value);
 }
 
+// A later save replaces the file it saved before.
+TEST_F(FNewArchiveFiles, ASaveReplacesTheEarlierFile) {
+    for (int32 value : {1, 2}) {
+        Settings* object = settings(value, value == 1 ? "first" : "second");
+        ASSERT_TRUE(FNewArchive::saveToFile("state", object)) << value;
+        object->dropReference();
+    }
+    Settings loaded;
+    ASSERT_TRUE(FNewArchive::loadFromFile("state", &loaded));
+    EXPECT_EQ(2, loaded.value);
+    EXPECT_EQ("second", labelOf(loaded));
+    EXPECT_FALSE(temporary.exists("prefs/state.bin.saving"));
+}
+
 TEST_F(FNewArchiveFiles, LoadOfDamagedDataFails) {
     ASSERT_TRUE(temporary.makeFolder("prefs"));
     // The int32 is there, the text object's record is cut short.

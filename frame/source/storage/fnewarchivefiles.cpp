@@ -1,12 +1,13 @@
 // The BIN file operations of FNewArchive: object data stored under a bare
 // name in the application's standard folders.
 #include "base/fstring.h"
+#include "containers/iptr.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
-#include "storage/fnposixtext.h"
+#include "storage/fsafesave.h"
 
 namespace Kestrovan {
 
@@ -19,33 +20,18 @@ const int32 kCreateForWriting = 2;
 // The suffix of the temporary file a save writes first.
 const char16* const kSavingSuffix = u".saving";
 
-// A name, as a path holds it, that stays inside the folder it is placed in.
-bool isBareName(const String& name) {
-    if (name.isEmpty() || !name.isWideText() || name.countChar16(FPath::kSeparator) > 0)
-        return false;
-    const char16* chars = name.chars16();
-    bool dots = chars[0] == u'.' && (chars[1] == 0 || (chars[1] == u'.' && chars[2] == 0));
-    return !dots;
-}
-
 // The BIN file of the bare name in a standard folder, made for the caller
 // (streams keep a reference on the path they were opened from); null when the
 // name is not bare or the folder is not there (made first when create is set).
 Held<FNPath> binFilePath(const ConstString& name, int32 location, bool create) {
     Held<FNPath> path(new FNPath(FPath::kFile));
     path->setName(name);
-    if (!isBareName(path->getName()) || !path->setToStandardFolder(location, nullptr, create))
+    if (!SafeSave::isBareName(path->getName()) ||
+        !path->setToStandardFolder(location, nullptr, create))
         return nullptr;
     path->setFileType(FNewArchive::getFileType());
     path->applyFileTypeExtension(false);
     return path;
-}
-
-// Writes out what the stream holds to the disk; false when the system
-// reported a write error on the way.
-bool flushToDisk(FStream* stream) {
-    return stream->isOfClass(FFileStream::kClassName, true) &&
-           static_cast<FFileStream*>(stream)->flushToDisk();
 }
 
 }  // namespace
@@ -90,10 +76,11 @@ bool FNewArchive::saveToFile(const ConstString& name, CmObject* object) {
         FNewArchive archive(stream, kWriting);
         saved = object->save(archive) && archive.getError() == 0;
     }
-    saved = saved && flushToDisk(stream);
+    saved = saved && SafeSave::flushToDisk(stream);
     gFileSystem->closeStream(stream);
 
-    if (saved && gFileSystem->rename(temporary.get(), path->getName().nativeChars()))
+    // The finished file replaces the old one in one step.
+    if (saved && SafeSave::replaceFile(temporary.get(), path.get()))
         return true;
     gFileSystem->remove(temporary.get());
     return false;

@@ -20,6 +20,7 @@
 #include "storage/ffiletype.h"
 #include "storage/fnpath.h"
 #include "storage/fnposixtext.h"
+#include "storage/fsafesave.h"
 #include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
@@ -38,39 +39,10 @@ const FFileType& gXmlFileType = FXmlArchive::getFileType();
 
 FXmlArchive::ReplaceQuestion gReplaceQuestion = nullptr;
 
-// A name, as a path holds it, that stays inside the folder it is placed in.
-bool isBareName(const String& name) {
-    if (name.isEmpty() || !name.isWideText() || name.countChar16(FPath::kSeparator) > 0)
-        return false;
-    const char16* chars = name.chars16();
-    return !(chars[0] == u'.' && (chars[1] == 0 || (chars[1] == u'.' && chars[2] == 0)));
-}
-
 void release(FNPath*& path) {
     if (path)
         path->dropReference();
     path = nullptr;
-}
-
-// Flushes what the stream holds to the disk; false when the system reported
-// a write error on the way.
-bool flushToDisk(FStream* stream) {
-    return stream->isOfClass(FFileStream::kClassName, true) &&
-           static_cast<FFileStream*>(stream)->flushToDisk();
-}
-
-// The folder's entries reach the disk (after a rename in it).
-void syncFolderOf(const char* file) {
-    std::string folder(file);
-    size_t slash = folder.rfind('/');
-    if (slash == std::string::npos)
-        return;
-    folder.resize(slash == 0 ? 1 : slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -97,7 +69,8 @@ FXmlArchive::Saving::~Saving() {
 FNPath* FXmlArchive::newFilePath(const ConstString& name, int32 location, bool create) {
     auto* path = new FNPath(FPath::kFile);
     path->setName(name);
-    if (!isBareName(path->getName()) || !path->setToStandardFolder(location, nullptr, create)) {
+    if (!SafeSave::isBareName(path->getName()) ||
+        !path->setToStandardFolder(location, nullptr, create)) {
         path->dropReference();
         return nullptr;
     }
@@ -164,19 +137,15 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
 
 bool FXmlArchive::commitFile(bool written, FStream* stream, Saving& saving) {
     if (stream) {
-        written = written && stream->isValid() && flushToDisk(stream);
+        written = written && stream->isValid() && SafeSave::flushToDisk(stream);
         if (!gFileSystem->closeStream(stream))
             written = false;
     }
     bool replaced = false;
     if (written && saving.temporary && saving.target) {
-        PosixText from(saving.temporary);
-        PosixText to(saving.target);
-        replaced = from && to && std::rename(from, to) == 0;
-        if (replaced) {
-            syncFolderOf(to);
+        replaced = SafeSave::replaceFile(saving.temporary, saving.target);
+        if (replaced)
             release(saving.temporary);
-        }
     }
     if (saving.temporary)
         gFileSystem->remove(saving.temporary);
