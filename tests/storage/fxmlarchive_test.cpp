@@ -342,6 +342,24 @@ TEST(FXmlArchiveReading, TiesReferencesToTheirRecordsByID) {
     EXPECT_NE(std::string::npos, written(tree.get()).find("<obj name=\"lost\" ID=\"99\"/>"));
 }
 
+// An instance whose state refers to it, straight or through an instance
+// nested in it, would never be released once tied: the read refuses it.
+TEST(FXmlArchiveReading, ARingOfInstancesFailsTheRead) {
+    const char* rings[] = {
+        "<obj class=\"XmlKnob\" name=\"k\" ID=\"32\"><obj name=\"self\" ID=\"32\"/></obj>",
+        "<obj class=\"XmlKnob\" name=\"k\" ID=\"32\">"
+        "<obj class=\"XmlKnob\" name=\"inner\" ID=\"33\"><obj name=\"up\" ID=\"32\"/></obj>"
+        "</obj>",
+        "<obj class=\"XmlKnob\" name=\"k\" ID=\"32\"><obj class=\"XmlKnob\" name=\"same\" "
+        "ID=\"32\"><int name=\"Value\" value=\"1\"/></obj><obj name=\"r\" ID=\"32\"/></obj>",
+    };
+    for (const char* ring : rings) EXPECT_FALSE(readTree(document(ring))) << ring;
+    EXPECT_TRUE(readTree(
+        document("<obj class=\"XmlKnob\" name=\"a\" ID=\"32\"><obj name=\"b\" ID=\"33\"/></obj>"
+                 "<obj class=\"XmlKnob\" name=\"c\" ID=\"33\"></obj>")))
+        << "a reference to another instance is no ring";
+}
+
 TEST(FXmlArchiveReading, AppendsToWhatTheTreeHolds) {
     Held<FAttributes> tree(new FAttributes);
     tree->setInt64("a", 1);

@@ -321,30 +321,8 @@ FXmlReference* FBinArchive::readReference(std::vector<FXmlReference*>& reference
     auto* reference = new FXmlReference(id);
     reference->addReference();
     references.push_back(reference);
-    referenceContainers.emplace_back(!openInstances.empty(),
-                                     openInstances.empty() ? 0 : openInstances.back());
+    ties.addReference();
     return reference;
-}
-
-bool FBinArchive::closesRing(uint64 container, uint64 target) const {
-    std::vector<uint64> pending{target};
-    std::vector<uint64> seen;
-    while (!pending.empty()) {
-        uint64 id = pending.back();
-        pending.pop_back();
-        if (id == container)
-            return true;
-        bool known = false;
-        for (uint64 visited : seen) known = known || visited == id;
-        if (known)
-            continue;
-        seen.push_back(id);
-        for (const auto& tie : ties) {
-            if (tie.first == id)
-                pending.push_back(tie.second);
-        }
-    }
-    return false;
 }
 
 bool FBinArchive::read(FAttributes* tree) {
@@ -356,8 +334,6 @@ bool FBinArchive::read(FAttributes* tree) {
     if (start < 0 || end < start)
         return false;
     depth = 0;
-    openInstances.clear();
-    referenceContainers.clear();
     ties.clear();
     // The table and the list keep what they hold alive: a tree that fails to
     // read is dropped, and with it the records read into it.
@@ -371,15 +347,12 @@ bool FBinArchive::read(FAttributes* tree) {
     for (size_t i = 0; read && i < references.size(); i++) {
         FXmlReference* reference = references[i];
         FXmlObject* found = table.findRecord(reference->getID());
-        const auto& container = referenceContainers[i];
         if (!found || !found->isOfClass(FXmlInstance::kClassName, true) ||
-            (container.first && closesRing(container.second, reference->getID()))) {
+            !ties.tieReference(i, reference->getID())) {
             read = false;
             break;
         }
         reference->setInstance(static_cast<FXmlInstance*>(found));
-        if (container.first)
-            ties.emplace_back(container.second, reference->getID());
     }
     for (FXmlReference* reference : references) reference->dropReference();
     return read;
@@ -639,13 +612,9 @@ FXmlInstance* FBinArchive::readInstance(FXmlObjectTable& table,
     if (!stream->readUInt64(id))
         return nullptr;
     auto* state = new FAttributes;
-    // An instance read inside another's state is held by it: the ring check
-    // of the references must see that tie as well.
-    if (!openInstances.empty())
-        ties.emplace_back(openInstances.back(), id);
-    openInstances.push_back(id);
+    ties.openInstance(id);
     bool read = readNested(state, table, references);
-    openInstances.pop_back();
+    ties.closeInstance();
     if (!read) {
         state->dropReference();
         return nullptr;

@@ -16,6 +16,7 @@
 
 #include "base/ftypes.h"
 #include "containers/cmarray.h"
+#include "storage/fxmlobject.h"
 
 namespace Kestrovan {
 
@@ -100,18 +101,9 @@ private:
         return count >= 0 && static_cast<int64>(count) * itemSize <= bytesLeft();
     }
 
-    // Whether a reference to target, read inside the instance container,
-    // would close a ring of instances each holding the next through a
-    // reference (such a ring would never be released).
-    bool closesRing(uint64 container, uint64 target) const;
-
     FArchive* owner;
-    // The IDs of the instances whose state is being read, outermost first.
-    std::vector<uint64> openInstances;
-    // Per reference read: the innermost instance around it (or none).
-    std::vector<std::pair<bool, uint64>> referenceContainers;
-    // The references tied so far: container instance ID to target ID.
-    std::vector<std::pair<uint64, uint64>> ties;
+    // Which instance holds which, for the ring check of the references.
+    FXmlRecordTies ties;
     int64 end;
     int32 depth;
 };

@@ -145,10 +145,17 @@ bool FXmlArchiveParser::readDocument(const char* rootName) {
     Context document{kDocument, tree, rootName, 0, 0};
     if (!parse(&document) || errorCode != kNoError || !rootFound)
         return false;
-    for (FXmlReference* reference : references) {
+    // A reference inside the state of the instance it names (directly or
+    // through other instances) fails the read: tied, the records would hold
+    // each other forever.
+    for (size_t i = 0; i < references.size(); i++) {
+        FXmlReference* reference = references[i];
         FXmlObject* record = table.findRecord(reference->getID());
-        if (record && record->isOfClass(FXmlInstance::kClassName, true))
-            reference->setInstance(static_cast<FXmlInstance*>(record));
+        if (!record || !record->isOfClass(FXmlInstance::kClassName, true))
+            continue;
+        if (!ties.tieReference(i, reference->getID()))
+            return false;
+        reference->setInstance(static_cast<FXmlInstance*>(record));
     }
     return true;
 }
@@ -170,6 +177,7 @@ FXmlReference* FXmlArchiveParser::newReference(uint64 id) {
     auto* reference = new FXmlReference(id);
     reference->addReference();
     references.push_back(reference);
+    ties.addReference();
     return reference;
 }
 
@@ -335,7 +343,12 @@ bool FXmlArchiveParser::readObjectElement(Context& context, const Attributes& fo
             return true;
         }
         Held<FAttributes> state(FAttributes::newTree());
-        if (!state || (!isEmpty && !readContent(kObjectContent, state.get())))
+        if (!state)
+            return false;
+        ties.openInstance(found.id);
+        bool read = isEmpty || readContent(kObjectContent, state.get());
+        ties.closeInstance();
+        if (!read)
             return false;
         auto* instance = new FXmlInstance(found.id, state.release(), found.className.c_str());
         instances.push_back(instance);

@@ -88,6 +88,8 @@ private:
     // the parser's own on each.
     std::vector<FXmlInstance*> instances;
     std::vector<FXmlReference*> references;
+    // Which instance holds which, for the ring check of the references.
+    FXmlRecordTies ties;
     bool rootFound;
 };
 

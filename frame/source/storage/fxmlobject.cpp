@@ -148,4 +148,61 @@ FXmlObject* FXmlObjectTable::findRecord(uint64 id) const {
     return static_cast<FXmlObject*>(findEqual(&probe));
 }
 
+// --- FXmlRecordTies -----------------------------------------------------------
+
+void FXmlRecordTies::clear() {
+    open.clear();
+    referenceContainers.clear();
+    ties.clear();
+}
+
+void FXmlRecordTies::openInstance(uint64 id) {
+    if (!open.empty())
+        ties.emplace_back(open.back(), id);
+    open.push_back(id);
+}
+
+void FXmlRecordTies::closeInstance() {
+    if (!open.empty())
+        open.pop_back();
+}
+
+size_t FXmlRecordTies::addReference() {
+    referenceContainers.emplace_back(!open.empty(), open.empty() ? 0 : open.back());
+    return referenceContainers.size() - 1;
+}
+
+bool FXmlRecordTies::tieReference(size_t index, uint64 target) {
+    if (index >= referenceContainers.size())
+        return false;
+    const auto& container = referenceContainers[index];
+    if (!container.first)
+        return true;
+    if (closesRing(container.second, target))
+        return false;
+    ties.emplace_back(container.second, target);
+    return true;
+}
+
+bool FXmlRecordTies::closesRing(uint64 container, uint64 target) const {
+    std::vector<uint64> pending{target};
+    std::vector<uint64> seen;
+    while (!pending.empty()) {
+        uint64 id = pending.back();
+        pending.pop_back();
+        if (id == container)
+            return true;
+        bool known = false;
+        for (uint64 visited : seen) known = known || visited == id;
+        if (known)
+            continue;
+        seen.push_back(id);
+        for (const auto& tie : ties) {
+            if (tie.first == id)
+                pending.push_back(tie.second);
+        }
+    }
+    return false;
+}
+
 }  // namespace Kestrovan

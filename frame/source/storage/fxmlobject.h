@@ -10,6 +10,9 @@
 // identity: a record and the object it was made from hash alike.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "containers/cmhashtable.h"
 #include "containers/cmobject.h"
 #include "containers/cmstring.h"
@@ -121,6 +124,35 @@ public:
     FXmlObject* findRecord(uint64 id) const;
 
     static int32 hashObject(const CmObject* object, int32 size);
+};
+
+// What the readers of stored trees know of which instance holds which: an
+// instance read inside another's state is held by it, and so is every
+// instance a reference inside that state names. A reference that would close
+// a ring of instances each holding the next (never released once tied) is
+// refused. IDs stand for instances; two instances of one ID count as one,
+// which can only refuse more.
+class FXmlRecordTies {
+public:
+    void clear();
+    // An instance's state begins and ends; instances read in it are tied to it.
+    void openInstance(uint64 id);
+    void closeInstance();
+    // A reference is read now: its index in reading order.
+    size_t addReference();
+    // Whether the reference of that index, to the target, closes a ring;
+    // when it does not, its tie is recorded.
+    bool tieReference(size_t index, uint64 target);
+
+private:
+    bool closesRing(uint64 container, uint64 target) const;
+
+    // The IDs of the instances whose state is being read, outermost first.
+    std::vector<uint64> open;
+    // Per reference read: the innermost instance around it (or none).
+    std::vector<std::pair<bool, uint64>> referenceContainers;
+    // Holder instance ID to held instance ID.
+    std::vector<std::pair<uint64, uint64>> ties;
 };
 
 }  // namespace Kestrovan
