@@ -294,6 +294,7 @@ int32 FComponentRegistry::removeComponent(const FUID& classID) {
 void FComponentRegistry::removeAllComponents() {
     for (FComponentDescription* description : descriptions) description->dropReference();
     descriptions.clear();
+    removeAllViewComponents();
 }
 
 bool FComponentRegistry::setModuleResident(const FUID& classID, bool resident) {

@@ -15,6 +15,7 @@
 
 #include "components/fcomponentdescription.h"
 #include "components/fmodulemanager.h"
+#include "components/fviewcomponent.h"
 #include "components/imodulefactory.h"
 
 namespace Kestrovan {
@@ -129,6 +130,16 @@ public:
     // "Components\Category <category>\Available".
     static std::string availabilityGroupName(const std::string& category);
 
+    // View components (fviewcomponent.cpp). The registry owns them until
+    // removeAllComponents.
+    bool registerViewComponent(const char* className, const char* viewType,
+                               FViewComponent::CreateFunction createFunction);
+    // The view components of the type for the object's class or its bases.
+    int32 countViews(FObject* object, const char* viewType) const;
+    // For index 0: the view of the first component for the object's own
+    // class, else (none, or it made no view) of the first for a base class.
+    FObject* createView(FObject* object, void* argument, const char* viewType, int32 index);
+
     int32 countDescriptions() const { return static_cast<int32>(descriptions.size()); }
     FComponentDescription* getDescription(int32 index) const;
 
@@ -139,7 +150,10 @@ private:
     // The index in descriptions of the category's first match, or -1.
     int32 firstOfCategory(const char* category) const;
 
+    void removeAllViewComponents();
+
     std::vector<FComponentDescription*> descriptions;
+    std::vector<FViewComponent*> viewComponents;
     inline static FComponentRegistry* installed = nullptr;
 };
 
