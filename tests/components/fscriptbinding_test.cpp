@@ -11,25 +11,16 @@
 #include "containers/cmdelegatingunknown.h"
 #include "containers/cmvariant.h"
 #include "storage/fconsole.h"
+#include "support/recordingconsole.h"
 #include "support/testscripting.h"
 
 using namespace Kestrovan;
 using KestrovanTest::GroupedDefaultPool;
+using KestrovanTest::RecordingConsole;
 using KestrovanTest::TestScriptEngine;
 using KestrovanTest::TestScriptRuntime;
 
 namespace {
-
-class RecordingConsole : public FConsole {
-public:
-    int32 write(const char* text) override {
-        output += text;
-        return 0;
-    }
-    int32 writeNow(const char16*) override { return 0; }
-    char16 readChar() override { return 0; }
-    std::string output;
-};
 
 class ScriptBindingTest : public ::testing::Test {
 protected:
@@ -56,6 +47,25 @@ protected:
     GroupedDefaultPool pool;
     FComponentRegistry registry;
     FComponentRegistry* previous;
+};
+
+// A context on a runtime of the registered test engine.
+class ScriptContextTest : public ScriptBindingTest {
+protected:
+    void SetUp() override {
+        registerEngine();
+        context = newContext(engines);
+        ASSERT_NE(context, nullptr);
+        runtime = testRuntime(context);
+    }
+    void TearDown() override {
+        if (context)
+            context->dropReference();
+    }
+
+    FScriptEngineList engines;
+    FScriptContext* context = nullptr;
+    TestScriptRuntime* runtime = nullptr;
 };
 
 }  // namespace
@@ -116,12 +126,7 @@ TEST_F(ScriptBindingTest, AnEngineThatFailsIsDroppedAndNotListed) {
     EXPECT_EQ(TestScriptEngine::live, 0);
 }
 
-TEST_F(ScriptBindingTest, ContextHooksTheRuntimeAndCompiles) {
-    registerEngine();
-    FScriptEngineList engines;
-    FScriptContext* context = newContext(engines);
-    ASSERT_NE(context, nullptr);
-    TestScriptRuntime* runtime = testRuntime(context);
+TEST_F(ScriptContextTest, HooksTheRuntimeAndCompiles) {
     EXPECT_EQ(runtime->attached, context);
     EXPECT_EQ(runtime->hook, static_cast<IScriptErrorHook*>(context));
     EXPECT_TRUE(runtime->hookBeforeAttach);
@@ -139,15 +144,12 @@ TEST_F(ScriptBindingTest, ContextHooksTheRuntimeAndCompiles) {
     runtime->compileAnswer = kResultFalse;
     EXPECT_EQ(context->run("broken", -1, "main"), 0);
     context->dropReference();
+    context = nullptr;
     EXPECT_EQ(TestScriptRuntime::live, 0);
 }
 
-TEST_F(ScriptBindingTest, ErrorsGoToTheConsoleOnlyWhenOneIsSet) {
-    registerEngine();
-    FScriptEngineList engines;
-    FScriptContext* context = newContext(engines);
-    ASSERT_NE(context, nullptr);
-    IScriptErrorHook* hook = testRuntime(context)->hook;
+TEST_F(ScriptContextTest, ErrorsGoToTheConsoleOnlyWhenOneIsSet) {
+    IScriptErrorHook* hook = runtime->hook;
     ScriptErrorRecord record{0, 0, 0, "token", "main", 3, 0, "unexpected end"};
     hook->reportError(&record);  // no console: nothing happens
 
@@ -166,17 +168,12 @@ TEST_F(ScriptBindingTest, ErrorsGoToTheConsoleOnlyWhenOneIsSet) {
     console->output.clear();
     hook->reportError(&record);
     EXPECT_EQ(console->output, "main(3): Error 7: 'token' unexpected end\n");
-    context->dropReference();
 }
 
-TEST_F(ScriptBindingTest, ScriptsExecuteAndReleaseTheirHandle) {
-    registerEngine();
-    FScriptEngineList engines;
-    FScriptContext* context = newContext(engines);
-    ASSERT_NE(context, nullptr);
-    TestScriptRuntime* runtime = testRuntime(context);
+TEST_F(ScriptContextTest, ScriptsExecuteAndReleaseTheirHandle) {
     auto* script = new FScript(context->run("x", -1, "main"), context);
     context->dropReference();  // the script keeps the context
+    context = nullptr;
 
     EXPECT_TRUE(script->execute(nullptr));
     EXPECT_FALSE(runtime->hadResult);
@@ -200,7 +197,7 @@ TEST_F(ScriptBindingTest, ScriptsExecuteAndReleaseTheirHandle) {
     EXPECT_EQ(runtime->dropReference(), 0);
 }
 
-TEST_F(ScriptBindingTest, EngineTextGoesBackToThePublishedAllocator) {
+TEST_F(ScriptContextTest, EngineTextGoesBackToThePublishedAllocator) {
     struct Allocator : IMemoryAllocator {
         void* allocate(uint32 size) override { return std::malloc(size); }
         void release(void* memory) override {
@@ -210,13 +207,7 @@ TEST_F(ScriptBindingTest, EngineTextGoesBackToThePublishedAllocator) {
         std::vector<void*> released;
     } allocator;
     IMemoryAllocator::publish(&allocator);
-    registerEngine();
-    FScriptEngineList engines;
-    FScriptContext* context = newContext(engines);
-    ASSERT_NE(context, nullptr);
-    TestScriptRuntime* runtime = testRuntime(context);
     FScript script(context->run("x", -1, "main"), context);
-    context->dropReference();
 
     char16* text = static_cast<char16*>(allocator.allocate(3 * sizeof(char16)));
     std::memcpy(text, u"hi", 3 * sizeof(char16));
