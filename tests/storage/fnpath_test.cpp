@@ -1,6 +1,8 @@
 #include "storage/fnpath.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <map>
@@ -111,7 +113,10 @@ public:
         auto found = texts.find(key);
         return found == texts.end() ? nullptr : found->second.c_str();
     }
-    void setText(const char* key, const char16* value) override { texts[key] = value; }
+    int32 setText(const char* key, const char16* value) override {
+        texts[key] = value;
+        return 1;
+    }
     std::map<std::string, std::u16string> texts;
 };
 
@@ -738,6 +743,58 @@ TEST_F(FNPathOnDisk, AStandardFolderThatWasNotFoundIsNotTheRoot) {
     FNPath path(u"x", FPath::kFile);
     EXPECT_FALSE(path.setToStandardFolder(FNPath::kLocalUtmpFolder, nullptr, true));
     EXPECT_TRUE(path.getFolder().isEmpty());
+}
+
+// Without a preferences folder from the application core, the settings
+// folder of the application: under XDG_CONFIG_HOME when it is absolute, else
+// under ~/.config; made private.
+TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
+    UController::getPreferencesFolder() = FNPath(FPath::kFolder);
+    struct Case {
+        const char* config;  // null: unset
+        std::string expected;
+    } cases[] = {
+        {"xdg", "xdg/Kestrovan"},
+        {"relative/xdg", "home/.config/Kestrovan"},
+        {nullptr, "home/.config/Kestrovan"},
+    };
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    std::string keptConfig = savedConfig ? savedConfig : "";
+    std::string keptHome = savedHome ? savedHome : "";
+    setenv("HOME", (root + "/home").c_str(), 1);
+    ASSERT_TRUE(temporary.makeFolder("home"));
+    for (const Case& c : cases) {
+        if (!c.config)
+            unsetenv("XDG_CONFIG_HOME");
+        else if (c.config[0] == 'r')
+            setenv("XDG_CONFIG_HOME", c.config, 1);
+        else
+            setenv("XDG_CONFIG_HOME", (root + "/" + c.config).c_str(), 1);
+        FNPath path(u"Defaults.xml", FPath::kFile);
+        EXPECT_EQ(temporary.exists(c.expected),
+                  path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
+        ASSERT_TRUE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true));
+        EXPECT_EQ(below(c.expected + "/Defaults.xml"), fullPath(path));
+        struct stat status;
+        ASSERT_EQ(0, stat((root + "/" + c.expected).c_str(), &status));
+        EXPECT_EQ(0700u, status.st_mode & 0777);
+    }
+    FNPath::setApplicationName("Other Program");
+    setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
+    FNPath path(u"x", FPath::kFile);
+    EXPECT_TRUE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true));
+    EXPECT_EQ(below("xdg/Other Program/x"), fullPath(path));
+    FNPath::setApplicationName(nullptr);
+    EXPECT_STREQ(FNPath::kDefaultApplicationName, FNPath::getApplicationName());
+    if (savedConfig)
+        setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (savedHome)
+        setenv("HOME", keptHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST_F(FNPathOnDisk, PlacesAPathInEachStandardFolder) {

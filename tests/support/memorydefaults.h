@@ -17,7 +17,10 @@ public:
         auto found = texts.find(key);
         return found == texts.end() ? nullptr : found->second.c_str();
     }
-    void setText(const char* key, const char16_t* value) override { texts[key] = value; }
+    int32_t setText(const char* key, const char16_t* value) override {
+        texts[key] = value;
+        return 1;
+    }
     std::map<std::string, std::u16string> texts;
 };
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -340,14 +342,72 @@ bool FNPath::makeValid(char16 replacement) {
 
 // Standard folders
 
+namespace {
+
+std::string& applicationName() {
+    static std::string name = FNPath::kDefaultApplicationName;
+    return name;
+}
+
+// Makes the folder with mode 0700 unless it is there; whether it is a folder.
+bool makePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) == 0)
+        return true;
+    struct stat status;
+    return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+void FNPath::setApplicationName(const char* name) {
+    applicationName() = name && *name ? name : kDefaultApplicationName;
+}
+
+const char* FNPath::getApplicationName() {
+    return applicationName().c_str();
+}
+
+std::string FNPath::getSettingsFolder(bool create) {
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = home;
+        if (base.back() != '/')
+            base += '/';
+        if (create && !makePrivateFolder(base + ".config"))
+            return std::string();
+        base += ".config";
+    } else {
+        return std::string();
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (create && !makePrivateFolder(base))
+        return std::string();
+    std::string folder = base + "/" + applicationName();
+    if (create && !makePrivateFolder(folder))
+        return std::string();
+    return folder;
+}
+
 bool FNPath::setToStandardFolder(int32 location, const char16* subfolder, bool create) {
     if (!getApplication())
         return false;
     FNPath* standard = nullptr;
+    FNPath settings(kFolder);
     switch (location) {
-        case kPreferencesFolder:
+        case kPreferencesFolder: {
             standard = &UController::getPreferencesFolder();
+            String set;
+            standard->getFullPath(set);
+            if (set.isEmpty()) {
+                std::string folder = getSettingsFolder(create);
+                if (folder.empty() || !settings.setFromPosixPath(folder.c_str()))
+                    return false;
+                standard = &settings;
+            }
             break;
+        }
         case kLocalUtmpFolder:
             standard = &UController::getLocalUtmpFolder();
             break;

@@ -122,7 +122,21 @@ public:
     // with '/', then the subfolder with '/'. The folders are made when missing
     // if create is set. False before the application object exists, or when a
     // folder is missing and not made; the folder may have changed then.
+    // The preferences folder, when the application core has set none, is
+    // the application's settings folder: $XDG_CONFIG_HOME/<application
+    // name> (an absolute XDG_CONFIG_HOME only), else ~/.config/<application
+    // name>; both levels are made with mode 0700 when create is set.
     bool setToStandardFolder(int32 location, const char16* subfolder, bool create);
+
+    // The name of the settings folder; kDefaultApplicationName until the
+    // application sets its own. Null or empty restores the default.
+    static constexpr const char* kDefaultApplicationName = "Kestrovan";
+    static void setApplicationName(const char* name);
+    static const char* getApplicationName();
+    // The settings folder's POSIX path without a trailing '/', made (0700)
+    // when create is set; empty when neither variable gives a folder or it
+    // cannot be made.
+    static std::string getSettingsFolder(bool create);
 
     // The remembered folders in the defaults section "Default Paths": the
     // full path under the key; loading takes name, file type and folder from
