@@ -1,21 +1,270 @@
-// PDeviceNode: a node of a device's parameter tree. PDevice: a device of the
-// studio, a node that owns lists of input and output ports.
-//
-// Of both, the ports need the class tests, the node name and the port lists;
-// the device model completes the classes in place.
+// PDeviceNode: a node of a device's parameter tree. It names the parameters
+// of the thing it stands for by integer tags and exposes them as values that
+// views find by name, by "[Tag:<n>" and behind class-ID path segments that
+// lead to a sub-node. It is at once a tree node, a controller and a device
+// face for outside code. PDeviceTree owns the root "Device Root" under which
+// devices hang. PDevice: a device of the studio, a node that owns lists of
+// input and output ports.
 #pragma once
 
+#include "base/rect.h"
 #include "components/fnode.h"
 #include "containers/cmarray.h"
+#include "containers/cmlinkedlist.h"
+#include "gui/values/fcontroller.h"
 
 class PPort;
 
-class PDeviceNode : public Kestrovan::FNode {
+namespace Kestrovan {
+class CmContainer;
+class CmUID;
+class UStringValue;
+struct TranslatedString;
+class UView;
+class UWindow;
+class IValue;
+}  // namespace Kestrovan
+
+// The device face handed to outside code; each operation forwards to the
+// node's operation of the same name.
+class IDevice : public Kestrovan::FUnknown {
+public:
+    static constexpr Kestrovan::FUID iid{0x6C1E42A7, 0x0D9B4F13, 0x8E55A3C0, 0x27F4B9D1};
+
+    virtual const char* getNodeClassName() = 0;
+    virtual const char16* getDisplayNameText() = 0;
+    virtual int32 countParameters() = 0;
+    virtual int32 getParameterTag(int32 index) = 0;
+    virtual const char16* getParameterNameText(int32 tag) = 0;
+    virtual Kestrovan::IValue* getValueInterface(const char* name) = 0;
+    virtual Kestrovan::IValue* getParameterInterface(int32 tag) = 0;
+    virtual int32 countChildDevices() = 0;
+    virtual IDevice* getChildDevice(int32 index) = 0;
+
+protected:
+    ~IDevice() = default;
+};
+
+class IDevice2 : public IDevice {
+public:
+    static constexpr Kestrovan::FUID iid{0x3F8A6B02, 0x91C44E7E, 0xB2D05A19, 0xC64E7F38};
+
+    virtual const char* getPathText() = 0;
+    virtual const char16* getParameterLabelText(int32 tag) = 0;
+
+protected:
+    ~IDevice2() = default;
+};
+
+class PDevice;
+
+class PDeviceNode : public Kestrovan::FNode, public Kestrovan::IController, public IDevice2 {
     CMCLASS(PDeviceNode, Kestrovan::FNode)
 
 public:
-    PDeviceNode(const char* name = nullptr, Kestrovan::FNode* parent = nullptr);
+    using String = Kestrovan::String;
+    using UValue = Kestrovan::UValue;
+
+    // Node flags.
+    enum Flags : int32 {
+        kPathMark = 0x1,
+        kNoPathName = 0x2,
+        kAutomationScope = 0x8,
+        kFreezeLock = 0x40,
+        kPortsFailed = 0x400
+    };
+    // Tags of the node's own values.
+    static constexpr int32 kDisplayNameTag = 0x400;
+    static constexpr int32 kWriteEnableTag = 0xFAD;
+    static constexpr int32 kReadEnableTag = 0xFAE;
+    // Selectors of the parameter protocol (perform).
+    enum Selector : int32 {
+        kCountParameters = 0,
+        kTagAt = 1,
+        kNameOfTag = 2,
+        kTitleOfTag = 3,
+        kLabelOfTag = 4,
+        kValueOfTag = 5,
+        kValueOfName = 6,
+        kIsAutomatable = 7,
+        kFlag4000OfTag = 8
+    };
+    // Change deferred when the freeze lock changes.
+    static constexpr int32 kFreezeLockChanged = 0x400;
+
+    // One record of a static parameter table. The value is reached through
+    // an accessor (valueMember below makes one for a value member of the
+    // node class).
+    struct ParameterEntry {
+        int32 tag;
+        UValue* (*value)(PDeviceNode& node);
+        const char* name;
+        Kestrovan::TranslatedString* title;
+        Kestrovan::TranslatedString* label;
+        int32 automatable;
+        int32 flag4000;
+    };
+    template <class Node, auto Member>
+    static UValue* valueMember(PDeviceNode& node) {
+        return &(static_cast<Node&>(node).*Member);
+    }
+
+    // The name made unique among the parent's children; the parent link is
+    // set but the node joins the children only through addChild. Without a
+    // display name, the node's name translated. The two default class IDs.
+    PDeviceNode(const char* name, const char16* displayName, Kestrovan::FNode* parent);
+    PDeviceNode();
+    // Signals change 2 first, then releases its values and class IDs.
     ~PDeviceNode() override;
+
+    int32 getInterface(const Kestrovan::FUID& iid, void** obj) override;
+    int32 addReference() override { return FNode::addReference(); }
+    int32 dropReference() override { return FNode::dropReference(); }
+
+    void changeDelivered() override {}
+    int32 handleMessage(Kestrovan::FMessage& message) override;
+    // Same name, class name, display-name text, flags, class IDs, enable
+    // states, modified flag and parent link; no children.
+    PDeviceNode* clone() const override;
+
+    Kestrovan::FNode* findChild(const char* childName) override;
+
+    // The device the node belongs to: the parent's answer, null at the top.
+    virtual PDevice* getDevice();
+    virtual void setDisplayName(const char16* text);
+    virtual String& getDisplayName();
+    virtual int32 countClassIDs() const;
+    virtual Kestrovan::CmUID* getClassID(int32 index) const;
+    int32 countParameters() override;
+    int32 getParameterTag(int32 index) override;
+    virtual bool getParameterName(int32 tag, String* out);
+    virtual bool getParameterNameAt(int32 index, String* out);
+    virtual bool getParameterLabel(int32 tag, String* out);
+    virtual bool isParameterAutomatable(int32 tag);
+    virtual bool isParameterAutomatableAt(int32 index, int32* tagOut);
+    virtual UValue* getParameterValue(int32 tag);
+    virtual void setParameter(int32 tag, int32 value);
+    virtual int32 getParameter(int32 tag);
+    virtual PDeviceNode* getValueOwner(UValue* value);
+    virtual const char* getParameterKey(int32 tag);
+    virtual bool matchesParameterKey(const char* key, int32 tag);
+    virtual void portsConnected() {}
+    // The controller's notify: handleMessage.
+    int32 notify(Kestrovan::FUnknown* sender, Kestrovan::FMessage& message) override;
+    virtual UValue* findValue(const char* name);
+    virtual UValue* getWriteEnableValue();
+    virtual UValue* getReadEnableValue();
+    virtual int32 countPresetBanks() { return 0; }
+    virtual Kestrovan::CmObject* getPresetBank(int32) { return nullptr; }
+    virtual bool beginPresetRecall(Kestrovan::CmObject*, Kestrovan::CmObject*) { return true; }
+    virtual bool endPresetRecall(Kestrovan::CmObject*, Kestrovan::CmObject*) { return true; }
+    // The node's preset choice; none while the node has no preset bank.
+    virtual UValue* getPresetChoice();
+    virtual int32 countPresetSources() { return 0; }
+    virtual PDeviceNode* getPresetNode(int32) { return nullptr; }
+    // The parent's answer; null at a node without parent.
+    virtual Kestrovan::UView* createSetupView(int32 kind);
+    bool testCondition(const char* name) override;
+    virtual void setFreezeLock(bool on);
+    const char* getNodeClassName() override;
+    const char16* getDisplayNameText() override;
+    const char16* getParameterNameText(int32 tag) override;
+    Kestrovan::IValue* getValueInterface(const char* name) override;
+    Kestrovan::IValue* getParameterInterface(int32 tag) override;
+    int32 countChildDevices() override;
+    IDevice* getChildDevice(int32 index) override;
+    const char* getPathText() override;
+    const char16* getParameterLabelText(int32 tag) override;
+    // The parameter protocol; nothing here.
+    // Answers travel in the result, pointers included.
+    virtual intptr_t perform(int32 selector, int32 arg, void* ptr);
+
+    // IController
+    UValue* getValue(const char* name) override { return findValue(name); }
+    Kestrovan::IController* getController(const char*) override { return nullptr; }
+
+    // Answers the protocol from a table (see ParameterEntry).
+    static intptr_t performTable(PDeviceNode* node, int32 selector, int32 arg, void* ptr,
+                                 const ParameterEntry* table, int32 count);
+
+    // In front of the class-ID list, with a reference of the list's own.
+    void addClassID(Kestrovan::CmUID* id);
+    void removeAllClassIDs() { classIDs.removeAll(); }
+    String& getClassNameString() { return className; }
+    void createParameterValues();
+    int32 getFlags() const { return flags; }
+    void setFlags(int32 newFlags) { flags = newFlags; }
+    bool hasFlag(int32 flag) const { return (flags & flag) != 0; }
+
+    // The node's parameters come first, then each child's subtree.
+    bool findParameter(int32 index, PDeviceNode** node, int32* tag);
+    int32 countAllParameters();
+    void setPathMark(bool on);
+    void setModified() { modified = 1; }
+    void clearModified();
+    bool isModified();
+    bool getFullTitle(String& out);
+    PDeviceNode* getAutomationScope();
+    bool getParameterPathName(int32 tag, String& out, PDeviceNode* top);
+    // Consumes the class-ID segments at the front of path; the node they
+    // lead to, or null when a segment does not parse or leads nowhere.
+    PDeviceNode* resolvePath(String& path, Kestrovan::CmUID* idOut);
+    // The child that is the n-th holding the ID among those that hold it.
+    PDeviceNode* findChildWithClassID(const Kestrovan::FUID& id, int32 n);
+    bool hasClassID(const Kestrovan::FUID& id) const;
+
+    static PDeviceNode* getNodeOfValue(UValue* value);
+    static bool buildPath(PDeviceNode* top, String& out, PDeviceNode* node);
+    static void addDisplayNameAlias(const char16* name, const char16* alias);
+    // The node's setup window (see the source); null when it has no view.
+    static Kestrovan::UWindow* openWindow(PDeviceNode* node, bool show);
+    static int32 openWindowForObjects(Kestrovan::CmContainer* container);
+    // The rectangle of a new window around a view of that size.
+    static Kestrovan::Rect windowRectFor(int32 width, int32 height);
+
+    // The node as a device node when it is one.
+    static PDeviceNode* asDeviceNode(Kestrovan::FNode* node);
+    // The default class IDs, in the order every node lists them.
+    static Kestrovan::CmUID& defaultClassID(int32 index);
+
+private:
+    static bool appendPath(PDeviceNode* top, String& out, PDeviceNode* node);
+    void init(const char* name, const char16* displayName);
+
+    Kestrovan::UStringValue* displayName;
+    // The display name's text as last asked for.
+    String displayText;
+    String className;
+    UValue* writeEnable;
+    UValue* readEnable;
+    UValue* disableAutomation;
+    int32 flags;
+    UValue* presetChoice;
+    Kestrovan::CmLinkedList classIDs;
+    int32 modified;
+};
+
+// The tree object that owns the root node "Device Root".
+class PDeviceTree : public Kestrovan::FTree {
+    CMCLASS(PDeviceTree, Kestrovan::FTree)
+
+public:
+    PDeviceTree();
+    ~PDeviceTree() override;
+
+    // Shares the root and copies the name.
+    PDeviceTree* clone() const override;
+    Kestrovan::FNode* getRoot() override { return root; }
+    Kestrovan::String& getName() { return name; }
+
+    static Kestrovan::FObject* create();
+    // The node's display name; an unnamed mixer channel is named after its
+    // number.
+    static void getNodeTitle(PDeviceNode* node, Kestrovan::String& out);
+
+private:
+    PDeviceNode* root;
+    Kestrovan::String name;
 };
 
 class PDevice : public PDeviceNode {
@@ -28,6 +277,11 @@ public:
     ~PDevice() override;
 
     static Kestrovan::FObject* create();
+
+    PDevice* getDevice() override { return this; }
+    // The position of the node among the device's channel nodes; -1 while
+    // the device has none.
+    virtual int32 getChannelIndex(PDeviceNode*) { return -1; }
 
     // Without a type all ports of the list; with one, the ports whose isType
     // accepts it. get answers the index-th of them, null when there are
