@@ -677,10 +677,15 @@ TEST(FNPathDefaults, StoresAndLoadsTheFullPathUnderAKey) {
 }
 
 TEST(FNPathDefaults, WithoutAStoreNothingIsKept) {
+    // The process's own pool is there whenever the components library is
+    // loaded: this test takes it away for its own run.
+    FDefaultPool* process = FDefaultPool::instance();
+    FDefaultPool::setInstance(nullptr);
     FNPath path(u"/music", FPath::kFolder);
     path.storeAsDefaultPath("Import");
     EXPECT_FALSE(path.loadDefaultPath("Import"));
     EXPECT_EQ(u"/music", fullPath(path));
+    FDefaultPool::setInstance(process);
 }
 
 // On the disk: every test works in a fresh temporary folder, and the

@@ -31,11 +31,13 @@ public:
     double milliseconds() const { return (PlatformClock::now() - start) / 1e6; }
 
     // Expects that at least the given time has passed, and not very much
-    // more.
+    // more: the slack is 2.5 s of real time, however fast the clock runs, so
+    // a loaded machine does not fail a wait that ended in time.
     void expectAbout(double expected) const {
         double passed = milliseconds();
+        double scale = PlatformClock::getScale();
         EXPECT_GE(passed, expected);
-        EXPECT_LT(passed, expected + 2500.0);
+        EXPECT_LT(passed, expected + 2500.0 * (scale > 1.0 ? scale : 1.0));
     }
 
 private:

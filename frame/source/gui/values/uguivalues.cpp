@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/updatehandler.h"
 #include "containers/cmstring.h"
 #include "gui/values/unumericvalue.h"
 
@@ -68,6 +69,10 @@ UValue* GuiValueEntry::makeValue(const char* name) {
 UGuiValues::UGuiValues() : controllerValues(100, 20), globalValues(100, 20) {
     controllerValues.setOwnership(CmContainer::kOwns);
     globalValues.setOwnership(CmContainer::kOwns);
+    // The registry forgets a controller's value when the value goes, which
+    // it hears through the update handler: that must exist before the first
+    // value is watched.
+    UpdateHandler::instance();
 }
 
 UGuiValues::~UGuiValues() {
