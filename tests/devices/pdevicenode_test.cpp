@@ -62,6 +62,8 @@ const char* kSecondDefault = "CA1729D088FC4857937F78CC37D45B48";
 }  // namespace
 
 TEST(PDeviceNode, DefaultClassIdsComeInOrderAndAddClassIdGoesFirst) {
+    // The node shares its class IDs: the added one must outlive it.
+    CmUID extra(1, 2, 3, 4);
     Held<PDeviceNode> node(new PDeviceNode("Synth", u"Synth", nullptr));
     ASSERT_EQ(node->countClassIDs(), 2);
     EXPECT_EQ(idText(*node->getClassID(0)), "AB9705CD467B4D7A946C8860C504F492");
@@ -69,7 +71,6 @@ TEST(PDeviceNode, DefaultClassIdsComeInOrderAndAddClassIdGoesFirst) {
     EXPECT_EQ(node->getClassID(2), nullptr);
     EXPECT_EQ(node->getClassID(-1), nullptr);
 
-    CmUID extra(1, 2, 3, 4);
     node->addClassID(&extra);
     EXPECT_EQ(node->getClassID(0), &extra);
     EXPECT_EQ(node->countClassIDs(), 3);
