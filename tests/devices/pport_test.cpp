@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ protected:
         EXPECT_FALSE(b.isConnectedTo(&a));
     }
 
-    RecordingPortRegistry* registry = new RecordingPortRegistry;
-    Held<RecordingPortRegistry> heldRegistry{registry};
+    std::unique_ptr<RecordingPortRegistry> heldRegistry{new RecordingPortRegistry};
+    RecordingPortRegistry* registry = heldRegistry.get();
 };
 
 using PPortConnections = PortFixture;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "components/fcomponentregistry.h"
 #include "components/fmessage.h"
 #include "containers/cmuid.h"
 #include "devices/pport.h"
+#include "devices/pportregistry.h"
 #include "gui/core/translatedstring.h"
 #include "gui/graphics/ugeometry.h"
 #include "gui/values/ustringvalue.h"
@@ -129,17 +131,21 @@ int32 PDeviceNode::getInterface(const FUID& iid, void** obj) {
 
 PDeviceNode* PDeviceNode::clone() const {
     auto* copy = new PDeviceNode;
-    copy->name = name;
-    copy->parent = parent;
-    copy->className = className;
-    copy->displayName->setString(displayName->getString().chars16());
-    copy->flags = flags;
-    copy->classIDs.removeAll();
-    copy->classIDs.appendAll(classIDs);
-    copy->writeEnable->setValue(writeEnable->getValue());
-    copy->readEnable->setValue(readEnable->getValue());
-    copy->modified = modified;
+    copy->copyNodeFrom(*this);
     return copy;
+}
+
+void PDeviceNode::copyNodeFrom(const PDeviceNode& other) {
+    name = other.name;
+    parent = other.parent;
+    className = other.className;
+    displayName->setString(other.displayName->getString().chars16());
+    flags = other.flags;
+    classIDs.removeAll();
+    classIDs.appendAll(other.classIDs);
+    writeEnable->setValue(other.writeEnable->getValue());
+    readEnable->setValue(other.readEnable->getValue());
+    modified = other.modified;
 }
 
 PDeviceNode* PDeviceNode::asDeviceNode(FNode* node) {
@@ -778,20 +784,277 @@ void PDeviceTree::getNodeTitle(PDeviceNode* node, String& out) {
     out.appendString(suffix);
 }
 
+// --- PDeviceTree's devices ---------------------------------------------------------
+
+bool PDeviceTree::addDevice(PDevice* device) {
+    return root && root->addChild(device);
+}
+
+bool PDeviceTree::removeDevice(PDevice* device) {
+    return root && root->removeChild(device);
+}
+
 // --- PDevice --------------------------------------------------------------------
 
 PDevice::PDevice(const char* name, FNode* parent)
-    : PDeviceNode(name, nullptr, parent), inputs(0, 5), outputs(0, 5) {
+    : PDeviceNode(name, nullptr, parent), channels(nullptr), inputs(0, 5), outputs(0, 5) {
     inputs.setOwnership(CmContainer::kOwns);
     outputs.setOwnership(CmContainer::kOwns);
 }
 
 PDevice::~PDevice() {
-    disconnectAllPorts();
+    releasePorts(inputs);
+    releasePorts(outputs);
+    if (channels && countChildren() > 0) {
+        PDeviceNode* node = channels;
+        channels = nullptr;
+        if (FNode::removeChild(node))
+            node->dropReference();
+    }
+    outputs.removeAll();
+    inputs.removeAll();
+}
+
+void PDevice::releasePorts(CmArray& ports) {
+    PPortRegistry* registry = PPortRegistry::peekInstance();
+    for (int32 i = 0; i < ports.getCount(); i++) {
+        auto* port = static_cast<PPort*>(ports.at(i));
+        port->disconnectAll();
+        if (port->hasFlag(PPort::kRegistered) && registry)
+            registry->unregisterPort(port);
+    }
 }
 
 FObject* PDevice::create() {
     return new PDevice;
+}
+
+int32 PDevice::getInterface(const FUID& iid, void** obj) {
+    if (supplyInterface<IConnector>(this, iid, obj))
+        return kResultOk;
+    return PDeviceNode::getInterface(iid, obj);
+}
+
+PDevice* PDevice::clone() const {
+    auto* copy = new PDevice;
+    copy->copyNodeFrom(*this);
+    copy->deviceClass = deviceClass;
+    const CmArray* lists[] = {&inputs, &outputs};
+    CmArray* copies[] = {&copy->inputs, &copy->outputs};
+    for (int32 list = 0; list < 2; list++) {
+        for (int32 i = 0; i < lists[list]->getCount(); i++) {
+            PPort* port = static_cast<PPort*>(lists[list]->at(i))->clone();
+            port->setFlag(PPort::kRegistered, false);
+            port->setDevice(copy);
+            copies[list]->add(port);
+        }
+    }
+    return copy;
+}
+
+bool PDevice::removeChild(FNode* child) {
+    if (child && child == channels)
+        channels = nullptr;
+    return PDeviceNode::removeChild(child);
+}
+
+UView* PDevice::createSetupView(int32 kind) {
+    if (kind != 100)
+        return nullptr;
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    FUnknown* made = registry ? registry->createInstanceForObject(this, "Setup") : nullptr;
+    FObject* object = FObject::unknownToObject(made);
+    if (made)
+        made->dropReference();
+    if (object && object->isOfClass("UView", true))
+        return static_cast<UView*>(static_cast<CmObject*>(object));
+    if (object)
+        object->dropReference();
+    return nullptr;
+}
+
+void PDevice::setFreezeLock(bool on) {
+    PDeviceNode::setFreezeLock(on);
+    int32 count = countInputPorts("midi");
+    if (count == 0)
+        return;
+    FMessage message("SetFreezeLock");
+    message.setInt("State", on ? 1 : 0);
+    message.setObject("Device", this, FMessage::kBorrow);
+    for (int32 i = 0; i < count; i++) getInputPort(i, "midi")->sendMessageToConnections(message);
+}
+
+bool PDevice::connectPorts() {
+    for (int32 i = 0; i < outputs.getCount(); i++) static_cast<PPort*>(outputs.at(i))->open();
+    for (int32 i = 0; i < inputs.getCount(); i++) static_cast<PPort*>(inputs.at(i))->open();
+    return true;
+}
+
+bool PDevice::disconnectPorts() {
+    for (int32 i = 0; i < outputs.getCount(); i++) static_cast<PPort*>(outputs.at(i))->close();
+    for (int32 i = 0; i < inputs.getCount(); i++) static_cast<PPort*>(inputs.at(i))->close();
+    return true;
+}
+
+bool PDevice::reconnectPorts() {
+    disconnectPorts();
+    connectPorts();
+    portsConnected();
+    return true;
+}
+
+void PDevice::activate() {}
+
+void PDevice::deactivate() {}
+
+int32 PDevice::countChannels() {
+    return channels ? channels->countChildren() : 0;
+}
+
+PDeviceNode* PDevice::getChannel(int32 index) {
+    return channels ? asDeviceNode(channels->getChild(index)) : nullptr;
+}
+
+int32 PDevice::getChannelIndex(PDeviceNode* channel) {
+    return channels && channel ? channels->indexOfChild(channel) : -1;
+}
+
+bool PDevice::addChannel(PDeviceNode* channel) {
+    return insertChannel(channel, -1);
+}
+
+bool PDevice::insertChannel(PDeviceNode* channel, int32 index) {
+    if (!channel)
+        return false;
+    if (!channels) {
+        channels = new PDeviceNode("Channels", nullptr, this);
+        if (!addChild(channels)) {
+            channels->dropReference();
+            channels = nullptr;
+            return false;
+        }
+    }
+    return channels->insertChild(channel, index);
+}
+
+bool PDevice::removeChannel(PDeviceNode* channel) {
+    if (!channels || !channel || !channels->removeChild(channel))
+        return false;
+    // The channels node handed its reference back: the device owned the
+    // channel.
+    channel->dropReference();
+    return true;
+}
+
+bool PDevice::removeChannelAt(int32 index) {
+    PDeviceNode* channel = getChannel(index);
+    return channel && removeChannel(channel);
+}
+
+PDeviceNode* PDevice::findChannel(const char* channelName) {
+    if (!channels || !channelName)
+        return nullptr;
+    String wanted(channelName);
+    for (int32 i = 0; i < channels->countChildren(); i++) {
+        FNode* child = channels->getChild(i);
+        const String& childName = child->getName();
+        if (childName.length() == wanted.length() && childName.compareFrom(0, wanted) == 0)
+            return asDeviceNode(child);
+    }
+    return nullptr;
+}
+
+PPort* PDevice::findPort(const char* deviceName, const char* portName, bool input) {
+    if (deviceName) {
+        String wanted(deviceName);
+        const String& own = getName();
+        if (own.length() != wanted.length() || own.compareFrom(0, wanted) != 0)
+            return nullptr;
+    }
+    return portNamed(input ? inputs : outputs, portName);
+}
+
+void PDevice::disconnectAllPorts() {
+    for (int32 i = 0; i < inputs.getCount(); i++)
+        static_cast<PPort*>(inputs.at(i))->disconnectAll();
+    for (int32 i = 0; i < outputs.getCount(); i++)
+        static_cast<PPort*>(outputs.at(i))->disconnectAll();
+}
+
+void PDevice::prepareForStore() {}
+
+const char16* PDevice::getKindText() {
+    return nullptr;
+}
+
+bool PDevice::addInputPort(PPort* port, bool registerPort) {
+    if (!port || !inputs.add(port))
+        return false;
+    if (registerPort)
+        if (PPortRegistry* registry = PPortRegistry::peekInstance())
+            registry->registerPort(port);
+    return true;
+}
+
+bool PDevice::addOutputPort(PPort* port, bool registerPort) {
+    if (!port || !outputs.add(port))
+        return false;
+    if (registerPort)
+        if (PPortRegistry* registry = PPortRegistry::peekInstance())
+            registry->registerPort(port);
+    return true;
+}
+
+bool PDevice::removePort(CmArray& ports, PPort* port) {
+    if (!port)
+        return true;
+    port->disconnectAll();
+    if (port->hasFlag(PPort::kRegistered))
+        if (PPortRegistry* registry = PPortRegistry::peekInstance())
+            registry->unregisterPort(port);
+    ports.remove(port);
+    return true;
+}
+
+bool PDevice::removeInputPort(PPort* port) {
+    return removePort(inputs, port);
+}
+
+bool PDevice::removeOutputPort(PPort* port) {
+    return removePort(outputs, port);
+}
+
+int32 PDevice::pickPort(FUnknown* object, PPort*& picked, PPort*& other) const {
+    FObject* found = FObject::unknownToObject(object);
+    if (found)
+        found->dropReference();
+    if (!found || !found->isOfClass(PPort::kClassName, true))
+        return 2;
+    other = static_cast<PPort*>(static_cast<CmObject*>(found));
+    picked = other->isOutput() ? getInputPort(0, nullptr) : getOutputPort(0, nullptr);
+    return picked ? 0 : 4;
+}
+
+int32 PDevice::connectPort(FUnknown* object) {
+    if (!object) {
+        disconnectAllPorts();
+        return 0;
+    }
+    PPort* picked = nullptr;
+    PPort* other = nullptr;
+    if (int32 result = pickPort(object, picked, other))
+        return result;
+    if (!picked->isType(other->getType()))
+        return 2;
+    picked->disconnectAll();
+    picked->connect(other);
+    return 0;
+}
+
+bool PDevice::isPortConnected(FUnknown* object) {
+    PPort* picked = nullptr;
+    PPort* other = nullptr;
+    return object && pickPort(object, picked, other) == 0 && picked->isConnectedTo(other);
 }
 
 int32 PDevice::countPorts(const CmArray& ports, const char* type) {
@@ -814,6 +1077,19 @@ PPort* PDevice::portAt(const CmArray& ports, int32 index, const char* type) {
     return nullptr;
 }
 
+PPort* PDevice::portNamed(const CmArray& ports, const char* portName) {
+    if (!portName)
+        return nullptr;
+    String wanted(portName);
+    for (int32 i = 0; i < ports.getCount(); i++) {
+        auto* port = static_cast<PPort*>(ports.at(i));
+        const String& own = port->getName();
+        if (own.length() == wanted.length() && own.compareFrom(0, wanted) == 0)
+            return port;
+    }
+    return nullptr;
+}
+
 int32 PDevice::countInputPorts(const char* type) const {
     return countPorts(inputs, type);
 }
@@ -830,17 +1106,39 @@ PPort* PDevice::getOutputPort(int32 index, const char* type) const {
     return portAt(outputs, index, type);
 }
 
-bool PDevice::addInputPort(PPort* port, bool) {
-    return port && inputs.add(port);
+PPort* PDevice::findInputPort(const char* portName) const {
+    return portNamed(inputs, portName);
 }
 
-bool PDevice::addOutputPort(PPort* port, bool) {
-    return port && outputs.add(port);
+PPort* PDevice::findOutputPort(const char* portName) const {
+    return portNamed(outputs, portName);
 }
 
-void PDevice::disconnectAllPorts() {
-    for (int32 i = 0; i < inputs.getCount(); i++)
-        static_cast<PPort*>(inputs.at(i))->disconnectAll();
-    for (int32 i = 0; i < outputs.getCount(); i++)
-        static_cast<PPort*>(outputs.at(i))->disconnectAll();
+bool PDevice::collectConnections(PPort* port, CmContainer* container) {
+    if (!port)
+        return false;
+    for (int32 i = 0, count = port->getConnectionCount(); i < count; i++) {
+        if (container)
+            container->add(port->getConnection(i));
+    }
+    return true;
+}
+
+bool PDevice::collectInputConnections(int32 index, CmContainer* container) const {
+    return collectConnections(getInputPort(index, nullptr), container);
+}
+
+bool PDevice::collectOutputConnections(int32 index, CmContainer* container) const {
+    return collectConnections(getOutputPort(index, nullptr), container);
+}
+
+const char* PDevice::getDeviceClass() const {
+    return deviceClass.isEmpty() ? kDefaultDeviceClass : deviceClass.chars8();
+}
+
+void PDevice::setDeviceClass(const char* text) {
+    if (text && std::strcmp(text, kDefaultDeviceClass) == 0)
+        deviceClass.assignText8("");
+    else
+        deviceClass.assignText8(text ? text : "");
 }

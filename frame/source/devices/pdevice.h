@@ -11,6 +11,8 @@
 #include "components/fnode.h"
 #include "containers/cmarray.h"
 #include "containers/cmlinkedlist.h"
+#include "containers/cmstring.h"
+#include "devices/iconnector.h"
 #include "gui/values/fcontroller.h"
 
 class PPort;
@@ -227,6 +229,11 @@ public:
     // The default class IDs, in the order every node lists them.
     static Kestrovan::CmUID& defaultClassID(int32 index);
 
+protected:
+    // The node part of clone: name, parent link, class name, display-name
+    // text, flags, class IDs, enable states and modified flag.
+    void copyNodeFrom(const PDeviceNode& other);
+
 private:
     static bool appendPath(PDeviceNode* top, String& out, PDeviceNode* node);
     void init(const char* name, const char16* displayName);
@@ -257,6 +264,10 @@ public:
     Kestrovan::FNode* getRoot() override { return root; }
     Kestrovan::String& getName() { return name; }
 
+    // The root's addChild and removeChild with the device.
+    bool addDevice(PDevice* device);
+    bool removeDevice(PDevice* device);
+
     static Kestrovan::FObject* create();
     // The node's display name; an unnamed mixer channel is named after its
     // number.
@@ -267,40 +278,127 @@ private:
     Kestrovan::String name;
 };
 
-class PDevice : public PDeviceNode {
+class PDevice : public PDeviceNode, public Kestrovan::IConnector {
     CMCLASS(PDevice, PDeviceNode)
 
 public:
-    // Empty port lists.
+    // The node with the name and parent; empty port lists, no channels node,
+    // the default device class.
     PDevice(const char* name = nullptr, Kestrovan::FNode* parent = nullptr);
-    // Disconnects every port, then releases them.
+    // Disconnects and unregisters every port, drops the channels node, then
+    // releases the ports.
     ~PDevice() override;
 
     static Kestrovan::FObject* create();
 
+    // FUnknown: IConnector besides the faces of the node.
+    int32 getInterface(const Kestrovan::FUID& iid, void** obj) override;
+    int32 addReference() override { return PDeviceNode::addReference(); }
+    int32 dropReference() override { return PDeviceNode::dropReference(); }
+
+    // A new device: the node part, the device class and clones of the ports
+    // (owned by the copy, unconnected, unregistered); no channels node.
+    PDevice* clone() const override;
+
     PDevice* getDevice() override { return this; }
-    // The position of the node among the device's channel nodes; -1 while
-    // the device has none.
-    virtual int32 getChannelIndex(PDeviceNode*) { return -1; }
+    // Forgets the channels node when that is the child removed.
+    bool removeChild(Kestrovan::FNode* child) override;
+    // Kind 100: what the component registry's "Setup" entry for the
+    // device's class makes for it; null for every other kind.
+    Kestrovan::UView* createSetupView(int32 kind) override;
+    // The node behaviour, then "SetFreezeLock" ("State", "Device") to the
+    // ports connected to the device's "midi" inputs.
+    void setFreezeLock(bool on) override;
+
+    // --- Ports -----------------------------------------------------------------------
+
+    // open on every output, then on every input; true.
+    virtual bool connectPorts();
+    // close on every output, then on every input; true.
+    virtual bool disconnectPorts();
+    // disconnectPorts, connectPorts, then portsConnected; true.
+    virtual bool reconnectPorts();
+    // Nothing; the studio calls them when it (de)activates its devices.
+    virtual void activate();
+    virtual void deactivate();
+
+    // --- Channels --------------------------------------------------------------------
+
+    // The children of the channels node; 0, null and -1 without one.
+    virtual int32 countChannels();
+    virtual PDeviceNode* getChannel(int32 index);
+    virtual int32 getChannelIndex(PDeviceNode* channel);
+    // The first channel makes the channels node "Channels".
+    virtual bool addChannel(PDeviceNode* channel);
+    // A negative index appends.
+    virtual bool insertChannel(PDeviceNode* channel, int32 index);
+    // False without channels.
+    virtual bool removeChannel(PDeviceNode* channel);
+    virtual bool removeChannelAt(int32 index);
+
+    // --- Ports, continued ------------------------------------------------------------
+
+    // Null when a device name is given and is not the node's name; else the
+    // first input (output) port of that name.
+    virtual PPort* findPort(const char* deviceName, const char* portName, bool input);
+    // disconnectAll on every input port, then on every output port.
+    virtual void disconnectAllPorts();
+    // Nothing; the studio calls it before it stores its device list.
+    virtual void prepareForStore();
+    // Null; the MIDI interface answers "MIDI".
+    virtual const char16* getKindText();
+    // Append the port with the caller's reference; with registerPort the
+    // port is registered. True.
+    virtual bool addInputPort(PPort* port, bool registerPort);
+    // disconnectAll, unregister when registered, then remove (the list
+    // releases the port). True.
+    virtual bool removeInputPort(PPort* port);
+    virtual bool addOutputPort(PPort* port, bool registerPort);
+    virtual bool removeOutputPort(PPort* port);
+
+    // IConnector
+    int32 connectPort(Kestrovan::FUnknown* port) override;
+    bool isPortConnected(Kestrovan::FUnknown* port) override;
 
     // Without a type all ports of the list; with one, the ports whose isType
-    // accepts it. get answers the index-th of them, null when there are
-    // fewer.
+    // accepts it (without regard to case). get answers the index-th of them,
+    // null when there are fewer.
     int32 countInputPorts(const char* type) const;
     PPort* getInputPort(int32 index, const char* type) const;
     int32 countOutputPorts(const char* type) const;
     PPort* getOutputPort(int32 index, const char* type) const;
+    // The first port of that exact name; no device name is looked at.
+    PPort* findInputPort(const char* portName) const;
+    PPort* findOutputPort(const char* portName) const;
+    // Adds the ports connected to the port at the index, in connection
+    // order; false when there is no port at the index.
+    bool collectInputConnections(int32 index, Kestrovan::CmContainer* container) const;
+    bool collectOutputConnections(int32 index, Kestrovan::CmContainer* container) const;
+    // The first channel of that exact node name.
+    PDeviceNode* findChannel(const char* channelName);
+    // The class, "Device Class" when empty.
+    const char* getDeviceClass() const;
+    // "Device Class" empties the class.
+    void setDeviceClass(const char* text);
 
-    // Append the port with the caller's reference; true.
-    virtual bool addInputPort(PPort* port, bool registerPort);
-    virtual bool addOutputPort(PPort* port, bool registerPort);
-    // disconnectAll on every input port, then on every output port.
-    virtual void disconnectAllPorts();
+    // The default device class.
+    static constexpr const char* kDefaultDeviceClass = "Device Class";
 
 private:
+    // The port of the other direction that connectPort and isPortConnected
+    // use: 0 with the port in picked and the other in other, 2 or 4.
+    int32 pickPort(Kestrovan::FUnknown* object, PPort*& picked, PPort*& other) const;
+    bool removePort(Kestrovan::CmArray& ports, PPort* port);
+    static void releasePorts(Kestrovan::CmArray& ports);
     static int32 countPorts(const Kestrovan::CmArray& ports, const char* type);
     static PPort* portAt(const Kestrovan::CmArray& ports, int32 index, const char* type);
+    static PPort* portNamed(const Kestrovan::CmArray& ports, const char* portName);
+    static bool collectConnections(PPort* port, Kestrovan::CmContainer* container);
 
+    // Owned by the device and one of its children; null until the first
+    // channel.
+    PDeviceNode* channels;
+    Kestrovan::FString deviceClass;
     Kestrovan::CmArray inputs;
     Kestrovan::CmArray outputs;
 };

@@ -238,6 +238,8 @@ public:
     // For the registry and the constructors of the kinds.
     void setFlag(uint32 flag, bool state);
     Kestrovan::CmObject* getDevice() const { return device; }
+    // The owner, not reference counted.
+    void setDevice(Kestrovan::CmObject* owner) { device = owner; }
 
 protected:
     // Copies owner, flags, names and number; no connections.
