@@ -1,6 +1,7 @@
 #include "devices/pportregistry.h"
 
 #include "base/istring.h"
+#include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmobjectfilter.h"
@@ -108,6 +109,10 @@ PPortRegistry::PPortRegistry(const PPortRegistry* other)
 PPortRegistry::~PPortRegistry() {
     if (gPortRegistry == this)
         gPortRegistry = previous;
+    // No deferred change outlives the registry.
+    if (!FObject::isTerminating())
+        if (UpdateHandler* handler = UpdateHandler::instance(false))
+            handler->cancelDeferredChanges(static_cast<FObject*>(this));
     // Alias ports left at exit go with the lists; nothing connects to them
     // any more.
     for (int32 i = 0; i < aliasPorts.getCount(); i++)
