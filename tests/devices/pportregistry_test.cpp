@@ -10,6 +10,7 @@
 #include "base/istring.h"
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
+#include "components/fmessenger.h"
 #include "containers/cmarray.h"
 #include "containers/cmobjectfilter.h"
 #include "containers/iptr.h"
@@ -413,9 +414,16 @@ TEST_F(PPortRegistryMissing, AnAliasPortGivesItsConnectionsToTheReturningPort) {
     TypedOutput* returning = add<TypedOutput>("back");
     EXPECT_TRUE(returning->isConnectedTo(listener));
     EXPECT_FALSE(alias->isConnected());
-    FMessage check("CheckAliasPort");
-    check.setObject("Port", alias, FMessage::kBorrow);
-    EXPECT_EQ(1, registry->handleMessage(check));
+    FObject* receiver = static_cast<FObject*>(registry.get());
+    EXPECT_TRUE(registry->postCheckAliasPort(receiver, nullptr));
+    alias->connect(listener);
+    EXPECT_TRUE(registry->postCheckAliasPort(receiver, alias));
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(alias, registry->findAliasPort(PPortID("I|MIDI System|back")))
+        << "reconnected before the check";
+    alias->disconnect(listener);
+    registry->postCheckAliasPort(receiver, alias);
+    FMessenger::instance()->dispatchPosted();
     EXPECT_EQ(nullptr, registry->findAliasPort(PPortID("I|MIDI System|back")));
     EXPECT_EQ(-1, [&] {
         for (int32 i = 0; i < registry->getPortCount(); i++)

@@ -114,9 +114,14 @@ PPortRegistry::~PPortRegistry() {
         if (UpdateHandler* handler = UpdateHandler::instance(false))
             handler->cancelDeferredChanges(static_cast<FObject*>(this));
     // Alias ports left at exit go with the lists; nothing connects to them
-    // any more.
-    for (int32 i = 0; i < aliasPorts.getCount(); i++)
-        static_cast<PPort*>(aliasPorts.at(i))->disconnectAll();
+    // any more. A copy only shares them.
+    if (aliasPorts.getOwnership() == CmContainer::kOwns) {
+        for (int32 i = 0; i < aliasPorts.getCount(); i++)
+            static_cast<PPort*>(aliasPorts.at(i))->disconnectAll();
+    }
+    // Nothing posted to the registry outlives it.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(static_cast<FObject*>(this));
     aliasPorts.removeAll();
     ports.removeAll();
     mappings.removeAll();
@@ -397,7 +402,7 @@ bool PPortRegistry::postCheckAliasPort(FUnknown* receiver, PPort* port) {
     if (!port)
         return true;
     FMessenger* messenger = FMessenger::instance();
-    if (!messenger)
+    if (!messenger || !receiver)
         return true;
     auto* message = new FMessage("CheckAliasPort");
     message->setObject("Port", port, FMessage::kShare);
