@@ -815,14 +815,15 @@ PDevice::~PDevice() {
     inputs.removeAll();
 }
 
-void PDevice::releasePorts(CmArray& ports) {
+void PDevice::detachPort(PPort* port) {
+    port->disconnectAll();
     PPortRegistry* registry = PPortRegistry::peekInstance();
-    for (int32 i = 0; i < ports.getCount(); i++) {
-        auto* port = static_cast<PPort*>(ports.at(i));
-        port->disconnectAll();
-        if (port->hasFlag(PPort::kRegistered) && registry)
-            registry->unregisterPort(port);
-    }
+    if (port->hasFlag(PPort::kRegistered) && registry)
+        registry->unregisterPort(port);
+}
+
+void PDevice::releasePorts(CmArray& ports) {
+    for (int32 i = 0; i < ports.getCount(); i++) detachPort(static_cast<PPort*>(ports.at(i)));
 }
 
 FObject* PDevice::create() {
@@ -987,31 +988,27 @@ const char16* PDevice::getKindText() {
     return nullptr;
 }
 
-bool PDevice::addInputPort(PPort* port, bool registerPort) {
-    if (!port || !inputs.add(port))
+bool PDevice::addPort(CmArray& ports, PPort* port, bool registerPort) {
+    if (!port || !ports.add(port))
         return false;
-    if (registerPort)
-        if (PPortRegistry* registry = PPortRegistry::peekInstance())
-            registry->registerPort(port);
+    PPortRegistry* registry = PPortRegistry::peekInstance();
+    if (registerPort && registry)
+        registry->registerPort(port);
     return true;
 }
 
+bool PDevice::addInputPort(PPort* port, bool registerPort) {
+    return addPort(inputs, port, registerPort);
+}
+
 bool PDevice::addOutputPort(PPort* port, bool registerPort) {
-    if (!port || !outputs.add(port))
-        return false;
-    if (registerPort)
-        if (PPortRegistry* registry = PPortRegistry::peekInstance())
-            registry->registerPort(port);
-    return true;
+    return addPort(outputs, port, registerPort);
 }
 
 bool PDevice::removePort(CmArray& ports, PPort* port) {
     if (!port)
         return true;
-    port->disconnectAll();
-    if (port->hasFlag(PPort::kRegistered))
-        if (PPortRegistry* registry = PPortRegistry::peekInstance())
-            registry->unregisterPort(port);
+    detachPort(port);
     ports.remove(port);
     return true;
 }

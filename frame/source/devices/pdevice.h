@@ -388,7 +388,10 @@ private:
     // The port of the other direction that connectPort and isPortConnected
     // use: 0 with the port in picked and the other in other, 2 or 4.
     int32 pickPort(Kestrovan::FUnknown* object, PPort*& picked, PPort*& other) const;
-    bool removePort(Kestrovan::CmArray& ports, PPort* port);
+    static bool addPort(Kestrovan::CmArray& ports, PPort* port, bool registerPort);
+    static bool removePort(Kestrovan::CmArray& ports, PPort* port);
+    // disconnectAll, then unregister when registered.
+    static void detachPort(PPort* port);
     static void releasePorts(Kestrovan::CmArray& ports);
     static int32 countPorts(const Kestrovan::CmArray& ports, const char* type);
     static PPort* portAt(const Kestrovan::CmArray& ports, int32 index, const char* type);
