@@ -195,6 +195,9 @@ TEST_F(PDeviceConnector, ConnectPortAnswersByCase) {
     EXPECT_EQ(2, connectObject(*device, notAPort.get()));
     EXPECT_EQ(2, connectObject(*device, peerInput("audio"))) << "another type";
     EXPECT_EQ(4, connectObject(*device, peerOutput())) << "no input to pair with an output";
+    Held<PDevice> inputsOnly(new PDevice("Inputs only", nullptr));
+    inputsOnly->addInputPort(new TypedInput(inputsOnly.get(), "In", "midi"), false);
+    EXPECT_EQ(4, connectObject(*inputsOnly, peerInput())) << "no output";
     EXPECT_TRUE(out->isConnectedTo(old)) << "refusals leave the ports as they were";
 
     TypedInput* wanted = peerInput();
