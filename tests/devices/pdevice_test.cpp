@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "components/fcomponentregistry.h"
 #include "containers/cmarray.h"
 #include "containers/iptr.h"
 #include "devices/pport.h"
+#include "gui/views/uview.h"
 #include "support/recordingportregistry.h"
 #include "support/typedport.h"
 
@@ -183,6 +185,21 @@ TEST_F(PDevicePorts, DeviceClassFallsBackToTheDefault) {
     EXPECT_EQ(nullptr, device->getKindText());
     EXPECT_EQ(nullptr, device->createSetupView(100)) << "no setup component is registered";
     EXPECT_EQ(nullptr, device->createSetupView(0));
+}
+
+TEST_F(PDevicePorts, TheSetupViewComesFromTheComponentOfTheDevicesClass) {
+    static constexpr FUID kSetupID{0x5E7A9D11, 1, 2, 3};
+    FComponentRegistry* components = FComponentRegistry::instance();
+    ASSERT_NE(nullptr, components);
+    components->registerCompiledInComponent(
+        1, "PDeviceNode", "Setup", kSetupID,
+        [](void*) -> FUnknown* { return static_cast<FObject*>(new UView); }, nullptr);
+    UView* view = device->createSetupView(100);
+    EXPECT_NE(nullptr, view) << "found for a base class";
+    if (view)
+        view->dropReference();
+    EXPECT_EQ(nullptr, device->createSetupView(1));
+    components->removeComponent(kSetupID);
 }
 
 TEST_F(PDeviceConnector, ConnectPortAnswersByCase) {
