@@ -438,6 +438,16 @@ TEST_F(PPortRegistryMissing, AnAliasPortGivesItsConnectionsToTheReturningPort) {
     EXPECT_EQ(0, registry->handleMessage(other));
 }
 
+TEST_F(PPortRegistryMissing, NothingPostedToAGoneRegistryIsDelivered) {
+    TypedOutput* port = add<TypedOutput>("out");
+    auto inner = std::make_unique<RecordingPortRegistry>();
+    inner->postCheckAliasPort(static_cast<FObject*>(inner.get()), port);
+    inner.reset();
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(registry.get(), PPortRegistry::peekInstance());
+    EXPECT_EQ(1, registry->getPortCount());
+}
+
 TEST_F(PPortRegistryAddresses, TheAddressOfAPortIsItsFirstRegisteredConnection) {
     TypedOutput* out = add<TypedOutput>("out");
     PPortAddress address;
