@@ -197,19 +197,28 @@ TEST(FWorkerThreadThreaded, AJobMayTerminateItsOwnWorker) {
     struct Terminator : FWorkClass {
         FWorkerThread* worker = nullptr;
         std::atomic<bool>* done = nullptr;
-        void perform(void*) override { worker->terminate(); }
+        std::atomic<bool>* mayEnd = nullptr;
+        void perform(void*) override {
+            // The worker deletes itself in terminate: the test must have
+            // queued its second job before that.
+            waitFor(*mayEnd);
+            worker->terminate();
+        }
         void release() override {
             *done = true;
             delete this;
         }
     };
     std::atomic<bool> done{false};
+    std::atomic<bool> mayEnd{false};
     auto* worker = new FWorkerThread;
     auto* job = new Terminator;
     job->worker = worker;
     job->done = &done;
+    job->mayEnd = &mayEnd;
     worker->addJob(job, nullptr);
     worker->addJob(new LoggedWork(log, "after"), nullptr);
+    mayEnd = true;
     waitFor(done);
     waitFor(log, "release after");
     EXPECT_EQ(log.count("perform after"), 0);
