@@ -22,6 +22,7 @@ namespace Kestrovan {
 
 class FDefaults;
 class FModule;
+class UStringListValue;
 
 class IComponentFactory : public FUnknown {
 public:
@@ -110,6 +111,10 @@ public:
     void removeAllComponents();
     bool setModuleResident(const FUID& classID, bool resident);
     void saveAvailability(const char* category);
+    // A new list value (one reference) of the names of the category's
+    // components in list order; null when the category has none or in a
+    // program without the values library.
+    UStringListValue* createNameListValue(const char* category);
     // The "Components" folders of the system's and the user's data folders.
     int32 scanStandardFolders();
 
