@@ -6,8 +6,9 @@
 // instances; other components reach it through IComponentFactory.
 //
 // The process's registry is a static object installed at start-up; code
-// below the components library reaches it only through instance(). Tests
-// may install another one with setInstance.
+// below the components library reaches it only through instance(), and
+// components through the class factory by IComponentFactory's ID. Tests may
+// install another one with setInstance.
 #pragma once
 
 #include <string>
