@@ -13,7 +13,6 @@
 #include "components/fcomponentregistry.h"
 #include "components/fdefaults.h"
 #include "gui/core/ucontroller.h"
-#include "support/memorydefaults.h"
 
 namespace KestrovanTest {
 
@@ -28,16 +27,28 @@ public:
             return nullptr;
         return &groups[name];
     }
-    // The text of the key in the group, "" when either is missing.
+    // The value of the key in the group as text (an integer in decimal), ""
+    // when either is missing.
     std::u16string text(const std::string& group, const std::string& key) {
         auto found = groups.find(group);
         if (found == groups.end())
             return u"";
-        auto value = found->second.texts.find(key);
-        return value == found->second.texts.end() ? u"" : value->second;
+        if (const char16_t* stored = found->second.getString16(key.c_str()))
+            return stored;
+        int32_t number = 0;
+        if (!found->second.getInt(key.c_str(), &number))
+            return u"";
+        std::string digits = std::to_string(number);
+        return std::u16string(digits.begin(), digits.end());
+    }
+    // Whether the key holds an integer (not its text).
+    bool holdsInteger(const std::string& group, const std::string& key) {
+        auto found = groups.find(group);
+        return found != groups.end() && !found->second.getString16(key.c_str()) &&
+               found->second.getInt(key.c_str(), nullptr);
     }
 
-    std::map<std::string, MemoryDefaults> groups;
+    std::map<std::string, Kestrovan::FDefaults> groups;
 
 private:
     Kestrovan::FDefaultPool* previous;

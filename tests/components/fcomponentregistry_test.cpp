@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/classfactory.h"
 #include "base/fobject.h"
 #include "componentfixture.h"
 #include "containers/cmdelegatingunknown.h"
 #include "storage/ffiletype.h"
+#include "support/recordingapplication.h"
 
 using namespace Kestrovan;
 using KestrovanTest::GroupedDefaultPool;
@@ -69,7 +71,7 @@ TEST_F(ComponentRegistryTest, AnswersDefaultsForMissingComponents) {
 }
 
 TEST_F(ComponentRegistryTest, TakesTheActiveFlagFromTheAvailabilityStore) {
-    pool.groups["Components\\Category Tools\\Available"].texts["Off"] = u"0";
+    pool.groups["Components\\Category Tools\\Available"].setText("Off", u"0");
     registry.registerComponent("Tools", "Off", makeObject, 1, &kFirst);
     registry.registerComponent("Tools", "On", makeObject, 1, &kSecond);
     EXPECT_EQ(registry.isComponentActive(kFirst), 0);
@@ -82,7 +84,7 @@ TEST_F(ComponentRegistryTest, TakesTheActiveFlagFromTheAvailabilityStore) {
 }
 
 TEST_F(ComponentRegistryTest, CreatesPlainComponentsAndSetsThemActive) {
-    pool.groups["Components\\Category Tools\\Available"].texts["Maker"] = u"0";
+    pool.groups["Components\\Category Tools\\Available"].setText("Maker", u"0");
     registry.registerComponent("Tools", "Maker", makeObject, 3, &kFirst);
     registry.registerComponent("Tools", "Empty", makeNothing, 1, &kSecond);
     FUnknown* object = registry.createInstance(nullptr, "Tools", 1);
@@ -145,6 +147,30 @@ TEST_F(ComponentRegistryTest, ComponentFactoryCreatesByClassIDText) {
     EXPECT_EQ(factory->createInstance("UID", nullptr), nullptr);
     EXPECT_NE(registry.getInterface(FUID{9, 9, 9, 9}, &answer), kResultOk);
     EXPECT_EQ(answer, nullptr);
+}
+
+TEST_F(ComponentRegistryTest, TellsTheApplicationOfEveryComponentAdded) {
+    registry.registerComponent("Tools", "Before", makeObject, 1, &kFirst);
+    KestrovanTest::RecordingApplication application;
+    registry.registerComponent("Tools", "B", makeObject, 1, &kSecond);
+    registry.registerCompiledInComponent(1, "A", "Other", FUID{5, 5, 5, 5},
+                                         [](void*) -> FUnknown* { return nullptr; }, nullptr);
+    EXPECT_EQ(application.added, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST(FComponentRegistry, TheClassFactoryHandsOutTheProcessRegistryByItsInterfaceID) {
+    FObject* made = ClassFactory::instance()->createByCID(IComponentFactory::iid.bytes());
+    ASSERT_NE(made, nullptr);
+    void* answer = nullptr;
+    ASSERT_EQ(made->getInterface(IComponentFactory::iid, &answer), kResultOk);
+    EXPECT_EQ(answer, static_cast<IComponentFactory*>(FComponentRegistry::instance()));
+    static_cast<IComponentFactory*>(answer)->dropReference();
+    made->dropReference();
+
+    FComponentRegistry* process = FComponentRegistry::instance();
+    FComponentRegistry::setInstance(nullptr);
+    EXPECT_EQ(ClassFactory::instance()->createByCID(IComponentFactory::iid.bytes()), nullptr);
+    FComponentRegistry::setInstance(process);
 }
 
 TEST_F(ComponentRegistryTest, ReleasingAForeignObjectDropsExactlyOneReference) {

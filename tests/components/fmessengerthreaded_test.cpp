@@ -139,3 +139,34 @@ TEST(FMessengerThreaded, AHandlerDestroysAReceiverWhileAnotherThreadPosts) {
     EXPECT_FALSE(messenger().hasPosted(doomed, nullptr));
     messenger().cancelPosted(&target);
 }
+
+TEST(FMessengerThreaded, AReceiverMayGoOnceItsNameIsUnregisteredWhileAnotherThreadSends) {
+    Watchdog watchdog(20);
+    std::atomic<bool> stop{false};
+    std::atomic<int> inside{0};
+    std::atomic<int> delivered{0};
+    FMessage message("ping");
+    std::thread sender([&] {
+        while (!stop) {
+            if (messenger().sendByName("threaded receiver", &message))
+                delivered++;
+        }
+    });
+    for (int round = 0; round < 300; round++) {
+        auto* receiver = new MessageRecorder;
+        receiver->handler = [&](FMessage&) {
+            inside++;
+            std::this_thread::yield();
+            inside--;
+        };
+        ASSERT_TRUE(messenger().registerReceiver("threaded receiver", receiver));
+        while (delivered.load() < round / 2) std::this_thread::yield();
+        ASSERT_TRUE(messenger().unregisterReceiver("threaded receiver"));
+        // No send by name is still in the receiver.
+        EXPECT_EQ(inside.load(), 0);
+        receiver->dropReference();
+    }
+    stop = true;
+    sender.join();
+    EXPECT_GT(delivered.load(), 0);
+}

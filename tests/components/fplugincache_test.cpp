@@ -4,6 +4,12 @@
 #include "componentfixture.h"
 #include "components/fcomponentregistry.h"
 #include "components/fmodulebase.h"
+#include "containers/cmdelegatingunknown.h"
+#include "containers/cmuid.h"
+#include "containers/iptr.h"
+#include "storage/fattributes.h"
+#include "support/fixedtranslator.h"
+#include "support/recordingapplication.h"
 
 using namespace Kestrovan;
 using KestrovanTest::PluginFolderTest;
@@ -70,6 +76,21 @@ TEST_F(PluginCacheTest, RecordsTheFactoryAndItsClasses) {
     EXPECT_EQ(cached("Class 01 - Name"), u"Second");
     EXPECT_EQ(cached("Class 01 - Cardinality"), u"4");
     EXPECT_EQ(cached("Class 01 - Category"), u"Test Plugin");
+    for (const char* key : {"Flags", "NumClasses", "Class 01 - Cardinality", "LastModified"})
+        EXPECT_TRUE(pool.holdsInteger(kGroup, key)) << key;
+    run(0, 2);
+}
+
+TEST_F(PluginCacheTest, NumbersKeptAsTextByEarlierRunsAreStillRead) {
+    install("widefactory");
+    run(2, 0);
+    FDefaults& group = pool.groups[kGroup];
+    for (const char* key : {"Flags", "NumClasses", "LastModified", "Class 00 - Cardinality",
+                            "Class 01 - Cardinality", "Class 00 - ClassFlags"}) {
+        std::u16string text = pool.text(kGroup, key);
+        group.removeKey(key);
+        group.setText(key, text.c_str());
+    }
     run(0, 2);
 }
 
@@ -112,8 +133,8 @@ TEST_F(PluginCacheTest, AClassRegisteredAlreadyIsSkippedAndLeavesTheCacheUnusabl
 TEST_F(PluginCacheTest, CachedTextsAreCutToTheirFields) {
     install("widefactory");
     run(2, 0);
-    pool.groups[kGroup].texts["Class 00 - Category"] = std::u16string(40, u'c');
-    pool.groups[kGroup].texts["Class 00 - Name"] = std::u16string(100, u'n');
+    pool.groups[kGroup].setText("Class 00 - Category", std::u16string(40, u'c').c_str());
+    pool.groups[kGroup].setText("Class 00 - Name", std::u16string(100, u'n').c_str());
     FComponentRegistry registry;
     FComponentDescription* description = registry.findComponentByID(kWideFirst);
     ASSERT_NE(description, nullptr);
@@ -125,7 +146,7 @@ TEST_F(PluginCacheTest, CachedTextsAreCutToTheirFields) {
 TEST_F(PluginCacheTest, AMalformedCacheIsReplacedByLoading) {
     install("widefactory");
     run(2, 0);
-    pool.groups[kGroup].texts["Class 01 - CID"] = u"not hex";
+    pool.groups[kGroup].setText("Class 01 - CID", u"not hex");
     run(2, 0);
     EXPECT_EQ(cached("Class 01 - CID"), u"7E57000100000001000000000000000" u"2");
 }
@@ -198,7 +219,7 @@ TEST_F(PluginCacheTest, PlainInstancesCountAsUsesUntilTheyAreGivenBack) {
 }
 
 TEST_F(PluginCacheTest, AWrapperThatFailsMakesCreationFailWithoutActivating) {
-    pool.groups["Components\\Category Test Plugin\\Available"].texts["First"] = u"0";
+    pool.groups["Components\\Category Test Plugin\\Available"].setText("First", u"0");
     install("widefactory");
     FPluginWrapper::registerForCategory(
         "Test Plugin", [](FUnknown*, FComponentDescription*) -> FUnknown* { return nullptr; });
@@ -253,4 +274,47 @@ TEST_F(PluginCacheTest, AFactoryAnsweringGarbageIsSkipped) {
         registry.addModulePath(path);
         EXPECT_EQ(registry.countDescriptions(), registered) << count;
     }
+}
+
+TEST_F(PluginCacheTest, StartUpStatusNamesTheScanAndEachClassOrModuleRegistered) {
+    install("widefactory");
+    KestrovanTest::FixedTranslator translator(u"Test Plugin", u"Testmodul");
+    {
+        KestrovanTest::RecordingApplication application;
+        run(2, 0);
+        EXPECT_EQ(application.statusTexts,
+                  (std::vector<std::u16string>{u"Components", u"Testmodul -> First",
+                                               u"Testmodul -> Second", u""}));
+        EXPECT_EQ(application.added, (std::vector<std::string>{"First", "Second"}));
+    }
+    KestrovanTest::RecordingApplication application;
+    run(0, 2);
+    EXPECT_EQ(application.statusTexts,
+              (std::vector<std::u16string>{u"Components", u"widefactory", u""}));
+}
+
+TEST_F(PluginCacheTest, AHolderGivesBackTheModuleUseOfAnInstanceItRecreated) {
+    install("widefactory");
+    FComponentRegistry registry;
+    FComponentRegistry* process = FComponentRegistry::instance();
+    FComponentRegistry::setInstance(&registry);
+    Held<FAttributes> stored(FAttributes::newTree());
+    ASSERT_TRUE(CmUID(kWideSecond).saveAttributes(*stored));
+    FModuleBase* module = nullptr;
+    {
+        CmDelegatingUnknown holder;
+        // The test class keeps no state, so the load itself fails; the
+        // instance is made all the same.
+        holder.loadAttributes(*stored);
+        ASSERT_NE(holder.getInstance(), nullptr);
+        module = registry.getModule(0);
+        EXPECT_EQ(module->getUseCount(), 1);
+        holder.loadAttributes(*stored);
+        EXPECT_EQ(module->getUseCount(), 1);
+        auto* description = static_cast<FPluginComponent*>(registry.findComponentByID(kWideSecond));
+        EXPECT_EQ(description->countInstances(), 1);
+    }
+    EXPECT_EQ(module->getUseCount(), 0);
+    EXPECT_FALSE(module->isLoaded());
+    FComponentRegistry::setInstance(process);
 }

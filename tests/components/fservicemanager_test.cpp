@@ -6,6 +6,7 @@
 #include "components/fcomponentregistry.h"
 #include "components/imodulefactory.h"
 #include "containers/cmlinkedlist.h"
+#include "support/recordingapplication.h"
 #include "support/testscripting.h"
 
 using namespace Kestrovan;
@@ -87,15 +88,19 @@ TEST_F(ServiceManagerTest, AServiceThatCannotStartLeavesNoPlug) {
     TestService::failing = {"Failing"};
     TestService::silent = {"Silent"};
     FServiceManager manager;
+    registry.scanOnce();
+    KestrovanTest::RecordingApplication application;
     EXPECT_FALSE(manager.startServiceByID(kAlpha));
     EXPECT_FALSE(manager.startServiceByID(kBeta));
     EXPECT_EQ(TestService::log, (Log{"+Failing", "-Failing"}));
+    // Only a service that answers its life cycle is shown starting.
+    EXPECT_EQ(application.statusTexts, std::vector<std::u16string>{u"Failing"});
     EXPECT_EQ(manager.getPlugs().getCount(), 0);
     EXPECT_EQ(TestService::live, 0);
 }
 
 TEST_F(ServiceManagerTest, StartsEveryAvailableServiceAndSwitchesOffFailures) {
-    pool.groups["Components\\Category Service\\Available"].texts["Beta"] = u"0";
+    pool.groups["Components\\Category Service\\Available"].setText("Beta", u"0");
     registerService("Service", "Alpha", kAlpha);
     registerService("Service", "Beta", kBeta);
     registerService("Service", "Gamma", kGamma);

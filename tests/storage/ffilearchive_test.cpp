@@ -54,7 +54,7 @@ protected:
         saved = UController::getLocalUtmpFolder();
         UController::getLocalUtmpFolder().setFromPosixPath((folder / "utmp").c_str());
         UController::getLocalUtmpFolder().setKind(FPath::kFolder);
-        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
+        setApplication(&applicationStandIn);
         ASSERT_TRUE(folder.write("data.bin", "0123456789abcdefghij"));
         archivePath = nativePath(folder / "data.bin");
         archive = new TestFileArchive(*archivePath);
@@ -80,7 +80,7 @@ protected:
 
     TemporaryFolder folder;
     FNPath saved;
-    int applicationStandIn = 0;
+    Kestrovan::UApplication applicationStandIn;
     PathPtr archivePath;
     TestFileArchive* archive = nullptr;
 };

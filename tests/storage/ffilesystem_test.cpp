@@ -9,7 +9,10 @@
 #include "containers/cmtime.h"
 #include "gui/menus/uprogresshook.h"
 #include "storage/fmemorystream.h"
+#include "storage/fnfilesystem.h"
+#include "storage/fnpath.h"
 #include "storage/fpath.h"
+#include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
 
@@ -152,6 +155,42 @@ TEST_F(CopyFileTest, RefusesMissingSourceAndExistingDestinationUnlessOverwriting
     EXPECT_EQ(to.files[u"/b/target.bin"], "old");
     EXPECT_TRUE(copy(nullptr, true));
     EXPECT_EQ(to.files[u"/b/target.bin"], "new");
+}
+
+// The native file system, but blind to every name: what another process
+// makes after the test still meets the copy.
+class BlindFileSystem : public FFileSystem {
+public:
+    FFileSystem* clone() const override { return new BlindFileSystem; }
+    bool exists(FPath*) override { return false; }
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        return native()->createFile(path, mode, error);
+    }
+    FStream* openRead(FPath* path, int32 mode, int32* error) override {
+        return native()->openRead(path, mode, error);
+    }
+    bool closeStream(FStream* stream) override { return native()->closeStream(stream); }
+    bool remove(FPath* path) override { return native()->remove(path); }
+
+private:
+    static FFileSystem* native() { return FNFileSystem::instance(); }
+};
+
+TEST(CopyFile, NeverReplacesADestinationThatAppearedAfterTheTest) {
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(folder.write("source.bin", "new"));
+    ASSERT_TRUE(folder.write("target.bin", "old"));
+    FNPath source(FPath::kFile), target(FPath::kFile);
+    ASSERT_TRUE(source.setFromPosixPath((folder / "source.bin").c_str()));
+    ASSERT_TRUE(target.setFromPosixPath((folder / "target.bin").c_str()));
+    BlindFileSystem blind;
+    EXPECT_FALSE(FFileSystem::copyFile(FNFileSystem::instance(), &source, &blind, &target, nullptr,
+                                       false, nullptr));
+    EXPECT_EQ(folder.read("target.bin"), "old");
+    EXPECT_TRUE(FFileSystem::copyFile(FNFileSystem::instance(), &source, &blind, &target, nullptr,
+                                      true, nullptr));
+    EXPECT_EQ(folder.read("target.bin"), "new");
 }
 
 TEST_F(CopyFileTest, EmptySourceMakesEmptyDestinationWithoutTouchingTheHook) {

@@ -707,7 +707,7 @@ protected:
                              &UController::getLocalUtmpFolder(),
                              &UController::getApplicationFolder(), &UController::getFolder2()};
         for (int i = 0; i < 4; i++) folders[i]->setFromPosixPath((root + "/" + names[i]).c_str());
-        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
+        setApplication(&applicationStandIn);
     }
     void TearDown() override {
         setApplication(nullptr);
@@ -731,7 +731,7 @@ protected:
     KestrovanTest::TemporaryFolder temporary;
     std::string root;
     FNPath saved[4];
-    int applicationStandIn = 0;
+    Kestrovan::UApplication applicationStandIn;
 };
 
 }  // namespace

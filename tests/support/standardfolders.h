@@ -22,7 +22,7 @@ protected:
             (temporary / "prefs").c_str());
         Kestrovan::UController::getApplicationFolder().setFromPosixPath(
             (temporary / "app").c_str());
-        Kestrovan::setApplication(reinterpret_cast<Kestrovan::UApplication*>(&applicationStandIn));
+        Kestrovan::setApplication(&applicationStandIn);
     }
     void TearDown() override {
         Kestrovan::setApplication(nullptr);
@@ -33,7 +33,7 @@ protected:
     TemporaryFolder temporary;
     Kestrovan::FNPath savedPreferences;
     Kestrovan::FNPath savedApplication;
-    int applicationStandIn = 0;
+    Kestrovan::UApplication applicationStandIn;
 };
 
 }  // namespace KestrovanTest

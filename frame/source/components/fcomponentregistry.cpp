@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "base/classfactory.h"
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
+#include "gui/core/uapplication.h"
+#include "gui/values/ustringlistmaker.h"
 #include "storage/ffiletype.h"
 #include "storage/fnpath.h"
 
@@ -48,6 +51,27 @@ bool registerModuleType() {
     return true;
 }
 const bool moduleTypeRegistered = registerModuleType();
+
+// What the class factory hands out for IComponentFactory's ID: its
+// IComponentFactory is the process registry's.
+class ComponentFactoryClassObject : public FObject {
+    FCLASS(ComponentFactoryClassObject, FObject)
+
+public:
+    int32 getInterface(const FUID& iid, void** obj) override {
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        if (registry && iid == IComponentFactory::iid)
+            return registry->getInterface(iid, obj);
+        return FObject::getInterface(iid, obj);
+    }
+
+    static FObject* create() {
+        return FComponentRegistry::instance() ? new ComponentFactoryClassObject : nullptr;
+    }
+};
+
+MetaClass componentFactoryClass(nullptr, &ComponentFactoryClassObject::create,
+                                IComponentFactory::iid.bytes());
 
 }  // namespace
 
@@ -238,6 +262,8 @@ bool FComponentRegistry::addComponent(FComponentDescription* description) {
         FModuleCache::getGroup(availabilityGroupName(description->getCategory()), 1, false);
     FModuleCache::readInt(group, description->getName8(), available);
     description->active = available != 0;
+    if (UApplication* application = getApplication())
+        application->componentAdded(description);
     if (descriptions.empty() || description->compare(descriptions.back()) >= 0) {
         descriptions.push_back(description);
         return true;
@@ -318,6 +344,15 @@ void FComponentRegistry::saveAvailability(const char* category) {
         FComponentDescription* description = findComponent(category, i);
         FModuleCache::writeInt(group, description->getName8(), description->active);
     }
+}
+
+UStringListValue* FComponentRegistry::createNameListValue(const char* category) {
+    int32 count = countComponents(category);
+    if (count == 0)
+        return nullptr;
+    std::vector<std::u16string> names;
+    for (int32 i = 0; i < count; i++) names.push_back(findComponent(category, i)->getName());
+    return StringListMaker::make(names);
 }
 
 int32 FComponentRegistry::scanStandardFolders() {

@@ -6,8 +6,9 @@
 // instances; other components reach it through IComponentFactory.
 //
 // The process's registry is a static object installed at start-up; code
-// below the components library reaches it only through instance(). Tests
-// may install another one with setInstance.
+// below the components library reaches it only through instance(), and
+// components through the class factory by IComponentFactory's ID. Tests may
+// install another one with setInstance.
 #pragma once
 
 #include <string>
@@ -22,6 +23,7 @@ namespace Kestrovan {
 
 class FDefaults;
 class FModule;
+class UStringListValue;
 
 class IComponentFactory : public FUnknown {
 public:
@@ -110,6 +112,10 @@ public:
     void removeAllComponents();
     bool setModuleResident(const FUID& classID, bool resident);
     void saveAvailability(const char* category);
+    // A new list value (one reference) of the names of the category's
+    // components in list order; null when the category has none or in a
+    // program without the values library.
+    UStringListValue* createNameListValue(const char* category);
     // The "Components" folders of the system's and the user's data folders.
     int32 scanStandardFolders();
 

@@ -1,5 +1,6 @@
 #include "components/fmessenger.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "containers/cmassociation.h"
@@ -313,15 +314,46 @@ bool FMessenger::unregisterReceiver(const char* name) {
     // After the names lock: cancelling waits for a delivery pass, whose
     // handlers may use the names.
     cancelPosted(receiver, nullptr);
+    waitForSends(receiver);
     return true;
 }
 
-CmObject* FMessenger::receiverNamed(const char* name) {
+CmObject* FMessenger::receiverNamed(const char* name, bool noteSending) {
     if (!name)
         return nullptr;
     CmString probe(name);
     FGuard guard(namesLock);
-    return names.getValue(&probe);
+    CmObject* receiver = names.getValue(&probe);
+    // Noted under the names lock: an unregistering thread that took the
+    // name away after this sees the delivery and waits for it.
+    if (receiver && noteSending) {
+        std::lock_guard<std::mutex> lock(sendingLock);
+        sending.emplace_back(receiver, std::this_thread::get_id());
+    }
+    return receiver;
+}
+
+void FMessenger::endSending(CmObject* receiver) {
+    {
+        std::lock_guard<std::mutex> lock(sendingLock);
+        auto entry = std::find(sending.begin(), sending.end(),
+                               std::make_pair(receiver, std::this_thread::get_id()));
+        if (entry != sending.end())
+            sending.erase(entry);
+    }
+    sendingEnded.notify_all();
+}
+
+void FMessenger::waitForSends(CmObject* receiver) {
+    // A handler that unregisters its own receiver's name waits only for the
+    // other threads.
+    std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(sendingLock);
+    sendingEnded.wait(lock, [&] {
+        return std::none_of(sending.begin(), sending.end(), [&](const auto& entry) {
+            return entry.first == receiver && entry.second != self;
+        });
+    });
 }
 
 void FMessenger::forwardToPeers(const char* name, FMessage* message, bool forward) {
@@ -352,11 +384,15 @@ void FMessenger::postByName(const char* name, FMessage* message, bool forward) {
 }
 
 int32 FMessenger::sendByName(const char* name, FMessage* message, bool forward) {
-    CmObject* receiver = receiverNamed(name);
-    if (!receiver || !message)
+    if (!message)
+        return 0;
+    CmObject* receiver = receiverNamed(name, true);
+    if (!receiver)
         return 0;
     forwardToPeers(name, message, forward);
-    return deliver(receiver, message);
+    int32 result = deliver(receiver, message);
+    endSending(receiver);
+    return result;
 }
 
 //------------------------------------------------------------------------

@@ -21,6 +21,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/flock.h"
@@ -100,14 +103,17 @@ public:
 
     // Names. The messenger keeps the name, not the receiver.
     bool registerReceiver(const char* name, CmObject* receiver);
-    // Forgets the name and takes back what is posted to its receiver.
+    // Forgets the name and takes back what is posted to its receiver; then
+    // waits until no other thread delivers to the receiver through
+    // sendByName, so that the receiver may go once this returns.
     bool unregisterReceiver(const char* name);
     // Posts to the receiver of the name (forward: also to the peer programs
     // through the network messenger); releases the message when the name is
     // not registered.
     void postByName(const char* name, FMessage* message, bool forward = false);
     // Delivers at once to the receiver of the name; 0 when not registered.
-    // The caller keeps the message.
+    // The caller keeps the message. The delivery counts as in progress until
+    // it returns (see unregisterReceiver).
     int32 sendByName(const char* name, FMessage* message, bool forward = false);
 
     // Groups, numbered from 1 by their position.
@@ -146,13 +152,21 @@ private:
     // The receivers of the group, copied under the names lock; false when
     // there is no such group.
     bool copyGroup(int32 group, std::vector<CmObject*>& receivers);
-    // The receiver of the name, under the names lock.
-    CmObject* receiverNamed(const char* name);
+    // The receiver of the name, under the names lock; with noteSending, also
+    // noted as a delivery in progress on this thread (ended by endSending).
+    CmObject* receiverNamed(const char* name, bool noteSending = false);
+    void endSending(CmObject* receiver);
+    // Waits until no thread but this one delivers to the receiver by name.
+    void waitForSends(CmObject* receiver);
     static void forwardToPeers(const char* name, FMessage* message, bool forward);
 
     FLock queueLock;
     FLock dispatchLock;
     FLock namesLock;
+    // The deliveries of sendByName in progress, by receiver and thread.
+    std::mutex sendingLock;
+    std::condition_variable sendingEnded;
+    std::vector<std::pair<CmObject*, std::thread::id>> sending;
     CmQueue posted;
     CmQueue delivery;
     // The number of entries in the posted queue, for the look without a

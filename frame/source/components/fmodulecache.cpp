@@ -19,9 +19,7 @@ FDefaults* getGroup(const std::string& name, int32 version, bool create) {
 void forgetGroup(FDefaults* group, const std::vector<std::string>& keys) {
     if (!group)
         return;
-    for (const std::string& key : keys)
-        if (group->getString16(key.c_str()))
-            group->setText(key.c_str(), u"");
+    for (const std::string& key : keys) group->removeKey(key.c_str());
 }
 
 bool readText16(FDefaults* group, const std::string& key, std::u16string& value) {
@@ -41,6 +39,12 @@ bool readText8(FDefaults* group, const std::string& key, std::string& value) {
 }
 
 bool readInt(FDefaults* group, const std::string& key, int32& value) {
+    if (!group)
+        return false;
+    // Earlier runs kept numbers as decimal text, and forgot keys by emptying
+    // them: such a value is still read.
+    if (!group->getString16(key.c_str()))
+        return group->getInt(key.c_str(), &value);
     std::string text;
     if (!readText8(group, key, text))
         return false;
@@ -63,7 +67,8 @@ void writeText8(FDefaults* group, const std::string& key, const std::string& val
 }
 
 void writeInt(FDefaults* group, const std::string& key, int32 value) {
-    writeText8(group, key, std::to_string(value));
+    if (group)
+        group->setInt(key.c_str(), value);
 }
 
 }  // namespace FModuleCache

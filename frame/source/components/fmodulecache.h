@@ -1,8 +1,8 @@
 // FModuleCache: the one place where module registration and component
-// availability meet the defaults store. Values are kept as texts of a
-// group (integers as decimal text); an empty text counts as missing, which
-// is how a group is forgotten (forgetGroup), since groups cannot be taken
-// out of the store through its present interface.
+// availability meet the defaults store. Texts are kept as texts and numbers
+// as integers of a group. Earlier runs kept numbers as decimal text and
+// forgot a key by emptying its text: such values are still read, and an
+// empty text counts as missing.
 #pragma once
 
 #include <string>
@@ -19,7 +19,7 @@ namespace FModuleCache {
 // The group of the name and version, made when missing with create; null
 // without a defaults store.
 FDefaults* getGroup(const std::string& name, int32 version, bool create);
-// Empties the keys of the group, so that it reads as missing.
+// Removes the keys from the group, so that it reads as missing.
 void forgetGroup(FDefaults* group, const std::vector<std::string>& keys);
 
 // Readers answer false (value unchanged) for a missing or empty key.

@@ -9,7 +9,9 @@
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
+#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
+#include "gui/values/ustringlistmaker.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -102,13 +104,14 @@ int32 FModuleManager::scanOnce() {
     if (scanned)
         return 0;
     scanned = 1;
+    showStartupStatus(name.c_str());
+    int32 count = 0;
     std::string folder = getManagerFolder();
-    if (folder.empty())
-        return 0;
     FNPath path(FPath::kFolder);
-    if (!path.setFromPosixPath(folder.c_str()))
-        return 0;
-    return scanFolder(path, nullptr);
+    if (!folder.empty() && path.setFromPosixPath(folder.c_str()))
+        count = scanFolder(path, nullptr);
+    showStartupStatus(u"");
+    return count;
 }
 
 int32 FModuleManager::scanFolder(const FNPath& folder, const FFileType* type) {
@@ -235,6 +238,16 @@ bool FModuleManager::isListed(const FModuleBase& module) const {
         if (listed->isEqual(&module))
             return true;
     return false;
+}
+
+UStringListValue* FModuleManager::createModuleListValue(const char16* firstEntry) const {
+    std::vector<std::u16string> names;
+    if (firstEntry) {
+        names.emplace_back(firstEntry);
+        names.emplace_back(u"~-~");
+    }
+    for (FModuleBase* module : modules) names.push_back(nameOf(*module));
+    return StringListMaker::make(names);
 }
 
 FModuleBase* FModuleManager::getModule(int32 index) const {

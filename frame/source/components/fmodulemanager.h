@@ -18,6 +18,7 @@ class FDefaults;
 class FModuleBase;
 class FNPath;
 class FPath;
+class UStringListValue;
 
 class FModuleManager {
 public:
@@ -41,7 +42,8 @@ public:
     virtual bool loadModule(FDefaults* group, FModuleBase* module);
 
     // The first call scans the manager folder and answers the number of
-    // modules added; later calls answer 0.
+    // modules added; later calls answer 0. The application's start-up status
+    // names the manager while it scans.
     int32 scanOnce();
     // Scans the folder tree (not into packages, not through links to
     // folders); a null type takes module files. Answers the modules added.
@@ -55,6 +57,11 @@ public:
     // Takes an equal module out of the list and hands it over (one
     // reference), or null.
     FModuleBase* removeModule(FModuleBase* module);
+
+    // A new list value (one reference): the first entry and the separator
+    // "~-~" when a first entry is given, then every module's name in list
+    // order. Null in a program without the values library.
+    UStringListValue* createModuleListValue(const char16* firstEntry) const;
 
     int32 countModules() const { return static_cast<int32>(modules.size()); }
     FModuleBase* getModule(int32 index) const;

@@ -9,6 +9,8 @@
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
+#include "gui/core/itranslator.h"
+#include "gui/core/uapplication.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -130,9 +132,16 @@ bool usableRecord(IModuleFactory* factory, IModuleFactoryEx* ex, IModuleFactoryW
     return false;
 }
 
-void showStatus(const std::u16string&) {
-    // The start-up window of the application core shows this text; there is
-    // none in this layer yet.
+// The start-up status of a loaded class: its category as the translator
+// gives it, " -> " and its name.
+void showClassStatus(const ModuleClassRecordWide& record) {
+    if (!getApplication())
+        return;
+    std::u16string category = fromUtf8(fieldText(record.category));
+    if (ITranslator2* translator = TranslatorGlobals::translator)
+        if (const char16* translated = translator->translate(category.c_str()))
+            category = translated;
+    showStartupStatus((category + u" -> " + fieldText(record.name)).c_str());
 }
 
 }  // namespace
@@ -236,8 +245,7 @@ bool FComponentRegistry::loadModule(FDefaults* group, FModuleBase* base) {
             auto* component = new FPluginComponent;
             component->fill(module, classRecord, nullptr);
             addComponent(component);
-            showStatus(fromUtf8(fieldText(classRecord.category)) + u" -> " +
-                       fieldText(classRecord.name));
+            showClassStatus(classRecord);
             for (IPluginInitHook* hook : initHooks()) hook->classLoaded(module, &classRecord, i, group);
             registered = true;
         }
@@ -283,7 +291,7 @@ bool FComponentRegistry::restoreModule(FDefaults* group, FModuleBase* base) {
     }
     String name;
     module->getName(name);
-    showStatus(name.chars16() ? name.chars16() : u"");
+    showStartupStatus(name.chars16() ? name.chars16() : u"");
     int32 classes = 0;
     // A group cannot name more classes than it could have keys for.
     if (!FModuleCache::readInt(group, "NumClasses", classes) || classes < 1 || classes > 10000)

@@ -5,6 +5,7 @@
 
 #include "components/fcomponentregistry.h"
 #include "components/imodulefactory.h"
+#include "gui/core/uapplication.h"
 
 namespace Kestrovan {
 
@@ -102,6 +103,7 @@ bool FServiceManager::startService(FComponentDescription* description, FUnknown*
         object->dropReference();
         return false;
     }
+    showStartupStatus(description->getName().c_str());
     if (plugin->initialize(context) == kResultOk) {
         plugs.add(new FServicePlug(plugin, object, description->getClassID()));
         return true;

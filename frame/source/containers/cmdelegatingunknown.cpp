@@ -31,8 +31,7 @@ CmDelegatingUnknown::CmDelegatingUnknown(FUnknown* instance, FModuleBase* owner)
 }
 
 CmDelegatingUnknown::~CmDelegatingUnknown() {
-    if (instance)
-        instance->dropReference();
+    releaseInstance();
     if (owner)
         owner->removeInstance(this);
 }
@@ -58,11 +57,24 @@ IPersistent* CmDelegatingUnknown::persistent() const {
     return queryInterface<IPersistent>(instance);
 }
 
+void CmDelegatingUnknown::releaseInstance() {
+    FUnknown* released = instance;
+    instance = nullptr;
+    if (!released)
+        return;
+    FComponentRegistry* registry = fromRegistry ? FComponentRegistry::instance() : nullptr;
+    fromRegistry = false;
+    if (registry)
+        static_cast<IComponentFactory*>(registry)->releaseInstance(released);
+    else
+        released->dropReference();
+}
+
 IPersistent* CmDelegatingUnknown::recreate(const FUID& classID) {
-    if (instance)
-        instance->dropReference();
+    releaseInstance();
     FComponentRegistry* registry = FComponentRegistry::instance();
     instance = registry ? registry->createInstanceOfClass(classID, 0) : nullptr;
+    fromRegistry = instance != nullptr;
     return persistent();
 }
 

@@ -58,9 +58,15 @@ private:
     // component registry; answers the new one's IPersistent (one reference),
     // or null.
     IPersistent* recreate(const FUID& classID);
+    // Lets go of the instance: one made by recreate goes back to the
+    // registry, which also gives back the module use a plug-in class counts
+    // for it; any other loses the holder's reference.
+    void releaseInstance();
 
     FUnknown* instance;
     FModuleBase* owner;
+    // The instance is the registry's plain form, made by recreate.
+    bool fromRegistry = false;
 };
 
 }  // namespace Kestrovan

@@ -170,7 +170,8 @@ bool FFileSystem::copyFile(FFileSystem* sourceSystem, FPath* source, FFileSystem
     FStream* in = sourceSystem->openRead(source, kCopyReadMode, error);
     if (!in)
         return false;
-    FStream* out = destinationSystem->createFile(destination, kCopyWriteMode, error);
+    FStream* out = destinationSystem->createFile(
+        destination, overwrite ? kCopyWriteMode : kCopyWriteMode | kModeExclusive, error);
     if (!out) {
         sourceSystem->closeStream(in);
         return false;

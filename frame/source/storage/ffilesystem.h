@@ -31,6 +31,9 @@ public:
     // Open modes of the copies: the source is read, the destination written.
     static constexpr int32 kCopyReadMode = 5;
     static constexpr int32 kCopyWriteMode = 2;
+    // createFile: makes the file only when nothing holds its name yet, in
+    // one step with the test (the native file system opens with O_EXCL).
+    static constexpr int32 kModeExclusive = 64;
     // newIterator: alias files are resolved to what they point to.
     static constexpr int32 kResolveAliases = 1;
 
@@ -81,7 +84,8 @@ public:
     virtual int32 countEntries(FPath* folder, bool countFolders, bool recursive, int64* totalSize);
 
     // Copies one file, also between two file systems. False when the source
-    // is missing or the destination exists (unless overwrite), when either
+    // is missing or the destination exists (unless overwrite; a destination
+    // made by someone else after the test is not replaced either), when either
     // cannot be opened, when a write falls short or the hook cancels; a
     // failed or cancelled copy leaves no destination behind. The hook is not
     // touched for a source of size 0.

@@ -61,6 +61,7 @@ bool isFileStream(FStream* stream) {
 FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
     PosixText posix(path);
     bool readWrite = (mode & (FNFileSystem::kModeReadWrite | FNFileSystem::kModeReadWriteToo)) != 0;
+    bool exclusive = (mode & FFileSystem::kModeExclusive) != 0;
     FFileStream* stream = new FFileStream(mode);
     stream->setPath(path);
     if (create)
@@ -72,7 +73,7 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
         int flags = readWrite ? O_RDWR : create ? O_WRONLY : O_RDONLY;
         // A created file starts empty, as the buffered mode's "wb" makes it.
         if (create)
-            flags |= O_CREAT | O_TRUNC;
+            flags |= O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
         int fd = open(posix, flags | O_CLOEXEC, 0666);
         if (fd < 0) {
             failure = errno;
@@ -84,7 +85,10 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
                 stream->setBlockSize(static_cast<int32>(volume.f_bsize));
         }
     } else {
-        const char* fileMode = create ? (readWrite ? "wb+" : "wb") : (readWrite ? "rb+" : "rb");
+        // "x" opens with O_EXCL.
+        const char* fileMode = create ? (exclusive ? (readWrite ? "wb+x" : "wbx")
+                                                   : (readWrite ? "wb+" : "wb"))
+                                      : (readWrite ? "rb+" : "rb");
         FILE* file = std::fopen(posix, fileMode);
         if (!file) {
             failure = errno;

@@ -60,7 +60,7 @@ protected:
         mkdir((temporary / "app").c_str(), 0700);
         UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
         UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
-        setApplication(reinterpret_cast<UApplication*>(&applicationStandIn));
+        setApplication(&applicationStandIn);
         AlertGlobals::presenter = &recordAlert;
         alerts.clear();
     }
@@ -87,7 +87,7 @@ protected:
     TemporaryFolder temporary;
     FNPath savedPreferences{FPath::kFolder};
     FNPath savedApplication{FPath::kFolder};
-    int applicationStandIn = 0;
+    Kestrovan::UApplication applicationStandIn;
 };
 
 std::u16string text(const char16* t) {

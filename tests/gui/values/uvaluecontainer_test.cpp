@@ -162,7 +162,7 @@ TEST(UValueContainer, DefaultsStopAtTheFirstMissingKey) {
     EXPECT_EQ(0.1f, restored->getFloatOf(2));
     EXPECT_EQ(3, target.edits());
 
-    pool.group.texts.erase("second");
+    pool.group.removeKey("second");
     restored->setIntOf(1, 0);
     restored->setStringOf(3, u"");
     EXPECT_FALSE(restored->loadFromDefaultPool("Uploader"));
@@ -173,7 +173,20 @@ TEST(UValueContainer, DefaultsStopAtTheFirstMissingKey) {
 
     EXPECT_FALSE(restored->storeNamedValue(nullptr, &pool.group, nullptr));
     EXPECT_TRUE(restored->storeNamedValue("first", &pool.group, "other key"));
-    EXPECT_EQ(u"42", pool.group.texts["other key"]);
+    EXPECT_EQ(42, pool.group.getIntValue("other key"));
+    EXPECT_EQ(0u, pool.group.texts.count("other key"));
+}
+
+TEST(UValueContainer, NumbersKeptAsTextByEarlierRunsAreStillRead) {
+    Owned<FDefaults> group(new FDefaults("Uploader"));
+    group->setText("first", u"42");
+    group->setText("second", u"0.25");
+    Owned<UValueContainer> container(new UValueContainer);
+    container->addIntValue(0, 100, nullptr, 1, "first");
+    container->addFloatValue(0.0f, 1.0f, nullptr, 2, "second");
+    EXPECT_TRUE(container->loadValuesFromDefaults(group.get()));
+    EXPECT_EQ(42, container->getIntOf(1));
+    EXPECT_EQ(0.25f, container->getFloatOf(2));
 }
 
 TEST(UValueContainer, AttributesSkipMissingNames) {

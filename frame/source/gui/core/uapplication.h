@@ -1,14 +1,42 @@
 // UApplication: the application object. Of it, this header holds the one
-// global pointer, null until the application object exists; code below the
-// application core asks it whether the application is up.
+// global pointer, null until the application object exists, and the two
+// calls the lower libraries make on it while the program starts: the
+// start-up status text and the word that the component registry added a
+// component. Code below the application core asks the pointer whether the
+// application is up.
 //
-// Kept in this header so that the lower libraries reach the pointer without
+// Kept in this header so that the lower libraries reach the object without
 // linking the application core, which completes the class in place.
 #pragma once
 
+#include <string>
+
+#include "base/ftypes.h"
+
 namespace Kestrovan {
 
-class UApplication;
+class FComponentDescription;
+
+class UApplication {
+public:
+    UApplication() = default;
+    virtual ~UApplication() = default;
+
+    UApplication(const UApplication&) = delete;
+    UApplication& operator=(const UApplication&) = delete;
+
+    // The text that start-up shows in the start-up window: until that window
+    // exists the text is only kept (getStartupStatus).
+    virtual void showStartupStatus(const char16* text) { startupStatus = text ? text : u""; }
+    // Told of every description the component registry adds; nothing here.
+    virtual void componentAdded(FComponentDescription* /*description*/) {}
+
+    // The last start-up status text.
+    const std::u16string& getStartupStatus() const { return startupStatus; }
+
+private:
+    std::u16string startupStatus;
+};
 
 namespace ApplicationGlobals {
 // Inline, so one pointer per process across the shared libraries.
@@ -22,6 +50,12 @@ inline UApplication* getApplication() {
 // Set by the application object when it is made (null when it goes).
 inline void setApplication(UApplication* application) {
     ApplicationGlobals::application = application;
+}
+
+// Shows the text as the start-up status when the application object exists.
+inline void showStartupStatus(const char16* text) {
+    if (UApplication* application = getApplication())
+        application->showStartupStatus(text);
 }
 
 }  // namespace Kestrovan

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "containers/cmstring.h"
+#include "gui/values/ustringlistmaker.h"
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
 #include "storage/fstream.h"
@@ -18,6 +19,13 @@ const char* const kMaxRecentKey = "Max Recent";
 bool sameText(const ConstString& stored, const char16* text) {
     return stored.compareFrom(0, ConstString(text ? text : u"")) == 0;
 }
+
+// The libraries below this one make their string lists through the maker.
+const bool makerInstalled = [] {
+    StringListMaker::install(
+        [](const char16* const* texts) { return new UStringListValue(texts); });
+    return true;
+}();
 
 }  // namespace
 

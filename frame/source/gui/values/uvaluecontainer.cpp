@@ -26,12 +26,6 @@ bool hasName(const char* name) {
     return name && *name;
 }
 
-// The defaults store texts only: numbers are kept as their decimal text.
-bool readDefaultNumber(FDefaults* group, const char* key, double& number) {
-    const char16* stored = group->getString16(key);
-    return stored && String(stored).readDoubleAt(&number, 0, false);
-}
-
 // Runs the operation on the value; false when there is none.
 template <class Operation>
 bool applyTo(UValue* value, Operation operation) {
@@ -323,17 +317,19 @@ UValue* UValueContainer::getProxyOf(int32 tag) {
 bool UValueContainer::storeValueToDefaults(UValue* value, FDefaults* group, const char* key) {
     if (!value || !group || !hasName(key))
         return false;
-    String text;
-    if (isString(value))
-        text.assignString(static_cast<UStringValue*>(value)->getString());
-    else if (isFloat(value))
-        text.format16(u"%.9g", static_cast<double>(static_cast<UFloatValue*>(value)->getFloat()));
-    else
-        text.format16(u"%d", value->getValue());
-    group->setText(key, text.chars16() ? text.chars16() : u"");
+    if (isString(value)) {
+        String text(static_cast<UStringValue*>(value)->getString());
+        group->setText(key, text.chars16() ? text.chars16() : u"");
+    } else if (isFloat(value)) {
+        group->setFloat(key, static_cast<double>(static_cast<UFloatValue*>(value)->getFloat()));
+    } else {
+        group->setInt(key, value->getValue());
+    }
     return true;
 }
 
+// Numbers that earlier runs kept as decimal text are read by the typed
+// getters too.
 bool UValueContainer::loadValueFromDefaults(UValue* value, FDefaults* group, const char* key) {
     if (!value || !group || !hasName(key))
         return false;
@@ -344,13 +340,17 @@ bool UValueContainer::loadValueFromDefaults(UValue* value, FDefaults* group, con
         static_cast<UStringValue*>(value)->setStringAndPerform(stored);
         return true;
     }
-    double number = 0.0;
-    if (!readDefaultNumber(group, key, number))
-        return false;
-    if (isFloat(value))
+    if (isFloat(value)) {
+        double number = 0.0;
+        if (!group->getFloat(key, &number))
+            return false;
         static_cast<UFloatValue*>(value)->setFloatAndPerform(static_cast<float>(number));
-    else
-        value->setValueAndPerform(truncateToInt32(number));
+        return true;
+    }
+    int32 number = 0;
+    if (!group->getInt(key, &number))
+        return false;
+    value->setValueAndPerform(number);
     return true;
 }
 
