@@ -73,6 +73,22 @@ TEST_F(PMidiInSocketSysex, ClosingTheEndpointDropsTheUnfinishedMessage) {
     EXPECT_TRUE(receiver.messages.empty());
 }
 
+TEST_F(PMidiInSocketSysex, CopyStartsWithoutTheUnfinishedMessage) {
+    feed(1.0, {0xF0, 0x11});
+    PMidiInSocket* copy = socket.clone();
+    SysexReceiver copyReceiver;
+    PMidiInput copyInput(nullptr, "copy in", nullptr, &copyReceiver, 0);
+    copy->connect(&copyInput);
+    uint8 rest[] = {0x12, 0xF7};
+    copy->receiveSysexBytes(2.0, rest, 2);
+    EXPECT_TRUE(copyReceiver.messages.empty());
+    copy->disconnectAll();
+    copy->dropReference();
+    feed(2.0, {0x13, 0xF7});
+    ASSERT_EQ(receiver.messages.size(), 1u);
+    EXPECT_EQ(receiver.messages[0], (std::vector<uint8>{0xF0, 0x11, 0x13, 0xF7}));
+}
+
 TEST(PMidiInSocketEndpoint, EndpointFollowsTheFirstAndLastConnectionOfAnOpenSocket) {
     PMidiInSocket socket(nullptr, "source");
     PMidiInput a;
