@@ -1,10 +1,17 @@
 #include "gui/skins/fcompiledskin.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
 
+#include <memory>
 #include <string>
 
+#include "gui/core/uscheme.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/skins/ftagnode.h"
+#include "gui/skins/uidescription.h"
+#include "skinsupport.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "support/nativepaths.h"
@@ -128,6 +135,152 @@ TEST(CompiledSkin, DamagedOrOversizedRecordsAreRefused) {
     }
     EXPECT_EQ(CompiledSkin::pixelBlockSize(32768, 2048), int64(256) << 20);
     EXPECT_EQ(CompiledSkin::pixelBlockSize(32768, 2049), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A description with a header entry, a resource, a scheme entry and a
+// template with a child.
+UIDescription* fullDescription() {
+    auto* description = new UIDescription;
+    auto* info = new FTagNode(FTagNode::kInfo, "Skin-Name");
+    info->value.assignText8("Blue");
+    description->getHeaderNode()->addChild(info);
+    description->getResourcesNode()->addChild(new FTagNode(FTagNode::kBitmap, "knob"));
+    description->getSchemeNode()->addChild(new FTagNode(FTagNode::kColor, "back"));
+    auto* main = new FTagNode(FTagNode::kTemplate, "main");
+    main->addChild(new FTagNode(FTagNode::kUnknown, "inner"));
+    description->getTemplatesNode()->addChild(main);
+    return description;
+}
+
+void setTime(const std::string& path, time_t when) {
+    struct utimbuf times {
+        when, when
+    };
+    utime(path.c_str(), &times);
+}
+
+class CompiledSkinFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.folder.makeFolder("App.app/Contents/Compiled Skins"));
+        ASSERT_TRUE(world.folder.write("skin.xml", SkinWorld::skinXml("Blue", "")));
+        skin = nativePath(world.folder / "skin.xml");
+    }
+    std::string cacheFile() {
+        Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*skin));
+        return posixOf(cache.get());
+    }
+
+    SkinWorld world;
+    PathPtr skin;
+};
+
+TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) {
+    world.translator.code = "";
+    UIDescription description;
+    FMemoryStream stream;
+    CompiledSkin::Context context;
+    context.stream = &stream;
+    ASSERT_TRUE(CompiledSkin::writeCompiledSkin(context, &description));
+    EXPECT_EQ(bytesOf(stream),
+              be32(0x43444955) + be32(0x100A) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
+    world.translator.code = "de";
+    FMemoryStream german;
+    context.stream = &german;
+    CompiledSkin::writeCompiledSkin(context, &description);
+    EXPECT_EQ(bytesOf(german).substr(8, 7), be32(3) + std::string("de\0", 3));
+}
+
+TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
+    int32 schemeLoads = 0;
+    static int32* counter;
+    counter = &schemeLoads;
+    UScheme::loadHook = [](FTagNode*) { (*counter)++; };
+    std::unique_ptr<UIDescription> written(fullDescription());
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
+    UScheme::loadHook = nullptr;
+    ASSERT_NE(read, nullptr);
+    String name;
+    EXPECT_TRUE(read->getHeaderInfo("Skin-Name", name));
+    EXPECT_EQ(text8(name), "Blue");
+    EXPECT_EQ(read->getResourcesNode()->getChildCount(), 1);
+    EXPECT_TRUE(read->hasSchemeEntries());
+    EXPECT_EQ(schemeLoads, 1);
+    ASSERT_EQ(read->getTemplatesNode()->getChildCount(), 1);
+    EXPECT_EQ(text8(read->getTemplatesNode()->getChild(0)->getChild(0)->name), "inner");
+    std::unique_ptr<UIDescription> header(CompiledSkin::loadCompiledSkin(*skin, true));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->getRoot()->getChildCount(), 1);
+}
+
+TEST_F(CompiledSkinFiles, CachesAreRefusedWhenTheyNoLongerFit) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    auto* include = new FTagNode(FTagNode::kInclude, "more.xml");
+    written->getHeaderNode()->addChild(include);
+    ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
+    setTime(world.folder / "more.xml", 1700000000);
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    setTime(world.folder / "skin.xml", 1700000000);
+    setTime(cacheFile(), 1700001000);
+    std::unique_ptr<UIDescription> fits(CompiledSkin::loadCompiledSkin(*skin, false));
+    EXPECT_NE(fits, nullptr);
+
+    world.translator.code = "fr";
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+    world.translator.code = "de";
+
+    setTime(world.folder / "more.xml", 1700002000);
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+    setTime(world.folder / "more.xml", 1700000000);
+
+    setTime(world.folder / "skin.xml", 1700002000);
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+}
+
+TEST_F(CompiledSkinFiles, ANewerIncludeDoesNotMatterForAPackage) {
+    ASSERT_TRUE(world.folder.write("skin.krf", "package"));
+    PathPtr package = nativePath(world.folder / "skin.krf");
+    std::unique_ptr<UIDescription> written(fullDescription());
+    written->getHeaderNode()->addChild(new FTagNode(FTagNode::kInclude, "more.xml"));
+    ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *package));
+    Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*package));
+    setTime(world.folder / "skin.krf", 1700000000);
+    setTime(posixOf(cache.get()), 1700001000);
+    setTime(world.folder / "more.xml", 1700002000);
+    std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*package, false));
+    EXPECT_NE(read, nullptr);
+}
+
+TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
+    auto node = [](int32 tag, int32 children) {
+        return be32(0x45444F4E) + be32(uint32(tag)) + be32(0) + be32(0) + be32(0) +
+               be32(uint32(children));
+    };
+    std::string bytes = node(FTagNode::kTemplate, 3) + node(FTagNode::kUnknown, 0) +
+                        be32(0x12345678) + node(FTagNode::kUnknown, 0);
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    stream.rewind();
+    CompiledSkin::Context context;
+    context.stream = &stream;
+    EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
+    // An id without a create function, and nesting beyond the limit.
+    std::string unknownTag = node(16, 0);
+    std::string deep;
+    for (int32 i = 0; i <= CompiledSkin::kMaxNodeDepth; i++) deep += node(0, 1);
+    for (const std::string& refused : {unknownTag, deep}) {
+        FMemoryStream input;
+        input.writeRaw(refused.data(), static_cast<int64>(refused.size()));
+        input.rewind();
+        context.stream = &input;
+        EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
+    }
 }
 
 }  // namespace
