@@ -153,16 +153,17 @@ bool FSkinManager::isSkinLocation(FNPath* item) {
 bool FSkinManager::validatePack(FSkinPack* pack, bool showErrors) {
     if (!pack || !pack->getPath() || !pack->getPath()->isOfClass(FNPath::kClassName, true))
         return false;
-    FPath descriptionPath;
+    FPath* descriptionPath = nullptr;
     FFileSystem* system = UGuiDescription::openSkin(*pack->getPath(), descriptionPath);
     if (!system)
         return false;
-    FStream* stream = system->openRead(&descriptionPath, FFileSystem::kCopyReadMode, nullptr);
+    FStream* stream = system->openRead(descriptionPath, FFileSystem::kCopyReadMode, nullptr);
     if (!stream) {
+        descriptionPath->dropReference();
         system->dropReference();
         return false;
     }
-    auto* parser = new UIParser(stream, &descriptionPath);
+    auto* parser = new UIParser(stream, descriptionPath);
     parser->setSectionMask(UIParser::kHeaderSection);
     bool parsed = parser->parse();
     UIDescription* description = parsed ? parser->takeDescription() : nullptr;
@@ -182,7 +183,7 @@ bool FSkinManager::validatePack(FSkinPack* pack, bool showErrors) {
     system->closeStream(stream);
     bool valid = false;
     if (description) {
-        description->setResourceLocation(system, descriptionPath);
+        description->setResourceLocation(system, *descriptionPath);
         String application;
         valid = !description->getHeaderInfo("Application", application) ||
                 containsIgnoringCase(application, FNPath::getApplicationName());
@@ -196,6 +197,7 @@ bool FSkinManager::validatePack(FSkinPack* pack, bool showErrors) {
             alert(text);
         }
     }
+    descriptionPath->dropReference();
     system->dropReference();
     return valid;
 }

@@ -211,7 +211,7 @@ void UIParser::getErrorText(String& out) const {
 
 // --- UGuiDescription ------------------------------------------------------------
 
-FFileSystem* UGuiDescription::openSkin(const FPath& skinPath, FPath& descriptionPath) {
+FFileSystem* UGuiDescription::openSkin(const FPath& skinPath, FPath*& descriptionPath) {
     FPath copy(skinPath);
     if (copy.getFileType().matches(FResourceArchive::getFileType())) {
         auto* archive = new FResourceArchive(skinPath);
@@ -219,10 +219,10 @@ FFileSystem* UGuiDescription::openSkin(const FPath& skinPath, FPath& description
             archive->dropReference();
             return nullptr;
         }
-        descriptionPath = FPath(ConstString(u"skin.xml"), ConstString(u"/"), FPath::kFile);
+        descriptionPath = new FPath(ConstString(u"skin.xml"), ConstString(u"/"), FPath::kFile);
         return archive;
     }
-    descriptionPath = skinPath;
+    descriptionPath = static_cast<FPath*>(skinPath.clone());
     FNFileSystem* native = FNFileSystem::instance();
     native->addReference();
     return native;

@@ -107,9 +107,9 @@ class UGuiDescription {
 public:
     // The file system to read the skin from (one reference for the caller):
     // the native one for an XML file, an opened FResourceArchive for a skin
-    // package; descriptionPath names the description in it. Null when the
-    // skin cannot be opened.
-    static FFileSystem* openSkin(const FPath& skinPath, FPath& descriptionPath);
+    // package; descriptionPath (a new path for the caller) names the
+    // description in it. Null, with no path, when the skin cannot be opened.
+    static FFileSystem* openSkin(const FPath& skinPath, FPath*& descriptionPath);
 };
 
 }  // namespace Kestrovan
