@@ -9,6 +9,7 @@
 #include "gui/core/ualert.h"
 #include "gui/menus/uprogresshook.h"
 #include "storage/fcompressionstream.h"
+#include "storage/fencryptionkey.h"
 #include "storage/ffiletype.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnfilesystem.h"
@@ -81,6 +82,25 @@ public:
     int32 getValue() const override { return value; }
     void setMax(int32 v) override { max = v; }
     int32 value = 0, max = -1, calls = 0, cancelAfter = 1 << 30;
+};
+
+// An engine that "enciphers": it transforms every entry and holds a key,
+// which the tests can watch.
+class KeyedEngine : public ZlibEngine {
+public:
+    KeyedEngine() : ZlibEngine(kEnciphers) {}
+    bool setKey(const FEncryptionKey& given) override {
+        key.assign(given);
+        lastSet = std::string(reinterpret_cast<const char*>(given.getBytes()),
+                              static_cast<size_t>(given.getLength()));
+        return true;
+    }
+    bool getKey(FEncryptionKey& out) const override {
+        out.assign(key);
+        return true;
+    }
+    FEncryptionKey key;
+    inline static std::string lastSet;
 };
 
 class FResourceArchiveTest : public ::testing::Test {
@@ -444,6 +464,28 @@ TEST_F(FResourceArchiveTest, RewritingWithTheEngineFlagCompressesTheMembers) {
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(readMember(reread, u"/t"), text);
     reread->dropReference();
+}
+
+TEST_F(FResourceArchiveTest, AnEncipheringEnginesKeyGoesToTheRewrittenArchive) {
+    registry.engines = {[] { return new KeyedEngine; }};
+    registry.byID = nullptr;
+    // Tiny data: an enciphering engine takes every entry without a sample.
+    ASSERT_TRUE(folder.write("in/a", "ab"));
+    build(FResourceArchive::kUseEngine, &ZlibEngine::kClassID);
+    FResourceArchive* archive = opened("out.krf");
+    ASSERT_NE(archive, nullptr);
+    FPath path(ConstString(u"/a"), FPath::kFile);
+    EXPECT_NE(static_cast<FResourceEntry*>(archive->findNode(path))->getEntryFlags() &
+                  FResourceEntry::kCompressed,
+              0);
+    FEncryptionKey secret("k3y", -1);
+    archive->getCompressionEngine()->setKey(secret);
+    KeyedEngine::lastSet.clear();
+    PathPtr copy = nativePath(folder / "copy.krf");
+    EXPECT_TRUE(archive->rewrite(copy.get(), 0, nullptr));
+    EXPECT_EQ(KeyedEngine::lastSet, "k3y");
+    EXPECT_EQ(readMember(archive, u"/a"), "ab");
+    archive->dropReference();
 }
 
 TEST_F(FResourceArchiveTest, ReplacingAMemberMovesWhatFollowsIt) {
