@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/onetimeprocedure.h"
 #include "gui/core/ualert.h"
 #include "gui/menus/uprogresshook.h"
 #include "storage/fcompressionstream.h"
@@ -359,6 +360,18 @@ TEST_F(FResourceArchiveTest, TheDetectorAndTheVirtualFileSystemKnowTheType) {
     EXPECT_EQ(FFileType::detectFromStream(stream), &FResourceArchive::getFileType());
     FNFileSystem::instance()->closeStream(stream);
     EXPECT_EQ(FResourceArchive::getFileType().getExtension(), FString(u"krf"));
+}
+
+TEST(FResourceArchiveStartUp, RegistersTheTypesOfArchivesAndKeysAtStartUp) {
+    // In a child process: the registration stays for the run.
+    EXPECT_EXIT(
+        {
+            OneTimeProcedure::initializeAll(0);
+            bool ok = FFileType::findByExtension(u"krf") == &FResourceArchive::getFileType() &&
+                      FFileType::findByExtension(u"key") == &FEncryptionKey::getFileType();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // --- Building -------------------------------------------------------------------
