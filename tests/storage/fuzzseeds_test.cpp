@@ -24,6 +24,10 @@
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
+#include "storage/fresourcearchive.h"
+#include "support/nativepaths.h"
+#include "support/temporaryfolder.h"
+#include "support/zlibengine.h"
 
 using namespace Kestrovan;
 
@@ -233,3 +237,33 @@ TEST(FuzzSeeds, TextSeedsAreWhatTheWritersWrite) {
 }
 
 }  // namespace
+
+// Resource archives as the archive writes them: a folder tree of plain
+// members, and one member packed by the test engine (version 3).
+TEST(FuzzSeeds, ResourceArchiveSeedsOpen) {
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid() && folder.makeFolder("in") && folder.makeFolder("in/sub"));
+    ASSERT_TRUE(folder.write("in/a.txt", "first member") && folder.write("in/sub/b", "second"));
+    KestrovanTest::CompressionRegistry registry;
+    const struct {
+        const char* name;
+        int32 flags;
+    } seeds[] = {{"tree", FResourceArchive::kSubFolders}, {"packed", FResourceArchive::kUseEngine}};
+    for (const auto& seed : seeds) {
+        KestrovanTest::PathPtr out = KestrovanTest::nativePath(folder / seed.name);
+        KestrovanTest::PathPtr in = KestrovanTest::nativePath(folder / "in", FPath::kFolder);
+        auto* writer = new FResourceArchive(*out);
+        ASSERT_TRUE(writer->buildFromFolder(in.get(), seed.flags, nullptr, nullptr));
+        writer->close();
+        writer->dropReference();
+        Bytes bytes = bytesOf(folder.read(seed.name));
+        auto* stream = new FMemoryStream;
+        stream->writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+        auto* reader = new FResourceArchive(stream);
+        stream->dropReference();
+        EXPECT_TRUE(reader->open());
+        EXPECT_GT(reader->getRoot()->countMembers(true, true, nullptr), 0);
+        reader->dropReference();
+        keep("resourcearchive", seed.name, bytes);
+    }
+}

@@ -372,7 +372,8 @@ TEST(FXmlParser, RegistersTheXmlFileTypeAtStartUp) {
         {
             int32 before = FFileType::countRegisteredTypes();
             OneTimeProcedure::initializeAll(0);
-            bool ok = FFileType::countRegisteredTypes() == before + 1 &&
+            // Other formats register their types at the same level.
+            bool ok = FFileType::countRegisteredTypes() > before &&
                       FFileType::findByExtension(u"xml") != nullptr;
             std::exit(ok ? 0 : 1);
         },

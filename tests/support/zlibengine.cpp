@@ -23,7 +23,11 @@ public:
     }
     bool init(FStream* stream, double level) override {
         output = stream;
-        int zlevel = level < 0 ? Z_DEFAULT_COMPRESSION : static_cast<int>(level);
+        // Levels between 0 and 1 are a fraction of zlib's best (the archives
+        // ask for 0.5); others are zlib's own levels.
+        int zlevel = level < 0                ? Z_DEFAULT_COMPRESSION
+                     : level > 0 && level < 1 ? static_cast<int>(level * 9 + 0.5)
+                                              : static_cast<int>(level);
         started = deflateInit(&z, zlevel > 9 ? 9 : zlevel) == Z_OK;
         return started && output;
     }

@@ -10,6 +10,7 @@
 
 namespace Kestrovan {
 
+class FEncryptionKey;
 class FStream;
 
 // Compresses what it is given into its output stream.
@@ -46,12 +47,18 @@ public:
     static constexpr const char* kCategory = "Compression Engine";
     // The value of getFlags that marks the default engine.
     static constexpr int32 kDefaultEngine = 1;
+    // The flag of an engine that enciphers every entry.
+    static constexpr int32 kEnciphers = 2;
 
     // New objects for the caller, or null.
     virtual FCompressor* createCompressor() = 0;
     virtual FDecompressor* createDecompressor() = 0;
     virtual void getClassID(FUID& classID) const = 0;
+    // kEnciphers: the engine transforms every entry and holds a key.
     virtual int32 getFlags() const = 0;
+    // An enciphering engine's key; the others keep none (false).
+    virtual bool setKey(const FEncryptionKey& /*key*/) { return false; }
+    virtual bool getKey(FEncryptionKey& /*key*/) const { return false; }
 };
 
 }  // namespace Kestrovan

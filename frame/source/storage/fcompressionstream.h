@@ -51,6 +51,8 @@ public:
     bool openForReading(int64 expectedSize);
 
     FCompressionEngine* getEngine() const { return engine; }
+    // The stream the compressed data is read from or written to.
+    FStream* getTargetStream() const { return stream; }
     int64 getExpectedSize() const { return expectedSize; }
     // Whether the engine's class ID is the one given.
     bool isEngineClass(const FUID& classID) const;

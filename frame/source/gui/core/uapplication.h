@@ -16,6 +16,7 @@
 namespace Kestrovan {
 
 class FComponentDescription;
+class FNPath;
 
 class UApplication {
 public:
@@ -41,6 +42,9 @@ private:
 namespace ApplicationGlobals {
 // Inline, so one pointer per process across the shared libraries.
 inline UApplication* application = nullptr;
+// The application's skin loading (the skin's path, whether errors are
+// shown); true when the skin was loaded. Set by the application core.
+inline bool (*skinLoader)(FNPath* path, bool showErrors) = nullptr;
 }  // namespace ApplicationGlobals
 
 // The application object, or null before it exists.

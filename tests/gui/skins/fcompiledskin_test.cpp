@@ -1,0 +1,286 @@
+#include "gui/skins/fcompiledskin.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <memory>
+#include <string>
+
+#include "gui/core/uscheme.h"
+#include "gui/graphics/udibitmap.h"
+#include "gui/skins/ftagnode.h"
+#include "gui/skins/uidescription.h"
+#include "skinsupport.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnpath.h"
+#include "support/nativepaths.h"
+#include "support/zlibengine.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+std::string be32(uint32 v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string bytesOf(FMemoryStream& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.getData()),
+                       static_cast<size_t>(stream.getSize()));
+}
+
+UDIBitmap* patterned(int32 width, int32 height) {
+    auto* bitmap = new UDIBitmap(Point(width, height), 32);
+    for (int32 y = 0; y < height; y++)
+        for (int32 x = 0; x < bitmap->getRowBytes(); x++) bitmap->getRow(y)[x] = uint8(x / 8 + y);
+    return bitmap;
+}
+
+// The bitmap read back from the bytes; null when refused.
+UDIBitmap* readBack(const std::string& bytes) {
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    stream.rewind();
+    return CompiledSkin::readBitmap(&stream);
+}
+
+bool samePixels(UDIBitmap* a, UDIBitmap* b) {
+    return a->getWidth() == b->getWidth() && a->getHeight() == b->getHeight() &&
+           std::memcmp(a->getRow(0), b->getRow(0),
+                       size_t(a->getRowBytes()) * size_t(a->getHeight())) == 0;
+}
+
+TEST(CompiledSkin, TheCacheNameStartsWithTheFolderHash) {
+    EXPECT_EQ(CompiledSkin::hashFolderText("/a/"), 106187u);
+    FNPath skin(FString(u"/a/skin.xml"), FPath::kFile);
+    FNPath* cache = CompiledSkin::getCompiledSkinPath(skin);
+    EXPECT_EQ(text8(cache->getName()), "00019ECB_skin.xml.compiled");
+    cache->dropReference();
+    // Bytes above 127 count as negative.
+    EXPECT_EQ(CompiledSkin::hashFolderText("\xff"), uint32(-1 + 5000));
+}
+
+TEST(CompiledSkin, ARawBitmapRecordIsItsFieldsAndPixels) {
+    UDIBitmap* bitmap = patterned(3, 2);
+    FMemoryStream stream;
+    ASSERT_TRUE(CompiledSkin::writeBitmap(&stream, bitmap, 0.0));
+    std::string block(reinterpret_cast<const char*>(bitmap->getRow(0)), 128);
+    EXPECT_EQ(bytesOf(stream),
+              be32(3) + be32(2) + be32(32) + be32(128) + std::string(1, '\0') + block);
+    UDIBitmap* back = readBack(bytesOf(stream));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(samePixels(bitmap, back));
+    back->dropReference();
+    bitmap->dropReference();
+}
+
+TEST(CompiledSkin, ACompressedRecordCountsTheBytesAfterTheFlag) {
+    CompressionRegistry registry;
+    UDIBitmap* bitmap = patterned(100, 50);
+    FMemoryStream stream;
+    ASSERT_TRUE(CompiledSkin::writeBitmap(&stream, bitmap, 6.0));
+    stream.writeInt32(0x11223344);  // what follows the record
+    std::string bytes = bytesOf(stream);
+    EXPECT_EQ(bytes[16], 1);
+    uint32 size = uint32(uint8(bytes[12])) << 24 | uint32(uint8(bytes[13])) << 16 |
+                  uint32(uint8(bytes[14])) << 8 | uint8(bytes[15]);
+    EXPECT_EQ(bytes.size(), 17 + size + 4);
+    EXPECT_LT(size, 400u * 50u);
+
+    FMemoryStream input;
+    input.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    input.rewind();
+    UDIBitmap* back = CompiledSkin::readBitmap(&input);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(samePixels(bitmap, back));
+    int32 next = 0;
+    EXPECT_TRUE(input.readInt32(next));
+    EXPECT_EQ(next, 0x11223344);
+    back->dropReference();
+    bitmap->dropReference();
+}
+
+TEST(CompiledSkin, DamagedOrOversizedRecordsAreRefused) {
+    CompressionRegistry registry;
+    // A compressed block that inflates beyond the bitmap's pixels.
+    UDIBitmap* large = patterned(64, 64);
+    FMemoryStream packed;
+    ASSERT_TRUE(CompiledSkin::writeBitmap(&packed, large, 6.0));
+    large->dropReference();
+    std::string tooMuch = bytesOf(packed);
+    tooMuch.replace(0, 8, be32(1) + be32(1));
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"no width", be32(0) + be32(1) + be32(32) + be32(0) + std::string(1, '\0')},
+        {"negative height", be32(1) + be32(0xFFFFFFFF) + be32(32) + be32(0) + std::string(1, '\0')},
+        {"a block of 4 GB", be32(32768) + be32(32768) + be32(32) + be32(0) + std::string(1, '\0')},
+        {"a side beyond the limit",
+         be32(40000) + be32(1) + be32(32) + be32(0) + std::string(1, '\0')},
+        {"more raw bytes than pixels",
+         be32(1) + be32(1) + be32(32) + be32(65) + std::string(1, '\0') + std::string(65, 'x')},
+        {"fewer bytes than the size says",
+         be32(1) + be32(1) + be32(32) + be32(64) + std::string(1, '\0') + std::string(10, 'x')},
+        {"negative size", be32(1) + be32(1) + be32(32) + be32(0x80000000) + std::string(1, '\0')},
+        {"compressed beyond the pixels", tooMuch},
+        {"cut short", be32(1) + be32(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readBack(c.bytes), nullptr);
+    }
+    EXPECT_EQ(CompiledSkin::pixelBlockSize(32768, 2048), int64(256) << 20);
+    EXPECT_EQ(CompiledSkin::pixelBlockSize(32768, 2049), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A description with a header entry, a resource, a scheme entry and a
+// template with a child.
+UIDescription* fullDescription() {
+    auto* description = new UIDescription;
+    auto* info = new FTagNode(FTagNode::kInfo, "Skin-Name");
+    info->value.assignText8("Blue");
+    description->getHeaderNode()->addChild(info);
+    description->getResourcesNode()->addChild(new FTagNode(FTagNode::kBitmap, "knob"));
+    description->getSchemeNode()->addChild(new FTagNode(FTagNode::kColor, "back"));
+    auto* main = new FTagNode(FTagNode::kTemplate, "main");
+    main->addChild(new FTagNode(FTagNode::kUnknown, "inner"));
+    description->getTemplatesNode()->addChild(main);
+    return description;
+}
+
+void setTime(const std::string& path, time_t when) {
+    struct utimbuf times {
+        when, when
+    };
+    utime(path.c_str(), &times);
+}
+
+class CompiledSkinFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.folder.makeFolder("App.app/Contents/Compiled Skins"));
+        ASSERT_TRUE(world.folder.write("skin.xml", SkinWorld::skinXml("Blue", "")));
+        skin = nativePath(world.folder / "skin.xml");
+    }
+    std::string cacheFile() {
+        Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*skin));
+        return posixOf(cache.get());
+    }
+
+    SkinWorld world;
+    PathPtr skin;
+};
+
+TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) {
+    world.translator.code = "";
+    UIDescription description;
+    FMemoryStream stream;
+    CompiledSkin::Context context;
+    context.stream = &stream;
+    ASSERT_TRUE(CompiledSkin::writeCompiledSkin(context, &description));
+    EXPECT_EQ(bytesOf(stream),
+              be32(0x43444955) + be32(0x100A) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
+    world.translator.code = "de";
+    FMemoryStream german;
+    context.stream = &german;
+    CompiledSkin::writeCompiledSkin(context, &description);
+    EXPECT_EQ(bytesOf(german).substr(8, 7), be32(3) + std::string("de\0", 3));
+}
+
+TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
+    int32 schemeLoads = 0;
+    static int32* counter;
+    counter = &schemeLoads;
+    UScheme::loadHook = [](FTagNode*) { (*counter)++; };
+    std::unique_ptr<UIDescription> written(fullDescription());
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
+    UScheme::loadHook = nullptr;
+    ASSERT_NE(read, nullptr);
+    String name;
+    EXPECT_TRUE(read->getHeaderInfo("Skin-Name", name));
+    EXPECT_EQ(text8(name), "Blue");
+    EXPECT_EQ(read->getResourcesNode()->getChildCount(), 1);
+    EXPECT_TRUE(read->hasSchemeEntries());
+    EXPECT_EQ(schemeLoads, 1);
+    ASSERT_EQ(read->getTemplatesNode()->getChildCount(), 1);
+    EXPECT_EQ(text8(read->getTemplatesNode()->getChild(0)->getChild(0)->name), "inner");
+    std::unique_ptr<UIDescription> header(CompiledSkin::loadCompiledSkin(*skin, true));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->getRoot()->getChildCount(), 1);
+}
+
+TEST_F(CompiledSkinFiles, CachesAreRefusedWhenTheyNoLongerFit) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    auto* include = new FTagNode(FTagNode::kInclude, "more.xml");
+    written->getHeaderNode()->addChild(include);
+    ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
+    setTime(world.folder / "more.xml", 1700000000);
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    setTime(world.folder / "skin.xml", 1700000000);
+    setTime(cacheFile(), 1700001000);
+    std::unique_ptr<UIDescription> fits(CompiledSkin::loadCompiledSkin(*skin, false));
+    EXPECT_NE(fits, nullptr);
+
+    world.translator.code = "fr";
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+    world.translator.code = "de";
+
+    setTime(world.folder / "more.xml", 1700002000);
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+    setTime(world.folder / "more.xml", 1700000000);
+
+    setTime(world.folder / "skin.xml", 1700002000);
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+}
+
+TEST_F(CompiledSkinFiles, ANewerIncludeDoesNotMatterForAPackage) {
+    ASSERT_TRUE(world.folder.write("skin.krf", "package"));
+    PathPtr package = nativePath(world.folder / "skin.krf");
+    std::unique_ptr<UIDescription> written(fullDescription());
+    written->getHeaderNode()->addChild(new FTagNode(FTagNode::kInclude, "more.xml"));
+    ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *package));
+    Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*package));
+    setTime(world.folder / "skin.krf", 1700000000);
+    setTime(posixOf(cache.get()), 1700001000);
+    setTime(world.folder / "more.xml", 1700002000);
+    std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*package, false));
+    EXPECT_NE(read, nullptr);
+}
+
+TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
+    auto node = [](int32 tag, int32 children) {
+        return be32(0x45444F4E) + be32(uint32(tag)) + be32(0) + be32(0) + be32(0) +
+               be32(uint32(children));
+    };
+    std::string bytes = node(FTagNode::kTemplate, 3) + node(FTagNode::kUnknown, 0) +
+                        be32(0x12345678) + node(FTagNode::kUnknown, 0);
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    stream.rewind();
+    CompiledSkin::Context context;
+    context.stream = &stream;
+    EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
+    // An id without a create function, and nesting beyond the limit.
+    std::string unknownTag = node(16, 0);
+    std::string deep;
+    for (int32 i = 0; i <= CompiledSkin::kMaxNodeDepth; i++) deep += node(0, 1);
+    for (const std::string& refused : {unknownTag, deep}) {
+        FMemoryStream input;
+        input.writeRaw(refused.data(), static_cast<int64>(refused.size()));
+        input.rewind();
+        context.stream = &input;
+        EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "gui/skins/fskinmanager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "components/fmessage.h"
+#include "components/fmessenger.h"
+#include "gui/core/ualert.h"
+#include "gui/menus/umenu.h"
+#include "gui/values/ustringvalue.h"
+#include "skinsupport.h"
+#include "storage/fresourcearchive.h"
+#include "support/nativepaths.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+std::vector<std::string> gAlerts;
+
+int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+    String copy;
+    copy.assignText16(text);
+    gAlerts.push_back(text8(copy));
+    return 1;
+}
+
+std::vector<FNPath*> gLoaded;
+
+bool recordLoad(FNPath* path, bool) {
+    gLoaded.push_back(path);
+    return true;
+}
+
+class FSkinManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.folder.isValid());
+        FNPath::setApplicationName("Pulsarbrick Firmware Uploader");
+        gAlerts.clear();
+        gLoaded.clear();
+        AlertGlobals::presenter = &recordAlert;
+        ApplicationGlobals::skinLoader = &recordLoad;
+        manager = new FSkinManager;
+        FSkinManager::setInstance(manager);
+    }
+    void TearDown() override {
+        manager->dropReference();
+        AlertGlobals::presenter = nullptr;
+        ApplicationGlobals::skinLoader = nullptr;
+        FNPath::setApplicationName(FNPath::kDefaultApplicationName);
+    }
+
+    // Writes the skin file below the application's "Skins" folder.
+    void skin(const std::string& relative, const std::string& xml) {
+        world.folder.makeFolder("App.app/Contents/Skins");
+        ASSERT_TRUE(world.folder.write("App.app/Contents/Skins/" + relative, xml));
+    }
+
+    std::vector<std::string> titles() {
+        std::vector<std::string> out;
+        for (int32 i = 0; i < manager->countSkins(); i++) {
+            String title;
+            manager->getSkin(i)->getTitle(title);
+            out.push_back(text8(title));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    SkinWorld world;
+    FSkinManager* manager = nullptr;
+};
+
+TEST_F(FSkinManagerTest, ScanListsTheSkinsMeantForThisApplication) {
+    world.folder.makeFolder("App.app/Contents/Skins");
+    world.folder.makeFolder("App.app/Contents/Skins/Blue");
+    skin("Blue/skin.xml", SkinWorld::skinXml("Blue", ""));
+    skin("Red.xml", SkinWorld::skinXml("Red", "the PULSARBRICK FIRMWARE UPLOADER, 2.0"));
+    skin("Other.xml", SkinWorld::skinXml("Other", "Another Program"));
+    skin("Broken.xml", "<notaskin/>");
+    skin("notes.txt", "text");
+    EXPECT_EQ(manager->scanSkins(FString(u"Red")), 2);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Blue - skin.xml", "Red - Red.xml"}));
+    EXPECT_EQ(text8(manager->getDefaultSkinPath().getName()), "Red.xml");
+    EXPECT_TRUE(gAlerts.empty());
+    // Found again: listed once.
+    EXPECT_EQ(manager->scanSkins(FString(u"Red")), 2);
+}
+
+TEST_F(FSkinManagerTest, ValidatingForTheUserExplainsWhatIsWrong) {
+    skin("Other.xml", SkinWorld::skinXml("Other", "Another Program"));
+    skin("Broken.xml", "<notaskin/>");
+    PathPtr other = nativePath(world.folder / "App.app/Contents/Skins/Other.xml");
+    PathPtr broken = nativePath(world.folder / "App.app/Contents/Skins/Broken.xml");
+    EXPECT_FALSE(manager->validateSkin(other.get(), true));
+    EXPECT_FALSE(manager->validateSkin(broken.get(), true));
+    ASSERT_EQ(gAlerts.size(), 2u);
+    EXPECT_EQ(gAlerts[0], "'Other.xml' is no valid skin file for this application!");
+    EXPECT_EQ(gAlerts[1].rfind("Skin validation failed: ", 0), 0u);
+    EXPECT_NE(gAlerts[1].find("\nLine "), std::string::npos);
+}
+
+TEST_F(FSkinManagerTest, WithoutSkinsThePackageInResourcesIsTheDefault) {
+    world.folder.makeFolder("App.app/Contents/Skins");
+    world.folder.makeFolder("App.app/Contents/Resources");
+    world.folder.makeFolder("pack");
+    ASSERT_TRUE(world.folder.write("pack/skin.xml", SkinWorld::skinXml("Packed", "")));
+    PathPtr archivePath = nativePath(world.folder / "App.app/Contents/Resources/skin.krf");
+    PathPtr source = nativePath(world.folder / "pack", FPath::kFolder);
+    auto* archive = new FResourceArchive(*archivePath);
+    ASSERT_TRUE(archive->buildFromFolder(source.get(), 0, nullptr, nullptr));
+    archive->close();
+    archive->dropReference();
+
+    EXPECT_EQ(manager->scanSkins(FString(u"none")), 1);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Packed - skin.krf"});
+    EXPECT_EQ(text8(manager->getDefaultSkinPath().getName()), "skin.krf");
+}
+
+TEST_F(FSkinManagerTest, LinksInTheSkinsFolderAreNotFollowed) {
+    world.folder.makeFolder("elsewhere");
+    ASSERT_TRUE(world.folder.write("elsewhere/skin.xml", SkinWorld::skinXml("Far", "")));
+    world.folder.makeFolder("App.app/Contents/Skins");
+    ASSERT_EQ(symlink((world.folder / "elsewhere").c_str(),
+                      (world.folder / "App.app/Contents/Skins/Far").c_str()),
+              0);
+    EXPECT_EQ(manager->scanSkins(FString(u"Far")), 0);
+}
+
+TEST_F(FSkinManagerTest, TheUsersOwnSkinsFolderIsTheLastPlaceLookedIn) {
+    world.folder.makeFolder("prefs/Skins");
+    ASSERT_TRUE(world.folder.write("prefs/Skins/Mine.xml", SkinWorld::skinXml("Mine", "")));
+    EXPECT_EQ(manager->scanSkins(FString(u"Mine")), 1);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Mine - Mine.xml"});
+}
+
+TEST_F(FSkinManagerTest, AddingMakesTheSkinCurrentAndTheMenuChecksIt) {
+    skin("A.xml", SkinWorld::skinXml("A", ""));
+    skin("B.xml", SkinWorld::skinXml("B", ""));
+    skin("C.xml", SkinWorld::skinXml("C", ""));
+    ASSERT_EQ(manager->scanSkins(FString(u"A")), 3);
+    FSkinPack* third = manager->getSkin(2);
+    manager->addSkin(third->getPath(), nullptr);
+    EXPECT_EQ(manager->getCurrentSkin(), third);
+    EXPECT_EQ(manager->countSkins(), 3);
+    EXPECT_EQ(manager->getSkin(3), nullptr);
+    EXPECT_EQ(manager->getSkin(-1), nullptr);
+
+    UStringListValue* value = manager->createSkinListValue();
+    EXPECT_EQ(value->getCount(), 3);
+    EXPECT_EQ(value->getValue(), 2);
+    value->dropReference();
+    UMenu* menu = FSkinManager::createSkinMenu(manager);
+    ASSERT_EQ(menu->countItems(), 3);
+    EXPECT_EQ(text8(menu->getTitle()), "Skins");
+    EXPECT_TRUE(menu->getItem(2).checked);
+    EXPECT_FALSE(menu->getItem(0).checked);
+    EXPECT_EQ(menu->getItem(1).tag, 1);
+    menu->dropReference();
+}
+
+TEST_F(FSkinManagerTest, SelectingAnEntryPostsLoadSkinForItsSkin) {
+    skin("A.xml", SkinWorld::skinXml("A", ""));
+    skin("B.xml", SkinWorld::skinXml("B", ""));
+    skin("C.xml", SkinWorld::skinXml("C", ""));
+    ASSERT_EQ(manager->scanSkins(FString(u"A")), 3);
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+
+    for (int64 tag : {int64(7), int64(-1)}) {
+        FMessage select("MenuSelect");
+        select.setInt("Tag", tag);
+        EXPECT_EQ(manager->handleMessage(select), 1);
+        EXPECT_FALSE(messenger->hasPosted(manager, "loadSkin"));
+    }
+    FMessage select("MenuSelect");
+    select.setInt("Tag", 2);
+    EXPECT_EQ(manager->handleMessage(select), 1);
+    EXPECT_TRUE(messenger->hasPosted(manager, "loadSkin"));
+    messenger->cancelPosted(manager);
+
+    FMessage load("loadSkin");
+    load.setObject("path", manager->getSkin(2)->getPath(), FMessage::kBorrow);
+    EXPECT_EQ(manager->handleMessage(load), 0);
+    ASSERT_EQ(gLoaded.size(), 1u);
+    EXPECT_TRUE(gLoaded[0]->isEqual(manager->getSkin(2)->getPath()));
+}
+
+}  // namespace
