@@ -9,31 +9,17 @@
 #include "components/fpresetpointer.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
+#include "presethelpers.h"
 #include "storage/fattributes.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;
+using KestrovanTest::nameAt;
+using KestrovanTest::settings;
+using KestrovanTest::valueOf;
 
 namespace {
-
-// A settings tree of one value, as components store in presets.
-FAttributes* settings(int64 value) {
-    auto* tree = new FAttributes;
-    tree->setInt64("Value", value);
-    return tree;
-}
-
-int64 valueOf(CmObject* object) {
-    if (!object || !object->isOfClass(FAttributes::kClassName, true))
-        return -1;
-    return static_cast<FAttributes*>(object)->getIntValue("Value");
-}
-
-std::u16string nameAt(FPresetList& list, int32 index) {
-    const char16* name = list.getPresetName(index);
-    return name ? std::u16string(name) : u"<null>";
-}
 
 // Writes the object with an object archive and reads it back.
 template <class T>

@@ -11,6 +11,7 @@
 #include "components/fmessenger.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/iptr.h"
+#include "presethelpers.h"
 #include "storage/fattributes.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnewarchive.h"
@@ -19,25 +20,11 @@
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
+using KestrovanTest::nameAt;
+using KestrovanTest::settings;
+using KestrovanTest::valueOf;
 
 namespace {
-
-FAttributes* settings(int64 value) {
-    auto* tree = new FAttributes;
-    tree->setInt64("Value", value);
-    return tree;
-}
-
-int64 valueOf(CmObject* object) {
-    if (!object || !object->isOfClass(FAttributes::kClassName, true))
-        return -1;
-    return static_cast<FAttributes*>(object)->getIntValue("Value");
-}
-
-std::u16string nameAt(FPresetList& list, int32 index) {
-    const char16* name = list.getPresetName(index);
-    return name ? std::u16string(name) : u"<null>";
-}
 
 // The global pool, emptied before and after each test, with the standard
 // folders in a fresh temporary folder.
