@@ -94,6 +94,22 @@ TEST_F(FPresetPoolTest, AFolderListWritesReadsRenamesAndRemovesFiles) {
     EXPECT_EQ(0, pool->getFileLists().getCount());
 }
 
+TEST_F(FPresetPoolTest, ACopyClonesPoolListsAndSharesFolderLists) {
+    pool->findOrCreateList(u"Synth", false)->addPreset(settings(1), u"P", true, -1);
+    FPresetList* folderList = pool->getPresetList(u"Sets", 2, nullptr);
+    {
+        Held<FPresetPool> copy(pool->clone());
+        EXPECT_NE(pool->findList(ConstString(u"Synth")), copy->findList(ConstString(u"Synth")));
+        ASSERT_EQ(1, copy->getFileLists().getCount());
+        EXPECT_EQ(folderList, copy->getFileLists().at(0));
+        EXPECT_EQ(2, folderList->getReferenceCount());
+    }
+    EXPECT_EQ(1, folderList->getReferenceCount());
+    ASSERT_EQ(1, pool->getFileLists().getCount());
+    folderList->release();
+    EXPECT_EQ(0, pool->getFileLists().getCount());
+}
+
 TEST_F(FPresetPoolTest, AScanTakesPresetFilesAndSubFoldersOnly) {
     ASSERT_TRUE(std::filesystem::create_directories(temporary / "base/Presets/Kits/Drums"));
     ASSERT_TRUE(temporary.makeFolder("outside"));

@@ -67,6 +67,7 @@ public:
     bool isScanned() const { return scanned; }
     // The pool that handed the list out; release takes it off there.
     void setOwner(FPresetPool* pool) { owner = pool; }
+    FPresetPool* getOwner() const { return owner; }
 
     // Reads the folder once.
     void scan();

@@ -91,12 +91,19 @@ FPresetPool::FPresetPool() : oldFilePending(false) {
 
 FPresetPool::FPresetPool(const FPresetPool& other) : CmObject(), oldFilePending(false) {
     lists.copyFrom(other.lists);
-    fileLists.copyFrom(other.fileLists);
+    // The folder lists are shared; the copy holds a reference on each, so
+    // that none goes while it still lists it.
+    fileLists.setOwnership(CmContainer::kShares);
+    forEachElement(other.fileLists, [this](CmObject* list) { fileLists.add(list); });
 }
 
 FPresetPool::~FPresetPool() {
-    forEachElement(fileLists,
-                   [](CmObject* list) { static_cast<FFilePresetList*>(list)->setOwner(nullptr); });
+    // A copy shares the folder lists of its original, which stay its own.
+    forEachElement(fileLists, [this](CmObject* element) {
+        auto* list = static_cast<FFilePresetList*>(element);
+        if (list->getOwner() == this)
+            list->setOwner(nullptr);
+    });
     fileLists.removeAll();
     lists.removeAll();
     if (isGlobal()) {
