@@ -326,7 +326,10 @@ TEST_F(FPresetPoolTest, TheApplicationsPresetsAreCopiedOnce) {
     ASSERT_TRUE(temporary.makeFolder("app/Presets/Kits"));
     ASSERT_TRUE(temporary.write("app/Presets/Kits/k.xml", "x"));
 
+    static int calls = 0;
+    pool->addLoadCallback([] { calls++; });
     EXPECT_TRUE(FPresetPool::runLoadProcedure());
+    EXPECT_EQ(1, calls) << "the load callbacks run after loading";
     EXPECT_TRUE(temporary.exists(presets("RAMPresets.xml")));
     EXPECT_TRUE(temporary.exists(presets("Kits/k.xml")));
     ASSERT_NE(nullptr, pool->findList(ConstString(u"Factory")));
