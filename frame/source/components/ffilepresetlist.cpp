@@ -1,0 +1,368 @@
+#include "components/ffilepresetlist.h"
+
+#include <memory>
+#include <string>
+
+#include "components/fpresetpool.h"
+#include "containers/iptr.h"
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
+#include "storage/ffilesystem.h"
+#include "storage/ffiletype.h"
+#include "storage/fnfileiterator.h"
+#include "storage/fnpath.h"
+#include "storage/fsafesave.h"
+#include "storage/fstream.h"
+#include "storage/fxmlarchive.h"
+
+namespace Kestrovan {
+
+MetaClass FFilePresetList::metaClass("FFilePresetList", &FFilePresetList::create, nullptr,
+                                     &FPresetList::metaClass);
+
+namespace {
+
+constexpr const char* kCanModifyKey = "Can Modify";
+constexpr const char* kPresetKey = "Preset";
+constexpr const char* kElementSuffix = "Preset";
+// The suffix of the temporary file a write goes to first.
+constexpr const char16* kSavingSuffix = u".saving";
+constexpr int32 kCreateForWriting = 2;
+constexpr int32 kOpenForReading = 0;
+
+const FFileType& gPresetFileType = PresetFiles::getPresetFileType();
+const FFileType& gListFileType = PresetFiles::getListFileType();
+
+FFileType& registered(FFileType& type) {
+    FFileType::registerType(&type);
+    return type;
+}
+
+// Whether the name ends with "." and the extension (any case).
+bool hasExtension(const String& name, const String& extension) {
+    int32 at = name.length() - extension.length();
+    return !extension.isEmpty() && at > 1 && name.charAt16(at - 1) == u'.' &&
+           name.compareFrom(at, extension, -1, true) == 0;
+}
+
+// The text as 8-bit UTF-8, for element names.
+std::string utf8Of(const ConstString& text) {
+    String copy(text);
+    if (copy.isWideText())
+        copy.narrow(65001);
+    return std::string(copy.chars8());
+}
+
+}  // namespace
+
+// --- Names, types and writes ------------------------------------------------------
+
+const FFileType& PresetFiles::getPresetFileType() {
+    static FFileType& type =
+        registered(*new FFileType("Kestrovan Preset File", "TEXT", "xml", "xml", "xml"));
+    return type;
+}
+
+const FFileType& PresetFiles::getListFileType() {
+    static FFileType& type =
+        registered(*new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml"));
+    return type;
+}
+
+bool PresetFiles::isSafeName(const ConstString& name) {
+    String text(name);
+    int32 length = text.length();
+    if (length == 0)
+        return false;
+    const char16* chars = text.chars16();
+    if (!chars || chars[0] == u'.')
+        return false;
+    for (int32 index = 0; index < length; index++) {
+        char16 c = chars[index];
+        if (c < 0x20 || c == 0x7F || c == FPath::kSeparator)
+            return false;
+    }
+    return true;
+}
+
+bool PresetFiles::isInside(const FNPath& path, const FNPath& folder) {
+    String folderText;
+    folder.getFullPath(folderText);
+    if (folderText.isEmpty() || folderText.charAt16(0) != FPath::kSeparator)
+        return false;
+    if (folderText.charAt16(folderText.length() - 1) != FPath::kSeparator)
+        folderText.appendChar16(FPath::kSeparator);
+    const String& pathFolder = path.getFolder();
+    return pathFolder.length() == folderText.length() &&
+           pathFolder.compareFrom(0, folderText) == 0 && isSafeName(path.getName());
+}
+
+bool PresetFiles::isFileOfType(FNPath& entry, const FFileType& type) {
+    return !entry.isFolder() && entry.getFileType().matches(type) &&
+           hasExtension(entry.getName(), type.getExtension());
+}
+
+bool PresetFiles::writeFile(FNPath& target, bool replace,
+                            const std::function<bool(FStream*)>& write) {
+    if (!replace && gFileSystem->exists(&target))
+        return false;
+    Held<FNPath> temporary(static_cast<FNPath*>(target.clone()));
+    temporary->setFileType(FFileType());
+    String name(target.getName());
+    name.appendText16(kSavingSuffix);
+    temporary->setName(name);
+    temporary->makeUnique();
+    FStream* stream = gFileSystem->createFile(temporary.get(), kCreateForWriting, nullptr);
+    if (!stream)
+        return false;
+    bool written = write(stream) && stream->isValid() && SafeSave::flushToDisk(stream);
+    if (!gFileSystem->closeStream(stream))
+        written = false;
+    bool placed = written && (replace ? SafeSave::replaceFile(temporary.get(), &target)
+                                      : gFileSystem->move(temporary.get(), &target, false));
+    if (!placed)
+        gFileSystem->remove(temporary.get());
+    return placed;
+}
+
+// --- FFilePresetList --------------------------------------------------------------
+
+FFilePresetList::FFilePresetList() : folder(nullptr), scanned(true), owner(nullptr) {}
+
+FFilePresetList::FFilePresetList(FNPath* folder, const char* prefix)
+    : folder(folder), scanned(false), owner(nullptr) {
+    if (folder)
+        id = folder->getName();
+    if (prefix) {
+        this->prefix = ConstString(prefix);
+    } else {
+        this->prefix = id;
+        this->prefix.substituteChars8(" ", '_');
+    }
+}
+
+FFilePresetList::FFilePresetList(const FFilePresetList& other)
+    : FPresetList(other),
+      folder(other.folder),
+      scanned(other.scanned),
+      prefix(other.prefix),
+      owner(nullptr) {
+    if (folder)
+        folder->addReference();
+}
+
+FFilePresetList::~FFilePresetList() {
+    if (owner)
+        owner->removeFileList(this);
+    if (folder)
+        folder->dropReference();
+}
+
+FObject* FFilePresetList::create() {
+    return new FFilePresetList;
+}
+
+FFilePresetList* FFilePresetList::clone() const {
+    return new FFilePresetList(*this);
+}
+
+FString FFilePresetList::elementName() const {
+    FString name(prefix);
+    name.appendText8(kElementSuffix);
+    return name;
+}
+
+FNPath* FFilePresetList::presetFile(int32 index) const {
+    FPreset* preset = getPreset(index);
+    CmObject* object = preset ? preset->getObject() : nullptr;
+    if (!folder || !object || !object->isOfClass(FNPath::kClassName, true))
+        return nullptr;
+    auto* file = static_cast<FNPath*>(object);
+    return PresetFiles::isInside(*file, *folder) ? file : nullptr;
+}
+
+void FFilePresetList::scan() {
+    if (scanned)
+        return;
+    scanned = true;
+    if (!folder)
+        return;
+    FNFileIterator entries(folder, FFileSystem::kResolveAliases);
+    while (FPath* entry = entries.next()) {
+        // Links are not followed out of the folder; hidden and odd names are
+        // no presets.
+        if ((entry->getFlags() & FPath::kSymbolicLink) != 0 ||
+            !PresetFiles::isSafeName(entry->getName()))
+            continue;
+        auto* native = static_cast<FNPath*>(entry);
+        if (entry->isFolder()) {
+            auto* sub = new FFilePresetList(static_cast<FNPath*>(native->clone()), nullptr);
+            sub->prefix = prefix;
+            subLists.add(sub);
+        } else if (PresetFiles::isFileOfType(*native, gPresetFileType)) {
+            String name;
+            entry->getNameWithoutExtension(name, false);
+            name.widen(0);
+            presets.add(new FPreset(native->clone(), name.chars16()));
+        }
+    }
+    presets.sort();
+}
+
+int32 FFilePresetList::countPresets() {
+    scan();
+    return FPresetList::countPresets();
+}
+
+const char16* FFilePresetList::getPresetName(int32 index) {
+    scan();
+    return FPresetList::getPresetName(index);
+}
+
+CmObject* FFilePresetList::getPresetObject(int32 index) {
+    scan();
+    FNPath* file = presetFile(index);
+    FStream* stream = file ? gFileSystem->openRead(file, kOpenForReading, nullptr) : nullptr;
+    if (!stream)
+        return nullptr;
+    CmObject* object = nullptr;
+    {
+        Held<FAttributes> tree(FAttributes::newTree());
+        FXmlArchive archive(stream, FArchive::kReading);
+        if (tree && archive.read(utf8Of(elementName()).c_str(), tree.get()))
+            object = tree->getObject(kPresetKey, CmObject::kClassName);
+    }
+    gFileSystem->closeStream(stream);
+    return object;
+}
+
+bool FFilePresetList::renamePreset(int32 index, const char16* name) {
+    scan();
+    FPreset* preset = getPreset(index);
+    FNPath* file = presetFile(index);
+    if (!preset || !preset->canModify() || !file || !name || !PresetFiles::isSafeName(name))
+        return false;
+    String fileName(name);
+    String extension;
+    if (file->getExtension(extension)) {
+        fileName.appendChar16(u'.');
+        fileName.appendText16(String(extension).chars16());
+    }
+    fileName.widen(0);
+    if (!PresetFiles::isSafeName(fileName) || !gFileSystem->rename(file, fileName.chars16()))
+        return false;
+    preset->setName(ConstString(name));
+    preset->setFlags(preset->getFlags() | FPreset::kNameChanged);
+    return true;
+}
+
+bool FFilePresetList::isPresetModifiable(int32 index) {
+    scan();
+    return FPresetList::isPresetModifiable(index);
+}
+
+bool FFilePresetList::isPresetNameChanged(int32 index) {
+    scan();
+    return FPresetList::isPresetNameChanged(index);
+}
+
+void FFilePresetList::clearPresetNameChanged(int32 index) {
+    scan();
+    FPresetList::clearPresetNameChanged(index);
+}
+
+int32 FFilePresetList::addPreset(CmObject* object, const char16* name, bool canModify, int32) {
+    // The object is written into the file; the list keeps the file's path.
+    Held<CmObject> written(object);
+    if (!folder || !name || !PresetFiles::isSafeName(name))
+        return -1;
+    Held<FNPath> file(new FNPath(ConstString(name), *folder, FPath::kFile));
+    file->setFileType(gPresetFileType);
+    file->applyFileTypeExtension(false);
+    if (!PresetFiles::isInside(*file, *folder) || gFileSystem->exists(file.get()))
+        return -1;
+    scan();
+
+    Held<FAttributes> tree(FAttributes::newTree());
+    if (!tree)
+        return -1;
+    tree->setInt64(kCanModifyKey, canModify ? 1 : 0);
+    tree->setOptionalObject(kPresetKey, object, FAttributes::kBorrow);
+    std::string element = utf8Of(elementName());
+    bool stored = PresetFiles::writeFile(*file, false, [&](FStream* stream) {
+        FXmlArchive archive(stream, FArchive::kWriting);
+        return archive.write(element.c_str(), tree.get());
+    });
+    if (!stored)
+        return -1;
+
+    String presetName;
+    file->getNameWithoutExtension(presetName, false);
+    presetName.widen(0);
+    file->addReference();
+    auto* preset = new FPreset(file.get(), presetName.chars16());
+    preset->setFlags(canModify ? FPreset::kCanModify : 0);
+    presets.add(preset);
+    presets.sort();
+    return presets.indexOfIdentical(preset);
+}
+
+bool FFilePresetList::removePreset(int32 index) {
+    scan();
+    FPreset* preset = getPreset(index);
+    FNPath* file = presetFile(index);
+    if (!preset || !preset->canModify() || !file || !gFileSystem->remove(file))
+        return false;
+    return presets.removeAt(index);
+}
+
+bool FFilePresetList::collectPresetObjects(CmContainer*) {
+    return false;
+}
+
+void FFilePresetList::retain() {
+    addReference();
+}
+
+void FFilePresetList::release() {
+    if (getReferenceCount() == 1 && owner) {
+        owner->removeFileList(this);
+        owner = nullptr;
+    }
+    dropReference();
+}
+
+int32 FFilePresetList::countSubLists() {
+    scan();
+    return FPresetList::countSubLists();
+}
+
+FPresetList* FFilePresetList::getSubList(int32 index) {
+    scan();
+    return FPresetList::getSubList(index);
+}
+
+FPresetList* FFilePresetList::findSubList(const char16* name) {
+    scan();
+    return FPresetList::findSubList(name);
+}
+
+FPresetList* FFilePresetList::addSubList(const char16* name) {
+    scan();
+    if (!folder || !name || !PresetFiles::isSafeName(name))
+        return nullptr;
+    auto* path = new FNPath(ConstString(name), *folder, FPath::kFolder);
+    if (!PresetFiles::isInside(*path, *folder)) {
+        path->dropReference();
+        return nullptr;
+    }
+    auto* list = new FFilePresetList(path, nullptr);
+    subLists.add(list);
+    return list;
+}
+
+int32 FFilePresetList::getKind() {
+    return kFolderList;
+}
+
+}  // namespace Kestrovan
