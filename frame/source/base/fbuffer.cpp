@@ -134,7 +134,8 @@ uint8* Buffer::detachData() {
 void Buffer::moveFrom(Buffer& other) {
     if (&other == this)
         return;
-    std::free(data);
+    if (data)
+        std::free(data);
     data = other.data;
     memSize = other.memSize;
     fillSize = other.fillSize;
