@@ -58,7 +58,8 @@ Buffer::Buffer(const void* bytes, uint32 size) {
 }
 
 Buffer::~Buffer() {
-    std::free(data);
+    if (data)
+        std::free(data);
 }
 
 bool Buffer::setCapacity(uint32 n) {

@@ -67,7 +67,7 @@ struct CmBufferPool::ThreadSpares {
     bool isFor(const CmBufferPool* p) const { return key == p && serial == p->serial; }
     // Under placesLock: gives the spares to the pool and leaves the place free.
     void leave() {
-        pool->shareSpares(*this);
+        pool->shareSpares(*this, true);
         ThreadSpares** link = &pool->threadSpares;
         while (*link != this) link = &(*link)->next;
         *link = next;
@@ -181,19 +181,21 @@ inline void CmBufferPool::noteSharedLocked() {
     sharedCount.store(spares.getCount(), std::memory_order_relaxed);
 }
 
-void CmBufferPool::shareSpares(ThreadSpares& own) {
+void CmBufferPool::shareSpares(ThreadSpares& own, bool withShells) {
     std::lock_guard<FSpinLock> hold(lock);
     for (int32 i = 0; i < own.spareCount; i++) {
         if (!spares.add(own.spares[i]))
             own.spares[i]->dropReference();
     }
     own.spareCount = 0;
-    while (own.shellCount > 0) {
-        CmBuffer* shell = own.shells[--own.shellCount];
-        if (shellCount < kShells)
-            shells[shellCount++] = shell;
-        else
-            shell->dropReference();
+    if (withShells) {
+        while (own.shellCount > 0) {
+            CmBuffer* shell = own.shells[--own.shellCount];
+            if (shellCount < kShells)
+                shells[shellCount++] = shell;
+            else
+                shell->dropReference();
+        }
     }
     noteSharedLocked();
 }
@@ -240,7 +242,7 @@ inline void CmBufferPool::keepSpare(ThreadSpares* own, CmBuffer* spare) {
         return;
     }
     if (own->spareCount == kOwnSpares)
-        shareSpares(*own);
+        shareSpares(*own, false);
     own->spares[own->spareCount++] = spare;
 }
 

@@ -114,8 +114,9 @@ private:
     // (find), or made for it (attach; null only while the thread ends).
     ThreadSpares* findOwn();
     ThreadSpares* attachOwn();
-    // Moves a thread's own spares behind the shared ones, in order.
-    void shareSpares(ThreadSpares& own);
+    // Moves a thread's own spares behind the shared ones, in order (and its
+    // emptied ones too, withShells).
+    void shareSpares(ThreadSpares& own, bool withShells);
     // Keeps the count of shared spares for a look without the lock.
     void noteSharedLocked();
 
