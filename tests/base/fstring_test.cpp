@@ -378,8 +378,10 @@ TEST(String, WideningAgreesWithTheConverterForEveryByte) {
 }
 
 // Comparing 16-bit texts ignoring case answers as the platform's comparison
-// does, for ASCII texts differing in any of the first units or in length, at
-// the letters' edges, and for texts whose case folding leaves ASCII.
+// does, for ASCII texts differing in any of the first units, in a later
+// eight (texts long enough to be taken eight units at a time, with a last
+// eight overlapping) or in length, at the letters' edges, and for texts whose
+// case folding leaves ASCII.
 TEST(String, ComparingIgnoringCaseAgreesWithThePlatform) {
     const char16* const texts[] = {u"",
                                    u"a",
@@ -407,7 +409,18 @@ TEST(String, ComparingIgnoringCaseAgreesWithThePlatform) {
                                    u"\u212Aelvin",
                                    u"kelvin",
                                    u"x\u0130",
-                                   u"xi"};
+                                   u"xi",
+                                   u"Patch Bank 07 Firmware Image.SYX",
+                                   u"patch bank 07 firmware image.syx",
+                                   u"patch bank 07 firmware image.syz",
+                                   u"PATCH BANK 07 FIRMWARE IMAGE",
+                                   u"patch bank 07 firmware \u00C9mage.syx",
+                                   u"patch bank 07 firmware \u00E9mage.syx",
+                                   u"abcdefghijklm",
+                                   u"ABCDEFGHIJKLm",
+                                   u"abcdefgh[jklm",
+                                   u"abcdefgh@jklm",
+                                   u"abcdefghijklM\u00E9"};
     auto sign = [](int32 order) { return order < 0 ? -1 : order > 0 ? 1 : 0; };
     for (const char16* first : texts) {
         for (const char16* second : texts) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,7 +24,7 @@ class CountedBuffer : public CmBuffer {
 public:
     explicit CountedBuffer(int32 size) : CmBuffer(size) { live++; }
     ~CountedBuffer() override { live--; }
-    inline static int32 live = 0;
+    inline static std::atomic<int32> live{0};
 };
 
 }  // namespace
@@ -102,7 +105,7 @@ protected:
     void SetUp() override { liveAtStart = CountedBuffer::live; }
     void TearDown() override {
         pool.trim(0);
-        EXPECT_EQ(liveAtStart, CountedBuffer::live);
+        EXPECT_EQ(liveAtStart, CountedBuffer::live.load());
     }
 
     // Returns spares of the sizes, in order, into the pool.
@@ -209,6 +212,26 @@ TEST_F(CmBufferPoolTest, ReleasesItsSparesWhenDestroyed) {
     SUCCEED();  // the fixture checks that both were released
 }
 
+TEST_F(CmBufferPoolTest, FindsItsSparesWhenAThreadServesMorePoolsThanItKeepsApart) {
+    // Each pool's spare stays findable however many pools the thread has
+    // served since.
+    std::vector<std::unique_ptr<CmBufferPool>> pools;
+    std::vector<CmBuffer*> returned;
+    for (int i = 0; i < 7; i++) {
+        pools.push_back(std::make_unique<CmBufferPool>());
+        returned.push_back(new CountedBuffer(32 + i));
+        pools.back()->returnBuffer(returned.back());
+    }
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(1, pools[i]->countSpares()) << i;
+        CmBuffer* again = pools[i]->take(32);
+        EXPECT_EQ(returned[i], again) << i;
+        again->dropReference();
+    }
+    pools[0]->returnBuffer(new CountedBuffer(8));
+    pools.clear();  // releases the spare the thread kept for the first pool
+}
+
 // Starts threads: CI runs the suite under ThreadSanitizer.
 using CmBufferPoolThreaded = CmBufferPoolTest;
 
@@ -234,6 +257,51 @@ TEST_F(CmBufferPoolThreaded, ServesManyThreadsAtOnce) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(0, mismatches.load());
     EXPECT_GT(pool.countSpares(), 0);
+}
+
+TEST_F(CmBufferPoolThreaded, AThreadsSparesJoinTheSharedOnesInOrderWhenItEnds) {
+    std::thread([this] {
+        pool.returnBuffer(new CountedBuffer(100));
+        pool.returnBuffer(new CountedBuffer(5000));
+        pool.returnBuffer(new CountedBuffer(200));
+        Buffer plain;
+        plain.setCapacity(300);
+        pool.giveBack(plain);
+    }).join();
+    EXPECT_EQ(4, pool.countSpares());
+    EXPECT_EQ(5000u, capacityOf(pool.take(150)));
+    EXPECT_EQ(200u, capacityOf(pool.take(150)));
+    EXPECT_EQ(300u, capacityOf(pool.take(150)));
+    EXPECT_EQ(100u, capacityOf(pool.take(50)));
+}
+
+TEST_F(CmBufferPoolThreaded, ReleasesTheSparesOfAThreadStillRunningWhenDestroyed) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stage = 0;  // 1: the thread returned its spares; 2: the pool is gone
+    auto local = std::make_unique<CmBufferPool>();
+    std::thread worker([&] {
+        local->returnBuffer(new CountedBuffer(10));
+        local->returnBuffer(new CountedBuffer(20));
+        std::unique_lock<std::mutex> hold(mutex);
+        stage = 1;
+        changed.notify_all();
+        changed.wait(hold, [&] { return stage == 2; });
+    });
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [&] { return stage == 1; });
+    }
+    EXPECT_EQ(0, local->countSpares());  // the thread's own are its own
+    int32 liveBefore = CountedBuffer::live.load();
+    local.reset();
+    EXPECT_EQ(liveBefore - 2, CountedBuffer::live.load());
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        stage = 2;
+        changed.notify_all();
+    }
+    worker.join();
 }
 
 TEST(CmBufferPoolInstance, IsOneForTheProcess) {

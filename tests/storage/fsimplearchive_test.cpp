@@ -141,6 +141,11 @@ TEST(FSimpleArchive, ReportsEveryRecordItCannotReadAsFailure) {
     append(classAsObject, int32Bytes(0));
     append(classAsObject, int32Bytes(1));
     cases.push_back({"a class number as an object", classAsObject, FArchive::kBadRecord});
+    std::vector<uint8> objectAsClass = cell;
+    append(objectAsClass, {0, 1});
+    append(objectAsClass, int32Bytes(0));
+    append(objectAsClass, int32Bytes(0x80000002));
+    cases.push_back({"an object number as a class", objectAsClass, FArchive::kBadRecord});
     std::vector<uint8> unknown = int32Bytes(0xFFFFFFFF);
     append(unknown, int32Bytes(6));
     for (char c : std::string("Nope!")) unknown.push_back(static_cast<uint8>(c));

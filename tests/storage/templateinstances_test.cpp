@@ -11,6 +11,7 @@
 #include "containers/torderedarray.h"
 #include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
+#include "storage/fsimplearchive.h"
 
 using namespace Kestrovan;
 
@@ -148,6 +149,25 @@ TEST(TemplateInstances, ElementsCompareAndEmptyAsTheirInstanceSays) {
              EXPECT_EQ(nullptr, found->metaClass);
              EXPECT_EQ(-1, found->version);
              EXPECT_EQ(100, classes.getSize());
+         }},
+        {"TArray<FLoaded> of the simple archive: the pointer alone decides; a number "
+         "beyond the table gives the empty entry {0, null}; 4096 entries at a time",
+         [] {
+             const int32 step = FSimpleArchive::kLoadedTableStep;
+             TArray<FLoaded> table(step, step);
+             EXPECT_EQ(4096, table.getSize());
+             table.add(FLoaded());
+             int object = 0;
+             table.add({7, &object, false});
+             EXPECT_EQ(1, table.indexOf({0, &object, true}));
+             EXPECT_EQ(0, table.indexOf({5, nullptr, true}));
+             const FLoaded beyond = *table.at(0x7FFFFFFF);
+             EXPECT_EQ(nullptr, beyond.pointer);
+             EXPECT_EQ(0, beyond.number);
+             EXPECT_FALSE(beyond.isClass);
+             EXPECT_EQ(nullptr, table.at(-1)->pointer);
+             for (int32 i = 2; i < 4097; ++i) table.add({0, &object, false});
+             EXPECT_EQ(8192, table.getSize());
          }},
     };
     for (const Instance& instance : instances) {

@@ -58,7 +58,8 @@ Buffer::Buffer(const void* bytes, uint32 size) {
 }
 
 Buffer::~Buffer() {
-    std::free(data);
+    if (data)
+        std::free(data);
 }
 
 bool Buffer::setCapacity(uint32 n) {
@@ -134,7 +135,8 @@ uint8* Buffer::detachData() {
 void Buffer::moveFrom(Buffer& other) {
     if (&other == this)
         return;
-    std::free(data);
+    if (data)
+        std::free(data);
     data = other.data;
     memSize = other.memSize;
     fillSize = other.fillSize;

@@ -116,6 +116,26 @@ int32 compareUnits16(const char16* a, const char16* b, int32 limit) {
     return 0;
 }
 
+// Eight 16-bit units as one vector: each operation works on all lanes, each
+// comparison answers all ones in the lanes where it holds.
+using Units8 = uint16 __attribute__((vector_size(16)));
+
+bool anyLane(Units8 lanes) {
+    uint64 halves[2];
+    std::memcpy(halves, &lanes, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+
+Units8 splat(uint16 unit) {
+    return Units8{unit, unit, unit, unit, unit, unit, unit, unit};
+}
+
+// ASCII units with the upper-case letters lowered.
+Units8 lowered(Units8 units) {
+    Units8 upper = reinterpret_cast<Units8>(units - splat(u'A') < splat(26));
+    return units | (upper & splat(0x20));
+}
+
 // Case-insensitive comparison of count units at a with the whole of b.
 int32 compareIgnoringCase16(const char16* a, int32 count, const char16* b, int32 countB) {
     // As long as both sides are ASCII, folding the case lowers letters one
@@ -123,8 +143,8 @@ int32 compareIgnoringCase16(const char16* a, int32 count, const char16* b, int32
     // comparison below; any other character sends both texts there.
     const int32 common = count < countB ? count : countB;
     int32 i = 0;
-    // Four units at a time while all are ASCII (the host is little-endian:
-    // the lowest lane is the first unit).
+    // Units are taken four to a 64-bit word while all are ASCII (the host is
+    // little-endian: the lowest lane is the first unit).
     constexpr uint64 kNotAscii = 0xFF80FF80FF80FF80ull;
     constexpr uint64 kLane7 = 0x0080008000800080ull;
     auto fold = [](uint64 w) {
@@ -133,6 +153,21 @@ int32 compareIgnoringCase16(const char16* a, int32 count, const char16* b, int32
         uint64 upper = (w + 0x003F003F003F003Full) & ~(w + 0x0025002500250025ull) & kLane7;
         return w | (upper >> 2);
     };
+    // Eight units at a time (one vector of the host's) are passed over while
+    // they are ASCII and equal once lowered; the first eight that are not are
+    // looked at again below, four and then one at a time, for where they
+    // differ. The last eight may overlap units already passed over: passing
+    // over those again changes nothing.
+    auto sameEight = [&](int32 at) {
+        Units8 va, vb;
+        std::memcpy(&va, a + at, sizeof(va));
+        std::memcpy(&vb, b + at, sizeof(vb));
+        return !anyLane(reinterpret_cast<Units8>((va | vb) > splat(0x7F))) &&
+               !anyLane(reinterpret_cast<Units8>(lowered(va) != lowered(vb)));
+    };
+    while (i + 8 <= common && sameEight(i)) i += 8;
+    if (i < common && common >= 8 && i + 8 > common && sameEight(common - 8))
+        i = common;
     for (; i + 4 <= common; i += 4) {
         uint64 wa, wb;
         std::memcpy(&wa, a + i, sizeof(wa));
@@ -182,9 +217,10 @@ int32 ConstString::compareFrom(int32 index, const ConstString& other, int32 n,
                                bool ignoreCase) const {
     if (n == 0)
         return 0;
-    if (isEmptyText(other))
-        return isEmptyText(*this) ? 0 : 1;
-    if (isEmptyText(*this))
+    auto empty = [](const ConstString& s) { return s.len == 0 || !s.buffer; };
+    if (empty(other))
+        return empty(*this) ? 0 : 1;
+    if (empty(*this))
         return -1;
     if (isWide != other.isWide) {
         SameWidth same(*this, other);

@@ -34,9 +34,97 @@ bool CmBuffer::load(FArchive& archive) {
 
 // --- CmBufferPool ---------------------------------------------------------------
 
-CmBufferPool::CmBufferPool() : spares(0, 10) {}
+namespace {
+
+// Spares (and as many emptied ones) a thread keeps of one pool, and the pools
+// a thread keeps them for at once.
+constexpr int32 kOwnSpares = 4;
+constexpr int32 kOwnPools = 4;
+
+// Guards which threads' spares belong to which pool: taken when a thread
+// starts keeping spares of a pool, when it ends, and when a pool is
+// destroyed; never while a pool's own lock is held.
+constinit std::mutex placesLock;
+constinit std::atomic<uint64> nextSerial{1};
+
+}  // namespace
+
+struct CmBufferPool::ThreadSpares {
+    // Written by the owning thread under placesLock, read by it without (the
+    // pool's destructor leaves them: no later pool has the serial).
+    const CmBufferPool* key = nullptr;
+    uint64 serial = 0;
+    // Under placesLock: the pool while the place is taken, and the next of
+    // the pool's list.
+    CmBufferPool* pool = nullptr;
+    ThreadSpares* next = nullptr;
+    // The owning thread's alone while the place is taken (the oldest first).
+    CmBuffer* spares[kOwnSpares] = {};
+    int32 spareCount = 0;
+    CmBuffer* shells[kOwnSpares] = {};
+    int32 shellCount = 0;
+
+    bool isFor(const CmBufferPool* p) const { return key == p && serial == p->serial; }
+    // Under placesLock: gives the spares to the pool and leaves the place free.
+    void leave() {
+        pool->shareSpares(*this, true);
+        ThreadSpares** link = &pool->threadSpares;
+        while (*link != this) link = &(*link)->next;
+        *link = next;
+        pool = nullptr;
+        next = nullptr;
+        key = nullptr;
+    }
+};
+
+struct CmBufferPool::ThreadPlaces {
+    ThreadSpares places[kOwnPools];
+    int32 nextEvicted = 0;
+};
+
+// The thread's places, made on its first: only the address is thread-local,
+// so that it fits the thread's static block and is read without a call. Set
+// to null when the thread ends (placesGone): what it does with a pool after
+// that (in the destructor of another of its objects) goes to the shared
+// spares.
+constinit thread_local CmBufferPool::ThreadPlaces* CmBufferPool::threadPlaces
+    __attribute__((tls_model("initial-exec"))) = nullptr;
+
+namespace {
+constinit thread_local bool placesGone __attribute__((tls_model("initial-exec"))) = false;
+}  // namespace
+
+// Made with a thread's places: when the thread ends, its spares go to their
+// pools.
+struct CmBufferPool::ThreadEnd {
+    ~ThreadEnd() {
+        std::lock_guard<std::mutex> hold(placesLock);
+        for (ThreadSpares& place : threadPlaces->places) {
+            if (place.pool)
+                place.leave();
+        }
+        delete threadPlaces;
+        threadPlaces = nullptr;
+        placesGone = true;
+    }
+};
+
+CmBufferPool::CmBufferPool()
+    : spares(0, 10), serial(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 CmBufferPool::~CmBufferPool() {
+    {
+        std::lock_guard<std::mutex> hold(placesLock);
+        for (ThreadSpares* own = threadSpares; own;) {
+            while (own->spareCount > 0) own->spares[--own->spareCount]->dropReference();
+            while (own->shellCount > 0) own->shells[--own->shellCount]->dropReference();
+            ThreadSpares* next = own->next;
+            own->pool = nullptr;
+            own->next = nullptr;
+            own = next;
+        }
+        threadSpares = nullptr;
+    }
     spares.setOwnership(CmContainer::kOwns);
     spares.removeAll();
     while (shellCount > 0) shells[--shellCount]->dropReference();
@@ -47,32 +135,139 @@ CmBufferPool& CmBufferPool::instance() {
     return pool;
 }
 
+inline CmBufferPool::ThreadSpares* CmBufferPool::findOwn() {
+    if (ThreadPlaces* places = threadPlaces) {
+        for (ThreadSpares& place : places->places) {
+            if (place.isFor(this))
+                return &place;
+        }
+    }
+    return nullptr;
+}
+
+CmBufferPool::ThreadSpares* CmBufferPool::attachOwn() {
+    if (ThreadSpares* own = findOwn())
+        return own;
+    if (placesGone)
+        return nullptr;
+    if (!threadPlaces) {
+        threadPlaces = new ThreadPlaces;
+        static thread_local ThreadEnd end;
+        (void)&end;
+    }
+    ThreadPlaces& places = *threadPlaces;
+    std::lock_guard<std::mutex> hold(placesLock);
+    ThreadSpares* free = nullptr;
+    for (ThreadSpares& place : places.places) {
+        if (!place.pool) {
+            free = &place;
+            break;
+        }
+    }
+    if (!free) {
+        free = &places.places[places.nextEvicted];
+        places.nextEvicted = (places.nextEvicted + 1) % kOwnPools;
+        free->leave();
+    }
+    free->key = this;
+    free->serial = serial;
+    free->pool = this;
+    free->next = threadSpares;
+    threadSpares = free;
+    return free;
+}
+
+inline void CmBufferPool::noteSharedLocked() {
+    sharedCount.store(spares.getCount(), std::memory_order_relaxed);
+}
+
+void CmBufferPool::shareSpares(ThreadSpares& own, bool withShells) {
+    std::lock_guard<FSpinLock> hold(lock);
+    for (int32 i = 0; i < own.spareCount; i++) {
+        if (!spares.add(own.spares[i]))
+            own.spares[i]->dropReference();
+    }
+    own.spareCount = 0;
+    if (withShells) {
+        while (own.shellCount > 0) {
+            CmBuffer* shell = own.shells[--own.shellCount];
+            if (shellCount < kShells)
+                shells[shellCount++] = shell;
+            else
+                shell->dropReference();
+        }
+    }
+    noteSharedLocked();
+}
+
 CmBuffer* CmBufferPool::takeSpareLocked(uint32 size) {
     for (int32 i = 0; i < spares.getCount(); i++) {
         auto* spare = static_cast<CmBuffer*>(spares.at(i));
         if (spare->getCapacity() >= size) {
             spares.removeAt(i);
+            noteSharedLocked();
             return spare;
         }
     }
     return nullptr;
 }
 
-void CmBufferPool::addSpare(CmBuffer* buffer) {
-    std::lock_guard<FSpinLock> hold(lock);
-    if (!spares.add(buffer))
-        buffer->dropReference();
+inline CmBuffer* CmBufferPool::takeSpare(ThreadSpares* own, uint32 size) {
+    // The shared spares are older than the thread's own: they are looked at
+    // first, when there are any.
+    if (sharedCount.load(std::memory_order_relaxed) > 0) {
+        std::lock_guard<FSpinLock> hold(lock);
+        if (CmBuffer* spare = takeSpareLocked(size))
+            return spare;
+    }
+    if (!own)
+        return nullptr;
+    for (int32 i = 0; i < own->spareCount; i++) {
+        CmBuffer* spare = own->spares[i];
+        if (spare->getCapacity() >= size) {
+            own->spareCount--;
+            for (int32 j = i; j < own->spareCount; j++) own->spares[j] = own->spares[j + 1];
+            return spare;
+        }
+    }
+    return nullptr;
+}
+
+inline void CmBufferPool::keepSpare(ThreadSpares* own, CmBuffer* spare) {
+    if (!own) {
+        std::lock_guard<FSpinLock> hold(lock);
+        if (!spares.add(spare))
+            spare->dropReference();
+        noteSharedLocked();
+        return;
+    }
+    if (own->spareCount == kOwnSpares)
+        shareSpares(*own, false);
+    own->spares[own->spareCount++] = spare;
+}
+
+inline void CmBufferPool::keepShell(ThreadSpares* own, CmBuffer* shell) {
+    // The emptied spare carries the next memory given back, as a new one
+    // would.
+    shell->setDelta(Buffer::kDefaultDelta);
+    if (own && own->shellCount < kOwnSpares) {
+        own->shells[own->shellCount++] = shell;
+        return;
+    }
+    {
+        std::lock_guard<FSpinLock> hold(lock);
+        if (shellCount < kShells) {
+            shells[shellCount++] = shell;
+            return;
+        }
+    }
+    shell->dropReference();
 }
 
 CmBuffer* CmBufferPool::take(uint32 size) {
     if (size == 0)
         return new CmBuffer;
-    CmBuffer* spare;
-    {
-        std::lock_guard<FSpinLock> hold(lock);
-        spare = takeSpareLocked(size);
-    }
-    if (spare)
+    if (CmBuffer* spare = takeSpare(findOwn(), size))
         return spare;
     auto* fresh = new CmBuffer;
     fresh->setCapacity(size);
@@ -85,7 +280,7 @@ void CmBufferPool::returnBuffer(CmBuffer* buffer) {
     if (!buffer->getData())
         buffer->dropReference();
     else
-        addSpare(buffer);
+        keepSpare(attachOwn(), buffer);
 }
 
 void CmBufferPool::provide(Buffer& buffer, uint32 size) {
@@ -95,60 +290,52 @@ void CmBufferPool::provide(Buffer& buffer, uint32 size) {
         buffer.setCapacity(size);
         return;
     }
-    CmBuffer* emptied = nullptr;
-    {
-        std::lock_guard<FSpinLock> hold(lock);
-        CmBuffer* spare = takeSpareLocked(size);
-        if (spare) {
-            buffer.moveFrom(*spare);
-            // The emptied spare carries the next memory given back, as a new
-            // one would.
-            spare->setDelta(Buffer::kDefaultDelta);
-            if (shellCount < kShells)
-                shells[shellCount++] = spare;
-            else
-                emptied = spare;
-        }
-        if (spare && !emptied)
-            return;
-    }
-    if (emptied) {
-        emptied->dropReference();
+    ThreadSpares* own = findOwn();
+    CmBuffer* spare = takeSpare(own, size);
+    if (!spare) {
+        buffer.setCapacity(size);
         return;
     }
-    buffer.setCapacity(size);
+    buffer.moveFrom(*spare);
+    keepShell(own, spare);
 }
 
 void CmBufferPool::giveBack(Buffer& buffer) {
     if (!buffer.getData())
         return;
-    {
+    ThreadSpares* own = attachOwn();
+    CmBuffer* spare = nullptr;
+    if (own && own->shellCount > 0) {
+        spare = own->shells[--own->shellCount];
+    } else {
         std::lock_guard<FSpinLock> hold(lock);
-        if (shellCount > 0) {
-            CmBuffer* spare = shells[--shellCount];
-            spare->moveFrom(buffer);
-            if (!spares.add(spare))
-                spare->dropReference();
-            return;
-        }
+        if (shellCount > 0)
+            spare = shells[--shellCount];
     }
-    auto* spare = new CmBuffer;
+    if (!spare)
+        spare = new CmBuffer;
     spare->moveFrom(buffer);
-    addSpare(spare);
+    keepSpare(own, spare);
 }
 
 void CmBufferPool::trim(int32 count) {
     if (count < 0)
         return;
+    ThreadSpares* own = findOwn();
     std::lock_guard<FSpinLock> hold(lock);
+    // The thread's own spares are the newest.
+    while (own && own->spareCount > 0 && spares.getCount() + own->spareCount > count)
+        own->spares[--own->spareCount]->dropReference();
     spares.setOwnership(CmContainer::kOwns);
     while (spares.getCount() > count) spares.removeAt(spares.getCount() - 1);
     spares.setOwnership(CmContainer::kPointsOnly);
+    noteSharedLocked();
 }
 
 int32 CmBufferPool::countSpares() {
+    ThreadSpares* own = findOwn();
     std::lock_guard<FSpinLock> hold(lock);
-    return spares.getCount();
+    return spares.getCount() + (own ? own->spareCount : 0);
 }
 
 }  // namespace Kestrovan

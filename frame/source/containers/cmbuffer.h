@@ -5,6 +5,8 @@
 // allocate and free the same sizes again and again.
 #pragma once
 
+#include <atomic>
+
 #include "base/fbuffer.h"
 #include "base/fspinlock.h"
 #include "containers/cmarray.h"
@@ -41,11 +43,18 @@ private:
     static uint32 capacityOf(int32 size) { return size > 0 ? static_cast<uint32>(size) : 0; }
 };
 
+// Each thread keeps the spares it returned last, a few per pool, to itself:
+// while the shared spares are empty, taking and returning a buffer on one
+// thread takes no lock. A thread's spares count after the shared ones (they
+// are the newest) for the thread itself and are not seen by other threads;
+// they join the shared spares, in order, when there are too many of them,
+// when the thread ends, or when the thread needs its place for another pool.
 class CmBufferPool {
 public:
     // Empty, unlocked.
     CmBufferPool();
-    // Releases every spare.
+    // Releases every spare, the threads' own too (no thread may still be
+    // using the pool).
     ~CmBufferPool();
 
     CmBufferPool(const CmBufferPool&) = delete;
@@ -73,25 +82,56 @@ public:
     void giveBack(Buffer& buffer);
 
     // Releases the newest spares until at most count remain; a negative count
-    // does nothing.
+    // does nothing. The calling thread's own spares are the newest; other
+    // threads' own spares are left to them.
     void trim(int32 count);
 
+    // The shared spares and the calling thread's own.
     int32 countSpares();
 
 private:
     // Emptied spares kept to carry the next memory given back.
     static constexpr int32 kShells = 8;
 
+    // A thread's own spares of one pool, and the places a thread has for them.
+    struct ThreadSpares;
+    struct ThreadPlaces;
+    struct ThreadEnd;
+    static thread_local ThreadPlaces* threadPlaces;
+
     // Under the lock: takes the first spare of at least size bytes out of the
     // array, or answers null.
     CmBuffer* takeSpareLocked(uint32 size);
-    // Appends a spare with memory under the lock.
-    void addSpare(CmBuffer* buffer);
+    // The first spare of at least size bytes, out of the shared ones and then
+    // the calling thread's own (own, when it has them), or null.
+    CmBuffer* takeSpare(ThreadSpares* own, uint32 size);
+    // Keeps a spare with memory among the thread's own (own, when there are
+    // places for them), else with the shared ones.
+    void keepSpare(ThreadSpares* own, CmBuffer* spare);
+    // Keeps an emptied spare to carry memory given back later, or releases it.
+    void keepShell(ThreadSpares* own, CmBuffer* shell);
+    // The calling thread's own spares of this pool: null when it has none
+    // (find), or made for it (attach; null only while the thread ends).
+    ThreadSpares* findOwn();
+    ThreadSpares* attachOwn();
+    // Moves a thread's own spares behind the shared ones, in order (and its
+    // emptied ones too, withShells).
+    void shareSpares(ThreadSpares& own, bool withShells);
+    // Keeps the count of shared spares for a look without the lock.
+    void noteSharedLocked();
 
     CmArray spares;
     CmBuffer* shells[kShells];
     int32 shellCount = 0;
     FSpinLock lock;
+    // Whether the shared array holds spares, read without the lock.
+    std::atomic<int32> sharedCount{0};
+    // Tells this pool's threads' spares from those of an earlier pool at the
+    // same address.
+    const uint64 serial;
+    // The threads' spares of this pool, linked under the process's lock of
+    // them.
+    ThreadSpares* threadSpares = nullptr;
 };
 
 }  // namespace Kestrovan

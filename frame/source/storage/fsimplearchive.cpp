@@ -34,9 +34,8 @@ FSimpleArchive::FSimpleArchive(FStream* stream, int32 mode)
         written = new CmBTreeDictionary(3);
         written->setOwnership(CmContainer::kOwns);
     } else {
-        loaded = new std::vector<Loaded>;
-        loaded->reserve(64);
-        loaded->push_back({false, 0, nullptr, nullptr});
+        loaded = new TArray<FLoaded>(kLoadedTableStep, kLoadedTableStep);
+        loaded->add(FLoaded());
     }
 }
 
@@ -110,15 +109,18 @@ bool FSimpleArchive::readClass(int32 tag, const MetaClass*& metaClass, int32& ve
         ClassFactory* factory = ClassFactory::instance();
         metaClass = factory ? factory->findByName(name.c_str()) : nullptr;
         version = stored;
-        loaded->push_back({true, stored, metaClass, nullptr});
+        if (!loaded->add({stored, metaClass, true}))
+            return false;
         nextNumber++;
         return metaClass != nullptr;
     }
-    auto number = static_cast<size_t>(static_cast<uint32>(tag) & ~kClassReference);
-    if (number >= loaded->size() || !(*loaded)[number].isClass)
+    // A number beyond the table gives the empty entry, which is no class.
+    const FLoaded* entry =
+        loaded->at(static_cast<int32>(static_cast<uint32>(tag) & ~kClassReference));
+    if (!entry->isClass)
         return false;
-    metaClass = (*loaded)[number].metaClass;
-    version = (*loaded)[number].version;
+    metaClass = static_cast<const MetaClass*>(entry->pointer);
+    version = entry->number;
     return metaClass != nullptr;
 }
 
@@ -146,10 +148,10 @@ CmObject* FSimpleArchive::loadObject(const char* className, bool tracking) {
     if (tag == 0)
         return nullptr;
     if (tag > 0) {
-        auto number = static_cast<size_t>(tag);
-        if (number >= loaded->size() || (*loaded)[number].isClass || !(*loaded)[number].object)
+        const FLoaded* entry = loaded->at(tag);
+        if (entry->isClass || !entry->pointer)
             return fail(kBadRecord);
-        CmObject* object = (*loaded)[number].object;
+        auto* object = static_cast<CmObject*>(const_cast<void*>(entry->pointer));
         if (className && !object->isOfClass(className, true))
             return fail(kWrongClass);
         object->addReference();
@@ -170,9 +172,12 @@ CmObject* FSimpleArchive::loadObject(const char* className, bool tracking) {
             behind->dropReference();
         made->dropReference();
     }
-    size_t entry = loaded->size();
-    if (tracking)
-        loaded->push_back({false, 0, nullptr, object});
+    int32 entry = loaded->getCount();
+    if (tracking && !loaded->add({0, object, false})) {
+        if (object)
+            object->dropReference();
+        return fail(kBadRecord);
+    }
     if (!object) {
         // The object's data stays unread: nothing after it can be read.
         return fail(kBadRecord);
@@ -183,7 +188,7 @@ CmObject* FSimpleArchive::loadObject(const char* className, bool tracking) {
     version = saved;
     if (!read) {
         if (tracking)
-            (*loaded)[entry].object = nullptr;
+            loaded->at(entry)->pointer = nullptr;
         object->dropReference();
         return fail(kObjectFailed);
     }

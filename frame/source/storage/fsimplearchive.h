@@ -24,10 +24,9 @@
 // left, top, right, bottom; uint16 red, green, blue.
 #pragma once
 
-#include <vector>
-
 #include "base/rect.h"
 #include "containers/cmobject.h"
+#include "containers/tarray.h"
 #include "storage/farchive.h"
 #include "storage/fstream.h"
 
@@ -68,8 +67,26 @@ private:
     int32 number;
 };
 
+// An entry of the table a reading archive keeps of what it read, found again
+// by its number: a class (number: its stored version; pointer: its meta
+// class, null when the class factory does not know it) or an object (number
+// 0; pointer: the object, held without a reference). Entries are equal when
+// their pointers are; the numbers take no part. The empty entry {0, null}
+// stands for the null object and for a number beyond the table. isClass
+// tells the two kinds apart, so that a number read from a stream never
+// makes a class of an object or an object of a class.
+struct FLoaded {
+    int32 number = 0;
+    const void* pointer = nullptr;
+    bool isClass = false;
+
+    bool operator==(const FLoaded& other) const { return pointer == other.pointer; }
+};
+
 class FSimpleArchive : public FArchive {
 public:
+    // The read table's first block, and its growth.
+    static constexpr int32 kLoadedTableStep = 4096;
     static constexpr int32 kNewClassTag = -1;
     static constexpr uint32 kClassReference = 0x80000000;
     // The longest class name a reader accepts, with its terminating zero.
@@ -101,14 +118,6 @@ public:
     bool writeClass(const MetaClass* metaClass);
 
 private:
-    // A read entry: a class with its stored version, or an object.
-    struct Loaded {
-        bool isClass;
-        int32 version;
-        const MetaClass* metaClass;
-        CmObject* object;
-    };
-
     // Reads a class record after its tag; false when there is none (no
     // entry made for a bad class number). version receives the stored one.
     bool readClass(int32 tag, const MetaClass*& metaClass, int32& version);
@@ -126,7 +135,9 @@ private:
 
     int32 nextNumber;
     CmBTreeDictionary* written;
-    std::vector<Loaded>* loaded;
+    // While reading: entry 0 is the empty one, then every class and tracked
+    // object in the order read.
+    TArray<FLoaded>* loaded;
 };
 
 // The stream records, each in the stream's byte order; true when every value
