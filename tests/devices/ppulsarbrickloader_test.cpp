@@ -288,6 +288,19 @@ TEST_F(PPulsarbrickLoaderThreaded, partsNotWantedOrMissingAreSkipped) {
     EXPECT_TRUE(succeeded());
 }
 
+TEST_F(PPulsarbrickLoaderThreaded, aLargeImageCountsItsBytesInHexadecimal) {
+    std::string atEnd;
+    device->setObserver([&](const MidiBytes& message) {
+        if (message == command(0x04))
+            atEnd = textOf(loader, Loader::kStatusTag);
+    });
+    select(FirmwareFile::complete(FirmwareFile::pattern(4096, 5), {}), Loader::kUploadSoftware);
+    upload();
+    EXPECT_EQ(atEnd, "1000");
+    EXPECT_EQ(device->received().size(), 1u + 293u + 1u + 2u);
+    EXPECT_TRUE(succeeded());
+}
+
 TEST_F(PPulsarbrickLoaderThreaded, aSecondStartWhileBusyDoesNothing) {
     device->faultAt(0, Sim::kSilent);
     select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));

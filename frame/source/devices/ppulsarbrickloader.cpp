@@ -332,7 +332,9 @@ void PPulsarbrickLoader::request(const PPulsarbrickMessage& message, int32 reply
 }
 
 bool PPulsarbrickLoader::awaitReply(int32 milliseconds) {
-    bool obtained = replies.wait(milliseconds);
+    // A stop that came before the request drained the semaphore is seen here;
+    // one that comes later leaves its signal for the wait.
+    bool obtained = !stopping.load() && replies.wait(milliseconds);
     awaited.store(kNoReply);
     return obtained && !stopping.load();
 }
