@@ -265,8 +265,11 @@ bool PPulsarbrickLoader::startUploadThread() {
     }
     thread = new PPulsarbrickLoaderThread(this);
     thread->start();
-    if (!thread->isRunning() && !thread->join(0))
+    // Not running at once means the platform made no thread.
+    if (!thread->isRunning()) {
         loaderFlags.fetch_and(~uint32(kBusy));
+        return false;
+    }
     return true;
 }
 

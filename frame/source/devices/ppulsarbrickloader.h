@@ -116,7 +116,8 @@ public:
     Kestrovan::PPulsarbrickFirmware* getFirmware() const;
 
     // Sets the busy flag and starts the upload thread (after joining an
-    // earlier one); false, nothing started, while busy or stopping.
+    // earlier one); false, nothing started, while busy or stopping or when
+    // no thread can be made.
     bool startUploadThread();
     // Ends a running upload at its next wait and joins the thread.
     void stopUpload();
