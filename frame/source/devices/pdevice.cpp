@@ -838,19 +838,23 @@ int32 PDevice::getInterface(const FUID& iid, void** obj) {
 
 PDevice* PDevice::clone() const {
     auto* copy = new PDevice;
-    copy->copyNodeFrom(*this);
-    copy->deviceClass = deviceClass;
-    const CmArray* lists[] = {&inputs, &outputs};
-    CmArray* copies[] = {&copy->inputs, &copy->outputs};
+    copy->copyDeviceFrom(*this);
+    return copy;
+}
+
+void PDevice::copyDeviceFrom(const PDevice& other) {
+    copyNodeFrom(other);
+    deviceClass = other.deviceClass;
+    const CmArray* lists[] = {&other.inputs, &other.outputs};
+    CmArray* copies[] = {&inputs, &outputs};
     for (int32 list = 0; list < 2; list++) {
         for (int32 i = 0; i < lists[list]->getCount(); i++) {
             PPort* port = static_cast<PPort*>(lists[list]->at(i))->clone();
             port->setFlag(PPort::kRegistered, false);
-            port->setDevice(copy);
+            port->setDevice(this);
             copies[list]->add(port);
         }
     }
-    return copy;
 }
 
 bool PDevice::removeChild(FNode* child) {

@@ -384,6 +384,11 @@ public:
     // The default device class.
     static constexpr const char* kDefaultDeviceClass = "Device Class";
 
+protected:
+    // The device part of clone: the node part, the device class and clones
+    // of the other's ports (owned, unconnected, unregistered).
+    void copyDeviceFrom(const PDevice& other);
+
 private:
     // The port of the other direction that connectPort and isPortConnected
     // use: 0 with the port in picked and the other in other, 2 or 4.

@@ -3,12 +3,14 @@
 // of its device tree.
 //
 // Of the studio, the registry needs today the global pointer and the lookup
-// of devices by position and by path; the studio completes the class in
-// place.
+// of devices by position and by path, the loader's start-up adds its device,
+// and the MIDI device keeps its chosen ports in the device settings; the
+// studio completes the class in place.
 #pragma once
 
 #include "containers/cmobject.h"
 
+class PDevice;
 class PDeviceNode;
 class PDeviceTree;
 
@@ -35,6 +37,18 @@ public:
     // The node the path ("\\"-separated names) names below the root, when it
     // is a device node; null for a null path.
     PDeviceNode* findNodeByPath(const char* path) const;
+
+    // ORs the flags into the device's node flags and appends it below the
+    // root; the caller's reference passes to the studio. False for a null
+    // device or one already in the studio. (The studio adds the unique
+    // display name and the connection of a started studio.)
+    bool addDevice(PDevice* device, uint32 flags);
+    // The object stored under the key in the defaults group (version 0), no
+    // reference added; null when there is none.
+    static Kestrovan::CmObject* getDeviceSetting(const char* group, const char* key);
+    // Stores the object under the key in the group (version 0), taking over
+    // the caller's reference; true.
+    static bool setDeviceSetting(const char* group, const char* key, Kestrovan::CmObject* value);
 
 private:
     PDeviceTree* deviceTree;

@@ -1,0 +1,434 @@
+#include "devices/ppulsarbrickloader.h"
+
+#include <algorithm>
+
+#include "base/onetimeprocedure.h"
+#include "base/updatehandler.h"
+#include "components/fmessage.h"
+#include "components/fmessenger.h"
+#include "devices/ppulsarbrickfirmware.h"
+#include "devices/pstudio.h"
+#include "devices/psysexevent.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uthreadui.h"
+#include "gui/values/ustringvalue.h"
+#include "gui/values/uvaluecontainer.h"
+
+using namespace Kestrovan;
+
+MetaClass PPulsarbrickLoader::metaClass("PPulsarbrickLoader", &PPulsarbrickLoader::create, nullptr,
+                                        &PMidiDevice::metaClass);
+
+namespace {
+
+// The loader's start-up: a loader added to the studio as a device that cannot
+// be removed and stays out of the stored device list.
+bool addLoaderToStudio(OneTimeProcedure*) {
+    if (PStudio* studio = PStudio::getStudio())
+        studio->addDevice(new PPulsarbrickLoader, 0x80);
+    return true;
+}
+
+OneTimeProcedure loaderStartup(true, &addLoaderToStudio, "PPulsarbrickLoader", 50);
+
+constexpr int32 kNoReply = PPulsarbrickReply::kIgnored;
+
+String formatted(const char* format, int32 a, int32 b = 0, int32 c = 0, int32 d = 0, int32 e = 0) {
+    String text;
+    text.format8(format, a, b, c, d, e);
+    return text;
+}
+
+String versionText(const PPulsarbrickVersion& version) {
+    return formatted("%02d.%02d - %02d/%02d/%02d", version.major, version.minor, version.getDay(),
+                     version.getMonth(), version.getYear());
+}
+
+}  // namespace
+
+// --- PPulsarbrickLoaderThread ------------------------------------------------------
+
+PPulsarbrickLoaderThread::PPulsarbrickLoaderThread(PPulsarbrickLoader* loader)
+    : FThread("FThread"), loader(loader) {}
+
+PPulsarbrickLoaderThread::~PPulsarbrickLoaderThread() {
+    join();
+}
+
+int32 PPulsarbrickLoaderThread::run() {
+    if (loader)
+        loader->runUpload();
+    return 0;
+}
+
+// --- PPulsarbrickLoader ------------------------------------------------------------
+
+PPulsarbrickLoader::PPulsarbrickLoader()
+    : PMidiDevice(kDeviceName),
+      values(new UValueContainer),
+      loaderFlags(0),
+      replies(0),
+      firmware(nullptr),
+      thread(nullptr),
+      awaited(kNoReply),
+      stopping(false) {
+    addInputPort(new PMidiInput(this, "PulsarbrickLoader Input", nullptr, this, 0), false);
+    addOutputPort(new PMidiOutput(this, "PulsarbrickLoader Output", nullptr), false);
+    values->addStringValue(this, kCoreVersionTag, "qortaCoreVersion");
+    values->addStringValue(this, kHardwareVersionTag, "qortaHardwareVersion");
+    values->addStringValue(this, kSoftwareVersionTag, "qortaSoftwareVersion");
+    values->addStringValue(this, kFileDateTag, "firmwareFileDate");
+    values->addStringValue(this, kFileHardwareVersionTag, "firmwareHardwareVersion");
+    values->addStringValue(this, kFileSoftwareVersionTag, "firmwareSoftwareVersion");
+    values->addStringValue(this, kStatusTag, "firmwareUploadStatus");
+    values->addBoolValue(this, kStatusVisibleTag, "firmwareUploadStatusVisible");
+    values->addBoolValue(this, kUploadProcessTag, "firmwareUploadProcess");
+}
+
+PPulsarbrickLoader::~PPulsarbrickLoader() {
+    stopUpload();
+    setFirmware(nullptr);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(static_cast<CmObject*>(this));
+    if (UpdateHandler* handler = UpdateHandler::instance(false))
+        handler->cancelDeferredChanges(static_cast<CmObject*>(this));
+    values->dropReference();
+}
+
+FObject* PPulsarbrickLoader::create() {
+    return new PPulsarbrickLoader;
+}
+
+PPulsarbrickLoader* PPulsarbrickLoader::clone() const {
+    auto* copy = new PPulsarbrickLoader;
+    copy->copyNodeFrom(*this);
+    copy->loaderFlags.store(loaderFlags.load() & (kUploadHardware | kUploadSoftware));
+    return copy;
+}
+
+void PPulsarbrickLoader::objectUpdated(CmObject* changed, int32) {
+    if (changed && changed->isOfClass(UValue::kClassName, true) &&
+        static_cast<UValue*>(changed)->getTag() == kUploadProcessTag)
+        deferChange(1);
+}
+
+int32 PPulsarbrickLoader::handleMessage(FMessage& message) {
+    if (!message.isMessage(kSuccessMessage))
+        return 0;
+    showAlert(u"Firmware Upload was successful.", 2);
+    return 1;
+}
+
+UValue* PPulsarbrickLoader::findValue(const char* name) {
+    if (UValue* value = PDeviceNode::findValue(name))
+        return value;
+    return values->getValue(name);
+}
+
+UView* PPulsarbrickLoader::createSetupView(int32 kind) {
+    return kind == kSetupViewKind ? PMidiDevice::createSetupView(kind) : nullptr;
+}
+
+bool PPulsarbrickLoader::connectPorts() {
+    // The MIDI device's connect opens the ports first.
+    PMidiDevice::connectPorts();
+    return true;
+}
+
+bool PPulsarbrickLoader::disconnectPorts() {
+    PMidiDevice::disconnectPorts();
+    return true;
+}
+
+int32 PPulsarbrickLoader::receiveMidiEvent(int32, PEvent* event) {
+    PPulsarbrickDeviceVersions versions;
+    int32 kind;
+    {
+        std::lock_guard<std::mutex> guard(replyLock);
+        kind = reply.decode(event);
+        if (kind == PPulsarbrickReply::kVersionReply)
+            versions = deviceVersions = reply.getVersions();
+    }
+    if (kind == kNoReply)
+        return 0;
+    // The texts are filled before the waiting request learns of the reply.
+    if (kind == PPulsarbrickReply::kVersionReply)
+        updateVersionTexts(&versions);
+    if (awaited.load() == kind)
+        replies.signal(1);
+    return kind == PPulsarbrickReply::kVersionReply ? 1 : 0;
+}
+
+PPulsarbrickDeviceVersions PPulsarbrickLoader::getDeviceVersions() const {
+    std::lock_guard<std::mutex> guard(replyLock);
+    return deviceVersions;
+}
+
+void PPulsarbrickLoader::sendSysex(const uint8* bytes, int32 length) {
+    if (!bytes || length < 1)
+        return;
+    int32 end = 0;
+    while (end < length && bytes[end] != PPulsarbrickMessage::kSysexEnd) end++;
+    if (end == length)
+        return;  // no end byte: not a message
+    PPort* output = getOutputPort(0, nullptr);
+    if (!output)
+        return;
+    auto* event = new PSysexEvent(bytes, end + 1);
+    output->sendEvent(event);
+    event->dropReference();
+}
+
+void PPulsarbrickLoader::setText(int32 tag, const char16* text) {
+    UValue* value = values->getValueByTag(tag);
+    if (value && value->isOfClass(UStringValue::kClassName, true))
+        static_cast<UStringValue*>(value)->setString(text);
+}
+
+void PPulsarbrickLoader::setText8(int32 tag, const char* text) {
+    setText(tag, String(text).chars16());
+}
+
+void PPulsarbrickLoader::setStatus(const char16* text) {
+    UValue* status = values->getValueByTag(kStatusTag);
+    UValue* visible = values->getValueByTag(kStatusVisibleTag);
+    if (!status || !visible || !status->isOfClass(UStringValue::kClassName, true))
+        return;
+    visible->setValue(text && text[0] ? 1 : 0);
+    static_cast<UStringValue*>(status)->setString(text);
+}
+
+void PPulsarbrickLoader::setFirmware(PPulsarbrickFirmware* newFirmware) {
+    bool valid = newFirmware && newFirmware->isValid();
+    if (valid)
+        newFirmware->addReference();
+    PPulsarbrickFirmware* old;
+    {
+        std::lock_guard<std::mutex> guard(firmwareLock);
+        old = firmware;
+        firmware = valid ? newFirmware : nullptr;
+    }
+    if (old)
+        old->dropReference();
+    if (!valid) {
+        setText8(kFileDateTag, "");
+        setText8(kFileSoftwareVersionTag, "");
+        setText8(kFileHardwareVersionTag, "");
+        return;
+    }
+    int32 day = 0, month = 0, year = 0;
+    newFirmware->getFileDate(&day, &month, &year);
+    String date = formatted("%02d/%02d/%02d - ", day, month, year);
+    date.appendString(newFirmware->getName());
+    setText(kFileDateTag, date.chars16());
+    const PPulsarbrickVersion& hardware = newFirmware->getVersion(0);
+    setText8(kFileHardwareVersionTag,
+             hardware.isPresent()
+                 ? formatted("%02d - %02d/%02d/%02d", hardware.major, hardware.getDay(),
+                             hardware.getMonth(), hardware.getYear())
+                       .chars8()
+                 : "n/a");
+    const PPulsarbrickVersion& software = newFirmware->getVersion(2);
+    setText8(kFileSoftwareVersionTag,
+             software.isPresent() ? versionText(software).chars8() : "n/a");
+}
+
+PPulsarbrickFirmware* PPulsarbrickLoader::getFirmware() const {
+    std::lock_guard<std::mutex> guard(firmwareLock);
+    return firmware;
+}
+
+PPulsarbrickFirmware* PPulsarbrickLoader::takeFirmware() const {
+    std::lock_guard<std::mutex> guard(firmwareLock);
+    if (firmware)
+        firmware->addReference();
+    return firmware;
+}
+
+void PPulsarbrickLoader::setPartFlags(uint32 parts, bool on) {
+    parts &= kUploadHardware | kUploadSoftware;
+    if (on)
+        loaderFlags.fetch_or(parts);
+    else
+        loaderFlags.fetch_and(~parts);
+}
+
+bool PPulsarbrickLoader::startUploadThread() {
+    if (stopping.load())
+        return false;
+    // Busy is taken before the thread exists, so a second start cannot race.
+    if (loaderFlags.fetch_or(kBusy) & kBusy)
+        return false;
+    if (thread) {
+        thread->join();
+        delete thread;
+    }
+    thread = new PPulsarbrickLoaderThread(this);
+    thread->start();
+    // Not running at once means the platform made no thread.
+    if (!thread->isRunning()) {
+        loaderFlags.fetch_and(~uint32(kBusy));
+        return false;
+    }
+    return true;
+}
+
+void PPulsarbrickLoader::stopUpload() {
+    stopping.store(true);
+    stopWake.signal();
+    replies.signal(1);
+    if (thread) {
+        thread->join();
+        delete thread;
+        thread = nullptr;
+    }
+    while (replies.wait(0)) {
+    }
+    stopWake.reset();
+    stopping.store(false);
+}
+
+bool PPulsarbrickLoader::joinUploadThread(int32 milliseconds) {
+    return !thread || thread->join(milliseconds);
+}
+
+void PPulsarbrickLoader::runUpload() {
+    loaderFlags.fetch_or(kBusy);
+    UValue* process = findValue("firmwareUploadProcess");
+    if (process)
+        process->setValueAndPerform(1);
+    bool ok = uploadPart(PPulsarbrickFirmware::kSoftwarePart);
+    if (ok)
+        ok = uploadPart(PPulsarbrickFirmware::kHardwarePart);
+    if (ok) {
+        resetDevice();
+        setStatus(u"");
+        ok = pause(kVerifyPause);
+        if (ok) {
+            verifyDevice();
+            ok = !stopping.load();
+        }
+    }
+    loaderFlags.fetch_and(~uint32(kBusy));
+    if (process)
+        process->setValueAndPerform(0);
+    if (ok) {
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->post(static_cast<CmObject*>(this), new FMessage(kSuccessMessage));
+    }
+}
+
+bool PPulsarbrickLoader::pause(int32 milliseconds) {
+    if (stopping.load())
+        return false;
+    stopWake.waitTimeout(static_cast<uint32>(milliseconds));
+    return !stopping.load();
+}
+
+void PPulsarbrickLoader::request(const PPulsarbrickMessage& message, int32 replyKind) {
+    awaited.store(replyKind);
+    // What earlier replies left counts for nothing now.
+    while (replies.wait(0)) {
+    }
+    replies.signal(0);
+    sendSysex(message.getBytes(), message.getLength());
+}
+
+bool PPulsarbrickLoader::awaitReply(int32 milliseconds) {
+    // A stop that came before the request drained the semaphore is seen here;
+    // one that comes later leaves its signal for the wait.
+    bool obtained = !stopping.load() && replies.wait(milliseconds);
+    awaited.store(kNoReply);
+    return obtained && !stopping.load();
+}
+
+void PPulsarbrickLoader::warn(const char16* text) {
+    if (!stopping.load())
+        UThreadUI::alert(text, 0);
+}
+
+bool PPulsarbrickLoader::uploadPart(int32 part) {
+    PPulsarbrickFirmware* source = takeFirmware();
+    if (!source) {
+        warn(u"There is no valid firmware file selected.");
+        return false;
+    }
+    bool result = sendPart(source, part);
+    source->dropReference();
+    return result;
+}
+
+bool PPulsarbrickLoader::sendPart(PPulsarbrickFirmware* source, int32 part) {
+    bool software = part == PPulsarbrickFirmware::kSoftwarePart;
+    if (!(loaderFlags.load() & (software ? kUploadSoftware : kUploadHardware)))
+        return true;
+    setStatus(u"Uploading Firmware");
+    const uint8* data = nullptr;
+    int32 size = 0;
+    if (!source->getPartData(part, &data, &size)) {
+        setStatus(u"");
+        return true;
+    }
+    uint8 code = PPulsarbrickMessage::partCode(part);
+    PPulsarbrickMessage start = PPulsarbrickMessage::startUpload();
+    sendSysex(start.getBytes(), start.getLength());
+    bool sent = false;
+    if (pause(kStartPause)) {
+        int32 done = 0;
+        while (done < size) {
+            int32 n = std::min(size - done, PPulsarbrickMessage::kMaxDataBytes);
+            request(PPulsarbrickMessage::packed(code, data + done, n),
+                    PPulsarbrickReply::kAcknowledgement);
+            if (!awaitReply(kDataTimeout))
+                break;
+            done += n;
+            setStatus(formatted("%02X", done).chars16());
+        }
+        if (done == size && pause(kEndPause)) {
+            request(PPulsarbrickMessage::command(code), PPulsarbrickReply::kAcknowledgement);
+            sent = awaitReply(kEndTimeout) && pause(kPartDonePause);
+        }
+    }
+    if (sent) {
+        setStatus(u"");
+        return true;
+    }
+    warn(software ? u"Software Upload failed." : u"Hardware Upload failed.");
+    setStatus(u"Firmware Upload failed.");
+    return false;
+}
+
+void PPulsarbrickLoader::resetDevice() {
+    PPulsarbrickMessage reset = PPulsarbrickMessage::reset();
+    sendSysex(reset.getBytes(), reset.getLength());
+    for (int32 i = kResetSteps; i >= 1; i--) {
+        String text("Resetting Pulsarbrick");
+        text.appendString(formatted(" ~ %d sec", i));
+        setStatus(text.chars16());
+        if (!pause(kResetStepPause))
+            return;
+    }
+}
+
+bool PPulsarbrickLoader::verifyDevice() {
+    updateVersionTexts(nullptr);
+    request(PPulsarbrickMessage::versionRequest(), PPulsarbrickReply::kVersionReply);
+    if (awaitReply(kVersionTimeout))
+        return true;
+    setText8(kCoreVersionTag, "not verified");
+    setText8(kHardwareVersionTag, "not verified");
+    setText8(kSoftwareVersionTag, "not verified");
+    return false;
+}
+
+void PPulsarbrickLoader::updateVersionTexts(const PPulsarbrickDeviceVersions* versions) {
+    if (!versions) {
+        setText8(kCoreVersionTag, "");
+        setText8(kHardwareVersionTag, "");
+        setText8(kSoftwareVersionTag, "");
+        return;
+    }
+    setText(kCoreVersionTag, versionText(versions->core).chars16());
+    setText(kHardwareVersionTag, formatted("%02d", versions->hardware).chars16());
+    setText(kSoftwareVersionTag, versionText(versions->software).chars16());
+}

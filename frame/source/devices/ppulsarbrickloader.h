@@ -1,0 +1,176 @@
+// PPulsarbrickLoader: the device of the studio that stands for the connected
+// Pulsarbrick. It holds the selected firmware, the texts the uploader window
+// shows (device versions, file versions, status) and the semaphore on which
+// the upload thread learns of the device's answers; it uploads the firmware
+// on PPulsarbrickLoaderThread and decodes the answers on the thread that
+// delivers MIDI input.
+//
+// Threads: the upload runs on its own thread and sets the loader's values
+// there; the change of the upload value reaches the loader's dependents as a
+// deferred change, delivered on the main thread. Replies arrive on the MIDI
+// input thread; a reply counts only while a request waits for a reply of its
+// kind, and every request first drains what earlier replies left, so a late
+// reply never satisfies a later wait. stopUpload (also run by the
+// destructor) ends a running upload at its next wait.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "base/fcondition.h"
+#include "base/fthread.h"
+#include "devices/pmididevice.h"
+#include "devices/pmidiport.h"
+#include "devices/ppulsarbricksysex.h"
+
+namespace Kestrovan {
+class PPulsarbrickFirmware;
+class UValueContainer;
+}  // namespace Kestrovan
+
+class PPulsarbrickLoader;
+
+// The upload thread: its run operation is the loader's upload sequence. It
+// holds a plain pointer to its loader, which outlives it.
+class PPulsarbrickLoaderThread : public Kestrovan::FThread {
+public:
+    explicit PPulsarbrickLoaderThread(PPulsarbrickLoader* loader);
+    ~PPulsarbrickLoaderThread() override;
+
+    int32 run() override;
+
+private:
+    PPulsarbrickLoader* loader;
+};
+
+class PPulsarbrickLoader : public PMidiDevice, public IMidiEventReceiver {
+    CMCLASS(PPulsarbrickLoader, PMidiDevice)
+
+public:
+    static constexpr const char* kDeviceName = "PulsarbrickLoader";
+    static constexpr const char* kSuccessMessage = "FirmwareUploadSuccessful";
+    // The flags of the loader's own word.
+    enum LoaderFlags : uint32 { kBusy = 0x2, kUploadHardware = 0x4, kUploadSoftware = 0x8 };
+    // The tags of the loader's values.
+    enum Tag : int32 {
+        kCoreVersionTag = 5200,
+        kSoftwareVersionTag = 5201,
+        kHardwareVersionTag = 5202,
+        kFileDateTag = 5203,
+        kFileSoftwareVersionTag = 5204,
+        kFileHardwareVersionTag = 5205,
+        kStatusTag = 5206,
+        kStatusVisibleTag = 5207,
+        kUploadProcessTag = 5208
+    };
+    // The pauses and time-outs of the dialogue, in milliseconds.
+    static constexpr int32 kStartPause = 500;
+    static constexpr int32 kDataTimeout = 3000;
+    static constexpr int32 kEndPause = 500;
+    static constexpr int32 kEndTimeout = 5000;
+    static constexpr int32 kPartDonePause = 1000;
+    static constexpr int32 kResetSteps = 6;
+    static constexpr int32 kResetStepPause = 1000;
+    static constexpr int32 kVerifyPause = 500;
+    static constexpr int32 kVersionTimeout = 1500;
+
+    // The device "PulsarbrickLoader" with its two ports (not registered), its
+    // nine values, no firmware, no thread, flags 0.
+    PPulsarbrickLoader();
+    // Ends a running upload, releases the firmware, takes back what is posted
+    // or deferred for the loader, then the values and the device.
+    ~PPulsarbrickLoader() override;
+
+    // A loader that is not added to the studio.
+    static Kestrovan::FObject* create();
+    // A new loader with the node part and the part flags; no firmware,
+    // thread or semaphore of this one.
+    PPulsarbrickLoader* clone() const override;
+
+    // The upload value (5208) changed: the loader's change 1, deferred so
+    // that its dependents learn of it on the main thread.
+    void objectUpdated(Kestrovan::CmObject* changed, int32 message) override;
+    // "FirmwareUploadSuccessful": the information alert (1); else 0.
+    int32 handleMessage(Kestrovan::FMessage& message) override;
+    // The node's lookup first, then the loader's own values.
+    Kestrovan::UValue* findValue(const char* name) override;
+    // Kind 100: the MIDI device's port setup view; null otherwise.
+    Kestrovan::UView* createSetupView(int32 kind) override;
+    bool connectPorts() override;
+    bool disconnectPorts() override;
+
+    // IMidiEventReceiver, on the MIDI input thread: 1 for a version reply
+    // (which always updates the device texts), else 0. A reply signals the
+    // semaphore only while a request waits for a reply of its kind.
+    int32 receiveMidiEvent(int32 cookie, PEvent* event) override;
+
+    // The bytes up to and including the first 0xF7 (within length) as one
+    // SysEx event through the first output port.
+    void sendSysex(const uint8* bytes, int32 length);
+    // 5207 = 1 for a text that is not empty, then 5206 = the text.
+    void setStatus(const char16* text);
+    // A valid firmware becomes the selected one (the previous one released);
+    // null or an invalid one clears the selection. Fills the file texts.
+    void setFirmware(Kestrovan::PPulsarbrickFirmware* firmware);
+    // The selected firmware, no reference added.
+    Kestrovan::PPulsarbrickFirmware* getFirmware() const;
+
+    // Sets the busy flag and starts the upload thread (after joining an
+    // earlier one); false, nothing started, while busy or stopping or when
+    // no thread can be made.
+    bool startUploadThread();
+    // Ends a running upload at its next wait and joins the thread.
+    void stopUpload();
+    // Waits at most the time (negative: no limit) for the upload thread to
+    // end; true when none runs. Main thread.
+    bool joinUploadThread(int32 milliseconds);
+    // The upload sequence (the thread's run operation).
+    void runUpload();
+    bool uploadPart(int32 part);
+    void resetDevice();
+    bool verifyDevice();
+    // Null empties the three device texts.
+    void updateVersionTexts(const Kestrovan::PPulsarbrickDeviceVersions* versions);
+
+    bool isBusy() const { return (loaderFlags.load() & kBusy) != 0; }
+    uint32 getLoaderFlags() const { return loaderFlags.load(); }
+    // Sets or clears the part flags (kUploadHardware, kUploadSoftware).
+    void setPartFlags(uint32 parts, bool on);
+    Kestrovan::UValueContainer* getValues() const { return values; }
+    Kestrovan::PPulsarbrickDeviceVersions getDeviceVersions() const;
+
+private:
+    // Sets the text of the tag's value when it is a string value.
+    void setText(int32 tag, const char16* text);
+    void setText8(int32 tag, const char* text);
+    // Sleeps; false when the upload is asked to stop.
+    bool pause(int32 milliseconds);
+    // Drains the semaphore, wakes all its waiters and sends the message; the
+    // reply of that kind is then awaited.
+    void request(const Kestrovan::PPulsarbrickMessage& message, int32 replyKind);
+    // Waits for the awaited reply; false on time-out or stop.
+    bool awaitReply(int32 milliseconds);
+    // A warning alert of the upload thread unless it is stopping.
+    void warn(const char16* text);
+    // The upload of one part of the firmware (uploadPart's steps after the
+    // firmware check).
+    bool sendPart(Kestrovan::PPulsarbrickFirmware* source, int32 part);
+    // The selected firmware with a reference for the caller; null when none.
+    Kestrovan::PPulsarbrickFirmware* takeFirmware() const;
+
+    Kestrovan::UValueContainer* values;
+    std::atomic<uint32> loaderFlags;
+    Kestrovan::FSemaphore replies;
+    mutable std::mutex firmwareLock;
+    Kestrovan::PPulsarbrickFirmware* firmware;
+    PPulsarbrickLoaderThread* thread;
+    // The reply kind a request waits for (PPulsarbrickReply::Kind).
+    std::atomic<int32> awaited;
+    std::atomic<bool> stopping;
+    Kestrovan::FCondition stopWake;
+    // The device versions and the reply buffer: written on the MIDI input
+    // thread.
+    mutable std::mutex replyLock;
+    Kestrovan::PPulsarbrickDeviceVersions deviceVersions;
+    Kestrovan::PPulsarbrickReply reply;
+};

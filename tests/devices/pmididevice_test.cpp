@@ -1,0 +1,118 @@
+#include "devices/pmididevice.h"
+
+#include <gtest/gtest.h>
+
+#include "base/classfactory.h"
+#include "containers/cmstring.h"
+#include "devices/pmidiport.h"
+#include "devices/pportregistry.h"
+#include "devices/pstudio.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+// A MIDI device with one MIDI input and output, as the subclasses make it.
+PMidiDevice* deviceWithPorts(const char* name) {
+    auto* device = new PMidiDevice(name);
+    device->addInputPort(new PMidiInput(device, "In", nullptr, nullptr, 0), false);
+    device->addOutputPort(new PMidiOutput(device, "Out", nullptr), false);
+    return device;
+}
+
+void store(const char* group, const char* key, const char* text) {
+    PStudio::setDeviceSetting(group, key, new CmString(text));
+}
+
+}  // namespace
+
+class PMidiDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The machine ports: a source ("I", sends) and a destination of the
+        // device "Machine".
+        machine = new PDevice("Machine");
+        source = new PMidiOutput(machine, "Source 1", nullptr);
+        destination = new PMidiInput(machine, "Destination 1", nullptr, nullptr, 0);
+        machine->addOutputPort(source, true);
+        machine->addInputPort(destination, true);
+        device = deviceWithPorts("Synth Test");
+    }
+    void TearDown() override {
+        device->dropReference();
+        machine->dropReference();
+    }
+
+    PPortRegistry registry;
+    PDevice* machine = nullptr;
+    PPort* source = nullptr;
+    PPort* destination = nullptr;
+    PMidiDevice* device = nullptr;
+};
+
+TEST_F(PMidiDeviceTest, connectsItsPortsToTheStoredMachinePortsAlone) {
+    PPort* in = device->getInputPort(0, nullptr);
+    PPort* out = device->getOutputPort(0, nullptr);
+    PPort* stray = new PMidiOutput(nullptr, "Stray", nullptr);
+    in->connect(stray);
+    store("Synth Test", "InputDevice", "Machine");
+    store("Synth Test", "InputPort", "Source 1");
+    store("Synth Test", "OutputDevice", "Machine");
+    store("Synth Test", "OutputPort", "Destination 1");
+    EXPECT_TRUE(device->connectPorts());
+    ASSERT_EQ(in->getConnectionCount(), 1);
+    EXPECT_EQ(in->getConnection(0), source);
+    ASSERT_EQ(out->getConnectionCount(), 1);
+    EXPECT_EQ(out->getConnection(0), destination);
+
+    EXPECT_TRUE(device->disconnectPorts());
+    EXPECT_EQ(in->getConnectionCount(), 0);
+    EXPECT_EQ(out->getConnectionCount(), 0);
+    stray->dropReference();
+}
+
+TEST_F(PMidiDeviceTest, aMissingOrUnregisteredStoredPortLeavesTheConnections) {
+    device->setName("Synth Missing");
+    PPort* in = device->getInputPort(0, nullptr);
+    PPort* out = device->getOutputPort(0, nullptr);
+    device->connectInputTo(source);
+    device->connectOutputTo(destination);
+    // Input: "Not Connected" names no port; output: only the device is stored.
+    store("Synth Missing", "InputDevice", PMidiDevice::kNotConnected);
+    store("Synth Missing", "InputPort", PMidiDevice::kNotConnected);
+    store("Synth Missing", "OutputDevice", "Machine");
+    EXPECT_EQ(device->findStoredPort(true), nullptr);
+    EXPECT_EQ(device->findStoredPort(false), nullptr);
+    device->connectPorts();
+    EXPECT_TRUE(in->isConnectedTo(source));
+    EXPECT_TRUE(out->isConnectedTo(destination));
+}
+
+TEST_F(PMidiDeviceTest, classSetupViewAndClone) {
+    FObject* made = ClassFactory::instance()->createByName("PMidiDevice");
+    ASSERT_NE(made, nullptr);
+    auto* created = static_cast<PMidiDevice*>(made);
+    EXPECT_STREQ(String(created->getName()).chars8(), "MIDI Device");
+    EXPECT_EQ(created->countInputPorts(nullptr), 0);
+    for (const char* base :
+         {"PMidiDevice", "PDevice", "PDeviceNode", "FNode", "CmObject", "FObject"})
+        EXPECT_TRUE(created->isOfClass(base, true)) << base;
+    created->dropReference();
+
+    EXPECT_EQ(device->createSetupView(7), nullptr);
+    EXPECT_EQ(device->createSetupView(100), nullptr);  // no maker installed
+    static PMidiDevice* askedFor = nullptr;
+    PMidiDevice::setSetupViewMaker([](PMidiDevice* d) -> UView* {
+        askedFor = d;
+        return nullptr;
+    });
+    device->createSetupView(100);
+    EXPECT_EQ(askedFor, device);
+    PMidiDevice::setSetupViewMaker(nullptr);
+
+    PMidiDevice* copy = device->clone();
+    EXPECT_TRUE(copy->isExactClass("PMidiDevice"));
+    EXPECT_EQ(copy->countInputPorts(nullptr), 1);
+    EXPECT_EQ(copy->countOutputPorts(nullptr), 1);
+    copy->dropReference();
+}

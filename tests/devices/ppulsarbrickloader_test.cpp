@@ -1,0 +1,530 @@
+#include "devices/ppulsarbrickloader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/onetimeprocedure.h"
+#include "base/updatehandler.h"
+#include "components/fmessage.h"
+#include "components/fmessenger.h"
+#include "devices/ppulsarbrickfirmware.h"
+#include "devices/pstudio.h"
+#include "devices/psysexevent.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uthreadui.h"
+#include "gui/values/ustringvalue.h"
+#include "gui/values/uvaluecontainer.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnpath.h"
+#include "support/clockscale.h"
+#include "support/firmwarefiles.h"
+#include "support/simulatedpulsarbrick.h"
+#include "support/temporaryfolder.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+typedef PPulsarbrickLoader Loader;
+typedef SimulatedPulsarbrick Sim;
+
+std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+std::string textOf(Loader* loader, int32 tag) {
+    String text;
+    loader->getValues()->getValueByTag(tag)->toString(text);
+    return text.chars8();
+}
+
+// A firmware read from a chunk file in memory.
+PPulsarbrickFirmware* firmwareOf(const FirmwareFile& file) {
+    auto* firmware = new PPulsarbrickFirmware;
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(file.bytes().data(), static_cast<int64>(file.bytes().size()));
+    firmware->loadStream(stream, "chf");
+    return firmware;
+}
+
+// Every text a string value takes, on the thread that sets it.
+class TextRecorder : public CmObject {
+public:
+    void objectUpdated(CmObject* changed, int32 message) override {
+        if (message != UValue::kChanged || !changed->isOfClass(UStringValue::kClassName, true))
+            return;
+        String text = static_cast<UStringValue*>(changed)->getString();
+        std::lock_guard<std::mutex> guard(lock);
+        texts.push_back(text.chars8());
+    }
+    std::vector<std::string> taken() {
+        std::lock_guard<std::mutex> guard(lock);
+        return texts;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> guard(lock);
+        texts.clear();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+// The main thread's alerts.
+std::vector<std::pair<std::string, int32>> mainAlerts;
+// Worker alerts are dismissed at once (UThreadUI keeps their texts).
+int32 dismiss(const char16*, int32, const char16*, const char16*, const char16*, bool*) {
+    return 0;
+}
+
+int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, const char16*,
+                  bool*) {
+    mainAlerts.emplace_back(narrow(text), kind);
+    return 1;
+}
+
+MidiBytes command(uint8_t code) {
+    return {0xF0, 0x7E, 0x7F, code, 0x00, 0xF7};
+}
+
+MidiBytes data(uint8_t code, const FirmwareBytes& image, size_t from, int n) {
+    PPulsarbrickMessage message = PPulsarbrickMessage::packed(code, image.data() + from, n);
+    return MidiBytes(message.getBytes(), message.getBytes() + message.getLength());
+}
+
+}  // namespace
+
+class PPulsarbrickLoaderThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_CLOCK_SCALES();
+        scale = std::make_unique<ClockScale>(50.0);
+        UpdateHandler::instance(true);
+        UThreadUI::takeShown();
+        mainAlerts.clear();
+        AlertGlobals::presenter = &recordAlert;
+        UThreadUI::setPresenter(&dismiss);
+        loader = new Loader;
+        device = std::make_unique<Sim>();
+        device->attach(loader);
+        UValue* status = loader->getValues()->getValueByTag(Loader::kStatusTag);
+        status->setImmediateNotification(true);
+        status->attachDependent(&statuses);
+    }
+    void TearDown() override {
+        if (!loader)
+            return;
+        loader->getValues()->getValueByTag(Loader::kStatusTag)->detachDependent(&statuses);
+        device.reset();
+        loader->dropReference();
+        AlertGlobals::presenter = nullptr;
+        UThreadUI::setPresenter(nullptr);
+        UThreadUI::takeShown();
+    }
+
+    void select(const FirmwareFile& file,
+                uint32 parts = Loader::kUploadHardware | Loader::kUploadSoftware) {
+        PPulsarbrickFirmware* firmware = firmwareOf(file);
+        loader->setFirmware(firmware);
+        firmware->dropReference();
+        loader->setPartFlags(parts, true);
+    }
+    // Runs one upload to its end and delivers what it posted.
+    void upload() {
+        ASSERT_TRUE(loader->startUploadThread());
+        ASSERT_TRUE(loader->joinUploadThread(-1));
+        FMessenger::instance()->dispatchPosted();
+    }
+    std::vector<std::string> workerAlerts() {
+        std::vector<std::string> texts;
+        for (const UThreadUI::Shown& shown : UThreadUI::takeShown()) {
+            EXPECT_EQ(shown.kind, 0);
+            texts.push_back(narrow(shown.text));
+        }
+        return texts;
+    }
+    bool succeeded() const {
+        return mainAlerts.size() == 1 && mainAlerts[0].first == "Firmware Upload was successful." &&
+               mainAlerts[0].second == 2;
+    }
+    void expectIdle() {
+        EXPECT_FALSE(loader->isBusy());
+        EXPECT_EQ(loader->getValues()->getValueByTag(Loader::kUploadProcessTag)->getValue(), 0);
+    }
+
+    std::unique_ptr<ClockScale> scale;
+    Loader* loader = nullptr;
+    std::unique_ptr<Sim> device;
+    TextRecorder statuses;
+};
+
+TEST_F(PPulsarbrickLoaderThreaded, uploadsBothPartsResetsAndVerifiesInTheWireOrder) {
+    FirmwareBytes software = FirmwareFile::pattern(15, 1);
+    FirmwareBytes hardware = FirmwareFile::pattern(20, 2);
+    select(FirmwareFile::complete(software, hardware));
+    upload();
+
+    std::vector<MidiBytes> expected = {command(0x09),
+                                       data(0x04, software, 0, 14),
+                                       data(0x04, software, 14, 1),
+                                       command(0x04),
+                                       command(0x09),
+                                       data(0x02, hardware, 0, 14),
+                                       data(0x02, hardware, 14, 6),
+                                       command(0x02),
+                                       command(0x03),
+                                       command(0x11)};
+    EXPECT_EQ(device->received(), expected);
+    std::vector<std::string> expectedStatuses = {"Uploading Firmware", "0E", "0F", "",
+                                                 "Uploading Firmware", "0E", "14", ""};
+    for (int i = 6; i >= 1; i--)
+        expectedStatuses.push_back("Resetting Pulsarbrick ~ " + std::to_string(i) + " sec");
+    expectedStatuses.push_back("");
+    EXPECT_EQ(statuses.taken(), expectedStatuses);
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    EXPECT_EQ(textOf(loader, Loader::kHardwareVersionTag), "03");
+    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    EXPECT_EQ(loader->getValues()->getValueByTag(Loader::kStatusVisibleTag)->getValue(), 0);
+    EXPECT_TRUE(workerAlerts().empty());
+    EXPECT_TRUE(succeeded());
+    expectIdle();
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, aMisbehavingDeviceFailsTheUploadWithoutReset) {
+    struct Case {
+        int at;
+        Sim::Fault fault;
+        const char* alert;
+    };
+    // A 15-byte software image: acknowledgements 1 and 2 for its data, 3 for
+    // its end; 4 is the hardware part's first.
+    const Case cases[] = {{1, Sim::kSilent, "Software Upload failed."},
+                          {3, Sim::kSilent, "Software Upload failed."},
+                          {4, Sim::kSilent, "Hardware Upload failed."},
+                          {1, Sim::kLate, "Software Upload failed."},
+                          {2, Sim::kMalformed, "Software Upload failed."},
+                          {1, Sim::kBadLength, "Software Upload failed."},
+                          {1, Sim::kShortPayload, "Software Upload failed."},
+                          {1, Sim::kForeignID, "Software Upload failed."},
+                          {1, Sim::kSplit, "Software Upload failed."},
+                          {1, Sim::kRealtimeInside, "Software Upload failed."}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(std::to_string(one.at) + " fault " + std::to_string(one.fault));
+        device = std::make_unique<Sim>();
+        device->attach(loader);
+        device->faultAt(one.at, one.fault);
+        mainAlerts.clear();
+        select(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2)));
+        upload();
+        EXPECT_EQ(workerAlerts(), std::vector<std::string>{one.alert});
+        EXPECT_EQ(textOf(loader, Loader::kStatusTag), "Firmware Upload failed.");
+        EXPECT_EQ(loader->getValues()->getValueByTag(Loader::kStatusVisibleTag)->getValue(), 1);
+        for (const MidiBytes& message : device->received()) EXPECT_NE(message, command(0x03));
+        EXPECT_TRUE(mainAlerts.empty());
+        expectIdle();
+    }
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, noAcknowledgementWaitsTheDataTimeOut) {
+    device->faultAt(0, Sim::kSilent);
+    select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
+    ClockStopwatch watch;
+    upload();
+    watch.expectAbout(Loader::kStartPause + Loader::kDataTimeout);
+    EXPECT_EQ(device->received().size(), 2u);
+    EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+    expectIdle();
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, anotherDeviceIDIsStillAnAnswer) {
+    device->faultAt(0, Sim::kOtherDeviceID);
+    device->versionFault(Sim::kOtherDeviceID);
+    select(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(3, 2)));
+    upload();
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, withoutFirmwareNothingIsSent) {
+    loader->setPartFlags(Loader::kUploadHardware | Loader::kUploadSoftware, true);
+    upload();
+    EXPECT_EQ(workerAlerts(),
+              std::vector<std::string>{"There is no valid firmware file selected."});
+    EXPECT_TRUE(device->received().empty());
+    EXPECT_TRUE(statuses.taken().empty());
+    EXPECT_TRUE(mainAlerts.empty());
+    expectIdle();
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, partsNotWantedOrMissingAreSkipped) {
+    // Neither flag: nothing of the parts, still reset, verify and success.
+    select(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(3, 2)), 0);
+    upload();
+    EXPECT_EQ(device->received(), (std::vector<MidiBytes>{command(0x03), command(0x11)}));
+    EXPECT_TRUE(succeeded());
+
+    // Both flags and a file without images: each part announces itself and
+    // clears the status.
+    mainAlerts.clear();
+    device = std::make_unique<Sim>();
+    device->attach(loader);
+    FirmwareFile noImages;
+    noImages.container().revision({1, 0, 1, 1, 3}, {}, {});
+    select(noImages);
+    statuses.clear();
+    upload();
+    EXPECT_EQ(device->received(), (std::vector<MidiBytes>{command(0x03), command(0x11)}));
+    std::vector<std::string> seen = statuses.taken();
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4),
+              (std::vector<std::string>{"Uploading Firmware", "", "Uploading Firmware", ""}));
+    EXPECT_TRUE(succeeded());
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, aLargeImageCountsItsBytesInHexadecimal) {
+    std::string atEnd;
+    device->setObserver([&](const MidiBytes& message) {
+        if (message == command(0x04))
+            atEnd = textOf(loader, Loader::kStatusTag);
+    });
+    select(FirmwareFile::complete(FirmwareFile::pattern(4096, 5), {}), Loader::kUploadSoftware);
+    upload();
+    EXPECT_EQ(atEnd, "1000");
+    EXPECT_EQ(device->received().size(), 1u + 293u + 1u + 2u);
+    EXPECT_TRUE(succeeded());
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, aSecondStartWhileBusyDoesNothing) {
+    device->faultAt(0, Sim::kSilent);
+    select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
+    ASSERT_TRUE(loader->startUploadThread());
+    EXPECT_TRUE(loader->isBusy());
+    EXPECT_FALSE(loader->startUploadThread());
+    ASSERT_TRUE(loader->joinUploadThread(-1));
+    EXPECT_EQ(device->received().size(), 2u);
+    expectIdle();
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, repliesNobodyWaitsForCountForNothing) {
+    // Acknowledgements that arrive while no request waits.
+    for (int i = 0; i < 3; i++) {
+        auto* ack = new PSysexEvent(Sim::acknowledgement().data(), 5);
+        EXPECT_EQ(loader->receiveMidiEvent(0, ack), 0);
+        ack->dropReference();
+    }
+    device->faultAt(0, Sim::kSilent);
+    select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
+    upload();
+    EXPECT_EQ(device->received().size(), 2u);
+    EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+
+    // A version reply that comes too late updates the texts but does not
+    // answer the next request; nor does an acknowledgement answer it.
+    device->versionFault(Sim::kLate);
+    device->setLateDelay(Loader::kVersionTimeout * 2);
+    EXPECT_FALSE(loader->verifyDevice());
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "not verified");
+    for (int i = 0; i < 500 && textOf(loader, Loader::kCoreVersionTag) != "01.02 - 27/08/03"; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    device->versionFault(Sim::kSilent);
+    device->setObserver([this](const MidiBytes&) {
+        auto* ack = new PSysexEvent(Sim::acknowledgement().data(), 5);
+        loader->receiveMidiEvent(0, ack);
+        ack->dropReference();
+    });
+    EXPECT_FALSE(loader->verifyDevice());
+    for (int32 tag :
+         {Loader::kCoreVersionTag, Loader::kHardwareVersionTag, Loader::kSoftwareVersionTag})
+        EXPECT_EQ(textOf(loader, tag), "not verified");
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, versionRepliesAreDecodedOrRefused) {
+    const struct {
+        Sim::Fault fault;
+        bool verified;
+    } cases[] = {{Sim::kNoFault, true},
+                 {Sim::kBadLength, false},
+                 {Sim::kShortPayload, false},
+                 {Sim::kSilent, false}};
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.fault);
+        device->versionFault(one.fault);
+        EXPECT_EQ(loader->verifyDevice(), one.verified);
+        EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag),
+                  one.verified ? "01.02 - 27/08/03" : "not verified");
+    }
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, theBusyChangeReachesDependentsOnTheMainThread) {
+    struct Watcher : CmObject {
+        void objectUpdated(CmObject*, int32 message) override {
+            if (message == 1)
+                threads.push_back(std::this_thread::get_id());
+        }
+        std::vector<std::thread::id> threads;
+    } watcher;
+    loader->attachDependent(&watcher);
+    select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}),
+           0);  // nothing to send: reset and verify only
+    upload();
+    EXPECT_TRUE(watcher.threads.empty());
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    ASSERT_FALSE(watcher.threads.empty());
+    for (std::thread::id id : watcher.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    loader->detachDependent(&watcher);
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, stoppingDuringAnUploadEndsTheThread) {
+    device->faultAt(0, Sim::kSilent);
+    select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
+    ASSERT_TRUE(loader->startUploadThread());
+    for (int i = 0; i < 200 && device->received().size() < 2; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ClockStopwatch watch;
+    loader->stopUpload();
+    EXPECT_LT(watch.milliseconds(), Loader::kDataTimeout);
+    expectIdle();
+    EXPECT_TRUE(workerAlerts().empty());
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_TRUE(mainAlerts.empty());
+
+    // Destroying the loader during an upload ends it too.
+    ASSERT_TRUE(loader->startUploadThread());
+    device.reset();
+    loader->getValues()->getValueByTag(Loader::kStatusTag)->detachDependent(&statuses);
+    loader->dropReference();
+    loader = nullptr;
+}
+
+// --- The loader without its thread -----------------------------------------------
+
+TEST(PPulsarbrickLoader, isAMidiDeviceWithItsPortsAndValues) {
+    auto* loader = new Loader;
+    EXPECT_STREQ(loader->getClassName(), "PPulsarbrickLoader");
+    for (const char* base :
+         {"PMidiDevice", "PDevice", "PDeviceNode", "FNode", "CmObject", "FObject"})
+        EXPECT_TRUE(loader->isOfClass(base, true)) << base;
+    EXPECT_STREQ(String(loader->getName()).chars8(), "PulsarbrickLoader");
+    PPort* in = loader->getInputPort(0, nullptr);
+    PPort* out = loader->getOutputPort(0, nullptr);
+    ASSERT_TRUE(in && out);
+    EXPECT_STREQ(String(in->getName()).chars8(), "PulsarbrickLoader Input");
+    EXPECT_STREQ(String(out->getName()).chars8(), "PulsarbrickLoader Output");
+    EXPECT_FALSE(in->hasFlag(PPort::kRegistered));
+    const struct {
+        int32 tag;
+        const char* name;
+        bool text;
+    } values[] = {
+        {5200, "qortaCoreVersion", true},        {5202, "qortaHardwareVersion", true},
+        {5201, "qortaSoftwareVersion", true},    {5203, "firmwareFileDate", true},
+        {5205, "firmwareHardwareVersion", true}, {5204, "firmwareSoftwareVersion", true},
+        {5206, "firmwareUploadStatus", true},    {5207, "firmwareUploadStatusVisible", false},
+        {5208, "firmwareUploadProcess", false}};
+    UValueContainer* container = loader->getValues();
+    ASSERT_EQ(container->getValueCount(), 9);
+    for (int32 i = 0; i < 9; i++) {
+        UValue* value = container->getValueAt(i);
+        EXPECT_EQ(value->getTag(), values[i].tag);
+        EXPECT_EQ(loader->findValue(values[i].name), value);
+        EXPECT_EQ(value->isOfClass(UStringValue::kClassName, true), values[i].text);
+        EXPECT_EQ(value->getTarget(), static_cast<CmObject*>(loader));
+    }
+    EXPECT_EQ(loader->createSetupView(7), nullptr);
+    FMessage other("Other");
+    EXPECT_EQ(loader->handleMessage(other), 0);
+    loader->dropReference();
+}
+
+TEST(PPulsarbrickLoader, statusVisibilityFollowsTheText) {
+    auto* loader = new Loader;
+    loader->setStatus(u"Uploading Firmware");
+    EXPECT_EQ(loader->getValues()->getValueByTag(Loader::kStatusVisibleTag)->getValue(), 1);
+    EXPECT_EQ(textOf(loader, Loader::kStatusTag), "Uploading Firmware");
+    loader->setStatus(u"");
+    EXPECT_EQ(loader->getValues()->getValueByTag(Loader::kStatusVisibleTag)->getValue(), 0);
+    EXPECT_EQ(textOf(loader, Loader::kStatusTag), "");
+    loader->dropReference();
+}
+
+TEST(PPulsarbrickLoader, firmwareTextsAndReplacement) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(FirmwareFile()
+                    .container()
+                    .revision({2, 0, 14, 3, 4}, {9, 9, 1, 1, 1}, {5, 6, 7, 8, 3})
+                    .software(FirmwareFile::pattern(20, 1))
+                    .write(folder / "new.chf"));
+    FNPath path((folder / "new.chf").c_str(), FPath::kFile);
+    auto* named = new PPulsarbrickFirmware(&path);
+    ASSERT_TRUE(named->isValid());
+    PPulsarbrickFirmware* bare = firmwareOf(
+        FirmwareFile().container().revision({}, {}, {}).software(FirmwareFile::pattern(3, 1)));
+    ASSERT_TRUE(bare->isValid());
+
+    auto* loader = new Loader;
+    loader->setFirmware(named);
+    EXPECT_EQ(named->getReferenceCount(), 2);
+    int32 day = 0, month = 0, year = 0;
+    ASSERT_TRUE(named->getFileDate(&day, &month, &year));
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d - new.chf", day, month, year);
+    EXPECT_EQ(textOf(loader, Loader::kFileDateTag), date);
+    EXPECT_EQ(textOf(loader, Loader::kFileHardwareVersionTag), "02 - 14/03/04");
+    EXPECT_EQ(textOf(loader, Loader::kFileSoftwareVersionTag), "05.06 - 07/08/03");
+
+    // Replacing the firmware releases the old one.
+    loader->setFirmware(bare);
+    EXPECT_EQ(named->getReferenceCount(), 1);
+    EXPECT_EQ(loader->getFirmware(), bare);
+    EXPECT_EQ(textOf(loader, Loader::kFileHardwareVersionTag), "n/a");
+    EXPECT_EQ(textOf(loader, Loader::kFileSoftwareVersionTag), "n/a");
+
+    // An invalid firmware clears the selection.
+    auto* invalid = new PPulsarbrickFirmware;
+    loader->setFirmware(invalid);
+    EXPECT_EQ(loader->getFirmware(), nullptr);
+    EXPECT_EQ(bare->getReferenceCount(), 1);
+    EXPECT_EQ(textOf(loader, Loader::kFileDateTag), "");
+    EXPECT_EQ(textOf(loader, Loader::kFileSoftwareVersionTag), "");
+
+    // The loader releases its firmware when it goes.
+    loader->setFirmware(bare);
+    loader->dropReference();
+    EXPECT_EQ(bare->getReferenceCount(), 1);
+    invalid->dropReference();
+    bare->dropReference();
+    named->dropReference();
+}
+
+TEST(PPulsarbrickLoader, aVersionReplyUpdatesTheTextsWhenNobodyWaits) {
+    auto* loader = new Loader;
+    MidiBytes reply = Sim::versionReply(Sim::Versions());
+    auto* event = new PSysexEvent(reply.data(), static_cast<int32>(reply.size()));
+    EXPECT_EQ(loader->receiveMidiEvent(0, event), 1);
+    event->dropReference();
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    EXPECT_EQ(textOf(loader, Loader::kHardwareVersionTag), "03");
+    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    EXPECT_EQ(loader->getDeviceVersions().core.major, 1);
+    loader->updateVersionTexts(nullptr);
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "");
+    loader->dropReference();
+}
+
+TEST(PPulsarbrickLoader, startUpAddsTheLoaderToTheStudio) {
+    auto* studio = new PStudio;
+    OneTimeProcedure::initializeAll(50);
+    ASSERT_EQ(studio->countDevices(), 1);
+    PDeviceNode* added = studio->getDeviceAt(0);
+    EXPECT_TRUE(added->isOfClass("PPulsarbrickLoader", false));
+    EXPECT_TRUE(added->getFlags() & 0x80);
+    studio->dropReference();
+}

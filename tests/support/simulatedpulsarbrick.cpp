@@ -1,0 +1,246 @@
+#include "support/simulatedpulsarbrick.h"
+
+#include "devices/pdevice.h"
+#include "devices/ppulsarbricksysex.h"
+#include "devices/psysexevent.h"
+#include "mach/platformclock.h"
+
+using namespace Kestrovan;
+
+namespace KestrovanTest {
+
+// The simulated device's input: hands every SysEx message to the device.
+class SimulatedPulsarbrick::Input : public PMultiInput {
+public:
+    explicit Input(SimulatedPulsarbrick* owner)
+        : PMultiInput(nullptr, "Simulated In"), owner(owner) {}
+
+    int32 receiveEvent(PEvent* event) override {
+        if (!event || !event->isOfClass(PSysexEvent::kClassName, true))
+            return kNotTaken;
+        auto* sysex = static_cast<PSysexEvent*>(event);
+        const uint8* data = sysex->getSysexData();
+        if (data)
+            owner->receive(MidiBytes(data, data + sysex->getSysexLength()));
+        return kTaken;
+    }
+
+private:
+    SimulatedPulsarbrick* owner;
+};
+
+SimulatedPulsarbrick::SimulatedPulsarbrick()
+    : input(new Input(this)),
+      output(new PMultiOutput(nullptr, "Simulated Out")),
+      answering([this] { answerLoop(); }) {}
+
+SimulatedPulsarbrick::~SimulatedPulsarbrick() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ending = true;
+    }
+    wake.signal();
+    answering.join();
+    detach();
+    input->dropReference();
+    output->dropReference();
+}
+
+void SimulatedPulsarbrick::attach(PDevice* target) {
+    detach();
+    device = target;
+    if (PPort* out = device->getOutputPort(0, nullptr))
+        out->connect(input);
+    if (PPort* in = device->getInputPort(0, nullptr))
+        output->connect(in);
+}
+
+void SimulatedPulsarbrick::detach() {
+    input->disconnectAll();
+    output->disconnectAll();
+    device = nullptr;
+}
+
+void SimulatedPulsarbrick::faultAt(int k, Fault fault) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (k == 0)
+        everyFault = fault;
+    else
+        faults[k] = fault;
+}
+
+void SimulatedPulsarbrick::versionFault(Fault fault) {
+    std::lock_guard<std::mutex> guard(lock);
+    versionFaultKind = fault;
+}
+
+void SimulatedPulsarbrick::setVersions(const Versions& newVersions) {
+    std::lock_guard<std::mutex> guard(lock);
+    versions = newVersions;
+}
+
+void SimulatedPulsarbrick::setLateDelay(int milliseconds) {
+    std::lock_guard<std::mutex> guard(lock);
+    lateDelay = milliseconds;
+}
+
+void SimulatedPulsarbrick::setPacketSink(std::function<void(const MidiBytes&)> newSink) {
+    std::lock_guard<std::mutex> guard(lock);
+    sink = std::move(newSink);
+}
+
+void SimulatedPulsarbrick::setObserver(std::function<void(const MidiBytes&)> newObserver) {
+    std::lock_guard<std::mutex> guard(lock);
+    observer = std::move(newObserver);
+}
+
+std::vector<MidiBytes> SimulatedPulsarbrick::received() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return log;
+}
+
+int SimulatedPulsarbrick::acknowledgementsDue() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return due;
+}
+
+MidiBytes SimulatedPulsarbrick::acknowledgement(uint8_t deviceID) {
+    return {0xF0, 0x7E, deviceID, 0x7F, 0xF7};
+}
+
+MidiBytes SimulatedPulsarbrick::versionReply(const Versions& versions, uint8_t deviceID) {
+    uint8 raw[10] = {versions.first,       versions.hardware,    versions.core[0],
+                     versions.core[1],     versions.core[2],     versions.core[3],
+                     versions.software[0], versions.software[1], versions.software[2],
+                     versions.software[3]};
+    PPulsarbrickMessage packed = PPulsarbrickMessage::packed(0x21, raw, 10);
+    MidiBytes reply(packed.getBytes(), packed.getBytes() + packed.getLength());
+    reply[2] = deviceID;
+    return reply;
+}
+
+void SimulatedPulsarbrick::receive(const MidiBytes& message) {
+    std::function<void(const MidiBytes&)> watcher;
+    std::vector<MidiBytes> packets;
+    bool late = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        log.push_back(message);
+        watcher = observer;
+        if (message.size() < 6 || message[0] != 0xF0 || message[1] != 0x7E)
+            return;
+        uint8_t command = message[3];
+        if (command == PPulsarbrickMessage::kSoftwareData ||
+            command == PPulsarbrickMessage::kHardwareData) {
+            ++due;
+            auto found = faults.find(due);
+            Fault fault = found != faults.end() ? found->second : everyFault;
+            packets = shaped(acknowledgement(), fault, false);
+            late = fault == kLate;
+        } else if (command == PPulsarbrickMessage::kVersionRequest) {
+            packets = shaped(versionReply(versions), versionFaultKind, true);
+            late = versionFaultKind == kLate;
+        }
+    }
+    if (watcher)
+        watcher(message);
+    if (!packets.empty())
+        schedule(std::move(packets), late);
+}
+
+std::vector<MidiBytes> SimulatedPulsarbrick::shaped(MidiBytes answer, Fault fault,
+                                                    bool version) const {
+    switch (fault) {
+        case kSilent:
+            return {};
+        case kMalformed:
+            answer[3] = 0x7E;
+            break;
+        case kBadLength:
+            if (version)
+                answer[4] = 0x7F;
+            else
+                answer.insert(answer.end() - 1, 0x00);
+            break;
+        case kShortPayload:
+            if (version) {
+                // Eight raw bytes: unpacks to fewer than the ten needed.
+                uint8 raw[8] = {};
+                PPulsarbrickMessage packed = PPulsarbrickMessage::packed(0x21, raw, 8);
+                answer.assign(packed.getBytes(), packed.getBytes() + packed.getLength());
+            } else {
+                answer.erase(answer.begin() + 3);
+            }
+            break;
+        case kOtherDeviceID:
+            answer[2] = 0x05;
+            break;
+        case kForeignID:
+            answer[1] = 0x7D;
+            break;
+        case kSplit: {
+            size_t half = answer.size() / 2;
+            return {MidiBytes(answer.begin(), answer.begin() + half),
+                    MidiBytes(answer.begin() + half, answer.end())};
+        }
+        case kRealtimeInside:
+            answer.insert(answer.begin() + 3, 0xF8);
+            break;
+        default:
+            break;
+    }
+    return {answer};
+}
+
+void SimulatedPulsarbrick::schedule(std::vector<MidiBytes> packets, bool late) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        uint64_t when = PlatformClock::now() + (late ? uint64_t(lateDelay) * 1000000u : 0u);
+        pending.emplace(when, std::move(packets));
+    }
+    wake.signal();
+}
+
+void SimulatedPulsarbrick::answerLoop() {
+    for (;;) {
+        std::vector<MidiBytes> packets;
+        uint32 wait = FCondition::kWaitForever;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (ending)
+                return;
+            if (!pending.empty()) {
+                uint64_t now = PlatformClock::now();
+                auto first = pending.begin();
+                if (first->first <= now) {
+                    packets = std::move(first->second);
+                    pending.erase(first);
+                } else {
+                    wait = static_cast<uint32>((first->first - now) / 1000000u + 1);
+                }
+            }
+        }
+        if (packets.empty()) {
+            wake.waitTimeout(wait);
+            continue;
+        }
+        for (const MidiBytes& packet : packets) deliver(packet);
+    }
+}
+
+void SimulatedPulsarbrick::deliver(const MidiBytes& packet) {
+    std::function<void(const MidiBytes&)> to;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        to = sink;
+    }
+    if (to) {
+        to(packet);
+        return;
+    }
+    auto* event = new PSysexEvent(packet.data(), static_cast<int32>(packet.size()));
+    output->sendEvent(event);
+    event->dropReference();
+}
+
+}  // namespace KestrovanTest

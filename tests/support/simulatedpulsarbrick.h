@@ -1,0 +1,125 @@
+// SimulatedPulsarbrick: a Pulsarbrick on the other end of a port pair. Its
+// input receives what a device's first output port sends; its answers go,
+// from a thread of its own (as the MIDI input thread delivers them), to the
+// device's first input port, or to a packet sink instead.
+//
+// It acknowledges every data and end message (F0 7E 00 7F F7), stays silent
+// on start and reset, and answers the version request with a packed reply.
+// It can be told to misbehave at the k-th acknowledged message (counted from
+// 1 over data and end messages) or in its version reply. Delays run on the
+// platform clock, which tests run faster.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/fcondition.h"
+#include "devices/pport.h"
+
+class PDevice;
+
+namespace KestrovanTest {
+
+typedef std::vector<uint8_t> MidiBytes;
+
+class SimulatedPulsarbrick {
+public:
+    // What goes wrong with an answer.
+    enum Fault {
+        kNoFault,
+        kSilent,         // no answer
+        kLate,           // the answer comes after the late delay
+        kMalformed,      // F0 7E 00 7E F7: not an acknowledgement
+        kBadLength,      // a version reply whose count says more than it holds
+        kShortPayload,   // a version reply that unpacks to fewer than 10 bytes
+        kOtherDeviceID,  // the device-ID byte is 0x05 (still a valid answer)
+        kForeignID,      // byte 1 is 0x7D: not a universal message at all
+        kSplit,          // the answer in two packets
+        kRealtimeInside  // a clock byte 0xF8 inside the answer
+    };
+
+    // The version reply's ten payload bytes: first, hardware, the core
+    // version (major, minor, year/month, BCD day), the software version.
+    struct Versions {
+        uint8_t first = 0x00;
+        uint8_t hardware = 0x03;
+        uint8_t core[4] = {0x01, 0x02, 0x38, 0x27};      // 01.02 - 27/08/03
+        uint8_t software[4] = {0x04, 0x05, 0x4C, 0x31};  // 04.05 - 31/12/04
+    };
+
+    SimulatedPulsarbrick();
+    // Detaches and ends the answering thread (answers not yet sent are lost).
+    ~SimulatedPulsarbrick();
+
+    SimulatedPulsarbrick(const SimulatedPulsarbrick&) = delete;
+    SimulatedPulsarbrick& operator=(const SimulatedPulsarbrick&) = delete;
+
+    // Connects the device's first output port to this input and this output
+    // to the device's first input port.
+    void attach(PDevice* device);
+    void detach();
+
+    // The k-th acknowledgement (from 1) goes wrong; 0 = every one.
+    void faultAt(int k, Fault fault);
+    // The version reply goes wrong.
+    void versionFault(Fault fault);
+    void setVersions(const Versions& versions);
+    // The delay of a late answer, in clock milliseconds.
+    void setLateDelay(int milliseconds);
+    // Answers go to the sink (as raw packets) instead of the output port.
+    void setPacketSink(std::function<void(const MidiBytes&)> sink);
+    // Called on the sender's thread with every message received.
+    void setObserver(std::function<void(const MidiBytes&)> observer);
+
+    // Every SysEx message received, in order.
+    std::vector<MidiBytes> received() const;
+    // The acknowledgements due so far (answered or not).
+    int acknowledgementsDue() const;
+
+    // The answers it would give.
+    static MidiBytes acknowledgement(uint8_t deviceID = 0x00);
+    static MidiBytes versionReply(const Versions& versions, uint8_t deviceID = 0x00);
+
+    PPort* getInput() const { return input; }
+    PPort* getOutput() const { return output; }
+
+private:
+    class Input;
+    struct Pending {
+        uint64_t due;
+        std::vector<MidiBytes> packets;
+    };
+
+    void receive(const MidiBytes& message);
+    // The answer with the fault applied; no packets for silence.
+    std::vector<MidiBytes> shaped(MidiBytes answer, Fault fault, bool version) const;
+    void schedule(std::vector<MidiBytes> packets, bool late);
+    void answerLoop();
+    void deliver(const MidiBytes& packet);
+
+    PPort* input;
+    PPort* output;
+    PDevice* device = nullptr;
+
+    mutable std::mutex lock;
+    std::vector<MidiBytes> log;
+    std::map<int, Fault> faults;
+    Fault everyFault = kNoFault;
+    Fault versionFaultKind = kNoFault;
+    Versions versions;
+    int lateDelay = 6000;
+    int due = 0;
+    std::function<void(const MidiBytes&)> sink;
+    std::function<void(const MidiBytes&)> observer;
+    std::multimap<uint64_t, std::vector<MidiBytes>> pending;
+    bool ending = false;
+    Kestrovan::FCondition wake;
+    std::thread answering;
+};
+
+}  // namespace KestrovanTest
