@@ -287,6 +287,11 @@ TEST(FXmlArchiveReading, AnswersTheDocumentsItRefuses) {
         {"an element outside the dialect", document("<thing/>"), "Settings"},
         {"a root in a single-root document", document("<root name=\"r\" ID=\"4\"/>"), "Settings"},
         {"a reference without a name", document("<obj ID=\"4\"/>"), "Settings"},
+        {"a document cut off inside its elements",
+         "<?xml version=\"1.0\"?>\r<Settings>\r<list name=\"l\" type=\"list\">\r<item>\r",
+         "Settings"},
+        {"a document cut off before its end tag", "<?xml version=\"1.0\"?>\r<Settings>\r",
+         "Settings"},
     };
     for (const Case& each : refused) EXPECT_FALSE(readTree(each.text, each.root)) << each.what;
     EXPECT_TRUE(readTree(document("", "Defaults"), "Defaults"));

@@ -1,7 +1,12 @@
 #include "devices/pportdescriptor.h"
 
+#include <cstring>
+
+#include "devices/iaudioport.h"
+#include "devices/paliasport.h"
 #include "devices/pport.h"
 #include "devices/pportaddress.h"
+#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 
@@ -11,6 +16,13 @@ MetaClass PPortDescriptorList::metaClass("PPortDescriptorList", &PPortDescriptor
                                          nullptr, &CmObject::metaClass);
 
 // --- PPortDescriptor ---------------------------------------------------------------
+
+const PPortDescriptor::OptionalField PPortDescriptor::optionalFields[5] = {
+    {"Type", &PPortDescriptor::type},
+    {"Subtype", &PPortDescriptor::subType},
+    {"SysName", &PPortDescriptor::sysName},
+    {"UserName", &PPortDescriptor::userName},
+    {"Role", &PPortDescriptor::role}};
 
 PPortDescriptor::PPortDescriptor() = default;
 
@@ -33,11 +45,80 @@ FObject* PPortDescriptor::create() {
     return new PPortDescriptor;
 }
 
+namespace {
+
+constexpr const char* kIDKey = "ID";
+
+bool sameText(const ConstString& a, const ConstString& b) {
+    return a.length() == b.length() && a.compareFrom(0, b) == 0;
+}
+
+bool sameText8(const ConstString& a, const char* b) {
+    return b && sameText(a, String(b));
+}
+
+PAliasPort* asAliasPort(PPort* port) {
+    return port && port->isOfClass(PAliasPort::kClassName, true) ? static_cast<PAliasPort*>(port)
+                                                                 : nullptr;
+}
+
+// The role of a port with the audio face; false without the face.
+bool audioRole(PPort* port, String& role) {
+    IAudioPort* audio = queryInterface<IAudioPort>(static_cast<CmObject*>(port));
+    if (!audio)
+        return false;
+    const char* text = audio->getRole();
+    role.assignText8(text ? text : "");
+    audio->dropReference();
+    return true;
+}
+
+}  // namespace
+
+bool PPortDescriptor::saveAttributes(FAttributes& attributes) {
+    if (!id.isValid())
+        return false;
+    attributes.setStringObject(kIDKey, id, true);
+    for (const OptionalField& each : optionalFields)
+        if (!(this->*each.field).isEmpty())
+            attributes.setStringObject(each.key, this->*each.field, true);
+    return true;
+}
+
+bool PPortDescriptor::loadAttributes(FAttributes& attributes) {
+    String text;
+    if (!attributes.getStringObject(kIDKey, text))
+        return false;
+    id.assignString(text);
+    for (const OptionalField& each : optionalFields)
+        if (attributes.getStringObject(each.key, text))
+            (this->*each.field).assignString(text);
+    return true;
+}
+
 void PPortDescriptor::setFromPort(PPort* port) {
-    // Until the port descriptors arrive, only the port's ID is kept.
-    id.assignText8("");
-    if (port)
-        port->getPortID(id);
+    if (!port)
+        return;
+    if (!id.fromPort(*port))
+        id.assignText8("");
+    const String& systemName = port->getSystemName();
+    if (sameText(systemName, port->getName()))
+        sysName.assignText8("");
+    else
+        sysName.assignString(systemName);
+    userName.assignString(port->getUserName());
+    setType(port->getType());
+    const char* ownSubType = port->getSubType();
+    PAliasPort* alias = asAliasPort(port);
+    if (alias && ownSubType && strcmp(ownSubType, "alias") == 0)
+        subType.assignString(alias->getDescribedSubType());
+    else
+        setSubType(ownSubType);
+    String audioRoleText;
+    if (audioRole(port, audioRoleText))
+        role.assignString(audioRoleText);
+    else
+        role.assignText8("");
 }
 
 bool PPortDescriptor::setFromAddress(const PPortAddress& address, const char* typeText,
@@ -52,8 +133,37 @@ bool PPortDescriptor::setFromAddress(const PPortAddress& address, const char* ty
     return true;
 }
 
-bool PPortDescriptor::matches(PPort*, bool) const {
-    // Until the port descriptors arrive, no present port fits a descriptor.
+bool PPortDescriptor::matches(PPort* port, bool loose) const {
+    if (!port || !id.isValid())
+        return false;
+    if (port->isOutput() != id.isInputLetter())
+        return false;
+    if (type.isEmpty() || !port->isType(type.chars8()))
+        return false;
+    if (!subType.isEmpty()) {
+        if (PAliasPort* alias = asAliasPort(port)) {
+            if (!sameText(alias->getDescribedSubType(), subType))
+                return false;
+        } else if (!port->isSubType(subType.chars8())) {
+            return false;
+        }
+    }
+    String part;
+    if (id.getPortName(part) && sameText(part, port->getName()))
+        return true;
+    if (!userName.isEmpty() && sameText(userName, port->getUserName()))
+        return true;
+    if (!sysName.isEmpty() && sameText(sysName, port->getSystemName()))
+        return true;
+    if (loose && !role.isEmpty() && sameText8(type, "audio")) {
+        String ownDevice;
+        String portDevice;
+        if (id.getDeviceName(ownDevice) && port->getDeviceName(portDevice) &&
+            sameText(ownDevice, portDevice))
+            return false;
+        String portRole;
+        return audioRole(port, portRole) && sameText(portRole, role);
+    }
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "devices/pportidmapping.h"
 
+#include "storage/fattributes.h"
+
 using namespace Kestrovan;
 
 MetaClass PPortIDMapping::metaClass("PPortIDMapping", &PPortIDMapping::create, nullptr,
@@ -16,4 +18,21 @@ PPortIDMapping* PPortIDMapping::clone() const {
 
 FObject* PPortIDMapping::create() {
     return new PPortIDMapping;
+}
+
+bool PPortIDMapping::saveAttributes(FAttributes& attributes) {
+    attributes.setStringObject("SourceID", sourceID, true);
+    attributes.setStringObject("DestID", destID, true);
+    return true;
+}
+
+bool PPortIDMapping::loadAttributes(FAttributes& attributes) {
+    String source;
+    String dest;
+    if (!attributes.getStringObject("SourceID", source) ||
+        !attributes.getStringObject("DestID", dest))
+        return false;
+    sourceID.assignString(source);
+    destID.assignString(dest);
+    return true;
 }

@@ -1,8 +1,6 @@
 // PPortIDMapping: a stored decision that a missing port (the source ID) is
-// to be replaced by another (the destination ID).
-//
-// Of the mapping, the registry needs today its two IDs; the port setup file
-// completes the class in place (its attribute form).
+// to be replaced by another (the destination ID). Its attribute form, in the
+// port setup file: "SourceID" and "DestID", both texts.
 #pragma once
 
 #include "containers/cmobject.h"
@@ -18,6 +16,11 @@ public:
 
     PPortIDMapping* clone() const override;
     static Kestrovan::FObject* create();
+
+    // "SourceID" and "DestID"; true.
+    bool saveAttributes(Kestrovan::FAttributes& attributes) override;
+    // False, the mapping unchanged, unless both keys hold texts.
+    bool loadAttributes(Kestrovan::FAttributes& attributes) override;
 
     const PPortID& getSourceID() const { return sourceID; }
     const PPortID& getDestID() const { return destID; }

@@ -1,12 +1,18 @@
 #include "devices/pportregistry.h"
 
+#include <memory>
+
 #include "base/istring.h"
+#include "base/onetimeprocedure.h"
 #include "base/updatehandler.h"
+#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmobjectfilter.h"
 #include "devices/paliasport.h"
+#include "devices/paliasportcontroller.h"
 #include "devices/pdevice.h"
+#include "devices/pmissingportsdialog.h"
 #include "devices/pport.h"
 #include "devices/pportaddress.h"
 #include "devices/pportdescriptor.h"
@@ -16,6 +22,7 @@
 #include "devices/pportvalue.h"
 #include "devices/pstudio.h"
 #include "storage/fattributes.h"
+#include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;
 
@@ -43,6 +50,23 @@ MetaClass gPortRegistry2Class(nullptr, &createRegistryInterface, IPortRegistry2:
 
 constexpr const char* kAliasSubType = "alias";
 constexpr const char* kSystemSubType = "system";
+constexpr const char* kMergedSubType = "merged";
+
+// The port setup file and its lists.
+constexpr const char16* kSetupFileName = u"Port Setup";
+constexpr const char* kSetupRootName = "PortSetup";
+constexpr const char* kSettingsList = "Settings";
+constexpr const char* kMappingsList = "Mappings";
+constexpr const char* kDescriptorList = "PortDescriptors";
+constexpr const char* kPortList = "Ports";
+
+// The port setup file is read first among the start-up procedures and
+// written whenever the defaults are saved.
+OneTimeProcedure gLoadPortSetup(true, &PPortRegistry::loadPortSetupProcedure, "PPortRegistry", 0);
+
+struct SaveHookInstaller {
+    SaveHookInstaller() { FDefaultPool::addSaveHook(&PPortRegistry::saveSetupHook); }
+} gSaveHookInstaller;
 
 PPort* asPort(CmObject* object) {
     return object && object->isOfClass(PPort::kClassName, true) ? static_cast<PPort*>(object)
@@ -114,10 +138,14 @@ PPortRegistry::~PPortRegistry() {
         if (UpdateHandler* handler = UpdateHandler::instance(false))
             handler->cancelDeferredChanges(static_cast<FObject*>(this));
     // Alias ports left at exit go with the lists; nothing connects to them
-    // any more. A copy only shares them.
+    // any more. A copy only shares them. Without their registered flag they
+    // ask for no removal; the removals they asked for before are taken back.
     if (aliasPorts.getOwnership() == CmContainer::kOwns) {
-        for (int32 i = 0; i < aliasPorts.getCount(); i++)
-            static_cast<PPort*>(aliasPorts.at(i))->disconnectAll();
+        for (int32 i = 0; i < aliasPorts.getCount(); i++) {
+            auto* alias = static_cast<PPort*>(aliasPorts.at(i));
+            alias->setFlag(PPort::kRegistered, false);
+            alias->disconnectAll();
+        }
     }
     // Nothing posted to the registry outlives it.
     if (FMessenger* messenger = FMessenger::instance())
@@ -424,8 +452,9 @@ void PPortRegistry::checkMissingPorts(bool showDialog, const char* type) {
     if (missing.getCount() == 0)
         return;
     if (showDialog) {
-        // The missing-ports dialog comes with the dialogs of the user
-        // interface; until then the connections stay with the alias ports.
+        auto* controller = new PAliasPortController(&missing);
+        PMissingPortsDialog::run(controller);
+        controller->dropReference();
         return;
     }
     for (int32 i = missing.getCount() - 1; i >= 0; i--) {
@@ -538,6 +567,184 @@ bool PPortRegistry::addMapping(const PPortID& source, const PPortID& destination
     }
     mappings.add(new PPortIDMapping(source, destination));
     return true;
+}
+
+PPortIDMapping* PPortRegistry::getMapping(int32 index) const {
+    if (index < 0 || index >= mappings.getCount())
+        return nullptr;
+    return static_cast<PPortIDMapping*>(mappings.at(index));
+}
+
+PPortRegistry::SetupResult PPortRegistry::loadSetup() {
+    // The file is read into a tree of its own; only a whole read replaces
+    // what the registry holds.
+    auto* tree = new FAttributes;
+    if (!FXmlArchive::loadFile(String(kSetupFileName), kSetupRootName, tree)) {
+        tree->dropReference();
+        return FXmlArchive::fileExists(String(kSetupFileName)) ? kSetupDamaged : kSetupMissing;
+    }
+    applySetup(*tree);
+    tree->dropReference();
+    return kSetupLoaded;
+}
+
+void PPortRegistry::applySetup(FAttributes& source) {
+    FAttributes* tree = &source;
+    settings.removeAll();
+    tree->resetList(kSettingsList);
+    int32 count = tree->getListCount(kSettingsList);
+    for (int32 i = 0; i < count; i++) {
+        FAttributes* item = tree->getNextSubAttributes(kSettingsList);
+        if (!item)
+            break;
+        settings.add(item);
+    }
+    mappings.removeAll();
+    tree->resetList(kMappingsList);
+    count = tree->getListCount(kMappingsList);
+    for (int32 i = 0; i < count; i++) {
+        auto* mapping = new PPortIDMapping;
+        if (tree->loadNextObject(kMappingsList, mapping))
+            mappings.add(mapping);
+        else
+            mapping->dropReference();
+    }
+}
+
+bool PPortRegistry::saveSetup() {
+    for (int32 i = 0; i < ports.getCount(); i++) {
+        auto* port = static_cast<PPort*>(ports.at(i));
+        if (port->isSubType(kSystemSubType))
+            storePortSettings(port);
+    }
+    auto* tree = new FAttributes;
+    for (int32 i = 0; i < settings.getCount(); i++) {
+        CmObject* entry = settings.at(i);
+        if (!entry || !entry->isOfClass(FAttributes::kClassName, true))
+            continue;
+        auto* stored = static_cast<FAttributes*>(entry);
+        CmArray* list = stored->getEntries();
+        if (!list || list->getCount() == 0)
+            continue;
+        stored->addReference();
+        if (!tree->appendSubAttributes(kSettingsList, stored))
+            stored->dropReference();
+    }
+    for (int32 i = 0; i < mappings.getCount(); i++) {
+        CmObject* entry = mappings.at(i);
+        if (entry && entry->isOfClass(PPortIDMapping::kClassName, true))
+            tree->appendObjectAttributes(kMappingsList, entry, false);
+    }
+    CmArray* written = tree->getEntries();
+    bool done;
+    if (!written || written->getCount() == 0)
+        done = FXmlArchive::removeFile(String(kSetupFileName)) ||
+               !FXmlArchive::fileExists(String(kSetupFileName));
+    else
+        done = FXmlArchive::saveFile(String(kSetupFileName), kSetupRootName, tree, false);
+    tree->dropReference();
+    return done;
+}
+
+bool PPortRegistry::loadPortDescriptors(FAttributes& tree) {
+    clearPortDescriptors();
+    int32 count = tree.getListCount(kDescriptorList);
+    if (count <= 0)
+        return true;
+    tree.resetList(kDescriptorList);
+    PPortDescriptorList* list = nullptr;
+    for (int32 i = 0; i < count; i++) {
+        auto* descriptor = new PPortDescriptor;
+        if (!tree.loadNextObject(kDescriptorList, descriptor)) {
+            descriptor->dropReference();
+            break;
+        }
+        if (!list)
+            list = new PPortDescriptorList;
+        list->add(descriptor);
+    }
+    if (list) {
+        setDescriptors(list);
+        list->dropReference();
+    }
+    return true;
+}
+
+bool PPortRegistry::storePortDescriptors(FAttributes& tree) {
+    for (int32 i = 0; i < ports.getCount(); i++) {
+        auto* port = static_cast<PPort*>(ports.at(i));
+        if (port->getConnectionCount() == 0 || port->isSubType(kMergedSubType) ||
+            port->isSubType(kAliasSubType))
+            continue;
+        auto* descriptor = new PPortDescriptor;
+        descriptor->setFromPort(port);
+        tree.appendObjectAttributes(kDescriptorList, descriptor, true);
+        descriptor->dropReference();
+    }
+    return true;
+}
+
+void PPortRegistry::storePortList(CmContainer* container, const char* group, const char* key) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!container || !pool)
+        return;
+    auto* tree = new FAttributes;
+    PPortID id;
+    std::unique_ptr<CmIterator> iterator(container->newIterator());
+    while (!iterator->done()) {
+        PPort* port = asPort(iterator->next());
+        if (port && port->getPortID(id))
+            tree->appendString8(kPortList, id.chars8());
+    }
+    pool->setObject(group, key, tree, 0);
+}
+
+bool PPortRegistry::restorePortList(CmContainer* container, const char* group, const char* key) {
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!container || !pool)
+        return false;
+    auto addVisible = [&](const PPortID& id) {
+        PPort* port = findPortByID(id);
+        if (port && port->isVisible())
+            container->add(port);
+    };
+    if (CmObject* stored = pool->getObject(group, key, FAttributes::kClassName, 0)) {
+        auto* tree = static_cast<FAttributes*>(stored);
+        tree->rewindLists();
+        int32 count = tree->getListCount(kPortList);
+        String text;
+        for (int32 i = 0; i < count && tree->getNextString(kPortList, text); i++) {
+            PPortID id;
+            id.assignString(text);
+            addVisible(id);
+        }
+    } else if (CmObject* older = pool->getObject(group, key, "CmContainer", 0)) {
+        auto* pairs = static_cast<CmContainer*>(older);
+        for (int32 i = 0; i + 1 < pairs->getCount(); i += 2) {
+            CmObject* device = pairs->at(i);
+            CmObject* name = pairs->at(i + 1);
+            if (!device || !name || !device->isOfClass("CmString", true) ||
+                !name->isOfClass("CmString", true))
+                continue;
+            String deviceName(*static_cast<FString*>(static_cast<CmString*>(device)));
+            String portName(*static_cast<FString*>(static_cast<CmString*>(name)));
+            PPortID id;
+            if (id.build(deviceName.chars8(), portName.chars8(), 0))
+                addVisible(id);
+        }
+    }
+    return container->getCount() > 0;
+}
+
+bool PPortRegistry::loadPortSetupProcedure(OneTimeProcedure*) {
+    if (gPortRegistry)
+        gPortRegistry->loadSetup();
+    return true;
+}
+
+void PPortRegistry::saveSetupHook() {
+    if (gPortRegistry)
+        gPortRegistry->saveSetup();
 }
 
 void PPortRegistry::setDescriptors(PPortDescriptorList* list) {

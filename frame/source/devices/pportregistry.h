@@ -26,6 +26,7 @@ class PPort;
 class PPortDescriptor;
 class PPortDescriptorList;
 class PPortID;
+class PPortIDMapping;
 struct PPortAddress;
 struct PPortFilter;
 
@@ -33,6 +34,7 @@ namespace Kestrovan {
 class CmContainer;
 class CmObjectFilter;
 class FAttributes;
+class OneTimeProcedure;
 }  // namespace Kestrovan
 
 class PPortRegistry : public Kestrovan::CmObject, public IPortRegistry2 {
@@ -140,7 +142,7 @@ public:
     bool postCheckAliasPort(Kestrovan::FUnknown* receiver, PPort* port);
     // Hands the connections of connected alias ports (of the type, when one
     // is given) to the present ports that match them; with the dialog the
-    // user chooses (see the source).
+    // user chooses in the missing-ports dialog (PMissingPortsDialog).
     void checkMissingPorts(bool showDialog, const char* type);
     // The address of the port's first registered connection (kind 3, empty
     // names when there is none); false when that port has no device name.
@@ -161,10 +163,55 @@ public:
     // Appends a mapping unless one with exactly this source and destination
     // exists; true when one was added.
     bool addMapping(const PPortID& source, const PPortID& destination);
+    int32 countMappings() const { return mappings.getCount(); }
+    // Null out of range.
+    PPortIDMapping* getMapping(int32 index) const;
     // The stored descriptors; null until some are loaded.
     PPortDescriptorList* getDescriptors() const { return descriptors; }
     // Replaces the descriptor list (a reference is added; null clears it).
     void setDescriptors(PPortDescriptorList* list);
+
+    // The answers of loadSetup.
+    enum SetupResult : int32 {
+        kSetupLoaded = 0,   // read; settings and mappings replaced
+        kSetupMissing = 1,  // no file: nothing changed
+        kSetupDamaged = 2   // a file that cannot be read whole: nothing changed
+    };
+    // Reads the port setup file "Port Setup" (root "PortSetup") from the
+    // settings folder (else the application's folder). Only a file read
+    // whole replaces the settings and mappings; a broken "Settings" item
+    // ends that list, a broken "Mappings" item is skipped.
+    SetupResult loadSetup();
+    // The settings and mappings of a port setup tree replace the registry's.
+    void applySetup(Kestrovan::FAttributes& tree);
+    // Stores the settings of every registered system port, then writes the
+    // settings trees and mappings to "Port Setup" through a temporary file
+    // that takes the old one's place only when complete; with nothing to
+    // keep, deletes the file. False when the file could not be written or
+    // deleted (the old one then stays as it was).
+    bool saveSetup();
+    // The descriptors of the tree's list "PortDescriptors" replace the
+    // stored ones, up to the first item that fails to load. True.
+    bool loadPortDescriptors(Kestrovan::FAttributes& tree);
+    // Appends to the tree's list "PortDescriptors" a descriptor of every
+    // registered port that has a connection and is neither "merged" nor
+    // "alias". True.
+    bool storePortDescriptors(Kestrovan::FAttributes& tree);
+    // Drops the stored descriptors.
+    void clearPortDescriptors() { setDescriptors(nullptr); }
+    // The IDs of the container's ports as the list "Ports" of a tree stored
+    // under the key of the group of the defaults pool (version 0).
+    void storePortList(Kestrovan::CmContainer* ports, const char* group, const char* key);
+    // Adds the visible registered ports named by the list stored under the
+    // key (or the older list of device and port name pairs); true when the
+    // container is not empty afterwards.
+    bool restorePortList(Kestrovan::CmContainer* container, const char* group, const char* key);
+
+    // The start-up procedure (priority 0) that reads the port setup file;
+    // true, so that a missing or damaged file never stops the start.
+    static bool loadPortSetupProcedure(Kestrovan::OneTimeProcedure* record);
+    // The defaults pool's save hook: writes the port setup file.
+    static void saveSetupHook();
 
     // --- Announcements and filters -----------------------------------------------------
 

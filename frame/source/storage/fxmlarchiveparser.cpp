@@ -145,6 +145,10 @@ bool FXmlArchiveParser::readDocument(const char* rootName) {
     Context document{kDocument, tree, rootName, 0, 0};
     if (!parse(&document) || errorCode != kNoError || !rootFound)
         return false;
+    // A document cut off before its elements close (a file truncated on
+    // the disk) is not whole.
+    if (openElements.getCount() > 0)
+        return false;
     // A reference inside the state of the instance it names (directly or
     // through other instances) fails the read: tied, the records would hold
     // each other forever.
