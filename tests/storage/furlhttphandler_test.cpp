@@ -244,6 +244,8 @@ TEST_F(FUrlHttpHandlerThreaded, FollowsRedirectionsWithinABound) {
     EXPECT_FALSE(refused->open());
     EXPECT_EQ(text8(moved->getProtocol()), "https");
     EXPECT_EQ(moved->getPort(), 1);
+    // The handler of the old protocol is let go; it finished its open.
+    EXPECT_EQ(moved->getHandler(), nullptr);
     refused->dropReference();
 }
 
