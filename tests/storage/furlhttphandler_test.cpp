@@ -29,8 +29,8 @@ namespace {
 // main thread's delivery pass would.
 class InlineMessenger : public IMessenger {
 public:
-    InlineMessenger() { MessengerGlobals::messenger = this; }
-    ~InlineMessenger() { MessengerGlobals::messenger = nullptr; }
+    InlineMessenger() : previous(MessengerGlobals::messenger) { MessengerGlobals::messenger = this; }
+    ~InlineMessenger() { MessengerGlobals::messenger = previous; }
     int32 getInterface(const FUID&, void** obj) override {
         *obj = nullptr;
         return kNoInterface;
@@ -49,6 +49,7 @@ public:
     int32 cancel(FUnknown*, IMessage*) override { return kResultOk; }
     int32 hasPosted(FUnknown*) override { return kResultFalse; }
     int posted = 0;
+    IMessenger* previous;
 };
 
 // The login dialog answers what the test sets.
@@ -303,7 +304,10 @@ TEST_F(FUrlHttpHandlerThreaded, FailsWhenTheLoginIsCancelledOrNobodyCanAsk) {
     });
     FUrlHttpHandler* handler = handlerOf(urlFor(server, "/x"));
     // Without a messenger there is no main thread to ask.
+    IMessenger* processMessenger = MessengerGlobals::messenger;
+    MessengerGlobals::messenger = nullptr;
     EXPECT_FALSE(handler->open());
+    MessengerGlobals::messenger = processMessenger;
     EXPECT_EQ(Login::shown, 0);
     InlineMessenger messenger;
     EXPECT_FALSE(handler->open());
