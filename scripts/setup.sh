@@ -3,7 +3,7 @@
 # directly, otherwise through sudo.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libexpat1-dev zlib1g-dev libicu-dev tzdata
+          libexpat1-dev libssl-dev zlib1g-dev libicu-dev tzdata
           clang libclang-rt-14-dev clang-format
           libcairo2-dev libpango1.0-dev fonts-dejavu-core
           libx11-dev xvfb xauth)

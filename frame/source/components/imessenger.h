@@ -9,6 +9,7 @@
 // nothing.
 #pragma once
 
+#include "base/classfactory.h"
 #include "components/imessage.h"
 
 namespace Kestrovan {
@@ -52,6 +53,20 @@ inline IMessenger* messenger = nullptr;
 // The process's messenger, or null.
 inline IMessenger* getMessenger() {
     return MessengerGlobals::messenger;
+}
+
+// A new empty message of the messenger's class with the ID, made through the
+// class registry by its interface's ID (the messages live in a library above
+// the lower ones); null when there is none. One reference for the caller.
+inline IMessage* createMessage(const char* id) {
+    ClassFactory* factory = ClassFactory::instance();
+    FObject* made = factory ? factory->createByCID(IMessage::iid.bytes()) : nullptr;
+    IMessage* message = queryInterface<IMessage>(made);
+    if (made)
+        made->dropReference();
+    if (message)
+        message->setMessageID(id);
+    return message;
 }
 
 }  // namespace Kestrovan

@@ -5,24 +5,6 @@
 
 namespace Kestrovan {
 
-namespace {
-
-// A new empty message of the messenger's class, made through the class
-// registry by its interface's ID (the messages live in a library above this
-// one); null when there is none.
-IMessage* newMessage(const char* id) {
-    ClassFactory* factory = ClassFactory::instance();
-    FObject* made = factory ? factory->createByCID(IMessage::iid.bytes()) : nullptr;
-    IMessage* message = queryInterface<IMessage>(made);
-    if (made)
-        made->dropReference();
-    if (message)
-        message->setMessageID(id);
-    return message;
-}
-
-}  // namespace
-
 FConsole::FConsole() = default;
 
 FConsole::FConsole(const FConsole& other)
@@ -77,7 +59,7 @@ void FConsole::write(const char16* text) {
     if (!text || !text[0])
         return;
     IMessenger* messenger = getMessenger();
-    IMessage* message = messenger ? newMessage(kDeferWriteMessage) : nullptr;
+    IMessage* message = messenger ? createMessage(kDeferWriteMessage) : nullptr;
     if (!message) {
         writeNow(text);
         return;

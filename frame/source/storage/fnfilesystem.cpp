@@ -24,6 +24,7 @@
 #include "storage/fnposixtext.h"
 #include "storage/furl.h"
 #include "storage/furlhandler.h"
+#include "storage/furlstream.h"
 
 namespace Kestrovan {
 
@@ -256,6 +257,15 @@ bool FNFileSystem::closeStream(FStream* stream) {
         file->close();
         if (file->mayWrite())
             signalPathChange(kChangeWritten, file->getPath(), nullptr);
+    } else if (stream->isOfClass(FUrlStream::kClassName, true)) {
+        // The handler that opened the stream closes it; the reference handed
+        // out by openUrl goes with it.
+        FUrl* url = static_cast<FUrlStream*>(stream)->getUrl();
+        if (url && FUrl::findHandler(url) && url->getHandler()->getStream() == stream) {
+            url->getHandler()->close();
+        } else {
+            static_cast<FUrlStream*>(stream)->disconnect();
+        }
     }
     stream->dropReference();
     return true;

@@ -296,12 +296,16 @@ int32 FUrl::setUrl(const char16* text) {
 }
 
 void FUrl::setUrlText(const ConstString& urlText) {
-    releaseHandler();
     std::u16string text = trimmedText(wideText(urlText));
     size_t separator = text.find(kSchemeSeparator);
     if (separator != std::u16string::npos) {
+        String previous(protocol);
         protocol = stringOf(text.substr(0, separator));
         text.erase(0, separator + 3);
+        // The handler serves its protocol: a handler that follows a
+        // redirection to the same protocol sets its own URL and stays.
+        if (protocol.length() != previous.length() || protocol.compareFrom(0, previous) != 0)
+            releaseHandler();
     }
     if (isFileUrl()) {
         file = stringOf(text);

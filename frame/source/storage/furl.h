@@ -103,6 +103,9 @@ public:
     int32 set(const char* protocol, const char* host, int16 port, const char16* file) override;
     int32 openStream(IBStream** out) override;
 
+    // Parses the text into the fields. The handler stays while the protocol
+    // does (a handler following a redirection sets its own URL); a new
+    // protocol lets it go.
     void setUrlText(const ConstString& text);
     // The text form; true when it is not empty.
     bool getUrlText(String& out) const;
