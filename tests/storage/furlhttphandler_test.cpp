@@ -298,6 +298,44 @@ TEST_F(FUrlHttpHandlerThreaded, AsksForServerCredentialsOnlyAfterA401) {
     EXPECT_EQ(Login::shown, 3);
 }
 
+TEST_F(FUrlHttpHandlerThreaded, FollowsARelativeLocationOnTheSameServer) {
+    // A value without a scheme is a path (or "//" a host) relative to the URL
+    // that was asked for, not a host name.
+    struct Case {
+        const char* start;
+        std::string location;
+        const char* file;
+    } cases[] = {
+        {"/dir/old", "/top/new", "top/new"},
+        {"/dir/old?q=a/b", "new", "dir/new"},
+        {"/old", "sub/new", "sub/new"},
+        {"/dir/old", "//127.0.0.1:PORT/far/new", "far/new"},
+    };
+    for (Case& c : cases) {
+        HttpTestServer server([&](const std::string& request, int) {
+            if (has(request, std::string("GET ") + c.start + " ")) {
+                std::string location = c.location;
+                if (size_t at = location.find("PORT"); at != std::string::npos)
+                    location.replace(at, 4, std::to_string(server.port()));
+                return HttpTestServer::answer("HTTP/1.0 302 Found",
+                                              "Location: " + location + "\r\n");
+            }
+            return HttpTestServer::answer("HTTP/1.0 200 OK", "Content-Length: 2\r\n", "ok");
+        });
+        FUrl* url = urlFor(server, c.start);
+        FUrlHttpHandler* handler = handlerOf(url);
+        ASSERT_TRUE(handler->open()) << c.location << ": " << handler->getErrorText().chars8();
+        EXPECT_EQ(bodyOf(handler->getStream(), 2), "ok") << c.location;
+        EXPECT_EQ(text8(url->getHost()), "127.0.0.1") << c.location;
+        EXPECT_EQ(url->getPort(), server.port()) << c.location;
+        EXPECT_EQ(text8(url->getFile()), c.file) << c.location;
+        std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u) << c.location;
+        EXPECT_TRUE(has(requests[1], std::string("GET /") + c.file + " ")) << requests[1];
+        handler->close();
+    }
+}
+
 TEST_F(FUrlHttpHandlerThreaded, FailsWhenTheLoginIsCancelledOrNobodyCanAsk) {
     HttpTestServer server([&](const std::string&, int) {
         return HttpTestServer::answer("HTTP/1.0 401 Unauthorized", "WWW-Authenticate: Basic\r\n");

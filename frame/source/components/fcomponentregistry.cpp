@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <cwctype>
 
@@ -10,6 +11,7 @@
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
 #include "gui/core/uapplication.h"
+#include "gui/menus/umenumaker.h"
 #include "gui/values/ustringlistmaker.h"
 #include "storage/ffiletype.h"
 #include "storage/fnpath.h"
@@ -353,6 +355,26 @@ UStringListValue* FComponentRegistry::createNameListValue(const char* category) 
     std::vector<std::u16string> names;
     for (int32 i = 0; i < count; i++) names.push_back(findComponent(category, i)->getName());
     return StringListMaker::make(names);
+}
+
+UMenu* FComponentRegistry::createComponentMenu(const char* category, CmObject* handler) {
+    int32 count = countComponents(category);
+    if (count == 0)
+        return nullptr;
+    std::vector<std::u16string> names;
+    std::vector<std::array<char, 33>> classIDs(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; i++) {
+        FComponentDescription* description = findComponent(category, i);
+        names.push_back(description->getName());
+        description->getClassID().toHexText(classIDs[static_cast<size_t>(i)].data());
+    }
+    std::vector<MenuMaker::Entry> entries(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        entries[i].title = names[i].c_str();
+        entries[i].tag = static_cast<int32>(i);
+        entries[i].text = classIDs[i].data();
+    }
+    return MenuMaker::make(nullptr, entries, handler);
 }
 
 int32 FComponentRegistry::scanStandardFolders() {

@@ -23,6 +23,8 @@ namespace Kestrovan {
 
 class FDefaults;
 class FModule;
+class CmObject;
+class UMenu;
 class UStringListValue;
 
 class IComponentFactory : public FUnknown {
@@ -116,6 +118,12 @@ public:
     // components in list order; null when the category has none or in a
     // program without the values library.
     UStringListValue* createNameListValue(const char* category);
+    // A new menu (one reference) with one command entry per component of the
+    // category in list order: its name as title, its index as tag, its class
+    // ID (32 hexadecimal digits) as the entry's text, handler receiving
+    // "MenuSelect". Null when the category has none or in a program without
+    // the menus library.
+    UMenu* createComponentMenu(const char* category, CmObject* handler);
     // The "Components" folders of the system's and the user's data folders.
     int32 scanStandardFolders();
 

@@ -11,6 +11,7 @@
 #include "components/ftextconvert.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
+#include "gui/menus/umenumaker.h"
 #include "gui/values/ustringlistmaker.h"
 #include "storage/fnpath.h"
 
@@ -248,6 +249,17 @@ UStringListValue* FModuleManager::createModuleListValue(const char16* firstEntry
     }
     for (FModuleBase* module : modules) names.push_back(nameOf(*module));
     return StringListMaker::make(names);
+}
+
+UMenu* FModuleManager::createModuleMenu(CmObject* handler) const {
+    std::vector<std::u16string> names;
+    for (FModuleBase* module : modules) names.push_back(nameOf(*module));
+    std::vector<MenuMaker::Entry> entries(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        entries[i].title = names[i].c_str();
+        entries[i].tag = static_cast<int32>(i);
+    }
+    return MenuMaker::make(nullptr, entries, handler);
 }
 
 FModuleBase* FModuleManager::getModule(int32 index) const {

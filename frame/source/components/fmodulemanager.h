@@ -18,6 +18,8 @@ class FDefaults;
 class FModuleBase;
 class FNPath;
 class FPath;
+class CmObject;
+class UMenu;
 class UStringListValue;
 
 class FModuleManager {
@@ -62,6 +64,10 @@ public:
     // "~-~" when a first entry is given, then every module's name in list
     // order. Null in a program without the values library.
     UStringListValue* createModuleListValue(const char16* firstEntry) const;
+    // A new menu (one reference) with one command entry per module in list
+    // order: its name as title, its position as tag, handler receiving
+    // "MenuSelect". Null in a program without the menus library.
+    UMenu* createModuleMenu(CmObject* handler) const;
 
     int32 countModules() const { return static_cast<int32>(modules.size()); }
     FModuleBase* getModule(int32 index) const;

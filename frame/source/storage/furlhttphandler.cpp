@@ -388,7 +388,7 @@ FUrlHttpHandler::Step FUrlHttpHandler::openOnce() {
             uint16 previousPort = url->getPort();
             String location(header.getLocation());
             location.widen(0);
-            url->setUrl(location.chars16());
+            followLocation(*url, location.chars16());
             dropStream(true);
             if (!sameText(url->getProtocol(), ConstString(getScheme()), true))
                 return failWith("Redirected to another protocol");
@@ -414,6 +414,48 @@ FUrlHttpHandler::Step FUrlHttpHandler::openOnce() {
             dropStream(true);
             return failWith(header.getError());
     }
+}
+
+// Moves the URL to where a "Location:" value points. An absolute value
+// replaces the URL; a reference without a scheme keeps the protocol, host and
+// port: "//host/path" names another host, "/path" a path on the same server,
+// and anything else is taken relative to the current path's folder.
+void FUrlHttpHandler::followLocation(FUrl& target, const char16* location) {
+    std::u16string text(location ? location : u"");
+    size_t first = text.find_first_not_of(u" \t");
+    size_t last = text.find_last_not_of(u" \t\r\n");
+    text = first == std::u16string::npos ? std::u16string() : text.substr(first, last - first + 1);
+    size_t scheme = text.find(u"://");
+    size_t slash = text.find(u'/');
+    if (scheme != std::u16string::npos && (slash == std::u16string::npos || scheme < slash)) {
+        target.setUrl(text.c_str());
+        return;
+    }
+    if (text.empty())
+        return;
+    if (text.compare(0, 2, u"//") == 0) {
+        String protocol(target.getProtocol());
+        protocol.widen(0);
+        std::u16string absolute(protocol.chars16());
+        absolute += u":";
+        absolute += text;
+        target.setUrl(absolute.c_str());
+        return;
+    }
+    std::u16string file;
+    if (text[0] == u'/') {
+        file = text.substr(1);
+    } else {
+        String current(target.getFile());
+        current.widen(0);
+        std::u16string base(current.chars16());
+        base = base.substr(0, base.find_first_of(u"?#"));
+        size_t last = base.rfind(u'/');
+        file = (last == std::u16string::npos ? std::u16string() : base.substr(0, last + 1)) + text;
+    }
+    String newFile;
+    newFile.assignText16(file.c_str());
+    target.setFile(newFile, false);
 }
 
 FUrlHttpHandler::Step FUrlHttpHandler::askForCredentials() {

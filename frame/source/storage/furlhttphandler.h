@@ -89,6 +89,7 @@ private:
     bool openTunnel(FUrlStream* connection, const ProxySettings& proxy, Step& step);
     bool buildRequest(const ProxySettings& proxy, String& request);
     Step askForCredentials();
+    static void followLocation(FUrl& target, const char16* location);
     Step failWith(const char* reason);
     void dropStream(bool disconnect);
 

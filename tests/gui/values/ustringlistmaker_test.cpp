@@ -7,6 +7,7 @@
 #include "components/fcomponentregistry.h"
 #include "components/fmodulebase.h"
 #include "gui/values/ustringvalue.h"
+#include "support/listedmodules.h"
 #include "valuetesting.h"
 
 using namespace Kestrovan;
@@ -18,21 +19,6 @@ std::vector<std::string> stringsOf(UStringListValue* list) {
     std::vector<std::string> out;
     for (int32 i = 0; i < list->getCount(); i++) out.push_back(text8(String(list->getString(i))));
     return out;
-}
-
-// A manager whose modules are listed without a scan.
-class ListedModules : public FModuleManager {
-public:
-    ListedModules() : FModuleManager(u"Listed") {}
-    void list(const char* path) {
-        FNPath where(FPath::kPackage);
-        ASSERT_TRUE(where.setFromPosixPath(path));
-        appendModule(new FModuleBase(&where));
-    }
-};
-
-FUnknown* makeNothing(FUnknown*, FComponentDescription*) {
-    return nullptr;
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ public:
         int32 tag = 0;
         bool checked = false;
         CmObject* handler = nullptr;
+        // A text the item carries for its handler, e.g. a class ID.
+        String text;
     };
 
     explicit UMenu(const char16* title = nullptr) {
@@ -31,12 +33,15 @@ public:
             this->title.assignText16(title);
     }
 
-    void addCommandItem(const char16* itemTitle, int32 tag, CmObject* handler, bool checked) {
+    void addCommandItem(const char16* itemTitle, int32 tag, CmObject* handler, bool checked,
+                        const char* text = nullptr) {
         Item item;
         item.title.assignText16(itemTitle ? itemTitle : u"");
         item.tag = tag;
         item.checked = checked;
         item.handler = handler;
+        if (text)
+            item.text.assignText8(text);
         items.push_back(item);
     }
     // One item per string of the value, tag = index, the current one checked.
