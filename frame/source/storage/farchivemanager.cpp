@@ -108,9 +108,8 @@ int32 FArchiveManager::hashKey(const EntryTable::Association& entry, int32 size)
 FArchiveManager::FArchiveManager() : entries(kEntryBuckets, &hashKey) {}
 
 FArchiveManager::~FArchiveManager() {
-    TIterator<EntryTable::Association>* iterator = entries.newIterator();
-    while (!iterator->done()) iterator->next()->value->dropReference();
-    delete iterator;
+    THashTableIterator<EntryTable::Association> iterator(&entries);
+    while (!iterator.done()) iterator.next()->value->dropReference();
     entries.removeAll();
 }
 
