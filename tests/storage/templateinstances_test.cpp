@@ -9,6 +9,7 @@
 
 #include "containers/tarray.h"
 #include "containers/torderedarray.h"
+#include "storage/farchivemanager.h"
 #include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
 #include "storage/fsimplearchive.h"
@@ -168,6 +169,56 @@ TEST(TemplateInstances, ElementsCompareAndEmptyAsTheirInstanceSays) {
              EXPECT_EQ(nullptr, table.at(-1)->pointer);
              for (int32 i = 2; i < 4097; ++i) table.add({0, &object, false});
              EXPECT_EQ(8192, table.getSize());
+         }},
+        {"THashDictionary<const void*, int32> of the archive writer: the address shifted "
+         "right by 4 picks the bucket, the same address is the same item",
+         [] {
+             typedef FNewArchive::WrittenItems Table;
+             Table written(FNewArchive::kWrittenBuckets, &FNewArchive::hashAddress);
+             EXPECT_EQ(1000, written.getSize());
+             const void* low = reinterpret_cast<const void*>(uintptr_t(0x10));
+             const void* high = reinterpret_cast<const void*>(uintptr_t(1000 * 16 + 0x1F));
+             EXPECT_EQ(1, FNewArchive::hashAddress(Table::Association(low), 1000));
+             EXPECT_EQ(1, FNewArchive::hashAddress(Table::Association(high), 1000));
+             EXPECT_EQ(0, FNewArchive::hashAddress(Table::Association(low), 0));
+             ASSERT_TRUE(written.addEntry(low, 40));
+             ASSERT_TRUE(written.addEntry(high, 80));  // the same bucket, another item
+             EXPECT_FALSE(written.addEntry(low, 120));
+             EXPECT_EQ(40, written.find(Table::Association(low))->value);
+             EXPECT_EQ(80, written.find(Table::Association(high))->value);
+             EXPECT_EQ(0, written.find(Table::Association(&written))->value);
+         }},
+        {"THashDictionary<FString, ArchiveEntry*> of the archive manager: keys hashed as "
+         "16-bit text, copied on add and compared whole and case-sensitive; an absent key "
+         "finds a null entry",
+         [] {
+             typedef FArchiveManager::EntryTable Table;
+             Table entries(FArchiveManager::kEntryBuckets, &FArchiveManager::hashKey);
+             EXPECT_EQ(10, entries.getSize());
+             // ('A' * 64 + 'b') mod 10, in both widths; the empty key in bucket 0.
+             EXPECT_EQ((65 * 64 + 98) % 10,
+                       FArchiveManager::hashKey(Table::Association(FString(u"Ab")), 10));
+             EXPECT_EQ((65 * 64 + 98) % 10,
+                       FArchiveManager::hashKey(Table::Association(FString("Ab")), 10));
+             EXPECT_EQ(0, FArchiveManager::hashKey(Table::Association(FString(u"")), 10));
+             auto* first = reinterpret_cast<ArchiveEntry*>(0x10);
+             auto* second = reinterpret_cast<ArchiveEntry*>(0x20);
+             const char16* const id = u"0123456789ABCDEF0123456789ABCDEF";
+             FString key(id);
+             ASSERT_TRUE(entries.addEntry(key, first));
+             key.makeLower();  // the table keeps its own copy
+             EXPECT_EQ(first, entries.find(Table::Association(FString(id)))->value);
+             EXPECT_EQ(nullptr, entries.find(Table::Association(key))->value);
+             EXPECT_FALSE(entries.containsKey(FString(u"0123456789ABCDEF")));
+             EXPECT_FALSE(entries.addEntry(FString(id), second));
+             ASSERT_TRUE(entries.addEntry(key, second));
+             EXPECT_EQ(second, entries.find(Table::Association(key))->value);
+             EXPECT_TRUE(entries.removeKey(FString(id)));
+             EXPECT_FALSE(entries.removeKey(FString(id)));
+             EXPECT_EQ(1, entries.getCount());
+             Table copy(entries);  // the copy's keys are its own as well
+             entries.removeAll();
+             EXPECT_EQ(second, copy.find(Table::Association(key))->value);
          }},
     };
     for (const Instance& instance : instances) {

@@ -132,19 +132,6 @@ uint8* Buffer::detachData() {
     return block;
 }
 
-void Buffer::moveFrom(Buffer& other) {
-    if (&other == this)
-        return;
-    if (data)
-        std::free(data);
-    data = other.data;
-    memSize = other.memSize;
-    fillSize = other.fillSize;
-    other.data = nullptr;
-    other.memSize = 0;
-    other.fillSize = 0;
-}
-
 void Buffer::copyFrom(const Buffer& other) {
     if (&other == this)
         return;

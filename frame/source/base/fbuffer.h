@@ -4,6 +4,8 @@
 // between 8-bit and 16-bit forms and converts to and from hexadecimal text.
 #pragma once
 
+#include <cstdlib>
+
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -62,7 +64,18 @@ public:
     uint8* detachData();
     // Takes the other's block, capacity and fill size; the other is left empty.
     // The growth step stays this buffer's.
-    void moveFrom(Buffer& other);
+    void moveFrom(Buffer& other) {
+        if (&other == this)
+            return;
+        if (data)
+            std::free(data);
+        data = other.data;
+        memSize = other.memSize;
+        fillSize = other.fillSize;
+        other.data = nullptr;
+        other.memSize = 0;
+        other.fillSize = 0;
+    }
     // The other's whole capacity, fill size and growth step.
     void copyFrom(const Buffer& other);
 

@@ -36,11 +36,6 @@ bool CmBuffer::load(FArchive& archive) {
 
 namespace {
 
-// Spares (and as many emptied ones) a thread keeps of one pool, and the pools
-// a thread keeps them for at once.
-constexpr int32 kOwnSpares = 4;
-constexpr int32 kOwnPools = 4;
-
 // Guards which threads' spares belong to which pool: taken when a thread
 // starts keeping spares of a pool, when it ends, and when a pool is
 // destroyed; never while a pool's own lock is held.
@@ -49,43 +44,18 @@ constinit std::atomic<uint64> nextSerial{1};
 
 }  // namespace
 
-struct CmBufferPool::ThreadSpares {
-    // Written by the owning thread under placesLock, read by it without (the
-    // pool's destructor leaves them: no later pool has the serial).
-    const CmBufferPool* key = nullptr;
-    uint64 serial = 0;
-    // Under placesLock: the pool while the place is taken, and the next of
-    // the pool's list.
-    CmBufferPool* pool = nullptr;
-    ThreadSpares* next = nullptr;
-    // The owning thread's alone while the place is taken (the oldest first).
-    CmBuffer* spares[kOwnSpares] = {};
-    int32 spareCount = 0;
-    CmBuffer* shells[kOwnSpares] = {};
-    int32 shellCount = 0;
+void CmBufferPool::ThreadSpares::leave() {
+    pool->shareSpares(*this, true);
+    ThreadSpares** link = &pool->threadSpares;
+    while (*link != this) link = &(*link)->next;
+    *link = next;
+    pool = nullptr;
+    next = nullptr;
+    key = nullptr;
+}
 
-    bool isFor(const CmBufferPool* p) const { return key == p && serial == p->serial; }
-    // Under placesLock: gives the spares to the pool and leaves the place free.
-    void leave() {
-        pool->shareSpares(*this, true);
-        ThreadSpares** link = &pool->threadSpares;
-        while (*link != this) link = &(*link)->next;
-        *link = next;
-        pool = nullptr;
-        next = nullptr;
-        key = nullptr;
-    }
-};
-
-struct CmBufferPool::ThreadPlaces {
-    ThreadSpares places[kOwnPools];
-    int32 nextEvicted = 0;
-};
-
-// The thread's places, made on its first: only the address is thread-local,
-// so that it fits the thread's static block and is read without a call. Set
-// to null when the thread ends (placesGone): what it does with a pool after
-// that (in the destructor of another of its objects) goes to the shared
+// Set to null when the thread ends (placesGone): what it does with a pool
+// after that (in the destructor of another of its objects) goes to the shared
 // spares.
 constinit thread_local CmBufferPool::ThreadPlaces* CmBufferPool::threadPlaces
     __attribute__((tls_model("initial-exec"))) = nullptr;
@@ -133,16 +103,6 @@ CmBufferPool::~CmBufferPool() {
 CmBufferPool& CmBufferPool::instance() {
     static CmBufferPool pool;
     return pool;
-}
-
-inline CmBufferPool::ThreadSpares* CmBufferPool::findOwn() {
-    if (ThreadPlaces* places = threadPlaces) {
-        for (ThreadSpares& place : places->places) {
-            if (place.isFor(this))
-                return &place;
-        }
-    }
-    return nullptr;
 }
 
 CmBufferPool::ThreadSpares* CmBufferPool::attachOwn() {
@@ -283,7 +243,7 @@ void CmBufferPool::returnBuffer(CmBuffer* buffer) {
         keepSpare(attachOwn(), buffer);
 }
 
-void CmBufferPool::provide(Buffer& buffer, uint32 size) {
+void CmBufferPool::provideSlow(Buffer& buffer, uint32 size) {
     if (size == 0)
         return;
     if (buffer.getData()) {
@@ -300,7 +260,7 @@ void CmBufferPool::provide(Buffer& buffer, uint32 size) {
     keepShell(own, spare);
 }
 
-void CmBufferPool::giveBack(Buffer& buffer) {
+void CmBufferPool::giveBackSlow(Buffer& buffer) {
     if (!buffer.getData())
         return;
     ThreadSpares* own = attachOwn();

@@ -76,10 +76,10 @@ public:
     // capacity; an empty one takes the memory (with its fill size) of the
     // first spare large enough, else new memory of exactly size bytes. Size 0
     // does nothing.
-    void provide(Buffer& buffer, uint32 size);
+    inline void provide(Buffer& buffer, uint32 size);
     // Takes a plain buffer's memory (with its fill size) as a spare and leaves
     // the buffer empty; a buffer without memory is left alone.
-    void giveBack(Buffer& buffer);
+    inline void giveBack(Buffer& buffer);
 
     // Releases the newest spares until at most count remain; a negative count
     // does nothing. The calling thread's own spares are the newest; other
@@ -92,12 +92,50 @@ public:
 private:
     // Emptied spares kept to carry the next memory given back.
     static constexpr int32 kShells = 8;
+    // Spares (and as many emptied ones) a thread keeps of one pool, and the
+    // pools a thread keeps them for at once.
+    static constexpr int32 kOwnSpares = 4;
+    static constexpr int32 kOwnPools = 4;
 
-    // A thread's own spares of one pool, and the places a thread has for them.
-    struct ThreadSpares;
-    struct ThreadPlaces;
+    // A thread's own spares of one pool.
+    struct ThreadSpares {
+        // Written by the owning thread under the process's lock of the
+        // threads' spares, read by it without (the pool's destructor leaves
+        // them: no later pool has the serial).
+        const CmBufferPool* key = nullptr;
+        uint64 serial = 0;
+        // Under that lock: the pool while the place is taken, and the next
+        // of the pool's list.
+        CmBufferPool* pool = nullptr;
+        ThreadSpares* next = nullptr;
+        // The owning thread's alone while the place is taken (the oldest
+        // first).
+        CmBuffer* spares[kOwnSpares] = {};
+        int32 spareCount = 0;
+        CmBuffer* shells[kOwnSpares] = {};
+        int32 shellCount = 0;
+
+        bool isFor(const CmBufferPool* p) const { return key == p && serial == p->serial; }
+        // Under that lock: gives the spares to the pool and leaves the place
+        // free.
+        void leave();
+    };
+    // The places a thread has for its spares.
+    struct ThreadPlaces {
+        ThreadSpares places[kOwnPools];
+        int32 nextEvicted = 0;
+    };
     struct ThreadEnd;
-    static thread_local ThreadPlaces* threadPlaces;
+    // Made on the thread's first spare: only the address is thread-local, so
+    // that it fits the thread's static block and is read without a call.
+    static constinit thread_local ThreadPlaces* threadPlaces
+        __attribute__((tls_model("initial-exec")));
+
+    // provide and giveBack beyond the common case the header handles: a
+    // thread that keeps spares of the pool, no shared spares to look at
+    // first, and room among the thread's own for what the call leaves.
+    void provideSlow(Buffer& buffer, uint32 size);
+    void giveBackSlow(Buffer& buffer);
 
     // Under the lock: takes the first spare of at least size bytes out of the
     // array, or answers null.
@@ -112,7 +150,15 @@ private:
     void keepShell(ThreadSpares* own, CmBuffer* shell);
     // The calling thread's own spares of this pool: null when it has none
     // (find), or made for it (attach; null only while the thread ends).
-    ThreadSpares* findOwn();
+    ThreadSpares* findOwn() {
+        if (ThreadPlaces* places = threadPlaces) {
+            for (ThreadSpares& place : places->places) {
+                if (place.isFor(this))
+                    return &place;
+            }
+        }
+        return nullptr;
+    }
     ThreadSpares* attachOwn();
     // Moves a thread's own spares behind the shared ones, in order (and its
     // emptied ones too, withShells).
@@ -133,5 +179,40 @@ private:
     // them.
     ThreadSpares* threadSpares = nullptr;
 };
+
+inline void CmBufferPool::provide(Buffer& buffer, uint32 size) {
+    if (size != 0 && !buffer.getData() && sharedCount.load(std::memory_order_relaxed) == 0) {
+        ThreadSpares* own = findOwn();
+        if (own && own->shellCount < kOwnSpares) {
+            for (int32 i = 0; i < own->spareCount; i++) {
+                CmBuffer* spare = own->spares[i];
+                if (spare->getCapacity() >= size) {
+                    own->spareCount--;
+                    for (int32 j = i; j < own->spareCount; j++) own->spares[j] = own->spares[j + 1];
+                    buffer.moveFrom(*spare);
+                    // The emptied spare carries the next memory given back,
+                    // as a new one would.
+                    spare->setDelta(Buffer::kDefaultDelta);
+                    own->shells[own->shellCount++] = spare;
+                    return;
+                }
+            }
+        }
+    }
+    provideSlow(buffer, size);
+}
+
+inline void CmBufferPool::giveBack(Buffer& buffer) {
+    if (!buffer.getData())
+        return;
+    ThreadSpares* own = findOwn();
+    if (own && own->shellCount > 0 && own->spareCount < kOwnSpares) {
+        CmBuffer* spare = own->shells[--own->shellCount];
+        spare->moveFrom(buffer);
+        own->spares[own->spareCount++] = spare;
+        return;
+    }
+    giveBackSlow(buffer);
+}
 
 }  // namespace Kestrovan

@@ -93,11 +93,24 @@ ArchiveEntry* ArchiveEntry::clone() const {
 
 // --- FArchiveManager ------------------------------------------------------------
 
-FArchiveManager::FArchiveManager() = default;
+int32 FArchiveManager::hashKey(const EntryTable::Association& entry, int32 size) {
+    if (size <= 0)
+        return 0;
+    const FString& key = entry.key;
+    if (key.isWideText())
+        return static_cast<int32>(
+            ConstString::hashText16(key.chars16(), static_cast<uint32>(size)));
+    FString wide(key);
+    wide.widen(0);
+    return static_cast<int32>(ConstString::hashText16(wide.chars16(), static_cast<uint32>(size)));
+}
+
+FArchiveManager::FArchiveManager() : entries(kEntryBuckets, &hashKey) {}
 
 FArchiveManager::~FArchiveManager() {
-    for (auto& entry : entries) entry.second->dropReference();
-    entries.clear();
+    THashTableIterator<EntryTable::Association> iterator(&entries);
+    while (!iterator.done()) iterator.next()->value->dropReference();
+    entries.removeAll();
 }
 
 CmObject* FArchiveManager::clone() const {
@@ -136,7 +149,10 @@ bool FArchiveManager::registerArchive(FFileSystem* archive, const String& name, 
     }
     ArchiveEntry* entry = new ArchiveEntry(name, stringOf(key), archive);
     entry->setUseCount(1);
-    entries[key] = entry;
+    if (!entries.addEntry(stringOf(key), entry)) {
+        entry->dropReference();
+        return false;
+    }
     return true;
 }
 
@@ -148,8 +164,9 @@ bool FArchiveManager::registerArchive(FFileSystem* archive, const String& name,
 
 bool FArchiveManager::unregisterArchive(const String& name, const FUID& id, bool force) {
     FGuard guard(lock());
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        ArchiveEntry* entry = it->second;
+    THashTableIterator<EntryTable::Association> iterator(&entries);
+    while (!iterator.done()) {
+        ArchiveEntry* entry = iterator.next()->value;
         FUID entryId;
         if (!idFromText(entry->getKey(), entryId) || entryId != id ||
             entry->getName().compareFrom(0, name) != 0 ||
@@ -159,7 +176,7 @@ bool FArchiveManager::unregisterArchive(const String& name, const FUID& id, bool
             entry->setUseCount(entry->getUseCount() - 1);
             return false;
         }
-        entries.erase(it);
+        entries.removeKey(FString(entry->getKey()));
         entry->dropReference();
         return true;
     }
@@ -262,9 +279,8 @@ ArchiveEntry* FArchiveManager::findEntry(const ConstString& idText) {
     FGuard guard(lock());
     std::u16string key = wideText(idText);
     for (const std::u16string& tried : {key, upper(key), lower(key)}) {
-        auto it = entries.find(tried);
-        if (it != entries.end())
-            return it->second;
+        if (ArchiveEntry* entry = entries.find(EntryTable::Association(stringOf(tried)))->value)
+            return entry;
     }
     return nullptr;
 }
@@ -313,8 +329,9 @@ void FArchiveManager::addVolumes(CmContainer* list) {
     if (!list)
         return;
     FGuard guard(lock());
-    for (auto& entry : entries) {
-        FNPath* root = getRootPath(entry.second->getKey());
+    THashTableIterator<EntryTable::Association> iterator(&entries);
+    while (!iterator.done()) {
+        FNPath* root = getRootPath(iterator.next()->value->getKey());
         if (root && !list->add(root))
             root->dropReference();
     }

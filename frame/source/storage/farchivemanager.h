@@ -15,11 +15,9 @@
 // paths.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "base/flock.h"
 #include "containers/cmstring.h"
+#include "containers/thashtable.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
 
@@ -57,6 +55,15 @@ class FArchiveManager : public CmObject {
     CMCLASS(FArchiveManager, CmObject)
 
 public:
+    // The mounted archives by their key (the ID text): each key a copy of
+    // its own, the entries not owned by the table (the manager holds one
+    // reference of each); keys equal as whole texts, case-sensitive.
+    typedef THashDictionary<FString, ArchiveEntry*> EntryTable;
+    enum : int32 { kEntryBuckets = 10 };
+    // The table's hash: the 16-bit text hash of the key (h = h * 64 + c
+    // modulo size); 0 for an empty key.
+    static int32 hashKey(const EntryTable::Association& entry, int32 size);
+
     FArchiveManager();
     ~FArchiveManager() override;
 
@@ -123,7 +130,9 @@ private:
     // The lock of the manager and of the instance pointer.
     static FLock& lock();
 
-    std::map<std::u16string, ArchiveEntry*> entries;
+    // Built with kEntryBuckets and hashKey; a key not there finds a null
+    // entry.
+    EntryTable entries;
 };
 
 class FFileIteratorUrlWrapper : public FFileIterator {

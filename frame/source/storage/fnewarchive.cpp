@@ -13,8 +13,6 @@ namespace Kestrovan {
 
 namespace {
 
-// The written-items dictionary: objects and class records by address.
-const int32 kWrittenBuckets = 1000;
 // The reading tables grow in these steps.
 const int32 kObjectTableStep = 4096;
 const int32 kClassTableStep = 100;
@@ -70,6 +68,8 @@ FNewArchive::~FNewArchive() {
 }
 
 int32 FNewArchive::hashAddress(const WrittenItems::Association& item, int32 size) {
+    if (size <= 0)
+        return 0;
     return static_cast<int32>((reinterpret_cast<uintptr_t>(item.key) >> 4) %
                               static_cast<uintptr_t>(size));
 }

@@ -62,6 +62,13 @@ struct FLoadedFClass {
 
 class FNewArchive : public FArchive {
 public:
+    // While writing: the items written so far, each with the position of its
+    // record; the same address is the same item.
+    typedef THashDictionary<const void*, int32> WrittenItems;
+    static constexpr int32 kWrittenBuckets = 1000;
+    // The address shifted right by 4, modulo the bucket count (0 for none).
+    static int32 hashAddress(const WrittenItems::Association& item, int32 size);
+
     // Class record tags.
     static constexpr int32 kClassTag = -1;
     static constexpr int32 kBaseClassTag = -2;
@@ -128,10 +135,6 @@ private:
         // Set when reading them set the archive's error.
         bool failed = false;
     };
-
-    typedef THashDictionary<const void*, int32> WrittenItems;
-
-    static int32 hashAddress(const WrittenItems::Association& item, int32 size);
 
     // The position of an item written before, or -1.
     int32 writtenPosition(const void* item);
