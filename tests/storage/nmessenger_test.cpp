@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -97,12 +98,24 @@ std::string objectText(FMessage& message, const char* key) {
                : std::string();
 }
 
+// Stamps that count up from 1.
+class CountingStamps : public NStampSource {
+public:
+    bool getStamp(int64& stamp) override {
+        stamp = ++last;
+        return true;
+    }
+    std::atomic<int64> last{0};
+};
+
 class NMessengerThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
         NStream::setNetworkReady(true);
         inbox.handler = [this](FMessage& message) {
             senders.push_back(objectText(message, NMessenger::kRemoteAddressKey));
+            stamped.emplace_back(message.getInt(NMessenger::kSentStampKey),
+                                 message.getInt(NMessenger::kReceivedStampKey));
         };
         ASSERT_TRUE(FMessenger::instance()->registerReceiver("TestInbox", &inbox));
     }
@@ -110,12 +123,24 @@ protected:
 
     MessageRecorder inbox;
     std::vector<std::string> senders;
+    std::vector<std::pair<int64, int64>> stamped;
 };
 
 }  // namespace
 
 TEST_F(NMessengerThreaded, TwoMessengersFindEachOtherAndExchangeMessages) {
     LoopbackMessenger alpha("ALPHA");
+    MessageRecorder presence;
+    std::vector<std::string> heard;
+    presence.handler = [&](FMessage& message) {
+        heard.push_back(objectText(message, NMessenger::kProgramNameKey) + " " +
+                        objectText(message, NMessenger::kProgramVersionKey) + " " +
+                        objectText(message, NMessenger::kSenderKey) + " " +
+                        objectText(message, NMessenger::kRemoteAddressKey));
+    };
+    ASSERT_TRUE(FMessenger::instance()->addToGroup(alpha.messenger->getGroup(), &presence));
+    auto* stamps = new CountingStamps;
+    alpha.messenger->setStampSource(stamps);
     ASSERT_TRUE(alpha.messenger->start());
     ASSERT_NE(alpha.messenger->getPresencePort(), 0);
     // Beta's hello reaches alpha, which adds beta and answers by TCP.
@@ -129,6 +154,10 @@ TEST_F(NMessengerThreaded, TwoMessengersFindEachOtherAndExchangeMessages) {
     }));
     EXPECT_EQ(alpha.messenger->countPeers(), 1);
     EXPECT_EQ(beta.messenger->countPeers(), 1);
+    EXPECT_EQ(presence.ids, std::vector<std::string>{"kNetAvailableMessage"});
+    EXPECT_EQ(heard, std::vector<std::string>{"Test BETA 1.0 BETA 127.0.0.1"});
+    beta.messenger->setStampSource(stamps);
+    stamps->dropReference();
 
     // A message to every peer of beta arrives at alpha's receiver of the
     // name, on the main thread, with where it came from.
@@ -140,11 +169,30 @@ TEST_F(NMessengerThreaded, TwoMessengersFindEachOtherAndExchangeMessages) {
     EXPECT_EQ(inbox.ids, std::vector<std::string>{"Ping"});
     EXPECT_EQ(inbox.numbers, std::vector<int64>{42});
     EXPECT_EQ(senders, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_GT(stamped.at(0).first, 0);
+    EXPECT_GT(stamped.at(0).second, stamped.at(0).first);
 
     // Beta's bye takes it off alpha's list.
     beta.messenger->stop();
     EXPECT_FALSE(beta.messenger->isStarted());
     ASSERT_TRUE(deliverUntil([&] { return alpha.messenger->countPeers() == 0; }));
+    EXPECT_EQ(presence.ids.back(), "kNetByeByeMessage");
+    FMessenger::instance()->removeFromGroup(alpha.messenger->getGroup(), &presence);
+}
+
+TEST_F(NMessengerThreaded, ResolvesAnAddressOnTheNameServer) {
+    LoopbackMessenger alpha("ALPHA");
+    MessageRecorder result;
+    std::string ip, host;
+    result.handler = [&](FMessage& message) {
+        ip = message.getString8("IP");
+        host = message.getString8("Host");
+    };
+    EXPECT_EQ(alpha.messenger->lookupNameAsync("127.0.0.1", &result), 0);
+    ASSERT_TRUE(deliverUntil([&] { return !result.ids.empty(); }));
+    EXPECT_EQ(result.ids, std::vector<std::string>{NMessenger::kNameResultMessage});
+    EXPECT_EQ(ip, "127.0.0.1");
+    EXPECT_FALSE(host.empty());
 }
 
 TEST_F(NMessengerThreaded, TakesMessagesOnlyFromHostsThatAnnouncedThemselves) {
@@ -192,7 +240,7 @@ TEST_F(NMessengerThreaded, DropsBadConnectionsAndGoesOn) {
     EXPECT_EQ(inbox.ids, std::vector<std::string>{"After"});
 }
 
-TEST_F(NMessengerThreaded, AnsweresTheTakenPortAndStopsCleanly) {
+TEST_F(NMessengerThreaded, ReportsATakenPortAndStartsAgainOnceFree) {
     auto* holder = new NServer(0, 6);
     ASSERT_TRUE(holder->setLocalAddress("127.0.0.1"));
     ASSERT_TRUE(holder->listen(1));
@@ -233,5 +281,21 @@ TEST(NMessengerPeers, KeepsOneEntryPerHostAndPortUpToTheCap) {
     EXPECT_FALSE(messenger->isPeer("10.0.0.1", 6991));
     EXPECT_TRUE(messenger->isPeer("10.0.0.1", 6992));
     EXPECT_STREQ(messenger->getHostName().chars8(), "ALPHA");
+    messenger->dropReference();
+}
+
+TEST(NMessengerPeers, DropsAMessageBeyondTheOutgoingCap) {
+    NMessenger::Settings settings;
+    settings.maxSendThreads = 0;
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    std::vector<std::string> lines;
+    messenger->setLogger([&](const std::string& text) { lines.push_back(text); });
+    ASSERT_TRUE(messenger->addPeer("127.0.0.1", 9));
+    FMessage* message = KestrovanTest::newMessage("Ping", 1);
+    messenger->sendToAllPeers("TestInbox", message);
+    message->dropReference();
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"message to 127.0.0.1 dropped: too many outgoing messages"});
     messenger->dropReference();
 }

@@ -170,6 +170,8 @@ public:
     void receiveNetMessage(NStream& connection, bool stopping = false);
 
     const Settings& getSettings() const { return settings; }
+    // The receiver group the presence messages are posted to.
+    int32 getGroup() const { return group; }
 
     static FObject* create();
 
