@@ -453,7 +453,7 @@ void NMessenger::stop() {
 }
 
 bool NMessenger::isStarted() const {
-    std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(threadLock));
+    std::lock_guard<std::mutex> guard(threadLock);
     return messageReceiver != nullptr;
 }
 

@@ -216,7 +216,7 @@ private:
     uint16 presencePort;
     bool presenceTried;
 
-    std::mutex threadLock;
+    mutable std::mutex threadLock;
     NMessageRecvThread* messageReceiver;
     NBroadcastRecvThread* broadcastReceiver;
 
