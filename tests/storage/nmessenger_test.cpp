@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/classfactory.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
 #include "storage/fmemorystream.h"
+#include "storage/furl.h"
 #include "storage/nserver.h"
 #include "storage/nstream.h"
+#include "storage/nurlmsghandler.h"
 #include "support/messagerecorder.h"
 
 using namespace Kestrovan;
@@ -298,4 +301,17 @@ TEST(NMessengerPeers, DropsAMessageBeyondTheOutgoingCap) {
     EXPECT_EQ(lines,
               std::vector<std::string>{"message to 127.0.0.1 dropped: too many outgoing messages"});
     messenger->dropReference();
+}
+
+TEST(NUrlMsgHandler, ServesQnmpWithItsDefaultPort) {
+    NUrlMsgHandler::registerKind();
+    FUrl url("qnmp", "127.0.0.1", u"");
+    EXPECT_EQ(url.getPort(), NMessenger::kMessagePort);
+    ASSERT_TRUE(FUrl::findHandler(&url));
+    EXPECT_TRUE(url.getHandler()->isOfClass("NUrlMsgHandler", false));
+    // The class registry's handler has no URL and cannot open.
+    FObject* made = ClassFactory::instance()->createByName("NUrlMsgHandler");
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(static_cast<NUrlMsgHandler*>(made)->open());
+    made->dropReference();
 }

@@ -61,9 +61,4 @@ bool NUrlMsgHandler::close() {
     return stream && static_cast<NStream*>(stream)->disconnect();
 }
 
-void NUrlMsgHandler::abort() {
-    if (stream)
-        static_cast<NStream*>(stream)->abort();
-}
-
 }  // namespace Kestrovan

@@ -25,8 +25,6 @@ public:
     bool open() override;
     // Disconnects; the stream stays.
     bool close() override;
-    // Closes the connection from another thread, so a blocked write ends.
-    void abort() override;
     int64 getSize() override { return 0; }
 
     static FUrlHandler* create(FUrl* url);
