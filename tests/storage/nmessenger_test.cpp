@@ -1,0 +1,317 @@
+#include "storage/nmessenger.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/classfactory.h"
+#include "components/fmessage.h"
+#include "components/fmessenger.h"
+#include "containers/cmstring.h"
+#include "storage/fmemorystream.h"
+#include "storage/furl.h"
+#include "storage/nserver.h"
+#include "storage/nstream.h"
+#include "storage/nurlmsghandler.h"
+#include "support/messagerecorder.h"
+
+using namespace Kestrovan;
+using KestrovanTest::MessageRecorder;
+
+namespace {
+
+// Runs the main thread's delivery passes until the condition holds or five
+// seconds have passed; whether it holds.
+bool deliverUntil(const std::function<bool()>& condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        FMessenger::instance()->dispatchPosted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A messenger on loopback only, its ports chosen by the system, whose log
+// the test reads.
+struct LoopbackMessenger {
+    explicit LoopbackMessenger(const char* host, uint16 presenceTargetPort = 0) {
+        NMessenger::Settings settings;
+        settings.messagePort = 0;
+        settings.presencePort = 0;
+        settings.presenceTarget = "127.0.0.1";
+        settings.presenceTargetPort = presenceTargetPort;
+        settings.bindAddress = "127.0.0.1";
+        settings.programName = std::string("Test ") + host;
+        settings.programVersion = "1.0";
+        settings.hostName = host;
+        settings.addresses = {"127.0.0.1"};
+        settings.receiveTimeout = 300;
+        messenger = new NMessenger(settings);
+        messenger->setLogger([this](const std::string& text) {
+            std::lock_guard<std::mutex> guard(lock);
+            lines.push_back(text);
+        });
+    }
+    ~LoopbackMessenger() {
+        messenger->stop();
+        messenger->dropReference();
+    }
+    bool logged(const std::string& part) {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const std::string& line : lines) {
+            if (line.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    NMessenger* messenger;
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+// Sends the bytes over a fresh connection to the port on loopback.
+void sendBytes(uint16 port, const std::vector<uint8>& bytes) {
+    auto* stream = new NStream(1);
+    ASSERT_TRUE(stream->connect("127.0.0.1", port, 6));
+    stream->writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    stream->disconnect();
+    stream->dropReference();
+}
+
+std::vector<uint8> wireForm(const char* name, FMessage* message) {
+    FMemoryStream stream;
+    EXPECT_TRUE(writeNetMessage(stream, name, message));
+    message->dropReference();
+    return std::vector<uint8>(stream.getData(), stream.getData() + stream.getSize());
+}
+
+std::string objectText(FMessage& message, const char* key) {
+    CmObject* object = message.getObject(key);
+    return object && object->isOfClass(CmString::kClassName, true)
+               ? static_cast<CmString*>(object)->chars8()
+               : std::string();
+}
+
+// Stamps that count up from 1.
+class CountingStamps : public NStampSource {
+public:
+    bool getStamp(int64& stamp) override {
+        stamp = ++last;
+        return true;
+    }
+    std::atomic<int64> last{0};
+};
+
+class NMessengerThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NStream::setNetworkReady(true);
+        inbox.handler = [this](FMessage& message) {
+            senders.push_back(objectText(message, NMessenger::kRemoteAddressKey));
+            stamped.emplace_back(message.getInt(NMessenger::kSentStampKey),
+                                 message.getInt(NMessenger::kReceivedStampKey));
+        };
+        ASSERT_TRUE(FMessenger::instance()->registerReceiver("TestInbox", &inbox));
+    }
+    void TearDown() override { FMessenger::instance()->unregisterReceiver("TestInbox"); }
+
+    MessageRecorder inbox;
+    std::vector<std::string> senders;
+    std::vector<std::pair<int64, int64>> stamped;
+};
+
+}  // namespace
+
+TEST_F(NMessengerThreaded, TwoMessengersFindEachOtherAndExchangeMessages) {
+    LoopbackMessenger alpha("ALPHA");
+    MessageRecorder presence;
+    std::vector<std::string> heard;
+    presence.handler = [&](FMessage& message) {
+        heard.push_back(objectText(message, NMessenger::kProgramNameKey) + " " +
+                        objectText(message, NMessenger::kProgramVersionKey) + " " +
+                        objectText(message, NMessenger::kSenderKey) + " " +
+                        objectText(message, NMessenger::kRemoteAddressKey));
+    };
+    ASSERT_TRUE(FMessenger::instance()->addToGroup(alpha.messenger->getGroup(), &presence));
+    auto* stamps = new CountingStamps;
+    alpha.messenger->setStampSource(stamps);
+    ASSERT_TRUE(alpha.messenger->start());
+    ASSERT_NE(alpha.messenger->getPresencePort(), 0);
+    // Beta's hello reaches alpha, which adds beta and answers by TCP.
+    LoopbackMessenger beta("BETA", alpha.messenger->getPresencePort());
+    ASSERT_TRUE(beta.messenger->start());
+    uint16 alphaPort = alpha.messenger->getTcpPort();
+    uint16 betaPort = beta.messenger->getTcpPort();
+    ASSERT_TRUE(deliverUntil([&] {
+        return alpha.messenger->isPeer("127.0.0.1", betaPort) &&
+               beta.messenger->isPeer("127.0.0.1", alphaPort);
+    }));
+    EXPECT_EQ(alpha.messenger->countPeers(), 1);
+    EXPECT_EQ(beta.messenger->countPeers(), 1);
+    EXPECT_EQ(presence.ids, std::vector<std::string>{"kNetAvailableMessage"});
+    EXPECT_EQ(heard, std::vector<std::string>{"Test BETA 1.0 BETA 127.0.0.1"});
+    beta.messenger->setStampSource(stamps);
+    stamps->dropReference();
+
+    // A message to every peer of beta arrives at alpha's receiver of the
+    // name, on the main thread, with where it came from.
+    FMessage* message = KestrovanTest::newMessage("Ping", 42);
+    message->setString8("text", "hi");
+    beta.messenger->sendToAllPeers("TestInbox", message);
+    message->dropReference();
+    ASSERT_TRUE(deliverUntil([&] { return !inbox.ids.empty(); }));
+    EXPECT_EQ(inbox.ids, std::vector<std::string>{"Ping"});
+    EXPECT_EQ(inbox.numbers, std::vector<int64>{42});
+    EXPECT_EQ(senders, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_GT(stamped.at(0).first, 0);
+    EXPECT_GT(stamped.at(0).second, stamped.at(0).first);
+
+    // Beta's bye takes it off alpha's list.
+    beta.messenger->stop();
+    EXPECT_FALSE(beta.messenger->isStarted());
+    ASSERT_TRUE(deliverUntil([&] { return alpha.messenger->countPeers() == 0; }));
+    EXPECT_EQ(presence.ids.back(), "kNetByeByeMessage");
+    FMessenger::instance()->removeFromGroup(alpha.messenger->getGroup(), &presence);
+}
+
+TEST_F(NMessengerThreaded, ResolvesAnAddressOnTheNameServer) {
+    LoopbackMessenger alpha("ALPHA");
+    MessageRecorder result;
+    std::string ip, host;
+    result.handler = [&](FMessage& message) {
+        ip = message.getString8("IP");
+        host = message.getString8("Host");
+    };
+    EXPECT_EQ(alpha.messenger->lookupNameAsync("127.0.0.1", &result), 0);
+    ASSERT_TRUE(deliverUntil([&] { return !result.ids.empty(); }));
+    EXPECT_EQ(result.ids, std::vector<std::string>{NMessenger::kNameResultMessage});
+    EXPECT_EQ(ip, "127.0.0.1");
+    EXPECT_FALSE(host.empty());
+}
+
+TEST_F(NMessengerThreaded, TakesMessagesOnlyFromHostsThatAnnouncedThemselves) {
+    LoopbackMessenger alpha("ALPHA");
+    ASSERT_TRUE(alpha.messenger->start());
+    uint16 port = alpha.messenger->getTcpPort();
+
+    sendBytes(port, wireForm("TestInbox", KestrovanTest::newMessage("Early", 1)));
+    ASSERT_TRUE(deliverUntil([&] { return alpha.logged("has not announced itself"); }));
+    EXPECT_TRUE(inbox.ids.empty());
+
+    // The handshake announces the host with its message port.
+    FMessage* hallo = new FMessage(NMessenger::kHalloMessage);
+    hallo->setInt(NMessenger::kHalloPortKey, 4567);
+    sendBytes(port, wireForm(NMessenger::kMessengerName, hallo));
+    ASSERT_TRUE(deliverUntil([&] { return alpha.messenger->isPeer("127.0.0.1", 4567); }));
+
+    sendBytes(port, wireForm("TestInbox", KestrovanTest::newMessage("Late", 2)));
+    ASSERT_TRUE(deliverUntil([&] { return !inbox.ids.empty(); }));
+    EXPECT_EQ(inbox.ids, std::vector<std::string>{"Late"});
+}
+
+TEST_F(NMessengerThreaded, DropsBadConnectionsAndGoesOn) {
+    LoopbackMessenger alpha("ALPHA");
+    ASSERT_TRUE(alpha.messenger->start());
+    uint16 port = alpha.messenger->getTcpPort();
+    ASSERT_TRUE(alpha.messenger->addPeer("127.0.0.1", 4567));
+
+    // Garbage, a message too large, and a connection that never ends.
+    sendBytes(port, {0, 0, 0, 3, 'a', 'b'});
+    auto* big = new FMessage("Big");
+    big->setString8("text", std::string(70 * 1024, 'x').c_str());
+    sendBytes(port, wireForm("TestInbox", big));
+    auto* silent = new NStream(1);
+    ASSERT_TRUE(silent->connect("127.0.0.1", port, 6));
+    ASSERT_TRUE(deliverUntil([&] {
+        return alpha.logged("dropped: bad addressee name") && alpha.logged("dropped: too large") &&
+               alpha.logged("no whole message in time");
+    }));
+    silent->disconnect();
+    silent->dropReference();
+
+    sendBytes(port, wireForm("TestInbox", KestrovanTest::newMessage("After", 3)));
+    ASSERT_TRUE(deliverUntil([&] { return !inbox.ids.empty(); }));
+    EXPECT_EQ(inbox.ids, std::vector<std::string>{"After"});
+}
+
+TEST_F(NMessengerThreaded, ReportsATakenPortAndStartsAgainOnceFree) {
+    auto* holder = new NServer(0, 6);
+    ASSERT_TRUE(holder->setLocalAddress("127.0.0.1"));
+    ASSERT_TRUE(holder->listen(1));
+    NMessenger::Settings settings;
+    settings.messagePort = holder->getPort();
+    settings.presencePort = 0;
+    settings.presenceTarget = "127.0.0.1";
+    settings.bindAddress = "127.0.0.1";
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    messenger->setLogger([](const std::string&) {});
+    EXPECT_FALSE(messenger->start());
+    EXPECT_EQ(messenger->getTcpPort(), NMessenger::kNoPort);
+    messenger->stop();
+    messenger->stop();
+    // Started again once the port is free.
+    holder->dropReference();
+    EXPECT_TRUE(messenger->start());
+    EXPECT_TRUE(messenger->start());
+    EXPECT_EQ(messenger->getTcpPort(), settings.messagePort);
+    messenger->dropReference();
+}
+
+TEST(NMessengerPeers, KeepsOneEntryPerHostAndPortUpToTheCap) {
+    NMessenger::Settings settings;
+    settings.maxPeers = 2;
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    messenger->setLogger([](const std::string&) {});
+    EXPECT_TRUE(messenger->addPeer("10.0.0.1", 6991));
+    EXPECT_TRUE(messenger->addPeer("10.0.0.1", 6991));
+    EXPECT_TRUE(messenger->addPeer("10.0.0.1", 6992));
+    EXPECT_EQ(messenger->countPeers(), 2);
+    EXPECT_FALSE(messenger->addPeer("10.0.0.2", 6991));
+    EXPECT_TRUE(messenger->isKnownHost("10.0.0.1"));
+    EXPECT_FALSE(messenger->isKnownHost("10.0.0.2"));
+    messenger->removePeer("10.0.0.1", 6991);
+    EXPECT_FALSE(messenger->isPeer("10.0.0.1", 6991));
+    EXPECT_TRUE(messenger->isPeer("10.0.0.1", 6992));
+    EXPECT_STREQ(messenger->getHostName().chars8(), "ALPHA");
+    messenger->dropReference();
+}
+
+TEST(NMessengerPeers, DropsAMessageBeyondTheOutgoingCap) {
+    NMessenger::Settings settings;
+    settings.maxSendThreads = 0;
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    std::vector<std::string> lines;
+    messenger->setLogger([&](const std::string& text) { lines.push_back(text); });
+    ASSERT_TRUE(messenger->addPeer("127.0.0.1", 9));
+    FMessage* message = KestrovanTest::newMessage("Ping", 1);
+    messenger->sendToAllPeers("TestInbox", message);
+    message->dropReference();
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"message to 127.0.0.1 dropped: too many outgoing messages"});
+    messenger->dropReference();
+}
+
+TEST(NUrlMsgHandler, ServesQnmpWithItsDefaultPort) {
+    NUrlMsgHandler::registerKind();
+    FUrl url("qnmp", "127.0.0.1", u"");
+    EXPECT_EQ(url.getPort(), NMessenger::kMessagePort);
+    ASSERT_TRUE(FUrl::findHandler(&url));
+    EXPECT_TRUE(url.getHandler()->isOfClass("NUrlMsgHandler", false));
+    // The class registry's handler has no URL and cannot open.
+    FObject* made = ClassFactory::instance()->createByName("NUrlMsgHandler");
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(static_cast<NUrlMsgHandler*>(made)->open());
+    made->dropReference();
+}
