@@ -8,9 +8,6 @@
 //     --gtest_filter='DeviceNodeFuzzSeeds.*'
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "devices/pdevice.h"
@@ -21,6 +18,7 @@
 #include "storage/fxmlarchive.h"
 #include "support/standardfolders.h"
 #include "devicenodefixture.h"
+#include "fuzzseedfile.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;
@@ -37,14 +35,7 @@ std::string seedOf(uint8 form, FMemoryStream& stream) {
 }
 
 void keep(const char* target, const char* name, const std::string& bytes) {
-    const char* folder = std::getenv("KESTROVAN_FUZZ_SEEDS");
-    if (!folder)
-        return;
-    std::filesystem::path dir = std::filesystem::path(folder) / target;
-    std::filesystem::create_directories(dir);
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << name;
+    KestrovanTest::keepFuzzSeed(target, name, bytes.data(), bytes.size());
 }
 
 // The seed without its form byte, as a stream at its start.
