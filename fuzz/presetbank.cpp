@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "containers/iptr.h"
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         const char* made = mkdtemp(pattern);
         return std::string(made ? made : "/nonexistent");
     }();
+    // The folder and what the banks left in it go when the run ends.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     UController::getPreferencesFolder().setFromPosixPath(folder.c_str());
     return 0;
 }
