@@ -18,6 +18,7 @@
 #include "devices/ppulsarbricksysex.h"
 #include "storage/fmemorystream.h"
 #include "support/firmwarefiles.h"
+#include "fuzzseedfile.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FirmwareBytes;
@@ -26,15 +27,7 @@ using KestrovanTest::FirmwareFile;
 namespace {
 
 void keep(const char* target, const char* name, const FirmwareBytes& bytes) {
-    const char* folder = std::getenv("KESTROVAN_FUZZ_SEEDS");
-    if (!folder)
-        return;
-    std::filesystem::path dir = std::filesystem::path(folder) / target;
-    std::filesystem::create_directories(dir);
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << name;
+    KestrovanTest::keepFuzzSeed(target, name, bytes.data(), bytes.size());
 }
 
 uint32 flagsOf(const FirmwareBytes& bytes, const char* form) {

@@ -11,8 +11,11 @@
 #include "components/fcomponentregistry.h"
 #include "components/fmessage.h"
 #include "containers/cmuid.h"
+#include "devices/ideviceautomation.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
+#include "devices/ppresetbank.h"
+#include "devices/ppresetchoicevalue.h"
 #include "gui/core/translatedstring.h"
 #include "gui/graphics/ugeometry.h"
 #include "gui/values/ustringvalue.h"
@@ -91,6 +94,7 @@ void PDeviceNode::init(const char* nodeName, const char16* displayText) {
     disableAutomation = nullptr;
     flags = 0;
     presetChoice = nullptr;
+    automation = nullptr;
     modified = 0;
     classIDs.setOwnership(CmContainer::kShares);
     classIDs.append(&defaultClassID(0));
@@ -110,11 +114,15 @@ void PDeviceNode::init(const char* nodeName, const char16* displayText) {
 
 PDeviceNode::~PDeviceNode() {
     FObject::signalChange(2);
-    for (UValue* value : {presetChoice, disableAutomation, writeEnable, readEnable}) {
+    for (UValue* value : {presetChoice, disableAutomation}) {
         if (value)
             value->dropReference();
     }
+    if (automation)
+        automation->dropReference();
     classIDs.removeAll();
+    writeEnable->dropReference();
+    readEnable->dropReference();
     displayName->dropReference();
 }
 
@@ -327,11 +335,8 @@ UValue* PDeviceNode::findValue(const char* valueName) {
         return presetChoice;
     if (std::strcmp(valueName, "deviceName") == 0)
         return displayName;
-    if (std::strcmp(valueName, "disableAutomation") == 0) {
-        if (!disableAutomation)
-            disableAutomation = new UValue;
-        return disableAutomation;
-    }
+    if (std::strcmp(valueName, "disableAutomation") == 0)
+        return getDisableAutomationValue();
     return reinterpret_cast<UValue*>(perform(kValueOfName, 0, const_cast<char*>(valueName)));
 }
 
@@ -348,9 +353,28 @@ UValue* PDeviceNode::getReadEnableValue() {
 }
 
 UValue* PDeviceNode::getPresetChoice() {
-    // A choice is made only for a node with a preset bank; no node of this
-    // system has one yet.
+    if (presetChoice)
+        return presetChoice;
+    PPresetBank* bank = getPresetBank(0);
+    if (bank)
+        makePresetChoice(bank, bank->getCurrentPreset(this));
     return presetChoice;
+}
+
+void PDeviceNode::makePresetChoice(PPresetBank* bank, int32 index) {
+    auto* choice = new PPresetChoiceValue(this, bank, index);
+    choice->setTarget(this, 0, false);
+    if (presetChoice)
+        presetChoice->dropReference();
+    presetChoice = choice;
+}
+
+bool PDeviceNode::beginPresetRecall(CmObject*, PPresetBank*) {
+    return true;
+}
+
+bool PDeviceNode::endPresetRecall(CmObject*, PPresetBank*) {
+    return true;
 }
 
 UView* PDeviceNode::createSetupView(int32 kind) {

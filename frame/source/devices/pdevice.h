@@ -16,9 +16,14 @@
 #include "gui/values/fcontroller.h"
 
 class PPort;
+class IDeviceAutomation;
+class ISnapshotFilter;
+class PPresetBank;
 
 namespace Kestrovan {
 class CmContainer;
+class FArchive;
+class FAttributes;
 class CmUID;
 class UStringValue;
 struct TranslatedString;
@@ -157,11 +162,15 @@ public:
     virtual UValue* getWriteEnableValue();
     virtual UValue* getReadEnableValue();
     virtual int32 countPresetBanks() { return 0; }
-    virtual Kestrovan::CmObject* getPresetBank(int32) { return nullptr; }
-    virtual bool beginPresetRecall(Kestrovan::CmObject*, Kestrovan::CmObject*) { return true; }
-    virtual bool endPresetRecall(Kestrovan::CmObject*, Kestrovan::CmObject*) { return true; }
-    // The node's preset choice; none while the node has no preset bank.
+    virtual PPresetBank* getPresetBank(int32) { return nullptr; }
+    // Around the restore of a preset's data from the bank; true here.
+    virtual bool beginPresetRecall(Kestrovan::CmObject* data, PPresetBank* bank);
+    virtual bool endPresetRecall(Kestrovan::CmObject* data, PPresetBank* bank);
+    // The node's preset choice: made on first request over the first preset
+    // bank, starting at the bank's current preset; none without a bank.
     virtual UValue* getPresetChoice();
+    // A new preset choice over the bank at the index replaces the old one.
+    void makePresetChoice(PPresetBank* bank, int32 index);
     virtual int32 countPresetSources() { return 0; }
     virtual PDeviceNode* getPresetNode(int32) { return nullptr; }
     // The parent's answer; null at a node without parent.
@@ -180,6 +189,52 @@ public:
     // The parameter protocol; nothing here.
     // Answers travel in the result, pointers included.
     virtual intptr_t perform(int32 selector, int32 arg, void* ptr);
+
+    // --- Stored forms (see pdevicenodestate.cpp) ---------------------------------
+
+    // The binary record: display name, version 2, the preset choice's index.
+    bool save(Kestrovan::FArchive& archive) override;
+    bool load(Kestrovan::FArchive& archive) override;
+    // Reads one binary record as load does and keeps nothing of it. True.
+    static bool skipRecord(Kestrovan::FArchive& archive);
+    // The attribute form: names, flags, class IDs, the selected preset and
+    // the children. Loading adds children, made only of node classes.
+    bool saveAttributes(Kestrovan::FAttributes& attributes) override;
+    bool loadAttributes(Kestrovan::FAttributes& attributes) override;
+    // The normalised parameter values of the node and its children; true
+    // when something was written.
+    virtual bool saveSnapshot(Kestrovan::FAttributes& out, ISnapshotFilter* filter);
+    // Sets the values a snapshot holds; any thread.
+    virtual bool restoreSnapshot(Kestrovan::FAttributes& snapshot);
+
+    // --- Automation (see pdevicenodeautomation.cpp) ---------------------------------
+
+    // Switch the node and its children (nested scopes too unless
+    // keepScopes). True.
+    virtual bool setWriteEnabled(bool on, bool keepScopes);
+    virtual bool isWriteEnabled();
+    virtual bool setReadEnabled(bool on, bool keepScopes);
+    virtual bool isReadEnabled();
+    // Holds one reference to the object (null allowed).
+    virtual void setAutomation(IDeviceAutomation* object);
+    IDeviceAutomation* getAutomation() const { return automation; }
+    virtual bool isAutomationDisabled();
+    // An edit of the value goes to the automation object while the value is
+    // edit-bracketed, else to recordValueChangeLocally.
+    virtual int32 recordValueChange(UValue* value, double normalized);
+    virtual int32 recordValueChangeLocally(UValue* value, double normalized);
+    // Playback: the value changes unless a user edits it; it signals only
+    // when its text changed. 0.
+    virtual int32 setParameterNormalized(int32 tag, double normalized);
+    // The node's own values: the preset choice recalls, the switches and
+    // the disable-automation value act on the automation.
+    void objectUpdated(Kestrovan::CmObject* changed, int32 message) override;
+    // As FNode, telling the automation object of device-node children.
+    bool addChild(Kestrovan::FNode* child) override;
+    bool removeChild(Kestrovan::FNode* child) override;
+    // The automation object of the node or, climbing through device nodes,
+    // of the nearest ancestor that has one.
+    IDeviceAutomation* findAutomation();
 
     // IController
     UValue* getValue(const char* name) override { return findValue(name); }
@@ -238,6 +293,13 @@ private:
     static bool appendPath(PDeviceNode* top, String& out, PDeviceNode* node);
     void init(const char* name, const char16* displayName);
 
+    // The disable-automation value, made on first request.
+    UValue* getDisableAutomationValue();
+    bool loadChildren(Kestrovan::FAttributes& attributes);
+    bool loadClassIDs(Kestrovan::FAttributes& attributes, bool& complete);
+    bool switchScope(bool write, bool on, bool keepScopes);
+    void reactToSwitch(UValue* value, bool write);
+
     Kestrovan::UStringValue* displayName;
     // The display name's text as last asked for.
     String displayText;
@@ -247,6 +309,7 @@ private:
     UValue* disableAutomation;
     int32 flags;
     UValue* presetChoice;
+    IDeviceAutomation* automation;
     Kestrovan::CmLinkedList classIDs;
     int32 modified;
 };

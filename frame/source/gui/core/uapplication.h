@@ -1,9 +1,9 @@
 // UApplication: the application object. Of it, this header holds the one
-// global pointer, null until the application object exists, and the two
-// calls the lower libraries make on it while the program starts: the
-// start-up status text and the word that the component registry added a
-// component. Code below the application core asks the pointer whether the
-// application is up.
+// global pointer, null until the application object exists, the two calls
+// the lower libraries make on it while the program starts (the start-up
+// status text and the word that the component registry added a component)
+// and the messages they hand to it. Code below the application core asks the
+// pointer whether the application is up.
 //
 // Kept in this header so that the lower libraries reach the object without
 // linking the application core, which completes the class in place.
@@ -16,6 +16,7 @@
 namespace Kestrovan {
 
 class FComponentDescription;
+class FMessage;
 class FNPath;
 
 class UApplication {
@@ -31,6 +32,9 @@ public:
     virtual void showStartupStatus(const char16* text) { startupStatus = text ? text : u""; }
     // Told of every description the component registry adds; nothing here.
     virtual void componentAdded(FComponentDescription* /*description*/) {}
+    // A message handed to the application at once ("CreateAutomation" from a
+    // device node whose writing was switched on); none is answered here.
+    virtual int32 handleMessage(FMessage& /*message*/) { return 0; }
 
     // The last start-up status text.
     const std::u16string& getStartupStatus() const { return startupStatus; }
