@@ -6,6 +6,7 @@
 #include "components/fcomponentregistry.h"
 #include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "components/fmessenger.h"
 #include "devices/pdevice.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudiosetup.h"
@@ -94,6 +95,15 @@ PStudio::PStudio(const PStudio* other)
 PStudio::~PStudio() {
     if (gStudio == this)
         gStudio = nullptr;
+    // Nothing may reach the studio once it is gone: its posted messages,
+    // the registry's changes and the commands.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(static_cast<CmObject*>(this));
+    if (flags & kStarted) {
+        if (PPortRegistry* registry = PPortRegistry::peekInstance())
+            registry->detachDependent(this);
+        GCommandManager::removeCommandHandler(this);
+    }
     // The root holds the studio's reference of every device and releases
     // them with the tree.
     deviceTree->dropReference();

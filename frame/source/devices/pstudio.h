@@ -66,9 +66,10 @@ public:
     // process; adds the category "Device Class"; makes the device tree
     // ("Devices", root "Device Root").
     PStudio();
-    // Drops the tree, whose root holds the studio's reference of every
-    // device; destroys the lists. Leaves the process without a studio when
-    // it was the process's.
+    // Takes back its posted messages (and, while started, leaves the
+    // registry's dependents and the command handlers); drops the tree, whose
+    // root holds the studio's reference of every device; destroys the lists.
+    // Leaves the process without a studio when it was the process's.
     ~PStudio() override;
 
     PStudio(const PStudio&) = delete;
