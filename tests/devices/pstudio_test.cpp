@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -714,6 +717,56 @@ TEST_F(PStudioStates, AttributeStatesLoadPresentDevicesAndKeepTheOthers) {
 
     EXPECT_TRUE(studio->resetDeviceStates());
     EXPECT_EQ(kept->hooks, 1);
+}
+
+// --- Fuzz seeds ------------------------------------------------------------------------
+
+// The seeds of the fuzz targets of the stored studio (fuzz/corpus/studiostates/
+// and fuzz/corpus/studiosetup/), written by the studio's own writers. With
+// KESTROVAN_FUZZ_SEEDS naming a folder they are copied there:
+//
+//     KESTROVAN_FUZZ_SEEDS=fuzz/corpus build/tests/devices_tests
+//     --gtest_filter='PStudioStates.WritesTheFuzzSeeds'
+TEST_F(PStudioStates, WritesTheFuzzSeeds) {
+    add("Kept", 0x100)->state = 7;
+    add("Absent", 0x100)->state = 9;
+    FMemoryStream states;
+    {
+        FNewArchive archive(&states, FArchive::kWriting);
+        ASSERT_TRUE(studio->writeDeviceStates(archive));
+    }
+    // Read back without "Absent": its state waits.
+    studio->removeDevice(static_cast<PDevice*>(studio->findDevice("Absent")));
+    states.rewind();
+    {
+        FNewArchive archive(&states, FArchive::kReading);
+        ASSERT_TRUE(studio->readDeviceStates(archive));
+    }
+    EXPECT_EQ(studio->countMissingDeviceData(), 1);
+
+    FMemoryStream setup;
+    {
+        Held<CmLinkedList> names(new CmLinkedList);
+        names->setOwnership(CmContainer::kOwns);
+        names->add(new CmString("Synth"));
+        names->add(new CmArray);
+        names->add(new CmString("Drum"));
+        FNewArchive archive(&setup, FArchive::kWriting);
+        ASSERT_TRUE(names->save(archive));
+    }
+
+    if (const char* folder = std::getenv("KESTROVAN_FUZZ_SEEDS")) {
+        for (auto [target, stream] :
+             {std::pair<const char*, FMemoryStream*>{"studiostates", &states},
+              {"studiosetup", &setup}}) {
+            std::filesystem::path dir = std::filesystem::path(folder) / target;
+            std::filesystem::create_directories(dir);
+            std::ofstream file(dir / "written", std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(stream->getData()),
+                       static_cast<std::streamsize>(stream->getSize()));
+            EXPECT_TRUE(file.good()) << target;
+        }
+    }
 }
 
 }  // namespace
