@@ -1,7 +1,6 @@
 #include "coremidi/midisequencerserver.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -48,7 +47,7 @@ MIDISequencerServer* MIDISequencerServer::open(std::string* failure) {
         return nullptr;
     }
     auto* server = new MIDISequencerServer(sequencer);
-    if (server->announcePort < 0 || server->wakePipe[0] < 0) {
+    if (server->announcePort < 0) {
         if (failure)
             *failure = "its announcements cannot be received";
         delete server;
@@ -66,10 +65,8 @@ MIDISequencerServer::MIDISequencerServer(snd_seq_t* sequencer)
         deleteSequencerPort(announcePort);
         announcePort = -1;
     }
-    if (announcePort < 0 || pipe(wakePipe) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
+    if (announcePort < 0)
         return;
-    }
     {
         std::lock_guard<std::mutex> guard(mutex);
         rescanPorts();
@@ -80,10 +77,6 @@ MIDISequencerServer::MIDISequencerServer(snd_seq_t* sequencer)
 // Only a server that failed to open is deleted: a working one lives as long
 // as the process, and so does its reader thread.
 MIDISequencerServer::~MIDISequencerServer() {
-    for (int fd : wakePipe) {
-        if (fd >= 0)
-            close(fd);
-    }
     snd_seq_close(sequencer);
 }
 

@@ -62,7 +62,6 @@ private:
     snd_seq_t* sequencer;
     int ownClient;
     int announcePort = -1;
-    int wakePipe[2] = {-1, -1};
     std::mutex sequencerLock;  // every call on the sequencer; taken after the mutex
     std::map<MIDIPortRef, int> sequencerPorts;  // of the MIDI ports
     std::map<std::pair<MIDIPortRef, MIDIEndpointRef>, std::unique_ptr<MIDISequencerEncoder>>
