@@ -451,3 +451,38 @@ TEST_F(MIDIServicesThreaded, NothingArrivesAfterTheConnectionEnded) {
     ASSERT_TRUE(MIDITestWaitForDelivery(5.0));
     EXPECT_TRUE(portInbox.packets.empty());
 }
+
+TEST_F(MIDIServicesThreaded, AClientMadeOnAnotherThreadIsNotifiedOnThatThreadsRunLoop) {
+    struct Seen {
+        std::atomic<int> count{0};
+        std::atomic<bool> elsewhere{false};
+        std::thread::id thread;
+        static void notify(const MIDINotification* message, void* refCon) {
+            auto* seen = static_cast<Seen*>(refCon);
+            if (message->messageID == kMIDIMsgSetupChanged)
+                ++seen->count;
+            if (std::this_thread::get_id() != seen->thread)
+                seen->elsewhere = true;
+        }
+    } seen;
+    std::atomic<bool> made{false}, done{false};
+    MIDIClientRef other = 0;
+    std::thread worker([&] {
+        seen.thread = std::this_thread::get_id();
+        MIDIClientCreate(nullptr, &Seen::notify, &seen, &other);
+        made = true;
+        while (!done) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+        MIDIClientDispose(other);
+    });
+    while (!made) std::this_thread::yield();
+    MIDIEndpointRef extra = 0;
+    ASSERT_EQ(noErr, MIDISourceCreate(client, nullptr, &extra));
+    pumpMainLoop();
+    for (int i = 0; i < 500 && seen.count == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    done = true;
+    worker.join();
+    EXPECT_EQ(1, seen.count);
+    EXPECT_FALSE(seen.elsewhere);
+    EXPECT_EQ(1u, notified.ids.size()) << "the main thread's client is notified on its own loop";
+}
