@@ -153,7 +153,7 @@ TEST_F(NMessengerThreaded, TwoMessengersFindEachOtherAndExchangeMessages) {
     uint16 betaPort = beta.messenger->getTcpPort();
     ASSERT_TRUE(deliverUntil([&] {
         return alpha.messenger->isPeer("127.0.0.1", betaPort) &&
-               beta.messenger->isPeer("127.0.0.1", alphaPort);
+               beta.messenger->isPeer("127.0.0.1", alphaPort) && !presence.ids.empty();
     }));
     EXPECT_EQ(alpha.messenger->countPeers(), 1);
     EXPECT_EQ(beta.messenger->countPeers(), 1);
@@ -178,7 +178,9 @@ TEST_F(NMessengerThreaded, TwoMessengersFindEachOtherAndExchangeMessages) {
     // Beta's bye takes it off alpha's list.
     beta.messenger->stop();
     EXPECT_FALSE(beta.messenger->isStarted());
-    ASSERT_TRUE(deliverUntil([&] { return alpha.messenger->countPeers() == 0; }));
+    // Each member of the group gets its own copy, maybe in a later pass.
+    ASSERT_TRUE(deliverUntil(
+        [&] { return alpha.messenger->countPeers() == 0 && presence.ids.size() == 2; }));
     EXPECT_EQ(presence.ids.back(), "kNetByeByeMessage");
     FMessenger::instance()->removeFromGroup(alpha.messenger->getGroup(), &presence);
 }

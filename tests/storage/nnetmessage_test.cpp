@@ -146,6 +146,36 @@ TEST(NNetMessageReader, RefusesWhatIsNotAWholePlainMessage) {
     }
 }
 
+// A text record may refer back to the text object of an earlier record,
+// which the reader has long copied into the message.
+TEST(NNetMessageReader, FollowsABackReferenceToATextReadBefore) {
+    FMemoryStream stream;
+    FSimpleArchive archive(&stream, FArchive::kWriting);
+    FString("Inbox").writeToArchive(archive);
+    stream.writeInt32(0);
+    FString("Hello").writeToArchive(archive);
+    stream.writeInt32(2);
+    FString("a").writeToArchive(archive);
+    stream.writeUInt16(FAttributeValue::kText);
+    stream.writeInt32(FSimpleArchive::kNewClassTag);
+    stream.writeInt32(9);
+    stream.writeRaw("CmString", 9);
+    stream.writeInt16(0);
+    FString("abc").writeToArchive(archive);
+    FString("b").writeToArchive(archive);
+    stream.writeUInt16(FAttributeValue::kText);
+    // The class is number 1, the object number 2.
+    stream.writeInt32(2);
+    Bytes bytes(stream.getData(), stream.getData() + stream.getSize());
+
+    std::string name, error;
+    FMessage* read = readBack(NNetMessageReader(), bytes, name, error);
+    ASSERT_NE(read, nullptr) << error;
+    EXPECT_STREQ(read->getString8("a"), "abc");
+    EXPECT_STREQ(read->getString8("b"), "abc");
+    read->dropReference();
+}
+
 TEST(NNetMessageReader, RefusesAMessageAboveItsSizeLimit) {
     auto* message = new FMessage("Big");
     message->setString8("text", std::string(300, 'x').c_str());

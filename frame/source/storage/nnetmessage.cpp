@@ -19,6 +19,11 @@ class RestrictedArchive : public FSimpleArchive {
 public:
     RestrictedArchive(FStream* stream, const std::vector<std::string>& allowed)
         : FSimpleArchive(stream, kReading), allowed(allowed) {}
+    // The objects read stay alive as long as the archive, since a later
+    // record may refer back to any of them.
+    ~RestrictedArchive() override {
+        for (CmObject* object : held) object->dropReference();
+    }
 
     CmObject* loadObject(const char* className, bool tracking) override {
         int64 start = stream->tell();
@@ -45,6 +50,10 @@ public:
             object->dropReference();
             return refuse();
         }
+        if (object) {
+            object->addReference();
+            held.push_back(object);
+        }
         return object;
     }
 
@@ -56,6 +65,7 @@ private:
     }
 
     const std::vector<std::string>& allowed;
+    std::vector<CmObject*> held;
 };
 
 bool readName(FArchive& archive, FString& name, int32 maxLength) {
