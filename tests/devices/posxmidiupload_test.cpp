@@ -1,0 +1,199 @@
+// The upload from end to end: the loader and the MIDI interface in the
+// studio, the simulated Pulsarbrick on virtual endpoints of the in-process
+// MIDI services, every message through sockets, packets and the reader.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/updatehandler.h"
+#include "components/fmessenger.h"
+#include "containers/cmstring.h"
+#include "corefoundation/cfrunloop.h"
+#include "coremidi/miditestcontrol.h"
+#include "devices/posxmidi.h"
+#include "devices/pportregistry.h"
+#include "devices/ppulsarbrickfirmware.h"
+#include "devices/ppulsarbrickloader.h"
+#include "devices/pstudio.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uthreadui.h"
+#include "gui/values/uvaluecontainer.h"
+#include "storage/fnpath.h"
+#include "support/clockscale.h"
+#include "support/firmwarefiles.h"
+#include "support/simulatedpulsarbrick.h"
+#include "support/temporaryfolder.h"
+#include "uploadalerts.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+typedef PPulsarbrickLoader Loader;
+typedef SimulatedPulsarbrick Sim;
+
+void store(const char* key, const std::string& text) {
+    PStudio::setDeviceSetting(Loader::kDeviceName, key, new CmString(text.c_str()));
+}
+
+}  // namespace
+
+class POSXMidiUploadThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_CLOCK_SCALES();
+        MIDITestSelectServer(kMIDITestServerInProcess);
+        scale = std::make_unique<ClockScale>(50.0);
+        UpdateHandler::instance(true);
+        catchAlerts();
+        studio = new PStudio;
+    }
+    void TearDown() override {
+        if (!studio)
+            return;
+        if (loader)
+            loader->joinUploadThread(-1);
+        device.reset();
+        if (midi)
+            midi->disconnectPorts();
+        studio->dropReference();
+        releaseAlerts();
+    }
+
+    // The device appears on the machine; the studio finds the interface and
+    // the loader, and the loader is set to the device's ports.
+    void detectAndChoose() {
+        device = std::make_unique<Sim>();
+        ASSERT_TRUE(device->publish("Pulsarbrick"));
+        ASSERT_TRUE(POSXMidi::createInstance());
+        midi = findDevice<POSXMidi>();
+        ASSERT_NE(midi, nullptr);
+        if (!midi->isConnected()) {
+            ASSERT_TRUE(midi->connectPorts());
+        }
+        loader = new Loader;
+        ASSERT_TRUE(studio->addDevice(loader, 0x80));
+        store(PMidiDevice::kInputDeviceKey, POSXMidi::kDeviceName);
+        store(PMidiDevice::kOutputDeviceKey, POSXMidi::kDeviceName);
+        choosePorts();
+    }
+    // The loader's machine ports become the device's, as the port chooser
+    // stores them: the sockets' names, the endpoints' unique IDs.
+    void choosePorts() {
+        const std::string in = std::to_string(Sim::uniqueIDOf(device->getVirtualSource()));
+        const std::string out = std::to_string(Sim::uniqueIDOf(device->getVirtualDestination()));
+        // A device that appeared later reaches the interface as a setup change.
+        for (int i = 0;
+             i < 1000 && !(midi->findOutputPort(in.c_str()) && midi->findInputPort(out.c_str()));
+             i++)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+        store(PMidiDevice::kInputPortKey, in);
+        store(PMidiDevice::kOutputPortKey, out);
+        ASSERT_TRUE(loader->connectPorts());
+        ASSERT_EQ(loader->getInputPort(0, nullptr)->getConnectionCount(), 1);
+        ASSERT_EQ(loader->getOutputPort(0, nullptr)->getConnectionCount(), 1);
+    }
+    template <class Kind>
+    Kind* findDevice() {
+        for (int32 i = 0; i < studio->countDevices(); i++)
+            if (PDeviceNode* node = studio->getDeviceAt(i))
+                if (node->isOfClass(Kind::kClassName, true))
+                    return static_cast<Kind*>(node);
+        return nullptr;
+    }
+    // The chunk file written to disk and loaded as the user's choice.
+    void loadFirmware(const FirmwareFile& file) {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(file.write(folder / "update.chf"));
+        FNPath path((folder / "update.chf").c_str(), FPath::kFile);
+        auto* firmware = new PPulsarbrickFirmware(&path);
+        ASSERT_TRUE(firmware->isValid());
+        loader->setFirmware(firmware);
+        firmware->dropReference();
+        loader->setPartFlags(Loader::kUploadHardware | Loader::kUploadSoftware, true);
+    }
+    void upload() {
+        ASSERT_TRUE(loader->startUploadThread());
+        ASSERT_TRUE(loader->joinUploadThread(-1));
+        FMessenger::instance()->dispatchPosted();
+    }
+    std::string text(int32 tag) {
+        String value;
+        loader->getValues()->getValueByTag(tag)->toString(value);
+        return value.chars8();
+    }
+    std::vector<std::string> workerAlerts() {
+        std::vector<std::string> texts;
+        for (const UThreadUI::Shown& shown : UThreadUI::takeShown())
+            texts.push_back(narrow(shown.text));
+        return texts;
+    }
+    bool succeeded() const {
+        return mainAlerts.size() == 1 && mainAlerts[0].first == "Firmware Upload was successful." &&
+               mainAlerts[0].second == 2;
+    }
+
+    PPortRegistry registry;
+    TemporaryFolder folder;
+    std::unique_ptr<ClockScale> scale;
+    PStudio* studio = nullptr;
+    POSXMidi* midi = nullptr;
+    Loader* loader = nullptr;
+    std::unique_ptr<Sim> device;
+};
+
+TEST_F(POSXMidiUploadThreaded, uploadsBothPartsResetsAndVerifiesThroughTheMidiServices) {
+    detectAndChoose();
+    const FirmwareBytes software = FirmwareFile::pattern(40, 1);
+    const FirmwareBytes hardware = FirmwareFile::pattern(20, 2);
+    loadFirmware(FirmwareFile::complete(software, hardware));
+    upload();
+
+    EXPECT_TRUE(workerAlerts().empty());
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(text(Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    EXPECT_EQ(text(Loader::kHardwareVersionTag), "03");
+    EXPECT_EQ(text(Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    // Start, data (14 bytes a message) and end of each part, reset, version.
+    std::vector<MidiBytes> received = device->received();
+    ASSERT_EQ(received.size(), (1u + 3u + 1u) + (1u + 2u + 1u) + 2u);
+    EXPECT_EQ(received.back(), (MidiBytes{0xF0, 0x7E, 0x7F, 0x11, 0x00, 0xF7}));
+    EXPECT_FALSE(loader->isBusy());
+}
+
+TEST_F(POSXMidiUploadThreaded, eachMisbehaviourOfTheDeviceGivesItsStatus) {
+    struct Case {
+        Sim::Fault fault;
+        bool succeeds;
+    };
+    // Split answers are reassembled and a clock inside an answer goes on
+    // first: both are answers. The rest are not.
+    const Case cases[] = {
+        {Sim::kSilent, false},       {Sim::kLate, false},         {Sim::kMalformed, false},
+        {Sim::kBadLength, false},    {Sim::kShortPayload, false}, {Sim::kForeignID, false},
+        {Sim::kOtherDeviceID, true}, {Sim::kSplit, true},         {Sim::kRealtimeInside, true}};
+    detectAndChoose();
+    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2)));
+    for (const Case& one : cases) {
+        SCOPED_TRACE("fault " + std::to_string(one.fault));
+        device->faultAt(1, one.fault);
+        mainAlerts.clear();
+        upload();
+        if (one.succeeds) {
+            EXPECT_TRUE(workerAlerts().empty());
+            EXPECT_TRUE(succeeded());
+        } else {
+            EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+            EXPECT_EQ(text(Loader::kStatusTag), "Firmware Upload failed.");
+            EXPECT_TRUE(mainAlerts.empty());
+        }
+        // The next case's device is a fresh one, plugged in anew: it counts
+        // its acknowledgements from 1 again.
+        device = std::make_unique<Sim>();
+        ASSERT_TRUE(device->publish("Pulsarbrick"));
+        choosePorts();
+    }
+}
