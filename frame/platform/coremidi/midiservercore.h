@@ -119,8 +119,8 @@ protected:
     bool opened = false;
 
 private:
-    OSStatus portCreate(MIDIClientRef client, CFStringRef name, bool input,
-                        MIDIReadProc readProc, void* refCon, MIDIPortRef* outPort);
+    OSStatus portCreate(MIDIClientRef client, CFStringRef name, bool input, MIDIReadProc readProc,
+                        void* refCon, MIDIPortRef* outPort);
     void deliverNotification(MIDIClientRef client);
 
     MIDIObjectRef lastReference = 0;
