@@ -397,7 +397,7 @@ TEST(POSXMidiSocket, withoutAStudioTheStartUpFails) {
 
 // --- On the MIDI services -------------------------------------------------------------
 
-class POSXMidiConnected : public ::testing::Test {
+class POSXMidiServicesThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
         mainAlerts.clear();
@@ -420,7 +420,7 @@ protected:
     POSXMidi* midi = new POSXMidi;
 };
 
-TEST_F(POSXMidiConnected, aClientThatCannotBeMadeIsReportedAndLeavesNoSockets) {
+TEST_F(POSXMidiServicesThreaded, aClientThatCannotBeMadeIsReportedAndLeavesNoSockets) {
     peer.addSource("Keys");
     MIDITestFailClientCreate(kMIDIServerStartErr, 1);
     EXPECT_FALSE(midi->connectPorts());
@@ -432,7 +432,7 @@ TEST_F(POSXMidiConnected, aClientThatCannotBeMadeIsReportedAndLeavesNoSockets) {
     EXPECT_EQ(midi->countInputPorts(nullptr) + midi->countOutputPorts(nullptr), 0);
 }
 
-TEST_F(POSXMidiConnected, everyEndpointGetsARegisteredSocketNamedByItsUniqueID) {
+TEST_F(POSXMidiServicesThreaded, everyEndpointGetsARegisteredSocketNamedByItsUniqueID) {
     MIDIEndpointRef keys = peer.addSource("Keys");
     MIDIEndpointRef synth = peer.addDestination("Synth");
     ASSERT_TRUE(midi->connectPorts());
@@ -453,7 +453,39 @@ TEST_F(POSXMidiConnected, everyEndpointGetsARegisteredSocketNamedByItsUniqueID) 
     EXPECT_EQ(midi->getClientInputPort(), 0u);
 }
 
-TEST_F(POSXMidiConnected, aSourceThatCannotBeConnectedStaysClosed) {
+TEST_F(POSXMidiServicesThreaded, aCopyHasTheSameSocketsButNoConnectionOfItsOwn) {
+    MIDIEndpointRef keys = peer.addSource("Keys");
+    MIDIEndpointRef synth = peer.addDestination("Synth");
+    ASSERT_TRUE(midi->connectPorts());
+    auto* in = static_cast<POSXMidiInSocket*>(socketOf(keys, true));
+    RecordingInput input;
+    in->connect(&input);
+    ASSERT_TRUE(in->isEndpointOpen());
+
+    POSXMidi* copy = midi->clone();
+    EXPECT_FALSE(copy->isConnected());
+    ASSERT_EQ(copy->countOutputPorts(nullptr), 1);
+    ASSERT_EQ(copy->countInputPorts(nullptr), 1);
+    auto* inCopy = static_cast<POSXMidiInSocket*>(copy->getOutputPort(0, nullptr));
+    auto* outCopy = static_cast<POSXMidiOutSocket*>(copy->getInputPort(0, nullptr));
+    EXPECT_TRUE(inCopy->isOfClass("POSXMidiInSocket", false));
+    EXPECT_EQ(inCopy->getSource(), keys);
+    EXPECT_EQ(outCopy->getDestination(), synth);
+    EXPECT_EQ(std::string(inCopy->getName().chars8()), MidiPeer::socketName(keys));
+    EXPECT_FALSE(inCopy->hasFlag(PPort::kRegistered));
+    EXPECT_FALSE(inCopy->isEndpointOpen());
+    // Going, the copy leaves the original's source connected.
+    copy->dropReference();
+    EXPECT_TRUE(in->isEndpointOpen());
+    Packets list;
+    list.add(0, {0xF8});
+    ASSERT_EQ(MIDIReceived(keys, list.get()), noErr);
+    ASSERT_TRUE(MIDITestWaitForDelivery(10.0));
+    EXPECT_EQ(input.taken().size(), 1u);
+    in->disconnectAll();
+}
+
+TEST_F(POSXMidiServicesThreaded, aSourceThatCannotBeConnectedStaysClosed) {
     MIDIEndpointRef keys = peer.addSource("Keys");
     ASSERT_TRUE(midi->connectPorts());
     auto* in = static_cast<POSXMidiInSocket*>(socketOf(keys, true));
@@ -474,7 +506,7 @@ TEST_F(POSXMidiConnected, aSourceThatCannotBeConnectedStaysClosed) {
     EXPECT_EQ(in->getIncomingSysex(), nullptr);
 }
 
-TEST_F(POSXMidiConnected, whatASourceSendsReachesTheConnectedPort) {
+TEST_F(POSXMidiServicesThreaded, whatASourceSendsReachesTheConnectedPort) {
     MIDIEndpointRef keys = peer.addSource("Keys");
     ASSERT_TRUE(midi->connectPorts());
     PPort* in = socketOf(keys, true);
@@ -491,7 +523,7 @@ TEST_F(POSXMidiConnected, whatASourceSendsReachesTheConnectedPort) {
     in->disconnectAll();
 }
 
-TEST_F(POSXMidiConnected, theWriterSplitsSysExAndSendsShortMessagesWhole) {
+TEST_F(POSXMidiServicesThreaded, theWriterSplitsSysExAndSendsShortMessagesWhole) {
     MIDIEndpointRef synth = peer.addDestination("Synth");
     ASSERT_TRUE(midi->connectPorts());
     auto* out = static_cast<POSXMidiOutSocket*>(socketOf(synth, false));
@@ -534,7 +566,7 @@ TEST_F(POSXMidiConnected, theWriterSplitsSysExAndSendsShortMessagesWhole) {
     EXPECT_TRUE(packets[6].bytes.empty());
 }
 
-TEST_F(POSXMidiConnected, withoutAnOutputPortNothingIsSent) {
+TEST_F(POSXMidiServicesThreaded, withoutAnOutputPortNothingIsSent) {
     MIDIEndpointRef synth = peer.addDestination("Synth");
     auto* out = static_cast<POSXMidiOutSocket*>(midi->addSocket(synth, "Synth", 1, false));
     auto* event = new PMidiEvent(0xF8, 0, 0);
@@ -543,7 +575,7 @@ TEST_F(POSXMidiConnected, withoutAnOutputPortNothingIsSent) {
     EXPECT_TRUE(peer.received().empty());
 }
 
-TEST_F(POSXMidiConnected, setupChangesRenameAddAndRemoveSockets) {
+TEST_F(POSXMidiServicesThreaded, setupChangesRenameAddAndRemoveSockets) {
     MIDIEndpointRef keys = peer.addSource("Keys");
     MIDIEndpointRef pads = peer.addSource("Pads");
     ASSERT_TRUE(midi->connectPorts());

@@ -46,7 +46,9 @@ protected:
     void SetUp() override {
         SKIP_UNLESS_CLOCK_SCALES();
         MIDITestSelectServer(kMIDITestServerInProcess);
-        scale = std::make_unique<ClockScale>(50.0);
+        // Every message crosses two threads of the MIDI services: the time-outs
+        // keep some real time even on a loaded machine.
+        scale = std::make_unique<ClockScale>(20.0);
         UpdateHandler::instance(true);
         catchAlerts();
         studio = new PStudio;
@@ -152,7 +154,7 @@ TEST_F(POSXMidiUploadThreaded, uploadsBothPartsResetsAndVerifiesThroughTheMidiSe
     loadFirmware(FirmwareFile::complete(software, hardware));
     upload();
 
-    EXPECT_TRUE(workerAlerts().empty());
+    EXPECT_EQ(workerAlerts(), std::vector<std::string>{});
     EXPECT_TRUE(succeeded());
     EXPECT_EQ(text(Loader::kCoreVersionTag), "01.02 - 27/08/03");
     EXPECT_EQ(text(Loader::kHardwareVersionTag), "03");
@@ -183,7 +185,7 @@ TEST_F(POSXMidiUploadThreaded, eachMisbehaviourOfTheDeviceGivesItsStatus) {
         mainAlerts.clear();
         upload();
         if (one.succeeds) {
-            EXPECT_TRUE(workerAlerts().empty());
+            EXPECT_EQ(workerAlerts(), std::vector<std::string>{});
             EXPECT_TRUE(succeeded());
         } else {
             EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
