@@ -289,7 +289,7 @@ TEST_F(POSXMidiReader, bytesBecomeEventsAsTheTableSays) {
 
 TEST_F(POSXMidiReader, aSysExBeyondTheCapIsDroppedWithAWarning) {
     const int32 cap = POSXMidiInSocket::kMaxIncomingSysex;
-    Bytes chunk(200, 0x11);
+    Bytes chunk(4000, 0x11);
     ::testing::internal::CaptureStderr();
     read(1, {0xF0});
     for (int32 sent = 1; sent <= cap; sent += static_cast<int32>(chunk.size())) read(1, chunk);
@@ -304,7 +304,7 @@ TEST_F(POSXMidiReader, aSysExBeyondTheCapIsDroppedWithAWarning) {
     read(1, {0xF0, 0x01, 0xF7});
     read(1, {0xF0});
     for (int32 sent = 1; sent < cap - 1; sent += static_cast<int32>(chunk.size()))
-        read(1, Bytes(chunk.begin(), chunk.begin() + std::min<int32>(200, cap - 1 - sent)));
+        read(1, Bytes(chunk.begin(), chunk.begin() + std::min<int32>(4000, cap - 1 - sent)));
     read(1, {0xF7});
     std::vector<Received> events = input.taken();
     ASSERT_EQ(events.size(), 2u);

@@ -472,9 +472,15 @@ void POSXMidiInSocket::readBytes(double time, const uint8* bytes, int32 count) {
         } else if (byte < 0x80) {
             if (!incomingSysex)
                 continue;
+            // The data bytes that follow in the packet go in at once: the
+            // message's buffer grows by a fixed step, so growing it once a
+            // run instead of once a byte keeps long messages cheap.
+            const int32 first = i - 1;
+            while (i < count && bytes[i] < 0x80) i++;
+            const int32 run = i - first;
             // Room is kept for the closing 0xF7.
-            if (incomingSysex->getSysexLength() + 1 < kMaxIncomingSysex) {
-                incomingSysex->appendSysexByte(byte);
+            if (incomingSysex->getSysexLength() + run < kMaxIncomingSysex) {
+                incomingSysex->appendSysexBytes(bytes + first, run);
             } else {
                 std::fprintf(stderr,
                              "MIDI input %s: a SysEx message longer than %d bytes was dropped\n",
