@@ -26,126 +26,13 @@ SInt32 MIDIInProcessServer::freshUniqueID() const {
     }
 }
 
-OSStatus MIDIInProcessServer::endpointCreate(MIDIClientRef client, CFStringRef name, bool source,
-                                             MIDIReadProc readProc, void* refCon,
-                                             MIDIEndpointRef* outEndpoint) {
-    if (!outEndpoint)
-        return kMIDIParamErr;
-    *outEndpoint = 0;
-    std::lock_guard<std::mutex> guard(mutex);
-    if (!clients.count(client))
-        return kMIDIInvalidClient;
-    Endpoint endpoint;
-    endpoint.client = client;
-    endpoint.source = source;
-    endpoint.name = textOf(name);
-    endpoint.uniqueID = freshUniqueID();
-    endpoint.readProc = readProc;
-    endpoint.refCon = refCon;
+OSStatus MIDIInProcessServer::addVirtualEndpoint(const Endpoint& endpoint,
+                                                 MIDIEndpointRef* outEndpoint) {
     MIDIEndpointRef reference = newReference();
-    endpoints[reference] = endpoint;
+    Endpoint& made = endpoints[reference];
+    made = endpoint;
+    made.uniqueID = freshUniqueID();
     *outEndpoint = reference;
-    postSetupChanged();
-    return noErr;
-}
-
-OSStatus MIDIInProcessServer::sourceCreate(MIDIClientRef client, CFStringRef name,
-                                           MIDIEndpointRef* outSource) {
-    return endpointCreate(client, name, true, nullptr, nullptr, outSource);
-}
-
-OSStatus MIDIInProcessServer::destinationCreate(MIDIClientRef client, CFStringRef name,
-                                                MIDIReadProc readProc, void* refCon,
-                                                MIDIEndpointRef* outDestination) {
-    return endpointCreate(client, name, false, readProc, refCon, outDestination);
-}
-
-OSStatus MIDIInProcessServer::endpointDispose(MIDIEndpointRef reference) {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!endpoints.count(reference))
-        return kMIDIUnknownEndpoint;
-    removeConnections([reference](const Connection& c) { return c.source == reference; });
-    endpoints.erase(reference);
-    postSetupChanged();
-    waitWhileRunning(lock, [reference](const Running& r) { return r.endpoint == reference; });
-    return noErr;
-}
-
-void MIDIInProcessServer::disposeEndpointsOf(MIDIClientRef client) {
-    bool any = false;
-    for (auto it = endpoints.begin(); it != endpoints.end();) {
-        if (it->second.client != client) {
-            ++it;
-            continue;
-        }
-        MIDIEndpointRef reference = it->first;
-        removeConnections([reference](const Connection& c) { return c.source == reference; });
-        it = endpoints.erase(it);
-        any = true;
-    }
-    if (any)
-        postSetupChanged();
-}
-
-bool MIDIInProcessServer::isSource(MIDIEndpointRef reference) {
-    auto found = endpoints.find(reference);
-    return found != endpoints.end() && found->second.source;
-}
-
-ItemCount MIDIInProcessServer::numberOfEndpoints(bool sources) {
-    std::lock_guard<std::mutex> guard(mutex);
-    ItemCount count = 0;
-    for (const auto& entry : endpoints) count += entry.second.source == sources ? 1 : 0;
-    return count;
-}
-
-MIDIEndpointRef MIDIInProcessServer::endpointAt(bool sources, ItemCount index) {
-    std::lock_guard<std::mutex> guard(mutex);
-    for (const auto& entry : endpoints) {
-        if (entry.second.source != sources)
-            continue;
-        if (index == 0)
-            return entry.first;
-        --index;
-    }
-    return 0;
-}
-
-OSStatus MIDIInProcessServer::endpointProperty(MIDIEndpointRef reference, Property property,
-                                               std::string* text, SInt32* number) {
-    auto found = endpoints.find(reference);
-    if (found == endpoints.end())
-        return kMIDIObjectNotFound;
-    if (property == Property::kUniqueID && number)
-        *number = found->second.uniqueID;
-    else if (text && property != Property::kUniqueID)
-        *text = found->second.name;
-    else
-        return kMIDIWrongPropertyType;
-    return noErr;
-}
-
-OSStatus MIDIInProcessServer::setEndpointProperty(MIDIEndpointRef reference, Property property,
-                                                  const std::string* text, const SInt32* number) {
-    auto found = endpoints.find(reference);
-    if (found == endpoints.end())
-        return kMIDIObjectNotFound;
-    if (property == Property::kUniqueID && number) {
-        if (found->second.uniqueID == *number)
-            return noErr;
-        for (const auto& entry : endpoints) {
-            if (entry.second.uniqueID == *number)
-                return kMIDIIDNotUnique;
-        }
-        found->second.uniqueID = *number;
-    } else if (property == Property::kName && text) {
-        if (found->second.name == *text)
-            return noErr;
-        found->second.name = *text;
-    } else {
-        return kMIDIWrongPropertyType;
-    }
-    postSetupChanged();
     return noErr;
 }
 
@@ -161,14 +48,8 @@ OSStatus MIDIInProcessServer::send(MIDIPortRef port, MIDIEndpointRef destination
     std::vector<Delivery> deliveries;
     {
         std::lock_guard<std::mutex> guard(mutex);
-        auto found = ports.find(port);
-        if (found == ports.end() || found->second.input)
-            return kMIDIInvalidPort;
-        auto endpoint = endpoints.find(destination);
-        if (endpoint == endpoints.end())
-            return kMIDIUnknownEndpoint;
-        if (endpoint->second.source)
-            return kMIDIWrongEndpointType;
+        if (OSStatus status = checkSend(port, destination))
+            return status;
         for (MIDIPacketBuffer& list : lists) deliveries.push_back(Delivery{0, destination, list});
     }
     enqueue(std::move(deliveries));
@@ -182,11 +63,8 @@ OSStatus MIDIInProcessServer::received(MIDIEndpointRef source, const MIDIPacketL
     std::vector<Delivery> deliveries;
     {
         std::lock_guard<std::mutex> guard(mutex);
-        auto endpoint = endpoints.find(source);
-        if (endpoint == endpoints.end())
-            return kMIDIUnknownEndpoint;
-        if (!endpoint->second.source)
-            return kMIDIWrongEndpointType;
+        if (OSStatus status = checkReceived(source))
+            return status;
         for (const Connection& connection : connections) {
             if (connection.source != source)
                 continue;
@@ -236,7 +114,7 @@ void MIDIInProcessServer::deliverLoop() {
             if (endpoint != endpoints.end()) {
                 Running what;
                 what.endpoint = delivery.destination;
-                what.client = endpoint->second.client;
+                what.client = endpoint->second.owner;
                 callReadProc(lock, endpoint->second.readProc, delivery.packets.list(),
                              endpoint->second.refCon, nullptr, what);
             }

@@ -75,7 +75,17 @@ OSStatus MIDIServerCore::clientDispose(MIDIClientRef reference) {
         ports.erase(port);
         portDisposed(port, gone);
     }
-    disposeEndpointsOf(reference);
+    bool hadEndpoints = false;
+    for (auto it = endpoints.begin(); it != endpoints.end();) {
+        auto next = std::next(it);
+        if (it->second.owner == reference) {
+            removeVirtualEndpoint(it);
+            hadEndpoints = true;
+        }
+        it = next;
+    }
+    if (hadEndpoints)
+        postSetupChanged();
     CFRunLoopRef loop = found->second.loop;
     clients.erase(found);
     waitWhileRunning(lock, [reference](const Running& r) { return r.client == reference; });
@@ -251,6 +261,127 @@ void MIDIServerCore::callReadProc(std::unique_lock<std::mutex>& lock, MIDIReadPr
 }
 
 //------------------------------------------------------------------------
+// Endpoints
+//------------------------------------------------------------------------
+
+std::string MIDIServerCore::displayNameFor(const std::string& deviceName,
+                                           const std::string& endpointName) {
+    if (deviceName.empty() || endpointName.compare(0, deviceName.size(), deviceName) == 0)
+        return endpointName;
+    return deviceName + " " + endpointName;
+}
+
+bool MIDIServerCore::isSource(MIDIEndpointRef reference) const {
+    auto found = endpoints.find(reference);
+    return found != endpoints.end() && found->second.source;
+}
+
+OSStatus MIDIServerCore::checkSend(MIDIPortRef port, MIDIEndpointRef destination) const {
+    auto found = ports.find(port);
+    if (found == ports.end() || found->second.input)
+        return kMIDIInvalidPort;
+    auto endpoint = endpoints.find(destination);
+    if (endpoint == endpoints.end())
+        return kMIDIUnknownEndpoint;
+    return endpoint->second.source ? kMIDIWrongEndpointType : noErr;
+}
+
+OSStatus MIDIServerCore::checkReceived(MIDIEndpointRef source) const {
+    auto endpoint = endpoints.find(source);
+    if (endpoint == endpoints.end())
+        return kMIDIUnknownEndpoint;
+    return endpoint->second.source && endpoint->second.owner ? noErr : kMIDIWrongEndpointType;
+}
+
+ItemCount MIDIServerCore::numberOfEndpoints(bool sources) {
+    std::lock_guard<std::mutex> guard(mutex);
+    ItemCount count = 0;
+    for (const auto& entry : endpoints) count += entry.second.source == sources ? 1 : 0;
+    return count;
+}
+
+MIDIEndpointRef MIDIServerCore::endpointAt(bool sources, ItemCount index) {
+    std::lock_guard<std::mutex> guard(mutex);
+    for (const auto& entry : endpoints) {
+        if (entry.second.source != sources)
+            continue;
+        if (index == 0)
+            return entry.first;
+        --index;
+    }
+    return 0;
+}
+
+OSStatus MIDIServerCore::endpointCreate(MIDIClientRef client, CFStringRef name, bool source,
+                                        MIDIReadProc readProc, void* refCon,
+                                        MIDIEndpointRef* outEndpoint) {
+    if (!outEndpoint)
+        return kMIDIParamErr;
+    *outEndpoint = 0;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!clients.count(client))
+        return kMIDIInvalidClient;
+    Endpoint endpoint;
+    endpoint.source = source;
+    endpoint.name = textOf(name);
+    endpoint.owner = client;
+    MIDIEndpointRef reference = 0;
+    if (OSStatus status = addVirtualEndpoint(endpoint, &reference))
+        return status;
+    Endpoint& made = endpoints[reference];
+    made.owner = client;
+    made.readProc = readProc;
+    made.refCon = refCon;
+    postSetupChanged();
+    *outEndpoint = reference;
+    return noErr;
+}
+
+OSStatus MIDIServerCore::sourceCreate(MIDIClientRef client, CFStringRef name,
+                                      MIDIEndpointRef* outSource) {
+    return endpointCreate(client, name, true, nullptr, nullptr, outSource);
+}
+
+OSStatus MIDIServerCore::destinationCreate(MIDIClientRef client, CFStringRef name,
+                                           MIDIReadProc readProc, void* refCon,
+                                           MIDIEndpointRef* outDestination) {
+    return endpointCreate(client, name, false, readProc, refCon, outDestination);
+}
+
+void MIDIServerCore::removeVirtualEndpoint(std::map<MIDIEndpointRef, Endpoint>::iterator it) {
+    MIDIEndpointRef reference = it->first;
+    removeConnections([reference](const Connection& c) { return c.source == reference; });
+    removingVirtualEndpoint(reference, it->second);
+    endpoints.erase(it);
+}
+
+OSStatus MIDIServerCore::endpointDispose(MIDIEndpointRef reference) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto found = endpoints.find(reference);
+    if (found == endpoints.end())
+        return kMIDIUnknownEndpoint;
+    if (!found->second.owner)
+        return kMIDINotPermitted;
+    removeVirtualEndpoint(found);
+    postSetupChanged();
+    waitWhileRunning(lock, [reference](const Running& r) { return r.endpoint == reference; });
+    return noErr;
+}
+
+OSStatus MIDIServerCore::endpointProperty(const Endpoint& endpoint, Property property,
+                                          std::string* text, SInt32* number) const {
+    if (property == Property::kUniqueID && number)
+        *number = endpoint.uniqueID;
+    else if (property == Property::kName && text)
+        *text = endpoint.name;
+    else if (property == Property::kDisplayName && text)
+        *text = displayNameFor(endpoint.deviceName, endpoint.name);
+    else
+        return kMIDIWrongPropertyType;
+    return noErr;
+}
+
+//------------------------------------------------------------------------
 // Properties
 //------------------------------------------------------------------------
 
@@ -269,12 +400,15 @@ OSStatus MIDIServerCore::getStringProperty(MIDIObjectRef object, MIDIPropertyID 
             return kMIDIWrongPropertyType;
         auto client = clients.find(object);
         auto port = ports.find(object);
+        auto endpoint = endpoints.find(object);
         if (client != clients.end())
             text = client->second.name;
         else if (port != ports.end())
             text = port->second.name;
-        else if (OSStatus status = endpointProperty(object, which, &text, nullptr))
-            return status;
+        else if (endpoint != endpoints.end())
+            endpointProperty(endpoint->second, which, &text, nullptr);
+        else
+            return kMIDIObjectNotFound;
     }
     *outValue = newString(text);
     return noErr;
@@ -293,12 +427,23 @@ OSStatus MIDIServerCore::setStringProperty(MIDIObjectRef object, MIDIPropertyID 
         return which == Property::kUniqueID ? kMIDIWrongPropertyType : kMIDINotPermitted;
     auto client = clients.find(object);
     auto port = ports.find(object);
-    if (client != clients.end())
+    auto endpoint = endpoints.find(object);
+    if (client != clients.end()) {
         client->second.name = text;
-    else if (port != ports.end())
+    } else if (port != ports.end()) {
         port->second.name = text;
-    else
-        return setEndpointProperty(object, which, &text, nullptr);
+    } else if (endpoint != endpoints.end()) {
+        if (!endpoint->second.owner)
+            return kMIDINotPermitted;
+        if (endpoint->second.name == text)
+            return noErr;
+        if (OSStatus status = renameVirtualEndpoint(object, endpoint->second, text))
+            return status;
+        endpoint->second.name = text;
+        postSetupChanged();
+    } else {
+        return kMIDIObjectNotFound;
+    }
     return noErr;
 }
 
@@ -312,9 +457,11 @@ OSStatus MIDIServerCore::getIntegerProperty(MIDIObjectRef object, MIDIPropertyID
         return kMIDIUnknownProperty;
     if (which != Property::kUniqueID)
         return kMIDIWrongPropertyType;
-    if (clients.count(object) || ports.count(object))
-        return kMIDIUnknownProperty;
-    return endpointProperty(object, which, nullptr, outValue);
+    auto endpoint = endpoints.find(object);
+    if (endpoint == endpoints.end())
+        return clients.count(object) || ports.count(object) ? kMIDIUnknownProperty
+                                                            : kMIDIObjectNotFound;
+    return endpointProperty(endpoint->second, which, nullptr, outValue);
 }
 
 OSStatus MIDIServerCore::setIntegerProperty(MIDIObjectRef object, MIDIPropertyID property,
@@ -325,7 +472,19 @@ OSStatus MIDIServerCore::setIntegerProperty(MIDIObjectRef object, MIDIPropertyID
         return kMIDIUnknownProperty;
     if (which != Property::kUniqueID)
         return kMIDIWrongPropertyType;
-    if (clients.count(object) || ports.count(object))
-        return kMIDIUnknownProperty;
-    return setEndpointProperty(object, which, nullptr, &value);
+    auto endpoint = endpoints.find(object);
+    if (endpoint == endpoints.end())
+        return clients.count(object) || ports.count(object) ? kMIDIUnknownProperty
+                                                            : kMIDIObjectNotFound;
+    if (!endpoint->second.owner)
+        return kMIDINotPermitted;
+    if (endpoint->second.uniqueID == value)
+        return noErr;
+    for (const auto& entry : endpoints) {
+        if (entry.second.uniqueID == value)
+            return kMIDIIDNotUnique;
+    }
+    endpoint->second.uniqueID = value;
+    postSetupChanged();
+    return noErr;
 }

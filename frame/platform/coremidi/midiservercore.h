@@ -38,6 +38,18 @@ public:
                                 SInt32* outValue) override;
     OSStatus setIntegerProperty(MIDIObjectRef object, MIDIPropertyID property,
                                 SInt32 value) override;
+    OSStatus sourceCreate(MIDIClientRef client, CFStringRef name,
+                          MIDIEndpointRef* outSource) override;
+    OSStatus destinationCreate(MIDIClientRef client, CFStringRef name, MIDIReadProc readProc,
+                               void* refCon, MIDIEndpointRef* outDestination) override;
+    OSStatus endpointDispose(MIDIEndpointRef endpoint) override;
+    ItemCount numberOfEndpoints(bool sources) override;
+    MIDIEndpointRef endpointAt(bool sources, ItemCount index) override;
+
+    // The name shown for an endpoint: its own, after its device's name
+    // unless it starts with it.
+    static std::string displayNameFor(const std::string& deviceName,
+                                      const std::string& endpointName);
 
 protected:
     struct Client {
@@ -53,6 +65,20 @@ protected:
         std::string name;
         MIDIReadProc readProc = nullptr;
         void* refCon = nullptr;
+    };
+    // A source or a destination.
+    struct Endpoint {
+        bool source = false;
+        std::string name;
+        std::string deviceName;  // "" when it belongs to no device
+        SInt32 uniqueID = 0;
+        // Virtual endpoints of this process's clients.
+        MIDIClientRef owner = 0;
+        MIDIReadProc readProc = nullptr;
+        void* refCon = nullptr;
+        // Where the sequencer has it.
+        int sequencerClient = -1;
+        int sequencerPort = -1;
     };
     struct Connection {
         uint64_t id = 0;
@@ -75,20 +101,25 @@ protected:
     // Hooks of a server; the mutex is held for all of them.
     // Before the first client is made: opens what the server needs.
     virtual OSStatus openServer() { return noErr; }
-    virtual bool isSource(MIDIEndpointRef endpoint) = 0;
     virtual OSStatus portCreated(MIDIPortRef, Port&) { return noErr; }
     virtual void portDisposed(MIDIPortRef, const Port&) {}
     // The first connection of a source to a port starts, the last one ends.
     virtual OSStatus connectSource(MIDIPortRef, const Port&, MIDIEndpointRef) { return noErr; }
     virtual void disconnectSource(MIDIPortRef, const Port&, MIDIEndpointRef) {}
-    // Disposes the virtual endpoints of a client that goes.
-    virtual void disposeEndpointsOf(MIDIClientRef client) = 0;
-    // Properties of endpoints.
-    virtual OSStatus endpointProperty(MIDIEndpointRef endpoint, Property property,
-                                      std::string* text, SInt32* number) = 0;
-    virtual OSStatus setEndpointProperty(MIDIEndpointRef endpoint, Property property,
-                                         const std::string* text, const SInt32* number) = 0;
+    // Makes a virtual endpoint (source, name and owner set) and answers
+    // its reference in endpoints.
+    virtual OSStatus addVirtualEndpoint(const Endpoint& endpoint, MIDIEndpointRef* outEndpoint) = 0;
+    // A virtual endpoint goes; it is still in endpoints.
+    virtual void removingVirtualEndpoint(MIDIEndpointRef, const Endpoint&) {}
+    virtual OSStatus renameVirtualEndpoint(MIDIEndpointRef, const Endpoint&, const std::string&) {
+        return noErr;
+    }
 
+    bool isSource(MIDIEndpointRef endpoint) const;
+    // Whether an output port may send to a destination, and whether a
+    // virtual source of ours may send; the mutex is held.
+    OSStatus checkSend(MIDIPortRef port, MIDIEndpointRef destination) const;
+    OSStatus checkReceived(MIDIEndpointRef source) const;
     // A fresh object reference; the mutex is held.
     MIDIObjectRef newReference();
     // Queues a setup-changed notification for every client that has none
@@ -113,12 +144,19 @@ protected:
     std::condition_variable runningEnded;
     std::map<MIDIClientRef, Client> clients;
     std::map<MIDIPortRef, Port> ports;
+    std::map<MIDIEndpointRef, Endpoint> endpoints;  // in the order they came
     std::vector<Connection> connections;
     Running running;    // a read procedure on the delivering thread
     Running notifying;  // a notification on a client's run loop
     bool opened = false;
 
 private:
+    OSStatus endpointCreate(MIDIClientRef client, CFStringRef name, bool source,
+                            MIDIReadProc readProc, void* refCon, MIDIEndpointRef* outEndpoint);
+    // Removes a virtual endpoint and its connections; the mutex is held.
+    void removeVirtualEndpoint(std::map<MIDIEndpointRef, Endpoint>::iterator endpoint);
+    OSStatus endpointProperty(const Endpoint& endpoint, Property property, std::string* text,
+                              SInt32* number) const;
     OSStatus portCreate(MIDIClientRef client, CFStringRef name, bool input, MIDIReadProc readProc,
                         void* refCon, MIDIPortRef* outPort);
     void deliverNotification(MIDIClientRef client);

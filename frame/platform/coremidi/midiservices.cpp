@@ -1,17 +1,21 @@
 #include "coremidi/midiservices.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "coremidi/midiinprocessserver.h"
+#include "coremidi/midisequencerserver.h"
 #include "coremidi/midiserver.h"
 #include "coremidi/miditestcontrol.h"
 
 namespace {
 
-[[maybe_unused]] bool inTestProgram() {
+bool inTestProgram() {
     const char* value = std::getenv("KESTROVAN_TEST");
     return value && std::strcmp(value, "1") == 0;
 }
@@ -32,7 +36,22 @@ MIDIServer* chooseServer() {
     ServerChoice& state = choice();
     if (state.server)
         return state.server;
-    state.server = new MIDIInProcessServer;
+    MIDITestServer wanted = state.wanted;
+    // Test programs see only the endpoints they make, unless a test asks
+    // for the machine's.
+    if (wanted == kMIDITestServerDefault && inTestProgram())
+        wanted = kMIDITestServerInProcess;
+    if (wanted != kMIDITestServerInProcess) {
+        std::string failure;
+        state.server = MIDISequencerServer::open(&failure);
+        if (!state.server)
+            std::fprintf(stderr,
+                         "MIDI: the ALSA sequencer cannot be opened (%s); only the MIDI ports "
+                         "of this program are available.\n",
+                         failure.c_str());
+    }
+    if (!state.server)
+        state.server = new MIDIInProcessServer;
     return state.server;
 }
 
@@ -144,8 +163,13 @@ bool MIDITestSelectServer(MIDITestServer server) {
     std::lock_guard<std::mutex> guard(choice().mutex);
     if (choice().server)
         return false;
+    if (server == kMIDITestServerSequencer) {
+        std::string failure;
+        choice().server = MIDISequencerServer::open(&failure);
+        return choice().server != nullptr;
+    }
     choice().wanted = server;
-    return server != kMIDITestServerSequencer;
+    return true;
 }
 
 const char* MIDITestServerName() {
@@ -153,7 +177,7 @@ const char* MIDITestServerName() {
 }
 
 bool MIDITestSequencerAvailable() {
-    return false;
+    return access("/dev/snd/seq", R_OK | W_OK) == 0;
 }
 
 bool MIDITestWaitForDelivery(double seconds) {
