@@ -151,6 +151,8 @@ public:
     virtual const char* getParameterKey(int32 tag);
     virtual bool matchesParameterKey(const char* key, int32 tag);
     virtual void portsConnected() {}
+    // Called by the studio while it shows the wait cursor; nothing here.
+    virtual void waitCursorVisit() {}
     // The controller's notify: handleMessage.
     int32 notify(Kestrovan::FUnknown* sender, Kestrovan::FMessage& message) override;
     virtual UValue* findValue(const char* name);

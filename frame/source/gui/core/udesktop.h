@@ -1,7 +1,7 @@
 // UDesktop and the tooltip collection: of them, this header holds what the
-// view base relies on: the keyboard focus view, the list of views that want
-// idle calls, the current cursor, and the tooltip collection's forgetting of
-// a view. One of each per process.
+// view base and the devices rely on: the keyboard focus view, the list of
+// views that want idle calls, the current cursor and the wait cursor, and
+// the tooltip collection's forgetting of a view. One of each per process.
 //
 // Kept in this header so that the view library reaches them without linking
 // the application core, which completes the classes in place.
@@ -38,6 +38,9 @@ public:
         cursor = newCursor;
         cursorView = view;
     }
+    // The wait cursor: shown while a long operation of the main thread runs.
+    bool isWaitCursor() const { return waitCursor; }
+    void setWaitCursor(bool on) { waitCursor = on; }
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
@@ -51,6 +54,7 @@ private:
     UView* focusView = nullptr;
     UView* cursorView = nullptr;
     UCursor* cursor = nullptr;
+    bool waitCursor = false;
     std::vector<UView*> idleViews;
 };
 
