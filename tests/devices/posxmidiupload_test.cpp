@@ -58,45 +58,62 @@ protected:
             return;
         if (loader)
             loader->joinUploadThread(-1);
+        studio->shutdown();
         device.reset();
-        if (midi)
-            midi->disconnectPorts();
+        studio->removeAllDevices();
         studio->dropReference();
         releaseAlerts();
     }
 
-    // The device appears on the machine; the studio finds the interface and
-    // the loader, and the loader is set to the device's ports.
+    // The device is on the machine when the program starts: the studio
+    // starts, the MIDI interface joins it and is connected at once, one
+    // socket per endpoint; the loader joins and connects to the machine
+    // ports chosen for it, the device's.
     void detectAndChoose() {
         device = std::make_unique<Sim>();
         ASSERT_TRUE(device->publish("Pulsarbrick"));
+        storeChoice();
+        ASSERT_TRUE(studio->detectDevices());
         ASSERT_TRUE(POSXMidi::createInstance());
         midi = findDevice<POSXMidi>();
         ASSERT_NE(midi, nullptr);
-        if (!midi->isConnected()) {
-            ASSERT_TRUE(midi->connectPorts());
-        }
+        ASSERT_TRUE(midi->isConnected());
         loader = new Loader;
         ASSERT_TRUE(studio->addDevice(loader, 0x80));
+        expectConnected();
+    }
+    // The choice of the port chooser: the interface's sockets, named by the
+    // endpoints' unique IDs.
+    void storeChoice() {
         store(PMidiDevice::kInputDeviceKey, POSXMidi::kDeviceName);
         store(PMidiDevice::kOutputDeviceKey, POSXMidi::kDeviceName);
-        choosePorts();
+        store(PMidiDevice::kInputPortKey,
+              std::to_string(Sim::uniqueIDOf(device->getVirtualSource())));
+        store(PMidiDevice::kOutputPortKey,
+              std::to_string(Sim::uniqueIDOf(device->getVirtualDestination())));
     }
-    // The loader's machine ports become the device's, as the port chooser
-    // stores them: the sockets' names, the endpoints' unique IDs.
-    void choosePorts() {
+    void expectConnected() {
+        PPort* in = loader->getInputPort(0, nullptr);
+        PPort* out = loader->getOutputPort(0, nullptr);
+        ASSERT_EQ(in->getConnectionCount(), 1);
+        ASSERT_EQ(out->getConnectionCount(), 1);
+        EXPECT_TRUE(in->getConnection(0)->isOfClass(POSXMidiInSocket::kClassName, true));
+        EXPECT_TRUE(out->getConnection(0)->isOfClass(POSXMidiOutSocket::kClassName, true));
+    }
+    // A device plugged in while the program runs reaches the interface as a
+    // setup change; the window connects the loader again before an upload.
+    void replug() {
+        device = std::make_unique<Sim>();
+        ASSERT_TRUE(device->publish("Pulsarbrick"));
+        storeChoice();
         const std::string in = std::to_string(Sim::uniqueIDOf(device->getVirtualSource()));
         const std::string out = std::to_string(Sim::uniqueIDOf(device->getVirtualDestination()));
-        // A device that appeared later reaches the interface as a setup change.
         for (int i = 0;
              i < 1000 && !(midi->findOutputPort(in.c_str()) && midi->findInputPort(out.c_str()));
              i++)
             CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
-        store(PMidiDevice::kInputPortKey, in);
-        store(PMidiDevice::kOutputPortKey, out);
         ASSERT_TRUE(loader->connectPorts());
-        ASSERT_EQ(loader->getInputPort(0, nullptr)->getConnectionCount(), 1);
-        ASSERT_EQ(loader->getOutputPort(0, nullptr)->getConnectionCount(), 1);
+        expectConnected();
     }
     template <class Kind>
     Kind* findDevice() {
@@ -194,8 +211,6 @@ TEST_F(POSXMidiUploadThreaded, eachMisbehaviourOfTheDeviceGivesItsStatus) {
         }
         // The next case's device is a fresh one, plugged in anew: it counts
         // its acknowledgements from 1 again.
-        device = std::make_unique<Sim>();
-        ASSERT_TRUE(device->publish("Pulsarbrick"));
-        choosePorts();
+        replug();
     }
 }
