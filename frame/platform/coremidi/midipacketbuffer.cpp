@@ -28,7 +28,8 @@ MIDIPacketBuffer& MIDIPacketBuffer::operator=(const MIDIPacketBuffer& other) {
 
 void MIDIPacketBuffer::add(MIDITimeStamp time, const Byte* bytes, size_t count) {
     count = std::min<size_t>(count, 0xFFFF);
-    size_t at = this->count() == 0 ? kHeader : (used + 3) & ~size_t(3);
+    constexpr size_t mask = alignof(MIDIPacket) - 1;
+    size_t at = this->count() == 0 ? kHeader : (used + mask) & ~mask;
     size_t end = at + kPacketHeader + count;
     if (end > storage.size() * 8)
         storage.resize(std::max(end, storage.size() * 16) / 8 + 1, 0);

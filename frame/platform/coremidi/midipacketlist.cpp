@@ -4,9 +4,10 @@
 
 namespace {
 
-// Packets start at 4-byte boundaries.
+// Packets start where their time stamp is aligned.
 Byte* aligned(const Byte* address) {
-    return reinterpret_cast<Byte*>((reinterpret_cast<uintptr_t>(address) + 3) & ~uintptr_t(3));
+    constexpr uintptr_t mask = alignof(MIDIPacket) - 1;
+    return reinterpret_cast<Byte*>((reinterpret_cast<uintptr_t>(address) + mask) & ~mask);
 }
 
 }  // namespace

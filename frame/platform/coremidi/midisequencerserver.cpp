@@ -291,7 +291,6 @@ void MIDISequencerServer::disconnectSource(MIDIPortRef reference, const Port&,
 void MIDISequencerServer::sendPackets(MIDISequencerEncoder& encoder, int fromPort,
                                       const snd_seq_addr_t* destination,
                                       const MIDIPacketList* packetList) {
-    std::lock_guard<std::mutex> guard(sequencerLock);
     auto emit = [&](const snd_seq_event_t& encoded) {
         snd_seq_event_t event = encoded;
         snd_seq_ev_set_source(&event, fromPort);
@@ -300,10 +299,14 @@ void MIDISequencerServer::sendPackets(MIDISequencerEncoder& encoder, int fromPor
         else
             snd_seq_ev_set_subs(&event);
         snd_seq_ev_set_direct(&event);
-        // The kernel's pool may be full for a moment while a device drains.
+        // The kernel's pool may be full for a moment while a device (or our
+        // own reader) drains it: the sequencer is let go between attempts.
         for (int attempt = 0; attempt < 1000; ++attempt) {
-            if (snd_seq_event_output_direct(sequencer, &event) != -EAGAIN)
-                break;
+            {
+                std::lock_guard<std::mutex> guard(sequencerLock);
+                if (snd_seq_event_output_direct(sequencer, &event) != -EAGAIN)
+                    break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };

@@ -69,11 +69,12 @@ enum : OSStatus {
     kMIDIParamErr = -50
 };
 
-// Packets in host byte order. A packet holds length MIDI bytes from data on;
-// a packet list may hold packets longer than data's 256 bytes when its buffer
-// is larger. Packets follow one another at 4-byte boundaries: walk a list
-// with MIDIPacketNext, never by hand.
-#pragma pack(push, 4)
+// Packets in host byte order, naturally aligned (a time stamp may be read
+// and bound to a reference wherever a packet is). A packet holds length MIDI
+// bytes from data on; a packet list may hold packets longer than data's 256
+// bytes when its buffer is larger. Packets follow one another at 8-byte
+// boundaries: walk a list with MIDIPacketNext, never by hand. A buffer of 272
+// bytes holds a list of one packet of up to 254 bytes.
 struct MIDIPacket {
     MIDITimeStamp timeStamp;
     UInt16 length;
@@ -83,9 +84,8 @@ struct MIDIPacketList {
     UInt32 numPackets;
     MIDIPacket packet[1];
 };
-#pragma pack(pop)
 static_assert(offsetof(MIDIPacket, data) == 10);
-static_assert(sizeof(MIDIPacketList) == 272);
+static_assert(offsetof(MIDIPacketList, packet) == 8);
 
 // The packet after packet in its list (to be read only while the list's count
 // says there is one).

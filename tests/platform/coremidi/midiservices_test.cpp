@@ -133,7 +133,7 @@ using MIDIServicesThreaded = MIDIServicesTest;
 
 }  // namespace
 
-TEST(MIDIPacketList, PacketsFollowEachOtherAtFourByteBoundariesUntilTheBufferIsFull) {
+TEST(MIDIPacketList, PacketsFollowEachOtherAlignedUntilTheBufferIsFull) {
     union {
         MIDIPacketList list;
         Byte storage[272];
@@ -147,27 +147,28 @@ TEST(MIDIPacketList, PacketsFollowEachOtherAtFourByteBoundariesUntilTheBufferIsF
     MIDIPacket* next = MIDIPacketListAdd(&buffer.list, size, packet, 9, 1, second);
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(next, MIDIPacketNext(packet));
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(next) % 4);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(next) % alignof(MIDIPacket));
     EXPECT_EQ(2u, buffer.list.numPackets);
     EXPECT_EQ(9u, next->timeStamp);
     EXPECT_EQ(0xF8, next->data[0]);
 
-    // 4 + 12 + 4 + 11 = 31 bytes used; 40 more do not fit in 64.
+    // The packets end at 21 and 35; a third one of 40 bytes at 40 does not
+    // fit in 64.
     Byte many[40] = {};
     EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, size, next, 0, sizeof many, many));
     EXPECT_EQ(2u, buffer.list.numPackets);
     EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, size, nullptr, 0, 1, second));
 }
 
-TEST(MIDIPacketList, TheWritersBufferHoldsTwoHundredFiftyEightBytes) {
+TEST(MIDIPacketList, AWritersBufferOf272BytesHolds254) {
     union {
         MIDIPacketList list;
         Byte storage[272];
     } buffer;
-    Byte bytes[259] = {};
+    Byte bytes[255] = {};
     MIDIPacket* packet = MIDIPacketListInit(&buffer.list);
-    EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 259, bytes));
-    EXPECT_NE(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 258, bytes));
+    EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 255, bytes));
+    EXPECT_NE(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 254, bytes));
 }
 
 TEST_F(MIDIServices, ClientCreationFailsAsToldAndThenSucceedsAgain) {
@@ -449,4 +450,39 @@ TEST_F(MIDIServicesThreaded, NothingArrivesAfterTheConnectionEnded) {
     gate.letGo();
     ASSERT_TRUE(MIDITestWaitForDelivery(5.0));
     EXPECT_TRUE(portInbox.packets.empty());
+}
+
+TEST_F(MIDIServicesThreaded, AClientMadeOnAnotherThreadIsNotifiedOnThatThreadsRunLoop) {
+    struct Seen {
+        std::atomic<int> count{0};
+        std::atomic<bool> elsewhere{false};
+        std::thread::id thread;
+        static void notify(const MIDINotification* message, void* refCon) {
+            auto* seen = static_cast<Seen*>(refCon);
+            if (message->messageID == kMIDIMsgSetupChanged)
+                ++seen->count;
+            if (std::this_thread::get_id() != seen->thread)
+                seen->elsewhere = true;
+        }
+    } seen;
+    std::atomic<bool> made{false}, done{false};
+    MIDIClientRef other = 0;
+    std::thread worker([&] {
+        seen.thread = std::this_thread::get_id();
+        MIDIClientCreate(nullptr, &Seen::notify, &seen, &other);
+        made = true;
+        while (!done) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+        MIDIClientDispose(other);
+    });
+    while (!made) std::this_thread::yield();
+    MIDIEndpointRef extra = 0;
+    ASSERT_EQ(noErr, MIDISourceCreate(client, nullptr, &extra));
+    pumpMainLoop();
+    for (int i = 0; i < 500 && seen.count == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    done = true;
+    worker.join();
+    EXPECT_EQ(1, seen.count);
+    EXPECT_FALSE(seen.elsewhere);
+    EXPECT_EQ(1u, notified.ids.size()) << "the main thread's client is notified on its own loop";
 }
