@@ -71,7 +71,9 @@ public:
         return PDevice::handleMessage(message);
     }
     void objectUpdated(CmObject*, int32 message) override { heard.push_back(message); }
-    bool save(FArchive& archive) override { return archive.getStream()->writeInt32(state); }
+    bool save(FArchive& archive) override {
+        return !failSave && archive.getStream()->writeInt32(state);
+    }
     bool load(FArchive& archive) override {
         return !failLoad && archive.getStream()->readInt32(state);
     }
@@ -86,6 +88,7 @@ public:
 
     bool failConnect;
     bool failLoad = false;
+    bool failSave = false;
     int32 connects = 0;
     int32 disconnects = 0;
     int32 hooks = 0;
@@ -664,6 +667,23 @@ TEST_F(PStudioStates, BinaryStatesRoundTripAndWaitForAbsentDevices) {
         ASSERT_TRUE(studio->readDeviceStates(archive));
     }
     EXPECT_EQ(returning->state, 11);
+}
+
+TEST_F(PStudioStates, AFailedSaveKeepsTheRecordsAfterItReadable) {
+    add("Broken", 0x100)->failSave = true;
+    add("Kept", 0x100)->state = 4;
+    FMemoryStream stream;
+    {
+        FNewArchive archive(&stream, FArchive::kWriting);
+        EXPECT_FALSE(studio->writeDeviceStates(archive));
+    }
+    studio->removeAllDevices();
+    stream.rewind();
+    FNewArchive archive(&stream, FArchive::kReading);
+    ASSERT_TRUE(studio->readDeviceStates(archive));
+    ASSERT_EQ(studio->countMissingDeviceData(), 1) << "the failed device's record is empty";
+    auto* record = static_cast<PMissingDeviceData*>(studio->getMissingDeviceData().at(0));
+    EXPECT_EQ(std::string(String(record->getName()).chars8()), "Kept");
 }
 
 TEST_F(PStudioStates, HostileBinaryStatesAreRefused) {

@@ -191,15 +191,14 @@ IDevice2* PStudio::admitCreated(FUnknown* created, int32 number, int32 flag) {
 PDevice* PStudio::asCreatedDevice(FUnknown* created) {
     if (!created)
         return nullptr;
-    // The reference of the creation now belongs to the object itself.
+    // The object behind the face comes with a reference of its own, which
+    // takes the place of the creation's.
     FObject* object = FObject::unknownToObject(created);
-    if (object && object->isOfClass(PDevice::kClassName, true)) {
-        auto* device = static_cast<PDevice*>(static_cast<CmObject*>(object));
-        device->addReference();
-        created->dropReference();
-        return device;
-    }
     created->dropReference();
+    if (object && object->isOfClass(PDevice::kClassName, true))
+        return static_cast<PDevice*>(static_cast<CmObject*>(object));
+    if (object)
+        object->dropReference();
     return nullptr;
 }
 
@@ -212,7 +211,11 @@ int32 PStudio::removeDevice(IDevice* face) {
 
 PDevice* PStudio::deviceOf(FUnknown* unknown) {
     FObject* object = unknown ? FObject::unknownToObject(unknown) : nullptr;
-    if (!object || !object->isOfClass(PDevice::kClassName, true))
+    if (!object)
+        return nullptr;
+    // Borrowed: the caller holds the face.
+    object->dropReference();
+    if (!object->isOfClass(PDevice::kClassName, true))
         return nullptr;
     return static_cast<PDevice*>(static_cast<CmObject*>(object));
 }

@@ -231,7 +231,8 @@ public:
     // failed (the others are still loaded).
     bool loadDeviceStates(Kestrovan::FAttributes& attributes);
     // The binary form: int32 count, then per record the node name and the
-    // state block. False when a save or a write fails.
+    // state block. False when a save or a write fails; a device whose save
+    // fails gets an empty block, so that the count stays true.
     bool writeDeviceStates(Kestrovan::FArchive& archive);
     // Reads the binary form; the states of absent devices wait. False when a
     // count, a name or a device's load fails.

@@ -130,8 +130,10 @@ bool PStudio::writeDeviceStates(FArchive& archive) {
             saved = device->save(deviceArchive) && deviceArchive.getError() == 0;
         }
         if (!saved || !state.isValid()) {
+            // The count holds a record for the device: an empty block keeps
+            // the records after it in their place, and readers skip it.
             result = false;
-            continue;
+            state.setSize(0);
         }
         if (!FString(device->getName()).writeToArchive(archive) || !state.save(archive))
             result = false;
