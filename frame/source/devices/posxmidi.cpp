@@ -1,6 +1,7 @@
 #include "devices/posxmidi.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -590,7 +591,9 @@ void POSXMidiOutSocket::sendNow(PEvent* event) {
         MIDIPacketList list;
         Byte bytes[kPacketBufferSize];
     } buffer;
-    static_assert(sizeof(buffer) == kPacketBufferSize, "the packet list fills the buffer");
+    static_assert(offsetof(MIDIPacketList, packet) + offsetof(MIDIPacket, data) + kMaxPacketBytes <=
+                      sizeof(buffer),
+                  "the buffer holds a packet of the most bytes a packet carries");
     std::memset(&buffer, 0, sizeof buffer);
     buffer.list.numPackets = 1;
     MIDIPacket& packet = buffer.list.packet[0];

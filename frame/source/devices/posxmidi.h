@@ -159,7 +159,8 @@ class POSXMidiOutSocket : public PMidiOutSocket {
 public:
     // The most bytes a packet carries.
     static constexpr int32 kMaxPacketBytes = 230;
-    // The packet list buffer, zero-filled for every event.
+    // The packet list buffer, zero-filled for every event (larger when a
+    // packet list of the services is).
     static constexpr int32 kPacketBufferSize = 272;
 
     POSXMidiOutSocket(Kestrovan::CmObject* device = nullptr, const char* name = nullptr,
