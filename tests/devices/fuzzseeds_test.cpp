@@ -1,11 +1,12 @@
 // The seed files of the firmware fuzz targets (fuzz/corpus/firmwarefile/ and
 // fuzz/corpus/pulsarbrickreply/), made by the test's file builder and the
-// message builder. Each seed is checked to read back as its target reads it;
-// with KESTROVAN_FUZZ_SEEDS naming a folder, the seeds are also written
-// there, one folder per target:
+// message builder, and of the packet reader (fuzz/corpus/midipackets/), made
+// by the MIDI services' packet list writer. Each seed is checked to read back as its target reads
+// it; with KESTROVAN_FUZZ_SEEDS naming a folder, the seeds are also written there, one folder per
+// target:
 //
 //     KESTROVAN_FUZZ_SEEDS=fuzz/corpus build/tests/devices_tests
-//     --gtest_filter='FirmwareFuzzSeeds.*'
+//     --gtest_filter='*FuzzSeeds.*'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "devices/pmidiport.h"
+#include "devices/posxmidi.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/ppulsarbricksysex.h"
+#include "devices/psysexevent.h"
 #include "storage/fmemorystream.h"
 #include "support/firmwarefiles.h"
 #include "fuzzseedfile.h"
@@ -78,6 +82,60 @@ TEST(FirmwareFuzzSeeds, Replies) {
               PPulsarbrickReply::kVersionReply);
     keep("pulsarbrickreply", "acknowledgement", acknowledgement);
     keep("pulsarbrickreply", "version-reply", version);
+}
+
+// A packet list of the given packets, as its bytes up to the last packet's end.
+FirmwareBytes packetList(const std::vector<FirmwareBytes>& packets) {
+    alignas(8) Byte buffer[1024];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    MIDIPacket* packet = MIDIPacketListInit(list);
+    MIDITimeStamp time = 1000;
+    for (const FirmwareBytes& bytes : packets) {
+        packet = MIDIPacketListAdd(list, sizeof buffer, packet, time++, bytes.size(), bytes.data());
+        EXPECT_NE(packet, nullptr);
+    }
+    const Byte* end = packet->data + packet->length;
+    return FirmwareBytes(static_cast<const Byte*>(buffer), end);
+}
+
+// Counts the events and SysEx bytes the reader hands on.
+class EventCount : public IMidiEventReceiver {
+public:
+    int32 receiveMidiEvent(int32, PEvent* event) override {
+        events++;
+        if (event->isOfClass(PSysexEvent::kClassName, true))
+            sysexBytes += static_cast<PSysexEvent*>(event)->getSysexLength();
+        return 0;
+    }
+    int events = 0;
+    int32 sysexBytes = 0;
+};
+
+TEST(MidiPacketsFuzzSeeds, PacketLists) {
+    const struct {
+        const char* name;
+        std::vector<FirmwareBytes> packets;
+        int events;
+        int32 sysexBytes;
+    } seeds[] = {
+        {"note-on", {{0x90, 0x3C, 0x40}}, 1, 0},
+        {"split-acknowledgement", {{0xF0, 0x7E}, {0x00, 0x7F, 0xF7}}, 1, 5},
+        {"clock-inside-sysex", {{0xF0, 0x01, 0xF8, 0x02, 0xF7}}, 2, 4},
+        {"mixed", {{0xC0}, {0xF1, 0x05, 0xF4, 0x3C}, {0xB0, 0x7B, 0x00, 0xF0, 0x7D}}, 3, 0},
+    };
+    for (const auto& seed : seeds) {
+        FirmwareBytes bytes = packetList(seed.packets);
+        EventCount count;
+        PMidiInput receiver(nullptr, "receiver", nullptr, &count, 0);
+        auto* socket = new POSXMidiInSocket(nullptr, "1", 0, "source");
+        socket->connect(&receiver);
+        socket->readPackets(reinterpret_cast<const MIDIPacketList*>(bytes.data()));
+        socket->disconnectAll();
+        socket->dropReference();
+        EXPECT_EQ(count.events, seed.events) << seed.name;
+        EXPECT_EQ(count.sysexBytes, seed.sysexBytes) << seed.name;
+        keep("midipackets", seed.name, bytes);
+    }
 }
 
 }  // namespace

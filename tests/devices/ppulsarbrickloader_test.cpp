@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,8 +24,10 @@
 #include "storage/fnpath.h"
 #include "support/clockscale.h"
 #include "support/firmwarefiles.h"
+#include "support/recordingapplication.h"
 #include "support/simulatedpulsarbrick.h"
 #include "support/temporaryfolder.h"
+#include "uploadalerts.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -33,10 +36,6 @@ namespace {
 
 typedef PPulsarbrickLoader Loader;
 typedef SimulatedPulsarbrick Sim;
-
-std::string narrow(const std::u16string& text) {
-    return std::string(text.begin(), text.end());
-}
 
 std::string textOf(Loader* loader, int32 tag) {
     String text;
@@ -77,19 +76,6 @@ private:
     std::vector<std::string> texts;
 };
 
-// The main thread's alerts.
-std::vector<std::pair<std::string, int32>> mainAlerts;
-// Worker alerts are dismissed at once (UThreadUI keeps their texts).
-int32 dismiss(const char16*, int32, const char16*, const char16*, const char16*, bool*) {
-    return 0;
-}
-
-int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, const char16*,
-                  bool*) {
-    mainAlerts.emplace_back(narrow(text), kind);
-    return 1;
-}
-
 MidiBytes command(uint8_t code) {
     return {0xF0, 0x7E, 0x7F, code, 0x00, 0xF7};
 }
@@ -107,10 +93,7 @@ protected:
         SKIP_UNLESS_CLOCK_SCALES();
         scale = std::make_unique<ClockScale>(50.0);
         UpdateHandler::instance(true);
-        UThreadUI::takeShown();
-        mainAlerts.clear();
-        AlertGlobals::presenter = &recordAlert;
-        UThreadUI::setPresenter(&dismiss);
+        catchAlerts();
         loader = new Loader;
         device = std::make_unique<Sim>();
         device->attach(loader);
@@ -124,9 +107,7 @@ protected:
         loader->getValues()->getValueByTag(Loader::kStatusTag)->detachDependent(&statuses);
         device.reset();
         loader->dropReference();
-        AlertGlobals::presenter = nullptr;
-        UThreadUI::setPresenter(nullptr);
-        UThreadUI::takeShown();
+        releaseAlerts();
     }
 
     void select(const FirmwareFile& file,
@@ -519,12 +500,22 @@ TEST(PPulsarbrickLoader, aVersionReplyUpdatesTheTextsWhenNobodyWaits) {
     loader->dropReference();
 }
 
-TEST(PPulsarbrickLoader, startUpAddsTheLoaderToTheStudio) {
+// The start-up procedures run once per process: this test sees those of
+// level 50 of the whole library, the MIDI interface's too.
+TEST(PPulsarbrickLoader, startUpAddsTheLoaderAndTheMidiInterfaceToTheStudio) {
+    RecordingApplication application;
     auto* studio = new PStudio;
     OneTimeProcedure::initializeAll(50);
-    ASSERT_EQ(studio->countDevices(), 1);
-    PDeviceNode* added = studio->getDeviceAt(0);
-    EXPECT_TRUE(added->isOfClass("PPulsarbrickLoader", false));
-    EXPECT_TRUE(added->getFlags() & 0x80);
+    ASSERT_EQ(studio->countDevices(), 2);
+    std::map<std::string, int32> flags;
+    for (int32 i = 0; i < studio->countDevices(); i++) {
+        PDeviceNode* added = studio->getDeviceAt(i);
+        flags[added->getClassName()] = added->getFlags();
+    }
+    ASSERT_EQ(flags.count("PPulsarbrickLoader"), 1u);
+    EXPECT_TRUE(flags["PPulsarbrickLoader"] & 0x80);
+    ASSERT_EQ(flags.count("POSXMidi"), 1u);
+    EXPECT_EQ(flags["POSXMidi"] & 0x82, 0x82);
+    EXPECT_EQ(application.statusTexts, std::vector<std::u16string>{u"CoreMIDI"});
     studio->dropReference();
 }

@@ -1,5 +1,6 @@
 #include "support/simulatedpulsarbrick.h"
 
+#include "corefoundation/cfstring.h"
 #include "devices/pdevice.h"
 #include "devices/ppulsarbricksysex.h"
 #include "devices/psysexevent.h"
@@ -41,6 +42,7 @@ SimulatedPulsarbrick::~SimulatedPulsarbrick() {
     }
     wake.signal();
     answering.join();
+    unpublish();
     detach();
     input->dropReference();
     output->dropReference();
@@ -230,17 +232,92 @@ void SimulatedPulsarbrick::answerLoop() {
 
 void SimulatedPulsarbrick::deliver(const MidiBytes& packet) {
     std::function<void(const MidiBytes&)> to;
+    MIDIEndpointRef from = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
         to = sink;
+        from = virtualSource;
     }
     if (to) {
         to(packet);
         return;
     }
+    if (from) {
+        alignas(8) Byte buffer[1024];
+        auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+        MIDIPacket* current = MIDIPacketListInit(list);
+        if (MIDIPacketListAdd(list, sizeof buffer, current, 0, packet.size(), packet.data()))
+            MIDIReceived(from, list);
+        return;
+    }
     auto* event = new PSysexEvent(packet.data(), static_cast<int32>(packet.size()));
     output->sendEvent(event);
     event->dropReference();
+}
+
+// --- On the MIDI services ------------------------------------------------------
+
+bool SimulatedPulsarbrick::publish(const char* name) {
+    unpublish();
+    CFStringRef text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+    MIDIEndpointRef source = 0;
+    MIDIEndpointRef destination = 0;
+    bool made = MIDIClientCreate(text, nullptr, nullptr, &client) == noErr &&
+                MIDIDestinationCreate(client, text, &SimulatedPulsarbrick::readDestination, this,
+                                      &destination) == noErr &&
+                MIDISourceCreate(client, text, &source) == noErr;
+    if (text)
+        CFRelease(text);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        virtualSource = source;
+        virtualDestination = destination;
+    }
+    if (!made)
+        unpublish();
+    return made;
+}
+
+void SimulatedPulsarbrick::unpublish() {
+    if (client)
+        MIDIClientDispose(client);
+    client = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    virtualSource = virtualDestination = 0;
+}
+
+SInt32 SimulatedPulsarbrick::uniqueIDOf(MIDIEndpointRef endpoint) {
+    SInt32 id = 0;
+    if (MIDIObjectGetIntegerProperty(endpoint, kMIDIPropertyUniqueID, &id) != noErr)
+        return 0;
+    return id;
+}
+
+void SimulatedPulsarbrick::readDestination(const MIDIPacketList* list, void* self, void*) {
+    auto* device = static_cast<SimulatedPulsarbrick*>(self);
+    const MIDIPacket* packet = &list->packet[0];
+    for (UInt32 n = 0; n < list->numPackets; n++) {
+        if (n > 0)
+            packet = MIDIPacketNext(packet);
+        device->assemble(packet->data, packet->length);
+    }
+}
+
+void SimulatedPulsarbrick::assemble(const uint8_t* bytes, int count) {
+    for (int i = 0; i < count; i++) {
+        const uint8_t byte = bytes[i];
+        if (byte == 0xF0) {
+            assembling.assign(1, byte);
+            inSysex = true;
+        } else if (byte < 0x80) {
+            if (inSysex)
+                assembling.push_back(byte);
+        } else if (byte == 0xF7 && inSysex) {
+            assembling.push_back(byte);
+            inSysex = false;
+            receive(assembling);
+        }
+    }
 }
 
 }  // namespace KestrovanTest

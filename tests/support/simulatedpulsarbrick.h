@@ -3,6 +3,11 @@
 // from a thread of its own (as the MIDI input thread delivers them), to the
 // device's first input port, or to a packet sink instead.
 //
+// Published on the MIDI services instead (publish), it is a virtual
+// destination that reassembles the SysEx messages the host sends it and a
+// virtual source that sends each answer packet with MIDIReceived, in a
+// packet list of its own: the host reaches it as it reaches a real device.
+//
 // It acknowledges every data and end message (F0 7E 00 7F F7), stays silent
 // on start and reset, and answers the version request with a packed reply.
 // It can be told to misbehave at the k-th acknowledged message (counted from
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "base/fcondition.h"
+#include "coremidi/midiservices.h"
 #include "devices/pport.h"
 
 class PDevice;
@@ -88,6 +94,19 @@ public:
     PPort* getInput() const { return input; }
     PPort* getOutput() const { return output; }
 
+    // Makes a client of the MIDI services with a virtual destination and a
+    // virtual source, both named after the name, and sends the answers
+    // through the source. False (nothing published) when the client or an
+    // endpoint cannot be made.
+    bool publish(const char* name);
+    // Disposes the endpoints and the client; no read procedure of the
+    // destination runs afterwards.
+    void unpublish();
+    MIDIEndpointRef getVirtualSource() const { return virtualSource; }
+    MIDIEndpointRef getVirtualDestination() const { return virtualDestination; }
+    // The endpoint's unique ID; 0 when there is no endpoint.
+    static SInt32 uniqueIDOf(MIDIEndpointRef endpoint);
+
 private:
     class Input;
     struct Pending {
@@ -101,6 +120,10 @@ private:
     void schedule(std::vector<MidiBytes> packets, bool late);
     void answerLoop();
     void deliver(const MidiBytes& packet);
+    // The virtual destination's read procedure and its SysEx assembly (on
+    // the delivery thread, one call at a time).
+    static void readDestination(const MIDIPacketList* list, void* self, void*);
+    void assemble(const uint8_t* bytes, int count);
 
     PPort* input;
     PPort* output;
@@ -120,6 +143,12 @@ private:
     bool ending = false;
     Kestrovan::FCondition wake;
     std::thread answering;
+
+    MIDIClientRef client = 0;
+    MIDIEndpointRef virtualSource = 0;
+    MIDIEndpointRef virtualDestination = 0;
+    MidiBytes assembling;
+    bool inSysex = false;
 };
 
 }  // namespace KestrovanTest

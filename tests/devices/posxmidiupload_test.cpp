@@ -1,0 +1,216 @@
+// The upload from end to end: the loader and the MIDI interface in the
+// studio, the simulated Pulsarbrick on virtual endpoints of the in-process
+// MIDI services, every message through sockets, packets and the reader.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/updatehandler.h"
+#include "components/fmessenger.h"
+#include "containers/cmstring.h"
+#include "corefoundation/cfrunloop.h"
+#include "coremidi/miditestcontrol.h"
+#include "devices/posxmidi.h"
+#include "devices/pportregistry.h"
+#include "devices/ppulsarbrickfirmware.h"
+#include "devices/ppulsarbrickloader.h"
+#include "devices/pstudio.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uthreadui.h"
+#include "gui/values/uvaluecontainer.h"
+#include "storage/fnpath.h"
+#include "support/clockscale.h"
+#include "support/firmwarefiles.h"
+#include "support/simulatedpulsarbrick.h"
+#include "support/temporaryfolder.h"
+#include "uploadalerts.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+typedef PPulsarbrickLoader Loader;
+typedef SimulatedPulsarbrick Sim;
+
+void store(const char* key, const std::string& text) {
+    PStudio::setDeviceSetting(Loader::kDeviceName, key, new CmString(text.c_str()));
+}
+
+}  // namespace
+
+class POSXMidiUploadThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_CLOCK_SCALES();
+        MIDITestSelectServer(kMIDITestServerInProcess);
+        // Every message crosses two threads of the MIDI services: the time-outs
+        // keep some real time even on a loaded machine.
+        scale = std::make_unique<ClockScale>(20.0);
+        UpdateHandler::instance(true);
+        catchAlerts();
+        studio = new PStudio;
+    }
+    void TearDown() override {
+        if (!studio)
+            return;
+        if (loader)
+            loader->joinUploadThread(-1);
+        studio->shutdown();
+        device.reset();
+        studio->removeAllDevices();
+        studio->dropReference();
+        releaseAlerts();
+    }
+
+    // The device is on the machine when the program starts: the studio
+    // starts, the MIDI interface joins it and is connected at once, one
+    // socket per endpoint; the loader joins and connects to the machine
+    // ports chosen for it, the device's.
+    void detectAndChoose() {
+        device = std::make_unique<Sim>();
+        ASSERT_TRUE(device->publish("Pulsarbrick"));
+        storeChoice();
+        ASSERT_TRUE(studio->detectDevices());
+        ASSERT_TRUE(POSXMidi::createInstance());
+        midi = findDevice<POSXMidi>();
+        ASSERT_NE(midi, nullptr);
+        ASSERT_TRUE(midi->isConnected());
+        loader = new Loader;
+        ASSERT_TRUE(studio->addDevice(loader, 0x80));
+        expectConnected();
+    }
+    // The choice of the port chooser: the interface's sockets, named by the
+    // endpoints' unique IDs.
+    void storeChoice() {
+        store(PMidiDevice::kInputDeviceKey, POSXMidi::kDeviceName);
+        store(PMidiDevice::kOutputDeviceKey, POSXMidi::kDeviceName);
+        store(PMidiDevice::kInputPortKey,
+              std::to_string(Sim::uniqueIDOf(device->getVirtualSource())));
+        store(PMidiDevice::kOutputPortKey,
+              std::to_string(Sim::uniqueIDOf(device->getVirtualDestination())));
+    }
+    void expectConnected() {
+        PPort* in = loader->getInputPort(0, nullptr);
+        PPort* out = loader->getOutputPort(0, nullptr);
+        ASSERT_EQ(in->getConnectionCount(), 1);
+        ASSERT_EQ(out->getConnectionCount(), 1);
+        EXPECT_TRUE(in->getConnection(0)->isOfClass(POSXMidiInSocket::kClassName, true));
+        EXPECT_TRUE(out->getConnection(0)->isOfClass(POSXMidiOutSocket::kClassName, true));
+    }
+    // A device plugged in while the program runs reaches the interface as a
+    // setup change; the window connects the loader again before an upload.
+    void replug() {
+        device = std::make_unique<Sim>();
+        ASSERT_TRUE(device->publish("Pulsarbrick"));
+        storeChoice();
+        const std::string in = std::to_string(Sim::uniqueIDOf(device->getVirtualSource()));
+        const std::string out = std::to_string(Sim::uniqueIDOf(device->getVirtualDestination()));
+        for (int i = 0;
+             i < 1000 && !(midi->findOutputPort(in.c_str()) && midi->findInputPort(out.c_str()));
+             i++)
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+        ASSERT_TRUE(loader->connectPorts());
+        expectConnected();
+    }
+    template <class Kind>
+    Kind* findDevice() {
+        for (int32 i = 0; i < studio->countDevices(); i++)
+            if (PDeviceNode* node = studio->getDeviceAt(i))
+                if (node->isOfClass(Kind::kClassName, true))
+                    return static_cast<Kind*>(node);
+        return nullptr;
+    }
+    // The chunk file written to disk and loaded as the user's choice.
+    void loadFirmware(const FirmwareFile& file) {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(file.write(folder / "update.chf"));
+        FNPath path((folder / "update.chf").c_str(), FPath::kFile);
+        auto* firmware = new PPulsarbrickFirmware(&path);
+        ASSERT_TRUE(firmware->isValid());
+        loader->setFirmware(firmware);
+        firmware->dropReference();
+        loader->setPartFlags(Loader::kUploadHardware | Loader::kUploadSoftware, true);
+    }
+    void upload() {
+        ASSERT_TRUE(loader->startUploadThread());
+        ASSERT_TRUE(loader->joinUploadThread(-1));
+        FMessenger::instance()->dispatchPosted();
+    }
+    std::string text(int32 tag) {
+        String value;
+        loader->getValues()->getValueByTag(tag)->toString(value);
+        return value.chars8();
+    }
+    std::vector<std::string> workerAlerts() {
+        std::vector<std::string> texts;
+        for (const UThreadUI::Shown& shown : UThreadUI::takeShown())
+            texts.push_back(narrow(shown.text));
+        return texts;
+    }
+    bool succeeded() const {
+        return mainAlerts.size() == 1 && mainAlerts[0].first == "Firmware Upload was successful." &&
+               mainAlerts[0].second == 2;
+    }
+
+    PPortRegistry registry;
+    TemporaryFolder folder;
+    std::unique_ptr<ClockScale> scale;
+    PStudio* studio = nullptr;
+    POSXMidi* midi = nullptr;
+    Loader* loader = nullptr;
+    std::unique_ptr<Sim> device;
+};
+
+TEST_F(POSXMidiUploadThreaded, uploadsBothPartsResetsAndVerifiesThroughTheMidiServices) {
+    detectAndChoose();
+    const FirmwareBytes software = FirmwareFile::pattern(40, 1);
+    const FirmwareBytes hardware = FirmwareFile::pattern(20, 2);
+    loadFirmware(FirmwareFile::complete(software, hardware));
+    upload();
+
+    EXPECT_EQ(workerAlerts(), std::vector<std::string>{});
+    EXPECT_TRUE(succeeded());
+    EXPECT_EQ(text(Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    EXPECT_EQ(text(Loader::kHardwareVersionTag), "03");
+    EXPECT_EQ(text(Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    // Start, data (14 bytes a message) and end of each part, reset, version.
+    std::vector<MidiBytes> received = device->received();
+    ASSERT_EQ(received.size(), (1u + 3u + 1u) + (1u + 2u + 1u) + 2u);
+    EXPECT_EQ(received.back(), (MidiBytes{0xF0, 0x7E, 0x7F, 0x11, 0x00, 0xF7}));
+    EXPECT_FALSE(loader->isBusy());
+}
+
+TEST_F(POSXMidiUploadThreaded, eachMisbehaviourOfTheDeviceGivesItsStatus) {
+    struct Case {
+        Sim::Fault fault;
+        bool succeeds;
+    };
+    // Split answers are reassembled and a clock inside an answer goes on
+    // first: both are answers. The rest are not.
+    const Case cases[] = {
+        {Sim::kSilent, false},       {Sim::kLate, false},         {Sim::kMalformed, false},
+        {Sim::kBadLength, false},    {Sim::kShortPayload, false}, {Sim::kForeignID, false},
+        {Sim::kOtherDeviceID, true}, {Sim::kSplit, true},         {Sim::kRealtimeInside, true}};
+    detectAndChoose();
+    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2)));
+    for (const Case& one : cases) {
+        SCOPED_TRACE("fault " + std::to_string(one.fault));
+        device->faultAt(1, one.fault);
+        mainAlerts.clear();
+        upload();
+        if (one.succeeds) {
+            EXPECT_EQ(workerAlerts(), std::vector<std::string>{});
+            EXPECT_TRUE(succeeded());
+        } else {
+            EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+            EXPECT_EQ(text(Loader::kStatusTag), "Firmware Upload failed.");
+            EXPECT_TRUE(mainAlerts.empty());
+        }
+        // The next case's device is a fresh one, plugged in anew: it counts
+        // its acknowledgements from 1 again.
+        replug();
+    }
+}
