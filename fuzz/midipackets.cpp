@@ -3,9 +3,9 @@
 // count, then packets of a 64-bit time stamp, a 16-bit length and the bytes,
 // each at a 4-byte boundary); only the packets that lie whole inside the
 // input are read, and a packet longer than a packet's 256 data bytes ends the
-// list (MIDIPacketNext indexes past the data array of such a packet). Every event handed on must be
-// a whole short message or a SysEx message from 0xF0 to 0xF7 with only data bytes between, no
-// longer than the reader's cap.
+// list (the services never deliver one). Every event handed on must be a
+// whole short message or a SysEx message from 0xF0 to 0xF7 with only data
+// bytes between, no longer than the reader's cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

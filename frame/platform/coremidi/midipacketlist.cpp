@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "coremidi/midiservices.h"
@@ -13,7 +14,10 @@ Byte* aligned(const Byte* address) {
 }  // namespace
 
 MIDIPacket* MIDIPacketNext(const MIDIPacket* packet) {
-    return reinterpret_cast<MIDIPacket*>(aligned(&packet->data[packet->length]));
+    // A packet's data may run past the declared array: step through bytes.
+    const Byte* end =
+        reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, data) + packet->length;
+    return reinterpret_cast<MIDIPacket*>(aligned(end));
 }
 
 MIDIPacket* MIDIPacketListInit(MIDIPacketList* packetList) {
