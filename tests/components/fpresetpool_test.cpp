@@ -99,10 +99,8 @@ TEST_F(FPresetPoolTest, APresetFileNamingAnotherClassGivesNoObjectAndMakesNone) 
     FPresetList* list = pool->getPresetList(u"Sets", 2, nullptr);
     ASSERT_NE(nullptr, list);
     // Written through the list's own writer: the file names the class.
-    Held<KestrovanTest::CountedObject> other(new KestrovanTest::CountedObject(3));
-    ASSERT_EQ(0, list->addPreset(other.get(), u"Other", true, -1));
-    Held<FAttributes> settingsTree(settings(7));
-    ASSERT_LE(0, list->addPreset(settingsTree.get(), u"Tree", true, -1));
+    ASSERT_EQ(0, list->addPreset(new KestrovanTest::CountedObject(3), u"Other", true, -1));
+    ASSERT_LE(0, list->addPreset(settings(7), u"Tree", true, -1));
     ASSERT_EQ(2, list->countPresets());
     EXPECT_NE(std::string::npos, temporary.read(presets("Sets/Other.xml")).find("CountedObject"));
 
