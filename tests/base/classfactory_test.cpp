@@ -200,6 +200,26 @@ TEST(ClassFactory, IsDerivedFromFollowsTheParents) {
     EXPECT_FALSE(widgetClass.isDerivedFrom(nullptr));
 }
 
+TEST(ClassFactory, DerivationIsSureOnlyForRootedChainsAndRegisteredNames) {
+    const struct {
+        const MetaClass* record;
+        const char* name;
+        MetaClass::Derivation expected;
+    } cases[] = {
+        {&widgetClass, "Gadget", MetaClass::kDerived},
+        {&gadgetClass, "Widget", MetaClass::kNotDerived},
+        // A class known only to class-name tests: the records cannot tell.
+        {&gadgetClass, "Unrecorded", MetaClass::kUnknown},
+        // A chain that does not reach the root cannot tell either.
+        {&probeTreeClass, "Widget", MetaClass::kUnknown},
+        // An alias answers for the class it makes.
+        {&probeTreeAlias, "FProbeTree", MetaClass::kDerived},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.record->derivation(c.name, &gadgetClass))
+            << c.record->className << " as " << c.name;
+}
+
 TEST(ClassFactory, UnregisteringRemovesTheFirstEntryOfTheNameAndTheID) {
     ClassFactory* factory = ClassFactory::instance();
     factory->unregisterClass(&gadgetClass);

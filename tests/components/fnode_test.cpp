@@ -9,6 +9,9 @@
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
 #include "storage/fattributes.h"
+#include "storage/fattrlist.h"
+#include "storage/fxmlobject.h"
+#include "support/countedobject.h"
 
 using namespace Kestrovan;
 
@@ -132,6 +135,32 @@ TEST(FNode, SavesAndLoadsItsChildrenThroughAnAttributeTree) {
     EXPECT_EQ("B", text(loaded->getChild(1)->getName()));
     EXPECT_EQ(loaded.get(), loaded->getChild(1)->getParent());
     EXPECT_NE(nullptr, loaded->findByPath("A\\A1", false));
+}
+
+TEST(FNode, ChildrenSkipItemsThatAreNoNodeWithoutMakingTheirClass) {
+    Held<FNode> root = rootWith({"A"});
+    Held<FAttributes> tree(new FAttributes);
+    ASSERT_TRUE(root->saveAttributes(*tree));
+    ASSERT_TRUE(FAttributes::convertObjectsForStorage(tree.get()));
+    CmObject* list = FXmlObject::storedValue(*tree, "Children");
+    ASSERT_NE(nullptr, list);
+    auto* children = static_cast<FObjectList*>(list);
+    // Between the nodes: a record of another class and a plain object.
+    auto* counted = new FAttributes;
+    counted->setInt64("value", 1);
+    children->add(new FXmlInstance(101, counted, "CountedObject"));
+    children->add(new CmString("not a node"));
+    auto* last = new FAttributes;
+    last->setString8("IDString", "B", true);
+    children->add(new FXmlInstance(102, last, FNode::kClassName));
+
+    int32 before = KestrovanTest::CountedObject::madeCount();
+    Held<FNode> loaded(new FNode);
+    ASSERT_TRUE(loaded->loadAttributes(*tree));
+    EXPECT_EQ(before, KestrovanTest::CountedObject::madeCount());
+    ASSERT_EQ(2, loaded->countChildren());
+    EXPECT_EQ("A", text(loaded->getChild(0)->getName()));
+    EXPECT_EQ("B", text(loaded->getChild(1)->getName()));
 }
 
 TEST(FTree, HasNoRootOfItsOwn) {

@@ -17,6 +17,7 @@
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
 #include "storage/fstream.h"
+#include "support/countedobject.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
@@ -92,6 +93,23 @@ TEST_F(FPresetPoolTest, AFolderListWritesReadsRenamesAndRemovesFiles) {
     EXPECT_EQ(1, pool->getFileLists().getCount());
     list->release();
     EXPECT_EQ(0, pool->getFileLists().getCount());
+}
+
+TEST_F(FPresetPoolTest, APresetFileNamingAnotherClassGivesNoObjectAndMakesNone) {
+    FPresetList* list = pool->getPresetList(u"Sets", 2, nullptr);
+    ASSERT_NE(nullptr, list);
+    // Written through the list's own writer: the file names the class.
+    ASSERT_EQ(0, list->addPreset(new KestrovanTest::CountedObject(3), u"Other", true, -1));
+    ASSERT_LE(0, list->addPreset(settings(7), u"Tree", true, -1));
+    ASSERT_EQ(2, list->countPresets());
+    EXPECT_NE(std::string::npos, temporary.read(presets("Sets/Other.xml")).find("CountedObject"));
+
+    int32 before = KestrovanTest::CountedObject::madeCount();
+    EXPECT_EQ(nullptr, list->getPresetObject(0));
+    EXPECT_EQ(before, KestrovanTest::CountedObject::madeCount());
+    Held<CmObject> tree(list->getPresetObject(1));
+    EXPECT_EQ(7, valueOf(tree.get()));
+    list->release();
 }
 
 TEST_F(FPresetPoolTest, ACopyClonesPoolListsAndSharesFolderLists) {

@@ -337,6 +337,40 @@ TEST_F(FNewArchiveTest, ObjectOfAnotherClassIsRefused) {
     read->dropReference();
 }
 
+TEST_F(FNewArchiveTest, ARecordOfAnotherClassIsSkippedWithoutBeingMade) {
+    CountedObject object(1), next(2);
+    ASSERT_TRUE(writeObjects({&object, &next}));
+    const struct {
+        const char* expected;
+        int32 error;
+        int32 made;
+    } cases[] = {
+        {"GraphNode", FArchive::kWrongClass, 0},
+        {CmString::kClassName, FArchive::kWrongClass, 0},
+        {"CountedObject", 0, 1},
+        {CmObject::kClassName, 0, 1},
+        // No record names the class: only the object made can tell.
+        {"FObject", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        stream.rewind();
+        FNewArchive reader(&stream, FArchive::kReading);
+        int32 before = CountedObject::madeCount();
+        CmObject* read = reader.readObject(c.expected);
+        EXPECT_EQ(c.made, CountedObject::madeCount() - before);
+        EXPECT_EQ(c.error, reader.getError());
+        EXPECT_EQ(c.error == 0 ? 1 : -1, valueOf(read));
+        // Skipped by its size: the next record reads on.
+        reader.clearError();
+        CmObject* after = reader.readObject(nullptr);
+        EXPECT_EQ(2, valueOf(after));
+        for (CmObject* o : {read, after})
+            if (o)
+                o->dropReference();
+    }
+}
+
 TEST_F(FNewArchiveTest, NullObjectIsZero) {
     ASSERT_TRUE(writeObjects({nullptr}));
     EXPECT_EQ(4, stream.getSize());

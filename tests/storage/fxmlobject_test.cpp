@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "containers/cmbuffer.h"
+#include "containers/cmstring.h"
 #include "containers/iptr.h"
 #include "storage/fattributes.h"
 #include "storage/fattrlist.h"
@@ -112,6 +113,53 @@ TEST_F(FXmlObjectTest, ARecordOfAnUnknownClassResolvesToNullOnce) {
     FXmlReference dangling(1);
     EXPECT_EQ(nullptr, dangling.resolve());
     EXPECT_FALSE(dangling.hasClassName("x"));
+}
+
+TEST_F(FXmlObjectTest, ARecordIsMadeOnlyAsAClassItMayBe) {
+    const struct {
+        const char* expected;
+        bool resolves;
+        int32 made;
+    } cases[] = {
+        {"FAttributes", false, 0},
+        {"CmString", false, 0},
+        {"CountedObject", true, 1},
+        {nullptr, true, 1},
+        // No record names the class: only the object made can tell.
+        {"FObject", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "any");
+        auto* state = new FAttributes;
+        state->setInt64("value", 4);
+        FXmlInstance record(1, state, "CountedObject");
+        int32 before = CountedObject::madeCount();
+        CmObject* object = record.resolveAs(c.expected);
+        EXPECT_EQ(c.made, CountedObject::madeCount() - before);
+        EXPECT_EQ(c.resolves ? 4 : -1, valueOf(object));
+        // A refused record keeps its tree for a reader that expects it.
+        if (!c.resolves) {
+            EXPECT_EQ(4, valueOf(record.resolve()));
+        }
+    }
+}
+
+TEST_F(FXmlObjectTest, StoredItemsAreTakenOnlyAsTheClassAsked) {
+    auto* state = new FAttributes;
+    state->setInt64("value", 6);
+    Held<FXmlInstance> record(new FXmlInstance(2, state, "CountedObject"));
+    tree->setObject("record", record.get(), FAttributes::kShare);
+    Held<CmString> text(new CmString("text"));
+    tree->setObject("text", text.get(), FAttributes::kShare);
+
+    EXPECT_EQ(record.get(), FXmlObject::storedValue(*tree, "record"));
+    EXPECT_EQ(nullptr, FXmlObject::storedValue(*tree, "absent"));
+    int32 before = CountedObject::madeCount();
+    EXPECT_EQ(nullptr, FXmlObject::asObjectOf(record.get(), "FAttributes"));
+    EXPECT_EQ(before, CountedObject::madeCount());
+    EXPECT_EQ(6, valueOf(FXmlObject::asObjectOf(record.get(), "CountedObject")));
+    EXPECT_EQ(text.get(), FXmlObject::asObjectOf(text.get(), CmString::kClassName));
+    EXPECT_EQ(nullptr, FXmlObject::asObjectOf(text.get(), "CountedObject"));
 }
 
 TEST_F(FXmlObjectTest, AnObjectThatFailsToLoadIsDropped) {

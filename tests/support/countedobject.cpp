@@ -16,6 +16,7 @@ using Kestrovan::FObject;
 namespace {
 
 int32 gLive = 0;
+int32 gMade = 0;
 
 }  // namespace
 
@@ -24,6 +25,7 @@ Kestrovan::MetaClass CountedObject::metaClass("CountedObject", &CountedObject::c
 
 CountedObject::CountedObject(int32 value) : value(value) {
     gLive++;
+    gMade++;
 }
 
 CountedObject::~CountedObject() {
@@ -72,6 +74,10 @@ bool CountedObject::loadAttributes(Kestrovan::FAttributes& attributes) {
 
 FObject* CountedObject::create() {
     return new CountedObject;
+}
+
+int32 CountedObject::madeCount() {
+    return gMade;
 }
 
 int32 CountedObject::liveCount() {

@@ -40,6 +40,8 @@ public:
     static Kestrovan::FObject* create();
     // Instances constructed and not yet destroyed.
     static int32 liveCount();
+    // Instances constructed since the program started.
+    static int32 madeCount();
 
     int32 value;
 };

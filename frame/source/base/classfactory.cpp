@@ -34,7 +34,7 @@ MetaClass::MetaClass(MetaClass& existing, const char* alias)
       persistentName(alias),
       classID(),
       createFunction(existing.createFunction),
-      parent(nullptr),
+      parent(&existing),
       version(0) {
     existing.persistentName = alias;
     if (createFunction)
@@ -54,6 +54,17 @@ bool MetaClass::isDerivedFrom(const char* name) const {
             return true;
     }
     return false;
+}
+
+MetaClass::Derivation MetaClass::derivation(const char* name, const MetaClass* root) const {
+    if (isDerivedFrom(name))
+        return kDerived;
+    bool rooted = false;
+    for (const MetaClass* record = this; record && !rooted; record = record->parent)
+        rooted = record == root;
+    ClassFactory* factory = ClassFactory::instance(false);
+    bool registered = name && factory && factory->findByName(name);
+    return rooted && registered ? kNotDerived : kUnknown;
 }
 
 namespace MetaClasses {
@@ -141,15 +152,20 @@ FObject* ClassFactory::createByCID(const void* classID) const {
     return metaClass && metaClass->createFunction ? metaClass->createFunction() : nullptr;
 }
 
-FObject* ClassFactory::createByName(const char* className) const {
+const MetaClass* ClassFactory::findByIdentifier(const char* className) const {
     if (!className)
         return nullptr;
     if (const MetaClass* metaClass = findByName(className))
-        return metaClass->createFunction ? metaClass->createFunction() : nullptr;
+        return metaClass;
     FUID id;
     if (!id.fromHexText(className) || !id.isNonZero())
         return nullptr;
-    return createByCID(id.bytes());
+    return findByCID(id.bytes());
+}
+
+FObject* ClassFactory::createByName(const char* className) const {
+    const MetaClass* metaClass = findByIdentifier(className);
+    return metaClass && metaClass->createFunction ? metaClass->createFunction() : nullptr;
 }
 
 bool ClassFactory::getClassIdentifier(FUnknown* object, IStringResult* result,

@@ -22,7 +22,8 @@ struct MetaClass {
               const MetaClass* parent = nullptr, int16 version = 0);
     // An alias of an existing record: the same create function under another
     // name, which becomes the existing record's persistent name too. It has
-    // no class ID and no parent and registers itself when it can create.
+    // no class ID; its parent is the existing record, so that the alias
+    // answers for the class it makes. It registers itself when it can create.
     MetaClass(MetaClass& existing, const char* alias);
 
     MetaClass(const MetaClass&) = delete;
@@ -30,6 +31,17 @@ struct MetaClass {
 
     // True for the name of this record or of one up the parent chain.
     bool isDerivedFrom(const char* name) const;
+
+    // What the records tell, before an object is made, of whether objects of
+    // this record's class are of the named class.
+    enum Derivation { kDerived, kNotDerived, kUnknown };
+    // kDerived when the name is up the parent chain. kNotDerived when it is
+    // not, the chain reaches root (the base record every class of the family
+    // derives from) and the name is a registered record: a class derived
+    // from that one names it as parent. kUnknown otherwise (a chain that ends
+    // before root, or a class that has no record of its own): only an object
+    // made can tell.
+    Derivation derivation(const char* name, const MetaClass* root) const;
 
     const char* className;
     // The name under which objects of the class are written into attribute
@@ -85,6 +97,10 @@ public:
     // The record registered first under the name or the ID, or null.
     const MetaClass* findByName(const char* className) const;
     const MetaClass* findByCID(const void* classID) const;
+
+    // By name; a name that is no registered class is read as the 32 hex
+    // digits of a class ID. Null when neither finds a record.
+    const MetaClass* findByIdentifier(const char* className) const;
 
     // A new instance, or null for an unknown class or one without a create
     // function.

@@ -14,6 +14,7 @@
 #include "storage/fsafesave.h"
 #include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
+#include "storage/fxmlobject.h"
 
 namespace Kestrovan {
 
@@ -229,8 +230,13 @@ CmObject* FFilePresetList::getPresetObject(int32 index) {
     {
         Held<FAttributes> tree(FAttributes::newTree());
         FXmlArchive archive(stream, FArchive::kReading);
+        // A preset is an attribute tree; a file naming another class is
+        // refused and that class never made.
         if (tree && archive.read(utf8Of(elementName()).c_str(), tree.get()))
-            object = tree->getObject(kPresetKey, CmObject::kClassName);
+            object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
+                                            FAttributes::kClassName);
+        if (object)
+            object->addReference();
     }
     gFileSystem->closeStream(stream);
     return object;

@@ -75,7 +75,9 @@ public:
     int32 countPresets() override;
     const char16* getPresetName(int32 index) override;
     // Reads the preset's file: a new object with one reference for the
-    // caller, or null.
+    // caller, or null. A preset is an attribute tree (FAttributes or a class
+    // derived from it): a file naming any other class gives null, and that
+    // class is not made.
     CmObject* getPresetObject(int32 index) override;
     // Renames the file (the old extension kept).
     bool renamePreset(int32 index, const char16* name) override;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "storage/fattributes.h"
+#include "storage/fattrlist.h"
+#include "storage/fxmlobject.h"
 
 namespace Kestrovan {
 
@@ -261,8 +263,18 @@ bool FNode::saveAttributes(FAttributes& attributes) {
 }
 
 bool FNode::loadAttributes(FAttributes& attributes) {
-    while (CmObject* object = attributes.getNextObject("Children", kClassName)) {
-        addChild(static_cast<FNode*>(object));
+    CmObject* list = FXmlObject::storedValue(attributes, "Children");
+    if (list && list->isOfClass(FObjectList::kClassName, true)) {
+        auto* children = static_cast<FObjectList*>(list);
+        for (int32 i = 0; i < children->getCount(); i++) {
+            // A record is resolved only as a node: another class it names is
+            // never made.
+            CmObject* child = FXmlObject::asObjectOf(children->at(i), kClassName);
+            if (!child)
+                continue;
+            child->addReference();
+            addChild(static_cast<FNode*>(child));
+        }
     }
     String stored;
     if (attributes.getStringObject("IDString", stored))

@@ -33,8 +33,9 @@ public:
 
     // "IDString" the name; "Children" the children in order. True.
     bool saveAttributes(FAttributes& attributes) override;
-    // Adds the nodes of "Children" through addChild (the first item that is
-    // no node ends them), then takes "IDString" as the name as it is. True.
+    // Adds the nodes of "Children" through addChild, passing over items that
+    // are no node (a record naming another class is not resolved), then
+    // takes "IDString" as the name as it is. True.
     bool loadAttributes(FAttributes& attributes) override;
 
     virtual bool hasSameName(FNode* other);

@@ -299,7 +299,13 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
         stream->seek(end, FStreamer::kSeekSet);
         return fail(code);
     };
-    FObject* made = metaClass->createFunction ? metaClass->createFunction() : nullptr;
+    if (!metaClass->createFunction)
+        return refuse(kBadRecord);
+    // A class the records show to be of another kind is never made; one they
+    // cannot place is made and tested below.
+    if (className && metaClass->derivation(className, &CmObject::metaClass) == MetaClass::kNotDerived)
+        return refuse(kWrongClass);
+    FObject* made = metaClass->createFunction();
     if (!made)
         return refuse(kBadRecord);
     if (!made->isOfClass(CmObject::kClassName, true)) {

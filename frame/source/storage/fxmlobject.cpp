@@ -4,6 +4,7 @@
 
 #include "base/classfactory.h"
 #include "storage/fattributes.h"
+#include "storage/fattributevalue.h"
 
 namespace Kestrovan {
 
@@ -38,13 +39,23 @@ FXmlInstance::~FXmlInstance() {
         object->dropReference();
 }
 
-CmObject* FXmlInstance::resolve() {
-    if (object)
-        return object;
-    if (!attributes || className.length() == 0)
-        return nullptr;
+CmObject* FXmlInstance::resolveAs(const char* expected) {
+    if (!object && attributes && className.length() > 0)
+        make(expected);
+    return object && (!expected || object->isOfClass(expected, true)) ? object : nullptr;
+}
+
+void FXmlInstance::make(const char* expected) {
     ClassFactory* factory = ClassFactory::instance();
-    FObject* made = factory ? factory->createByName(className.chars8()) : nullptr;
+    const MetaClass* record = factory ? factory->findByIdentifier(className.chars8()) : nullptr;
+    // A class the records show to be of another kind is not made, and the
+    // record stays for a reader that expects it; one they cannot place is
+    // made and tested.
+    if (record && record->createFunction &&
+        record->derivation(expected ? expected : CmObject::kClassName, &CmObject::metaClass) ==
+            MetaClass::kNotDerived)
+        return;
+    FObject* made = record && record->createFunction ? record->createFunction() : nullptr;
     if (made) {
         FObject* behind = FObject::unknownToObject(made);
         if (behind)
@@ -67,7 +78,6 @@ CmObject* FXmlInstance::resolve() {
         attributes = nullptr;
         tree->dropReference();
     }
-    return object;
 }
 
 bool FXmlInstance::hasClassName(const char* name) {
@@ -106,8 +116,8 @@ void FXmlReference::setInstance(FXmlInstance* newInstance) {
     instance = newInstance;
 }
 
-CmObject* FXmlReference::resolve() {
-    return instance ? instance->resolve() : nullptr;
+CmObject* FXmlReference::resolveAs(const char* className) {
+    return instance ? instance->resolveAs(className) : nullptr;
 }
 
 FAttributes* FXmlReference::getAttributes() {
@@ -116,6 +126,25 @@ FAttributes* FXmlReference::getAttributes() {
 
 bool FXmlReference::hasClassName(const char* name) {
     return instance && instance->hasClassName(name);
+}
+
+CmObject* FXmlObject::storedValue(FAttributes& tree, const char* key) {
+    CmArray* entries = tree.getEntries();
+    for (int32 i = 0; key && entries && i < entries->getCount(); i++) {
+        CmObject* entry = entries->at(i);
+        if (!entry || !entry->isOfClass(FStringIDAttribute::kClassName, true))
+            continue;
+        auto* keyed = static_cast<FStringIDAttribute*>(entry);
+        if (std::strcmp(keyed->getKey().chars8(), key) == 0)
+            return keyed->getObject();
+    }
+    return nullptr;
+}
+
+CmObject* FXmlObject::asObjectOf(CmObject* item, const char* className) {
+    if (item && item->isOfClass(kClassName, true))
+        return static_cast<FXmlObject*>(item)->resolveAs(className);
+    return item && (!className || item->isOfClass(className, true)) ? item : nullptr;
 }
 
 const char* FXmlObject::storedClassName(const CmObject* object) {

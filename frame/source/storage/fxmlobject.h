@@ -39,6 +39,13 @@ public:
     // name of its own class record, or its class name when it registers
     // none.
     static const char* storedClassName(const CmObject* object);
+    // The value under the key of the tree as it is stored (a record is not
+    // resolved), or null.
+    static CmObject* storedValue(FAttributes& tree, const char* key);
+    // A stored item as an object of the class (bases included), without a
+    // reference added: a record resolved through resolveAs, any other item
+    // when it is of the class; else null.
+    static CmObject* asObjectOf(CmObject* item, const char* className);
 
     bool isEqual(const CmObject* other) const override;
     // The low 32 bits of this ID minus those of the other's.
@@ -48,7 +55,12 @@ public:
 
     // The object the record stands for (the record keeps its reference), or
     // null.
-    virtual CmObject* resolve() = 0;
+    CmObject* resolve() { return resolveAs(nullptr); }
+    // The same when the object is of the class (bases included; null accepts
+    // any). A record whose class the class registry shows to be of another
+    // kind is not resolved: nothing is made, and a reader that expects its
+    // class may still resolve it.
+    virtual CmObject* resolveAs(const char* className) = 0;
     // The attribute tree the record still holds (no reference added), or
     // null.
     virtual FAttributes* getAttributes() = 0;
@@ -72,8 +84,9 @@ public:
     // The first time: an object of the class created by name (a name that no
     // class has is read as a class ID) reads its state from the tree; the
     // tree is dropped after any attempt, so a record is resolved once and a
-    // failure stays a failure.
-    CmObject* resolve() override;
+    // failure stays a failure. Only a registered class that may be a
+    // CmObject of the class asked for is made.
+    CmObject* resolveAs(const char* className) override;
     FAttributes* getAttributes() override { return attributes; }
     bool hasClassName(const char* name) override;
 
@@ -85,6 +98,10 @@ public:
     FXmlInstance* clone() const override;
 
 private:
+    // Makes the object and reads its state, unless the class may not be of
+    // the expected class.
+    void make(const char* expected);
+
     CmObject* object;
     FAttributes* attributes;
     FString className;
@@ -103,7 +120,7 @@ public:
     void setInstance(FXmlInstance* newInstance);
 
     // Each forwards to the instance; null or false without one.
-    CmObject* resolve() override;
+    CmObject* resolveAs(const char* className) override;
     FAttributes* getAttributes() override;
     bool hasClassName(const char* name) override;
 
