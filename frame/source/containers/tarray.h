@@ -25,6 +25,16 @@ namespace Kestrovan {
 template <class T>
 class TArrayIterator;
 
+// An element type whose slots are objects built and destroyed with their
+// block (constructed when the block is made, destroyed when it is freed) may
+// ask for blocks of exactly the capacity its arrays report: growth then builds
+// capacity + delta new slots, copies the elements and destroys every old slot,
+// and no constructed slot waits behind the capacity. Other arrays reserve
+// geometrically behind the capacity so that any delta appends in amortised
+// constant time.
+template <class T>
+inline constexpr bool kArrayExactBlocks = false;
+
 template <class T>
 class TArrayBase : public TContainer<T> {
 public:
@@ -115,14 +125,16 @@ public:
         }
         if (index < 0 || index > count)
             return false;
-        if (count >= this->size || isInBlock(value)) {
-            // The value may live in the block that growth or the move below
+        if (isInBlock(value)) {
+            // The value lives in the block that growth or the move below
             // replaces or overwrites: insert a copy of it.
             T copy(value);
             if (count >= this->size && !grow())
                 return false;
             return insertCopy(index, copy);
         }
+        if (count >= this->size && !grow())
+            return false;
         return insertCopy(index, value);
     }
 
@@ -225,7 +237,9 @@ private:
         if (capacity <= 0)
             return false;
         if (capacity > reserved) {
-            int32 slots = reserved <= INT32_MAX / 2 ? std::max(capacity, reserved * 2) : capacity;
+            int32 slots = kArrayExactBlocks<T> || reserved > INT32_MAX / 2
+                              ? capacity
+                              : std::max(capacity, reserved * 2);
             if (!reallocate(slots) && (slots == capacity || !reallocate(capacity)))
                 return false;
         }

@@ -6,6 +6,7 @@
 
 #include "base/rect.h"
 #include "containers/cmobject.h"
+#include "containers/tarray.h"
 
 namespace Kestrovan {
 
@@ -58,6 +59,12 @@ public:
     CmObject* clone() const override { return new URect(*this); }
     static FObject* create() { return new URect; }
 };
+
+// The rectangles of one redraw request (TArray<URect>): every slot of the
+// block is a URect built with it (reference count 1, all edges 0); adding and
+// removing assign the four edges only, and the block is exactly the capacity.
+template <>
+inline constexpr bool kArrayExactBlocks<URect> = true;
 
 class UPolygon : public CmObject {
     CMCLASS(UPolygon, CmObject)
