@@ -14,6 +14,7 @@
 #include "storage/fsafesave.h"
 #include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
+#include "storage/fxmlname.h"
 #include "storage/fxmlobject.h"
 
 namespace Kestrovan {
@@ -46,12 +47,32 @@ bool hasExtension(const String& name, const String& extension) {
            name.compareFrom(at, extension, -1, true) == 0;
 }
 
-// The text as 8-bit UTF-8, for element names.
-std::string utf8Of(const ConstString& text) {
-    String copy(text);
-    if (copy.isWideText())
-        copy.narrow(65001);
-    return std::string(copy.chars8());
+// prefix + "Preset".
+String elementText(const ConstString& prefix) {
+    String text(prefix);
+    text.appendText8(kElementSuffix);
+    return text;
+}
+
+// The stored object of a preset file whose document element is element: an
+// attribute tree with one reference for the caller, or null. A file naming
+// another class is refused and that class never made.
+CmObject* readPresetFile(FNPath& file, const std::string& element) {
+    FStream* stream = gFileSystem->openRead(&file, kOpenForReading, nullptr);
+    if (!stream)
+        return nullptr;
+    CmObject* object = nullptr;
+    {
+        Held<FAttributes> tree(FAttributes::newTree());
+        FXmlArchive archive(stream, FArchive::kReading);
+        if (tree && archive.read(element.c_str(), tree.get()))
+            object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
+                                            FAttributes::kClassName);
+        if (object)
+            object->addReference();
+    }
+    gFileSystem->closeStream(stream);
+    return object;
 }
 
 }  // namespace
@@ -68,6 +89,10 @@ const FFileType& PresetFiles::getListFileType() {
     static FFileType& type =
         registered(*new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml"));
     return type;
+}
+
+std::string PresetFiles::documentElement(const ConstString& prefix) {
+    return xmlNameOf(elementText(prefix));
 }
 
 bool PresetFiles::isSafeName(const ConstString& name) {
@@ -167,10 +192,15 @@ FFilePresetList* FFilePresetList::clone() const {
     return new FFilePresetList(*this);
 }
 
-FString FFilePresetList::elementName() const {
-    FString name(prefix);
-    name.appendText8(kElementSuffix);
-    return name;
+std::string FFilePresetList::elementName() const {
+    return PresetFiles::documentElement(prefix);
+}
+
+std::string FFilePresetList::olderElementName() const {
+    String text = elementText(prefix);
+    if (text.isWideText())
+        text.narrow(65001);
+    return std::string(text.chars8());
 }
 
 FNPath* FFilePresetList::presetFile(int32 index) const {
@@ -223,22 +253,14 @@ const char16* FFilePresetList::getPresetName(int32 index) {
 CmObject* FFilePresetList::getPresetObject(int32 index) {
     scan();
     FNPath* file = presetFile(index);
-    FStream* stream = file ? gFileSystem->openRead(file, kOpenForReading, nullptr) : nullptr;
-    if (!stream)
+    if (!file)
         return nullptr;
-    CmObject* object = nullptr;
-    {
-        Held<FAttributes> tree(FAttributes::newTree());
-        FXmlArchive archive(stream, FArchive::kReading);
-        // A preset is an attribute tree; a file naming another class is
-        // refused and that class never made.
-        if (tree && archive.read(utf8Of(elementName()).c_str(), tree.get()))
-            object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
-                                            FAttributes::kClassName);
-        if (object)
-            object->addReference();
-    }
-    gFileSystem->closeStream(stream);
+    std::string element = elementName();
+    CmObject* object = readPresetFile(*file, element);
+    // A file written before element names were made XML names.
+    std::string older = olderElementName();
+    if (!object && !older.empty() && older != element)
+        object = readPresetFile(*file, older);
     return object;
 }
 
@@ -294,7 +316,7 @@ int32 FFilePresetList::addPreset(CmObject* object, const char16* name, bool canM
         return -1;
     tree->setInt64(kCanModifyKey, canModify ? 1 : 0);
     tree->setOptionalObject(kPresetKey, object, FAttributes::kBorrow);
-    std::string element = utf8Of(elementName());
+    std::string element = elementName();
     bool stored = PresetFiles::writeFile(*file, false, [&](FStream* stream) {
         FXmlArchive archive(stream, FArchive::kWriting);
         return archive.write(element.c_str(), tree.get());
