@@ -275,6 +275,38 @@ TEST_F(FPresetPoolTest, FolderListNamesGiveDocumentsThatReadBack) {
     }
 }
 
+// A sub-list made by the list names its files after itself; a scan gives
+// every sub-folder the prefix of the list above. Either list over the folder
+// reads the files of both, so that nothing stored is lost between runs.
+TEST_F(FPresetPoolTest, SubListFilesReadBackWhicheverWayTheListWasMade) {
+    FPresetList* list = pool->getPresetList(u"Device A&B", 2, nullptr);
+    ASSERT_NE(nullptr, list);
+    FPresetList* made = list->addSubList(u"My Sub");
+    ASSERT_NE(nullptr, made);
+    ASSERT_EQ(0, made->addPreset(settings(1), u"Made", true, -1));
+    EXPECT_NE(std::string::npos,
+              temporary.read(presets("Device A&B/My Sub/Made.xml")).find("<My_SubPreset>"));
+    list->release();
+
+    // The next run: the sub-list comes from the scan.
+    list = pool->getPresetList(u"Device A&B", 2, nullptr);
+    FPresetList* scanned = list->findSubList(u"My Sub");
+    ASSERT_NE(nullptr, scanned);
+    ASSERT_EQ(1, scanned->addPreset(settings(2), u"Scanned", true, -1));
+    EXPECT_NE(
+        std::string::npos,
+        temporary.read(presets("Device A&B/My Sub/Scanned.xml")).find("<Device_A_x0026_BPreset>"));
+    ASSERT_EQ(2, scanned->countPresets());
+    EXPECT_EQ(1, valueOf(Held<CmObject>(scanned->getPresetObject(0)).get()));
+    EXPECT_EQ(2, valueOf(Held<CmObject>(scanned->getPresetObject(1)).get()));
+    // Made again over the folder that is there.
+    FPresetList* again = list->addSubList(u"My Sub");
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(2, again->countPresets());
+    EXPECT_EQ(2, valueOf(Held<CmObject>(again->getPresetObject(1)).get()));
+    list->release();
+}
+
 // --- The pool ---------------------------------------------------------------------
 
 TEST_F(FPresetPoolTest, ListsComeBackFromTheirFiles) {

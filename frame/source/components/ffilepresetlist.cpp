@@ -1,7 +1,10 @@
 #include "components/ffilepresetlist.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "components/fpresetpool.h"
 #include "containers/iptr.h"
@@ -52,6 +55,22 @@ String elementText(const ConstString& prefix) {
     String text(prefix);
     text.appendText8(kElementSuffix);
     return text;
+}
+
+// The prefix of a list made without one: its ID with '_' for each space.
+FString prefixOf(const ConstString& id) {
+    FString prefix(id);
+    prefix.substituteChars8(" ", '_');
+    return prefix;
+}
+
+// The element as earlier versions wrote it: prefix + "Preset" in UTF-8
+// unchanged, also where that is no XML name.
+std::string olderElementOf(const ConstString& prefix) {
+    String text = elementText(prefix);
+    if (text.isWideText())
+        text.narrow(65001);
+    return std::string(text.chars8());
 }
 
 // The stored object of a preset file whose document element is element: an
@@ -159,12 +178,8 @@ FFilePresetList::FFilePresetList(FNPath* folder, const char* prefix)
     : folder(folder), scanned(false), owner(nullptr) {
     if (folder)
         id = folder->getName();
-    if (prefix) {
-        this->prefix = ConstString(prefix);
-    } else {
-        this->prefix = id;
-        this->prefix.substituteChars8(" ", '_');
-    }
+    this->prefix = prefix ? FString(ConstString(prefix)) : prefixOf(id);
+    writtenPrefixes.push_back(this->prefix);
 }
 
 FFilePresetList::FFilePresetList(const FFilePresetList& other)
@@ -172,6 +187,7 @@ FFilePresetList::FFilePresetList(const FFilePresetList& other)
       folder(other.folder),
       scanned(other.scanned),
       prefix(other.prefix),
+      writtenPrefixes(other.writtenPrefixes),
       owner(nullptr) {
     if (folder)
         folder->addReference();
@@ -196,11 +212,24 @@ std::string FFilePresetList::elementName() const {
     return PresetFiles::documentElement(prefix);
 }
 
-std::string FFilePresetList::olderElementName() const {
-    String text = elementText(prefix);
-    if (text.isWideText())
-        text.narrow(65001);
-    return std::string(text.chars8());
+std::vector<std::string> FFilePresetList::readableElementNames() const {
+    std::vector<std::string> names;
+    auto add = [&names](std::string name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    add(elementName());
+    for (const FString& written : writtenPrefixes) add(PresetFiles::documentElement(written));
+    // Files written before element names were made XML names carry the text
+    // unchanged.
+    add(olderElementOf(prefix));
+    for (const FString& written : writtenPrefixes) add(olderElementOf(written));
+    return names;
+}
+
+void FFilePresetList::takePrefixesOf(const FFilePresetList& outer) {
+    writtenPrefixes = outer.writtenPrefixes;
+    writtenPrefixes.push_back(prefixOf(id));
 }
 
 FNPath* FFilePresetList::presetFile(int32 index) const {
@@ -229,6 +258,7 @@ void FFilePresetList::scan() {
         if (entry->isFolder()) {
             auto* sub = new FFilePresetList(static_cast<FNPath*>(native->clone()), nullptr);
             sub->prefix = prefix;
+            sub->takePrefixesOf(*this);
             subLists.add(sub);
         } else if (PresetFiles::isFileOfType(*native, gPresetFileType)) {
             String name;
@@ -255,12 +285,11 @@ CmObject* FFilePresetList::getPresetObject(int32 index) {
     FNPath* file = presetFile(index);
     if (!file)
         return nullptr;
-    std::string element = elementName();
-    CmObject* object = readPresetFile(*file, element);
-    // A file written before element names were made XML names.
-    std::string older = olderElementName();
-    if (!object && !older.empty() && older != element)
-        object = readPresetFile(*file, older);
+    CmObject* object = nullptr;
+    for (const std::string& element : readableElementNames()) {
+        if ((object = readPresetFile(*file, element)) != nullptr)
+            break;
+    }
     return object;
 }
 
@@ -385,6 +414,7 @@ FPresetList* FFilePresetList::addSubList(const char16* name) {
         return nullptr;
     }
     auto* list = new FFilePresetList(path, nullptr);
+    list->takePrefixesOf(*this);
     subLists.add(list);
     return list;
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "components/fpreset.h"
 
@@ -122,16 +123,22 @@ private:
     FFilePresetList(const FFilePresetList& other);
     // The element of the preset files (PresetFiles::documentElement).
     std::string elementName() const;
-    // The element as earlier versions wrote it: prefix + "Preset" in UTF-8
-    // unchanged, also where that is no XML name. Files of such a list that
-    // our reader took are still read.
-    std::string olderElementName() const;
+    // The elements under which the list's files are read, the list's own
+    // first.
+    std::vector<std::string> readableElementNames() const;
+    // A sub-list: the prefixes of the list above and its own name's.
+    void takePrefixesOf(const FFilePresetList& outer);
     // The file of a preset, when it lies inside the list's folder.
     FNPath* presetFile(int32 index) const;
 
     FNPath* folder;
     bool scanned;
     FString prefix;
+    // Every prefix under which a list over this folder may have written its
+    // files: a sub-list made by addSubList takes its own name's, a scan gives
+    // a sub-list the prefix of the list above, so any of the lists above may
+    // have named them.
+    std::vector<FString> writtenPrefixes;
     FPresetPool* owner;
 };
 
