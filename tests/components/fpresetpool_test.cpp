@@ -1,5 +1,6 @@
 #include "components/fpresetpool.h"
 
+#include <expat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
 #include "storage/fstream.h"
+#include "storage/fxmlarchive.h"
 #include "support/countedobject.h"
+#include "support/memorystream.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
@@ -186,6 +189,122 @@ TEST_F(FPresetPoolTest, NamesThatLeaveTheFolderAreRefused) {
     EXPECT_FALSE(pool->saveToFolder(*folder));
     EXPECT_FALSE(temporary.exists("store/evil.pxml"));
     EXPECT_TRUE(temporary.exists("store/Presets/RAMPresets.xml"));
+}
+
+// The document element of a folder list's files, by the list's name. Files
+// written earlier with the name unchanged are still read where our reader
+// took them (a byte that is no UTF-8 was written as '?'); a list whose name
+// gave no element that reads ("<x>") had files that never loaded.
+struct ElementCase {
+    const char* folder;  // UTF-8, also the list's name
+    const char* prefix;  // null: made from the name
+    const char* element;
+    bool olderFileLoads;
+};
+
+// Whether expat reads the document whole.
+bool isWellFormed(const std::string& document) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    bool read =
+        XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return read;
+}
+
+TEST_F(FPresetPoolTest, FolderListNamesGiveDocumentsThatReadBack) {
+    const ElementCase cases[] = {
+        {"Plain", nullptr, "PlainPreset", true},
+        {"A&B", nullptr, "A_x0026_BPreset", true},
+        {"<x>", nullptr, "_x003C_x_x003E_Preset", false},
+        {"two words", nullptr, "two_wordsPreset", true},
+        {"1st", nullptr, "_x0031_stPreset", true},
+        {"\xc3\x9cn\xc3\xaf"
+         "code",
+         nullptr,
+         "\xc3\x9cn\xc3\xaf"
+         "codePreset",
+         true},
+        {"Empty", "", "Preset", true},
+        {"Bad\xff", nullptr, "Bad_xDCFF_Preset", true},
+    };
+    ASSERT_TRUE(temporary.makeFolder("lists"));
+    int64 value = 0;
+    for (const ElementCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string folderText = std::string("lists/") + c.folder;
+        ASSERT_TRUE(temporary.makeFolder(folderText));
+        // The folder's bytes as they are on disk.
+        Held<FNPath> folder(new FNPath(FPath::kFolder));
+        ASSERT_TRUE(folder->setFromPosixPath((temporary / folderText).c_str()));
+        auto newList = [&] {
+            return Held<FFilePresetList>(
+                new FFilePresetList(static_cast<FNPath*>(folder->clone()), c.prefix));
+        };
+        Held<FFilePresetList> list = newList();
+        int64 written = ++value;
+        ASSERT_EQ(0, list->addPreset(settings(written), u"New", true, -1));
+        std::string text = temporary.read(folderText + "/New.xml");
+        EXPECT_NE(std::string::npos, text.find(std::string("\r<") + c.element + ">\r")) << text;
+        EXPECT_TRUE(isWellFormed(text)) << text;
+
+        // The file as the earlier writer made it: the element unchanged.
+        String older(list->getPrefix());
+        older.appendText8("Preset");
+        if (older.isWideText())
+            older.narrow(65001);
+        Held<FAttributes> tree(FAttributes::newTree());
+        tree->setInt64("Can Modify", 1);
+        int64 olderValue = ++value;
+        Held<FAttributes> preset(settings(olderValue));
+        tree->setOptionalObject("Preset", preset.get(), FAttributes::kBorrow);
+        Held<KestrovanTest::MemoryStream> stream(new KestrovanTest::MemoryStream);
+        {
+            FXmlArchive archive(stream.get(), FArchive::kWriting);
+            archive.write(older.chars8(), tree.get());
+        }
+        const std::vector<uint8>& bytes = stream->bytes();
+        ASSERT_TRUE(
+            temporary.write(folderText + "/Old.xml", std::string(bytes.begin(), bytes.end())));
+
+        Held<FFilePresetList> fresh = newList();
+        ASSERT_EQ(2, fresh->countPresets());
+        EXPECT_EQ(u"New", nameAt(*fresh, 0));
+        EXPECT_EQ(written, valueOf(Held<CmObject>(fresh->getPresetObject(0)).get()));
+        EXPECT_EQ(c.olderFileLoads ? olderValue : -1,
+                  valueOf(Held<CmObject>(fresh->getPresetObject(1)).get()));
+    }
+}
+
+// A sub-list made by the list names its files after itself; a scan gives
+// every sub-folder the prefix of the list above. Either list over the folder
+// reads the files of both, so that nothing stored is lost between runs.
+TEST_F(FPresetPoolTest, SubListFilesReadBackWhicheverWayTheListWasMade) {
+    FPresetList* list = pool->getPresetList(u"Device A&B", 2, nullptr);
+    ASSERT_NE(nullptr, list);
+    FPresetList* made = list->addSubList(u"My Sub");
+    ASSERT_NE(nullptr, made);
+    ASSERT_EQ(0, made->addPreset(settings(1), u"Made", true, -1));
+    EXPECT_NE(std::string::npos,
+              temporary.read(presets("Device A&B/My Sub/Made.xml")).find("<My_SubPreset>"));
+    list->release();
+
+    // The next run: the sub-list comes from the scan.
+    list = pool->getPresetList(u"Device A&B", 2, nullptr);
+    FPresetList* scanned = list->findSubList(u"My Sub");
+    ASSERT_NE(nullptr, scanned);
+    ASSERT_EQ(1, scanned->addPreset(settings(2), u"Scanned", true, -1));
+    EXPECT_NE(
+        std::string::npos,
+        temporary.read(presets("Device A&B/My Sub/Scanned.xml")).find("<Device_A_x0026_BPreset>"));
+    ASSERT_EQ(2, scanned->countPresets());
+    EXPECT_EQ(1, valueOf(Held<CmObject>(scanned->getPresetObject(0)).get()));
+    EXPECT_EQ(2, valueOf(Held<CmObject>(scanned->getPresetObject(1)).get()));
+    // Made again over the folder that is there.
+    FPresetList* again = list->addSubList(u"My Sub");
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(2, again->countPresets());
+    EXPECT_EQ(2, valueOf(Held<CmObject>(again->getPresetObject(1)).get()));
+    list->release();
 }
 
 // --- The pool ---------------------------------------------------------------------

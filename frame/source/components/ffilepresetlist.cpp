@@ -1,7 +1,10 @@
 #include "components/ffilepresetlist.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "components/fpresetpool.h"
 #include "containers/iptr.h"
@@ -14,6 +17,7 @@
 #include "storage/fsafesave.h"
 #include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
+#include "storage/fxmlname.h"
 #include "storage/fxmlobject.h"
 
 namespace Kestrovan {
@@ -46,12 +50,48 @@ bool hasExtension(const String& name, const String& extension) {
            name.compareFrom(at, extension, -1, true) == 0;
 }
 
-// The text as 8-bit UTF-8, for element names.
-std::string utf8Of(const ConstString& text) {
-    String copy(text);
-    if (copy.isWideText())
-        copy.narrow(65001);
-    return std::string(copy.chars8());
+// prefix + "Preset".
+String elementText(const ConstString& prefix) {
+    String text(prefix);
+    text.appendText8(kElementSuffix);
+    return text;
+}
+
+// The prefix of a list made without one: its ID with '_' for each space.
+FString prefixOf(const ConstString& id) {
+    FString prefix(id);
+    prefix.substituteChars8(" ", '_');
+    return prefix;
+}
+
+// The element as earlier versions wrote it: prefix + "Preset" in UTF-8
+// unchanged, also where that is no XML name.
+std::string olderElementOf(const ConstString& prefix) {
+    String text = elementText(prefix);
+    if (text.isWideText())
+        text.narrow(65001);
+    return std::string(text.chars8());
+}
+
+// The stored object of a preset file whose document element is element: an
+// attribute tree with one reference for the caller, or null. A file naming
+// another class is refused and that class never made.
+CmObject* readPresetFile(FNPath& file, const std::string& element) {
+    FStream* stream = gFileSystem->openRead(&file, kOpenForReading, nullptr);
+    if (!stream)
+        return nullptr;
+    CmObject* object = nullptr;
+    {
+        Held<FAttributes> tree(FAttributes::newTree());
+        FXmlArchive archive(stream, FArchive::kReading);
+        if (tree && archive.read(element.c_str(), tree.get()))
+            object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
+                                            FAttributes::kClassName);
+        if (object)
+            object->addReference();
+    }
+    gFileSystem->closeStream(stream);
+    return object;
 }
 
 }  // namespace
@@ -68,6 +108,10 @@ const FFileType& PresetFiles::getListFileType() {
     static FFileType& type =
         registered(*new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml"));
     return type;
+}
+
+std::string PresetFiles::documentElement(const ConstString& prefix) {
+    return xmlNameOf(elementText(prefix));
 }
 
 bool PresetFiles::isSafeName(const ConstString& name) {
@@ -134,12 +178,8 @@ FFilePresetList::FFilePresetList(FNPath* folder, const char* prefix)
     : folder(folder), scanned(false), owner(nullptr) {
     if (folder)
         id = folder->getName();
-    if (prefix) {
-        this->prefix = ConstString(prefix);
-    } else {
-        this->prefix = id;
-        this->prefix.substituteChars8(" ", '_');
-    }
+    this->prefix = prefix ? FString(ConstString(prefix)) : prefixOf(id);
+    writtenPrefixes.push_back(this->prefix);
 }
 
 FFilePresetList::FFilePresetList(const FFilePresetList& other)
@@ -147,6 +187,7 @@ FFilePresetList::FFilePresetList(const FFilePresetList& other)
       folder(other.folder),
       scanned(other.scanned),
       prefix(other.prefix),
+      writtenPrefixes(other.writtenPrefixes),
       owner(nullptr) {
     if (folder)
         folder->addReference();
@@ -167,10 +208,28 @@ FFilePresetList* FFilePresetList::clone() const {
     return new FFilePresetList(*this);
 }
 
-FString FFilePresetList::elementName() const {
-    FString name(prefix);
-    name.appendText8(kElementSuffix);
-    return name;
+std::string FFilePresetList::elementName() const {
+    return PresetFiles::documentElement(prefix);
+}
+
+std::vector<std::string> FFilePresetList::readableElementNames() const {
+    std::vector<std::string> names;
+    auto add = [&names](std::string name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    add(elementName());
+    for (const FString& written : writtenPrefixes) add(PresetFiles::documentElement(written));
+    // Files written before element names were made XML names carry the text
+    // unchanged.
+    add(olderElementOf(prefix));
+    for (const FString& written : writtenPrefixes) add(olderElementOf(written));
+    return names;
+}
+
+void FFilePresetList::takePrefixesOf(const FFilePresetList& outer) {
+    writtenPrefixes = outer.writtenPrefixes;
+    writtenPrefixes.push_back(prefixOf(id));
 }
 
 FNPath* FFilePresetList::presetFile(int32 index) const {
@@ -199,6 +258,7 @@ void FFilePresetList::scan() {
         if (entry->isFolder()) {
             auto* sub = new FFilePresetList(static_cast<FNPath*>(native->clone()), nullptr);
             sub->prefix = prefix;
+            sub->takePrefixesOf(*this);
             subLists.add(sub);
         } else if (PresetFiles::isFileOfType(*native, gPresetFileType)) {
             String name;
@@ -223,22 +283,13 @@ const char16* FFilePresetList::getPresetName(int32 index) {
 CmObject* FFilePresetList::getPresetObject(int32 index) {
     scan();
     FNPath* file = presetFile(index);
-    FStream* stream = file ? gFileSystem->openRead(file, kOpenForReading, nullptr) : nullptr;
-    if (!stream)
+    if (!file)
         return nullptr;
     CmObject* object = nullptr;
-    {
-        Held<FAttributes> tree(FAttributes::newTree());
-        FXmlArchive archive(stream, FArchive::kReading);
-        // A preset is an attribute tree; a file naming another class is
-        // refused and that class never made.
-        if (tree && archive.read(utf8Of(elementName()).c_str(), tree.get()))
-            object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
-                                            FAttributes::kClassName);
-        if (object)
-            object->addReference();
+    for (const std::string& element : readableElementNames()) {
+        if ((object = readPresetFile(*file, element)) != nullptr)
+            break;
     }
-    gFileSystem->closeStream(stream);
     return object;
 }
 
@@ -294,7 +345,7 @@ int32 FFilePresetList::addPreset(CmObject* object, const char16* name, bool canM
         return -1;
     tree->setInt64(kCanModifyKey, canModify ? 1 : 0);
     tree->setOptionalObject(kPresetKey, object, FAttributes::kBorrow);
-    std::string element = utf8Of(elementName());
+    std::string element = elementName();
     bool stored = PresetFiles::writeFile(*file, false, [&](FStream* stream) {
         FXmlArchive archive(stream, FArchive::kWriting);
         return archive.write(element.c_str(), tree.get());
@@ -363,6 +414,7 @@ FPresetList* FFilePresetList::addSubList(const char16* name) {
         return nullptr;
     }
     auto* list = new FFilePresetList(path, nullptr);
+    list->takePrefixesOf(*this);
     subLists.add(list);
     return list;
 }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "components/fpreset.h"
 
@@ -27,6 +29,14 @@ namespace PresetFiles {
 const FFileType& getPresetFileType();
 // The same name and type code, extension "pxml": lists in files of their own.
 const FFileType& getListFileType();
+
+// The document element of the preset files of lists with the prefix: the
+// prefix followed by "Preset", as an XML name (xmlNameOf). Where that text is
+// a name (for instance a prefix of letters, digits and '_' that does not
+// begin with a digit) the element is that text unchanged; else each character
+// that a name may not hold there is written "_x" + its code + "_" ("A&B"
+// gives "A_x0026_BPreset"), so that the file is well-formed XML.
+std::string documentElement(const ConstString& prefix);
 
 // Whether the name may become a file name (see above).
 bool isSafeName(const ConstString& name);
@@ -57,7 +67,8 @@ public:
     FFilePresetList();
     // The list takes over the caller's reference to the folder path. The ID
     // is the folder's name; a null prefix is the ID with '_' for each space.
-    // The preset files' document element is the prefix + "Preset".
+    // The preset files' document element is the prefix + "Preset", as an XML
+    // name (PresetFiles::documentElement).
     FFilePresetList(FNPath* folder, const char* prefix);
     ~FFilePresetList() override;
     FFilePresetList& operator=(const FFilePresetList&) = delete;
@@ -110,14 +121,24 @@ public:
 
 private:
     FFilePresetList(const FFilePresetList& other);
-    // The element name of the preset files, prefix + "Preset".
-    FString elementName() const;
+    // The element of the preset files (PresetFiles::documentElement).
+    std::string elementName() const;
+    // The elements under which the list's files are read, the list's own
+    // first.
+    std::vector<std::string> readableElementNames() const;
+    // A sub-list: the prefixes of the list above and its own name's.
+    void takePrefixesOf(const FFilePresetList& outer);
     // The file of a preset, when it lies inside the list's folder.
     FNPath* presetFile(int32 index) const;
 
     FNPath* folder;
     bool scanned;
     FString prefix;
+    // Every prefix under which a list over this folder may have written its
+    // files: a sub-list made by addSubList takes its own name's, a scan gives
+    // a sub-list the prefix of the list above, so any of the lists above may
+    // have named them.
+    std::vector<FString> writtenPrefixes;
     FPresetPool* owner;
 };
 
