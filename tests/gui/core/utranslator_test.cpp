@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,8 +363,14 @@ TEST(FormatConversions, TranslationsMustTakeTheKeysArguments) {
             << ascii(c.key) << " / " << ascii(c.text);
 }
 
-// The process's own translator: holders and the class factory reach it.
-TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
+// The process's own translator: holders and the class factory reach it. It
+// is set up once per process and stays so: the checks run in a freshly
+// started child, which writes its failures where the parent shows them and
+// exits with whether there were any.
+
+namespace {
+
+void reachTheGlobalTranslator(TemporaryFolder& temporary) {
     UTranslator* global = UTranslator::getGlobal();
     ASSERT_NE(nullptr, global);
     ASSERT_FALSE(global->isSetUp());
@@ -394,6 +402,30 @@ TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
         EXPECT_EQ(1, translator->dropReference());
         object->dropReference();
     }
+}
+
+[[noreturn]] void exitWithTheFailures() {
+    const testing::TestResult* result =
+        testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); i++) {
+        const testing::TestPartResult& part = result->GetTestPartResult(i);
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
+                         part.line_number(), part.message());
+    }
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace
+
+TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            reachTheGlobalTranslator(temporary);
+            exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Translator, BeforeTheApplicationHasItsFoldersNoLanguageFileIsUsed) {
