@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
+#include "support/freshprocess.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -365,8 +364,7 @@ TEST(FormatConversions, TranslationsMustTakeTheKeysArguments) {
 
 // The process's own translator: holders and the class factory reach it. It
 // is set up once per process and stays so: the checks run in a freshly
-// started child, which writes its failures where the parent shows them and
-// exits with whether there were any.
+// started child.
 
 namespace {
 
@@ -404,18 +402,6 @@ void reachTheGlobalTranslator(TemporaryFolder& temporary) {
     }
 }
 
-[[noreturn]] void exitWithTheFailures() {
-    const testing::TestResult* result =
-        testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = 0; i < result->total_part_count(); i++) {
-        const testing::TestPartResult& part = result->GetTestPartResult(i);
-        if (part.failed())
-            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
-                         part.line_number(), part.message());
-    }
-    std::exit(testing::Test::HasFailure() ? 1 : 0);
-}
-
 }  // namespace
 
 TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
@@ -423,7 +409,7 @@ TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
     EXPECT_EXIT(
         {
             reachTheGlobalTranslator(temporary);
-            exitWithTheFailures();
+            KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "");
 }
