@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "base/classfactory.h"
 #include "base/fobject.h"
 #include "componentfixture.h"
@@ -114,7 +118,8 @@ TEST_F(ComponentRegistryTest, RemovesOneComponentOrAll) {
 }
 
 TEST_F(ComponentRegistryTest, CompiledInComponentsComeInAHolderOrPlain) {
-    static int calls = 0;
+    static int calls;
+    calls = 0;  // kept from a repeated run
     auto function = [](void* argument) -> FUnknown* {
         calls += *static_cast<int*>(argument);
         return new FObject;
@@ -199,17 +204,31 @@ TEST_F(ComponentRegistryTest, WrapObjectAppliesTheFirstWrapperOfAnAnsweredInterf
     object->dropReference();
 }
 
-TEST(FStandardPluginContext, AnswersOnlyWhatItsObjectsAnswer) {
+// The context is the process's and keeps every object added for the run: the
+// test runs in a freshly started child, which prints what the context
+// answered before and after an object was added.
+namespace {
+
+[[noreturn]] void askTheFreshPluginContext() {
     FStandardPluginContext* context = FStandardPluginContext::instance();
     void* answer = &answer;
-    EXPECT_EQ(context->getInterface(FUnknown::iid, &answer), -1);
-    EXPECT_EQ(answer, nullptr);
-    EXPECT_EQ(context->addReference(), 1);
+    int32 before = context->getInterface(FUnknown::iid, &answer);
+    std::fprintf(stderr, "empty %d %s;", int(before), answer ? "answer" : "null");
+    std::fprintf(stderr, " references %d;", int(context->addReference()));
     auto* object = new FObject;
-    EXPECT_EQ(context->addObject(object), 1);
-    ASSERT_EQ(context->getInterface(FObject::iid, &answer), kResultOk);
-    EXPECT_EQ(answer, object);
-    object->dropReference();
+    std::fprintf(stderr, " added %d;", int(context->addObject(object)));
+    int32 after = context->getInterface(FObject::iid, &answer);
+    std::fprintf(stderr, " asked %d %s;\n", int(after), answer == object ? "object" : "other");
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(FStandardPluginContext, AnswersOnlyWhatItsObjectsAnswer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        askTheFreshPluginContext(), ::testing::ExitedWithCode(0),
+        "empty -1 null; references 1; added 1; asked " + std::to_string(kResultOk) + " object;");
 }
 
 TEST(FComponentRegistry, TheProcessRegistryIsInstalledAndKnowsTheModuleFileType) {

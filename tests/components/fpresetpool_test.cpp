@@ -463,10 +463,14 @@ TEST_F(FPresetPoolTest, TheApplicationsPresetsAreCopiedOnce) {
     ASSERT_TRUE(temporary.makeFolder("app/Presets/Kits"));
     ASSERT_TRUE(temporary.write("app/Presets/Kits/k.xml", "x"));
 
+    // The callbacks stay for the run and every later load calls them: this
+    // one is added once and counted from here.
     static int calls = 0;
-    pool->addLoadCallback([] { calls++; });
+    static bool added = (pool->addLoadCallback([] { calls++; }), true);
+    (void)added;
+    int before = calls;
     EXPECT_TRUE(FPresetPool::runLoadProcedure());
-    EXPECT_EQ(1, calls) << "the load callbacks run after loading";
+    EXPECT_EQ(1, calls - before) << "the load callbacks run after loading";
     EXPECT_TRUE(temporary.exists(presets("RAMPresets.xml")));
     EXPECT_TRUE(temporary.exists(presets("Kits/k.xml")));
     ASSERT_NE(nullptr, pool->findList(ConstString(u"Factory")));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -501,21 +503,40 @@ TEST(PPulsarbrickLoader, aVersionReplyUpdatesTheTextsWhenNobodyWaits) {
 }
 
 // The start-up procedures run once per process: this test sees those of
-// level 50 of the whole library, the MIDI interface's too.
-TEST(PPulsarbrickLoader, startUpAddsTheLoaderAndTheMidiInterfaceToTheStudio) {
+// level 50 of the whole library, the MIDI interface's too, in a fresh process
+// of its own (a repeated run has run them already in this one). The child
+// prints how many devices the studio holds, then for the loader and the MIDI
+// interface how many there are and their flags of interest, then the status
+// texts shown.
+namespace {
+
+[[noreturn]] void reportStartUp() {
     RecordingApplication application;
     auto* studio = new PStudio;
     OneTimeProcedure::initializeAll(50);
-    ASSERT_EQ(studio->countDevices(), 2);
-    std::map<std::string, int32> flags;
+    std::map<std::string, std::vector<int32>> flags;
     for (int32 i = 0; i < studio->countDevices(); i++) {
         PDeviceNode* added = studio->getDeviceAt(i);
-        flags[added->getClassName()] = added->getFlags();
+        flags[added->getClassName()].push_back(added->getFlags());
     }
-    ASSERT_EQ(flags.count("PPulsarbrickLoader"), 1u);
-    EXPECT_TRUE(flags["PPulsarbrickLoader"] & 0x80);
-    ASSERT_EQ(flags.count("POSXMidi"), 1u);
-    EXPECT_EQ(flags["POSXMidi"] & 0x82, 0x82);
-    EXPECT_EQ(application.statusTexts, std::vector<std::u16string>{u"CoreMIDI"});
-    studio->dropReference();
+    auto masked = [&](const char* name, int32 mask) {
+        const std::vector<int32>& found = flags[name];
+        return std::to_string(found.size()) + " " +
+               std::to_string(found.empty() ? -1 : found[0] & mask);
+    };
+    std::string status;
+    for (const std::u16string& text : application.statusTexts)
+        status += std::string(text.begin(), text.end()) + ",";
+    std::fprintf(stderr, "devices %d; loader %s; midi %s; status %s;\n",
+                 int(studio->countDevices()), masked("PPulsarbrickLoader", 0x80).c_str(),
+                 masked("POSXMidi", 0x82).c_str(), status.c_str());
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(PPulsarbrickLoader, startUpAddsTheLoaderAndTheMidiInterfaceToTheStudio) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(reportStartUp(), ::testing::ExitedWithCode(0),
+                "devices 2; loader 1 128; midi 1 130; status CoreMIDI,;");
 }

@@ -128,13 +128,14 @@ protected:
         AlertGlobals::presenter = &recordAlert;
         previousPool = FDefaultPool::instance();
         FDefaultPool::setInstance(&pool);
+        previousComponents = FComponentRegistry::instance();
         FComponentRegistry::setInstance(&components);
     }
     void TearDown() override {
         studio->shutdown();
         studio->removeAllDevices();
         studio->dropReference();
-        FComponentRegistry::setInstance(nullptr);
+        FComponentRegistry::setInstance(previousComponents);
         FDefaultPool::setInstance(previousPool);
         AlertGlobals::presenter = nullptr;
         UController::setKeyModifiers(0);
@@ -153,6 +154,7 @@ protected:
     FDefaultPool pool;
     FDefaultPool* previousPool = nullptr;
     FComponentRegistry components;
+    FComponentRegistry* previousComponents = nullptr;
     PStudio* studio = new PStudio;
 };
 

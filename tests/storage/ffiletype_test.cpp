@@ -251,12 +251,22 @@ std::vector<int32> detectorCalls;
 FFileType bitmapType("Bitmap", "BMP", "bmp");
 FFileType resourceType("Resource", "KRFF", "krf");
 
+// The detector list is global and keeps its detectors for the run: these
+// two are added once and answer only while a test of this suite runs, so
+// that the catch-all never hides the detectors of real formats from the
+// tests that come later in the same process.
+bool detectorsActive = false;
+
 FFileType* detectBitmap(uint8* bytes, int32 size) {
+    if (!detectorsActive)
+        return nullptr;
     detectorCalls.push_back(size);
     return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? &bitmapType : nullptr;
 }
 
 FFileType* detectAnything(uint8* bytes, int32 size) {
+    if (!detectorsActive)
+        return nullptr;
     detectorCalls.push_back(-size);
     return size > 0 && bytes[0] != 0 ? &resourceType : nullptr;
 }
@@ -264,10 +274,18 @@ FFileType* detectAnything(uint8* bytes, int32 size) {
 class FFileTypeDetection : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        FFileType::addDetector(&detectBitmap);
-        FFileType::addDetector(&detectAnything);
+        static const bool added = [] {
+            FFileType::addDetector(&detectBitmap);
+            FFileType::addDetector(&detectAnything);
+            return true;
+        }();
+        (void)added;
     }
-    void SetUp() override { detectorCalls.clear(); }
+    void SetUp() override {
+        detectorCalls.clear();
+        detectorsActive = true;
+    }
+    void TearDown() override { detectorsActive = false; }
 
     static FMemoryStream* streamOf(const std::vector<uint8>& bytes) {
         auto* stream = new FMemoryStream;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "support/archiveroundtrip.h"
+#include "support/memorydefaults.h"
 #include "support/memorystream.h"
 #include "support/temporaryfolder.h"
 #include "support/testattributes.h"
@@ -104,32 +104,6 @@ public:
 
 private:
     uint32 previous;
-};
-
-// A defaults pool in memory.
-class FakeDefaults : public FDefaults {
-public:
-    const char16* getString16(const char* key) override {
-        auto found = texts.find(key);
-        return found == texts.end() ? nullptr : found->second.c_str();
-    }
-    int32 setText(const char* key, const char16* value) override {
-        texts[key] = value;
-        return 1;
-    }
-    std::map<std::string, std::u16string> texts;
-};
-
-class FakeDefaultPool : public FDefaultPool {
-public:
-    FakeDefaultPool() { setInstance(this); }
-    ~FakeDefaultPool() override { setInstance(nullptr); }
-    FDefaults* getGroup(const char* name, int32 version, bool create) override {
-        asked.push_back(std::string(name) + "/" + std::to_string(version) + (create ? "+" : ""));
-        return &group;
-    }
-    FakeDefaults group;
-    std::vector<std::string> asked;
 };
 
 }  // namespace
@@ -655,7 +629,7 @@ TEST(FNPathRelative, CountsTheLeadingParentGroups) {
 // Remembered folders
 
 TEST(FNPathDefaults, StoresAndLoadsTheFullPathUnderAKey) {
-    FakeDefaultPool pool;
+    KestrovanTest::MemoryDefaultPool pool;
     FNPath path(u"/music/Tracks", FPath::kFolder);
     path.storeAsDefaultPath("Import");
     EXPECT_EQ(u"/music/Tracks", pool.group.texts["Import"]);

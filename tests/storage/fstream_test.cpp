@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -388,14 +390,22 @@ void second() {
 }  // namespace
 
 TEST(GlobalFunctions, AreCalledInOrderOncePerAddition) {
-    calls.clear();
-    callGlobalFunctions();
-    EXPECT_TRUE(calls.empty());
-    addGlobalFunction(&first);
-    addGlobalFunction(&second);
-    addGlobalFunction(&first);
-    callGlobalFunctions();
-    // third was added while second ran, before the last function: it runs
-    // in the same pass.
-    EXPECT_EQ(std::vector<int>({1, 2, 1, 3}), calls);
+    // In a child process: the list has no removal, so what this test adds
+    // stays for the run and would be called again by a repeated run.
+    EXPECT_EXIT(
+        {
+            callGlobalFunctions();
+            std::fprintf(stderr, "empty list: %zu calls\n", calls.size());
+            addGlobalFunction(&first);
+            addGlobalFunction(&second);
+            addGlobalFunction(&first);
+            callGlobalFunctions();
+            std::fprintf(stderr, "calls:");
+            for (int call : calls) std::fprintf(stderr, " %d", call);
+            std::fprintf(stderr, ";\n");
+            std::exit(0);
+        },
+        // third was added while second ran, before the last function: it runs
+        // in the same pass.
+        ::testing::ExitedWithCode(0), "empty list: 0 calls\ncalls: 1 2 1 3;");
 }

@@ -1,6 +1,8 @@
 // MemoryDefaultPool: a defaults store in memory, installed for the life of
-// the object; every group is the one group of texts, and the groups asked
-// for are recorded ("name/version", "+" when they are to be made).
+// the object in place of the pool installed before it (the process's own
+// pool, as a rule), which it puts back when it goes. Every group is the one
+// group of texts, and the groups asked for are recorded ("name/version", "+"
+// when they are to be made).
 #pragma once
 
 #include <map>
@@ -26,14 +28,17 @@ public:
 
 class MemoryDefaultPool : public Kestrovan::FDefaultPool {
 public:
-    MemoryDefaultPool() { setInstance(this); }
-    ~MemoryDefaultPool() override { setInstance(nullptr); }
+    MemoryDefaultPool() : previous(instance()) { setInstance(this); }
+    ~MemoryDefaultPool() override { setInstance(previous); }
     Kestrovan::FDefaults* getGroup(const char* name, int32_t version, bool create) override {
         asked.push_back(std::string(name) + "/" + std::to_string(version) + (create ? "+" : ""));
         return &group;
     }
     MemoryDefaults group;
     std::vector<std::string> asked;
+
+private:
+    Kestrovan::FDefaultPool* previous;
 };
 
 }  // namespace KestrovanTest

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/fstring.h"
 #include "corefoundation/cfstring.h"
@@ -24,6 +26,9 @@ namespace {
 }  // namespace
 
 TEST(ULanguage, JapaneseSystemLanguageMakesShiftJisTheDefaultEncoding) {
+    // The language is determined once per process: each child is started
+    // afresh rather than forked from this one, which may have determined it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(determineIn("ja_JP.UTF-8"), testing::ExitedWithCode(ULanguage::kJapanese), "");
     EXPECT_EXIT(determineIn("ja"), testing::ExitedWithCode(ULanguage::kJapanese), "");
     EXPECT_EXIT(determineIn("de_DE.UTF-8"), testing::ExitedWithCode(ULanguage::kEnglish), "");
@@ -31,15 +36,27 @@ TEST(ULanguage, JapaneseSystemLanguageMakesShiftJisTheDefaultEncoding) {
 }
 
 TEST(ULanguage, DeterminesTheLanguageOnce) {
-    EXPECT_EQ(kCFStringEncodingMacRoman, defaultTextEncoding);
-    setenv("LC_ALL", "ja_JP", 1);
-    EXPECT_EQ(ULanguage::kJapanese, ULanguage::instance().computeLanguage());
-    EXPECT_EQ(kCFStringEncodingShiftJIS_X0213, defaultTextEncoding);
-    setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(ULanguage::kJapanese, ULanguage::instance().computeLanguage());
-    EXPECT_EQ(kCFStringEncodingShiftJIS_X0213, defaultTextEncoding);
-    defaultTextEncoding = kCFStringEncodingMacRoman;
-    unsetenv("LC_ALL");
+    // In a fresh process: an earlier test of this one may have determined the
+    // language already. The child prints the encoding before, then the
+    // language and the encoding after each lookup.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "before %u;", unsigned(defaultTextEncoding));
+            setenv("LC_ALL", "ja_JP", 1);
+            int32 first = ULanguage::instance().computeLanguage();
+            std::fprintf(stderr, " ja_JP %d %u;", int(first), unsigned(defaultTextEncoding));
+            setenv("LC_ALL", "C", 1);
+            int32 second = ULanguage::instance().computeLanguage();
+            std::fprintf(stderr, " C %d %u;\n", int(second), unsigned(defaultTextEncoding));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "before " + std::to_string(unsigned(kCFStringEncodingMacRoman)) + "; ja_JP " +
+            std::to_string(int(ULanguage::kJapanese)) + " " +
+            std::to_string(unsigned(kCFStringEncodingShiftJIS_X0213)) + "; C " +
+            std::to_string(int(ULanguage::kJapanese)) + " " +
+            std::to_string(unsigned(kCFStringEncodingShiftJIS_X0213)) + ";");
 }
 
 TEST(ULanguage, TableMapsCodesAndNamesToIndexes) {

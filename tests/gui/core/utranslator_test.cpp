@@ -13,6 +13,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
+#include "support/freshprocess.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -361,8 +362,13 @@ TEST(FormatConversions, TranslationsMustTakeTheKeysArguments) {
             << ascii(c.key) << " / " << ascii(c.text);
 }
 
-// The process's own translator: holders and the class factory reach it.
-TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
+// The process's own translator: holders and the class factory reach it. It
+// is set up once per process and stays so: the checks run in a freshly
+// started child.
+
+namespace {
+
+void reachTheGlobalTranslator(TemporaryFolder& temporary) {
     UTranslator* global = UTranslator::getGlobal();
     ASSERT_NE(nullptr, global);
     ASSERT_FALSE(global->isSetUp());
@@ -394,6 +400,18 @@ TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
         EXPECT_EQ(1, translator->dropReference());
         object->dropReference();
     }
+}
+
+}  // namespace
+
+TEST_F(Translator, HoldersAndComponentsReachTheGlobalTranslator) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            reachTheGlobalTranslator(temporary);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Translator, BeforeTheApplicationHasItsFoldersNoLanguageFileIsUsed) {

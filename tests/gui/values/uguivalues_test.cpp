@@ -41,7 +41,11 @@ TEST_F(GuiValuesTest, GlobalValueIsSharedWithOneMoreReferenceEachTime) {
     Owned<UValue> spaced(UGuiValues::lookup("glob: bool : true", nullptr));
     EXPECT_NE(spaced.get(), first.get());
     EXPECT_EQ(spaced->getValue(), 1);
-    EXPECT_EQ(addedGlobalValues(), 2);
+    // Global values stay for the process: a repeated run finds both names
+    // made already.
+    static bool firstRun = true;
+    EXPECT_EQ(addedGlobalValues(), firstRun ? 2 : 0);
+    firstRun = false;
     EXPECT_EQ(addedControllerValues(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nswindow.h"
+#include "support/freshprocess.h"
 
 namespace {
 
@@ -411,7 +412,7 @@ public:
     NSApplicationTerminateReply reply = NSTerminateCancel;
 };
 
-TEST_F(AppKitTest, TheApplicationDelegateHearsOfLaunchingAndMayCancelTermination) {
+void launchAndTerminate(NSApplication* app) {
     LaunchDelegate delegate;
     app->setDelegate(&delegate);
     app->finishLaunching();
@@ -421,6 +422,18 @@ TEST_F(AppKitTest, TheApplicationDelegateHearsOfLaunchingAndMayCancelTermination
     app->terminate();
     EXPECT_TRUE(app->isTerminated());
     app->setDelegate(nullptr);
+}
+
+// The application is the process's and stays terminated: the test runs in a
+// freshly started child.
+TEST_F(AppKitTest, TheApplicationDelegateHearsOfLaunchingAndMayCancelTermination) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            launchAndTerminate(app);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
