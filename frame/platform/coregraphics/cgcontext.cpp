@@ -48,19 +48,30 @@ void keepingPath(CGContextRef context, Operation operation) {
     }
 }
 
+// The bounds of filling or stroking the current path, for its shadow.
+auto fillBounds(cairo_t* cr) {
+    return [cr](double* box) { cairo_fill_extents(cr, &box[0], &box[1], &box[2], &box[3]); };
+}
+
+auto strokeBounds(cairo_t* cr) {
+    return [cr](double* box) { cairo_stroke_extents(cr, &box[0], &box[1], &box[2], &box[3]); };
+}
+
 void fillCurrent(CGContextRef context, cairo_fill_rule_t rule) {
     cairo_set_fill_rule(context->cairo, rule);
-    context->withShadow(context->state.fill, [&](const CGFloat* colour) {
-        setSource(context, colour);
-        cairo_fill_preserve(context->cairo);
-    });
+    context->withShadow(context->state.fill, fillBounds(context->cairo),
+                        [&](const CGFloat* colour) {
+                            setSource(context, colour);
+                            cairo_fill_preserve(context->cairo);
+                        });
 }
 
 void strokeCurrent(CGContextRef context) {
-    context->withShadow(context->state.stroke, [&](const CGFloat* colour) {
-        setSource(context, colour);
-        cairo_stroke_preserve(context->cairo);
-    });
+    context->withShadow(context->state.stroke, strokeBounds(context->cairo),
+                        [&](const CGFloat* colour) {
+                            setSource(context, colour);
+                            cairo_stroke_preserve(context->cairo);
+                        });
 }
 
 void setColour(CGFloat* target, const CGFloat* components) {
@@ -416,7 +427,7 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
         double w = rect.size.width, h = rect.size.height;
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, w, h);
         static const CGFloat opaque[4] = {0, 0, 0, 1};
-        context->withShadow(opaque, [&](const CGFloat* colour) {
+        context->withShadow(opaque, fillBounds(cr), [&](const CGFloat* colour) {
             cairo_save(cr);
             cairo_clip(cr);
             cairo_translate(cr, rect.origin.x, rect.origin.y + h);
