@@ -40,19 +40,19 @@ int passReach(const BoxPass& pass) {
     return pass.radius + (pass.tail > 0 ? 1 : 0);
 }
 
-// One pass over n values with a running sum; values outside are 0.
+// One pass over n values with a running sum. Both lines hold zeros for
+// radius + 1 values before and after their n.
 void boxLine(const double* in, double* out, int n, const BoxPass& pass) {
-    auto at = [&](int i) { return i >= 0 && i < n ? in[i] : 0.0; };
     int r = pass.radius;
     double sum = 0;
-    for (int i = 0; i <= r && i < n; i++) sum += in[i];
+    for (int j = -r; j <= r; j++) sum += in[j];
     for (int i = 0; i < n; i++) {
-        out[i] = (sum + pass.tail * (at(i - r - 1) + at(i + r + 1))) * pass.scale;
-        sum += at(i + r + 1) - at(i - r);
+        out[i] = (sum + pass.tail * (in[i - r - 1] + in[i + r + 1])) * pass.scale;
+        sum += in[i + r + 1] - in[i - r];
     }
 }
 
-// Blurs n values, using both buffers; answers the one holding the result.
+// Blurs n values, using both lines; answers the one holding the result.
 const double* blurLine(double* values, double* scratch, int n, const BoxPass& pass) {
     for (int p = 0; p < kPasses; p++) {
         boxLine(values, scratch, n, pass);
@@ -216,16 +216,22 @@ void blurMask(unsigned char* pixels, int width, int height, int stride, double d
     BoxPass pass = boxPassFor(deviation * deviation / kPasses);
     size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     std::vector<double> values(w * h);
-    std::vector<double> line(std::max(w, h)), scratch(std::max(w, h));
+    // Two lines with their zeros either side.
+    size_t pad = static_cast<size_t>(pass.radius) + 1, length = std::max(w, h) + 2 * pad;
+    std::vector<double> buffers(2 * length, 0.0);
+    double* line = buffers.data() + pad;
+    double* scratch = buffers.data() + length + pad;
     for (size_t v = 0; v < h; v++) {
         const unsigned char* row = pixels + v * static_cast<size_t>(stride);
-        std::copy(row, row + w, line.begin());
-        const double* blurred = blurLine(line.data(), scratch.data(), width, pass);
+        std::copy(row, row + w, line);
+        const double* blurred = blurLine(line, scratch, width, pass);
         std::copy(blurred, blurred + w, values.begin() + v * w);
     }
+    // The columns are shorter or longer: the values past them are zero again.
+    std::fill(buffers.begin(), buffers.end(), 0.0);
     for (size_t u = 0; u < w; u++) {
         for (size_t v = 0; v < h; v++) line[v] = values[v * w + u];
-        const double* blurred = blurLine(line.data(), scratch.data(), height, pass);
+        const double* blurred = blurLine(line, scratch, height, pass);
         for (size_t v = 0; v < h; v++) {
             double value = std::round(blurred[v]);
             pixels[v * static_cast<size_t>(stride) + u] =

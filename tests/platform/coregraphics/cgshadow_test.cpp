@@ -34,6 +34,18 @@ void fillWhite(CGContextRef context, CGRect rect) {
     CGContextFillRect(context, rect);
 }
 
+// Runs a check on a fresh flipped 40 x 30 bitmap with a hard shadow and with
+// a blurred one.
+template <class Check>
+void hardAndBlurred(Check check) {
+    for (double blur : {0.0, 2.0}) {
+        SCOPED_TRACE(blur);
+        Bitmap bitmap(40, 30);
+        bitmap.flip();
+        check(bitmap, blur);
+    }
+}
+
 // A flipped bitmap (v down).
 class Shadowed : public ::testing::Test {
 protected:
@@ -123,10 +135,7 @@ TEST_F(Shadowed, TheGraphicsStateSavesAndRestoresTheShadow) {
 // The clip cuts the shadow where it cuts the drawing; a shape clipped away
 // still casts its shadow into the clip.
 TEST(CGShadow, TheClipCutsTheShadowButNotWhatCastsIt) {
-    for (double blur : {0.0, 2.0}) {
-        SCOPED_TRACE(blur);
-        Bitmap bitmap(40, 30);
-        bitmap.flip();
+    hardAndBlurred([](Bitmap& bitmap, double blur) {
         setShadow(bitmap.context, 4, 0, blur);
         CGContextClipToRect(bitmap.context, CGRectMake(12, 0, 10, 30));
         fillWhite(bitmap.context, CGRectMake(2, 10, 12, 8));
@@ -140,21 +149,18 @@ TEST(CGShadow, TheClipCutsTheShadowButNotWhatCastsIt) {
             EXPECT_GT(bitmap.at(18, 14)[0], 0);
         }
         for (size_t h = 22; h < 40; h++) ASSERT_EQ(bitmap.at(h, 14), kClear) << h;
-    }
+    });
 }
 
 // The shadow takes its colour's alpha times the drawing's own.
 TEST(CGShadow, ShadowAlphaIsTheColoursTimesTheDrawings) {
-    for (double blur : {0.0, 2.0}) {
-        SCOPED_TRACE(blur);
-        Bitmap bitmap(40, 30);
-        bitmap.flip();
+    hardAndBlurred([](Bitmap& bitmap, double blur) {
         setShadow(bitmap.context, 6, 6, blur, 0.5);
         CGContextSetAlpha(bitmap.context, 0.5);
         fillWhite(bitmap.context, CGRectMake(2, 2, 16, 12));
         EXPECT_NEAR(bitmap.at(20, 16)[0], 64, 1);  // shadow alone
         EXPECT_EQ(bitmap.at(30, 25), kClear);
-    }
+    });
 }
 
 // Blur 2 reaches 3 pixels past the shadow's edges.
@@ -194,6 +200,32 @@ TEST_F(Shadowed, StrokesImagesAndPathsCastBlurredShadows) {
     EXPECT_EQ(bitmap.at(22, 22), kWhite);
     EXPECT_GT(bitmap.at(10, 27)[0], 0);
     EXPECT_GT(bitmap.at(27, 27)[0], 0);
+}
+
+// Filled and stroked at once, a path casts one shadow: none falls on its
+// own fill.
+TEST(CGShadow, AFilledAndStrokedPathCastsOneShadow) {
+    hardAndBlurred([](Bitmap& bitmap, double blur) {
+        setShadow(bitmap.context, 2, 2, blur, 0.5);
+        CGContextSetRGBFillColor(bitmap.context, 1, 1, 1, 1);
+        CGContextSetRGBStrokeColor(bitmap.context, 1, 0, 0, 1);
+        CGContextSetLineWidth(bitmap.context, 2);
+        CGContextBeginPath(bitmap.context);
+        CGContextAddRect(bitmap.context, CGRectMake(5, 5, 14, 14));
+        CGContextDrawPath(bitmap.context, kCGPathFillStroke);
+        EXPECT_TRUE(CGContextIsPathEmpty(bitmap.context));
+        EXPECT_EQ(bitmap.at(5, 10), kRed);
+        EXPECT_EQ(bitmap.at(7, 10), kWhite);  // where the left edge's shadow would lie
+        // The shadow's right and bottom bands: 20 to 22.
+        int right = bitmap.at(21, 12)[0], bottom = bitmap.at(12, 21)[0];
+        EXPECT_EQ(right, bottom);
+        if (blur > 0) {
+            EXPECT_GT(right, 0);
+            EXPECT_LT(right, 128);
+        } else {
+            EXPECT_NEAR(right, 128, 1);
+        }
+    });
 }
 
 TEST_F(Shadowed, EmptyShapesAndOddBlursDrawNothingWrong) {
