@@ -10,8 +10,70 @@ namespace CGStandIn {
 
 namespace {
 
-// The Gaussian is approximated by three passes of an extended box filter in
-// each direction: a box of radius r whose two next neighbours also count,
+// Small blurs, the common ones, convolve with the sampled Gaussian itself,
+// cut off at three deviations, row by row so that the loops run over
+// neighbouring pixels. Beyond kDirectDeviation that costs more per pixel
+// than the box passes below, whose cost does not grow with the deviation.
+constexpr double kDirectDeviation = 4;
+
+int kernelRadius(double deviation) {
+    return static_cast<int>(std::ceil(3 * deviation));
+}
+
+std::vector<float> gaussianKernel(double deviation) {
+    int radius = kernelRadius(deviation);
+    std::vector<float> kernel(2 * static_cast<size_t>(radius) + 1);
+    double sum = 0;
+    for (int i = -radius; i <= radius; i++) sum += std::exp(-i * i / (2 * deviation * deviation));
+    for (int i = -radius; i <= radius; i++)
+        kernel[i + radius] =
+            static_cast<float>(std::exp(-i * i / (2 * deviation * deviation)) / sum);
+    return kernel;
+}
+
+// Adds each kernel weight times the input moved by its place; in holds
+// radius zeros before and after its n values.
+void convolveLine(const float* in, float* out, int n, const std::vector<float>& kernel) {
+    int radius = static_cast<int>(kernel.size() / 2);
+    std::fill(out, out + n, 0.0f);
+    for (int j = -radius; j <= radius; j++) {
+        float weight = kernel[j + radius];
+        const float* from = in + j;
+        for (int i = 0; i < n; i++) out[i] += weight * from[i];
+    }
+}
+
+unsigned char toByte(float value) {
+    return static_cast<unsigned char>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+}
+
+void convolveMask(unsigned char* pixels, int width, int height, int stride, double deviation) {
+    std::vector<float> kernel = gaussianKernel(deviation);
+    int radius = kernelRadius(deviation);
+    size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    std::vector<float> values(w * h), line(w + 2 * static_cast<size_t>(radius), 0.0f);
+    for (size_t v = 0; v < h; v++) {
+        const unsigned char* row = pixels + v * static_cast<size_t>(stride);
+        std::copy(row, row + w, line.begin() + radius);
+        convolveLine(line.data() + radius, values.data() + v * w, width, kernel);
+    }
+    // The columns a whole row at a time: each output row sums the rows
+    // around it.
+    std::vector<float> sum(w);
+    for (int v = 0; v < height; v++) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int j = std::max(-radius, -v); j <= radius && v + j < height; j++) {
+            float weight = kernel[j + radius];
+            const float* from = values.data() + (v + j) * w;
+            for (size_t u = 0; u < w; u++) sum[u] += weight * from[u];
+        }
+        unsigned char* row = pixels + v * static_cast<size_t>(stride);
+        for (size_t u = 0; u < w; u++) row[u] = toByte(sum[u]);
+    }
+}
+
+// Larger blurs approximate the Gaussian by three passes of an extended box
+// filter in each direction: a box of radius r whose two next neighbours also count,
 // weighted by tail (0 to 1). A plain box of radius r has the variance
 // r (r + 1) / 3, so plain boxes only reach a few deviations; the tail fills
 // the steps between them, and three passes of a third of the variance each
@@ -207,12 +269,16 @@ double shadowDeviation(CGFloat blur) {
 int blurReach(double deviation) {
     if (!(deviation > 0))
         return 0;
+    if (deviation <= kDirectDeviation)
+        return kernelRadius(deviation);
     return kPasses * passReach(boxPassFor(deviation * deviation / kPasses));
 }
 
 void blurMask(unsigned char* pixels, int width, int height, int stride, double deviation) {
     if (!pixels || width <= 0 || height <= 0 || !(deviation > 0))
         return;
+    if (deviation <= kDirectDeviation)
+        return convolveMask(pixels, width, height, stride, deviation);
     BoxPass pass = boxPassFor(deviation * deviation / kPasses);
     size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     std::vector<double> values(w * h);
@@ -227,7 +293,7 @@ void blurMask(unsigned char* pixels, int width, int height, int stride, double d
         const double* blurred = blurLine(line, scratch, width, pass);
         std::copy(blurred, blurred + w, values.begin() + v * w);
     }
-    // The columns are shorter or longer: the values past them are zero again.
+    // The rows left values past a shorter column's end: the lines start clear.
     std::fill(buffers.begin(), buffers.end(), 0.0);
     for (size_t u = 0; u < w; u++) {
         for (size_t v = 0; v < h; v++) line[v] = values[v * w + u];
