@@ -48,19 +48,63 @@ void keepingPath(CGContextRef context, Operation operation) {
     }
 }
 
+// The bounds of filling or stroking the current path, for its shadow.
+auto fillBounds(cairo_t* cr) {
+    return [cr](double* box) { cairo_fill_extents(cr, &box[0], &box[1], &box[2], &box[3]); };
+}
+
+auto strokeBounds(cairo_t* cr) {
+    return [cr](double* box) { cairo_stroke_extents(cr, &box[0], &box[1], &box[2], &box[3]); };
+}
+
 void fillCurrent(CGContextRef context, cairo_fill_rule_t rule) {
     cairo_set_fill_rule(context->cairo, rule);
-    context->withShadow(context->state.fill, [&](const CGFloat* colour) {
-        setSource(context, colour);
-        cairo_fill_preserve(context->cairo);
-    });
+    context->withShadow(context->state.fill, fillBounds(context->cairo),
+                        [&](const CGFloat* colour) {
+                            setSource(context, colour);
+                            cairo_fill_preserve(context->cairo);
+                        });
 }
 
 void strokeCurrent(CGContextRef context) {
-    context->withShadow(context->state.stroke, [&](const CGFloat* colour) {
-        setSource(context, colour);
-        cairo_stroke_preserve(context->cairo);
+    context->withShadow(context->state.stroke, strokeBounds(context->cairo),
+                        [&](const CGFloat* colour) {
+                            setSource(context, colour);
+                            cairo_stroke_preserve(context->cairo);
+                        });
+}
+
+// Filled and stroked at once, the path casts one shadow, as one drawing: both
+// go into a group first, which casts the shadow as an image does. (The group
+// holds what the clip lets through.)
+void fillAndStrokeCurrent(CGContextRef context, cairo_fill_rule_t rule) {
+    cairo_t* cr = context->cairo;
+    cairo_set_fill_rule(cr, rule);
+    double fill[4], stroke[4];
+    fillBounds(cr)(fill);
+    strokeBounds(cr)(stroke);
+    cairo_push_group(cr);
+    setSource(context, context->state.fill);
+    cairo_fill_preserve(cr);
+    setSource(context, context->state.stroke);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* both = cairo_pop_group(cr);
+    static const CGFloat asDrawn[4] = {0, 0, 0, 1};
+    auto bounds = [&](double* box) {
+        box[0] = std::min(fill[0], stroke[0]), box[1] = std::min(fill[1], stroke[1]);
+        box[2] = std::max(fill[2], stroke[2]), box[3] = std::max(fill[3], stroke[3]);
+    };
+    context->withShadow(asDrawn, bounds, [&](const CGFloat* colour) {
+        // The group holds the context's alpha already.
+        if (colour == asDrawn) {
+            cairo_set_source(cr, both);
+            cairo_paint(cr);
+        } else {
+            cairo_set_source_rgba(cr, colour[0], colour[1], colour[2], colour[3]);
+            cairo_mask(cr, both);
+        }
     });
+    cairo_pattern_destroy(both);
 }
 
 void setColour(CGFloat* target, const CGFloat* components) {
@@ -328,10 +372,17 @@ void CGContextDrawPath(CGContextRef context, CGPathDrawingMode mode) {
     if (!context)
         return;
     bool evenOdd = mode == kCGPathEOFill || mode == kCGPathEOFillStroke;
-    if (mode != kCGPathStroke)
-        fillCurrent(context, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    if (mode == kCGPathStroke || mode == kCGPathFillStroke || mode == kCGPathEOFillStroke)
-        strokeCurrent(context);
+    cairo_fill_rule_t rule = evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+    bool fill = mode != kCGPathStroke;
+    bool stroke = mode == kCGPathStroke || mode == kCGPathFillStroke || mode == kCGPathEOFillStroke;
+    if (fill && stroke && context->state.shadow) {
+        fillAndStrokeCurrent(context, rule);
+    } else {
+        if (fill)
+            fillCurrent(context, rule);
+        if (stroke)
+            strokeCurrent(context);
+    }
     cairo_new_path(context->cairo);
 }
 
@@ -416,7 +467,7 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
         double w = rect.size.width, h = rect.size.height;
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, w, h);
         static const CGFloat opaque[4] = {0, 0, 0, 1};
-        context->withShadow(opaque, [&](const CGFloat* colour) {
+        context->withShadow(opaque, fillBounds(cr), [&](const CGFloat* colour) {
             cairo_save(cr);
             cairo_clip(cr);
             cairo_translate(cr, rect.origin.x, rect.origin.y + h);

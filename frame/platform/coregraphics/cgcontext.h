@@ -51,8 +51,12 @@ void CGContextSetLineWidth(CGContextRef context, CGFloat width);
 void CGContextSetLineDash(CGContextRef context, CGFloat phase, const CGFloat* lengths,
                           size_t count);
 void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias);
-// The offset is in base space (y up) and not changed by the transform. A null
-// colour removes the shadow. The blur is carried; shadows are drawn sharp.
+// While a shadow is set, every fill, stroke, image and text casts one: its
+// coverage in the shadow colour, moved by the offset and softened by the
+// blur, under the drawing. The offset is in base space (y up) and the blur
+// in pixels (0 for a hard shadow), neither changed by the transform; the
+// shadow is cut by the clip and saved and restored with the graphics state.
+// A null colour removes the shadow.
 void CGContextSetShadowWithColor(CGContextRef context, CGSize offset, CGFloat blur,
                                  CGColorRef color);
 // The default shadow colour: black at a third of full opacity.

@@ -53,11 +53,15 @@ struct CGContextObject : CFTypeObject {
 
     // Copies the surface's pixels into the caller's memory (bitmap contexts).
     void synchronize();
-    // Runs draw once at the shadow's offset in the shadow colour (when a
-    // shadow is set) and once as it is; draw sets the source itself from the
-    // colour it is given.
-    template <class Draw>
-    void withShadow(const CGFloat* colour, Draw draw);
+    // Draws the shadow of a drawing when a shadow is set, then the drawing
+    // itself. draw paints the drawing with the current path and transform,
+    // setting the source itself from the colour it is given (the shadow pass
+    // may run it in another colour, on a group or with a moved transform);
+    // bounds stores the drawing's bounds in user space (x1, y1, x2, y2) into
+    // the four doubles it is given and is only called for a shadow. Without
+    // a shadow this is draw(colour).
+    template <class Bounds, class Draw>
+    void withShadow(const CGFloat* colour, Bounds bounds, Draw draw);
 
     // Before a change of Cairo's own graphics state other than the
     // transform: the saved level on top of the stack, if any, saves Cairo's
@@ -114,29 +118,35 @@ void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerR
 // reference to the surface. Null without a surface.
 CGContextRef createSurfaceContext(cairo_surface_t* surface, size_t width, size_t height);
 
+// A drawing run in a given colour: a reference to the caller's callable.
+class ShadowDraw {
+public:
+    template <class Draw>
+    explicit ShadowDraw(Draw& draw)
+        : target(&draw),
+          run([](void* object, const CGFloat* colour) { (*static_cast<Draw*>(object))(colour); }) {}
+    void operator()(const CGFloat* colour) const { run(target, colour); }
+
+private:
+    void* target;
+    void (*run)(void*, const CGFloat*);
+};
+
+// The shadow of a drawing (see CGContextObject::withShadow) with the
+// context's shadow state: the drawing's coverage, moved by the offset,
+// softened by the blur and painted in the shadow colour; the current path
+// is kept.
+void drawShadow(CGContextObject* context, const CGFloat* colour, const double* bounds,
+                ShadowDraw draw);
+
 }  // namespace CGStandIn
 
-template <class Draw>
-void CGContextObject::withShadow(const CGFloat* colour, Draw draw) {
+template <class Bounds, class Draw>
+void CGContextObject::withShadow(const CGFloat* colour, Bounds bounds, Draw draw) {
     if (state.shadow) {
-        cairo_path_t* path = cairo_copy_path(cairo);
-        cairo_matrix_t user;
-        cairo_get_matrix(cairo, &user);
-        cairo_save(cairo);
-        // The offset is in base space: y up, which is Cairo's device v down.
-        cairo_matrix_t shifted;
-        cairo_matrix_init_translate(&shifted, state.shadowOffset.width, -state.shadowOffset.height);
-        cairo_matrix_multiply(&shifted, &user, &shifted);
-        cairo_set_matrix(cairo, &shifted);
-        cairo_new_path(cairo);
-        cairo_append_path(cairo, path);
-        CGFloat shade[4] = {state.shadowColor[0], state.shadowColor[1], state.shadowColor[2],
-                            state.shadowColor[3] * colour[3]};
-        draw(shade);
-        cairo_restore(cairo);
-        cairo_new_path(cairo);
-        cairo_append_path(cairo, path);
-        cairo_path_destroy(path);
+        double box[4] = {0, 0, 0, 0};
+        bounds(box);
+        CGStandIn::drawShadow(this, colour, box, CGStandIn::ShadowDraw(draw));
     }
     draw(colour);
 }

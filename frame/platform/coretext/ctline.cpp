@@ -112,7 +112,13 @@ void CTLineDraw(CTLineRef line, CGContextRef context) {
     }
     cairo_move_to(cr, 0, 0);
     PangoLayoutLine* first = pango_layout_get_line_readonly(line->layout, 0);
-    context->withShadow(line->hasColour ? line->colour : context->state.fill,
+    auto inkBounds = [first](double* box) {
+        PangoRectangle ink;
+        pango_layout_line_get_pixel_extents(first, &ink, nullptr);
+        box[0] = ink.x, box[1] = ink.y;
+        box[2] = ink.x + ink.width, box[3] = ink.y + ink.height;
+    };
+    context->withShadow(line->hasColour ? line->colour : context->state.fill, inkBounds,
                         [&](const CGFloat* colour) {
                             CGStandIn::setSource(context, colour);
                             pango_cairo_show_layout_line(cr, first);

@@ -158,6 +158,20 @@ TEST_F(Canvas, ShadowsFallRightAndDownAtAThird) {
     EXPECT_EQ(at(50, 20), kWhite);
 }
 
+// A shadow set after the applied one was deleted may be given its address;
+// it is applied all the same.
+TEST_F(Canvas, AShadowIsAppliedEvenAtADeletedOnesAddress) {
+    UShadow near(Point(2, 2)), far(Point(6, 6));
+    useBrush(0);
+    device->setShadow(&near);
+    device->paintRect(URect(10, 10, 20, 20));
+    device->setShadow(nullptr);
+    device->setShadow(&far);
+    device->paintRect(URect(40, 10, 50, 20));
+    EXPECT_EQ(at(50, 13), kWhite);  // where the near shadow would fall
+    EXPECT_NE(at(55, 25), kWhite);
+}
+
 TEST_F(Canvas, PensAndBrushesResetKeepingAlphaAndAntialias) {
     UPen pen(int32(12));
     pen.alpha = 0.5f;

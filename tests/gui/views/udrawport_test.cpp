@@ -71,6 +71,34 @@ TEST_F(UDrawPortTest, DrawsInViewCoordinatesClippedToTheView) {
     EXPECT_EQ(pixel(9, 20), kWhite);
 }
 
+// The group boxes' title plate: a shadow 2 right and down, black at a third,
+// with the blur 1.5 that softens its edges; gone once it is set to none.
+TEST_F(UDrawPortTest, PaintsWithASoftShadowUntilItIsRemoved) {
+    {
+        UDrawPort port(view);
+        UShadow shadow(Point(2, 2), UColor(int32(0)), 1.5f, 0.333f);
+        port.setShadow(&shadow);
+        port.setBrush(UBrush(int32(12)));  // red
+        port.paintRect(URect(5, 5, 25, 15));
+        port.setShadow(nullptr);
+        port.paintRect(URect(5, 30, 25, 40));
+    }
+    auto grey = [&](int x, int v) { return int(pixel(x, v) >> 8 & 0xff); };
+    // The plate covers (15, 25) to (35, 35) of the window, its shadow
+    // (17, 27) to (37, 37): full in its body, ramping across its edge.
+    EXPECT_EQ(pixel(34, 32), 0xffff0000u);
+    EXPECT_NEAR(grey(35, 32), 170, 8);
+    // Half covered at the bottom edge: the pixels either side mirror.
+    EXPECT_NEAR(grey(30, 36) + grey(30, 37), 170 + 255, 6);
+    for (int x = 35; x < 40; x++) EXPECT_LE(grey(x, 32), grey(x + 1, 32)) << x;
+    EXPECT_GT(grey(36, 32), 180);
+    EXPECT_LT(grey(36, 32), 245);
+    EXPECT_EQ(pixel(40, 32), kWhite);
+    // The second rectangle casts none.
+    EXPECT_EQ(pixel(36, 52), kWhite);
+    EXPECT_EQ(pixel(30, 60), kWhite);
+}
+
 TEST_F(UDrawPortTest, ScaledClipsConvertBothWays) {
     UDrawPort port(view);
     port.getTransform().reset();

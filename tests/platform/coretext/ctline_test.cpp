@@ -162,4 +162,34 @@ TEST(CTLineDraw, UnderlinesBelowTheBaseline) {
     EXPECT_GT(extra, 10);
 }
 
+TEST(CTLineDraw, CastsTheContextsSoftShadow) {
+    CTFontRef f = font("Helvetica", 20);
+    Owned hold(f);
+    CTLineRef line = lineOf("T", f);
+    Owned holdLine(line);
+    Canvas plain, shaded;
+    CGFloat black[4] = {0, 0, 0, 1};
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGColorRef colour = CGColorCreate(space, black);
+    CGContextSetShadowWithColor(shaded.context, CGSizeMake(3, -3), 2, colour);
+    CGColorRelease(colour);
+    CGColorSpaceRelease(space);
+    plain.draw(line, 10, 30);
+    shaded.draw(line, 10, 30);
+    // Below the baseline the text has no ink, its shadow has: soft at the
+    // edges of the stem's shadow.
+    int ink = 0, soft = 0;
+    for (int v = 31; v < 40; v++) {
+        EXPECT_EQ(plain.inkInRow(v), 0);
+        for (int h = 0; h < 60; h++) {
+            uint8_t alpha = shaded.bytes[v * 256 + h * 4];
+            ink += alpha > 0;
+            soft += alpha > 0 && alpha < 200;
+        }
+    }
+    EXPECT_GT(ink, 6);
+    EXPECT_GT(soft, 3);
+    EXPECT_EQ(shaded.inkInRow(38), 0);
+}
+
 }  // namespace

@@ -70,6 +70,13 @@ void addPolygon(CGContextRef context, const UPolygon& p, bool close) {
     }
 }
 
+// Stands in the applied-state record for a shadow applied and deleted since;
+// it differs from every shadow and from none, and is never dereferenced.
+const char staleShadowMark = 0;
+const UShadow* staleShadow() {
+    return reinterpret_cast<const UShadow*>(&staleShadowMark);
+}
+
 }  // namespace
 
 UDrawState::~UDrawState() {
@@ -123,6 +130,11 @@ void UPhysicalDrawDevice::resetBrush(int32 colourIndex) {
 void UPhysicalDrawDevice::setShadow(const UShadow* newShadow) {
     UShadow* old = shadow;
     shadow = newShadow ? new UShadow(*newShadow) : nullptr;
+    // The record tells shadows apart by their addresses, and a later shadow
+    // may be given the address of the one deleted here: the record forgets
+    // it, so that the next application sets the shadow whatever it is.
+    if (old && applied.shadow == old)
+        applied.shadow = staleShadow();
     delete old;
 }
 
