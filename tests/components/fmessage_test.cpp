@@ -4,8 +4,12 @@
 
 #include "base/classfactory.h"
 #include "components/fmessenger.h"
+#include "containers/cmarray.h"
 #include "containers/cmstring.h"
+#include "containers/iptr.h"
+#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/fsimplearchive.h"
 #include "support/archiveroundtrip.h"
 #include "support/countedobject.h"
 
@@ -247,13 +251,17 @@ TEST(FMessage, LoadFailsOnAShortStreamKeepingWhatItRead) {
 
 namespace {
 
-// Writes a value but refuses to read one back.
+// Writes a value and reads it back, but refuses it.
 class UnreadableObject : public CmObject {
     CMCLASS(UnreadableObject, CmObject)
 
 public:
     bool save(FArchive& archive) override { return archive.getStream()->writeInt32(77); }
-    bool load(FArchive&) override { return false; }
+    bool load(FArchive& archive) override {
+        int32 value = 0;
+        archive.getStream()->readInt32(value);
+        return false;
+    }
     static FObject* create() { return new UnreadableObject; }
 };
 
@@ -280,4 +288,41 @@ TEST(FMessage, LoadSkipsARecordWhoseObjectCannotBeRead) {
     EXPECT_EQ(loaded.getInt("a"), 1);
     EXPECT_FALSE(loaded.hasAttribute("b"));
     EXPECT_EQ(loaded.getInt("c"), 3);
+}
+
+// A skipped record releases the objects read inside it, and a record after it
+// may refer back to one of them: the simple archive keeps them for that. Two
+// records of one key both stay.
+TEST(FMessage, LoadFollowsABackReferenceIntoASkippedRecord) {
+    FMessage message("Skip");
+    Held<CmString> text(new CmString("shared"));
+    auto* array = new CmArray(0, 10);
+    array->setOwnership(CmContainer::kOwns);
+    text->addReference();
+    array->add(text.get());
+    array->add(new UnreadableObject);
+    message.setObject("a", array, FMessage::kOwn);
+    message.setObject("b", text.get(), FMessage::kShare);
+    message.getAttributes().setObject("b", text.get(), FSortedAttributeList::kShare,
+                                      FSortedAttributeList::kAppend);
+    FMemoryStream stream;
+    {
+        FSimpleArchive writer(&stream, FArchive::kWriting);
+        ASSERT_TRUE(message.save(writer));
+    }
+    text.reset();
+    stream.rewind();
+    FMessage loaded;
+    {
+        FSimpleArchive reader(&stream, FArchive::kReading);
+        ASSERT_TRUE(loaded.load(reader));
+    }
+    EXPECT_FALSE(loaded.hasAttribute("a"));
+    CmOrderedArray* list = loaded.getAttributes().getList();
+    ASSERT_EQ(2, list->getCount());
+    for (int32 i = 0; i < 2; i++) {
+        auto* record = static_cast<FStringIDAttribute*>(list->at(i));
+        EXPECT_STREQ("b", record->getKey().chars8());
+        EXPECT_STREQ("shared", record->getString8());
+    }
 }
