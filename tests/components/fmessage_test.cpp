@@ -10,6 +10,8 @@
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fsimplearchive.h"
+// The seed writer of the device tests.
+#include "devices/fuzzseedfile.h"
 #include "support/archiveroundtrip.h"
 #include "support/countedobject.h"
 
@@ -290,6 +292,24 @@ TEST(FMessage, LoadSkipsARecordWhoseObjectCannotBeRead) {
     EXPECT_EQ(loaded.getInt("c"), 3);
 }
 
+namespace {
+
+// Writes the message into the stream through a new archive of the class and
+// reads it back into loaded; false when either fails.
+template <class Archive>
+bool writtenAndRead(FMessage& message, FMemoryStream& stream, FMessage& loaded) {
+    {
+        Archive writer(&stream, FArchive::kWriting);
+        if (!message.save(writer))
+            return false;
+    }
+    stream.rewind();
+    Archive reader(&stream, FArchive::kReading);
+    return loaded.load(reader);
+}
+
+}  // namespace
+
 // A skipped record releases the objects read inside it, and a record after it
 // may refer back to one of them: the simple archive keeps them for that. Two
 // records of one key both stay.
@@ -305,18 +325,10 @@ TEST(FMessage, LoadFollowsABackReferenceIntoASkippedRecord) {
     message.setObject("b", text.get(), FMessage::kShare);
     message.getAttributes().setObject("b", text.get(), FSortedAttributeList::kShare,
                                       FSortedAttributeList::kAppend);
-    FMemoryStream stream;
-    {
-        FSimpleArchive writer(&stream, FArchive::kWriting);
-        ASSERT_TRUE(message.save(writer));
-    }
     text.reset();
-    stream.rewind();
+    FMemoryStream stream;
     FMessage loaded;
-    {
-        FSimpleArchive reader(&stream, FArchive::kReading);
-        ASSERT_TRUE(loaded.load(reader));
-    }
+    ASSERT_TRUE(writtenAndRead<FSimpleArchive>(message, stream, loaded));
     EXPECT_FALSE(loaded.hasAttribute("a"));
     CmOrderedArray* list = loaded.getAttributes().getList();
     ASSERT_EQ(2, list->getCount());
@@ -325,4 +337,36 @@ TEST(FMessage, LoadFollowsABackReferenceIntoASkippedRecord) {
         EXPECT_STREQ("b", record->getKey().chars8());
         EXPECT_STREQ("shared", record->getString8());
     }
+}
+
+namespace {
+
+// Writes the message through the archive, reads it back and keeps the bytes
+// as a seed of the message reader's fuzz target.
+template <class Archive>
+void expectSeedReadsBack(FMessage& message, const char* seed) {
+    SCOPED_TRACE(seed);
+    FMemoryStream stream;
+    FMessage loaded;
+    ASSERT_TRUE(writtenAndRead<Archive>(message, stream, loaded));
+    EXPECT_EQ(3, loaded.getAttributes().getList()->getCount());
+    EXPECT_STREQ("/tmp/a", loaded.getString8("Text"));
+    KestrovanTest::keepFuzzSeed("message", seed, stream.getData(),
+                                static_cast<size_t>(stream.getSize()));
+}
+
+}  // namespace
+
+// The seeds of fuzz/corpus/message showing one key twice, the second record
+// referring back to the first one's text, in both archive forms; written with
+// KESTROVAN_FUZZ_SEEDS set (see tests/storage/fuzzseeds_test.cpp).
+TEST(FMessage, DuplicateKeySeedsReadBack) {
+    FMessage message("PathChanged");
+    Held<CmString> text(new CmString("/tmp/a"));
+    message.setObject("Text", text.get(), FMessage::kShare);
+    message.getAttributes().setObject("Text", text.get(), FSortedAttributeList::kShare,
+                                      FSortedAttributeList::kAppend);
+    message.setInt("n", 2);
+    expectSeedReadsBack<FNewArchive>(message, "duplicate-key");
+    expectSeedReadsBack<FSimpleArchive>(message, "duplicate-key-simple");
 }
