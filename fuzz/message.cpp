@@ -1,5 +1,6 @@
-// The stream form of a message, as another program sends it: read through
-// an object archive, then written back.
+// The stream form of a message, as another program sends it or a file keeps
+// it: read through the object archive and through the simple archive (the
+// form network messages take), then written back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,17 +8,18 @@
 #include "components/fmessage.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/fsimplearchive.h"
 
 using namespace Kestrovan;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 1 << 20)
-        return 0;
-    std::vector<uint8_t> bytes(data, data + size);
+namespace {
+
+template <class Archive>
+void readAndWriteBack(std::vector<uint8_t>& bytes) {
     auto* input = new FMemoryStream(bytes.data(), static_cast<int32>(bytes.size()));
     auto* message = new FMessage;
     {
-        FNewArchive reader(input, FArchive::kReading);
+        Archive reader(input, FArchive::kReading);
         if (message->load(reader)) {
             message->isMessage("PathChanged");
             message->getInt("n");
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FMessage* copy = message->clone();
             auto* output = new FMemoryStream;
             {
-                FNewArchive writer(output, FArchive::kWriting);
+                Archive writer(output, FArchive::kWriting);
                 copy->save(writer);
             }
             output->dropReference();
@@ -35,5 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     message->dropReference();
     input->dropReference();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 20)
+        return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    readAndWriteBack<FNewArchive>(bytes);
+    readAndWriteBack<FSimpleArchive>(bytes);
     return 0;
 }

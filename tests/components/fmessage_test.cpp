@@ -4,8 +4,14 @@
 
 #include "base/classfactory.h"
 #include "components/fmessenger.h"
+#include "containers/cmarray.h"
 #include "containers/cmstring.h"
+#include "containers/iptr.h"
+#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/fsimplearchive.h"
+// The seed writer of the device tests.
+#include "devices/fuzzseedfile.h"
 #include "support/archiveroundtrip.h"
 #include "support/countedobject.h"
 
@@ -247,13 +253,17 @@ TEST(FMessage, LoadFailsOnAShortStreamKeepingWhatItRead) {
 
 namespace {
 
-// Writes a value but refuses to read one back.
+// Writes a value and reads it back, but refuses it.
 class UnreadableObject : public CmObject {
     CMCLASS(UnreadableObject, CmObject)
 
 public:
     bool save(FArchive& archive) override { return archive.getStream()->writeInt32(77); }
-    bool load(FArchive&) override { return false; }
+    bool load(FArchive& archive) override {
+        int32 value = 0;
+        archive.getStream()->readInt32(value);
+        return false;
+    }
     static FObject* create() { return new UnreadableObject; }
 };
 
@@ -280,4 +290,83 @@ TEST(FMessage, LoadSkipsARecordWhoseObjectCannotBeRead) {
     EXPECT_EQ(loaded.getInt("a"), 1);
     EXPECT_FALSE(loaded.hasAttribute("b"));
     EXPECT_EQ(loaded.getInt("c"), 3);
+}
+
+namespace {
+
+// Writes the message into the stream through a new archive of the class and
+// reads it back into loaded; false when either fails.
+template <class Archive>
+bool writtenAndRead(FMessage& message, FMemoryStream& stream, FMessage& loaded) {
+    {
+        Archive writer(&stream, FArchive::kWriting);
+        if (!message.save(writer))
+            return false;
+    }
+    stream.rewind();
+    Archive reader(&stream, FArchive::kReading);
+    return loaded.load(reader);
+}
+
+}  // namespace
+
+// A skipped record releases the objects read inside it, and a record after it
+// may refer back to one of them: the simple archive keeps them for that. Two
+// records of one key both stay.
+TEST(FMessage, LoadFollowsABackReferenceIntoASkippedRecord) {
+    FMessage message("Skip");
+    Held<CmString> text(new CmString("shared"));
+    auto* array = new CmArray(0, 10);
+    array->setOwnership(CmContainer::kOwns);
+    text->addReference();
+    array->add(text.get());
+    array->add(new UnreadableObject);
+    message.setObject("a", array, FMessage::kOwn);
+    message.setObject("b", text.get(), FMessage::kShare);
+    message.getAttributes().setObject("b", text.get(), FSortedAttributeList::kShare,
+                                      FSortedAttributeList::kAppend);
+    text.reset();
+    FMemoryStream stream;
+    FMessage loaded;
+    ASSERT_TRUE(writtenAndRead<FSimpleArchive>(message, stream, loaded));
+    EXPECT_FALSE(loaded.hasAttribute("a"));
+    CmOrderedArray* list = loaded.getAttributes().getList();
+    ASSERT_EQ(2, list->getCount());
+    for (int32 i = 0; i < 2; i++) {
+        auto* record = static_cast<FStringIDAttribute*>(list->at(i));
+        EXPECT_STREQ("b", record->getKey().chars8());
+        EXPECT_STREQ("shared", record->getString8());
+    }
+}
+
+namespace {
+
+// Writes the message through the archive, reads it back and keeps the bytes
+// as a seed of the message reader's fuzz target.
+template <class Archive>
+void expectSeedReadsBack(FMessage& message, const char* seed) {
+    SCOPED_TRACE(seed);
+    FMemoryStream stream;
+    FMessage loaded;
+    ASSERT_TRUE(writtenAndRead<Archive>(message, stream, loaded));
+    EXPECT_EQ(3, loaded.getAttributes().getList()->getCount());
+    EXPECT_STREQ("/tmp/a", loaded.getString8("Text"));
+    KestrovanTest::keepFuzzSeed("message", seed, stream.getData(),
+                                static_cast<size_t>(stream.getSize()));
+}
+
+}  // namespace
+
+// The seeds of fuzz/corpus/message showing one key twice, the second record
+// referring back to the first one's text, in both archive forms; written with
+// KESTROVAN_FUZZ_SEEDS set (see tests/storage/fuzzseeds_test.cpp).
+TEST(FMessage, DuplicateKeySeedsReadBack) {
+    FMessage message("PathChanged");
+    Held<CmString> text(new CmString("/tmp/a"));
+    message.setObject("Text", text.get(), FMessage::kShare);
+    message.getAttributes().setObject("Text", text.get(), FSortedAttributeList::kShare,
+                                      FSortedAttributeList::kAppend);
+    message.setInt("n", 2);
+    expectSeedReadsBack<FNewArchive>(message, "duplicate-key");
+    expectSeedReadsBack<FSimpleArchive>(message, "duplicate-key-simple");
 }

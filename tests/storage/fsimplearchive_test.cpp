@@ -8,8 +8,11 @@
 #include "base/classfactory.h"
 #include "containers/iptr.h"
 #include "storage/fmemorystream.h"
+#include "support/countedobject.h"
 
 using namespace Kestrovan;
+using KestrovanTest::CountedObject;
+using KestrovanTest::valueOf;
 
 namespace {
 
@@ -185,6 +188,59 @@ TEST(FSimpleArchive, ReportsEveryRecordItCannotReadAsFailure) {
     Held<CmObject> first(reading.archive.loadObject(nullptr, true));
     EXPECT_EQ(nullptr, reading.archive.loadObject("FString", true));
     EXPECT_EQ(FArchive::kWrongClass, reading.archive.getError());
+}
+
+class FSimpleArchiveTest : public KestrovanTest::CountedObjectTest {};
+
+// The counted object written with tracking, then referred to again.
+std::vector<uint8> countedTwice() {
+    FMemoryStream stream;
+    Held<CountedObject> counted(new CountedObject(5));
+    FSimpleArchive writer(&stream, FArchive::kWriting);
+    EXPECT_TRUE(writer.storeObject(counted.get(), true));
+    EXPECT_TRUE(writer.storeObject(counted.get(), true));
+    return bytesOf(stream);
+}
+
+// A back reference still reaches an object its first reader released.
+TEST_F(FSimpleArchiveTest, KeepsWhatItReadUntilItGoes) {
+    Reading reading(countedTwice());
+    int32 live = CountedObject::liveCount();
+    CmObject* first = reading.archive.loadObject(nullptr, true);
+    ASSERT_EQ(5, valueOf(first));
+    first->dropReference();
+    EXPECT_EQ(live + 1, CountedObject::liveCount());
+    Held<CmObject> again(reading.archive.loadObject("CountedObject", true));
+    EXPECT_EQ(first, again.get());
+    EXPECT_EQ(5, valueOf(again.get()));
+}
+
+// A class of another kind than the one asked for is not made, and one the
+// class records cannot place is made and then refused.
+TEST_F(FSimpleArchiveTest, ANewObjectOfAnotherClassIsRefused) {
+    const struct {
+        const char* expected;
+        int32 error;
+        int32 made;
+    } cases[] = {
+        {"SimpleCell", FArchive::kWrongClass, 0},
+        {"CmString", FArchive::kWrongClass, 0},
+        {"NoSuchClass", FArchive::kWrongClass, 1},
+        {"CountedObject", 0, 1},
+        {CmObject::kClassName, 0, 1},
+        {nullptr, 0, 1},
+        // No record names the class: only the object made can tell.
+        {"FObject", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "any");
+        Reading reading(countedTwice());
+        int32 before = CountedObject::madeCount();
+        Held<CmObject> read(reading.archive.loadObject(c.expected, true));
+        EXPECT_EQ(c.made, CountedObject::madeCount() - before);
+        EXPECT_EQ(c.error, reading.archive.getError());
+        EXPECT_EQ(c.error == 0 ? 5 : -1, valueOf(read.get()));
+    }
 }
 
 TEST(FSimpleArchive, AFailedSaveIsReportedAsFailure) {

@@ -19,6 +19,7 @@
 #include "storage/ffilesystem.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlobject.h"
+#include "support/countedobject.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
@@ -529,3 +530,58 @@ TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone
 }
 
 }  // namespace
+
+namespace {
+
+// A counted object of a class derived from the counted one.
+class DerivedCounted : public KestrovanTest::CountedObject {
+    CMCLASS(DerivedCounted, KestrovanTest::CountedObject)
+
+public:
+    static FObject* create() { return new DerivedCounted; }
+};
+MetaClass DerivedCounted::metaClass("DerivedCounted", &DerivedCounted::create, nullptr,
+                                    &KestrovanTest::CountedObject::metaClass);
+
+class FXmlArchiveObjectsTest : public KestrovanTest::CountedObjectTest {};
+
+}  // namespace
+
+// A stored record is made only as the class a reader asks for (or one
+// derived from it): a value and a list item naming a class of another kind,
+// or one no class has, make nothing.
+TEST_F(FXmlArchiveObjectsTest, RecordsOfAnotherKindAreNotMade) {
+    using KestrovanTest::CountedObject;
+    Held<FAttributes> source(new FAttributes);
+    source->setObject("one", new CountedObject(7), FAttributes::kOwn);
+    source->appendObject("many", new CountedObject(8), true);
+    ASSERT_TRUE(FAttributes::convertObjectsForStorage(source.get()));
+    const std::string stored = written(source.get());
+    const std::string counted = "class=\"CountedObject\"";
+    ASSERT_NE(std::string::npos, stored.find(counted));
+    const struct {
+        const char* storedClass;
+        const char* wanted;
+        bool found;
+    } cases[] = {
+        {"CountedObject", "CountedObject", true}, {"DerivedCounted", "CountedObject", true},
+        {"CountedObject", nullptr, true},         {"CountedObject", "XmlKnob", false},
+        {"DerivedCounted", "XmlKnob", false},     {"NoSuchClass", "CountedObject", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.storedClass) + " as " + (c.wanted ? c.wanted : "any"));
+        std::string text = stored;
+        const std::string named = std::string("class=\"") + c.storedClass + "\"";
+        for (size_t at = text.find(counted); at != std::string::npos;
+             at = text.find(counted, at + named.size()))
+            text.replace(at, counted.size(), named);
+        Held<FAttributes> tree = readTree(text);
+        ASSERT_TRUE(tree);
+        int32 before = CountedObject::madeCount();
+        Held<CmObject> one(tree->getObject("one", c.wanted));
+        Held<CmObject> item(tree->getNextObject("many", c.wanted));
+        EXPECT_EQ(c.found ? 2 : 0, CountedObject::madeCount() - before);
+        EXPECT_EQ(c.found ? 7 : -1, KestrovanTest::valueOf(one.get()));
+        EXPECT_EQ(c.found ? 8 : -1, KestrovanTest::valueOf(item.get()));
+    }
+}

@@ -360,8 +360,10 @@ CmObject* FAttributes::resolved(CmObject* object) {
 }
 
 CmObject* FAttributes::getObject(const char* key, const char* className) {
-    CmObject* object = resolved(objectAt(key));
-    if (!object || (className && !object->isOfClass(className, true)))
+    // A record naming a class of another kind than the one asked for is not
+    // resolved: that class is never made.
+    CmObject* object = FXmlObject::asObjectOf(objectAt(key), className);
+    if (!object)
         return nullptr;
     object->addReference();
     return object;

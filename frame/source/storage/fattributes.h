@@ -175,6 +175,8 @@ public:
     // The object under the key (an object record resolved first) with one
     // reference added for the caller; null when absent, not an object,
     // unresolvable or not of the class (bases included; null accepts any).
+    // A record whose class the class registry shows to be of another kind
+    // is not resolved: nothing is made.
     virtual CmObject* getObject(const char* key, const char* className = nullptr);
     // The sub-tree under the key, without a reference added; else null.
     virtual FAttributes* getAttributes(const char* key);
@@ -221,7 +223,8 @@ public:
     virtual bool getNextString(const char* key, String& value);
     // The next object (a record resolved first), one reference added for the
     // caller. An item that does not resolve or fails the class test gives
-    // null with the cursor past it.
+    // null with the cursor past it; a record of a class of another kind is
+    // not resolved, as in getObject.
     virtual CmObject* getNextObject(const char* key, const char* className = nullptr);
     // The next sub-tree, one reference added for the caller.
     virtual FAttributes* getNextSubAttributes(const char* key);

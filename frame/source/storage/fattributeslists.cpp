@@ -128,8 +128,9 @@ CmObject* FAttributes::getNextObject(const char* key, const char* className) {
     int32 index = list ? list->takeIndex() : -1;
     if (index < 0)
         return nullptr;
-    CmObject* object = resolved(list->at(index));
-    if (!object || (className && !object->isOfClass(className, true)))
+    // As getObject: a record of a class of another kind is never made.
+    CmObject* object = FXmlObject::asObjectOf(list->at(index), className);
+    if (!object)
         return nullptr;
     object->addReference();
     return object;

@@ -42,6 +42,14 @@ FSimpleArchive::FSimpleArchive(FStream* stream, int32 mode)
 FSimpleArchive::~FSimpleArchive() {
     if (written)
         written->dropReference();
+    if (loaded) {
+        // Latest first: an object read later may hold one read before it.
+        for (int32 i = loaded->getCount() - 1; i > 0; i--) {
+            const FLoaded* entry = loaded->at(i);
+            if (!entry->isClass && entry->pointer)
+                static_cast<CmObject*>(const_cast<void*>(entry->pointer))->dropReference();
+        }
+    }
     delete loaded;
 }
 
@@ -162,6 +170,12 @@ CmObject* FSimpleArchive::loadObject(const char* className, bool tracking) {
     if (!readClass(tag, metaClass, classVersion))
         return fail(kBadRecord);
 
+    // A class the records show to be of another kind is never made; one they
+    // cannot place is made and tested. Either way its data stays unread, so
+    // nothing after it can be read.
+    if (className &&
+        metaClass->derivation(className, &CmObject::metaClass) == MetaClass::kNotDerived)
+        return fail(kWrongClass);
     FObject* made = metaClass->createFunction ? metaClass->createFunction() : nullptr;
     CmObject* object = nullptr;
     if (made) {
@@ -171,6 +185,10 @@ CmObject* FSimpleArchive::loadObject(const char* className, bool tracking) {
         else if (behind)
             behind->dropReference();
         made->dropReference();
+    }
+    if (object && className && !object->isOfClass(className, true)) {
+        object->dropReference();
+        return fail(kWrongClass);
     }
     int32 entry = loaded->getCount();
     if (tracking && !loaded->add({0, object, false})) {
@@ -182,13 +200,20 @@ CmObject* FSimpleArchive::loadObject(const char* className, bool tracking) {
         // The object's data stays unread: nothing after it can be read.
         return fail(kBadRecord);
     }
+    // The table keeps a tracked object alive until the archive goes, since a
+    // later record may refer back to it whatever its first holder does with
+    // it.
+    if (tracking)
+        object->addReference();
     int32 saved = version;
     version = classVersion;
     bool read = object->load(*this);
     version = saved;
     if (!read) {
-        if (tracking)
+        if (tracking) {
             loaded->at(entry)->pointer = nullptr;
+            object->dropReference();
+        }
         object->dropReference();
         return fail(kObjectFailed);
     }

@@ -70,7 +70,7 @@ private:
 // An entry of the table a reading archive keeps of what it read, found again
 // by its number: a class (number: its stored version; pointer: its meta
 // class, null when the class factory does not know it) or an object (number
-// 0; pointer: the object, held without a reference). Entries are equal when
+// 0; pointer: the object, whose reference the archive holds). Entries are equal when
 // their pointers are; the numbers take no part. The empty entry {0, null}
 // stands for the null object and for a number beyond the table. isClass
 // tells the two kinds apart, so that a number read from a stream never
@@ -94,7 +94,7 @@ public:
 
     // A nonzero mode writes, zero reads.
     FSimpleArchive(FStream* stream, int32 mode);
-    // Releases no object it read: those belong to the callers.
+    // Drops the references it held on the tracked objects it read.
     ~FSimpleArchive() override;
 
     // The number under which the address was written, 0 when not yet.
@@ -106,8 +106,12 @@ public:
     // Null for a stored null, with the error unchanged. A failed read gives
     // null with the error set: kBadRecord for a tag that cannot be read, a
     // bad back reference, a class that cannot be resolved or made (its data
-    // then cannot be skipped); kWrongClass for a back-referenced object of
-    // another class; kObjectFailed when the object's load fails.
+    // then cannot be skipped); kWrongClass for an object of another class
+    // than the one named (a new one of a class the class records show to be
+    // of another kind is not made, and its data cannot be skipped either);
+    // kObjectFailed when the object's load fails. A tracked object is held
+    // by the archive until it goes, so a back reference never reaches an
+    // object its first holder has released.
     CmObject* loadObject(const char* className, bool tracking) override;
 
     bool writeClassHeader(const MetaClass* metaClass) override { return writeClass(metaClass); }

@@ -75,7 +75,8 @@ public:
     bool loadInlineRoot(const char* name, CmObject* object);
     // The object the referenced root of that name stands for, when it passes
     // the class test (any class for null), with one reference for the
-    // caller; else null.
+    // caller; else null. A root naming a class the class registry shows to
+    // be of another kind is not made.
     CmObject* getReferencedRoot(const char* name, const char* className);
     // The object loads its state from the document read into a new tree.
     static bool readObject(FStream* stream, const char* rootName, CmObject* object);

@@ -474,11 +474,10 @@ CmObject* FXmlArchive::getReferencedRoot(const char* name, const char* className
         return nullptr;
     FStringIDAttribute probe(name);
     auto* record = static_cast<FStringIDAttribute*>(referencedRoots->findEqual(&probe));
-    CmObject* held = record ? record->getObject() : nullptr;
-    CmObject* object = held && held->isOfClass(FXmlObject::kClassName, true)
-                           ? static_cast<FXmlObject*>(held)->resolve()
-                           : held;
-    if (!object || (className && !object->isOfClass(className, true)))
+    // A root naming a class of another kind than the one asked for is not
+    // made.
+    CmObject* object = FXmlObject::asObjectOf(record ? record->getObject() : nullptr, className);
+    if (!object)
         return nullptr;
     object->addReference();
     return object;

@@ -19,11 +19,6 @@ class RestrictedArchive : public FSimpleArchive {
 public:
     RestrictedArchive(FStream* stream, const std::vector<std::string>& allowed)
         : FSimpleArchive(stream, kReading), allowed(allowed) {}
-    // The objects read stay alive as long as the archive, since a later
-    // record may refer back to any of them.
-    ~RestrictedArchive() override {
-        for (CmObject* object : held) object->dropReference();
-    }
 
     CmObject* loadObject(const char* className, bool tracking) override {
         int64 start = stream->tell();
@@ -44,17 +39,10 @@ public:
         }
         // Classes met again by number were allowed when first read, and
         // objects met again were made by this archive.
+        // The base tests the class asked for and keeps what it read alive as
+        // long as it lives, since a later record may refer back to any of it.
         stream->seek(start, 0);
-        CmObject* object = FSimpleArchive::loadObject(className, tracking);
-        if (object && className && !object->isOfClass(className, true)) {
-            object->dropReference();
-            return refuse();
-        }
-        if (object) {
-            object->addReference();
-            held.push_back(object);
-        }
-        return object;
+        return FSimpleArchive::loadObject(className, tracking);
     }
 
 private:
@@ -65,7 +53,6 @@ private:
     }
 
     const std::vector<std::string>& allowed;
-    std::vector<CmObject*> held;
 };
 
 bool readName(FArchive& archive, FString& name, int32 maxLength) {
