@@ -11,7 +11,7 @@
 #include "storage/fnewarchive.h"
 #include "storage/fsimplearchive.h"
 // The seed writer of the device tests.
-#include "devices/fuzzseedfile.h"
+#include "support/fuzzseedfile.h"
 #include "support/archiveroundtrip.h"
 #include "support/countedobject.h"
 

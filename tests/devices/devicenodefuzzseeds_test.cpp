@@ -18,7 +18,7 @@
 #include "storage/fxmlarchive.h"
 #include "support/standardfolders.h"
 #include "devicenodefixture.h"
-#include "fuzzseedfile.h"
+#include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;

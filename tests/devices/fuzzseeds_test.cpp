@@ -22,7 +22,7 @@
 #include "devices/psysexevent.h"
 #include "storage/fmemorystream.h"
 #include "support/firmwarefiles.h"
-#include "fuzzseedfile.h"
+#include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FirmwareBytes;
