@@ -1,7 +1,7 @@
 // Packet lists from a MIDI source read by the CoreMIDI in-socket's reader.
 // The input is a packet list as the MIDI services lay it out (a 32-bit
 // count, then packets of a 64-bit time stamp, a 16-bit length and the bytes,
-// each at a 4-byte boundary); only the packets that lie whole inside the
+// each right after the one before); only the packets that lie whole inside the
 // input are read, and a packet longer than a packet's 256 data bytes ends the
 // list (the services never deliver one). Every event handed on must be a
 // whole short message or a SysEx message from 0xF0 to 0xF7 with only data
@@ -55,8 +55,8 @@ UInt32 wholePackets(const MIDIPacketList* list, size_t size) {
         if (whole > 0)
             packet = MIDIPacketNext(packet);
         const size_t at = static_cast<size_t>(reinterpret_cast<const uint8_t*>(packet) - base);
-        if (at + header > size || at + header + packet->length > size ||
-            packet->length > sizeof(packet->data))
+        if (at + header > size || at + header + MIDIPacketLength(packet) > size ||
+            MIDIPacketLength(packet) > sizeof(packet->data))
             break;
     }
     return whole;
@@ -66,7 +66,7 @@ UInt32 wholePackets(const MIDIPacketList* list, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy with room for MIDIPacketNext's look at the next header.
-    std::vector<uint64_t> buffer((size + sizeof(MIDIPacketList)) / 8 + 1, 0);
+    std::vector<uint8_t> buffer(size + sizeof(MIDIPacketList), 0);
     std::memcpy(buffer.data(), data, size);
     auto* list = reinterpret_cast<MIDIPacketList*>(buffer.data());
     list->numPackets = wholePackets(list, size);

@@ -56,9 +56,8 @@ TEST(FirmwareFuzzSeeds, ChunkFiles) {
         .revision({1, 2, 3, 4, 5}, {}, {6, 7, 8, 9, 10})
         .container()
         .software(FirmwareFile::pattern(15, 4), FirmwareFile::kWrongSum);
-    EXPECT_EQ(flagsOf(reordered.bytes(), "chf"), PPulsarbrickFirmware::kOpen |
-                                                     PPulsarbrickFirmware::kValid |
-                                                     PPulsarbrickFirmware::kHardwarePresent);
+    // Its software image fails its checksum: the file is not valid.
+    EXPECT_EQ(flagsOf(reordered.bytes(), "chf"), 0u);
     keep("firmwarefile", "reordered", reordered.bytes());
 
     FirmwareBytes image = FirmwareFile::softwareImage(192, 1, 2, 0x75, 0x31);
@@ -86,7 +85,7 @@ TEST(FirmwareFuzzSeeds, Replies) {
 
 // A packet list of the given packets, as its bytes up to the last packet's end.
 FirmwareBytes packetList(const std::vector<FirmwareBytes>& packets) {
-    alignas(8) Byte buffer[1024];
+    Byte buffer[1024] = {};
     auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
     MIDIPacket* packet = MIDIPacketListInit(list);
     MIDITimeStamp time = 1000;
@@ -94,7 +93,7 @@ FirmwareBytes packetList(const std::vector<FirmwareBytes>& packets) {
         packet = MIDIPacketListAdd(list, sizeof buffer, packet, time++, bytes.size(), bytes.data());
         EXPECT_NE(packet, nullptr);
     }
-    const Byte* end = packet->data + packet->length;
+    const Byte* end = packet->data + MIDIPacketLength(packet);
     return FirmwareBytes(static_cast<const Byte*>(buffer), end);
 }
 

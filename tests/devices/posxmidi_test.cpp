@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/classfactory.h"
@@ -99,7 +100,7 @@ public:
     const MIDIPacketList* get() const { return list; }
 
 private:
-    alignas(8) Byte buffer[4096];
+    Byte buffer[4096] = {};
     MIDIPacketList* list;
     MIDIPacket* current;
 };
@@ -158,7 +159,7 @@ private:
             if (n > 0)
                 packet = MIDIPacketNext(packet);
             peer->packets.push_back(
-                {packet->timeStamp, Bytes(packet->data, packet->data + packet->length)});
+                {MIDIPacketTimeStamp(packet), Bytes(packet->data, packet->data + MIDIPacketLength(packet))});
         }
     }
 
@@ -239,6 +240,35 @@ TEST_F(POSXMidiReader, packetsOfOneListEachGiveTheirOwnTime) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NEAR(events[0].start, 3.0, 1e-6);
     EXPECT_NEAR(events[1].start, 4.0, 1e-6);
+}
+
+TEST_F(POSXMidiReader, readsAListLaidOutWithoutPaddingWhereverItsPacketsBegin) {
+    // The published layout written out by hand: the count, then a note-on
+    // packet and a clock packet that begins at the odd offset 17, in a block
+    // that ends with the last packet's last byte.
+    auto stamp = [](MIDITimeStamp time) {
+        Bytes bytes(8);
+        for (int i = 0; i < 8; i++) bytes[i] = static_cast<Byte>(time >> (8 * i));
+        return bytes;
+    };
+    Bytes list = {2, 0, 0, 0};
+    for (const auto& [time, data] : {std::pair{hostTimeOf(5.0), Bytes{0x90, 0x3C, 0x40}},
+                                     std::pair{hostTimeOf(6.0), Bytes{0xF8}}}) {
+        Bytes time8 = stamp(time);
+        list.insert(list.end(), time8.begin(), time8.end());
+        list.push_back(static_cast<Byte>(data.size()));
+        list.push_back(0);
+        list.insert(list.end(), data.begin(), data.end());
+    }
+    ASSERT_EQ(list.size(), 28u);
+    socket->readPackets(reinterpret_cast<const MIDIPacketList*>(list.data()));
+    std::vector<Received> events = input.taken();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].status, 0x90);
+    EXPECT_EQ(events[0].data2, 64);
+    EXPECT_NEAR(events[0].start, 5.0, 1e-6);
+    EXPECT_EQ(events[1].status, 0xF8);
+    EXPECT_NEAR(events[1].start, 6.0, 1e-6);
 }
 
 TEST_F(POSXMidiReader, bytesBecomeEventsAsTheTableSays) {
@@ -380,8 +410,9 @@ TEST(POSXMidiSocket, startsAreStampedInHostTime) {
     EXPECT_EQ(POSXMidiOutSocket::timeStampOf(2.5), AudioConvertNanosToHostTime(2500000000u));
     // Under CTest a host tick is not a nanosecond, so a missing conversion
     // shows; run by hand the two agree.
-    if (AudioConvertNanosToHostTime(1000000000u) != 1000000000u)
+    if (AudioConvertNanosToHostTime(1000000000u) != 1000000000u) {
         EXPECT_NE(POSXMidiOutSocket::timeStampOf(2.5), 2500000000u);
+    }
     EXPECT_EQ(POSXMidiOutSocket::timeStampOf(1e30), AudioConvertNanosToHostTime(UINT64_MAX));
 }
 

@@ -175,7 +175,7 @@ TEST_F(POSXMidiUploadThreaded, uploadsBothPartsResetsAndVerifiesThroughTheMidiSe
     EXPECT_TRUE(succeeded());
     EXPECT_EQ(text(Loader::kCoreVersionTag), "01.02 - 27/08/03");
     EXPECT_EQ(text(Loader::kHardwareVersionTag), "03");
-    EXPECT_EQ(text(Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    EXPECT_EQ(text(Loader::kSoftwareVersionTag), "02.07 - 31/12/04");
     // Start, data (14 bytes a message) and end of each part, reset, version.
     std::vector<MidiBytes> received = device->received();
     ASSERT_EQ(received.size(), (1u + 3u + 1u) + (1u + 2u + 1u) + 2u);
@@ -212,5 +212,32 @@ TEST_F(POSXMidiUploadThreaded, eachMisbehaviourOfTheDeviceGivesItsStatus) {
         // The next case's device is a fresh one, plugged in anew: it counts
         // its acknowledgements from 1 again.
         replug();
+    }
+}
+
+TEST_F(POSXMidiUploadThreaded, aDuplicateAcknowledgementNeverAnswersTheNextMessage) {
+    // Every acknowledgement comes twice and the tenth message is never
+    // answered: a duplicate taken for the answer to the next message would
+    // carry the upload past the tenth and on to success. Run often, so that
+    // the duplicate meets every timing of the upload thread.
+    const Sim::Fault duplicates[] = {Sim::kDuplicateInPacket, Sim::kDuplicateInList,
+                                     Sim::kDuplicateApart};
+    detectAndChoose();
+    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 10, 1), {}));
+    loader->setPartFlags(Loader::kUploadHardware, false);
+    for (Sim::Fault duplicate : duplicates) {
+        for (int run = 0; run < 12; run++) {
+            SCOPED_TRACE("fault " + std::to_string(duplicate) + " run " + std::to_string(run));
+            replug();
+            device->faultAt(0, duplicate);
+            device->faultAt(10, Sim::kSilent);
+            mainAlerts.clear();
+            upload();
+            EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+            EXPECT_TRUE(mainAlerts.empty());
+            // The start and ten data messages; nothing after the unanswered
+            // one.
+            EXPECT_EQ(device->received().size(), 11u);
+        }
     }
 }

@@ -109,11 +109,11 @@ TEST_F(PPulsarbrickFirmwareFile, ChunkFileGivesImagesVersionsNameAndDate) {
     firmware->dropReference();
 }
 
-TEST_F(PPulsarbrickFirmwareFile, RevisionWithoutImagesIsValidWithoutParts) {
+TEST_F(PPulsarbrickFirmwareFile, RevisionWithoutImagesHasNothingToSendAndIsNotValid) {
     FirmwareFile file;
     file.container().revision({1, 2, 3, 4, 5}, {}, {});
     PPulsarbrickFirmware* firmware = load("empty.chf", file);
-    EXPECT_EQ(firmware->getFlags(), kOpen | kValid);
+    EXPECT_EQ(firmware->getFlags(), 0u);
     const uint8* data = nullptr;
     EXPECT_FALSE(firmware->getPartData(0, &data, nullptr));
     EXPECT_FALSE(firmware->getPartData(1, &data, nullptr));
@@ -135,7 +135,7 @@ TEST_F(PPulsarbrickFirmwareFile, RevisionMustBeTwelveBytes) {
     EXPECT_EQ(flagsOf("d.chf", cut), 0u);
 }
 
-TEST_F(PPulsarbrickFirmwareFile, ChecksumsDecideEachPartAlone) {
+TEST_F(PPulsarbrickFirmwareFile, AnImageThatFailsItsChecksumMakesTheFileInvalid) {
     // Bytes whose sum is 0 modulo 2^32 need no checksum chunk.
     FirmwareBytes zeros(40, 0);
     FirmwareBytes eight(8, 0);
@@ -150,26 +150,29 @@ TEST_F(PPulsarbrickFirmwareFile, ChecksumsDecideEachPartAlone) {
     cases.push_back({"zero sum, no checksum", file, kOpen | kValid | kSoftware});
     file = FirmwareFile();
     file.revision({}, {}, {}).software(softwareImage, FirmwareFile::kNoSum);
-    cases.push_back({"no checksum", file, kOpen | kValid});
+    cases.push_back({"no checksum", file, 0});
     file = FirmwareFile();
     file.revision({}, {}, {}).chunk("SWDT", zeros).chunk("SWCS", eight);
     cases.push_back({"8-byte checksum counts as 0", file, kOpen | kValid | kSoftware});
     file = FirmwareFile();
     file.revision({}, {}, {}).chunk("SWDT", softwareImage).chunk("SWCS", eight);
-    cases.push_back({"8-byte checksum, nonzero sum", file, kOpen | kValid});
+    cases.push_back({"8-byte checksum, nonzero sum", file, 0});
     file = FirmwareFile();
     file.revision({}, {}, {})
         .software(softwareImage, FirmwareFile::kWrongSum)
         .hardware(hardwareImage);
-    cases.push_back({"software damaged", file, kOpen | kValid | kHardware});
+    cases.push_back({"software damaged", file, 0});
     file = FirmwareFile();
     file.revision({}, {}, {})
         .software(softwareImage)
         .hardware(hardwareImage, FirmwareFile::kWrongSum);
-    cases.push_back({"hardware damaged", file, kOpen | kValid | kSoftware});
+    cases.push_back({"hardware damaged", file, 0});
     file = FirmwareFile();
     file.revision({}, {}, {}).chunk("SWDT", FirmwareBytes());
-    cases.push_back({"empty image", file, kOpen | kValid});
+    cases.push_back({"empty image alone", file, 0});
+    file = FirmwareFile();
+    file.revision({}, {}, {}).chunk("SWDT", FirmwareBytes()).hardware(hardwareImage);
+    cases.push_back({"empty image beside a good one", file, kOpen | kValid | kHardware});
     for (size_t i = 0; i < cases.size(); i++)
         EXPECT_EQ(flagsOf("sum" + std::to_string(i) + ".chf", cases[i].file), cases[i].flags)
             << cases[i].what;
@@ -190,12 +193,13 @@ TEST_F(PPulsarbrickFirmwareFile, ChunksAreFoundInAnyOrderInsideAndOutsideContain
     EXPECT_EQ(firmware->getVersion(0).major, 7);
     firmware->dropReference();
 
-    // The first match wins: a damaged first image hides a good second one.
+    // The first match wins: a damaged first image hides a good second one,
+    // and the file is not valid.
     FirmwareFile twice;
     twice.revision({}, {}, {})
         .software(hardwareImage, FirmwareFile::kWrongSum)
         .software(softwareImage);
-    EXPECT_EQ(flagsOf("twice.chf", twice), kOpen | kValid);
+    EXPECT_EQ(flagsOf("twice.chf", twice), 0u);
 }
 
 TEST_F(PPulsarbrickFirmwareFile, HugeChunkSizesEndTheWalk) {
@@ -204,16 +208,19 @@ TEST_F(PPulsarbrickFirmwareFile, HugeChunkSizesEndTheWalk) {
     wrapping.chunk("JUNK", 0xFFFFFFF8u, {}).revision({1, 1, 1, 1, 1}, {}, {});
     EXPECT_EQ(flagsOf("wrap.chf", wrapping), 0u);
 
-    // Image sizes far beyond the file allocate nothing and drop the part.
+    // Image sizes far beyond the file allocate nothing and make the file
+    // invalid, even beside a good image.
     FirmwareFile oversized;
-    oversized.revision({}, {}, {}).chunk("SWDT", 0x7FFFFFFFu, FirmwareBytes(16, 0));
-    EXPECT_EQ(flagsOf("big.chf", oversized), kOpen | kValid);
+    oversized.revision({}, {}, {}).hardware(hardwareImage).chunk("SWDT", 0x7FFFFFFFu,
+                                                                 FirmwareBytes(16, 0));
+    EXPECT_EQ(flagsOf("big.chf", oversized), 0u);
     FirmwareFile negative;
-    negative.revision({}, {}, {}).chunk("HWDT", 0xFFFFFFFFu, FirmwareBytes(16, 0));
-    EXPECT_EQ(flagsOf("neg.chf", negative), kOpen | kValid);
+    negative.revision({}, {}, {}).software(softwareImage).chunk("HWDT", 0xFFFFFFFFu,
+                                                                FirmwareBytes(16, 0));
+    EXPECT_EQ(flagsOf("neg.chf", negative), 0u);
 }
 
-TEST_F(PPulsarbrickFirmwareFile, TruncatedChunkFileKeepsWhatIsWhole) {
+TEST_F(PPulsarbrickFirmwareFile, AChunkFileCutInsideAnImageIsInvalid) {
     FirmwareFile file = FirmwareFile::complete(softwareImage, hardwareImage);
     size_t whole = file.bytes().size();
     // Container 12, revision 8 + 12, software 8 + 300, its sum 8 + 4,
@@ -223,10 +230,12 @@ TEST_F(PPulsarbrickFirmwareFile, TruncatedChunkFileKeepsWhatIsWhole) {
         size_t size;
         uint32 flags;
     } cases[] = {
-        {whole - 1, kOpen | kValid | kSoftware},        // hardware checksum cut
-        {whole - 12 - 10, kOpen | kValid | kSoftware},  // hardware image cut
-        {12 + 20 + 100, kOpen | kValid},                // software image cut
-        {12 + 15, 0},                                   // revision cut
+        {whole - 1, 0},                                // hardware checksum cut
+        {whole - 12 - 10, 0},                          // hardware image cut
+        {12 + 20 + 308 + 12, kOpen | kValid | kSoftware},  // ends before the hardware
+        {12 + 20 + 100, 0},                            // software image cut
+        {12 + 20, 0},                                  // ends after the revision
+        {12 + 15, 0},                                  // revision cut
         {3, 0},
     };
     for (const Case& c : cases) {
@@ -383,8 +392,8 @@ TEST(PPulsarbrickFirmware, ImagesAboveTheCapAreNotRead) {
     file.revision({}, {}, {}).chunk("HWDT", static_cast<uint32>(kCap + 1), {});
     PPulsarbrickFirmware firmware;
     auto* stream = new ZeroStream(static_cast<int64>(file.bytes().size()) + kCap + 1, file.bytes());
-    EXPECT_TRUE(firmware.loadStream(stream, "chf"));
-    EXPECT_EQ(firmware.getFlags(), kOpen | kValid);
+    EXPECT_FALSE(firmware.loadStream(stream, "chf"));
+    EXPECT_EQ(firmware.getFlags(), 0u);
 }
 
 TEST(PPulsarbrickFirmware, IsRegisteredAndHasItsFileType) {

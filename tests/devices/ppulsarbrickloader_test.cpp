@@ -173,7 +173,7 @@ TEST_F(PPulsarbrickLoaderThreaded, uploadsBothPartsResetsAndVerifiesInTheWireOrd
     EXPECT_EQ(statuses.taken(), expectedStatuses);
     EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
     EXPECT_EQ(textOf(loader, Loader::kHardwareVersionTag), "03");
-    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "02.07 - 31/12/04");
     EXPECT_EQ(loader->getValues()->getValueByTag(Loader::kStatusVisibleTag)->getValue(), 0);
     EXPECT_TRUE(workerAlerts().empty());
     EXPECT_TRUE(succeeded());
@@ -246,29 +246,134 @@ TEST_F(PPulsarbrickLoaderThreaded, withoutFirmwareNothingIsSent) {
     expectIdle();
 }
 
-TEST_F(PPulsarbrickLoaderThreaded, partsNotWantedOrMissingAreSkipped) {
-    // Neither flag: nothing of the parts, still reset, verify and success.
-    select(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(3, 2)), 0);
-    upload();
-    EXPECT_EQ(device->received(), (std::vector<MidiBytes>{command(0x03), command(0x11)}));
-    EXPECT_TRUE(succeeded());
+TEST_F(PPulsarbrickLoaderThreaded, anUploadWithNoPartToSendSendsAndResetsNothing) {
+    // Neither part wanted; then only the hardware part wanted of a file that
+    // carries the software image alone.
+    FirmwareFile softwareOnly;
+    softwareOnly.container().revision({}, {}, {2, 7, 1, 1, 3}).software(FirmwareFile::pattern(15, 1));
+    const struct {
+        FirmwareFile file;
+        uint32 parts;
+    } cases[] = {
+        {FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(3, 2)), 0},
+        {softwareOnly, Loader::kUploadHardware},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.parts);
+        loader->setPartFlags(Loader::kUploadHardware | Loader::kUploadSoftware, false);
+        select(one.file, one.parts);
+        upload();
+        EXPECT_TRUE(device->received().empty());
+        EXPECT_EQ(workerAlerts(),
+                  std::vector<std::string>{"There is no valid firmware file selected."});
+        EXPECT_TRUE(mainAlerts.empty());
+        expectIdle();
+    }
+}
 
-    // Both flags and a file without images: each part announces itself and
-    // clears the status.
-    mainAlerts.clear();
-    device = std::make_unique<Sim>();
-    device->attach(loader);
-    FirmwareFile noImages;
-    noImages.container().revision({1, 0, 1, 1, 3}, {}, {});
-    select(noImages);
-    statuses.clear();
-    upload();
-    EXPECT_EQ(device->received(), (std::vector<MidiBytes>{command(0x03), command(0x11)}));
-    std::vector<std::string> seen = statuses.taken();
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4),
-              (std::vector<std::string>{"Uploading Firmware", "", "Uploading Firmware", ""}));
-    EXPECT_TRUE(succeeded());
+TEST_F(PPulsarbrickLoaderThreaded, aFileWithADamagedImageOrNothingToSendCannotBeUploaded) {
+    FirmwareFile damaged;
+    damaged.container()
+        .revision({3, 1, 1, 1, 3}, {}, {2, 7, 1, 1, 3})
+        .software(FirmwareFile::pattern(15, 1), FirmwareFile::kWrongSum)
+        .hardware(FirmwareFile::pattern(3, 2));
+    FirmwareFile revisionOnly;
+    revisionOnly.container().revision({1, 0, 1, 1, 3}, {}, {});
+    for (const FirmwareFile& file : {damaged, revisionOnly}) {
+        PPulsarbrickFirmware* firmware = firmwareOf(file);
+        EXPECT_FALSE(firmware->isValid());
+        loader->setFirmware(firmware);
+        firmware->dropReference();
+        EXPECT_EQ(loader->getFirmware(), nullptr);
+        loader->setPartFlags(Loader::kUploadHardware | Loader::kUploadSoftware, true);
+        upload();
+        EXPECT_TRUE(device->received().empty());
+        EXPECT_EQ(workerAlerts(),
+                  std::vector<std::string>{"There is no valid firmware file selected."});
+        EXPECT_TRUE(mainAlerts.empty());
+    }
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, onlyTheDevicesConfirmationOfWhatWasSentIsSuccess) {
+    Sim::Versions otherSoftware;
+    otherSoftware.software[1] = 0x08;  // 02.08
+    Sim::Versions otherHardware;
+    otherHardware.hardware = 0x04;
+    const struct {
+        const char* what;
+        Sim::Fault fault;
+        Sim::Versions versions;
+        uint32 parts;
+        bool confirmed;
+        const char* coreText;
+    } cases[] = {
+        {"silent after the reset", Sim::kSilent, {}, 0xC, false, "not verified"},
+        {"reply too long for its count", Sim::kBadLength, {}, 0xC, false, "not verified"},
+        {"reply too short", Sim::kShortPayload, {}, 0xC, false, "not verified"},
+        {"another software version", Sim::kNoFault, otherSoftware, 0xC, false, "01.02 - 27/08/03"},
+        {"another hardware version", Sim::kNoFault, otherHardware, 0xC, false, "01.02 - 27/08/03"},
+        // The hardware part was not sent: its version is not the upload's.
+        {"software only", Sim::kNoFault, otherHardware, Loader::kUploadSoftware, true,
+         "01.02 - 27/08/03"},
+        {"both confirmed", Sim::kNoFault, {}, 0xC, true, "01.02 - 27/08/03"},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        device = std::make_unique<Sim>();
+        device->attach(loader);
+        device->versionFault(one.fault);
+        device->setVersions(one.versions);
+        mainAlerts.clear();
+        loader->setPartFlags(Loader::kUploadHardware | Loader::kUploadSoftware, false);
+        select(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(3, 2)),
+               one.parts);
+        upload();
+        // The whole dialogue ran: reset and version request last.
+        std::vector<MidiBytes> received = device->received();
+        ASSERT_GE(received.size(), 2u);
+        EXPECT_EQ(received[received.size() - 2], command(0x03));
+        EXPECT_EQ(received.back(), command(0x11));
+        EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), one.coreText);
+        if (one.confirmed) {
+            EXPECT_TRUE(workerAlerts().empty());
+            EXPECT_TRUE(succeeded());
+        } else {
+            EXPECT_EQ(workerAlerts(),
+                      std::vector<std::string>{
+                          "The firmware was sent, but the Pulsarbrick did not confirm it."});
+            EXPECT_TRUE(mainAlerts.empty());
+        }
+        expectIdle();
+    }
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, verifyingDuringAnUploadDoesNothing) {
+    // The device never acknowledges: the upload waits for its first answer.
+    device->faultAt(0, Sim::kSilent);
+    select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
+    static_cast<UStringValue*>(loader->getValues()->getValueByTag(Loader::kCoreVersionTag))
+        ->setString(u"shown");
+    ASSERT_TRUE(loader->startUploadThread());
+    for (int i = 0; i < 2000 && device->received().size() < 2; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(device->received().size(), 2u);
+    EXPECT_FALSE(loader->verifyDevice());
+    ASSERT_TRUE(loader->joinUploadThread(-1));
+    // No version request went out and the texts stayed; the upload failed
+    // as the silent device demands.
+    EXPECT_EQ(device->received().size(), 2u);
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "shown");
+    EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+    expectIdle();
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, aFailedAllocationOnTheWayLosesOnlyThatMessage) {
+    device->failAllocation(true);
+    const MidiBytes reset = command(0x03);
+    EXPECT_NO_THROW(loader->sendSysex(reset.data(), static_cast<int32>(reset.size())));
+    device->failAllocation(false);
+    loader->sendSysex(reset.data(), static_cast<int32>(reset.size()));
+    EXPECT_EQ(device->received(), std::vector<MidiBytes>{reset});
 }
 
 TEST_F(PPulsarbrickLoaderThreaded, aLargeImageCountsItsBytesInHexadecimal) {
@@ -356,7 +461,7 @@ TEST_F(PPulsarbrickLoaderThreaded, theBusyChangeReachesDependentsOnTheMainThread
     } watcher;
     loader->attachDependent(&watcher);
     select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}),
-           0);  // nothing to send: reset and verify only
+           0);  // nothing to send: the upload ends at once
     upload();
     EXPECT_TRUE(watcher.threads.empty());
     UpdateHandler::instance()->deliverDeferredChanges(nullptr);
@@ -487,6 +592,35 @@ TEST(PPulsarbrickLoader, firmwareTextsAndReplacement) {
     named->dropReference();
 }
 
+TEST(PPulsarbrickLoader, aReplyDuringTeardownFindsTheInputDisconnected) {
+    // The device answers once more as the loader's input lets go of it. The
+    // test keeps the loader's values alive to see when that answer arrives:
+    // never after the loader has released them.
+    auto* loader = new Loader;
+    Sim device;
+    device.attach(loader);
+    device.replyWhenDisconnected(true);
+    UValueContainer* values = loader->getValues();
+    values->addReference();
+    struct Watch : CmObject {
+        void objectUpdated(CmObject*, int32 message) override {
+            if (message == UValue::kChanged)
+                referencesSeen.push_back(container->getReferenceCount());
+        }
+        UValueContainer* container = nullptr;
+        std::vector<int32> referencesSeen;
+    } watch;
+    watch.container = values;
+    UValue* core = values->getValueByTag(Loader::kCoreVersionTag);
+    core->setImmediateNotification(true);
+    core->attachDependent(&watch);
+    loader->dropReference();
+    ASSERT_EQ(watch.referencesSeen.size(), 1u);
+    EXPECT_EQ(watch.referencesSeen[0], 2);  // the loader's and the test's
+    core->detachDependent(&watch);
+    values->dropReference();
+}
+
 TEST(PPulsarbrickLoader, aVersionReplyUpdatesTheTextsWhenNobodyWaits) {
     auto* loader = new Loader;
     MidiBytes reply = Sim::versionReply(Sim::Versions());
@@ -495,7 +629,7 @@ TEST(PPulsarbrickLoader, aVersionReplyUpdatesTheTextsWhenNobodyWaits) {
     event->dropReference();
     EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
     EXPECT_EQ(textOf(loader, Loader::kHardwareVersionTag), "03");
-    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "04.05 - 31/12/04");
+    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "02.07 - 31/12/04");
     EXPECT_EQ(loader->getDeviceVersions().core.major, 1);
     loader->updateVersionTexts(nullptr);
     EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "");

@@ -1,5 +1,9 @@
 #include "support/simulatedpulsarbrick.h"
 
+#include <algorithm>
+#include <new>
+
+#include "coreaudio/hosttime.h"
 #include "corefoundation/cfstring.h"
 #include "devices/pdevice.h"
 #include "devices/ppulsarbricksysex.h"
@@ -19,6 +23,8 @@ public:
     int32 receiveEvent(PEvent* event) override {
         if (!event || !event->isOfClass(PSysexEvent::kClassName, true))
             return kNotTaken;
+        if (owner->allocationFailing())
+            throw std::bad_alloc();
         auto* sysex = static_cast<PSysexEvent*>(event);
         const uint8* data = sysex->getSysexData();
         if (data)
@@ -30,9 +36,31 @@ private:
     SimulatedPulsarbrick* owner;
 };
 
+// The simulated device's output: may hand a port a last version reply as it
+// is disconnected from it.
+class SimulatedPulsarbrick::Output : public PMultiOutput {
+public:
+    explicit Output(SimulatedPulsarbrick* owner)
+        : PMultiOutput(nullptr, "Simulated Out"), owner(owner) {}
+
+protected:
+    bool removeConnection(PPort* other) override {
+        if (other && owner->partingReplyWanted()) {
+            MidiBytes reply = versionReply(owner->currentVersions());
+            auto* event = new PSysexEvent(reply.data(), static_cast<int32>(reply.size()));
+            other->receiveEvent(event);
+            event->dropReference();
+        }
+        return PMultiOutput::removeConnection(other);
+    }
+
+private:
+    SimulatedPulsarbrick* owner;
+};
+
 SimulatedPulsarbrick::SimulatedPulsarbrick()
     : input(new Input(this)),
-      output(new PMultiOutput(nullptr, "Simulated Out")),
+      output(new Output(this)),
       answering([this] { answerLoop(); }) {}
 
 SimulatedPulsarbrick::~SimulatedPulsarbrick() {
@@ -86,6 +114,31 @@ void SimulatedPulsarbrick::setLateDelay(int milliseconds) {
     lateDelay = milliseconds;
 }
 
+void SimulatedPulsarbrick::replyWhenDisconnected(bool on) {
+    std::lock_guard<std::mutex> guard(lock);
+    partingReply = on;
+}
+
+void SimulatedPulsarbrick::failAllocation(bool on) {
+    std::lock_guard<std::mutex> guard(lock);
+    allocationFails = on;
+}
+
+bool SimulatedPulsarbrick::partingReplyWanted() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return partingReply;
+}
+
+bool SimulatedPulsarbrick::allocationFailing() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return allocationFails;
+}
+
+SimulatedPulsarbrick::Versions SimulatedPulsarbrick::currentVersions() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return versions;
+}
+
 void SimulatedPulsarbrick::setPacketSink(std::function<void(const MidiBytes&)> newSink) {
     std::lock_guard<std::mutex> guard(lock);
     sink = std::move(newSink);
@@ -123,7 +176,7 @@ MidiBytes SimulatedPulsarbrick::versionReply(const Versions& versions, uint8_t d
 
 void SimulatedPulsarbrick::receive(const MidiBytes& message) {
     std::function<void(const MidiBytes&)> watcher;
-    std::vector<MidiBytes> packets;
+    Answer answer;
     bool late = false;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -137,24 +190,33 @@ void SimulatedPulsarbrick::receive(const MidiBytes& message) {
             ++due;
             auto found = faults.find(due);
             Fault fault = found != faults.end() ? found->second : everyFault;
-            packets = shaped(acknowledgement(), fault, false);
+            answer = shaped(acknowledgement(), fault, false);
             late = fault == kLate;
         } else if (command == PPulsarbrickMessage::kVersionRequest) {
-            packets = shaped(versionReply(versions), versionFaultKind, true);
+            answer = shaped(versionReply(versions), versionFaultKind, true);
             late = versionFaultKind == kLate;
         }
     }
     if (watcher)
         watcher(message);
-    if (!packets.empty())
-        schedule(std::move(packets), late);
+    if (!answer.packets.empty())
+        schedule(std::move(answer), late);
 }
 
-std::vector<MidiBytes> SimulatedPulsarbrick::shaped(MidiBytes answer, Fault fault,
-                                                    bool version) const {
+SimulatedPulsarbrick::Answer SimulatedPulsarbrick::shaped(MidiBytes answer, Fault fault,
+                                                          bool version) const {
     switch (fault) {
         case kSilent:
             return {};
+        case kDuplicateInPacket: {
+            MidiBytes twice = answer;
+            twice.insert(twice.end(), answer.begin(), answer.end());
+            return {{twice}};
+        }
+        case kDuplicateInList:
+            return {{answer, answer}, true};
+        case kDuplicateApart:
+            return {{answer, answer}};
         case kMalformed:
             answer[3] = 0x7E;
             break;
@@ -182,8 +244,8 @@ std::vector<MidiBytes> SimulatedPulsarbrick::shaped(MidiBytes answer, Fault faul
             break;
         case kSplit: {
             size_t half = answer.size() / 2;
-            return {MidiBytes(answer.begin(), answer.begin() + half),
-                    MidiBytes(answer.begin() + half, answer.end())};
+            return {{MidiBytes(answer.begin(), answer.begin() + half),
+                     MidiBytes(answer.begin() + half, answer.end())}};
         }
         case kRealtimeInside:
             answer.insert(answer.begin() + 3, 0xF8);
@@ -191,21 +253,21 @@ std::vector<MidiBytes> SimulatedPulsarbrick::shaped(MidiBytes answer, Fault faul
         default:
             break;
     }
-    return {answer};
+    return {{answer}};
 }
 
-void SimulatedPulsarbrick::schedule(std::vector<MidiBytes> packets, bool late) {
+void SimulatedPulsarbrick::schedule(Answer answer, bool late) {
     {
         std::lock_guard<std::mutex> guard(lock);
         uint64_t when = PlatformClock::now() + (late ? uint64_t(lateDelay) * 1000000u : 0u);
-        pending.emplace(when, std::move(packets));
+        pending.emplace(when, std::move(answer));
     }
     wake.signal();
 }
 
 void SimulatedPulsarbrick::answerLoop() {
     for (;;) {
-        std::vector<MidiBytes> packets;
+        Answer answer;
         uint32 wait = FCondition::kWaitForever;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -215,22 +277,22 @@ void SimulatedPulsarbrick::answerLoop() {
                 uint64_t now = PlatformClock::now();
                 auto first = pending.begin();
                 if (first->first <= now) {
-                    packets = std::move(first->second);
+                    answer = std::move(first->second);
                     pending.erase(first);
                 } else {
                     wait = static_cast<uint32>((first->first - now) / 1000000u + 1);
                 }
             }
         }
-        if (packets.empty()) {
+        if (answer.packets.empty()) {
             wake.waitTimeout(wait);
             continue;
         }
-        for (const MidiBytes& packet : packets) deliver(packet);
+        deliver(answer);
     }
 }
 
-void SimulatedPulsarbrick::deliver(const MidiBytes& packet) {
+void SimulatedPulsarbrick::deliver(const Answer& answer) {
     std::function<void(const MidiBytes&)> to;
     MIDIEndpointRef from = 0;
     {
@@ -239,20 +301,45 @@ void SimulatedPulsarbrick::deliver(const MidiBytes& packet) {
         from = virtualSource;
     }
     if (to) {
-        to(packet);
+        for (const MidiBytes& packet : answer.packets) to(packet);
         return;
     }
     if (from) {
-        alignas(8) Byte buffer[1024];
+        // Packet lists of the services: each packet in a list of its own, or
+        // all in one.
+        // Every packet of an answer is stamped with the time the answer
+        // left the device, as an interface stamps what it receives.
+        const MIDITimeStamp sent = AudioGetCurrentHostTime();
+        Byte buffer[1024] = {};
         auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
         MIDIPacket* current = MIDIPacketListInit(list);
-        if (MIDIPacketListAdd(list, sizeof buffer, current, 0, packet.size(), packet.data()))
+        for (const MidiBytes& packet : answer.packets) {
+            current =
+                MIDIPacketListAdd(list, sizeof buffer, current, sent, packet.size(), packet.data());
+            if (!current)
+                return;
+            if (!answer.oneList) {
+                MIDIReceived(from, list);
+                current = MIDIPacketListInit(list);
+            }
+        }
+        if (answer.oneList)
             MIDIReceived(from, list);
         return;
     }
-    auto* event = new PSysexEvent(packet.data(), static_cast<int32>(packet.size()));
-    output->sendEvent(event);
-    event->dropReference();
+    // Straight to the connected port: an event for each message of a packet
+    // (a piece of a message stays a piece).
+    for (const MidiBytes& packet : answer.packets) {
+        for (size_t at = 0; at < packet.size();) {
+            size_t end = at;
+            while (end < packet.size() && packet[end] != 0xF7) end++;
+            end = std::min(end + 1, packet.size());
+            auto* event = new PSysexEvent(packet.data() + at, static_cast<int32>(end - at));
+            output->sendEvent(event);
+            event->dropReference();
+            at = end;
+        }
+    }
 }
 
 // --- On the MIDI services ------------------------------------------------------
@@ -299,7 +386,7 @@ void SimulatedPulsarbrick::readDestination(const MIDIPacketList* list, void* sel
     for (UInt32 n = 0; n < list->numPackets; n++) {
         if (n > 0)
             packet = MIDIPacketNext(packet);
-        device->assemble(packet->data, packet->length);
+        device->assemble(packet->data, MIDIPacketLength(packet));
     }
 }
 

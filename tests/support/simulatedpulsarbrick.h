@@ -11,7 +11,9 @@
 // It acknowledges every data and end message (F0 7E 00 7F F7), stays silent
 // on start and reset, and answers the version request with a packed reply.
 // It can be told to misbehave at the k-th acknowledged message (counted from
-// 1 over data and end messages) or in its version reply. Delays run on the
+// 1 over data and end messages) or in its version reply (silent after the
+// reset, malformed, or reporting other versions), to answer as its output is
+// disconnected, and to fail allocating what it is sent. Delays run on the
 // platform clock, which tests run faster.
 #pragma once
 
@@ -45,8 +47,14 @@ public:
         kShortPayload,   // a version reply that unpacks to fewer than 10 bytes
         kOtherDeviceID,  // the device-ID byte is 0x05 (still a valid answer)
         kForeignID,      // byte 1 is 0x7D: not a universal message at all
-        kSplit,          // the answer in two packets
-        kRealtimeInside  // a clock byte 0xF8 inside the answer
+        kSplit,           // the answer in two packets
+        kRealtimeInside,  // a clock byte 0xF8 inside the answer
+        // The answer twice: both in one packet, each in a packet of its own
+        // within one packet list, or the second in a packet list of its own
+        // sent right after the first.
+        kDuplicateInPacket,
+        kDuplicateInList,
+        kDuplicateApart
     };
 
     // The version reply's ten payload bytes: first, hardware, the core
@@ -55,7 +63,7 @@ public:
         uint8_t first = 0x00;
         uint8_t hardware = 0x03;
         uint8_t core[4] = {0x01, 0x02, 0x38, 0x27};      // 01.02 - 27/08/03
-        uint8_t software[4] = {0x04, 0x05, 0x4C, 0x31};  // 04.05 - 31/12/04
+        uint8_t software[4] = {0x02, 0x07, 0x4C, 0x31};  // 02.07 - 31/12/04
     };
 
     SimulatedPulsarbrick();
@@ -77,6 +85,13 @@ public:
     void setVersions(const Versions& versions);
     // The delay of a late answer, in clock milliseconds.
     void setLateDelay(int milliseconds);
+    // The device lets go of the connection with a last version reply: when
+    // its output is disconnected from a port, it first hands that port the
+    // reply (as one that arrives while the host tears its input down).
+    void replyWhenDisconnected(bool on);
+    // Its input fails to allocate: every message sent to it raises
+    // std::bad_alloc on the sender's thread.
+    void failAllocation(bool on);
     // Answers go to the sink (as raw packets) instead of the output port.
     void setPacketSink(std::function<void(const MidiBytes&)> sink);
     // Called on the sender's thread with every message received.
@@ -109,17 +124,23 @@ public:
 
 private:
     class Input;
-    struct Pending {
-        uint64_t due;
+    class Output;
+    // An answer's packets, each sent in a packet list of its own, or all in
+    // one list.
+    struct Answer {
         std::vector<MidiBytes> packets;
+        bool oneList = false;
     };
 
+    bool partingReplyWanted() const;
+    bool allocationFailing() const;
+    Versions currentVersions() const;
     void receive(const MidiBytes& message);
     // The answer with the fault applied; no packets for silence.
-    std::vector<MidiBytes> shaped(MidiBytes answer, Fault fault, bool version) const;
-    void schedule(std::vector<MidiBytes> packets, bool late);
+    Answer shaped(MidiBytes answer, Fault fault, bool version) const;
+    void schedule(Answer answer, bool late);
     void answerLoop();
-    void deliver(const MidiBytes& packet);
+    void deliver(const Answer& answer);
     // The virtual destination's read procedure and its SysEx assembly (on
     // the delivery thread, one call at a time).
     static void readDestination(const MIDIPacketList* list, void* self, void*);
@@ -139,7 +160,9 @@ private:
     int due = 0;
     std::function<void(const MidiBytes&)> sink;
     std::function<void(const MidiBytes&)> observer;
-    std::multimap<uint64_t, std::vector<MidiBytes>> pending;
+    std::multimap<uint64_t, Answer> pending;
+    bool partingReply = false;
+    bool allocationFails = false;
     bool ending = false;
     Kestrovan::FCondition wake;
     std::thread answering;

@@ -13,7 +13,7 @@ constexpr size_t kPacketHeader = offsetof(MIDIPacket, data);
 
 }  // namespace
 
-MIDIPacketBuffer::MIDIPacketBuffer() : storage(sizeof(MIDIPacketList) / 8), used(kHeader) {
+MIDIPacketBuffer::MIDIPacketBuffer() : storage(sizeof(MIDIPacketList), 0), used(kHeader) {
     MIDIPacketListInit(reinterpret_cast<MIDIPacketList*>(storage.data()));
 }
 
@@ -28,17 +28,17 @@ MIDIPacketBuffer& MIDIPacketBuffer::operator=(const MIDIPacketBuffer& other) {
 
 void MIDIPacketBuffer::add(MIDITimeStamp time, const Byte* bytes, size_t count) {
     count = std::min<size_t>(count, 0xFFFF);
-    constexpr size_t mask = alignof(MIDIPacket) - 1;
-    size_t at = this->count() == 0 ? kHeader : (used + mask) & ~mask;
+    // Each packet begins right after the last byte of the one before.
+    size_t at = this->count() == 0 ? kHeader : used;
     size_t end = at + kPacketHeader + count;
-    if (end > storage.size() * 8)
-        storage.resize(std::max(end, storage.size() * 16) / 8 + 1, 0);
-    Byte* base = reinterpret_cast<Byte*>(storage.data());
-    MIDIPacket* packet = reinterpret_cast<MIDIPacket*>(base + at);
-    packet->timeStamp = time;
-    packet->length = UInt16(count);
+    if (end > storage.size())
+        storage.resize(std::max(end, storage.size() * 2), 0);
+    Byte* base = storage.data();
+    const UInt16 length = UInt16(count);
+    std::memcpy(base + at + offsetof(MIDIPacket, timeStamp), &time, sizeof time);
+    std::memcpy(base + at + offsetof(MIDIPacket, length), &length, sizeof length);
     if (count > 0)
-        std::memcpy(packet->data, bytes, count);
+        std::memcpy(base + at + kPacketHeader, bytes, count);
     reinterpret_cast<MIDIPacketList*>(base)->numPackets++;
     used = end;
 }
@@ -63,7 +63,9 @@ std::vector<MIDIPacketBuffer> copyForDelivery(const MIDIPacketList* packetList) 
     lists.emplace_back();
     const MIDIPacket* packet = &packetList->packet[0];
     for (UInt32 i = 0; i < packetList->numPackets; ++i, packet = MIDIPacketNext(packet)) {
-        MIDITimeStamp time = packet->timeStamp ? packet->timeStamp : now;
+        const MIDITimeStamp stamp = MIDIPacketTimeStamp(packet);
+        const UInt16 length = MIDIPacketLength(packet);
+        MIDITimeStamp time = stamp ? stamp : now;
         UInt32 from = 0;
         auto piece = [&](UInt32 to) {
             if (separate && !lists.back().empty())
@@ -73,11 +75,11 @@ std::vector<MIDIPacketBuffer> copyForDelivery(const MIDIPacketList* packetList) 
         };
         if (split) {
             for (UInt32 offset : offsets) {
-                if (offset > from && offset < packet->length)
+                if (offset > from && offset < length)
                     piece(offset);
             }
         }
-        piece(packet->length);
+        piece(length);
     }
     if (lists.back().empty())
         lists.pop_back();

@@ -20,8 +20,8 @@ public:
     bool empty() const { return count() == 0; }
 
 private:
-    std::vector<uint64_t> storage;  // 8-byte aligned
-    size_t used;                    // bytes of storage in use
+    std::vector<Byte> storage;  // the list, packets without padding
+    size_t used;                // bytes of storage in use
 };
 
 // The lists to deliver for a caller's list: time stamp 0 becomes now, and

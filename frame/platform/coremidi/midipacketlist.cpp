@@ -3,21 +3,12 @@
 
 #include "coremidi/midiservices.h"
 
-namespace {
-
-// Packets start where their time stamp is aligned.
-Byte* aligned(const Byte* address) {
-    constexpr uintptr_t mask = alignof(MIDIPacket) - 1;
-    return reinterpret_cast<Byte*>((reinterpret_cast<uintptr_t>(address) + mask) & ~mask);
-}
-
-}  // namespace
-
 MIDIPacket* MIDIPacketNext(const MIDIPacket* packet) {
-    // A packet's data may run past the declared array: step through bytes.
+    // The next packet begins right after the last byte of this one; a
+    // packet's data may run past the declared array, so step through bytes.
     const Byte* end =
-        reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, data) + packet->length;
-    return reinterpret_cast<MIDIPacket*>(aligned(end));
+        reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, data) + MIDIPacketLength(packet);
+    return reinterpret_cast<MIDIPacket*>(const_cast<Byte*>(end));
 }
 
 MIDIPacket* MIDIPacketListInit(MIDIPacketList* packetList) {
@@ -35,11 +26,11 @@ MIDIPacket* MIDIPacketListAdd(MIDIPacketList* packetList, ByteCount listSize, MI
     if (at < start || ByteCount(at - start) > listSize ||
         listSize - ByteCount(at - start) < offsetof(MIDIPacket, data) + nData)
         return nullptr;
-    MIDIPacket* packet = reinterpret_cast<MIDIPacket*>(at);
-    packet->timeStamp = time;
-    packet->length = UInt16(nData);
+    const UInt16 length = UInt16(nData);
+    std::memcpy(at + offsetof(MIDIPacket, timeStamp), &time, sizeof time);
+    std::memcpy(at + offsetof(MIDIPacket, length), &length, sizeof length);
     if (nData > 0)
-        std::memcpy(packet->data, data, nData);
+        std::memcpy(at + offsetof(MIDIPacket, data), data, nData);
     ++packetList->numPackets;
-    return packet;
+    return reinterpret_cast<MIDIPacket*>(at);
 }

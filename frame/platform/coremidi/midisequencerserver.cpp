@@ -312,7 +312,7 @@ void MIDISequencerServer::sendPackets(MIDISequencerEncoder& encoder, int fromPor
     };
     const MIDIPacket* packet = &packetList->packet[0];
     for (UInt32 i = 0; i < packetList->numPackets; ++i, packet = MIDIPacketNext(packet))
-        encoder.encode(packet->data, packet->length, emit);
+        encoder.encode(packet->data, MIDIPacketLength(packet), emit);
 }
 
 OSStatus MIDISequencerServer::send(MIDIPortRef port, MIDIEndpointRef destination,

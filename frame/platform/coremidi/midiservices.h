@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "corefoundation/cfstring.h"
 
@@ -69,12 +70,18 @@ enum : OSStatus {
     kMIDIParamErr = -50
 };
 
-// Packets in host byte order, naturally aligned (a time stamp may be read
-// and bound to a reference wherever a packet is). A packet holds length MIDI
-// bytes from data on; a packet list may hold packets longer than data's 256
-// bytes when its buffer is larger. Packets follow one another at 8-byte
-// boundaries: walk a list with MIDIPacketNext, never by hand. A buffer of 272
-// bytes holds a list of one packet of up to 254 bytes.
+// Packets in host byte order, in the published layout: a 32-bit packet
+// count, then packets one after another, each a 64-bit time stamp, a 16-bit
+// byte count and that many MIDI bytes, the next one beginning directly after
+// the last byte of the one before (no padding). A packet may therefore start
+// at any address: the structures are packed (alignment 1), and code that
+// walks a list reads a packet's time stamp and length with memcpy (see
+// MIDIPacketTimeStamp and MIDIPacketLength) rather than binding a reference or
+// a pointer to them. A packet holds length MIDI bytes from data on; a packet
+// list may hold packets longer than data's 256 bytes when its buffer is
+// larger. Walk a list with MIDIPacketNext, never by hand. A zero-filled
+// buffer of 272 bytes holds a list of one packet of up to 258 bytes.
+#pragma pack(push, 1)
 struct MIDIPacket {
     MIDITimeStamp timeStamp;
     UInt16 length;
@@ -84,8 +91,24 @@ struct MIDIPacketList {
     UInt32 numPackets;
     MIDIPacket packet[1];
 };
+#pragma pack(pop)
 static_assert(offsetof(MIDIPacket, data) == 10);
-static_assert(offsetof(MIDIPacketList, packet) == 8);
+static_assert(offsetof(MIDIPacketList, packet) == 4);
+static_assert(alignof(MIDIPacket) == 1 && alignof(MIDIPacketList) == 1);
+
+// The packet's time stamp and byte count, read byte-wise wherever it lies.
+inline MIDITimeStamp MIDIPacketTimeStamp(const MIDIPacket* packet) {
+    MIDITimeStamp time;
+    std::memcpy(&time, reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, timeStamp),
+                sizeof time);
+    return time;
+}
+inline UInt16 MIDIPacketLength(const MIDIPacket* packet) {
+    UInt16 length;
+    std::memcpy(&length, reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, length),
+                sizeof length);
+    return length;
+}
 
 // The packet after packet in its list (to be read only while the list's count
 // says there is one).

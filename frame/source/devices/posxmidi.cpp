@@ -516,9 +516,12 @@ void POSXMidiInSocket::readPackets(const MIDIPacketList* list) {
     for (UInt32 n = 0; n < list->numPackets; n++) {
         if (n > 0)
             packet = MIDIPacketNext(packet);
+        // Packets lie one after another without padding: their time stamps
+        // and lengths are read byte-wise, never through a misaligned access.
         const double time =
-            static_cast<double>(AudioConvertHostTimeToNanos(packet->timeStamp)) / 1000000000.0;
-        readBytes(time, packet->data, packet->length);
+            static_cast<double>(AudioConvertHostTimeToNanos(MIDIPacketTimeStamp(packet))) /
+            1000000000.0;
+        readBytes(time, packet->data, MIDIPacketLength(packet));
     }
 }
 

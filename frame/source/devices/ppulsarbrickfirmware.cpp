@@ -216,29 +216,49 @@ bool PPulsarbrickFirmware::readChunkFile() {
         record.date = PPulsarbrickVersion::dateFromFileDate(date);
     }
     for (int32 i = 0; i < kRecordCount; i++) versions[i] = records[i];
-    softwareData = readChunkImage(kSoftwareChunk, kSoftwareSumChunk, softwareSize);
+    // An image that is there but damaged (its checksum fails, or it is cut
+    // short) makes the whole file unusable: uploading the other part alone
+    // would leave the device with half an update. A file without any image
+    // has nothing to upload.
+    bool damaged = false;
+    softwareData = readChunkImage(kSoftwareChunk, kSoftwareSumChunk, softwareSize, damaged);
     if (softwareData)
         flags |= kSoftwarePresent;
     else
         flags &= ~kSoftwarePresent;
-    hardwareData = readChunkImage(kHardwareChunk, kHardwareSumChunk, hardwareSize);
+    hardwareData = readChunkImage(kHardwareChunk, kHardwareSumChunk, hardwareSize, damaged);
     if (hardwareData)
         flags |= kHardwarePresent;
     else
         flags &= ~kHardwarePresent;
+    if (damaged || !(flags & (kSoftwarePresent | kHardwarePresent))) {
+        delete[] softwareData;
+        softwareData = nullptr;
+        softwareSize = 0;
+        delete[] hardwareData;
+        hardwareData = nullptr;
+        hardwareSize = 0;
+        flags &= ~(kSoftwarePresent | kHardwarePresent);
+        return false;
+    }
     flags |= kValid;
     return true;
 }
 
-uint8* PPulsarbrickFirmware::readChunkImage(uint32 dataId, uint32 sumId, int32& size) {
+uint8* PPulsarbrickFirmware::readChunkImage(uint32 dataId, uint32 sumId, int32& size,
+                                            bool& damaged) {
     size = 0;
     int64 offset = 0;
     int64 chunkSize = 0;
-    if (!findChunk(dataId, offset, chunkSize))
+    // A missing chunk, or one of size 0, is no image; every other failure is
+    // a damaged one.
+    if (!findChunk(dataId, offset, chunkSize) || chunkSize < 1)
         return nullptr;
     uint8* block = readBlock(offset, chunkSize);
-    if (!block)
+    if (!block) {
+        damaged = true;
         return nullptr;
+    }
     uint32 sum = sumOfBytes(block, chunkSize);
     // A missing checksum, one of another size or one that cannot be read
     // counts as 0.
@@ -249,6 +269,7 @@ uint8* PPulsarbrickFirmware::readChunkImage(uint32 dataId, uint32 sumId, int32& 
         stream->readUInt32(expected);
     if (static_cast<uint32>(sum + expected) != 0) {
         delete[] block;
+        damaged = true;
         return nullptr;
     }
     size = static_cast<int32>(chunkSize);

@@ -7,6 +7,9 @@
 // hardware image "rbf" (no version). Every integer of these files is
 // little-endian. Nothing here writes firmware files.
 //
+// A chunk file is valid only when it carries at least one image and every
+// image it carries passes its checksum.
+//
 // The file is outside input: every size read from it is checked against the
 // bytes that follow and against kMaxImageSize before anything is allocated,
 // and the chunk walk counts in 64 bits, so that no size can make it wrap.
@@ -165,9 +168,10 @@ private:
     // The data of the first chunk with the ID in the walk order: true with
     // its data offset and size.
     bool findChunk(uint32 id, int64& dataOffset, int64& size);
-    // An image and its checksum chunk; null when the image is missing,
-    // damaged or too large.
-    uint8* readChunkImage(uint32 dataId, uint32 sumId, int32& size);
+    // An image and its checksum chunk; null when the image is missing, and
+    // null with damaged set when it is there but fails its checksum, is cut
+    // short or is too large.
+    uint8* readChunkImage(uint32 dataId, uint32 sumId, int32& size, bool& damaged);
     // The whole stream; null when it is empty, too large or short.
     uint8* readWholeStream(int32& size);
     // count bytes at the offset into a new block; null when fewer remain.

@@ -4,11 +4,13 @@
 
 #include "base/onetimeprocedure.h"
 #include "base/updatehandler.h"
+#include "coreaudio/hosttime.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
+#include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
 #include "gui/core/uthreadui.h"
 #include "gui/values/ustringvalue.h"
@@ -30,6 +32,9 @@ bool addLoaderToStudio(OneTimeProcedure*) {
 }
 
 OneTimeProcedure loaderStartup(true, &addLoaderToStudio, "PPulsarbrickLoader", 50);
+
+TranslatedString notConfirmed{u"The firmware was sent, but the Pulsarbrick did not confirm it.",
+                              nullptr};
 
 constexpr int32 kNoReply = PPulsarbrickReply::kIgnored;
 
@@ -71,6 +76,7 @@ PPulsarbrickLoader::PPulsarbrickLoader()
       firmware(nullptr),
       thread(nullptr),
       awaited(kNoReply),
+      requestTime(0.0),
       stopping(false) {
     addInputPort(new PMidiInput(this, "PulsarbrickLoader Input", nullptr, this, 0), false);
     addOutputPort(new PMidiOutput(this, "PulsarbrickLoader Output", nullptr), false);
@@ -87,6 +93,11 @@ PPulsarbrickLoader::PPulsarbrickLoader()
 
 PPulsarbrickLoader::~PPulsarbrickLoader() {
     stopUpload();
+    // No reply may reach the loader once it lets go of its values: the input
+    // is disconnected first (a reply being delivered is waited for).
+    for (int32 i = 0; i < countInputPorts(nullptr); i++)
+        if (PPort* input = getInputPort(i, nullptr))
+            input->disconnectAll();
     setFirmware(nullptr);
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(static_cast<CmObject*>(this));
@@ -154,7 +165,13 @@ int32 PPulsarbrickLoader::receiveMidiEvent(int32, PEvent* event) {
     // The texts are filled before the waiting request learns of the reply.
     if (kind == PPulsarbrickReply::kVersionReply)
         updateVersionTexts(&versions);
-    if (awaited.load() == kind)
+    // One reply answers one request: the awaited kind is taken back in the
+    // same step that signals, so a second reply of the kind finds nothing
+    // awaited. A reply that a MIDI input stamped before the request went out
+    // (a duplicate of the last answer, still on its way) answers nothing
+    // either, whenever it is read.
+    int32 expected = kind;
+    if (!sentBeforeRequest(event) && awaited.compare_exchange_strong(expected, kNoReply))
         replies.signal(1);
     return kind == PPulsarbrickReply::kVersionReply ? 1 : 0;
 }
@@ -174,9 +191,17 @@ void PPulsarbrickLoader::sendSysex(const uint8* bytes, int32 length) {
     PPort* output = getOutputPort(0, nullptr);
     if (!output)
         return;
-    auto* event = new PSysexEvent(bytes, end + 1);
-    output->sendEvent(event);
-    event->dropReference();
+    // A failed allocation on the way (of the event, or of whatever a port
+    // makes of it) loses this message and nothing else: the dialogue notices
+    // the missing answer.
+    PSysexEvent* event = nullptr;
+    try {
+        event = new PSysexEvent(bytes, end + 1);
+        output->sendEvent(event);
+    } catch (...) {
+    }
+    if (event)
+        event->dropReference();
 }
 
 void PPulsarbrickLoader::setText(int32 tag, const char16* text) {
@@ -297,16 +322,29 @@ void PPulsarbrickLoader::runUpload() {
     UValue* process = findValue("firmwareUploadProcess");
     if (process)
         process->setValueAndPerform(1);
+    sentParts = 0;
     bool ok = uploadPart(PPulsarbrickFirmware::kSoftwarePart);
     if (ok)
         ok = uploadPart(PPulsarbrickFirmware::kHardwarePart);
+    if (ok && sentParts == 0) {
+        // Nothing of the firmware was wanted or there: nothing to reset,
+        // nothing to report as done.
+        warn(u"There is no valid firmware file selected.");
+        ok = false;
+    }
     if (ok) {
         resetDevice();
         setStatus(u"");
         ok = pause(kVerifyPause);
         if (ok) {
-            verifyDevice();
+            // Only the device's word that it runs what was sent counts as
+            // success.
+            const bool confirmed = readVersions() && confirmsSentParts();
             ok = !stopping.load();
+            if (ok && !confirmed) {
+                warn(TranslatedString::get(notConfirmed));
+                ok = false;
+            }
         }
     }
     loaderFlags.fetch_and(~uint32(kBusy));
@@ -326,12 +364,26 @@ bool PPulsarbrickLoader::pause(int32 milliseconds) {
 }
 
 void PPulsarbrickLoader::request(const PPulsarbrickMessage& message, int32 replyKind) {
+    // Replies stamped from now on may answer the request.
+    requestTime.store(hostSeconds());
     awaited.store(replyKind);
     // What earlier replies left counts for nothing now.
     while (replies.wait(0)) {
     }
     replies.signal(0);
     sendSysex(message.getBytes(), message.getLength());
+}
+
+double PPulsarbrickLoader::hostSeconds() {
+    return static_cast<double>(AudioConvertHostTimeToNanos(AudioGetCurrentHostTime())) /
+           1000000000.0;
+}
+
+bool PPulsarbrickLoader::sentBeforeRequest(PEvent* event) const {
+    // Events of a MIDI input carry their packet's time on the host clock;
+    // others carry no time of arrival and are judged by their order alone.
+    return (event->getFlags() & PEvent::kMidiInput) && event->getStart() >= 0.0 &&
+           event->getStart() < requestTime.load();
 }
 
 bool PPulsarbrickLoader::awaitReply(int32 milliseconds) {
@@ -391,6 +443,9 @@ bool PPulsarbrickLoader::sendPart(PPulsarbrickFirmware* source, int32 part) {
     }
     if (sent) {
         setStatus(u"");
+        sentParts |= software ? kUploadSoftware : kUploadHardware;
+        sentVersions[part] = source->getVersion(software ? PPulsarbrickFirmware::kSoftwareRecord
+                                                         : PPulsarbrickFirmware::kHardwareRecord);
         return true;
     }
     warn(software ? u"Software Upload failed." : u"Hardware Upload failed.");
@@ -411,6 +466,14 @@ void PPulsarbrickLoader::resetDevice() {
 }
 
 bool PPulsarbrickLoader::verifyDevice() {
+    // While an upload runs the device is the upload's: a version request now
+    // would take an answer the upload waits for.
+    if (isBusy())
+        return false;
+    return readVersions();
+}
+
+bool PPulsarbrickLoader::readVersions() {
     updateVersionTexts(nullptr);
     request(PPulsarbrickMessage::versionRequest(), PPulsarbrickReply::kVersionReply);
     if (awaitReply(kVersionTimeout))
@@ -419,6 +482,21 @@ bool PPulsarbrickLoader::verifyDevice() {
     setText8(kHardwareVersionTag, "not verified");
     setText8(kSoftwareVersionTag, "not verified");
     return false;
+}
+
+bool PPulsarbrickLoader::confirmsSentParts() const {
+    const PPulsarbrickDeviceVersions device = getDeviceVersions();
+    // A part whose version the file does not give cannot be compared. The
+    // software version is major.minor; the device's hardware version is one
+    // number, the file's hardware major.
+    const PPulsarbrickVersion& software = sentVersions[PPulsarbrickFirmware::kSoftwarePart];
+    if ((sentParts & kUploadSoftware) && software.isPresent() &&
+        (device.software.major != software.major || device.software.minor != software.minor))
+        return false;
+    const PPulsarbrickVersion& hardware = sentVersions[PPulsarbrickFirmware::kHardwarePart];
+    if ((sentParts & kUploadHardware) && hardware.isPresent() && device.hardware != hardware.major)
+        return false;
+    return true;
 }
 
 void PPulsarbrickLoader::updateVersionTexts(const PPulsarbrickDeviceVersions* versions) {

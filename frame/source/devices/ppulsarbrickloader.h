@@ -9,8 +9,10 @@
 // there; the change of the upload value reaches the loader's dependents as a
 // deferred change, delivered on the main thread. Replies arrive on the MIDI
 // input thread; a reply counts only while a request waits for a reply of its
-// kind, and every request first drains what earlier replies left, so a late
-// reply never satisfies a later wait. stopUpload (also run by the
+// kind, one reply answers one request, a reply stamped by the MIDI input
+// before the request was sent answers none, and every request first drains
+// what earlier replies left, so neither a late reply nor a duplicate
+// satisfies a later wait. stopUpload (also run by the
 // destructor) ends a running upload at its next wait.
 #pragma once
 
@@ -77,8 +79,9 @@ public:
     // The device "PulsarbrickLoader" with its two ports (not registered), its
     // nine values, no firmware, no thread, flags 0.
     PPulsarbrickLoader();
-    // Ends a running upload, releases the firmware, takes back what is posted
-    // or deferred for the loader, then the values and the device.
+    // Ends a running upload, disconnects the input, releases the firmware,
+    // takes back what is posted or deferred for the loader, then the values
+    // and the device.
     ~PPulsarbrickLoader() override;
 
     // A loader that is not added to the studio.
@@ -128,6 +131,9 @@ public:
     void runUpload();
     bool uploadPart(int32 part);
     void resetDevice();
+    // Asks the device for its versions and waits for the reply; false, and
+    // the device texts "not verified", when none comes. Does nothing (false)
+    // while an upload runs.
     bool verifyDevice();
     // Null empties the three device texts.
     void updateVersionTexts(const Kestrovan::PPulsarbrickDeviceVersions* versions);
@@ -150,6 +156,10 @@ private:
     void request(const Kestrovan::PPulsarbrickMessage& message, int32 replyKind);
     // Waits for the awaited reply; false on time-out or stop.
     bool awaitReply(int32 milliseconds);
+    // Now on the host clock of MIDI time stamps, in seconds.
+    static double hostSeconds();
+    // A reply from a MIDI input stamped before the last request was sent.
+    bool sentBeforeRequest(PEvent* event) const;
     // A warning alert of the upload thread unless it is stopping.
     void warn(const char16* text);
     // The upload of one part of the firmware (uploadPart's steps after the
@@ -157,6 +167,11 @@ private:
     bool sendPart(Kestrovan::PPulsarbrickFirmware* source, int32 part);
     // The selected firmware with a reference for the caller; null when none.
     Kestrovan::PPulsarbrickFirmware* takeFirmware() const;
+    // verifyDevice's request and wait, also for the upload thread.
+    bool readVersions();
+    // Whether the device's last reported versions are those of the parts
+    // sent (upload thread).
+    bool confirmsSentParts() const;
 
     Kestrovan::UValueContainer* values;
     std::atomic<uint32> loaderFlags;
@@ -164,8 +179,14 @@ private:
     mutable std::mutex firmwareLock;
     Kestrovan::PPulsarbrickFirmware* firmware;
     PPulsarbrickLoaderThread* thread;
+    // The parts the running upload sent (kUploadSoftware, kUploadHardware)
+    // and the file's versions of them, by part; upload thread only.
+    uint32 sentParts = 0;
+    Kestrovan::PPulsarbrickVersion sentVersions[2];
     // The reply kind a request waits for (PPulsarbrickReply::Kind).
     std::atomic<int32> awaited;
+    // When the last request was sent (hostSeconds).
+    std::atomic<double> requestTime;
     std::atomic<bool> stopping;
     Kestrovan::FCondition stopWake;
     // The device versions and the reply buffer: written on the MIDI input

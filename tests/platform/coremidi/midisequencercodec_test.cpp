@@ -37,7 +37,7 @@ std::vector<std::vector<Byte>> packetsOf(const MIDIPacketBuffer& buffer) {
     std::vector<std::vector<Byte>> packets;
     const MIDIPacket* packet = &buffer.list()->packet[0];
     for (UInt32 i = 0; i < buffer.count(); ++i, packet = MIDIPacketNext(packet))
-        packets.emplace_back(packet->data, packet->data + packet->length);
+        packets.emplace_back(packet->data, packet->data + MIDIPacketLength(packet));
     return packets;
 }
 
@@ -64,7 +64,7 @@ TEST(MIDISequencerCodec, ChannelMessagesBecomeEventsAndComeBackWithTheirStatus) 
     EXPECT_EQ(
         (std::vector<std::vector<Byte>>{{0x90, 0x3C, 0x40}, {0x91, 0x3E, 0x00}, {0xC2, 0x05}}),
         packetsOf(packets));
-    EXPECT_EQ(77u, packets.list()->packet[0].timeStamp);
+    EXPECT_EQ(77u, MIDIPacketTimeStamp(&packets.list()->packet[0]));
 }
 
 TEST(MIDISequencerCodec, LongSysexLeavesInChunksAndRealtimeBytesJumpTheQueue) {

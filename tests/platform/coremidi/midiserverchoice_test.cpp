@@ -25,7 +25,7 @@ struct Collected {
         const MIDIPacket* packet = &list->packet[0];
         for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet))
             collected->bytes.insert(collected->bytes.end(), packet->data,
-                                    packet->data + packet->length);
+                                    packet->data + MIDIPacketLength(packet));
     }
 };
 

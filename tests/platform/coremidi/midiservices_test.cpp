@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,7 +62,8 @@ struct Inbox {
         const MIDIPacket* packet = &list->packet[0];
         for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) {
             inbox->packets.push_back(Packet{
-                packet->timeStamp, std::vector<Byte>(packet->data, packet->data + packet->length),
+                MIDIPacketTimeStamp(packet),
+                std::vector<Byte>(packet->data, packet->data + MIDIPacketLength(packet)),
                 inbox->calls, connRefCon});
         }
         ++inbox->calls;
@@ -133,42 +135,53 @@ using MIDIServicesThreaded = MIDIServicesTest;
 
 }  // namespace
 
-TEST(MIDIPacketList, PacketsFollowEachOtherAlignedUntilTheBufferIsFull) {
+TEST(MIDIPacketList, PacketsFollowEachOtherWithoutPaddingUntilTheBufferIsFull) {
     union {
         MIDIPacketList list;
         Byte storage[272];
     } buffer;
+    std::memset(&buffer, 0, sizeof buffer);
     const ByteCount size = 64;  // the list's buffer as its writer gives it
     const Byte first[] = {0x90, 0x3C, 0x40};
     const Byte second[] = {0xF8};
     MIDIPacket* packet = MIDIPacketListInit(&buffer.list);
     packet = MIDIPacketListAdd(&buffer.list, size, packet, 7, 3, first);
     ASSERT_EQ(&buffer.list.packet[0], packet);
-    MIDIPacket* next = MIDIPacketListAdd(&buffer.list, size, packet, 9, 1, second);
+    MIDIPacket* next = MIDIPacketListAdd(&buffer.list, size, packet, 0x0102030405060708u, 1, second);
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(next, MIDIPacketNext(packet));
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(next) % alignof(MIDIPacket));
     EXPECT_EQ(2u, buffer.list.numPackets);
-    EXPECT_EQ(9u, next->timeStamp);
-    EXPECT_EQ(0xF8, next->data[0]);
 
-    // The packets end at 21 and 35; a third one of 40 bytes at 40 does not
-    // fit in 64.
-    Byte many[40] = {};
+    // The bytes as the published layout has them: the count, then each
+    // packet's time stamp, length and data, the second packet at 4 + 10 + 3.
+    const Byte expected[] = {2, 0, 0, 0,                          // count
+                             7, 0, 0, 0, 0, 0, 0, 0, 3, 0,        // first packet
+                             0x90, 0x3C, 0x40,                    //
+                             8, 7, 6, 5, 4, 3, 2, 1, 1, 0, 0xF8,  // second, at 17
+                             0};
+    EXPECT_EQ(0, std::memcmp(buffer.storage, expected, sizeof expected));
+    EXPECT_EQ(0x0102030405060708u, MIDIPacketTimeStamp(next));
+    EXPECT_EQ(1u, MIDIPacketLength(next));
+
+    // The packets end at 17 and 28; a third one of 27 bytes (ending at 65)
+    // does not fit in 64, one of 26 does.
+    Byte many[27] = {};
     EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, size, next, 0, sizeof many, many));
     EXPECT_EQ(2u, buffer.list.numPackets);
+    EXPECT_NE(nullptr, MIDIPacketListAdd(&buffer.list, size, next, 0, sizeof many - 1, many));
     EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, size, nullptr, 0, 1, second));
 }
 
-TEST(MIDIPacketList, AWritersBufferOf272BytesHolds254) {
+TEST(MIDIPacketList, AZeroFilledListOf272BytesHoldsOnePacketOf258) {
     union {
         MIDIPacketList list;
         Byte storage[272];
     } buffer;
-    Byte bytes[255] = {};
+    std::memset(&buffer, 0, sizeof buffer);
+    Byte bytes[259] = {};
     MIDIPacket* packet = MIDIPacketListInit(&buffer.list);
-    EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 255, bytes));
-    EXPECT_NE(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 254, bytes));
+    EXPECT_EQ(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 259, bytes));
+    EXPECT_NE(nullptr, MIDIPacketListAdd(&buffer.list, 272, packet, 0, 258, bytes));
 }
 
 TEST_F(MIDIServices, ClientCreationFailsAsToldAndThenSucceedsAgain) {
