@@ -158,8 +158,8 @@ private:
         for (UInt32 n = 0; n < list->numPackets; n++) {
             if (n > 0)
                 packet = MIDIPacketNext(packet);
-            peer->packets.push_back(
-                {MIDIPacketTimeStamp(packet), Bytes(packet->data, packet->data + MIDIPacketLength(packet))});
+            peer->packets.push_back({MIDIPacketTimeStamp(packet),
+                                     Bytes(packet->data, packet->data + MIDIPacketLength(packet))});
         }
     }
 

@@ -211,12 +211,14 @@ TEST_F(PPulsarbrickFirmwareFile, HugeChunkSizesEndTheWalk) {
     // Image sizes far beyond the file allocate nothing and make the file
     // invalid, even beside a good image.
     FirmwareFile oversized;
-    oversized.revision({}, {}, {}).hardware(hardwareImage).chunk("SWDT", 0x7FFFFFFFu,
-                                                                 FirmwareBytes(16, 0));
+    oversized.revision({}, {}, {})
+        .hardware(hardwareImage)
+        .chunk("SWDT", 0x7FFFFFFFu, FirmwareBytes(16, 0));
     EXPECT_EQ(flagsOf("big.chf", oversized), 0u);
     FirmwareFile negative;
-    negative.revision({}, {}, {}).software(softwareImage).chunk("HWDT", 0xFFFFFFFFu,
-                                                                FirmwareBytes(16, 0));
+    negative.revision({}, {}, {})
+        .software(softwareImage)
+        .chunk("HWDT", 0xFFFFFFFFu, FirmwareBytes(16, 0));
     EXPECT_EQ(flagsOf("neg.chf", negative), 0u);
 }
 
@@ -230,12 +232,12 @@ TEST_F(PPulsarbrickFirmwareFile, AChunkFileCutInsideAnImageIsInvalid) {
         size_t size;
         uint32 flags;
     } cases[] = {
-        {whole - 1, 0},                                // hardware checksum cut
-        {whole - 12 - 10, 0},                          // hardware image cut
+        {whole - 1, 0},                                    // hardware checksum cut
+        {whole - 12 - 10, 0},                              // hardware image cut
         {12 + 20 + 308 + 12, kOpen | kValid | kSoftware},  // ends before the hardware
-        {12 + 20 + 100, 0},                            // software image cut
-        {12 + 20, 0},                                  // ends after the revision
-        {12 + 15, 0},                                  // revision cut
+        {12 + 20 + 100, 0},                                // software image cut
+        {12 + 20, 0},                                      // ends after the revision
+        {12 + 15, 0},                                      // revision cut
         {3, 0},
     };
     for (const Case& c : cases) {

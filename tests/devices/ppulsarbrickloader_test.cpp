@@ -250,7 +250,9 @@ TEST_F(PPulsarbrickLoaderThreaded, anUploadWithNoPartToSendSendsAndResetsNothing
     // Neither part wanted; then only the hardware part wanted of a file that
     // carries the software image alone.
     FirmwareFile softwareOnly;
-    softwareOnly.container().revision({}, {}, {2, 7, 1, 1, 3}).software(FirmwareFile::pattern(15, 1));
+    softwareOnly.container()
+        .revision({}, {}, {2, 7, 1, 1, 3})
+        .software(FirmwareFile::pattern(15, 1));
     const struct {
         FirmwareFile file;
         uint32 parts;

@@ -59,9 +59,7 @@ private:
 };
 
 SimulatedPulsarbrick::SimulatedPulsarbrick()
-    : input(new Input(this)),
-      output(new Output(this)),
-      answering([this] { answerLoop(); }) {}
+    : input(new Input(this)), output(new Output(this)), answering([this] { answerLoop(); }) {}
 
 SimulatedPulsarbrick::~SimulatedPulsarbrick() {
     {

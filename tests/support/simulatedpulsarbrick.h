@@ -40,13 +40,13 @@ public:
     // What goes wrong with an answer.
     enum Fault {
         kNoFault,
-        kSilent,         // no answer
-        kLate,           // the answer comes after the late delay
-        kMalformed,      // F0 7E 00 7E F7: not an acknowledgement
-        kBadLength,      // a version reply whose count says more than it holds
-        kShortPayload,   // a version reply that unpacks to fewer than 10 bytes
-        kOtherDeviceID,  // the device-ID byte is 0x05 (still a valid answer)
-        kForeignID,      // byte 1 is 0x7D: not a universal message at all
+        kSilent,          // no answer
+        kLate,            // the answer comes after the late delay
+        kMalformed,       // F0 7E 00 7E F7: not an acknowledgement
+        kBadLength,       // a version reply whose count says more than it holds
+        kShortPayload,    // a version reply that unpacks to fewer than 10 bytes
+        kOtherDeviceID,   // the device-ID byte is 0x05 (still a valid answer)
+        kForeignID,       // byte 1 is 0x7D: not a universal message at all
         kSplit,           // the answer in two packets
         kRealtimeInside,  // a clock byte 0xF8 inside the answer
         // The answer twice: both in one packet, each in a packet of its own

@@ -6,8 +6,8 @@
 MIDIPacket* MIDIPacketNext(const MIDIPacket* packet) {
     // The next packet begins right after the last byte of this one; a
     // packet's data may run past the declared array, so step through bytes.
-    const Byte* end =
-        reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, data) + MIDIPacketLength(packet);
+    const Byte* end = reinterpret_cast<const Byte*>(packet) + offsetof(MIDIPacket, data) +
+                      MIDIPacketLength(packet);
     return reinterpret_cast<MIDIPacket*>(const_cast<Byte*>(end));
 }
 

@@ -4,9 +4,9 @@
 
 #include "base/onetimeprocedure.h"
 #include "base/updatehandler.h"
-#include "coreaudio/hosttime.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "coreaudio/hosttime.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"

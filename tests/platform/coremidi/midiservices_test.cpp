@@ -61,10 +61,10 @@ struct Inbox {
             inbox->onMainThread = true;
         const MIDIPacket* packet = &list->packet[0];
         for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) {
-            inbox->packets.push_back(Packet{
-                MIDIPacketTimeStamp(packet),
-                std::vector<Byte>(packet->data, packet->data + MIDIPacketLength(packet)),
-                inbox->calls, connRefCon});
+            inbox->packets.push_back(
+                Packet{MIDIPacketTimeStamp(packet),
+                       std::vector<Byte>(packet->data, packet->data + MIDIPacketLength(packet)),
+                       inbox->calls, connRefCon});
         }
         ++inbox->calls;
         inbox->arrived.notify_all();
@@ -147,17 +147,18 @@ TEST(MIDIPacketList, PacketsFollowEachOtherWithoutPaddingUntilTheBufferIsFull) {
     MIDIPacket* packet = MIDIPacketListInit(&buffer.list);
     packet = MIDIPacketListAdd(&buffer.list, size, packet, 7, 3, first);
     ASSERT_EQ(&buffer.list.packet[0], packet);
-    MIDIPacket* next = MIDIPacketListAdd(&buffer.list, size, packet, 0x0102030405060708u, 1, second);
+    MIDIPacket* next =
+        MIDIPacketListAdd(&buffer.list, size, packet, 0x0102030405060708u, 1, second);
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(next, MIDIPacketNext(packet));
     EXPECT_EQ(2u, buffer.list.numPackets);
 
     // The bytes as the published layout has them: the count, then each
     // packet's time stamp, length and data, the second packet at 4 + 10 + 3.
-    const Byte expected[] = {2, 0, 0, 0,                          // count
-                             7, 0, 0, 0, 0, 0, 0, 0, 3, 0,        // first packet
-                             0x90, 0x3C, 0x40,                    //
-                             8, 7, 6, 5, 4, 3, 2, 1, 1, 0, 0xF8,  // second, at 17
+    const Byte expected[] = {2,    0,    0,    0,                          // count
+                             7,    0,    0,    0, 0, 0, 0, 0, 3, 0,        // first packet
+                             0x90, 0x3C, 0x40,                             //
+                             8,    7,    6,    5, 4, 3, 2, 1, 1, 0, 0xF8,  // second, at 17
                              0};
     EXPECT_EQ(0, std::memcmp(buffer.storage, expected, sizeof expected));
     EXPECT_EQ(0x0102030405060708u, MIDIPacketTimeStamp(next));
