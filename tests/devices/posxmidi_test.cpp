@@ -557,6 +557,31 @@ TEST_F(POSXMidiServicesThreaded, whatASourceSendsReachesTheConnectedPort) {
     in->disconnectAll();
 }
 
+TEST_F(POSXMidiServicesThreaded, connectingAgainDisposesTheClientItReplaces) {
+    MIDIEndpointRef keys = peer.addSource("Keys");
+    ASSERT_TRUE(midi->connectPorts());
+    const MIDIClientRef first = midi->getClient();
+    ASSERT_TRUE(midi->connectPorts());
+    EXPECT_NE(midi->getClient(), first);
+    EXPECT_EQ(MIDIClientDispose(first), kMIDIInvalidClient);
+    PPort* in = socketOf(keys, true);
+    ASSERT_NE(in, nullptr);
+    RecordingInput input;
+    in->connect(&input);
+    Packets list;
+    list.add(0, {0xF8});
+    // What the source sends arrives once, through the new client.
+    ASSERT_EQ(MIDIReceived(keys, list.get()), noErr);
+    ASSERT_TRUE(MIDITestWaitForDelivery(10.0));
+    EXPECT_EQ(input.taken().size(), 1u);
+    // Disconnected, the interface hears nothing more from the source.
+    EXPECT_TRUE(midi->disconnectPorts());
+    ASSERT_EQ(MIDIReceived(keys, list.get()), noErr);
+    ASSERT_TRUE(MIDITestWaitForDelivery(10.0));
+    EXPECT_EQ(input.taken().size(), 1u);
+    in->disconnectAll();
+}
+
 TEST_F(POSXMidiServicesThreaded, theWriterSplitsSysExAndSendsShortMessagesWhole) {
     MIDIEndpointRef synth = peer.addDestination("Synth");
     ASSERT_TRUE(midi->connectPorts());

@@ -197,6 +197,11 @@ bool POSXMidi::createInstance() {
 }
 
 bool POSXMidi::connectPorts() {
+    // A client made before is disposed of, with its ports and the sources
+    // connected to them, before the new one takes its place: left behind, it
+    // would go on calling the sockets after they are gone.
+    if (client || connected)
+        disconnectPorts();
     client = 0;
     CFStringRef name =
         CFStringCreateWithCString(nullptr, FNPath::getApplicationName(), kCFStringEncodingUTF8);
