@@ -58,7 +58,9 @@ public:
     };
 
     // The version reply's ten payload bytes: first, hardware, the core
-    // version (major, minor, year/month, BCD day), the software version.
+    // version (major, minor, year/month, BCD day), the software version. By
+    // default the hardware and software numbers are those FirmwareFile::
+    // complete writes, so an upload of such a file is confirmed.
     struct Versions {
         uint8_t first = 0x00;
         uint8_t hardware = 0x03;
