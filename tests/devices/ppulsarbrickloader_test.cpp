@@ -297,6 +297,10 @@ TEST_F(PPulsarbrickLoaderThreaded, aFileWithADamagedImageOrNothingToSendCannotBe
 }
 
 TEST_F(PPulsarbrickLoaderThreaded, onlyTheDevicesConfirmationOfWhatWasSentIsSuccess) {
+    // Success now hangs on the version reply's 1500 ms: a slower clock keeps
+    // that wait long enough in real time on a loaded machine.
+    scale.reset();
+    scale = std::make_unique<ClockScale>(10.0);
     Sim::Versions otherSoftware;
     otherSoftware.software[1] = 0x08;  // 02.08
     Sim::Versions otherHardware;
