@@ -1,7 +1,10 @@
 #include "gui/skins/fcompiledskin.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <memory>
@@ -280,6 +283,50 @@ TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
         input.rewind();
         context.stream = &input;
         EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
+    }
+}
+
+// The most the process's resident memory grew while reading the bytes as a
+// bitmap record, in MB; measured in a child process, whose peak starts at
+// what it holds when it is made.
+long peakGrowthReadingMB(const std::string& bytes) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        rusage before = {};
+        rusage after = {};
+        getrusage(RUSAGE_SELF, &before);
+        UDIBitmap* bitmap = readBack(bytes);
+        getrusage(RUSAGE_SELF, &after);
+        long grown = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        if (bitmap)
+            grown = -2;
+        ssize_t written = write(pipeEnds[1], &grown, sizeof grown);
+        _exit(written == sizeof grown ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long grown = -1;
+    if (read(pipeEnds[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return grown;
+}
+
+TEST(CompiledSkin, ARecordLongerThanTheStreamIsRefusedBeforeItsPixelsAreMade) {
+    CompressionRegistry registry;
+    // 18 bytes that claim a block of 256 MB, raw and compressed.
+    std::string claim = be32(32768) + be32(2048) + be32(32) + be32(256u << 20);
+    for (char flag : {'\0', '\1'}) {
+        SCOPED_TRACE(int(flag));
+        std::string bytes = claim + std::string(1, flag) + "xy";
+        EXPECT_EQ(readBack(bytes), nullptr);
+        long grown = peakGrowthReadingMB(bytes);
+        EXPECT_GE(grown, 0);
+        EXPECT_LT(grown, 32);
     }
 }
 
