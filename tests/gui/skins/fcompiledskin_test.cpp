@@ -221,6 +221,23 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     EXPECT_EQ(header->getRoot()->getChildCount(), 1);
 }
 
+TEST_F(CompiledSkinFiles, TextsThatBeginWithTheMarksBytesReadBackFromTheCache) {
+    // Text of a description as its parser keeps it: 8-bit, here beginning
+    // with the bytes EF BB BF, once followed by bytes that are no UTF-8.
+    std::unique_ptr<UIDescription> written(fullDescription());
+    auto* marked = new FTagNode(FTagNode::kUnknown, "marked");
+    marked->value.assignText8("\xEF\xBB\xBF\xFF label");
+    marked->data.assignText8("\xEF\xBB\xBFplain");
+    written->getTemplatesNode()->getChild(0)->addChild(marked);
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
+    ASSERT_NE(read, nullptr) << "the cache is taken";
+    FTagNode* back = read->getTemplatesNode()->getChild(0)->getChild(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back->value.chars8()), "\xEF\xBB\xBF\xFF label");
+    EXPECT_EQ(std::string(back->data.chars8()), "\xEF\xBB\xBFplain");
+}
+
 TEST_F(CompiledSkinFiles, CachesAreRefusedWhenTheyNoLongerFit) {
     std::unique_ptr<UIDescription> written(fullDescription());
     auto* include = new FTagNode(FTagNode::kInclude, "more.xml");
