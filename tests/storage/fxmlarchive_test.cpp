@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +30,14 @@ namespace {
 
 std::string fixture(const char* name) {
     std::string here(__FILE__);
+    // A compiler cache may hand the compiler this file's path relative to
+    // the build folder, where the build runs; this program lies in its
+    // "tests" folder.
+    if (!here.empty() && here[0] != '/') {
+        std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string tests = program.substr(0, program.rfind('/'));
+        here = tests.substr(0, tests.rfind('/')) + "/" + here;
+    }
     std::ifstream file(here.substr(0, here.rfind('/')) + "/fixtures/" + name, std::ios::binary);
     std::stringstream contents;
     contents << file.rdbuf();
