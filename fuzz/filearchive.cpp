@@ -3,13 +3,17 @@
 // offset and size, ended by a kind of 0), then every member is looked up and
 // read, and, when the choice's bit 0 is set, the whole archive extracted into
 // a fresh folder (which is slow: the disk is written). Member names must
-// never reach outside it.
+// never reach outside it: the folder is made three levels down in a fresh
+// sandbox, and after the extraction everything in the sandbox must lie in the
+// folder, with no link made anywhere; anything else aborts.
 #include <ftw.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "fuzzinput.h"
@@ -58,6 +62,25 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return std::remove(path);
 }
 
+// The sandbox and the extraction's folder inside it, for checkEntry.
+std::string gSandbox;
+std::string gTarget;
+
+bool isWithin(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Every entry of the sandbox is one of the folders that lead to the target,
+// or lies in the target; none is a link.
+int checkEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    std::string entry(path);
+    bool onTheWay = entry == gSandbox || entry == gSandbox + "/a" || entry == gSandbox + "/a/b";
+    if (type == FTW_SL || type == FTW_SLN || !(onTheWay || isWithin(entry, gTarget)))
+        std::abort();
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,14 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             iterator->dropReference();
         }
-        char folder[] = "/tmp/kestrovan-fuzz-XXXXXX";
-        if (extract && mkdtemp(folder)) {
-            FNPath* target = new FNPath(FPath::kFolder);
-            target->setFromPosixPath(folder);
-            target->setKind(FPath::kFolder);
-            archive->extractAll(target, nullptr);
-            target->dropReference();
-            nftw(folder, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        char sandbox[] = "/tmp/kestrovan-fuzz-XXXXXX";
+        if (extract && mkdtemp(sandbox)) {
+            gSandbox = sandbox;
+            gTarget = gSandbox + "/a/b/target";
+            if (mkdir((gSandbox + "/a").c_str(), 0700) == 0 &&
+                mkdir((gSandbox + "/a/b").c_str(), 0700) == 0 &&
+                mkdir(gTarget.c_str(), 0700) == 0) {
+                FNPath* target = new FNPath(FPath::kFolder);
+                target->setFromPosixPath(gTarget.c_str());
+                target->setKind(FPath::kFolder);
+                archive->extractAll(target, nullptr);
+                target->dropReference();
+                nftw(sandbox, checkEntry, 16, FTW_PHYS);
+            }
+            nftw(sandbox, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
         }
     }
     archive->dropReference();

@@ -351,6 +351,43 @@ TEST_F(FDefaultPoolFiles, SavedPoolLoadsInAFreshProcess) {
     EXPECT_EQ(0, std::system(command.c_str()));
 }
 
+TEST_F(FDefaultPoolFiles, LongWideEscapedAndNonUtf8DefaultsReadBack) {
+    // Each of these is written longer than a token of the XML reader: 2,100
+    // letters, 700 CJK characters, 450 "&", a key of 342 bytes 0xFF and 8-bit
+    // values that are no UTF-8.
+    const std::u16string letters(2100, u'a');
+    const std::u16string cjk(700, u'\u6f22');
+    const std::u16string ampersands(450, u'&');
+    const std::string highKey(342, '\xff');
+    const std::string highValue(2100, '\xe9');
+    {
+        FDefaultPool pool;
+        pool.setText("Texts", "Letters", letters.c_str());
+        pool.setText("Texts", "CJK", cjk.c_str());
+        pool.setText("Texts", "Amps", ampersands.c_str());
+        pool.setString8("Texts", highKey.c_str(), "caf\xe9");
+        pool.setString8("Texts", "High", highValue.c_str());
+        pool.setText(highKey.c_str(), "Group named by high bytes", cjk.c_str());
+        ASSERT_TRUE(pool.applyLoadedData());
+        ASSERT_TRUE(pool.save(false));
+    }
+    FDefaultPool pool;
+    ASSERT_TRUE(pool.load());
+    ASSERT_TRUE(pool.applyLoadedData());
+    const char16* text = pool.getString16("Texts", "Letters");
+    EXPECT_EQ(letters, text ? text : u"<none>");
+    text = pool.getString16("Texts", "CJK");
+    EXPECT_EQ(cjk, text ? text : u"<none>");
+    text = pool.getString16("Texts", "Amps");
+    EXPECT_EQ(ampersands, text ? text : u"<none>");
+    const char* narrow = pool.getString8("Texts", highKey.c_str());
+    EXPECT_EQ("caf\xe9", std::string(narrow ? narrow : "<none>"));
+    narrow = pool.getString8("Texts", "High");
+    EXPECT_EQ(highValue, std::string(narrow ? narrow : "<none>"));
+    text = pool.getString16(highKey.c_str(), "Group named by high bytes");
+    EXPECT_EQ(cjk, text ? text : u"<none>");
+}
+
 TEST_F(FDefaultPoolFiles, SaveHooksRunWhenAsked) {
     static int saved = 0;
     static bool added = false;

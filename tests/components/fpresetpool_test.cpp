@@ -98,6 +98,41 @@ TEST_F(FPresetPoolTest, AFolderListWritesReadsRenamesAndRemovesFiles) {
     EXPECT_EQ(0, pool->getFileLists().getCount());
 }
 
+TEST_F(FPresetPoolTest, APresetFileReadsBackLongWideEscapedAndNonUtf8Texts) {
+    // Values and keys written longer than a token of the XML reader.
+    const std::u16string letters(2100, u'a');
+    const std::u16string cjk(700, u'\u6f22');
+    const std::u16string ampersands(450, u'&');
+    const std::string highKey(342, '\xff');
+    Held<FAttributes> settings(new FAttributes);
+    settings->setString16("Letters", letters.c_str(), true);
+    settings->setString16("CJK", cjk.c_str(), true);
+    settings->setString16("Amps", ampersands.c_str(), true);
+    settings->setString8(highKey.c_str(), "caf\xe9", true);
+    settings->appendString("Names", cjk.c_str(), true);
+
+    FPresetList* list = pool->getPresetList(u"Hard", 2, nullptr);
+    ASSERT_NE(nullptr, list);
+    settings->addReference();
+    int32 index = list->addPreset(settings.get(), u"Texts", true, -1);
+    ASSERT_GE(index, 0);
+    Held<CmObject> object(list->getPresetObject(index));
+    ASSERT_TRUE(object && object->isOfClass(FAttributes::kClassName, true));
+    auto* read = static_cast<FAttributes*>(object.get());
+    String text;
+    ASSERT_TRUE(read->getStringObject("Letters", text));
+    EXPECT_EQ(letters, std::u16string(text.chars16()));
+    ASSERT_TRUE(read->getStringObject("CJK", text));
+    EXPECT_EQ(cjk, std::u16string(text.chars16()));
+    ASSERT_TRUE(read->getStringObject("Amps", text));
+    EXPECT_EQ(ampersands, std::u16string(text.chars16()));
+    ASSERT_TRUE(read->getStringObject(highKey.c_str(), text));
+    EXPECT_EQ("caf\xe9", std::string(text.chars8()));
+    ASSERT_TRUE(read->getNextString("Names", text));
+    EXPECT_EQ(cjk, std::u16string(text.chars16()));
+    list->release();
+}
+
 TEST_F(FPresetPoolTest, APresetFileNamingAnotherClassGivesNoObjectAndMakesNone) {
     FPresetList* list = pool->getPresetList(u"Sets", 2, nullptr);
     ASSERT_NE(nullptr, list);

@@ -171,6 +171,43 @@ TEST(FStringStream, RefusesShortStreamsAndPayloadsThatAreNoUtf8) {
     EXPECT_FALSE(text.readFromStream(nullptr));
 }
 
+TEST(FStringStream, TextsThatLookMarkedOrHoldLoneSurrogatesReadBackAsWritten) {
+    // 8-bit texts that begin with the bytes of the mark; 16-bit texts with
+    // the units a file name's non-UTF-8 bytes are kept as, and other lone
+    // surrogates, between ordinary characters.
+    const std::string narrowCases[] = {"\xEF\xBB\xBF", "\xEF\xBB\xBF<skin/>",
+                                       "\xEF\xBB\xBF\xFF\x80 bytes"};
+    for (const std::string& bytes : narrowCases) {
+        FString text(bytes.c_str());
+        MemoryStream stream;
+        ASSERT_TRUE(text.writeToStream(&stream)) << bytes;
+        stream.rewind();
+        FString back(u"old");
+        ASSERT_TRUE(back.readFromStream(&stream)) << bytes;
+        EXPECT_EQ(0, back.compareFrom(0, text, -1, false)) << bytes;
+        EXPECT_EQ(bytes, std::string(back.chars8())) << bytes;
+    }
+    const std::u16string wideCases[] = {
+        u"caf\xDCE9.txt",
+        u"\xDCFF\xDCFE/x\xDCC3",
+        u"\xDC80",
+        std::u16string{u'a', 0xD800, u'b', 0xDFFF, 0xDBFF},
+        u"\xD83D\xDE00 pair kept whole",
+    };
+    for (const std::u16string& units : wideCases) {
+        FString text(units.c_str());
+        MemoryStream stream;
+        ASSERT_TRUE(text.writeToStream(&stream));
+        stream.rewind();
+        FString back("old");
+        ASSERT_TRUE(back.readFromStream(&stream));
+        EXPECT_EQ(units, wideText(back));
+    }
+    // What was written before (valid UTF-8) is written and read as it was.
+    EXPECT_EQ(form(9, {0x63, 0x61, 0x66, 0xC3, 0xA9, 0, 0xEF, 0xBB, 0xBF}),
+              written(FString(u"caf\u00E9")));
+}
+
 TEST(FStringStream, GoesThroughTheArchiveStream) {
     MemoryStream stream;
     TestArchive writer(stream, FArchive::kWriting);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -252,6 +253,31 @@ TEST_F(FFileArchiveTest, ExtractsEverythingWithProgress) {
     EXPECT_EQ(folder.read("one/img/knob.png"), "0123456789");
     EXPECT_FALSE(archive->extractFolder(imgPath, nullptr, nullptr));
     EXPECT_FALSE(archive->extractFile(member(u"/top.txt"), nullptr, nullptr));
+}
+
+TEST_F(FFileArchiveTest, ExtractionNeverWritesThroughALinkInTheTarget) {
+    // Links in the destination under members' names: a folder link and a
+    // file link, each pointing outside it.
+    ASSERT_TRUE(folder.makeFolder("outside"));
+    ASSERT_TRUE(folder.write("victim.txt", "keep"));
+    const struct {
+        const char* link;
+        const char* pointsAt;
+    } cases[] = {
+        {"img", "../outside"}, {"top.txt", "../victim.txt"}, {"empty.txt", "../victim.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::string out = std::string("out-") + c.link;
+        ASSERT_TRUE(folder.makeFolder(out));
+        ASSERT_EQ(0, symlink(c.pointsAt, (folder / out + "/" + c.link).c_str()));
+        PathPtr target = nativePath(folder / out, FPath::kFolder);
+        EXPECT_FALSE(archive->extractAll(target.get(), nullptr));
+        EXPECT_FALSE(folder.exists("outside/knob.png"));
+        EXPECT_EQ("keep", folder.read("victim.txt"));
+    }
+    PathPtr direct = nativePath(folder / "out-top.txt", FPath::kFolder);
+    EXPECT_FALSE(archive->extractFile(member(u"/top.txt"), direct.get(), nullptr));
+    EXPECT_EQ("keep", folder.read("victim.txt"));
 }
 
 TEST_F(FFileArchiveTest, HostileMemberNamesNeverReachTheTree) {

@@ -11,10 +11,13 @@
 #include "base/classfactory.h"
 #include "base/fstring.h"
 #include "components/fdefaults.h"
+#include "containers/iptr.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
+#include "storage/fattributes.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/fxmlarchive.h"
 #include "support/archiveroundtrip.h"
 #include "support/memorydefaults.h"
 #include "support/memorystream.h"
@@ -495,6 +498,82 @@ TEST(FNPathAttributes, ReadsNothingWithoutAName) {
     EXPECT_FALSE(path.loadAttributes(attributes));
     EXPECT_EQ(u"/old/y", fullPath(path));
     EXPECT_TRUE(path.isFile());
+}
+
+// Stored forms keep every path
+
+namespace {
+
+// The path written with the object archive and read back into a new path.
+bool binaryRoundTrip(FNPath& path, FNPath& loaded) {
+    FMemoryStream stream;
+    {
+        FNewArchive writer(&stream, FArchive::kWriting);
+        if (!path.save(writer))
+            return false;
+    }
+    stream.rewind();
+    FNewArchive reader(&stream, FArchive::kReading);
+    return loaded.load(reader);
+}
+
+// The path's attributes written as an XML document and read back into a
+// new path.
+bool xmlRoundTrip(FNPath& path, FNPath& loaded) {
+    Held<FAttributes> tree(new FAttributes);
+    if (!path.saveAttributes(*tree))
+        return false;
+    FMemoryStream stream;
+    {
+        FXmlArchive writer(&stream, FArchive::kWriting);
+        if (!writer.write("Path", tree.get()))
+            return false;
+    }
+    stream.rewind();
+    Held<FAttributes> back(new FAttributes);
+    FXmlArchive reader(&stream, FArchive::kReading);
+    return reader.read("Path", back.get()) && loaded.loadAttributes(*back);
+}
+
+}  // namespace
+
+TEST(FNPathStoredForms, NamesThatAreNoUtf8ComeBackByteForByte) {
+    const char* texts[] = {
+        "/tmp/caf\xe9.txt",
+        "/\xff\xfe/x\xc3",
+        "/a/\xed\xb3\xa9",  // a surrogate's three bytes on disk: each one escaped
+        "/plain/caf\xc3\xa9.txt",
+    };
+    for (const char* posixText : texts) {
+        SCOPED_TRACE(posixText);
+        FNPath path(FPath::kFile);
+        ASSERT_TRUE(path.setFromPosixPath(posixText));
+        ASSERT_EQ(posixText, posix(path));
+        FNPath binary(u"/old", FPath::kFolder);
+        ASSERT_TRUE(binaryRoundTrip(path, binary));
+        EXPECT_EQ(posixText, posix(binary));
+        EXPECT_EQ(0, binary.compare(&path));
+        FNPath attributes(u"/old", FPath::kFolder);
+        ASSERT_TRUE(xmlRoundTrip(path, attributes));
+        EXPECT_EQ(posixText, posix(attributes));
+        EXPECT_EQ(0, attributes.compare(&path));
+    }
+}
+
+TEST(FNPathStoredForms, PathsWithAnEmptyNameComeBackFromTheXmlForm) {
+    FNPath root(FPath::kFolder);
+    ASSERT_TRUE(root.setFromPosixPath("/"));
+    RawPath doubled(u"", u"/a//", FPath::kFolder);
+    FNPath empty(FPath::kFile);
+    for (const FNPath* original : {&root, static_cast<FNPath*>(&doubled), &empty}) {
+        FNPath path(*original);
+        SCOPED_TRACE(std::string(posix(path)));
+        FNPath loaded(u"/old/name", FPath::kFile);
+        ASSERT_TRUE(xmlRoundTrip(path, loaded));
+        EXPECT_EQ(text(path.getFolder()), text(loaded.getFolder()));
+        EXPECT_EQ(u"", text(loaded.getName()));
+        EXPECT_EQ(path.getKind(), loaded.getKind());
+    }
 }
 
 // Extensions

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "storage/ffilesystem.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlobject.h"
+#include "storage/fxmlparser.h"
 #include "support/countedobject.h"
 #include "support/standardfolders.h"
 
@@ -28,6 +30,14 @@ namespace {
 
 std::string fixture(const char* name) {
     std::string here(__FILE__);
+    // A compiler cache may hand the compiler this file's path relative to
+    // the build folder, where the build runs; this program lies in its
+    // "tests" folder.
+    if (!here.empty() && here[0] != '/') {
+        std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string tests = program.substr(0, program.rfind('/'));
+        here = tests.substr(0, tests.rfind('/')) + "/" + here;
+    }
     std::ifstream file(here.substr(0, here.rfind('/')) + "/fixtures/" + name, std::ios::binary);
     std::stringstream contents;
     contents << file.rdbuf();
@@ -510,6 +520,102 @@ TEST_F(FXmlArchiveFiles, AStreamThatFailsMidwayOrAtOnceKeepsTheOldFile) {
         EXPECT_TRUE(filling.hook.full) << room;
         EXPECT_EQ(old, contents("prefs/Port Setup.xml")) << room;
         EXPECT_EQ(1, countFiles()) << room;
+    }
+}
+
+// Texts that the writer escapes past what a token of the XML reader holds:
+// 2,100 letters, 700 CJK characters (2,100 bytes of UTF-8), 450 "&" (each
+// "&amp;"), and 8-bit keys and values that are no UTF-8 (342 bytes 0xFF,
+// each "&nbsp;").
+struct HardTexts {
+    std::u16string letters = std::u16string(2100, u'a');
+    std::u16string cjk = std::u16string(700, u'\u6f22');
+    std::u16string ampersands = std::u16string(450, u'&');
+    std::string highKey = std::string(342, '\xff');
+    std::string cjkKey;  // the CJK text's UTF-8 bytes, as an 8-bit key
+    std::string highValue = std::string(2100, '\xe9');
+
+    HardTexts() {
+        for (int i = 0; i < 700; i++) cjkKey += "\xe6\xbc\xa2";
+    }
+
+    // A tree shaped like the port setup: a list of settings trees, each
+    // holding the texts under plain and hard keys.
+    Held<FAttributes> portSetup() const {
+        Held<FAttributes> tree(new FAttributes);
+        auto* port = new FAttributes;
+        port->setString16("ID", letters.c_str(), true);
+        port->setString16("Name", cjk.c_str(), true);
+        port->setString16("Amps", ampersands.c_str(), true);
+        port->setString8(highKey.c_str(), "caf\xe9", true);
+        port->setString8("High", highValue.c_str(), true);
+        port->setInt64(cjkKey.c_str(), 7);
+        port->appendString("Aliases", cjk.c_str(), true);
+        port->appendString("Aliases", ampersands.c_str(), true);
+        tree->appendSubAttributes("Settings", port);
+        return tree;
+    }
+
+    static std::u16string wide(FAttributes& tree, const char* key) {
+        String text;
+        EXPECT_TRUE(tree.getStringObject(key, text)) << key;
+        return text.chars16();
+    }
+    static std::string narrow(FAttributes& tree, const char* key) {
+        String text;
+        EXPECT_TRUE(tree.getStringObject(key, text)) << key;
+        return text.chars8();
+    }
+    void expectPortSetup(FAttributes& tree) const {
+        ASSERT_EQ(1, tree.getListCount("Settings"));
+        Held<FAttributes> port(tree.getNextSubAttributes("Settings"));
+        ASSERT_TRUE(port);
+        EXPECT_EQ(letters, wide(*port, "ID"));
+        EXPECT_EQ(cjk, wide(*port, "Name"));
+        EXPECT_EQ(ampersands, wide(*port, "Amps"));
+        EXPECT_EQ("caf\xe9", narrow(*port, highKey.c_str()));
+        EXPECT_EQ(highValue, narrow(*port, "High"));
+        EXPECT_EQ(7, port->getIntValue(cjkKey.c_str()));
+        ASSERT_EQ(2, port->getListCount("Aliases"));
+        String alias;
+        ASSERT_TRUE(port->getNextString("Aliases", alias));
+        EXPECT_EQ(cjk, std::u16string(alias.chars16()));
+        ASSERT_TRUE(port->getNextString("Aliases", alias));
+        EXPECT_EQ(ampersands, std::u16string(alias.chars16()));
+    }
+};
+
+TEST_F(FXmlArchiveFiles, ThePortSetupReadsBackWithLongWideAndEscapedTexts) {
+    HardTexts texts;
+    Held<FAttributes> tree = texts.portSetup();
+    ASSERT_TRUE(FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false));
+    Held<FAttributes> loaded(new FAttributes);
+    ASSERT_TRUE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", loaded.get()));
+    texts.expectPortSetup(*loaded);
+}
+
+TEST_F(FXmlArchiveFiles, AValueBeyondWhatTheReaderTakesFailsTheSaveAndKeepsTheOldFile) {
+    ASSERT_TRUE(savePortSetup(1));
+    std::string old = contents("prefs/Port Setup.xml");
+    // Each "&" is written as five bytes: one past the reader's bound.
+    const size_t fits = FXmlParser::kMaxValueLength / 5;
+    for (size_t count : {fits, fits + 1}) {
+        Held<FAttributes> tree(new FAttributes);
+        tree->setString16("Huge", std::u16string(count, u'&').c_str(), true);
+        bool saved =
+            FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false);
+        if (count == fits) {
+            ASSERT_TRUE(saved);
+            Held<FAttributes> loaded(new FAttributes);
+            ASSERT_TRUE(
+                FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", loaded.get()));
+            EXPECT_EQ(count, HardTexts::wide(*loaded, "Huge").size());
+            old = contents("prefs/Port Setup.xml");
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+            EXPECT_EQ(1, countFiles());
+        }
     }
 }
 

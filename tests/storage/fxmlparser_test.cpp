@@ -188,7 +188,12 @@ TEST(FXmlParser, NamesAndValuesHaveLimits) {
         size_t nameLength;
         size_t valueLength;
         bool passes;
-    } cases[] = {{47, 1, true}, {48, 1, false}, {1, 2047, true}, {1, 2048, false}};
+    } cases[] = {{47, 1, true},
+                 {48, 1, false},
+                 // Values up to the bound (far above a token's size) pass.
+                 {1, 2048, true},
+                 {1, FXmlParser::kMaxValueLength, true},
+                 {1, FXmlParser::kMaxValueLength + 1, false}};
     for (const Case& c : cases) {
         RecordingParser parser("<a " + std::string(c.nameLength, 'n') + "=\"" +
                                std::string(c.valueLength, 'v') + "\"/>");
@@ -204,8 +209,33 @@ TEST(FXmlParser, TagsAndTokensBeyondTheTokenSizeAreMalformed) {
     EXPECT_FALSE(longName.parse(nullptr));
     EXPECT_EQ(FXmlParser::kMalformed, longName.getErrorCode());
 
-    RecordingParser longAttribute("<a v=\"" + std::string(5000, 'v') + "\"/>");
-    EXPECT_FALSE(longAttribute.parse(nullptr));
+    RecordingParser longAttributeName("<a " + std::string(5000, 'n') + "=\"v\"/>");
+    EXPECT_FALSE(longAttributeName.parse(nullptr));
+}
+
+TEST(FXmlParser, LongValuesArriveWholeWithTheirReferencesDecoded) {
+    // 450 escaped ampersands and a run of hexadecimal references, each far
+    // longer than a token once written; and a hostile run of '&' before one
+    // ';', decoded in one pass.
+    std::string ampersands;
+    for (int i = 0; i < 450; ++i) ampersands += "&amp;";
+    std::string high;
+    for (int i = 0; i < 700; ++i) high += "&#xff;";
+    std::string hostile = std::string(200000, '&') + ";";
+    const struct {
+        std::string written;
+        std::string read;
+    } cases[] = {
+        {ampersands, std::string(450, '&')},
+        {high, std::string(700, '\xff')},
+        {hostile, hostile},
+        {"&#" + std::string(3000, '0') + "65;", "A"},
+    };
+    for (const auto& c : cases) {
+        RecordingParser parser("<a v=\"" + c.written + "\"/>");
+        ASSERT_TRUE(parser.parse(nullptr)) << c.written.substr(0, 20);
+        EXPECT_EQ(c.read, parser.firstValue()) << c.written.substr(0, 20);
+    }
 }
 
 TEST(FXmlParser, NestingIsBounded) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/fstoredutf8.h"
 #include "base/fstreamer.h"
 #include "containers/cmarray.h"
 #include "storage/farchive.h"
@@ -25,6 +26,13 @@ bool startsWithMark(const char* bytes) {
     return std::memcmp(bytes, kUtf8Mark, sizeof(kUtf8Mark)) == 0;
 }
 
+// The 16-bit form's payload: the UTF-8, its terminator and the mark.
+bool writeUtf8Payload(FStreamer* stream, const char* utf8, int32 length) {
+    int32 m = length + 1;
+    return stream->writeInt32(m + 3) && writeAll(stream, utf8, length) && writeAll(stream, "", 1) &&
+           writeAll(stream, kUtf8Mark, sizeof(kUtf8Mark));
+}
+
 }  // namespace
 
 // --- FString: the stream string form --------------------------------------------
@@ -42,6 +50,21 @@ bool FString::writeText8ToStream(FStreamer* stream, const char* text, int32 leng
         return false;
     if (length < 0)
         length = textLength(text);
+    if (text && length >= static_cast<int32>(sizeof(kUtf8Mark)) && startsWithMark(text)) {
+        // A reader takes these first bytes for the mark of UTF-8: the text
+        // goes in the 16-bit form, widened from code page 0 as the string's
+        // own widening does, so that it reads back as the same text (whose
+        // 8-bit form has these bytes again). A text that does not come back
+        // whole that way is not written.
+        String wide(text, length, false);
+        if (!wide.widen(0))
+            return false;
+        String again(wide);
+        if (!again.narrow(0) || again.length() != length ||
+            std::memcmp(again.chars8(), text, static_cast<size_t>(length)) != 0)
+            return false;
+        return writeWideToStream(stream, wide.chars16(), wide.length());
+    }
     int32 n = text && length > 0 ? length + 1 : 0;
     if (!stream->writeInt32(n))
         return false;
@@ -59,12 +82,16 @@ bool FString::writeWideToStream(FStreamer* stream, const char16* text, int32 len
     // says.
     if (!text || length == 0 || text[0] == 0)
         return stream->writeInt32(0);
+    if (holdsLoneSurrogate(text)) {
+        // A file name's bytes that are no UTF-8 (and any other lone
+        // surrogate) keep their units in the surrogates' own three bytes.
+        std::string stored = toStoredUtf8(text);
+        return writeUtf8Payload(stream, stored.data(), static_cast<int32>(stored.size()));
+    }
     String utf8(text);
     if (!utf8.narrow(kUtf8))
         return false;
-    int32 m = utf8.length() + 1;
-    return stream->writeInt32(m + 3) && writeAll(stream, utf8.getBuffer(), m) &&
-           writeAll(stream, kUtf8Mark, sizeof(kUtf8Mark));
+    return writeUtf8Payload(stream, utf8.chars8(), utf8.length());
 }
 
 void FString::clearToNarrow() {
@@ -105,7 +132,15 @@ bool FString::readFromStream(FStreamer* stream) {
         textLength++;
     buffer8[textLength] = 0;
     len = textLength;
-    return utf8 ? widen(kUtf8) : true;
+    if (!utf8 || widen(kUtf8))
+        return true;
+    // What the plain conversion refuses may hold the three-byte forms of
+    // lone surrogates.
+    std::u16string units;
+    if (!fromStoredUtf8(buffer8, ConstString::textLength(buffer8, len), units))
+        return false;
+    assignText16(units.c_str(), static_cast<int32>(units.size()));
+    return true;
 }
 
 bool FString::writeToArchive(FArchive& archive) const {

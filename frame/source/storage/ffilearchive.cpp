@@ -693,7 +693,10 @@ bool FFileArchive::extractFile(const FPath& memberPath, FNPath* destinationFolde
         return false;
     FNPath* destination = new FNPath(name, *destinationFolder, FPath::kFile);
     FPath source(memberPath);
-    bool copied = FFileSystem::copyFile(this, &source, native(), destination, hook, true, nullptr);
+    // A link already standing under the member's name would take the data
+    // to where it points, outside the destination folder.
+    bool copied = !native()->isSymbolicLink(destination) &&
+                  FFileSystem::copyFile(this, &source, native(), destination, hook, true, nullptr);
     destination->dropReference();
     return copied;
 }
@@ -711,7 +714,7 @@ bool FFileArchive::extractFolder(const FPath& memberPath, FNPath* destinationFol
     if (!name.isEmpty()) {
         target->dropReference();
         target = new FNPath(name, *destinationFolder, FPath::kFolder);
-        if (!native()->createFolder(target)) {
+        if (native()->isSymbolicLink(target) || !native()->createFolder(target)) {
             target->dropReference();
             return false;
         }
@@ -754,7 +757,9 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FNPath* target, UPr
             return false;
         if (child->isFolder()) {
             FNPath* sub = new FNPath(name, *target, FPath::kFolder);
-            bool made = native()->createFolder(sub) && extractChildren(child, sub, hook, cancel);
+            // Never into a link: what it points at lies outside the target.
+            bool made = !native()->isSymbolicLink(sub) && native()->createFolder(sub) &&
+                        extractChildren(child, sub, hook, cancel);
             sub->dropReference();
             if (!made)
                 return false;
@@ -771,7 +776,9 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FNPath* target, UPr
             // An empty member cannot be opened in the archive: it becomes an
             // empty file.
             FNPath* empty = new FNPath(name, *target, FPath::kFile);
-            FStream* made = native()->createFile(empty, FFileSystem::kCopyWriteMode, nullptr);
+            FStream* made = native()->isSymbolicLink(empty)
+                                ? nullptr
+                                : native()->createFile(empty, FFileSystem::kCopyWriteMode, nullptr);
             empty->dropReference();
             copied = made && native()->closeStream(made);
         } else if (hook) {

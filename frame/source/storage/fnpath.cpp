@@ -705,7 +705,12 @@ bool FNPath::saveAttributes(FAttributes& attributes) {
 
 bool FNPath::loadAttributes(FAttributes& attributes) {
     FString loaded;
-    if (!attributes.getStringObject(kNameKey, loaded))
+    // The XML form drops an empty text: a path stored with an empty name
+    // (the root, a folder text ending in "//") comes back without "Name",
+    // but with the "PathType" that every stored path has.
+    int64 storedVersion = 0;
+    if (!attributes.getStringObject(kNameKey, loaded) &&
+        (attributes.contains(kNameKey) || !attributes.getInt64(kPathTypeKey, storedVersion)))
         return false;
     assignPathText(name, loaded);
     int16 loadedKind = kFile;

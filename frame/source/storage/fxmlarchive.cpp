@@ -14,6 +14,7 @@
 #include "storage/fstream.h"
 #include "storage/fxmlescape.h"
 #include "storage/fxmlobject.h"
+#include "storage/fxmlparser.h"
 
 namespace Kestrovan {
 
@@ -80,9 +81,16 @@ struct FXmlArchive::Writing {
     }
     bool text(const char* part) { return line->appendText8(part); }
     // One attribute: a space, the name, =, the quoted value as escape gives it.
+    // A value longer than the reader takes fails the document: what is
+    // written must read back.
     template <class Escape>
     bool attribute(const char* name, Escape escape) {
-        return text(" ") && text(name) && text("=\"") && escape(*line) && text("\"");
+        if (!text(" ") || !text(name) || !text("=\""))
+            return false;
+        uint32 start = line->getUsedSize();
+        return escape(*line) &&
+               line->getUsedSize() - start <= static_cast<uint32>(FXmlParser::kMaxValueLength) &&
+               text("\"");
     }
     bool plainAttribute(const char* name, const char* value) {
         return attribute(name, [value](Buffer& out) { return out.appendText8(value); });

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/fstoredutf8.h"
 #include "containers/cmarray.h"
 #include "containers/iptr.h"
 #include "storage/fattributes.h"
@@ -57,10 +58,16 @@ bool isPureAscii(const std::string& text) {
 }
 
 // The text converted to 16-bit in the code page; empty when nothing converts.
+// UTF-8 may hold lone surrogates in their own three bytes, as the writer
+// keeps them.
 std::u16string widened(const std::string& text, uint32 codePage) {
     int32 units = ConstString::convertToWide(nullptr, text.c_str(), 0, codePage);
-    if (units <= 0)
-        return std::u16string();
+    if (units <= 0) {
+        std::u16string stored;
+        if (codePage == 65001)
+            fromStoredUtf8(text.c_str(), static_cast<int32>(std::strlen(text.c_str())), stored);
+        return stored;
+    }
     std::u16string wide(static_cast<size_t>(units), u'\0');
     int32 written = ConstString::convertToWide(wide.data(), text.c_str(), units, codePage);
     wide.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fbuffer.h"
+#include "base/fstoredutf8.h"
 #include "base/fstring.h"
 #include "storage/fxmlentities.h"
 
@@ -83,6 +84,13 @@ bool appendEscapedText16(Buffer& out, const char16* text) {
         } else {
             copy += *p;
         }
+    }
+    if (holdsLoneSurrogate(copy.c_str(), static_cast<int32>(copy.size()))) {
+        // A file name's bytes that are no UTF-8 (and any other lone
+        // surrogate) keep their units in the surrogates' own three bytes,
+        // which the attribute-file reader takes back.
+        std::string stored = toStoredUtf8(copy.c_str(), static_cast<int32>(copy.size()));
+        return out.appendBytes(stored.data(), static_cast<uint32>(stored.size()));
     }
     uint32 room = static_cast<uint32>(copy.size()) * 3 + 1;
     if (!out.ensureCapacity(out.getUsedSize() + room))

@@ -14,7 +14,8 @@ class Buffer;
 // a null text or when the buffer cannot grow.
 bool appendEscapedText8(Buffer& out, const char* text);
 // Appends the 16-bit text as UTF-8 with "&", "<", ">" and the double quote
-// written as "&amp;", "&lt;", "&gt;" and "&quot;". False for a null text or
+// written as "&amp;", "&lt;", "&gt;" and "&quot;"; a lone surrogate in the
+// three bytes of its code (base/fstoredutf8.h). False for a null text or
 // when the text does not convert.
 bool appendEscapedText16(Buffer& out, const char16* text);
 

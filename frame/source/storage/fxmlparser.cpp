@@ -1,7 +1,9 @@
 #include "storage/fxmlparser.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/onetimeprocedure.h"
 #include "containers/cmstring.h"
@@ -35,6 +37,14 @@ bool isAsciiLetter(uint8 c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Whether scanf's %x or %d may read the byte: white space, a sign, the
+// "0x" prefix or a hexadecimal digit.
+bool mayBeReadAsNumber(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) ||
+           std::isspace(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == 'x' ||
+           c == 'X';
+}
+
 // The byte a reference stands for (the text between "&" and ";"), or 0 when
 // it stays as written.
 uint8 decodeReference(const char* name, int32 length, bool iso) {
@@ -42,16 +52,17 @@ uint8 decodeReference(const char* name, int32 length, bool iso) {
         return 0;
     int32 code = -1;
     if (name[0] == '#') {
-        // The numeric forms are read as the C library's scanf reads them.
-        char text[FXmlParser::kMaxValueLength + 1];
-        int32 n = length < FXmlParser::kMaxValueLength ? length : FXmlParser::kMaxValueLength;
-        std::memcpy(text, name, static_cast<size_t>(n));
-        text[n] = 0;
+        // The numeric forms are read as the C library's scanf reads them;
+        // scanf reads nothing past the bytes it may take, so only those are
+        // copied.
+        int32 n = 1;
+        while (n < length && mayBeReadAsNumber(name[n])) ++n;
+        std::string text(name, static_cast<size_t>(n));
         unsigned int hex = 0;
         int decimal = 0;
-        if (text[1] == 'x' && std::sscanf(text + 2, "%x", &hex) == 1)
+        if (text.size() > 1 && text[1] == 'x' && std::sscanf(text.c_str() + 2, "%x", &hex) == 1)
             code = static_cast<int32>(hex & 0xFF);
-        else if (std::sscanf(text + 1, "%d", &decimal) == 1)
+        else if (std::sscanf(text.c_str() + 1, "%d", &decimal) == 1)
             code = static_cast<int32>(static_cast<unsigned int>(decimal) & 0xFF);
     } else {
         code = findXmlEntityCode(name, length, iso);
@@ -92,7 +103,6 @@ FXmlParser::FXmlParser(FStream* input)
       readIndex(0),
       fillSize(0),
       contentToken(new char[kMaxTokenLength + 1]),
-      tagToken(new char[kMaxTokenLength + 1]),
       textBlock(new char[kMaxTokenLength + 1]),
       commentBlock(new char[kCommentBlockSize + 1]) {
     openElements.setOwnership(CmContainer::kOwns);
@@ -106,7 +116,6 @@ FXmlParser::~FXmlParser() {
         input->dropReference();
     delete[] window;
     delete[] contentToken;
-    delete[] tagToken;
     delete[] textBlock;
     delete[] commentBlock;
 }
@@ -166,9 +175,10 @@ void FXmlParser::readLineEnd(uint8 c) {
 
 // Tokens
 
-int32 FXmlParser::nextToken(char* buffer, int32 maxLength, bool inTag, int32& length) {
+int32 FXmlParser::nextToken(bool inTag, int32& length) {
     length = 0;
-    buffer[0] = 0;
+    contentToken[0] = 0;
+    tagToken.clear();
     uint8 c = getChar();
     if (c == 0)
         return kEndToken;
@@ -182,9 +192,10 @@ int32 FXmlParser::nextToken(char* buffer, int32 maxLength, bool inTag, int32& le
         readLineEnd(c);
         return kLineEndToken;
     }
-    int32 kind = inTag ? readTagToken(c, buffer, maxLength, length)
-                       : readContentToken(c, buffer, maxLength, length);
-    buffer[length] = 0;
+    if (inTag)
+        return readTagToken(c, length);
+    int32 kind = readContentToken(c, contentToken, kMaxTokenLength, length);
+    contentToken[length] = 0;
     return kind;
 }
 
@@ -271,7 +282,7 @@ int32 FXmlParser::readContentToken(uint8 c, char* buffer, int32 maxLength, int32
     }
 }
 
-int32 FXmlParser::readTagToken(uint8 c, char* buffer, int32 maxLength, int32& length) {
+int32 FXmlParser::readTagToken(uint8 c, int32& length) {
     switch (c) {
         case '/':
             return getChar() == '>' ? kEmptyEndToken : kErrorToken;
@@ -283,12 +294,15 @@ int32 FXmlParser::readTagToken(uint8 c, char* buffer, int32 maxLength, int32& le
             break;
     }
     // An attribute: everything up to the first '=', then the quoted value.
-    TokenText text{buffer, maxLength, length};
+    // The part before the value is a token's length at most, the value
+    // kMaxValueLength bytes.
+    int32 kind = kErrorToken;
     for (uint8 e = c;; e = getChar()) {
         if (e == 0)
             return kEndToken;
-        if (!text.put(e))
+        if (tagToken.size() >= static_cast<size_t>(kMaxTokenLength))
             return kErrorToken;
+        tagToken += static_cast<char>(e);
         if (e == '=')
             break;
     }
@@ -298,19 +312,26 @@ int32 FXmlParser::readTagToken(uint8 c, char* buffer, int32 maxLength, int32& le
         return kEndToken;
     if (quote != '"' && quote != '\'')
         return kErrorToken;
-    if (!text.put(quote))
-        return kErrorToken;
+    tagToken += static_cast<char>(quote);
+    const size_t valueStart = tagToken.size();
     uint8 previous = 0;
     for (;;) {
         uint8 e = getChar();
-        if (e == 0)
-            return kEndToken;
-        if (!text.put(e))
-            return kErrorToken;
-        if (e == quote && !((options & kBackslashQuotes) && previous == '\\'))
-            return kAttributeToken;
+        if (e == 0) {
+            kind = kEndToken;
+            break;
+        }
+        if (tagToken.size() - valueStart > static_cast<size_t>(kMaxValueLength))
+            break;
+        tagToken += static_cast<char>(e);
+        if (e == quote && !((options & kBackslashQuotes) && previous == '\\')) {
+            kind = kAttributeToken;
+            break;
+        }
         previous = e;
     }
+    length = static_cast<int32>(tagToken.size());
+    return kind;
 }
 
 int32 FXmlParser::readTextToken(uint8 c, char* buffer, int32 maxLength, int32& length) {
@@ -363,7 +384,7 @@ bool FXmlParser::parse(void* userData) {
         if (stopRequested)
             return true;
         int32 length = 0;
-        switch (nextToken(contentToken, kMaxTokenLength, false, length)) {
+        switch (nextToken(false, length)) {
             case kEndToken:
                 return true;
             case kStartTagToken:
@@ -422,12 +443,12 @@ void FXmlParser::readStartTag(const char* name, void* userData) {
     bool done = false;
     while (!done && errorCode == kNoError) {
         int32 length = 0;
-        switch (nextToken(tagToken, kMaxTokenLength, true, length)) {
+        switch (nextToken(true, length)) {
             case kLineEndToken:
             case kWhitespaceToken:
                 break;
             case kAttributeToken:
-                if (!parseAttribute(tagToken, attributes))
+                if (!parseAttribute(tagToken.c_str(), attributes))
                     errorCode = kMalformed;
                 break;
             case kEmptyEndToken:
@@ -459,25 +480,36 @@ void FXmlParser::readStartTag(const char* name, void* userData) {
 }
 
 bool FXmlParser::decodeReferences(char* text, int32& length, bool iso) {
+    // One pass: bytes are copied down over the references already decoded.
+    // nextStop is the first ';' after the current '&'; it stays valid for
+    // every later '&' before it.
     bool high = false;
+    int32 out = 0;
+    int32 nextStop = -1;
     for (int32 i = 0; i < length; ++i) {
-        if (text[i] != '&')
-            continue;
-        const void* found = std::memchr(text + i + 1, ';', static_cast<size_t>(length - i - 1));
-        if (!found)
-            break;
-        int32 semicolon = static_cast<int32>(static_cast<const char*>(found) - text);
-        uint8 byte = decodeReference(text + i + 1, semicolon - i - 1, iso);
-        if (byte == 0)
-            continue;
-        text[i] = static_cast<char>(byte);
-        std::memmove(text + i + 1, text + semicolon + 1,
-                     static_cast<size_t>(length - semicolon - 1));
-        length -= semicolon - i;
-        text[length] = 0;
-        if (byte >= 0x80)
-            high = true;
+        char c = text[i];
+        if (c == '&') {
+            if (nextStop <= i) {
+                const void* found =
+                    std::memchr(text + i + 1, ';', static_cast<size_t>(length - i - 1));
+                nextStop =
+                    found ? static_cast<int32>(static_cast<const char*>(found) - text) : length;
+            }
+            if (nextStop < length) {
+                uint8 byte = decodeReference(text + i + 1, nextStop - i - 1, iso);
+                if (byte != 0) {
+                    text[out++] = static_cast<char>(byte);
+                    i = nextStop;
+                    if (byte >= 0x80)
+                        high = true;
+                    continue;
+                }
+            }
+        }
+        text[out++] = c;
     }
+    length = out;
+    text[length] = 0;
     return high;
 }
 
@@ -501,10 +533,9 @@ bool FXmlParser::parseAttribute(const char* token, CmArray& list) {
     if (valueLength > kMaxValueLength)
         return false;
 
-    char decoded[kMaxValueLength + 1];
-    std::memcpy(decoded, value, static_cast<size_t>(valueLength));
-    decoded[valueLength] = 0;
-    bool high = decodeReferences(decoded, valueLength, (options & kIsoEntities) != 0);
+    decodedValue.assign(value, static_cast<size_t>(valueLength));
+    bool high = decodeReferences(decodedValue.data(), valueLength, (options & kIsoEntities) != 0);
+    const char* decoded = decodedValue.c_str();
 
     FXmlAttribute* attribute = nullptr;
     int32 pooled = attributePool.getCount();
@@ -579,14 +610,14 @@ void FXmlParser::readDeclaration() {
     bool done = false;
     while (!done) {
         int32 length = 0;
-        switch (nextToken(tagToken, kMaxTokenLength, true, length)) {
+        switch (nextToken(true, length)) {
             case kWhitespaceToken:
                 break;
             case kInstructionEndToken:
                 done = true;
                 break;
             case kAttributeToken:
-                if (!parseAttribute(tagToken, attributes)) {
+                if (!parseAttribute(tagToken.c_str(), attributes)) {
                     errorCode = kMalformed;
                     done = true;
                 }

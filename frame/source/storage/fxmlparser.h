@@ -11,6 +11,8 @@
 // the parse without reading past what the stream delivered.
 #pragma once
 
+#include <string>
+
 #include "base/fstring.h"
 #include "containers/cmarray.h"
 #include "containers/cmstack.h"
@@ -71,14 +73,18 @@ public:
         kDoctypeToken = 16,
     };
 
-    // The input is read in blocks of this size; no token is longer.
+    // The input is read in blocks of this size; no token is longer, except
+    // an attribute's, whose value may reach kMaxValueLength.
     static constexpr int32 kBlockSize = 4096;
     static constexpr int32 kMaxTokenLength = 4096;
     // Comment text is delivered in pieces of at most this many bytes.
     static constexpr int32 kCommentBlockSize = 4094;
-    // The longest attribute name and value.
+    // The longest attribute name and value (as written, before references
+    // are decoded). The value's bound holds every value the attribute-file
+    // writer writes (it refuses a longer one before the file is replaced)
+    // and keeps what a hostile file can make the reader hold to a few MB.
     static constexpr int32 kMaxNameLength = 47;
-    static constexpr int32 kMaxValueLength = 2047;
+    static constexpr int32 kMaxValueLength = 1 << 20;
     // The most elements open at once; a start tag beyond it is malformed.
     static constexpr int32 kMaxDepth = 256;
 
@@ -168,9 +174,9 @@ protected:
     // Attribute objects reused from one tag to the next; owning.
     CmArray attributePool;
 
-    // One token of the content (inTag false) or of a tag. buffer holds
-    // maxLength + 1 bytes; the token is zero-terminated there and length set.
-    int32 nextToken(char* buffer, int32 maxLength, bool inTag, int32& length);
+    // One token of the content (inTag false) or of a tag, zero-terminated
+    // in contentToken or tagToken; length is set.
+    int32 nextToken(bool inTag, int32& length);
     // The byte at the read position, consumed; 0 at the end of the input.
     uint8 getChar() {
         if (readIndex == fillSize && !fillTo(1))
@@ -197,7 +203,7 @@ private:
     // Absorbs the partner of a line end (CR LF or LF CR) and counts the line.
     void readLineEnd(uint8 c);
     int32 readContentToken(uint8 c, char* buffer, int32 maxLength, int32& length);
-    int32 readTagToken(uint8 c, char* buffer, int32 maxLength, int32& length);
+    int32 readTagToken(uint8 c, int32& length);
     int32 readTextToken(uint8 c, char* buffer, int32 maxLength, int32& length);
     // After a '<' of text: whether it starts the innermost element's end tag.
     bool endsText();
@@ -220,12 +226,15 @@ private:
     uint8* window;
     uint32 readIndex;
     uint32 fillSize;
-    // Blocks of the size of a token: the content token, the tag token, a
-    // piece of text and a piece of comment.
+    // Blocks of the size of a token: the content token, a piece of text and
+    // a piece of comment.
     char* contentToken;
-    char* tagToken;
     char* textBlock;
     char* commentBlock;
+    // The tag token and an attribute's decoded value, grown as a long value
+    // needs (up to kMaxValueLength and a little more).
+    std::string tagToken;
+    std::string decodedValue;
 };
 
 }  // namespace Kestrovan

@@ -1,7 +1,10 @@
 #include "gui/skins/fcompiledskin.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <memory>
@@ -218,6 +221,23 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     EXPECT_EQ(header->getRoot()->getChildCount(), 1);
 }
 
+TEST_F(CompiledSkinFiles, TextsThatBeginWithTheMarksBytesReadBackFromTheCache) {
+    // Text of a description as its parser keeps it: 8-bit, here beginning
+    // with the bytes EF BB BF, once followed by bytes that are no UTF-8.
+    std::unique_ptr<UIDescription> written(fullDescription());
+    auto* marked = new FTagNode(FTagNode::kUnknown, "marked");
+    marked->value.assignText8("\xEF\xBB\xBF\xFF label");
+    marked->data.assignText8("\xEF\xBB\xBFplain");
+    written->getTemplatesNode()->getChild(0)->addChild(marked);
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
+    ASSERT_NE(read, nullptr) << "the cache is taken";
+    FTagNode* back = read->getTemplatesNode()->getChild(0)->getChild(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back->value.chars8()), "\xEF\xBB\xBF\xFF label");
+    EXPECT_EQ(std::string(back->data.chars8()), "\xEF\xBB\xBFplain");
+}
+
 TEST_F(CompiledSkinFiles, CachesAreRefusedWhenTheyNoLongerFit) {
     std::unique_ptr<UIDescription> written(fullDescription());
     auto* include = new FTagNode(FTagNode::kInclude, "more.xml");
@@ -280,6 +300,50 @@ TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
         input.rewind();
         context.stream = &input;
         EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
+    }
+}
+
+// The most the process's resident memory grew while reading the bytes as a
+// bitmap record, in MB; measured in a child process, whose peak starts at
+// what it holds when it is made.
+long peakGrowthReadingMB(const std::string& bytes) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        rusage before = {};
+        rusage after = {};
+        getrusage(RUSAGE_SELF, &before);
+        UDIBitmap* bitmap = readBack(bytes);
+        getrusage(RUSAGE_SELF, &after);
+        long grown = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        if (bitmap)
+            grown = -2;
+        ssize_t written = write(pipeEnds[1], &grown, sizeof grown);
+        _exit(written == sizeof grown ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long grown = -1;
+    if (read(pipeEnds[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return grown;
+}
+
+TEST(CompiledSkin, ARecordLongerThanTheStreamIsRefusedBeforeItsPixelsAreMade) {
+    CompressionRegistry registry;
+    // 18 bytes that claim a block of 256 MB, raw and compressed.
+    std::string claim = be32(32768) + be32(2048) + be32(32) + be32(256u << 20);
+    for (char flag : {'\0', '\1'}) {
+        SCOPED_TRACE(int(flag));
+        std::string bytes = claim + std::string(1, flag) + "xy";
+        EXPECT_EQ(readBack(bytes), nullptr);
+        long grown = peakGrowthReadingMB(bytes);
+        EXPECT_GE(grown, 0);
+        EXPECT_LT(grown, 32);
     }
 }
 

@@ -322,9 +322,13 @@ UDIBitmap* readBitmap(FStream* stream) {
     if (!stream->readInt32(width) || !stream->readInt32(height) || !stream->readInt32(depth) ||
         !stream->readInt32(size) || !stream->readByte(compressed))
         return nullptr;
-    // The block is computed before anything is allocated for it.
+    // The block is computed, and the record's bytes found in the stream,
+    // before anything is allocated for it.
     int64 block = pixelBlockSize(width, height);
     if (block < 0 || size < 0)
+        return nullptr;
+    int64 left = stream->bytesLeft();
+    if (left < 0 || size > left || (!compressed && size > block))
         return nullptr;
     auto* bitmap = new UDIBitmap(Point(width, height), depth);
     uint8* pixels = bitmap->getRow(0);
