@@ -309,7 +309,7 @@ int32 PDeviceNode::handleMessage(FMessage& message) {
     return getParameterName(static_cast<UValue*>(object)->getTag(), out) ? 1 : -1;
 }
 
-int32 PDeviceNode::notify(FUnknown*, FMessage& message) {
+int32 PDeviceNode::notify(FMessage& message) {
     return handleMessage(message);
 }
 
@@ -382,8 +382,8 @@ UView* PDeviceNode::createSetupView(int32 kind) {
     return up ? up->createSetupView(kind) : nullptr;
 }
 
-bool PDeviceNode::testCondition(const char* condition) {
-    return condition && std::strcmp(condition, "HasPresetValue") == 0 &&
+bool PDeviceNode::testCondition(const ConstString& condition) {
+    return condition.length() > 0 && condition.compareFrom(0, ConstString("HasPresetValue")) == 0 &&
            getPresetChoice() != nullptr;
 }
 

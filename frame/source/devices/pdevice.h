@@ -159,7 +159,7 @@ public:
     // Called by the studio while it shows the wait cursor; nothing here.
     virtual void waitCursorVisit() {}
     // The controller's notify: handleMessage.
-    int32 notify(Kestrovan::FUnknown* sender, Kestrovan::FMessage& message) override;
+    int32 notify(Kestrovan::FMessage& message) override;
     virtual UValue* findValue(const char* name);
     virtual UValue* getWriteEnableValue();
     virtual UValue* getReadEnableValue();
@@ -177,7 +177,7 @@ public:
     virtual PDeviceNode* getPresetNode(int32) { return nullptr; }
     // The parent's answer; null at a node without parent.
     virtual Kestrovan::UView* createSetupView(int32 kind);
-    bool testCondition(const char* name) override;
+    bool testCondition(const Kestrovan::ConstString& name) override;
     virtual void setFreezeLock(bool on);
     const char* getNodeClassName() override;
     const char16* getDisplayNameText() override;

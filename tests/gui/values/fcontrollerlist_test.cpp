@@ -18,13 +18,13 @@ public:
     ScriptedController(std::string name, std::vector<std::string>& log, int32 answer = 0)
         : name(std::move(name)), log(log), answer(answer) {}
 
-    int32 notify(FUnknown* sender, FMessage& message) override {
+    int32 notify(FMessage& message) override {
         log.push_back(name);
         if (echoTo)
-            nestedAnswer = echoTo->notify(sender, message);
+            nestedAnswer = echoTo->notify(message);
         return answer;
     }
-    bool testCondition(const char*) override {
+    bool testCondition(const ConstString&) override {
         log.push_back(name + "?");
         return condition;
     }
@@ -116,7 +116,7 @@ TEST_F(ControllerListTest, NotifyAsksInTurnAndCombinesTheAnswers) {
         for (size_t i = 0; i < c.answers.size(); i++)
             list.addController(std::to_string(i).c_str(), make(std::to_string(i), c.answers[i]));
         FMessage message("Test");
-        EXPECT_EQ(list.notify(nullptr, message), c.expected);
+        EXPECT_EQ(list.notify(message), c.expected);
         ASSERT_EQ(static_cast<int32>(log.size()), c.asked);
         for (int32 i = 0; i < c.asked; i++) EXPECT_EQ(log[i], std::to_string(i));
     }
@@ -130,12 +130,12 @@ TEST_F(ControllerListTest, MessageSentBackWhilePassingOnAnswersZero) {
     list.addController("last", make("last", 0));
     FMessage message("Test");
 
-    EXPECT_EQ(list.notify(nullptr, message), 2);
+    EXPECT_EQ(list.notify(message), 2);
     EXPECT_EQ(echo->nestedAnswer, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"echo", "last"}));
     // The list is free again afterwards.
     echo->echoTo = nullptr;
-    EXPECT_EQ(list.notify(nullptr, message), 2);
+    EXPECT_EQ(list.notify(message), 2);
 }
 
 TEST_F(ControllerListTest, ConditionIsTrueAtTheFirstSubControllerThatHoldsIt) {

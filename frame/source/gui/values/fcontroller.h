@@ -1,9 +1,13 @@
-// IController and FController: the controller interface that the view
-// builder asks for the values of a template by name, and the standard
-// controller object. The application core owns these; until its controller
-// is built they live beside the values, which are the first controllers.
-// The view-building operations of the interface (createView, viewCreated,
-// viewBuilt) come with the views that call them.
+// IController and IHostController: the two faces of the object behind a
+// window, a dialog or a part of a GUI description. Views, windows and the
+// view builder call IController for named values, conditions, sub-controllers
+// and the building of views; IHostController hands a value out as an
+// interface with a reference for the caller.
+//
+// FController: the base implementation of both, from which every concrete
+// controller derives. A controller without values answers every value lookup
+// with null, every condition with false and leaves every view as the builder
+// made it.
 #pragma once
 
 #include "containers/cmobject.h"
@@ -11,49 +15,74 @@
 
 namespace Kestrovan {
 
+class FTagNode;
+class UView;
+
 class IController : public FUnknown {
 public:
-    static constexpr FUID iid{0x43FD251A, 0x3B6746FA, 0xA60DC666, 0xD5BC6617};
+    static constexpr FUID iid{0x61E8B7A2, 0xC0014A7E, 0x8274058E, 0x930171CD};
 
-    // The answer of the message: 0 not handled.
-    virtual int32 notify(FUnknown* sender, FMessage& message) = 0;
-    // The value of the name, no reference added; null when none.
+    // The answer to a message from the controller's window or views: 0 not
+    // handled, 1 handled, 2 handled and others may see it too.
+    virtual int32 notify(FMessage& message) = 0;
+    // The controller's value of the name, no reference added; null when none.
     virtual UValue* getValue(const char* name) = 0;
-    virtual bool testCondition(const char* condition) = 0;
-    virtual IController* getController(const char* name) = 0;
+
+    // The defaults below serve every implementation that does not override
+    // them.
+
+    // A condition that a GUI description asks for.
+    virtual bool testCondition(const ConstString& /*condition*/) { return false; }
+    // The sub-controller of the name, no reference added.
+    virtual IController* getController(const char* /*name*/) { return nullptr; }
+    // The controller's own view for a description element; null lets the
+    // builder build the element.
+    virtual UView* createView(FTagNode* /*element*/) { return nullptr; }
+    // The view to use in place of one the builder has just made.
+    virtual UView* viewCreated(UView* view, FTagNode* /*element*/) { return view; }
+    // The view is completely built from its element.
+    virtual void viewBuilt(UView* /*view*/, FTagNode* /*element*/) {}
 
 protected:
     ~IController() = default;
 };
 
-class FController : public CmObject, public IController {
+class IHostController : public FUnknown {
+public:
+    static constexpr FUID iid{0xB08C9B01, 0xB808459F, 0x8916F3C8, 0x44E358B1};
+
+    // The named value's interface with one reference for the caller; null
+    // when there is no such value.
+    virtual IValue2* getValueInterface(const char* name) = 0;
+
+protected:
+    ~IHostController() = default;
+};
+
+class FController : public CmObject, public IController, public IHostController {
     FCLASS(FController, CmObject)
 
 public:
     FController() = default;
     // Announces that it is going away (message 2), so that values whose
     // target it is forget it.
-    ~FController() override { FObject::signalChange(2); }
+    ~FController() override;
 
-    int32 getInterface(const FUID& iid, void** obj) override {
-        if (supplyInterface<IController>(this, iid, obj))
-            return kResultOk;
-        return CmObject::getInterface(iid, obj);
-    }
+    // The IController and IHostController parts besides FObject's answers;
+    // each successful request adds one reference.
+    int32 getInterface(const FUID& iid, void** obj) override;
     int32 addReference() override { return CmObject::addReference(); }
     int32 dropReference() override { return CmObject::dropReference(); }
 
-    // The object's own message handling.
-    int32 notify(FUnknown*, FMessage& message) override { return handleMessage(message); }
-    UValue* getValue(const char*) override { return nullptr; }
-    bool testCondition(const char*) override { return false; }
-    IController* getController(const char*) override { return nullptr; }
+    // A new controller: there is nothing to copy.
+    FController* clone() const override;
 
+    // The object's own message handling.
+    int32 notify(FMessage& message) override;
+    // No values here.
+    UValue* getValue(const char* name) override;
     // The value face of getValue's value, with a reference added.
-    IValue* getValueInterface(const char* name) {
-        UValue* value = getValue(name);
-        return value ? value->getIValue() : nullptr;
-    }
+    IValue2* getValueInterface(const char* name) override;
 };
 
 }  // namespace Kestrovan

@@ -69,7 +69,7 @@ const char* FControllerList::getNameAt(int32 index) {
     return name.chars8();
 }
 
-int32 FControllerList::notify(FUnknown* sender, FMessage& message) {
+int32 FControllerList::notify(FMessage& message) {
     if (busy)
         return 0;
     busy = true;
@@ -78,7 +78,7 @@ int32 FControllerList::notify(FUnknown* sender, FMessage& message) {
         IController* controller = getControllerAt(i);
         if (!controller)
             continue;
-        int32 result = controller->notify(sender, message);
+        int32 result = controller->notify(message);
         if (result == 1) {
             answer = 1;
             break;
@@ -90,7 +90,7 @@ int32 FControllerList::notify(FUnknown* sender, FMessage& message) {
     return answer;
 }
 
-bool FControllerList::testCondition(const char* condition) {
+bool FControllerList::testCondition(const ConstString& condition) {
     for (int32 i = 0; i < entries.getCount(); i++) {
         IController* controller = getControllerAt(i);
         if (controller && controller->testCondition(condition))

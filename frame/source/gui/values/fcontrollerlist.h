@@ -53,11 +53,11 @@ public:
     // Asks each sub-controller in turn: 1 from one of them ends the walk and
     // is the answer; otherwise 2 when any answered 2, else 0. A message that
     // comes back while the list is passing one on answers 0.
-    int32 notify(FUnknown* sender, FMessage& message) override;
+    int32 notify(FMessage& message) override;
     // A controller list has no values of its own.
     UValue* getValue(const char*) override { return nullptr; }
     // True as soon as one sub-controller answers true.
-    bool testCondition(const char* condition) override;
+    bool testCondition(const ConstString& condition) override;
     // The sub-controller of the name, no reference added. With path
     // resolution on, "a.b" is "b" of "a", and the entry named "a.b" when
     // that path leads nowhere.

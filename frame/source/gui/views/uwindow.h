@@ -6,12 +6,18 @@
 // It makes its screen on demand from the native window behind it. The window
 // layer completes the class in place (platform window, input, drawing
 // passes).
+//
+// It also holds what the desktop's window searches read: the window type, the
+// window's controller (held with a reference) and the identifier that names
+// the window.
 #pragma once
 
 #include "coregraphics/cgcontext.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {
+
+class IController;
 
 // The object behind a window's platform window, as its screen reaches it:
 // its class name ("CocoaWindow") and the lending of its context for drawing.
@@ -32,8 +38,37 @@ class UWindow : public UView {
 
 public:
     enum StateFlags : uint32 { kOpened = 0x100 };
+    // The window types.
+    enum Type : int32 {
+        kDocumentWindow = 0,
+        kPanel = 1,
+        kModalDialog = 2,
+        kPopup = 3,
+        kDocumentLikeWindow = 4,
+        kDesktopWindow = 5,
+        kOverlayWindow = 6,
+        kChildWindow = 7
+    };
 
     explicit UWindow(const URect& frame, const char* title = "") : UView(frame, title) {}
+    // Drops the controller's reference.
+    ~UWindow() override;
+
+    // The kind of window; a plain window is a document window.
+    virtual int32 getWindowType() const { return kDocumentWindow; }
+
+    // The controller to which the window reports its messages, no reference
+    // added; null without one.
+    IController* getController() const { return controller; }
+    // Holds a reference to the new controller and drops the old one's; a
+    // controller that is the window itself is not stored.
+    void setController(IController* newController);
+    // The name that identifies the window, made on first demand and kept: the
+    // class name of a first child view derived from "UBaseView", else the
+    // controller's class name when the controller is a "CmObject", else the
+    // window's class name.
+    const char* getIdentifier();
+    void setIdentifier(const char* name);
 
     UWindow* getWindow() override { return this; }
     // The window's screen (a reference added for the caller), made on first
@@ -73,6 +108,8 @@ public:
     UView* focusView = nullptr;
 
 private:
+    IController* controller = nullptr;
+    String identifier;
     UNativeWindow* nativeObject = nullptr;
     bool platformOpen = false;
     uint32 windowState = 0;
