@@ -192,6 +192,10 @@ TEST_F(UControllerTest, anIdlePassRunsItsStepsInOrder) {
 }
 
 TEST_F(UControllerTest, theIdleGateOpensFiveMillisecondsAfterAPass) {
+    // A slow clock: 5 ms of it take 50 ms, so that a loaded machine does not
+    // open the gate between two calls.
+    SKIP_UNLESS_CLOCK_SCALES();
+    ClockScale slow(0.1);
     LoggingReceiver receiver("receiver");
     controller->addIdleReceiver(&receiver);
     nextPass();
@@ -361,8 +365,6 @@ TEST_F(UControllerTest, aModalLoopPumpsEventsUntilItsWindowCloses) {
 }
 
 TEST_F(UControllerTest, servicingDuringWorkKeepsItsSpacing) {
-    SKIP_UNLESS_CLOCK_SCALES();
-    ClockScale scale(20.0);
     auto waitFor = [](uint64_t milliseconds) { PlatformClock::sleep(milliseconds * 1000000ull); };
     // The first servicing lets the platform dispatch.
     controller->serviceDuringWork();

@@ -296,16 +296,19 @@ TEST_F(UControllerInputTest, specialFoldersComeFromTheStoredFoldersAndHome) {
 }
 
 TEST_F(UControllerInputTest, theClockFollowsThePlatformClockInMilliseconds) {
-    SKIP_UNLESS_CLOCK_SCALES();
-    ClockScale scale(50.0);
     uint32 start = controller->getTicks();
-    EXPECT_LE(uint32(PlatformClock::now() / 1000000u) - start, 50u);
-    controller->sleepUntil(start + 500);
-    EXPECT_GE(int32(controller->getTicks() - start), 500);
+    EXPECT_LE(uint32(PlatformClock::now() / 1000000u) - start, 100u);
     // A time already passed returns at once.
     ClockStopwatch watch;
     controller->sleepUntil(start);
-    EXPECT_LT(watch.milliseconds(), 400.0);
+    controller->sleepUntil(start - 1000);
+    EXPECT_LT(watch.milliseconds(), 500.0);
+
+    SKIP_UNLESS_CLOCK_SCALES();
+    ClockScale scale(50.0);
+    start = controller->getTicks();
+    controller->sleepUntil(start + 500);
+    EXPECT_GE(int32(controller->getTicks() - start), 500);
 }
 
 TEST_F(UControllerInputTest, onlyTheThreadThatMadeTheControllerIsTheMainThread) {

@@ -100,11 +100,11 @@ class UMessageTimerTest : public ControllerFixture {};
 TEST_F(UMessageTimerTest, deliversOnceAtTheFirstIdlePassAfterTheDelay) {
     MessageRecorder receiver;
     newTimer(&receiver, 0, "Now");
-    newTimer(&receiver, 30, "Later");
+    newTimer(&receiver, 200, "Later");
     nextPass();
     EXPECT_EQ(receiver.ids, std::vector<std::string>{"Now"});
     EXPECT_EQ(CountedTimer::alive, 1);
-    PlatformClock::sleep(30 * 1000000ull);
+    PlatformClock::sleep(200 * 1000000ull);
     nextPass();
     EXPECT_EQ(receiver.ids, (std::vector<std::string>{"Now", "Later"}));
     EXPECT_EQ(CountedTimer::alive, 0);
