@@ -184,7 +184,7 @@ public:
         if (mainScheme && schemeNode)
             mainScheme->loadSchemeFromDescription(*schemeNode);
         if (loadHook)
-            loadHook(schemeNode);
+            loadHook(asTagNode(schemeNode));
     }
 
     typedef void (*ResetHook)();
@@ -205,6 +205,13 @@ public:
     static inline FontReader fontReader = nullptr;
 
 private:
+    // The entry as a description node, for the font reader; null for nodes
+    // of other classes.
+    static FTagNode* asTagNode(FTagNode* node) { return node; }
+    template <class Node>
+    static FTagNode* asTagNode(Node*) {
+        return nullptr;
+    }
     template <class Node>
     static void removeEntries(Node& schemeNode, int32 tag);
     template <class Node>
@@ -221,7 +228,8 @@ int32 UScheme::loadSchemeFromDescription(Node& schemeNode) {
     setSkinDefined();
     for (int32 i = 0; i < schemeNode.getChildCount(); i++)
         if (Node* child = schemeNode.getChild(i))
-            takeDescriptionEntry(child->getTagId(), child->name, child->data, child->value, child);
+            takeDescriptionEntry(child->getTagId(), child->name, child->data, child->value,
+                                 asTagNode(child));
     return 1;
 }
 
