@@ -41,7 +41,7 @@ public:
         std::snprintf(text, sizeof(text), "#%06X", c.getRGB());
         return text;
     }
-    static std::string utf8(const Kestrovan::char16* text) {
+    static std::string utf8(const char16* text) {
         std::string out;
         for (; text && *text; text++) out += *text < 0x80 ? static_cast<char>(*text) : '?';
         return out;
@@ -67,7 +67,7 @@ public:
         if (forward)
             UDrawPort::frameRect(r);
     }
-    void fillRoundRect(const URect& r, Kestrovan::int32 radius) override {
+    void fillRoundRect(const URect& r, int32 radius) override {
         record("round " + rectText(r) + " " + std::to_string(radius));
         if (forward)
             UDrawPort::fillRoundRect(r, radius);
@@ -96,15 +96,14 @@ public:
         if (forward)
             UDrawPort::setShadow(shadow);
     }
-    void drawStringInRect(const Kestrovan::char16* text, const URect& r, Kestrovan::int32 flags,
-                          Kestrovan::int32 inset) override {
+    void drawStringInRect(const char16* text, const URect& r, int32 flags, int32 inset) override {
         record("text " + utf8(text) + " " + rectText(r) + " align " + std::to_string(flags) +
                " inset " + std::to_string(inset));
         if (forward)
             UDrawPort::drawStringInRect(text, r, flags, inset);
     }
-    void getStringRect(const Kestrovan::char16* text, URect& out) override {
-        out = URect(0, 0, 6 * static_cast<Kestrovan::int32>(utf8(text).size()), 14);
+    void getStringRect(const char16* text, URect& out) override {
+        out = URect(0, 0, 6 * static_cast<int32>(utf8(text).size()), 14);
     }
 
     // The lines recorded since the last call, which forgets them.
