@@ -16,6 +16,7 @@
 #include "gui/values/ustringvalue.h"
 #include "support/archiveroundtrip.h"
 #include "support/freshprocess.h"
+#include "support/fuzzseedfile.h"
 #include "support/temporaryfolder.h"
 
 namespace Kestrovan {
@@ -219,6 +220,10 @@ TEST(UFontDesc, StoredFormReadsBackAndRenamesTheOldNotationFace) {
     }
     UFontDesc notation(3, u"Kestrovan Notation");
     ASSERT_TRUE(archive.save(notation));
+    std::string seed("UFontDesc");
+    seed += '\0';
+    seed.append(archive.stream.memory.bytes.begin(), archive.stream.memory.bytes.end());
+    KestrovanTest::keepFuzzSeed("archive", "UFontDesc", seed.data(), seed.size());
     UFontDesc read;
     ASSERT_TRUE(archive.load(read));
     EXPECT_EQ(std::u16string(read.getName()), u"Kestrovan Notat Legacy");

@@ -12,6 +12,7 @@
 #include "gui/graphics/ufonttable.h"
 #include "gui/views/uview.h"
 #include "support/freshprocess.h"
+#include "support/fuzzseedfile.h"
 #include "support/schemenode.h"
 #include "support/temporaryfolder.h"
 
@@ -23,6 +24,30 @@ using KestrovanTest::SchemeNode;
 std::string nameOf(const UFont& font) {
     std::string out;
     for (const char16* c = font.getName(); *c; c++) out += static_cast<char>(*c);
+    return out;
+}
+
+// The section as the scheme section fuzz target reads it: per entry a tag
+// byte (0 size, 1 font, 2 colour), then name, data and value, each ended by 0.
+std::string fuzzInputOf(const SchemeNode& section) {
+    std::string out;
+    auto add = [&out](const String& text) {
+        String narrow(text);
+        narrow.narrow(65001);
+        out += narrow.chars8() ? narrow.chars8() : "";
+        out += '\0';
+    };
+    for (int32 i = 0; i < section.getChildCount(); i++) {
+        SchemeNode* entry = section.getChild(i);
+        int32 tag = entry->getTagId();
+        out += static_cast<char>(tag == UScheme::kSizeTag    ? 0
+                                 : tag == UScheme::kFontTag  ? 1
+                                 : tag == UScheme::kColorTag ? 2
+                                                             : tag);
+        add(entry->name);
+        add(entry->data);
+        add(entry->value);
+    }
     return out;
 }
 
@@ -230,6 +255,9 @@ TEST(UScheme, SavedEntriesReplaceTheirTagAndReadBack) {
     EXPECT_EQ(section.countTag(UScheme::kSizeTag), UScheme::kMetricCount);
     EXPECT_EQ(section.countTag(UScheme::kFontTag), UScheme::kFontCount);
     EXPECT_EQ(section.countTag(2), 1);
+
+    std::string seed = fuzzInputOf(section);
+    KestrovanTest::keepFuzzSeed("schemesection", "saved-section", seed.data(), seed.size());
 
     ActiveScheme read;
     read.loadSchemeFromDescription(section);
