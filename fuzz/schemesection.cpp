@@ -2,12 +2,13 @@
 // a tag byte (0 size, 1 font, 2 colour, other bytes other tags), then its
 // name, "data" and "value" texts, each ended by a 0 byte. The scheme takes
 // them, writes its values back as a section, and a second scheme reads that.
-// Nothing may crash or leak.
+// Nothing may crash or leak (fontconfig keeps its caches for the process).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "gui/views/uscheme.h"
+#include "tests/support/fontconfigleaks.h"
 #include "tests/support/schemenode.h"
 
 using namespace Kestrovan;

@@ -10,7 +10,6 @@
 #include "containers/cmstring.h"
 #include "coretext/ctfontcollection.h"
 #include "gui/core/ucontroller.h"
-#include "gui/values/ivalue.h"
 #include "storage/farchive.h"
 #include "storage/fstream.h"
 
@@ -284,20 +283,6 @@ bool UFontTable::clearUsedFonts() {
     std::vector<UFont*> dropped;
     dropped.swap(usedFonts);
     for (UFont* used : dropped) used->dropReference();
-    return true;
-}
-
-bool UFontTable::fillFontList(IStringList& list, UFontFilter* filter) const {
-    for (UFont* used : usedFonts) {
-        UFontDesc* installed = findInstalled(*used);
-        if (installed && (!filter || filter->acceptFont(installed)))
-            list.addString(used->getName());
-    }
-    if (list.getCount() > 0)
-        list.addString(kSeparator);
-    for (UFontDesc* entry : fonts)
-        if (!filter || filter->acceptFont(entry))
-            list.addString(entry->getName());
     return true;
 }
 

@@ -12,8 +12,6 @@
 
 namespace Kestrovan {
 
-class IStringList;
-
 // An entry of the table: a font whose family name is also kept as the name
 // of its binary form.
 class UFontDesc : public UFont {
@@ -106,7 +104,9 @@ public:
 
     // Adds the installed used faces, then the separator when the list holds
     // anything by then, then every entry; the filter (optional) chooses.
-    bool fillFontList(IStringList& list, UFontFilter* filter) const;
+    // The list is a string list of the values (addString, getCount).
+    template <class StringList>
+    bool fillFontList(StringList& list, UFontFilter* filter) const;
 
     // The termination procedure: deletes the process's table.
     static bool terminate();
@@ -118,5 +118,20 @@ private:
     std::vector<UFont*> usedFonts;     // one reference each
     UFontDesc* defaultFont = nullptr;  // an element of fonts
 };
+
+template <class StringList>
+bool UFontTable::fillFontList(StringList& list, UFontFilter* filter) const {
+    for (UFont* used : usedFonts) {
+        UFontDesc* installed = findInstalled(*used);
+        if (installed && (!filter || filter->acceptFont(installed)))
+            list.addString(used->getName());
+    }
+    if (list.getCount() > 0)
+        list.addString(kSeparator);
+    for (UFontDesc* entry : fonts)
+        if (!filter || filter->acceptFont(entry))
+            list.addString(entry->getName());
+    return true;
+}
 
 }  // namespace Kestrovan
