@@ -4,6 +4,7 @@
 // pass, kept as "x11_scheme_elements.png" in the build folder and checked on
 // a few pixels of the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -40,7 +41,13 @@ uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
 class SchemeX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend.reset(NSX11Backend::open(nullptr));
+        // The server resets when its last client leaves (the test before
+        // this one) and refuses connections meanwhile: try for up to 5 s.
+        for (int attempt = 0; attempt < 50 && !backend; attempt++) {
+            backend.reset(NSX11Backend::open(nullptr));
+            if (!backend)
+                usleep(100000);
+        }
         ASSERT_NE(backend, nullptr) << "No X display: this test runs under xvfb-run (ctest does).";
         NSSetWindowBackend(backend.get());
         scheme.initColors();
