@@ -57,6 +57,7 @@ public:
     int16 getMode() const { return mode; }
     void setMode(int16 newMode) { mode = newMode; }
     float getFactor() const { return factor; }
+    void setFactor(float newFactor) { factor = newFactor; }
     void setColor(const UColor& c) { colour = c; }
     UColor& getColor() { return colour; }
     const UColor& getColor() const { return colour; }
