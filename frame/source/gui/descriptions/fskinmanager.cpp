@@ -1,4 +1,4 @@
-#include "gui/skins/fskinmanager.h"
+#include "gui/descriptions/fskinmanager.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
-#include "gui/skins/uidescription.h"
+#include "gui/descriptions/uidescription.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/ffilesystem.h"
 #include "storage/ffiletype.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/fstring.h"
-#include "gui/skins/ftagnode.h"
+#include "gui/descriptions/ftagnode.h"
 #include "storage/fxmlparser.h"
 
 namespace Kestrovan {

@@ -1,4 +1,4 @@
-#include "gui/skins/fcompiledskin.h"
+#include "gui/descriptions/fcompiledskin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include "gui/core/itranslator.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/skins/ftagnode.h"
-#include "gui/skins/uidescription.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uidescription.h"
 #include "storage/fcompressionstream.h"
 #include "storage/ffiletype.h"
 #include "storage/fmemorystream.h"

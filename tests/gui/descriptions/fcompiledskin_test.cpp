@@ -1,4 +1,4 @@
-#include "gui/skins/fcompiledskin.h"
+#include "gui/descriptions/fcompiledskin.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 
 #include "gui/core/uscheme.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/skins/ftagnode.h"
-#include "gui/skins/uidescription.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uidescription.h"
 #include "skinsupport.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnpath.h"

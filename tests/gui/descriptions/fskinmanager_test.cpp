@@ -1,4 +1,4 @@
-#include "gui/skins/fskinmanager.h"
+#include "gui/descriptions/fskinmanager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

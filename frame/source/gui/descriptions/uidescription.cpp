@@ -1,4 +1,4 @@
-#include "gui/skins/uidescription.h"
+#include "gui/descriptions/uidescription.h"
 
 #include <cstring>
 #include <memory>

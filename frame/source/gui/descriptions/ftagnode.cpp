@@ -1,4 +1,4 @@
-#include "gui/skins/ftagnode.h"
+#include "gui/descriptions/ftagnode.h"
 
 #include <array>
 
