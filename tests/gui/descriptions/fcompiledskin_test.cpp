@@ -8,9 +8,13 @@
 #include <string>
 
 #include "gui/core/uscheme.h"
-#include "gui/graphics/udibitmap.h"
+#include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/fframenodes.h"
+#include "gui/descriptions/fschemenodes.h"
+#include "gui/descriptions/fstructurenodes.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/uidescription.h"
+#include "gui/graphics/udibitmap.h"
 #include "skinsupport.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
@@ -145,15 +149,28 @@ namespace {
 // template with a child.
 UIDescription* fullDescription() {
     auto* description = new UIDescription;
-    auto* info = new FTagNode(FTagNode::kInfo, "Skin-Name");
+    auto* info = new FInfoNode;
+    info->name.assignText8("Skin-Name");
     info->value.assignText8("Blue");
     description->getHeaderNode()->addChild(info);
-    description->getResourcesNode()->addChild(new FTagNode(FTagNode::kBitmap, "knob"));
-    description->getSchemeNode()->addChild(new FTagNode(FTagNode::kColor, "back"));
-    auto* main = new FTagNode(FTagNode::kTemplate, "main");
-    main->addChild(new FTagNode(FTagNode::kUnknown, "inner"));
+    auto* knob = new FBitmapNode;
+    knob->name.assignText8("knob");
+    knob->path.assignText16(u"knobs/knob.png");
+    description->getResourcesNode()->addChild(knob);
+    auto* back = new FColorNode;
+    back->name.assignText8("back");
+    description->getSchemeNode()->addChild(back);
+    auto* main = new FTemplateNode;
+    main->name.assignText8("main");
+    main->addChild(new FTagNode("inner"));
     description->getTemplatesNode()->addChild(main);
     return description;
+}
+
+FTagNode* includeOf(const char* file) {
+    auto* include = new FIncludeNode;
+    include->name.assignText8(file);
+    return include;
 }
 
 void setTime(const std::string& path, time_t when) {
@@ -187,7 +204,7 @@ TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) 
     context.stream = &stream;
     ASSERT_TRUE(CompiledSkin::writeCompiledSkin(context, &description));
     EXPECT_EQ(bytesOf(stream),
-              be32(0x43444955) + be32(0x100A) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
+              be32(0x43444955) + be32(0x100B) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
     world.translator.code = "de";
     FMemoryStream german;
     context.stream = &german;
@@ -213,15 +230,34 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     EXPECT_EQ(schemeLoads, 1);
     ASSERT_EQ(read->getTemplatesNode()->getChildCount(), 1);
     EXPECT_EQ(text8(read->getTemplatesNode()->getChild(0)->getChild(0)->name), "inner");
+    auto* bitmap = static_cast<FBitmapNode*>(read->findBitmapNode("knob"));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(text8(bitmap->path), "knobs/knob.png");
+    EXPECT_NE(read->findTemplate("main"), nullptr);
     std::unique_ptr<UIDescription> header(CompiledSkin::loadCompiledSkin(*skin, true));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getRoot()->getChildCount(), 1);
 }
 
+// A cache of the format before the tag table was complete stored other tag
+// ids ("template" as 38): it is refused, never read, and a save replaces it.
+TEST_F(CompiledSkinFiles, ACacheOfTheOldFormatIsRefusedAndRebuilt) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::string bytes = world.folder.read(cacheFile().substr(world.folder.path().size() + 1));
+    ASSERT_GE(bytes.size(), 8u);
+    std::string old = bytes.substr(0, 4) + be32(0x100A) + bytes.substr(8);
+    ASSERT_TRUE(world.folder.write(cacheFile().substr(world.folder.path().size() + 1), old));
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::unique_ptr<UIDescription> rebuilt(CompiledSkin::loadCompiledSkin(*skin, false));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt->findTemplate("main"), nullptr);
+}
+
 TEST_F(CompiledSkinFiles, CachesAreRefusedWhenTheyNoLongerFit) {
     std::unique_ptr<UIDescription> written(fullDescription());
-    auto* include = new FTagNode(FTagNode::kInclude, "more.xml");
-    written->getHeaderNode()->addChild(include);
+    written->getHeaderNode()->addChild(includeOf("more.xml"));
     ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
     setTime(world.folder / "more.xml", 1700000000);
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
@@ -246,7 +282,7 @@ TEST_F(CompiledSkinFiles, ANewerIncludeDoesNotMatterForAPackage) {
     ASSERT_TRUE(world.folder.write("skin.krf", "package"));
     PathPtr package = nativePath(world.folder / "skin.krf");
     std::unique_ptr<UIDescription> written(fullDescription());
-    written->getHeaderNode()->addChild(new FTagNode(FTagNode::kInclude, "more.xml"));
+    written->getHeaderNode()->addChild(includeOf("more.xml"));
     ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *package));
     Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*package));
@@ -259,8 +295,7 @@ TEST_F(CompiledSkinFiles, ANewerIncludeDoesNotMatterForAPackage) {
 
 TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
     auto node = [](int32 tag, int32 children) {
-        return be32(0x45444F4E) + be32(uint32(tag)) + be32(0) + be32(0) + be32(0) +
-               be32(uint32(children));
+        return be32(0x45444F4E) + be32(uint32(tag)) + be32(0) + be32(0) + be32(uint32(children));
     };
     std::string bytes = node(FTagNode::kTemplate, 3) + node(FTagNode::kUnknown, 0) +
                         be32(0x12345678) + node(FTagNode::kUnknown, 0);

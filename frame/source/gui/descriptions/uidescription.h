@@ -1,107 +1,134 @@
-// UIDescription: one parsed GUI description, a tree of FTagNodes under a
-// "skin" root with its sections (header, resources, scheme, templates) and
-// the resource location its files are read from. UIParser reads one from an
-// XML document with the framework's tokenizer, section by section.
+// UIDescription: one parsed GUI description, the tree of description nodes
+// under its 'skin' root with the sections (header, resources, scheme,
+// templates, scripts, definitions), and the resource location (a file system
+// object and the description's folder or package) from which its files are
+// read. It finds templates and resources by name, answers header, scheme and
+// definition lookups, merges other descriptions into itself, loads the
+// translations and presets its header and resources name, and writes itself
+// back as XML.
+//
+// Files named by a description (includes, translations, presets) are taken
+// as paths relative to its folder or package: "\" and "/" separate, "." is
+// dropped, and an absolute path or one with ".." is refused.
+//
 // UGuiDescription::openSkin finds the file system and description path of a
 // skin location: a folder's "skin.xml", an XML file, or a skin package.
-//
-// Of the description model, these are the document, its section and header
-// lookups and a reader of the structure elements; resources, the view
-// builder and the node classes of the other elements arrive with the rest of
-// the model.
 #pragma once
 
-#include <vector>
-
 #include "base/fstring.h"
-#include "gui/descriptions/ftagnode.h"
-#include "storage/fxmlparser.h"
+#include "containers/cmobject.h"
+#include "gui/descriptions/fstructurenodes.h"
 
 namespace Kestrovan {
 
+class CmContainer;
 class FFileSystem;
 class FPath;
 class FStream;
 class UBitmap;
+class UColor;
+class UCustomViewSettings;
 
-class UIDescription {
+class UIDescription : public CmObject {
+    FCLASS(UIDescription, CmObject)
+
 public:
     UIDescription();
-    ~UIDescription();
+    ~UIDescription() override;
 
     UIDescription(const UIDescription&) = delete;
     UIDescription& operator=(const UIDescription&) = delete;
+    const MetaClass* getMetaClass() const override { return nullptr; }
+    // A description is never cloned: null.
+    CmObject* clone() const override { return nullptr; }
 
-    FTagNode* getRoot() const { return root; }
+    FSkinNode* getRoot() const { return root; }
     // The sections, created (and appended to the root) when missing.
-    FTagNode* getHeaderNode() { return section(FTagNode::kHeader); }
-    FTagNode* getResourcesNode() { return section(FTagNode::kResources); }
-    FTagNode* getSchemeNode() { return section(FTagNode::kScheme); }
-    FTagNode* getTemplatesNode() { return section(FTagNode::kTemplates); }
+    FTagNode* getHeaderNode() { return root->getHeaderNode(); }
+    FTagNode* getResourcesNode() { return root->getResourcesNode(); }
+    FTagNode* getSchemeNode() { return root->getSchemeNode(); }
+    FTagNode* getTemplatesNode() { return root->getTemplatesNode(); }
+    FTagNode* getScriptsNode() { return root->getScriptsNode(); }
+    FTagNode* getDefinitionsNode() { return root->getDefinitionsNode(); }
     // Replace the section (the old one is destroyed); the node is taken over.
-    void setHeaderNode(FTagNode* node) { replaceSection(FTagNode::kHeader, node); }
-    void setSchemeNode(FTagNode* node) { replaceSection(FTagNode::kScheme, node); }
-    // A scheme section with at least one entry (none is created).
-    bool hasSchemeEntries() const;
+    void setHeaderNode(FTagNode* node) { root->setHeaderNode(node); }
+    void setSchemeNode(FTagNode* node) { root->setSchemeNode(node); }
+
+    // The file system (one reference kept; may be null) and the folder or
+    // package of the description (null: empty; a file stands for its folder).
+    void setResourceLocation(FFileSystem* fileSystem, const FPath* basePath);
+    void setResourceLocation(FFileSystem* fileSystem, const FPath& basePath) {
+        setResourceLocation(fileSystem, &basePath);
+    }
+    FFileSystem* getFileSystem() const { return fileSystem; }
+    const FPath* getBasePath() const { return basePath; }
+    // The path of a file the description names, inside its folder or
+    // package (one reference for the caller); null for an empty, absolute or
+    // ".." path, or without a resource location.
+    FPath* makeFilePath(const String& file) const;
+    // The same path cleaned (separators "/", no "." parts) into out; false
+    // for an empty or absolute path or one with "..".
+    static bool normalizeFilePath(const String& file, String& out);
+
+    // The 'template' child of the templates section of that name, or null.
+    FTagNode* findTemplate(const char* name);
+    // The 'shape' resource, and the bitmap-family resource, of that name.
+    FTagNode* findShape(const char* name);
+    FTagNode* findBitmapNode(const char* name);
+    // Clears the cached bitmap object of the first bitmap resource holding
+    // exactly it (no reference dropped); true when one was found.
+    bool forgetBitmapObject(CmObject* bitmap);
     // Resources need no preparing yet.
     void resolveResources() {}
-    // The file system (one reference kept) and base path of its files.
-    void setResourceLocation(FFileSystem* fileSystem, const FPath& basePath);
-    FFileSystem* getFileSystem() const { return fileSystem; }
-    // The value of the header's "info" entry of that name; false without a
-    // header (none is created) or entry.
+
+    // The header's 'info' value, or the 'bitmap' path, of that key; false
+    // without a header (none is created) or entry.
     bool getHeaderInfo(const char* key, String& out) const;
+    FTagNode* findInfo(const char* key) const;
+    bool setHeaderInfo(const char* key, const String& value, bool create);
     // The header's preview bitmap: bitmap resources are not made yet, null.
     UBitmap* getPreviewBitmap() { return nullptr; }
 
-private:
-    FTagNode* findSection(int32 tag) const;
-    FTagNode* section(int32 tag);
-    void replaceSection(int32 tag, FTagNode* node);
+    // A scheme section with at least one entry (none is created).
+    bool hasSchemeEntries() const;
+    bool findSchemeColor(const char* name, UColor& out);
+    // The scheme's colours, metrics and fonts into the scheme section; false
+    // when no scheme can write them.
+    bool saveScheme(void* scheme);
+    // The integer value of the 'define' of that name.
+    bool getDefine(const char* name, int32& out);
+    FTagNode* findScript(const char* name);
 
-    FTagNode* root;
+    // Moves the other's header, templates, resources, scheme and definitions
+    // entries into this description.
+    void merge(UIDescription* other);
+    // New FPaths (the container owns them) of the header's include files
+    // whose conditions hold, and of its translation files; the count.
+    int32 collectIncludeFiles(CmContainer* container);
+    int32 collectTranslationFiles(CmContainer* container);
+    // Hands every readable translation file to the translator.
+    void loadTranslations();
+    // Adds the attribute trees of the 'preset' resources to the preset pool.
+    void loadPresets();
+    // The settings of a 'customsettings' node (the caller's), or null.
+    UCustomViewSettings* createCustomSettings(FTagNode* node);
+
+    // The XML form of the description. writeXml is true only when the whole
+    // text reached the stream; saveXml writes a new file and puts it in the
+    // place of the old one only once it is complete.
+    bool writeXml(FStream* stream);
+    bool saveXml(const FPath& path);
+
+private:
+    FSkinNode* root;
     FFileSystem* fileSystem;
-    String basePath;
+    FPath* basePath;
 };
 
-class UIParser : public FXmlParser {
-public:
-    enum Section : uint32 {
-        kHeaderSection = 0x1,
-        kResourcesSection = 0x2,
-        kSchemeSection = 0x4,
-        kTemplatesSection = 0x8,
-        kAllSections = 0xFF
-    };
-
-    // Reads from the stream (a reference is held); the location is where the
-    // document lies.
-    UIParser(FStream* stream, const FPath* location);
-    ~UIParser() override;
-
-    void setSectionMask(uint32 mask) { sectionMask = mask; }
-    // False for a document that is no GUI description (its root is no
-    // "skin") or that the tokenizer refuses.
-    bool parse();
-    // The parsed description for the caller, or null.
-    UIDescription* takeDescription();
-    // The error text of a failed parse.
-    void getErrorText(String& out) const;
-
-    bool startElement(const char* name, CmContainer* attributes, int32 isEmpty,
-                      void* userData) override;
-    bool endElement(const char* name, void* userData) override;
-
-    // The tag id of an element name; kUnknown for another.
-    static int32 tagOfElement(const char* name);
-
-private:
-    UIDescription* description;
-    std::vector<FTagNode*> open;
-    uint32 sectionMask;
-    bool sawRoot;
-    bool wrongRoot;
-};
+// The XML write level: 0 the sections and templates as top-level elements,
+// 1 inside 'skin', 2 also the 'templates' element kept. Inline, so one word
+// per process.
+inline int32 xmlWriteLevel = 0;
 
 class UGuiDescription {
 public:
