@@ -18,6 +18,7 @@
 #include "skinsupport.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
+#include "support/fuzzseedfile.h"
 #include "support/nativepaths.h"
 #include "support/zlibengine.h"
 
@@ -210,6 +211,9 @@ TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) 
     context.stream = &german;
     CompiledSkin::writeCompiledSkin(context, &description);
     EXPECT_EQ(bytesOf(german).substr(8, 7), be32(3) + std::string("de\0", 3));
+    std::string empty = bytesOf(stream), withLanguage = bytesOf(german);
+    KestrovanTest::keepFuzzSeed("compiledskin", "empty", empty.data(), empty.size());
+    KestrovanTest::keepFuzzSeed("compiledskin", "german", withLanguage.data(), withLanguage.size());
 }
 
 TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
@@ -221,6 +225,8 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
     std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
     UScheme::loadHook = nullptr;
+    std::string cache = world.folder.read(cacheFile().substr(world.folder.path().size() + 1));
+    KestrovanTest::keepFuzzSeed("compiledskin", "full", cache.data(), cache.size());
     ASSERT_NE(read, nullptr);
     String name;
     EXPECT_TRUE(read->getHeaderInfo("Skin-Name", name));

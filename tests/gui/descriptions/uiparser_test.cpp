@@ -135,6 +135,8 @@ TEST_P(DescriptionFixtures, ReadWriteAndReadAgainGiveTheSameTree) {
 
     std::string seed = std::string(GetParam().templateName) + ".xml";
     KestrovanTest::keepFuzzSeed("guidescription", seed.c_str(), xml.data(), xml.size());
+    seed = std::string(GetParam().templateName) + ".written.xml";
+    KestrovanTest::keepFuzzSeed("guidescription", seed.c_str(), written.data(), written.size());
     std::string record = "\x01" + std::string(reinterpret_cast<const char*>(records.getData()),
                                               static_cast<size_t>(records.getSize()));
     seed = std::string(GetParam().templateName) + ".record";

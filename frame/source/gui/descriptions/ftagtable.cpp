@@ -1,6 +1,7 @@
 // The tag table: the 93 element names of GUI descriptions in the order of
 // their tag ids, each with the create function of its node class.
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fcontainernodes.h"
@@ -137,12 +138,17 @@ const char* FTagNode::getElementName(int32 tagId) {
 }
 
 int32 FTagNode::findTagId(const char* element) {
+    // The names are unique, so an index by name finds the row the table
+    // order would.
+    static const std::unordered_map<std::string_view, int32> index = [] {
+        std::unordered_map<std::string_view, int32> made;
+        for (int32 id = 0; id < kTagCount; id++) made.emplace(kTagTable[id].element, id);
+        return made;
+    }();
     if (!element)
         return -1;
-    for (int32 id = 0; id < kTagCount; id++)
-        if (std::strcmp(kTagTable[id].element, element) == 0)
-            return id;
-    return -1;
+    auto found = index.find(std::string_view(element));
+    return found == index.end() ? -1 : found->second;
 }
 
 }  // namespace Kestrovan

@@ -119,14 +119,16 @@ bool UIParser::startElement(const char* name, CmContainer* attributes, int32 isE
         return false;
     if (skippingContent)
         return isEmpty ? true : readContent(true, context);
-    std::unique_ptr<CmArray> copied(cloneXmlAttributes(attributes));
+    // The node reads its attributes here, before the content is read, so it
+    // reads them straight from the tokenizer's list (which stays valid until
+    // this call returns) instead of from a copy.
     uint32 savedState = state;
     FTagNode* savedParent = parent;
 
     int32 tagId = FTagNode::findTagId(name);
     std::unique_ptr<FTagNode> node(tagId >= 0 ? FTagNode::createByTagId(tagId) : nullptr);
     if (node) {
-        node->readAttributes(copied.get());
+        node->readAttributes(attributes);
         if (validateParsedNodes && !node->isValid())
             node.reset();
     }
