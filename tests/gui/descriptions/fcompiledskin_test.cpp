@@ -17,6 +17,7 @@
 #include "gui/graphics/udibitmap.h"
 #include "skinsupport.h"
 #include "storage/fmemorystream.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "support/fuzzseedfile.h"
 #include "support/nativepaths.h"
@@ -322,6 +323,30 @@ TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
         context.stream = &input;
         EXPECT_EQ(CompiledSkin::readCompiledSkinNode(context), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tree nested deeper than the reader takes is not written at all, so no
+// cache is left that could never be read back.
+TEST_F(CompiledSkinFiles, ATreeTooDeepToReadBackIsNotWritten) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    FTagNode* at = written->findTemplate("main");
+    for (int32 i = 0; i < CompiledSkin::kMaxNodeDepth; i++) {
+        auto* row = FTagNode::createByTagId(FTagNode::kRow);
+        at->addChild(row);
+        at = row;
+    }
+    FMemoryStream stream;
+    CompiledSkin::Context context;
+    context.stream = &stream;
+    EXPECT_FALSE(CompiledSkin::writeCompiledSkin(context, written.get()));
+    EXPECT_EQ(stream.getSize(), 0);
+    EXPECT_FALSE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*skin));
+    EXPECT_FALSE(FNFileSystem::instance()->exists(cache.get()));
 }
 
 }  // namespace
