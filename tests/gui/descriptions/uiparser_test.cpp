@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -26,11 +27,18 @@ std::string text8(const String& text) {
     return copy.isEmpty() ? std::string() : std::string(copy.chars8());
 }
 
-// The fixtures beside the sources, found from this file's own path.
+// The fixtures beside the sources, found from this file's own path. That
+// path may be relative to the build folder (a compiler cache rewrites it),
+// which is the folder above the one of this program.
 std::string fixture(const std::string& relative) {
-    std::string here = __FILE__;
-    std::string root = here.substr(0, here.rfind("/tests/gui/descriptions/"));
-    std::ifstream in(root + "/" + relative, std::ios::binary);
+    std::filesystem::path here(__FILE__);
+    if (here.is_relative()) {
+        std::error_code error;
+        std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        here = program.parent_path().parent_path() / here;
+    }
+    std::filesystem::path root = here.parent_path().parent_path().parent_path().parent_path();
+    std::ifstream in(root / relative, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
