@@ -27,12 +27,18 @@ FXmlAttribute* attributeAt(CmContainer* attributes, int32 index) {
 FXmlAttribute* findAttribute(CmContainer* attributes, const char* name) {
     if (!attributes || !name)
         return nullptr;
-    ConstString wanted(name);
     for (int32 i = 0; i < attributes->getCount(); i++) {
         FXmlAttribute* attribute = attributeAt(attributes, i);
-        if (attribute && attribute->name.compareFrom(0, wanted) == 0 &&
-            attribute->name.length() == wanted.length())
+        if (!attribute)
+            continue;
+        const String& key = attribute->name;
+        // The tokenizer's names are 8-bit: compared as bytes, without a copy.
+        if (!key.isWideText()) {
+            if (std::strcmp(key.isEmpty() ? "" : key.chars8(), name) == 0)
+                return attribute;
+        } else if (key.compareFrom(0, ConstString(name)) == 0) {
             return attribute;
+        }
     }
     return nullptr;
 }
