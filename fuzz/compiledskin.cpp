@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "gui/graphics/udibitmap.h"
-#include "gui/skins/fcompiledskin.h"
-#include "gui/skins/uidescription.h"
+#include "gui/descriptions/fcompiledskin.h"
+#include "gui/descriptions/uidescription.h"
 #include "storage/fmemorystream.h"
 
 using namespace Kestrovan;

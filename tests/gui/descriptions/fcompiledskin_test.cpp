@@ -1,4 +1,4 @@
-#include "gui/skins/fcompiledskin.h"
+#include "gui/descriptions/fcompiledskin.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,12 +11,18 @@
 #include <string>
 
 #include "gui/core/uscheme.h"
+#include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/fframenodes.h"
+#include "gui/descriptions/fschemenodes.h"
+#include "gui/descriptions/fstructurenodes.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uidescription.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/skins/ftagnode.h"
-#include "gui/skins/uidescription.h"
 #include "skinsupport.h"
 #include "storage/fmemorystream.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "support/fuzzseedfile.h"
 #include "support/nativepaths.h"
 #include "support/zlibengine.h"
 
@@ -148,15 +154,28 @@ namespace {
 // template with a child.
 UIDescription* fullDescription() {
     auto* description = new UIDescription;
-    auto* info = new FTagNode(FTagNode::kInfo, "Skin-Name");
+    auto* info = new FInfoNode;
+    info->name.assignText8("Skin-Name");
     info->value.assignText8("Blue");
     description->getHeaderNode()->addChild(info);
-    description->getResourcesNode()->addChild(new FTagNode(FTagNode::kBitmap, "knob"));
-    description->getSchemeNode()->addChild(new FTagNode(FTagNode::kColor, "back"));
-    auto* main = new FTagNode(FTagNode::kTemplate, "main");
-    main->addChild(new FTagNode(FTagNode::kUnknown, "inner"));
+    auto* knob = new FBitmapNode;
+    knob->name.assignText8("knob");
+    knob->path.assignText16(u"knobs/knob.png");
+    description->getResourcesNode()->addChild(knob);
+    auto* back = new FColorNode;
+    back->name.assignText8("back");
+    description->getSchemeNode()->addChild(back);
+    auto* main = new FTemplateNode;
+    main->name.assignText8("main");
+    main->addChild(new FTagNode("inner"));
     description->getTemplatesNode()->addChild(main);
     return description;
+}
+
+FTagNode* includeOf(const char* file) {
+    auto* include = new FIncludeNode;
+    include->name.assignText8(file);
+    return include;
 }
 
 void setTime(const std::string& path, time_t when) {
@@ -190,12 +209,15 @@ TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) 
     context.stream = &stream;
     ASSERT_TRUE(CompiledSkin::writeCompiledSkin(context, &description));
     EXPECT_EQ(bytesOf(stream),
-              be32(0x43444955) + be32(0x100A) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
+              be32(0x43444955) + be32(0x100B) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
     world.translator.code = "de";
     FMemoryStream german;
     context.stream = &german;
     CompiledSkin::writeCompiledSkin(context, &description);
     EXPECT_EQ(bytesOf(german).substr(8, 7), be32(3) + std::string("de\0", 3));
+    std::string empty = bytesOf(stream), withLanguage = bytesOf(german);
+    KestrovanTest::keepFuzzSeed("compiledskin", "empty", empty.data(), empty.size());
+    KestrovanTest::keepFuzzSeed("compiledskin", "german", withLanguage.data(), withLanguage.size());
 }
 
 TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
@@ -207,6 +229,8 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
     std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
     UScheme::loadHook = nullptr;
+    std::string cache = world.folder.read(cacheFile().substr(world.folder.path().size() + 1));
+    KestrovanTest::keepFuzzSeed("compiledskin", "full", cache.data(), cache.size());
     ASSERT_NE(read, nullptr);
     String name;
     EXPECT_TRUE(read->getHeaderInfo("Skin-Name", name));
@@ -216,6 +240,10 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     EXPECT_EQ(schemeLoads, 1);
     ASSERT_EQ(read->getTemplatesNode()->getChildCount(), 1);
     EXPECT_EQ(text8(read->getTemplatesNode()->getChild(0)->getChild(0)->name), "inner");
+    auto* bitmap = static_cast<FBitmapNode*>(read->findBitmapNode("knob"));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(text8(bitmap->path), "knobs/knob.png");
+    EXPECT_NE(read->findTemplate("main"), nullptr);
     std::unique_ptr<UIDescription> header(CompiledSkin::loadCompiledSkin(*skin, true));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getRoot()->getChildCount(), 1);
@@ -225,23 +253,42 @@ TEST_F(CompiledSkinFiles, TextsThatBeginWithTheMarksBytesReadBackFromTheCache) {
     // Text of a description as its parser keeps it: 8-bit, here beginning
     // with the bytes EF BB BF, once followed by bytes that are no UTF-8.
     std::unique_ptr<UIDescription> written(fullDescription());
-    auto* marked = new FTagNode(FTagNode::kUnknown, "marked");
-    marked->value.assignText8("\xEF\xBB\xBF\xFF label");
+    FTagNode* marked = FTagNode::createByTagId(FTagNode::kRow);
+    marked->name.assignText8("\xEF\xBB\xBF\xFF label");
     marked->data.assignText8("\xEF\xBB\xBFplain");
     written->getTemplatesNode()->getChild(0)->addChild(marked);
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
     std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
     ASSERT_NE(read, nullptr) << "the cache is taken";
-    FTagNode* back = read->getTemplatesNode()->getChild(0)->getChild(1);
+    FTagNode* parent = read->getTemplatesNode()->getChild(0);
+    FTagNode* back = nullptr;
+    for (int32 i = 0; i < parent->getChildCount() && !back; i++)
+        if (parent->getChild(i)->getTagId() == FTagNode::kRow)
+            back = parent->getChild(i);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(std::string(back->value.chars8()), "\xEF\xBB\xBF\xFF label");
+    EXPECT_EQ(std::string(back->name.chars8()), "\xEF\xBB\xBF\xFF label");
     EXPECT_EQ(std::string(back->data.chars8()), "\xEF\xBB\xBFplain");
+}
+
+// A cache of the format before the tag table was complete stored other tag
+// ids ("template" as 38): it is refused, never read, and a save replaces it.
+TEST_F(CompiledSkinFiles, ACacheOfTheOldFormatIsRefusedAndRebuilt) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::string bytes = world.folder.read(cacheFile().substr(world.folder.path().size() + 1));
+    ASSERT_GE(bytes.size(), 8u);
+    std::string old = bytes.substr(0, 4) + be32(0x100A) + bytes.substr(8);
+    ASSERT_TRUE(world.folder.write(cacheFile().substr(world.folder.path().size() + 1), old));
+    EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
+    ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    std::unique_ptr<UIDescription> rebuilt(CompiledSkin::loadCompiledSkin(*skin, false));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt->findTemplate("main"), nullptr);
 }
 
 TEST_F(CompiledSkinFiles, CachesAreRefusedWhenTheyNoLongerFit) {
     std::unique_ptr<UIDescription> written(fullDescription());
-    auto* include = new FTagNode(FTagNode::kInclude, "more.xml");
-    written->getHeaderNode()->addChild(include);
+    written->getHeaderNode()->addChild(includeOf("more.xml"));
     ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
     setTime(world.folder / "more.xml", 1700000000);
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
@@ -266,7 +313,7 @@ TEST_F(CompiledSkinFiles, ANewerIncludeDoesNotMatterForAPackage) {
     ASSERT_TRUE(world.folder.write("skin.krf", "package"));
     PathPtr package = nativePath(world.folder / "skin.krf");
     std::unique_ptr<UIDescription> written(fullDescription());
-    written->getHeaderNode()->addChild(new FTagNode(FTagNode::kInclude, "more.xml"));
+    written->getHeaderNode()->addChild(includeOf("more.xml"));
     ASSERT_TRUE(world.folder.write("more.xml", "<skin/>"));
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *package));
     Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*package));
@@ -279,8 +326,7 @@ TEST_F(CompiledSkinFiles, ANewerIncludeDoesNotMatterForAPackage) {
 
 TEST_F(CompiledSkinFiles, ANodeWithABrokenChildFailsTheWholeRead) {
     auto node = [](int32 tag, int32 children) {
-        return be32(0x45444F4E) + be32(uint32(tag)) + be32(0) + be32(0) + be32(0) +
-               be32(uint32(children));
+        return be32(0x45444F4E) + be32(uint32(tag)) + be32(0) + be32(0) + be32(uint32(children));
     };
     std::string bytes = node(FTagNode::kTemplate, 3) + node(FTagNode::kUnknown, 0) +
                         be32(0x12345678) + node(FTagNode::kUnknown, 0);
@@ -345,6 +391,30 @@ TEST(CompiledSkin, ARecordLongerThanTheStreamIsRefusedBeforeItsPixelsAreMade) {
         EXPECT_GE(grown, 0);
         EXPECT_LT(grown, 32);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tree nested deeper than the reader takes is not written at all, so no
+// cache is left that could never be read back.
+TEST_F(CompiledSkinFiles, ATreeTooDeepToReadBackIsNotWritten) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    FTagNode* at = written->findTemplate("main");
+    for (int32 i = 0; i < CompiledSkin::kMaxNodeDepth; i++) {
+        auto* row = FTagNode::createByTagId(FTagNode::kRow);
+        at->addChild(row);
+        at = row;
+    }
+    FMemoryStream stream;
+    CompiledSkin::Context context;
+    context.stream = &stream;
+    EXPECT_FALSE(CompiledSkin::writeCompiledSkin(context, written.get()));
+    EXPECT_EQ(stream.getSize(), 0);
+    EXPECT_FALSE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*skin));
+    EXPECT_FALSE(FNFileSystem::instance()->exists(cache.get()));
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
-#include "gui/skins/fcompiledskin.h"
+#include "gui/descriptions/fcompiledskin.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "containers/cmstring.h"
 #include "containers/cmtime.h"
 #include "containers/iptr.h"
 #include "gui/core/itranslator.h"
 #include "gui/core/uscheme.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uidescription.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/skins/ftagnode.h"
-#include "gui/skins/uidescription.h"
 #include "storage/fcompressionstream.h"
 #include "storage/ffiletype.h"
 #include "storage/fmemorystream.h"
@@ -58,6 +60,20 @@ bool modificationTime(const FPath& path, uint32& seconds) {
     return true;
 }
 
+// The levels of nodes from the node down (1 for a node without children).
+int32 depthOf(FTagNode* node) {
+    int32 deepest = 0;
+    std::vector<std::pair<FTagNode*, int32>> open{{node, 1}};
+    while (!open.empty()) {
+        auto [at, level] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, level);
+        for (int32 i = 0; i < at->getChildCount(); i++)
+            open.push_back({at->getChild(i), level + 1});
+    }
+    return deepest;
+}
+
 // Writes the section: its tag and nodes (with the count when counted), or 0.
 void writeSection(Context& context, int32 tag, FTagNode* section, bool counted) {
     FStream* stream = context.stream;
@@ -96,12 +112,14 @@ bool includeIsNewer(Context& context, FTagNode* header) {
         FTagNode* entry = header->getChild(i);
         if (entry->getTagId() != FTagNode::kInclude)
             continue;
-        String file(entry->name);
-        file.widen(0);
-        if (!SafeSave::isBareName(file))
+        String file;
+        if (!UIDescription::normalizeFilePath(entry->name, file))
             return true;
+        String full(context.skinPath->getFolder());
+        full.widen(0);
+        full.appendString(file);
         FNPath included(*static_cast<const FNPath*>(context.skinPath));
-        included.setName(file);
+        included.setFullPath(full, FPath::kFile);
         uint32 seconds = 0;
         if (FNFileSystem::instance()->exists(&included) && modificationTime(included, seconds) &&
             seconds > context.cacheTime)
@@ -116,7 +134,7 @@ bool writeCompiledSkinNode(Context& context, FTagNode* node) {
     FStream* stream = context.stream;
     stream->writeInt32(kNodeMagic);
     stream->writeInt32(node->getTagId());
-    node->writeBinary(stream);
+    node->write(*stream);
     stream->writeInt32(node->getChildCount());
     for (int32 i = 0; i < node->getChildCount(); i++)
         writeCompiledSkinNode(context, node->getChild(i));
@@ -125,6 +143,8 @@ bool writeCompiledSkinNode(Context& context, FTagNode* node) {
 
 bool writeCompiledSkin(Context& context, UIDescription* description) {
     description->resolveResources();
+    if (depthOf(description->getRoot()) > kMaxNodeDepth)
+        return false;
     FStream* stream = context.stream;
     stream->writeInt32(kMagic);
     stream->writeInt32(kVersion);
@@ -153,7 +173,13 @@ bool saveCompiledSkin(UIDescription* description, const FPath& skinPath) {
     Context context;
     context.stream = stream;
     bool written = writeCompiledSkin(context, description);
-    native->closeStream(stream);
+    written = native->closeStream(stream) && written;
+    if (!written) {
+        // A cache that cannot be read back is not left behind.
+        FNPath* failed = getCompiledSkinPath(skinPath);
+        native->remove(failed);
+        failed->dropReference();
+    }
     return written;
 }
 
@@ -166,7 +192,7 @@ FTagNode* readCompiledSkinNode(Context& context) {
     FTagNode* node = FTagNode::createByTagId(tag);
     if (!node)
         return nullptr;
-    if (!node->readBinary(stream) || !stream->readInt32(count)) {
+    if (!node->read(*stream) || !stream->readInt32(count)) {
         delete node;
         return nullptr;
     }

@@ -1,4 +1,4 @@
-#include "gui/skins/fskinmanager.h"
+#include "gui/descriptions/fskinmanager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -83,7 +83,7 @@ TEST_F(FSkinManagerTest, ScanListsTheSkinsMeantForThisApplication) {
     skin("Blue/skin.xml", SkinWorld::skinXml("Blue", ""));
     skin("Red.xml", SkinWorld::skinXml("Red", "the PULSARBRICK FIRMWARE UPLOADER, 2.0"));
     skin("Other.xml", SkinWorld::skinXml("Other", "Another Program"));
-    skin("Broken.xml", "<notaskin/>");
+    skin("Broken.xml", "<skin><text name=\"x\"/></skin>");
     skin("notes.txt", "text");
     EXPECT_EQ(manager->scanSkins(FString(u"Red")), 2);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Blue - skin.xml", "Red - Red.xml"}));
@@ -95,7 +95,7 @@ TEST_F(FSkinManagerTest, ScanListsTheSkinsMeantForThisApplication) {
 
 TEST_F(FSkinManagerTest, ValidatingForTheUserExplainsWhatIsWrong) {
     skin("Other.xml", SkinWorld::skinXml("Other", "Another Program"));
-    skin("Broken.xml", "<notaskin/>");
+    skin("Broken.xml", "<skin><text name=\"x\"/></skin>");
     PathPtr other = nativePath(world.folder / "App.app/Contents/Skins/Other.xml");
     PathPtr broken = nativePath(world.folder / "App.app/Contents/Skins/Broken.xml");
     EXPECT_FALSE(manager->validateSkin(other.get(), true));

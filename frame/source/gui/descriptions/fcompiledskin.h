@@ -3,7 +3,7 @@
 // folder, so that it can be read back instead of parsing the XML again.
 // Every number is big-endian.
 //
-// The file: int32 0x43444955, int32 0x100A, the UI language code (string
+// The file: int32 0x43444955, int32 0x100B, the UI language code (string
 // form), then four sections, each its tag and its nodes, or int32 0 when it
 // is empty: header (0x52444853, one node), resources (0x43525352, count and
 // nodes), scheme (0x4D484353, one node), templates (0x4C504D54, count and
@@ -12,6 +12,10 @@
 // another language, or older than a file its single-file skin includes is
 // refused (null), and the caller parses the XML instead. Nodes nest at most
 // kMaxNodeDepth deep.
+//
+// Version 0x100B stores the tag ids of the full tag table ("template" 46,
+// "variant" 38) and node records of name and data (and each class's own
+// fields); a cache of an earlier version is refused and rebuilt, never read.
 //
 // The record of a bitmap's pixels:
 // int32 width, height and bit depth, int32 size, uint8 compressed flag (1: the
@@ -35,7 +39,7 @@ class UIDescription;
 namespace CompiledSkin {
 
 constexpr int32 kMagic = 0x43444955;  // "UIDC"
-constexpr int32 kVersion = 0x100A;
+constexpr int32 kVersion = 0x100B;
 constexpr int32 kNodeMagic = 0x45444F4E;  // "NODE"
 constexpr const char16* kFolderName = u"Compiled Skins";
 // The largest side of a stored bitmap, and its largest pixel block.
@@ -45,7 +49,7 @@ constexpr int32 kHeaderTag = 0x52444853;
 constexpr int32 kResourcesTag = 0x43525352;
 constexpr int32 kSchemeTag = 0x4D484353;
 constexpr int32 kTemplatesTag = 0x4C504D54;
-constexpr int32 kMaxNodeDepth = 256;
+constexpr int32 kMaxNodeDepth = 512;
 
 // What a read or write works on: the stream and, with include checking, the
 // cache's modification time and the skin's path.
@@ -59,7 +63,8 @@ struct Context {
 
 // Writes the cache file of the skin; false when it cannot be created.
 bool saveCompiledSkin(UIDescription* description, const FPath& skinPath);
-// Always true.
+// False only for a tree nested deeper than kMaxNodeDepth, which nothing
+// could read back (nothing is written then).
 bool writeCompiledSkin(Context& context, UIDescription* description);
 bool writeCompiledSkinNode(Context& context, FTagNode* node);
 // The description of the skin's cache (the caller's), or null.

@@ -1,4 +1,4 @@
-#include "gui/skins/fskinmanager.h"
+#include "gui/descriptions/fskinmanager.h"
 
 #include <memory>
 #include <string>
@@ -8,9 +8,10 @@
 #include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiparser.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
-#include "gui/skins/uidescription.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/ffilesystem.h"
 #include "storage/ffiletype.h"
@@ -163,7 +164,7 @@ bool FSkinManager::validatePack(FSkinPack* pack, bool showErrors) {
         system->dropReference();
         return false;
     }
-    auto* parser = new UIParser(stream, descriptionPath);
+    auto* parser = new UIParser(stream, nullptr);
     parser->setSectionMask(UIParser::kHeaderSection);
     bool parsed = parser->parse();
     UIDescription* description = parsed ? parser->takeDescription() : nullptr;

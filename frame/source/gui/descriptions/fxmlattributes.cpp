@@ -1,0 +1,377 @@
+#include "gui/descriptions/fxmlattributes.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/fstreamer.h"
+#include "base/rect.h"
+#include "containers/cmarray.h"
+#include "containers/cmstring.h"
+#include "gui/descriptions/uschemecolors.h"
+#include "gui/graphics/ucolor.h"
+#include "storage/fxmlattribute.h"
+
+namespace Kestrovan {
+
+namespace {
+
+FXmlAttribute* attributeAt(CmContainer* attributes, int32 index) {
+    if (!attributes || index < 0 || index >= attributes->getCount())
+        return nullptr;
+    return static_cast<FXmlAttribute*>(attributes->at(index));
+}
+
+FXmlAttribute* findAttribute(CmContainer* attributes, const char* name) {
+    if (!attributes || !name)
+        return nullptr;
+    for (int32 i = 0; i < attributes->getCount(); i++) {
+        FXmlAttribute* attribute = attributeAt(attributes, i);
+        if (!attribute)
+            continue;
+        const String& key = attribute->name;
+        // The tokenizer's names are 8-bit: compared as bytes, without a copy.
+        if (!key.isWideText()) {
+            if (std::strcmp(key.isEmpty() ? "" : key.chars8(), name) == 0)
+                return attribute;
+        } else if (key.compareFrom(0, ConstString(name)) == 0) {
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+const char* narrowText(String& text) {
+    if (text.isWideText())
+        text.narrow(0);
+    return text.isEmpty() ? "" : text.chars8();
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The first decimal number of the text (a sign right before its digits
+// counts), as a 64-bit value; false when there is none.
+bool firstDecimal(const char* text, int64& out) {
+    for (const char* at = text; *at; at++) {
+        if (!isDigit(*at))
+            continue;
+        bool negative = at > text && at[-1] == '-';
+        uint64 value = 0;
+        for (; isDigit(*at); at++) value = value * 10 + static_cast<uint64>(*at - '0');
+        out = negative ? -static_cast<int64>(value) : static_cast<int64>(value);
+        return true;
+    }
+    return false;
+}
+
+// The text with every "*" replaced by the largest int32.
+std::string expandStars(const char* text) {
+    std::string expanded;
+    for (const char* at = text; *at; at++) {
+        if (*at == '*')
+            expanded += "2147483647";
+        else
+            expanded += *at;
+    }
+    return expanded;
+}
+
+bool scanFour(const std::string& text, int32 (&values)[4]) {
+    int a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &a, &b, &c, &d) != 4)
+        return false;
+    values[0] = a;
+    values[1] = b;
+    values[2] = c;
+    values[3] = d;
+    return true;
+}
+
+}  // namespace
+
+CmArray* newXmlAttributeList() {
+    auto* list = new CmArray(0, 10);
+    list->setOwnership(CmContainer::kOwns);
+    return list;
+}
+
+const char* getXmlAttribute(CmContainer* attributes, const char* name) {
+    FXmlAttribute* attribute = findAttribute(attributes, name);
+    return attribute ? narrowText(attribute->value) : nullptr;
+}
+
+int32 parseXmlInt(const char* text, int32 defaultValue) {
+    if (!text || !*text)
+        return defaultValue;
+    if (text[0] == '#') {
+        for (const char* at = text + 1; *at; at++) {
+            if (!isHexDigit(*at))
+                continue;
+            uint64 value = 0;
+            for (; isHexDigit(*at); at++) {
+                int digit = isDigit(*at) ? *at - '0' : (std::tolower(*at) - 'a' + 10);
+                value = (value << 4) | static_cast<uint64>(digit);
+            }
+            return static_cast<int32>(value & 0xFF);
+        }
+        return defaultValue;
+    }
+    int64 value = 0;
+    if (!firstDecimal(text, value))
+        return 0;
+    return static_cast<int32>(static_cast<uint32>(static_cast<uint64>(value)));
+}
+
+int32 getXmlIntAttribute(CmContainer* attributes, const char* name, int32 defaultValue) {
+    return parseXmlInt(getXmlAttribute(attributes, name), defaultValue);
+}
+
+bool getXmlNumberAttribute(CmContainer* attributes, const char* name, int32& out) {
+    const char* text = getXmlAttribute(attributes, name);
+    if (!text || !*text)
+        return false;
+    int64 value = 0;
+    out = firstDecimal(text, value) ? static_cast<int32>(static_cast<uint32>(value)) : 0;
+    return true;
+}
+
+bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out) {
+    const char* text = getXmlAttribute(attributes, name);
+    int x = 0, y = 0;
+    if (!text || std::sscanf(text, "%d,%d", &x, &y) != 2)
+        return false;
+    out = Point(x, y);
+    return true;
+}
+
+bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& position, int32& width,
+                         int32& height) {
+    const char* text = getXmlAttribute(attributes, name);
+    if (!text)
+        return false;
+    std::string expanded = expandStars(text);
+    for (char c : expanded)
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            return false;
+    int32 values[4];
+    if (!scanFour(expanded, values))
+        return false;
+    position = Point(values[0], values[1]);
+    width = values[2];
+    height = values[3];
+    return true;
+}
+
+bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
+    const char* text = getXmlAttribute(attributes, name);
+    int32 values[4];
+    if (!text || !scanFour(expandStars(text), values))
+        return false;
+    out = Rect(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out) {
+    const char* text = getXmlAttribute(attributes, name);
+    if (!text || !*text)
+        return false;
+    UColor found;
+    if (UColor::fromText(text, found) || USchemeColors::findColor(text, found) ||
+        USchemeColors::findSkinColor(text, found)) {
+        out.setChannels(found.red, found.green, found.blue);
+        return true;
+    }
+    return false;
+}
+
+const char* getXmlAttributeNameAt(CmContainer* attributes, int32 index) {
+    FXmlAttribute* attribute = attributeAt(attributes, index);
+    return attribute ? narrowText(attribute->name) : nullptr;
+}
+
+const char* getXmlAttributeValueAt(CmContainer* attributes, int32 index) {
+    FXmlAttribute* attribute = attributeAt(attributes, index);
+    return attribute ? narrowText(attribute->value) : nullptr;
+}
+
+bool setXmlAttribute(CmContainer* attributes, const char* name, const char* value) {
+    if (!attributes || !name)
+        return false;
+    if (FXmlAttribute* existing = findAttribute(attributes, name)) {
+        existing->value.assignText8(value ? value : "");
+        return true;
+    }
+    attributes->add(new FXmlAttribute(name, value ? value : ""));
+    return true;
+}
+
+bool setXmlAttribute(CmContainer* attributes, const char* name, const String& value) {
+    if (!attributes || !name)
+        return false;
+    FXmlAttribute* attribute = findAttribute(attributes, name);
+    if (!attribute) {
+        attribute = new FXmlAttribute(name, "");
+        attributes->add(attribute);
+    }
+    attribute->value = value;
+    return true;
+}
+
+bool setXmlIntAttribute(CmContainer* attributes, const char* name, int32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return setXmlAttribute(attributes, name, text);
+}
+
+bool setXmlNumberAttribute(CmContainer* attributes, const char* name, int32 value, bool hex) {
+    char text[16];
+    if (hex)
+        std::snprintf(text, sizeof text, "#%X", static_cast<uint32>(value));
+    else
+        std::snprintf(text, sizeof text, "%d", value);
+    return setXmlAttribute(attributes, name, text);
+}
+
+bool setXmlPointAttribute(CmContainer* attributes, const char* name, const Point& point) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d,%d", point.h, point.v);
+    return setXmlAttribute(attributes, name, text);
+}
+
+bool setXmlSizeAttribute(CmContainer* attributes, const char* name, const Point& position,
+                         int32 width, int32 height) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", position.h, position.v, width, height);
+    return setXmlAttribute(attributes, name, text);
+}
+
+bool setXmlRectAttribute(CmContainer* attributes, const char* name, const Rect& rect) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+    return setXmlAttribute(attributes, name, text);
+}
+
+bool setXmlColorAttribute(CmContainer* attributes, const char* name, const UColor& color) {
+    String text;
+    color.getName(text);
+    return setXmlAttribute(attributes, name, text);
+}
+
+void copyXmlAttributes(CmContainer* target, CmContainer* source) {
+    if (!target || !source)
+        return;
+    for (int32 i = 0; i < source->getCount(); i++) {
+        FXmlAttribute* attribute = attributeAt(source, i);
+        if (!attribute)
+            continue;
+        String attributeName(attribute->name);
+        setXmlAttribute(target, narrowText(attributeName), attribute->value);
+    }
+}
+
+CmArray* cloneXmlAttributes(CmContainer* source) {
+    CmArray* list = newXmlAttributeList();
+    if (source)
+        for (int32 i = 0; i < source->getCount(); i++)
+            if (FXmlAttribute* attribute = attributeAt(source, i))
+                list->add(attribute->clone());
+    return list;
+}
+
+bool writeXmlAttributes(CmContainer* attributes, FStreamer& streamer) {
+    int32 count = attributes ? attributes->getCount() : 0;
+    if (!streamer.writeInt32(count))
+        return false;
+    for (int32 i = 0; i < count; i++) {
+        FXmlAttribute* attribute = attributeAt(attributes, i);
+        if (!writeTagString(streamer, attribute->name) ||
+            !writeTagString(streamer, attribute->value))
+            return false;
+    }
+    return true;
+}
+
+bool readXmlAttributes(CmContainer* attributes, FStreamer& streamer) {
+    int32 count = 0;
+    if (!attributes || !streamer.readInt32(count))
+        return false;
+    // The count is untrusted: every pair is read before it is kept.
+    for (int32 i = 0; i < count; i++) {
+        String name, value;
+        if (!readTagString(streamer, name) || !readTagString(streamer, value))
+            return false;
+        setXmlAttribute(attributes, narrowText(name), value);
+    }
+    return true;
+}
+
+bool parseXmlBool(const char* text) {
+    if (!text)
+        return false;
+    if (std::strchr(text, '1'))
+        return true;
+    String copy(text);
+    copy.makeLower();
+    const char* lower = copy.isEmpty() ? "" : copy.chars8();
+    return std::strstr(lower, "yes") || std::strstr(lower, "true");
+}
+
+bool writeTagString(FStreamer& streamer, const String& text) {
+    return FString(text).writeToStream(&streamer);
+}
+
+bool readTagString(FStreamer& streamer, String& text) {
+    FString read;
+    if (!read.readFromStream(&streamer))
+        return false;
+    text = read;
+    return true;
+}
+
+bool writeTagPoint(FStreamer& streamer, const Point& point) {
+    return streamer.writeInt32(point.h) && streamer.writeInt32(point.v);
+}
+
+bool readTagPoint(FStreamer& streamer, Point& point) {
+    int32 h = 0, v = 0;
+    if (!streamer.readInt32(h) || !streamer.readInt32(v))
+        return false;
+    point = Point(h, v);
+    return true;
+}
+
+bool writeTagRect(FStreamer& streamer, const Rect& rect) {
+    return streamer.writeInt32(rect.left) && streamer.writeInt32(rect.top) &&
+           streamer.writeInt32(rect.right) && streamer.writeInt32(rect.bottom);
+}
+
+bool readTagRect(FStreamer& streamer, Rect& rect) {
+    int32 values[4] = {};
+    if (!streamer.readInt32Array(values, 4))
+        return false;
+    rect = Rect(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool writeTagColor(FStreamer& streamer, const UColor& color) {
+    return streamer.writeUInt16(color.red) && streamer.writeUInt16(color.green) &&
+           streamer.writeUInt16(color.blue);
+}
+
+bool readTagColor(FStreamer& streamer, UColor& color) {
+    uint16 red = 0, green = 0, blue = 0;
+    if (!streamer.readUInt16(red) || !streamer.readUInt16(green) || !streamer.readUInt16(blue))
+        return false;
+    color.setChannels(red, green, blue);
+    return true;
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,89 @@
+// The kept XML attributes of a description node and the value syntaxes every
+// node class reads and writes: an attribute list is a CmArray that owns its
+// FXmlAttributes (names compared exactly; the first of a name wins). The
+// readers leave their output untouched when an attribute is absent or does
+// not parse; the writers set the attribute (replacing one of the same name)
+// and answer true.
+//
+// Also here: the binary primitives of the nodes' binary form, each on an
+// FStreamer in its byte order and true exactly when every value was read or
+// written.
+#pragma once
+
+#include "base/fstring.h"
+
+namespace Kestrovan {
+
+class CmArray;
+class CmContainer;
+class FStreamer;
+class UColor;
+struct Point;
+struct Rect;
+
+// A new empty owning attribute list (growth 10).
+CmArray* newXmlAttributeList();
+
+// The value text of the first attribute of that name (narrowed to 8-bit in
+// place when it is 16-bit); null when absent.
+const char* getXmlAttribute(CmContainer* attributes, const char* name);
+// The integer syntax: "#" and a hexadecimal number (its low 8 bits), else the
+// first decimal number (its low 32 bits; 0 when there is none); the default
+// when absent or empty, and for "#" without a hexadecimal number.
+int32 getXmlIntAttribute(CmContainer* attributes, const char* name, int32 defaultValue);
+// The first decimal number (0 when there is none) when present and not empty.
+bool getXmlNumberAttribute(CmContainer* attributes, const char* name, int32& out);
+// "%d,%d".
+bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out);
+// "x,y,width,height" with "*" for 2147483647; a value with a letter in it is
+// refused.
+bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& position, int32& width,
+                         int32& height);
+// "left,top,right,bottom" with "*" for 2147483647.
+bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out);
+// A colour literal, else a scheme colour name of the global scheme, else a
+// skin colour of the scheme; the value as it is at the time of reading.
+bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out);
+// "" for an empty value; null outside the list.
+const char* getXmlAttributeNameAt(CmContainer* attributes, int32 index);
+const char* getXmlAttributeValueAt(CmContainer* attributes, int32 index);
+
+bool setXmlAttribute(CmContainer* attributes, const char* name, const char* value);
+bool setXmlAttribute(CmContainer* attributes, const char* name, const String& value);
+bool setXmlIntAttribute(CmContainer* attributes, const char* name, int32 value);
+// "#%X" with hex, else "%d".
+bool setXmlNumberAttribute(CmContainer* attributes, const char* name, int32 value, bool hex);
+bool setXmlPointAttribute(CmContainer* attributes, const char* name, const Point& point);
+bool setXmlSizeAttribute(CmContainer* attributes, const char* name, const Point& position,
+                         int32 width, int32 height);
+bool setXmlRectAttribute(CmContainer* attributes, const char* name, const Rect& rect);
+// The colour's name, else "#RRGGBB".
+bool setXmlColorAttribute(CmContainer* attributes, const char* name, const UColor& color);
+// Sets every attribute of source in target, in order.
+void copyXmlAttributes(CmContainer* target, CmContainer* source);
+// A new owning list of clones (empty for null).
+CmArray* cloneXmlAttributes(CmContainer* source);
+// int32 count, then name and value of each as stream strings. Reading sets
+// each pair and stops with false at the first string that fails.
+bool writeXmlAttributes(CmContainer* attributes, FStreamer& streamer);
+bool readXmlAttributes(CmContainer* attributes, FStreamer& streamer);
+
+// The boolean syntax: true when the text contains "1", or "yes" or "true"
+// in any letter case.
+bool parseXmlBool(const char* text);
+// The integer syntax over a text (see getXmlIntAttribute).
+int32 parseXmlInt(const char* text, int32 defaultValue);
+
+// Binary primitives.
+bool writeTagString(FStreamer& streamer, const String& text);
+bool readTagString(FStreamer& streamer, String& text);
+bool writeTagPoint(FStreamer& streamer, const Point& point);
+bool readTagPoint(FStreamer& streamer, Point& point);
+// left, top, right, bottom.
+bool writeTagRect(FStreamer& streamer, const Rect& rect);
+bool readTagRect(FStreamer& streamer, Rect& rect);
+// red, green, blue as uint16.
+bool writeTagColor(FStreamer& streamer, const UColor& color);
+bool readTagColor(FStreamer& streamer, UColor& color);
+
+}  // namespace Kestrovan

@@ -1,0 +1,250 @@
+#include "gui/descriptions/fxmlattributes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/rect.h"
+#include "containers/cmarray.h"
+#include "gui/descriptions/fstylewords.h"
+#include "gui/descriptions/uschemecolors.h"
+#include "gui/graphics/ucolor.h"
+#include "storage/fmemorystream.h"
+#include "storage/fxmlattribute.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+std::string text8(const String& text) {
+    String copy(text);
+    copy.narrow(65001);
+    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
+}
+
+std::unique_ptr<CmArray> listOf(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    std::unique_ptr<CmArray> list(newXmlAttributeList());
+    for (const auto& [name, value] : pairs) list->add(new FXmlAttribute(name, value));
+    return list;
+}
+
+TEST(DescriptionSyntax, Integers) {
+    const struct {
+        const char* value;
+        int32 expected;
+    } cases[] = {
+        {"#1F", 31}, {"#FF", 255}, {"#1FF", 255}, {"# ", -7},        {"#xyz", -7},   {"12px", 12},
+        {"abc", 0},  {"", -7},     {"x-5", -5},   {"4294967297", 1}, {"  42,7", 42},
+    };
+    for (const auto& c : cases) {
+        auto list = listOf({{"v", c.value}});
+        EXPECT_EQ(getXmlIntAttribute(list.get(), "v", -7), c.expected) << c.value;
+    }
+    auto list = listOf({{"v", "15"}, {"v", "99"}, {"empty", ""}});
+    EXPECT_EQ(getXmlIntAttribute(list.get(), "missing", 3), 3);
+    EXPECT_EQ(getXmlIntAttribute(list.get(), "v", 0), 15);  // the first of a name wins
+    int32 number = 5;
+    EXPECT_FALSE(getXmlNumberAttribute(list.get(), "empty", number));
+    EXPECT_EQ(number, 5);
+    EXPECT_TRUE(getXmlNumberAttribute(list.get(), "v", number));
+    EXPECT_EQ(number, 15);
+}
+
+TEST(DescriptionSyntax, SizesRectanglesAndPoints) {
+    auto list = listOf({{"size", "0,0,*,20"},
+                        {"expr", "0,0,20,scheme.margin"},
+                        {"three", "1,2,3"},
+                        {"rect", "1,2,*,4"},
+                        {"point", "7, -3"}});
+    Point position(9, 9);
+    int32 width = -1, height = -1;
+    ASSERT_TRUE(getXmlSizeAttribute(list.get(), "size", position, width, height));
+    EXPECT_EQ(position.h, 0);
+    EXPECT_EQ(width, 2147483647);
+    EXPECT_EQ(height, 20);
+    EXPECT_FALSE(getXmlSizeAttribute(list.get(), "expr", position, width, height));
+    EXPECT_EQ(height, 20);  // untouched
+    Rect rect;
+    EXPECT_FALSE(getXmlRectAttribute(list.get(), "three", rect));
+    ASSERT_TRUE(getXmlRectAttribute(list.get(), "rect", rect));
+    EXPECT_EQ(rect.right, 2147483647);
+    EXPECT_EQ(rect.bottom, 4);
+    Point point;
+    ASSERT_TRUE(getXmlPointAttribute(list.get(), "point", point));
+    EXPECT_EQ(point.v, -3);
+
+    // What the writers set reads back.
+    std::unique_ptr<CmArray> written(newXmlAttributeList());
+    setXmlSizeAttribute(written.get(), "size", Point(-4, 5), 60, 70);
+    setXmlRectAttribute(written.get(), "rect", Rect(1, 2, 3, 4));
+    setXmlNumberAttribute(written.get(), "hex", 255, true);
+    EXPECT_EQ(std::string(getXmlAttribute(written.get(), "size")), "-4,5,60,70");
+    EXPECT_EQ(std::string(getXmlAttribute(written.get(), "rect")), "1,2,3,4");
+    EXPECT_EQ(std::string(getXmlAttribute(written.get(), "hex")), "#FF");
+    EXPECT_EQ(getXmlIntAttribute(written.get(), "hex", 0), 255);
+}
+
+int32 schemeAsked = 0;
+
+TEST(DescriptionSyntax, ColoursResolveThroughTheSchemeAtReadingTime) {
+    USchemeColors::findColorHook = [](const char* name, UColor& out) {
+        schemeAsked++;
+        if (std::string(name) != "buttonface")
+            return false;
+        out.setChannels(0x1111, 0x2222, 0x3333);
+        return true;
+    };
+    USchemeColors::findSkinColorHook = [](const char* name, UColor& out) {
+        if (std::string(name) != "skinback")
+            return false;
+        out.setRGB(0x102030);
+        return true;
+    };
+    auto list = listOf({{"hex", "#FF0000"},
+                        {"scheme", "buttonface"},
+                        {"skin", "skinback"},
+                        {"none", "nosuchcolor"}});
+    UColor color;
+    schemeAsked = 0;
+    ASSERT_TRUE(getXmlColorAttribute(list.get(), "hex", color));
+    EXPECT_EQ(color.getRGB(), 0xFF0000u);
+    EXPECT_EQ(schemeAsked, 0);
+    ASSERT_TRUE(getXmlColorAttribute(list.get(), "scheme", color));
+    EXPECT_EQ(color.green, 0x2222);
+    ASSERT_TRUE(getXmlColorAttribute(list.get(), "skin", color));
+    EXPECT_EQ(color.getRGB(), 0x102030u);
+    EXPECT_FALSE(getXmlColorAttribute(list.get(), "none", color));
+    EXPECT_EQ(color.getRGB(), 0x102030u);
+    USchemeColors::findColorHook = nullptr;
+    USchemeColors::findSkinColorHook = nullptr;
+    EXPECT_FALSE(getXmlColorAttribute(list.get(), "scheme", color));
+
+    std::unique_ptr<CmArray> written(newXmlAttributeList());
+    setXmlColorAttribute(written.get(), "c", UColor(0x123456u));
+    EXPECT_EQ(std::string(getXmlAttribute(written.get(), "c")), "#123456");
+}
+
+TEST(DescriptionSyntax, Booleans) {
+    for (const char* yes : {"1", "10", "YES", "True", "Yes please"}) EXPECT_TRUE(parseXmlBool(yes));
+    for (const char* no : {"no", "0", "", "false"}) EXPECT_FALSE(parseXmlBool(no));
+    EXPECT_FALSE(parseXmlBool(nullptr));
+}
+
+TEST(DescriptionStyleWords, WholeWordsAgainstTheTables) {
+    const struct {
+        const char* text;
+        const StyleWord* table;
+        bool choice;
+        int64 expected;
+    } cases[] = {
+        {"push", StyleWords::switchKind, true, 0},
+        {"onoff repeat", StyleWords::switchKind, true, 1},
+        {"off", StyleWords::switchKind, true, 3},
+        {"onoff", StyleWords::switchOption, false, 0},
+        {"vertical-small", StyleWords::sliderKind, false, 2},
+        {"border2", StyleWords::textDisplay, false, 1},
+        {"noborder", StyleWords::textDisplay, false, 0},
+        {"nopush push", StyleWords::checkBoxOption, false, 0},
+        {"border|transparent,led", StyleWords::textDisplay, false, 0x221},
+        {"windowstyle|title", StyleWords::windowKind, true, 0xFD},
+        {"windowstyle|title", StyleWords::windowOption, false, 0x40},
+        {"solidrect", StyleWords::decorStyle, true, -1},
+        {"select extLastCol", StyleWords::listBoxStyle, false, 0x400200000},
+        {"anything", StyleWords::optionToggleStyle, false, 0},
+    };
+    for (const auto& c : cases) {
+        int64 got = c.choice ? parseStyleWord(c.text, c.table) : parseStyleFlags(c.text, c.table);
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+    EXPECT_EQ(parseStyleFlags(nullptr, StyleWords::attach), 0);
+    EXPECT_EQ(parseAttachment("all"), 0xF00u);
+    EXPECT_EQ(parseAttachment("left|right"), 0x500u);
+    EXPECT_EQ(parseButtonStyle("toggle onoff"), 0x20001u);
+    EXPECT_EQ(parseValueBoxStyle("border no-updown"), 0x100001u);
+    EXPECT_EQ(parseAnimationMode("repeat done-draw-nothing"), 0x201);
+}
+
+TEST(DescriptionStyleWords, Justification) {
+    EXPECT_EQ(parseJustification("center", 9), 0u);
+    EXPECT_EQ(parseJustification("left top", 9), 0x11u);
+    EXPECT_EQ(parseJustification("middle", 9), 9u);
+    EXPECT_EQ(parseJustification(nullptr, 9), 9u);
+    EXPECT_EQ(parseJustificationOrLeft("middle"), 1u);
+}
+
+TEST(DescriptionStyleWords, FlagsTurnBackIntoWordsThatParseAgain) {
+    EXPECT_EQ(text8(styleFlagsToWords(0, 0x221, StyleWords::textDisplay)),
+              "border|led|transparent");
+    EXPECT_EQ(text8(styleFlagsToWords(0, 0, StyleWords::textDisplay)), "");
+    EXPECT_EQ(text8(styleFlagsToWord(0xFFFFFFFF, 0xFFFFFFFF, StyleWords::decorStyle)), "solidrect");
+    EXPECT_EQ(text8(styleFlagsToWord(0, 0x400F0, StyleWords::windowKind)), "dialogstyle");
+    EXPECT_EQ(text8(styleFlagsToWord(0, 0x12345, StyleWords::windowKind)), "");
+    EXPECT_EQ(text8(styleFlagsToWords(4, 0x200000, StyleWords::listBoxStyle)), "select|extLastCol");
+    // A row of 0 never appears.
+    EXPECT_EQ(text8(styleFlagsToWords(0, 1, StyleWords::scrollBarStyle)), "vertical");
+    String words = styleFlagsToWords(0, 0x3C01, StyleWords::sliderOption);
+    words.narrow(65001);
+    EXPECT_EQ(parseStyleFlags(words.chars8(), StyleWords::sliderOption), 0x3C00);
+}
+
+TEST(DescriptionAttributeLists, SetReplacesInPlaceAndTheBinaryFormRoundTrips) {
+    std::unique_ptr<CmArray> list(newXmlAttributeList());
+    setXmlAttribute(list.get(), "name", "a");
+    setXmlIntAttribute(list.get(), "count", 3);
+    setXmlAttribute(list.get(), "name", "b");
+    ASSERT_EQ(list->getCount(), 2);
+    EXPECT_EQ(std::string(getXmlAttributeNameAt(list.get(), 0)), "name");
+    EXPECT_EQ(std::string(getXmlAttributeValueAt(list.get(), 0)), "b");
+    EXPECT_EQ(getXmlAttributeNameAt(list.get(), 2), nullptr);
+
+    std::unique_ptr<CmArray> copy(cloneXmlAttributes(list.get()));
+    setXmlAttribute(copy.get(), "name", "changed");
+    EXPECT_EQ(std::string(getXmlAttribute(list.get(), "name")), "b");
+    std::unique_ptr<CmArray> merged(newXmlAttributeList());
+    setXmlAttribute(merged.get(), "count", "9");
+    copyXmlAttributes(merged.get(), copy.get());
+    EXPECT_EQ(std::string(getXmlAttributeNameAt(merged.get(), 0)), "count");
+    EXPECT_EQ(std::string(getXmlAttribute(merged.get(), "count")), "3");
+
+    FMemoryStream stream;
+    ASSERT_TRUE(writeXmlAttributes(list.get(), stream));
+    stream.rewind();
+    std::unique_ptr<CmArray> read(newXmlAttributeList());
+    ASSERT_TRUE(readXmlAttributes(read.get(), stream));
+    ASSERT_EQ(read->getCount(), 2);
+    EXPECT_EQ(std::string(getXmlAttribute(read.get(), "count")), "3");
+
+    // A list cut short fails at the first missing text.
+    FMemoryStream cut(stream.getData(), static_cast<int32>(stream.getSize() - 3));
+    std::unique_ptr<CmArray> partial(newXmlAttributeList());
+    EXPECT_FALSE(readXmlAttributes(partial.get(), cut));
+}
+
+TEST(DescriptionBinaryPrimitives, PointsRectanglesColoursAndTextsRoundTrip) {
+    FMemoryStream stream;
+    ASSERT_TRUE(writeTagPoint(stream, Point(-1, 2)));
+    ASSERT_TRUE(writeTagRect(stream, Rect(1, 2, 3, 4)));
+    UColor color;
+    color.setChannels(1, 2, 3);
+    ASSERT_TRUE(writeTagColor(stream, color));
+    EXPECT_EQ(stream.getSize(), 8 + 16 + 6);
+    ASSERT_TRUE(writeTagString(stream, String(u"wide \u00e9")));
+    // Big-endian: the point's first int32 is -1, the rectangle's left 1.
+    EXPECT_EQ(stream.getData()[0], 0xFF);
+    EXPECT_EQ(stream.getData()[11], 1);
+    stream.rewind();
+    Point point;
+    Rect rect;
+    UColor back;
+    String text;
+    ASSERT_TRUE(readTagPoint(stream, point) && readTagRect(stream, rect) &&
+                readTagColor(stream, back) && readTagString(stream, text));
+    EXPECT_EQ(point.h, -1);
+    EXPECT_EQ(rect.bottom, 4);
+    EXPECT_EQ(back.blue, 3);
+    EXPECT_EQ(text8(text), "wide \xc3\xa9");
+    EXPECT_FALSE(readTagPoint(stream, point));
+}
+
+}  // namespace

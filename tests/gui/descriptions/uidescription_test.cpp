@@ -1,0 +1,358 @@
+#include "gui/descriptions/uidescription.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/fpreset.h"
+#include "components/fpresetpool.h"
+#include "containers/cmarray.h"
+#include "containers/iptr.h"
+#include "gui/core/itranslator.h"
+#include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/fframenodes.h"
+#include "gui/descriptions/flogicnodes.h"
+#include "gui/descriptions/fschemenodes.h"
+#include "gui/descriptions/fscriptnodes.h"
+#include "gui/descriptions/ucustomviewsettings.h"
+#include "gui/descriptions/uiconditions.h"
+#include "gui/descriptions/uiparser.h"
+#include "gui/graphics/ucolor.h"
+#include "storage/farchive.h"
+#include "storage/fattributes.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnfilesystem.h"
+#include "storage/fnpath.h"
+#include "storage/fxmlarchive.h"
+#include "support/temporaryfolder.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+std::string text8(const String& text) {
+    String copy(text);
+    copy.narrow(65001);
+    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
+}
+
+FTagNode* named(int32 tagId, const char* name) {
+    FTagNode* node = FTagNode::createByTagId(tagId);
+    node->name.assignText8(name);
+    return node;
+}
+
+std::unique_ptr<UIDescription> parsed(const std::string& xml, FFileSystem* system = nullptr,
+                                      const FPath* base = nullptr) {
+    Held<FMemoryStream> stream(new FMemoryStream);
+    stream->writeRaw(xml.data(), static_cast<int64>(xml.size()));
+    stream->rewind();
+    UIParser parser(stream.get(), system, base);
+    EXPECT_TRUE(parser.parse());
+    return std::unique_ptr<UIDescription>(parser.takeDescription(true));
+}
+
+FNPath* nativePath(const std::string& posix, int16 kind) {
+    auto* path = new FNPath;
+    path->setFromPosixPath(posix.c_str());
+    path->setKind(kind);
+    return path;
+}
+
+TEST(UIDescriptionSections, LookupsThatMustNotCreateSections) {
+    UIDescription description;
+    EXPECT_FALSE(description.hasSchemeEntries());
+    UColor color;
+    EXPECT_FALSE(description.findSchemeColor("back", color));
+    String value;
+    EXPECT_FALSE(description.getHeaderInfo("Skin-Name", value));
+    EXPECT_EQ(description.findInfo("Skin-Name"), nullptr);
+    EXPECT_EQ(description.getRoot()->getChildCount(), 0);
+
+    auto* back = static_cast<FColorNode*>(named(22, "back"));
+    back->red = 0x1234;
+    description.getSchemeNode()->addChild(back);
+    EXPECT_TRUE(description.hasSchemeEntries());
+    EXPECT_TRUE(description.findSchemeColor("back", color));
+    EXPECT_EQ(color.red, 0x1234);
+
+    EXPECT_FALSE(description.setHeaderInfo("Author", String("me"), false));
+    EXPECT_TRUE(description.setHeaderInfo("Author", String("me"), true));
+    EXPECT_TRUE(description.setHeaderInfo("Author", String("you"), false));
+    EXPECT_TRUE(description.getHeaderInfo("Author", value));
+    EXPECT_EQ(text8(value), "you");
+    auto* preview = static_cast<FBitmapNode*>(named(8, "Preview-Bitmap"));
+    preview->path.assignText16(u"p.png");
+    description.getHeaderNode()->addChild(preview);
+    EXPECT_TRUE(description.getHeaderInfo("Preview-Bitmap", value));
+    EXPECT_EQ(text8(value), "p.png");
+}
+
+TEST(UIDescriptionSections, TemplatesResourcesDefinesAndScripts) {
+    auto description = parsed(
+        "<resources><shape name=\"s\"/><bitmap name=\"b\" path=\"b.png\"/>"
+        "<filmstrip name=\"f\" path=\"f.png\"/></resources>"
+        "<definitions><define name=\"width\" data=\"120\"/></definitions>"
+        "<scripts><script name=\"go\">run()</script></scripts>"
+        "<template name=\"main\"/>");
+    description->getTemplatesNode()->appendChild(named(30, "notATemplate"));
+    EXPECT_NE(description->findTemplate("main"), nullptr);
+    EXPECT_EQ(description->findTemplate("notATemplate"), nullptr);
+    EXPECT_NE(description->findShape("s"), nullptr);
+    EXPECT_EQ(description->findShape("b"), nullptr);
+    EXPECT_NE(description->findBitmapNode("f"), nullptr);
+    int32 width = 0;
+    EXPECT_TRUE(description->getDefine("width", width));
+    EXPECT_EQ(width, 120);
+    EXPECT_FALSE(description->getDefine("height", width));
+    EXPECT_NE(description->findScript("go"), nullptr);
+
+    auto* bitmap = static_cast<FBitmapNode*>(description->findBitmapNode("b"));
+    Held<CmObject> object(new CmObject);
+    bitmap->setBitmapObject(object.get());
+    EXPECT_TRUE(description->forgetBitmapObject(object.get()));
+    EXPECT_EQ(bitmap->getBitmapObject(), nullptr);
+    EXPECT_FALSE(description->forgetBitmapObject(object.get()));
+}
+
+TEST(UIDescriptionMerge, EntriesMoveAndEqualNamesStay) {
+    uint32 saved = guiFlags;
+    guiFlags &= ~kSortedChildren;
+    auto a = parsed(
+        "<header><info name=\"k\" value=\"A\"/></header><template name=\"main\" data=\"A\"/>");
+    auto b = parsed(
+        "<header><info name=\"k\" value=\"B\"/><info name=\"only\" value=\"B\"/></header>"
+        "<template name=\"main\" data=\"B\"/><scripts><script name=\"s\">x</script></scripts>"
+        "<scheme><color name=\"c\"/></scheme><definitions><define name=\"d\"/></definitions>");
+    a->merge(b.get());
+    a->merge(nullptr);
+    guiFlags = saved;
+    EXPECT_EQ(a->getTemplatesNode()->getChildCount(), 2);
+    EXPECT_EQ(text8(a->findTemplate("main")->data), "A");
+    String value;
+    EXPECT_TRUE(a->getHeaderInfo("k", value));
+    EXPECT_EQ(text8(value), "A");
+    EXPECT_TRUE(a->getHeaderInfo("only", value));
+    EXPECT_EQ(a->getHeaderNode()->getChild(1)->getParent(), a->getHeaderNode());
+    EXPECT_TRUE(a->hasSchemeEntries());
+    EXPECT_EQ(a->findScript("s"), nullptr);
+    EXPECT_NE(b->findScript("s"), nullptr);
+    EXPECT_EQ(b->getTemplatesNode()->getChildCount(), 0);
+    EXPECT_EQ(b->getHeaderNode()->getChildCount(), 0);
+}
+
+TEST(UIDescriptionFiles, FilePathsStayInsideTheFolder) {
+    const struct {
+        const char16* file;
+        const char* normalized;  // null: refused
+    } cases[] = {
+        {u"a/b.xml", "a/b.xml"},
+        {u"a\\b\\c.xml", "a/b/c.xml"},
+        {u"./a//b.xml", "a/b.xml"},
+        {u"/etc/passwd", nullptr},
+        {u"\\etc\\passwd", nullptr},
+        {u"../x.xml", nullptr},
+        {u"a/../../x", nullptr},
+        {u"a\\..\\b", nullptr},
+        {u"c:\\x.xml", nullptr},
+        {u"", nullptr},
+        {u"./", nullptr},
+    };
+    for (const auto& c : cases) {
+        String out;
+        bool ok = UIDescription::normalizeFilePath(String(c.file), out);
+        EXPECT_EQ(ok, c.normalized != nullptr) << text8(String(c.file));
+        if (ok) {
+            EXPECT_EQ(text8(out), c.normalized);
+        }
+    }
+
+    KestrovanTest::TemporaryFolder folder;
+    Held<FNPath> skin(nativePath(folder / "skin.xml", FPath::kFile));
+    UIDescription description;
+    EXPECT_EQ(description.makeFilePath(String("a.xml")), nullptr);  // no location yet
+    description.setResourceLocation(FNFileSystem::instance(), skin.get());
+    Held<FPath> inside(description.makeFilePath(String("sub\\a.xml")));
+    ASSERT_NE(inside, nullptr);
+    String full;
+    inside->getFullPath(full);
+    EXPECT_EQ(text8(full), folder / "sub/a.xml");
+    EXPECT_EQ(description.makeFilePath(String("../a.xml")), nullptr);
+}
+
+class Condition : public IConditionEvaluator {
+public:
+    bool evaluateCondition(const String& condition) override { return text8(condition) == "on"; }
+};
+
+TEST(UIDescriptionFiles, IncludesKeepSlashesAndHonourConditions) {
+    KestrovanTest::TemporaryFolder folder;
+    Held<FNPath> base(nativePath(folder.path(), FPath::kFolder));
+    auto description = parsed(
+        "<header><include file=\"a\\b\\c.xml\"/><include file=\"off.xml\" condition=\"off\"/>"
+        "<include file=\"../escape.xml\"/><translations file=\"lang/t.xml\"/></header>",
+        FNFileSystem::instance(), base.get());
+    FTagNode* include = description->getHeaderNode()->getChild(0);
+    EXPECT_EQ(text8(include->name), "a/b/c.xml");
+    String xml;
+    FTagNode::getXmlText(include, xml);
+    EXPECT_EQ(text8(xml), "<include file=\"a\\b\\c.xml\"/>");
+
+    CmArray files(0, 10);
+    files.setOwnership(CmContainer::kOwns);
+    EXPECT_EQ(description->collectIncludeFiles(&files), 2);  // no builder: no condition test
+    Condition condition;
+    UIConditions::defaultEvaluator = &condition;
+    CmArray decided(0, 10);
+    decided.setOwnership(CmContainer::kOwns);
+    EXPECT_EQ(description->collectIncludeFiles(&decided), 1);
+    UIConditions::defaultEvaluator = nullptr;
+    String first;
+    static_cast<FPath*>(decided.at(0))->getFullPath(first);
+    EXPECT_EQ(text8(first), folder / "a/b/c.xml");
+    CmArray translations(0, 10);
+    translations.setOwnership(CmContainer::kOwns);
+    EXPECT_EQ(description->collectTranslationFiles(&translations), 1);
+}
+
+class RecordingTranslator : public ITranslator2 {
+public:
+    int32 getInterface(const FUID&, void** obj) override {
+        *obj = nullptr;
+        return -1;
+    }
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+    int32 loadTranslationData(const void* data, int32 size, int32*) override {
+        loaded.emplace_back(static_cast<const char*>(data), static_cast<size_t>(size));
+        return 0;
+    }
+    int32 getVersion() override { return 3; }
+    int32 getLanguageCode(char* buffer) override {
+        if (buffer)
+            buffer[0] = 0;
+        return 0;
+    }
+    int32 translateToBuffer(const char16*, char16*, int32) override { return 2; }
+    const char16* translate(const char16* key) override {
+        return std::u16string(key) == u"Title" ? u"Titel" : key;
+    }
+    int32 loadTranslationResource(void*, const char*, const char*) override { return 1; }
+
+    std::vector<std::string> loaded;
+};
+
+TEST(UIDescriptionFiles, TranslationsOfTheHeaderReachTheTranslator) {
+    KestrovanTest::TemporaryFolder folder;
+    folder.makeFolder("lang");
+    ASSERT_TRUE(folder.write("lang/t.xml", "<translations/>"));
+    ASSERT_TRUE(folder.write("secret.xml", "secret"));
+    RecordingTranslator translator;
+    TranslatorGlobals::translator = &translator;
+    Held<FNPath> base(nativePath(folder / "skins", FPath::kFolder));
+    Held<FNPath> skinFolder(nativePath(folder.path(), FPath::kFolder));
+    auto description = parsed(
+        "<header><translations file=\"lang\\t.xml\"/><translations file=\"missing.xml\"/>"
+        "<translations file=\"../secret.xml\"/></header>",
+        FNFileSystem::instance(), skinFolder.get());
+    TranslatorGlobals::translator = nullptr;
+    // Loaded at the end tags inside the header and at its own end tag.
+    ASSERT_FALSE(translator.loaded.empty());
+    for (const std::string& data : translator.loaded) EXPECT_EQ(data, "<translations/>");
+}
+
+// A preset file as the preset lists write it: the attribute tree under
+// "Preset" in a document whose element is the list name and "Preset".
+// With another object under "Preset", the file names that object's class.
+std::string presetFile(const char* element, CmObject* other = nullptr) {
+    Held<FAttributes> tree(FAttributes::newTree());
+    Held<FAttributes> preset(FAttributes::newTree());
+    preset->setInt64("Volume", 7);
+    tree->setOptionalObject("Preset", other ? other : preset.get(), FAttributes::kBorrow);
+    Held<FMemoryStream> stream(new FMemoryStream);
+    {
+        FXmlArchive archive(stream.get(), FArchive::kWriting);
+        EXPECT_TRUE(archive.write(element, tree.get()));
+    }
+    return std::string(reinterpret_cast<const char*>(stream->getData()),
+                       static_cast<size_t>(stream->getSize()));
+}
+
+TEST(UIDescriptionFiles, PresetsAreTakenOnlyAsAttributeTrees) {
+    KestrovanTest::TemporaryFolder folder;
+    std::string good = presetFile("SkinListPreset");
+    ASSERT_TRUE(folder.write("good.xml", good));
+    // A file naming another class for the stored object.
+    Held<UColor> color(new UColor(0x123456u));
+    std::string bad = presetFile("SkinListPreset", color.get());
+    ASSERT_NE(bad.find("UColor"), std::string::npos) << bad;
+    ASSERT_TRUE(folder.write("bad.xml", bad));
+    Held<FNPath> base(nativePath(folder.path(), FPath::kFolder));
+    auto description = parsed(
+        "<resources><preset name=\"Good\" data=\"SkinList\" path=\"good.xml\" flags=\"temporary\"/>"
+        "<preset name=\"Bad\" data=\"SkinList\" path=\"bad.xml\"/>"
+        "<preset name=\"Out\" data=\"SkinList\" path=\"../good.xml\"/></resources>",
+        FNFileSystem::instance(), base.get());
+    ASSERT_EQ(description->getResourcesNode()->getChildCount(), 3);
+    EXPECT_EQ(static_cast<FPresetNode*>(description->getResourcesNode()->getChild(1))->flags, 1u);
+    description->loadPresets();
+    FPresetList* list = FPresetPool::instance()->findList(String(u"SkinList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->countPresets(), 1);
+    EXPECT_EQ(text8(String(list->getPresetName(0))), "Good");
+    CmObject* object = list->getPresetObject(0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isOfClass(FAttributes::kClassName, true));
+    EXPECT_FALSE(list->isPresetModifiable(0));
+}
+
+TEST(UIDescriptionCustomSettings, ItemsAndVariantsFromTheNodes) {
+    RecordingTranslator translator;
+    TranslatorGlobals::translator = &translator;
+    auto* node = new FCustomSettingsNode("mixer");
+    node->title.assignText8("Mixer");
+    node->style = 0x10005;
+    auto* item = new FCustomItemNode("fader");
+    item->title.assignText8("Title");
+    item->group.assignText8("x3");
+    item->controller.assignText8("channel");
+    item->style = 0x1;
+    auto* variant = new FCustomItemNode("wide");
+    variant->style = 0x8;
+    node->addChild(item);
+    node->addChild(named(41, "ignored"));
+    node->addChild(variant);
+    UIDescription description;
+    description.getResourcesNode()->appendChild(node);
+    Held<UCustomViewSettings> settings(description.createCustomSettings(node));
+    TranslatorGlobals::translator = nullptr;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->getStyle(), 5);
+    EXPECT_TRUE(settings->isComplete());
+    ASSERT_EQ(settings->getItems().getCount(), 1);
+    ASSERT_EQ(settings->getVariants().getCount(), 1);
+    auto* made = static_cast<UCustomSettingsItem*>(settings->getItems().at(0));
+    EXPECT_EQ(text8(made->title), "Titel");
+    EXPECT_EQ(made->group, 3);
+    EXPECT_EQ(text8(made->controllerName), "channel");
+    EXPECT_EQ(description.createCustomSettings(named(0, "x")), nullptr);
+}
+
+TEST(UIDescriptionFiles, SaveXmlReplacesTheFileOnlyWhenComplete) {
+    KestrovanTest::TemporaryFolder folder;
+    auto description = parsed("<header><info name=\"Skin-Name\" value=\"Blue\"/></header>");
+    Held<FNPath> target(nativePath(folder / "out.xml", FPath::kFile));
+    ASSERT_TRUE(description->saveXml(*target));
+    auto back = parsed(folder.read("out.xml"));
+    String value;
+    EXPECT_TRUE(back->getHeaderInfo("Skin-Name", value));
+    EXPECT_EQ(text8(value), "Blue");
+    ASSERT_TRUE(folder.write("plain", "not a folder"));
+    Held<FNPath> nowhere(nativePath(folder / "plain/out.xml", FPath::kFile));
+    EXPECT_FALSE(description->saveXml(*nowhere));
+}
+
+}  // namespace
