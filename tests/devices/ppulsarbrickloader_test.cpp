@@ -358,7 +358,7 @@ TEST_F(PPulsarbrickLoaderThreaded, verifyingDuringAnUploadDoesNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(device->received().size(), 2u);
     EXPECT_FALSE(loader->verifyDevice());
-    ASSERT_TRUE(loader->joinUploadThread(-1));
+    ASSERT_TRUE(finishUpload(loader));
     // No version request went out and the texts stayed; the upload failed
     // as the silent device demands.
     EXPECT_EQ(device->received().size(), 2u);

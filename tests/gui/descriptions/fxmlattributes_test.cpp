@@ -9,6 +9,7 @@
 #include "containers/cmarray.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/uschemecolors.h"
+#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlattribute.h"
@@ -85,39 +86,25 @@ TEST(DescriptionSyntax, SizesRectanglesAndPoints) {
     EXPECT_EQ(getXmlIntAttribute(written.get(), "hex", 0), 255);
 }
 
-int32 schemeAsked = 0;
-
 TEST(DescriptionSyntax, ColoursResolveThroughTheSchemeAtReadingTime) {
-    USchemeColors::findColorHook = [](const char* name, UColor& out) {
-        schemeAsked++;
-        if (std::string(name) != "buttonface")
-            return false;
-        out.setChannels(0x1111, 0x2222, 0x3333);
-        return true;
-    };
-    USchemeColors::findSkinColorHook = [](const char* name, UColor& out) {
-        if (std::string(name) != "skinback")
-            return false;
-        out.setRGB(0x102030);
-        return true;
-    };
+    UScheme scheme;
+    scheme.getColor(UScheme::findColor("buttonface")).setChannels(0x1111, 0x2222, 0x3333);
+    scheme.setSkinColor("skinback", UColor(0x102030u));
+    UScheme::mainScheme = &scheme;
     auto list = listOf({{"hex", "#FF0000"},
                         {"scheme", "buttonface"},
                         {"skin", "skinback"},
                         {"none", "nosuchcolor"}});
     UColor color;
-    schemeAsked = 0;
     ASSERT_TRUE(getXmlColorAttribute(list.get(), "hex", color));
     EXPECT_EQ(color.getRGB(), 0xFF0000u);
-    EXPECT_EQ(schemeAsked, 0);
     ASSERT_TRUE(getXmlColorAttribute(list.get(), "scheme", color));
     EXPECT_EQ(color.green, 0x2222);
     ASSERT_TRUE(getXmlColorAttribute(list.get(), "skin", color));
     EXPECT_EQ(color.getRGB(), 0x102030u);
     EXPECT_FALSE(getXmlColorAttribute(list.get(), "none", color));
     EXPECT_EQ(color.getRGB(), 0x102030u);
-    USchemeColors::findColorHook = nullptr;
-    USchemeColors::findSkinColorHook = nullptr;
+    UScheme::mainScheme = nullptr;
     EXPECT_FALSE(getXmlColorAttribute(list.get(), "scheme", color));
 
     std::unique_ptr<CmArray> written(newXmlAttributeList());

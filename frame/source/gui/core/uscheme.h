@@ -212,6 +212,28 @@ private:
     static FTagNode* asTagNode(Node*) {
         return nullptr;
     }
+    // The "value" text of an entry; empty for nodes that keep none (the
+    // description nodes keep their values in fields of their own classes).
+    template <class Node>
+    static String entryValue(const Node& node) {
+        if constexpr (requires { node.value; })
+            return node.value;
+        else
+            return String();
+    }
+    // A new entry of the tag named name: made by the tag's table row where
+    // the node class has one, else from the tag and the name.
+    template <class Node>
+    static Node* newEntry(int32 tag, const char* name) {
+        if constexpr (requires { Node::createByTagId(tag); }) {
+            Node* entry = Node::createByTagId(tag);
+            if (entry)
+                entry->name = String(name);
+            return entry;
+        } else {
+            return new Node(tag, name);
+        }
+    }
     template <class Node>
     static void removeEntries(Node& schemeNode, int32 tag);
     template <class Node>
@@ -228,7 +250,7 @@ int32 UScheme::loadSchemeFromDescription(Node& schemeNode) {
     setSkinDefined();
     for (int32 i = 0; i < schemeNode.getChildCount(); i++)
         if (Node* child = schemeNode.getChild(i))
-            takeDescriptionEntry(child->getTagId(), child->name, child->data, child->value,
+            takeDescriptionEntry(child->getTagId(), child->name, child->data, entryValue(*child),
                                  asTagNode(child));
     return 1;
 }
@@ -252,8 +274,13 @@ void UScheme::saveEntries(Node& schemeNode, bool replace, int32 tag, int32 count
     if (replace)
         removeEntries(schemeNode, tag);
     for (int32 i = 0; i < count; i++) {
-        Node* entry = new Node(tag, nameOf(i));
-        describeEntry(tag, i, entry->data, entry->value);
+        Node* entry = newEntry<Node>(tag, nameOf(i));
+        if (!entry)
+            continue;
+        String value;
+        describeEntry(tag, i, entry->data, value);
+        if constexpr (requires { entry->value; })
+            entry->value = value;
         schemeNode.addChild(entry);
     }
 }

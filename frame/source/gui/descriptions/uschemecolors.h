@@ -1,46 +1,48 @@
 // What the description model asks the global scheme when it reads a colour:
 // the current colour of a standard scheme colour name ("buttonface", ...)
-// and a skin colour entry of the scheme; and the scheme writes its colours,
-// metrics and fonts into a description's scheme section. The scheme fills
-// the hooks when it is made; without them a scheme colour name does not
-// resolve and nothing is written.
+// and a skin colour entry of the scheme; and the scheme's colours, metrics
+// and fonts written into a description's scheme section. Without a scheme
+// a scheme colour name does not resolve and nothing is written.
 #pragma once
 
-#include "base/ftypes.h"
+#include "gui/core/uscheme.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/graphics/ucolor.h"
 
 namespace Kestrovan {
 
-class FTagNode;
-class UColor;
-
 struct USchemeColors {
-    // The colour of the name into out; false when the name is none.
-    typedef bool (*FindColor)(const char* name, UColor& out);
+    // The scheme asked: the override while one is set, else the main scheme.
+    static UScheme* current() { return UScheme::getCurrent(UScheme::mainScheme); }
 
-    // A standard scheme colour of the global scheme, at the time of asking.
+    // A standard scheme colour of the global scheme, at the time of asking;
+    // false when the name is none.
     static bool findColor(const char* name, UColor& out) {
-        return findColorHook && name && findColorHook(name, out);
+        UScheme* scheme = current();
+        int32 index = scheme && name ? UScheme::findColor(name) : -1;
+        if (index < 0)
+            return false;
+        out = scheme->getColor(index);
+        return true;
     }
     // A colour entry of a skin's scheme section, taken over by the scheme.
     static bool findSkinColor(const char* name, UColor& out) {
-        return findSkinColorHook && name && findSkinColorHook(name, out);
+        UScheme* scheme = current();
+        return scheme && name && scheme->findSkinColor(name, out) == 1;
     }
 
-    // Writes the scheme's colours, metrics and fonts (null: the global
-    // scheme) into the section, replacing its 'color', 'size' and 'font'
+    // Writes the scheme's metrics, fonts and colours (null: the global
+    // scheme) into the section, replacing its 'size', 'font' and 'color'
     // entries.
-    typedef void (*SaveScheme)(void* scheme, FTagNode* section);
     static bool saveToSection(void* scheme, FTagNode* section) {
-        if (!saveHook || !section)
+        auto* saved = scheme ? static_cast<UScheme*>(scheme) : current();
+        if (!saved || !section)
             return false;
-        saveHook(scheme, section);
+        saved->saveMetrics(*section, true);
+        saved->saveFonts(*section, true);
+        saved->saveColors(*section, true);
         return true;
     }
-
-    // Inline, so one set per process across the shared libraries.
-    static inline FindColor findColorHook = nullptr;
-    static inline FindColor findSkinColorHook = nullptr;
-    static inline SaveScheme saveHook = nullptr;
 };
 
 }  // namespace Kestrovan
