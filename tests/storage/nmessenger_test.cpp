@@ -16,6 +16,7 @@
 #include "containers/cmstring.h"
 #include "storage/fmemorystream.h"
 #include "storage/furl.h"
+#include "storage/nmessengerhost.h"
 #include "storage/nserver.h"
 #include "storage/nstream.h"
 #include "storage/nurlmsghandler.h"
@@ -302,6 +303,46 @@ TEST(NMessengerPeers, DropsAMessageBeyondTheOutgoingCap) {
     message->dropReference();
     EXPECT_EQ(lines,
               std::vector<std::string>{"message to 127.0.0.1 dropped: too many outgoing messages"});
+    messenger->dropReference();
+}
+
+// A presence datagram could name any host; only the one it came from is
+// ever taken as the peer.
+TEST(NMessengerPresence, APeerIsContactedOnlyWhereItsDatagramCameFrom) {
+    NMessenger::Settings settings;
+    settings.maxSendThreads = 0;
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    std::vector<std::string> lines;
+    messenger->setLogger([&](const std::string& text) { lines.push_back(text); });
+    MessageRecorder heard;
+    std::vector<std::string> addresses;
+    heard.handler = [&](FMessage& message) {
+        addresses.push_back(objectText(message, NMessenger::kRemoteAddressKey));
+    };
+    ASSERT_TRUE(getMessengerHost()->addToGroup(messenger->getGroup(), &heard));
+    auto deliver = [] {
+        while (FMessenger::instance()->hasPosted(nullptr, nullptr))
+            FMessenger::instance()->dispatchPosted();
+    };
+
+    std::string elsewhere = "pock...pock...KESTROVAN Other 1.0 4567 BETA 192.0.2.9 192.0.2.10";
+    messenger->handlePresenceDatagram(elsewhere.data(), static_cast<int64>(elsewhere.size()),
+                                      "127.0.0.1");
+    deliver();
+    EXPECT_EQ(messenger->countPeers(), 0);
+    EXPECT_TRUE(heard.ids.empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "presence datagram from 127.0.0.1 ignored: names another host");
+
+    std::string own = "pock...pock...KESTROVAN Other 1.0 4567 BETA 192.0.2.9 127.0.0.1";
+    messenger->handlePresenceDatagram(own.data(), static_cast<int64>(own.size()), "127.0.0.1");
+    deliver();
+    EXPECT_EQ(heard.ids, std::vector<std::string>{"kNetAvailableMessage"});
+    EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(messenger->countPeers(), 1);
+    EXPECT_TRUE(messenger->isPeer("127.0.0.1", 4567));
+    getMessengerHost()->removeFromGroup(messenger->getGroup(), &heard);
     messenger->dropReference();
 }
 
