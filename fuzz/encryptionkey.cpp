@@ -23,19 +23,28 @@ using namespace Kestrovan;
 
 namespace {
 
-// The folder of the key file, made once and removed at exit.
-const std::string& keyFolder() {
-    static const std::string folder = [] {
+// The folder of the key file, made once and removed with what is in it
+// when the process ends.
+class KeyFolder {
+public:
+    KeyFolder() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/fuzzkeys-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
-        std::atexit([] {
-            std::remove((keyFolder() + "/fuzz.key").c_str());
-            rmdir(keyFolder().c_str());
-        });
-        return pattern;
-    }();
+        path = pattern;
+    }
+    ~KeyFolder() {
+        std::remove(file().c_str());
+        rmdir(path.c_str());
+    }
+    std::string file() const { return path + "/fuzz.key"; }
+
+    std::string path;
+};
+
+const KeyFolder& keyFolder() {
+    static const KeyFolder folder;
     return folder;
 }
 
@@ -72,14 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expectTextReadsBack(key);
         return 0;
     }
-    std::string file = keyFolder() + "/fuzz.key";
+    std::string file = keyFolder().file();
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     chmod(file.c_str(), 0600);
     FNPath folder(FPath::kFolder);
-    folder.setFromPosixPath(keyFolder().c_str());
+    folder.setFromPosixPath(keyFolder().path.c_str());
     FEncryptionKeyRing ring(ConstString(u""));
     ring.loadFolder(&folder);
     if (FEncryptionKey* key = ring.getKey(ConstString(u"fuzz"))) {
