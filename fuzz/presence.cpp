@@ -1,5 +1,5 @@
-// A presence datagram as any host on the network may send it. The resolver
-// answers from a table, so that no input reaches the system's resolver.
+// A presence datagram as any host on the network may send it, from the
+// source address the seeds name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,15 +10,10 @@
 using namespace Kestrovan;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    NPresenceReader reader("BETA", [](const std::string& host, std::string& address) {
-        if (host != "gamma")
-            return false;
-        address = "192.0.2.7";
-        return true;
-    });
+    NPresenceReader reader("BETA");
     std::vector<NPresenceEntry> entries;
     std::string reason;
-    if (reader.read(data, static_cast<int64>(size), "198.51.100.1", entries, reason) !=
+    if (reader.read(data, static_cast<int64>(size), "10.0.0.1", entries, reason) !=
         NPresenceReader::kIgnored) {
         NPresence::Identity identity;
         identity.programName = entries.front().programName;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,19 @@ TEST_F(FDefaultPoolFiles, SavingBeforeApplyingWritesNothing) {
     pool.setInt("G", "K", 1);
     EXPECT_FALSE(pool.save(true));
     EXPECT_FALSE(exists(defaultsFile()));
+}
+
+TEST_F(FDefaultPoolFiles, SavingAnswersFalseWhenTheFileWasNotWritten) {
+    // A file where the preferences folder should be: no folder can be made.
+    std::ofstream(temporary / "prefs") << "in the way";
+    FDefaultPool pool;
+    pool.setInt("G", "K", 1);
+    ASSERT_TRUE(pool.applyLoadedData());
+    EXPECT_FALSE(pool.save(false));
+    EXPECT_FALSE(exists(defaultsFile()));
+    std::ifstream kept(temporary / "prefs");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "in the way");
 }
 
 // Writes a pool of every kind of value; a fresh process reads it back.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "components/fnodeid.h"
 #include "containers/cmarray.h"
@@ -22,6 +23,12 @@ std::string text(const String& string) {
     copy.narrow(0);
     return copy.chars8();
 }
+
+// A node whose name can be set past the uniqueness rule, as loading does.
+class ForcedNode : public FNode {
+public:
+    void force(const char* newName) { name.assignText8(newName); }
+};
 
 // A root with children named as given.
 Held<FNode> rootWith(std::initializer_list<const char*> names) {
@@ -43,6 +50,92 @@ TEST(FNode, SiblingNamesAreMadeUnique) {
     FNode lone;
     lone.setName("");
     EXPECT_EQ("", text(lone.getName()));
+}
+
+// A parent that, as the device nodes do, also finds a child by a second
+// name of its own.
+class AliasParent : public FNode {
+public:
+    FNode* findChild(const char* childName) override {
+        if (FNode* found = FNode::findChild(childName))
+            return found;
+        for (int32 i = 0; i < countChildren(); i++)
+            if (alias == childName && getChild(i) == aliased)
+                return aliased;
+        return nullptr;
+    }
+    std::string alias;
+    FNode* aliased = nullptr;
+};
+
+TEST(FNode, AnUniqueNameIsTheFirstNumberNoSiblingHolds) {
+    struct Case {
+        std::vector<const char*> siblings;
+        const char* given;
+        const char* named;
+    } cases[] = {
+        {{"N", "N 2", "N 3"}, "N", "N 4"},
+        // Only the exact text "N %d" takes a number.
+        {{"N", "N 02", "N 3x", "N  2", "N 2 "}, "N", "N 2"},
+        {{"N", "N 3", "N 4"}, "N", "N 2"},
+        {{"N 2"}, "N", "N"},
+        {{"A", "N"}, "N 2", "N 2"},
+        {{"N", "N 2"}, "N 2", "N 2 2"},
+        {{"", "x"}, "", " 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        Held<FNode> root(new FNode("root", nullptr));
+        for (const char* name : c.siblings) {
+            auto* sibling = new ForcedNode;
+            sibling->force(name);
+            root->addChild(sibling);
+            sibling->force(name);
+        }
+        auto* added = new ForcedNode;
+        added->force(c.given);
+        root->addChild(added);
+        EXPECT_EQ(c.named, text(added->getName()));
+    }
+}
+
+TEST(FNode, NamesOfBothWidthsAreTakenAlike) {
+    Held<FNode> root(new FNode("root", nullptr));
+    auto* wide = new FNode;
+    root->addChild(wide);
+    wide->getName().assignText16(u"N \u00e9");
+    auto* second = new FNode;
+    root->addChild(second);
+    second->getName().assignText16(u"N \u00e9 2");
+    auto* third = new FNode;
+    root->addChild(third);
+    third->setName("N \x8e");  // the same letter in the default code page
+    EXPECT_EQ(u"N \u00e9 3", std::u16string(third->getName().chars16()));
+}
+
+TEST(FNode, RenamingWalksTheNumbersUpToItsOwn) {
+    Held<FNode> root = rootWith({"N", "N", "N", "N"});
+    FNode* third = root->getChild(2);
+    ASSERT_EQ("N 3", text(third->getName()));
+    third->setName("N");
+    EXPECT_EQ("N 3", text(third->getName())) << "its own number comes first";
+    root->getChild(1)->setName("M");
+    third->setName("N");
+    EXPECT_EQ("N 2", text(third->getName())) << "a free number before its own";
+    root->getChild(3)->setName("N");
+    EXPECT_EQ("N 3", text(root->getChild(3)->getName()));
+}
+
+TEST(FNode, AParentsOwnLookupTakesPartInNaming) {
+    Held<AliasParent> root(new AliasParent);
+    root->setName("root");
+    auto* aliased = new FNode("X", nullptr);
+    root->addChild(aliased);
+    root->alias = "N 2";
+    root->aliased = aliased;
+    root->addChild(new FNode("N", nullptr));
+    root->addChild(new FNode("N", nullptr));
+    EXPECT_EQ("N 3", text(root->getChild(2)->getName()));
 }
 
 TEST(FNode, PathsNameTheNodesBelowTheRoot) {
@@ -100,12 +193,6 @@ TEST(FNode, ARemovedChildKeepsNoParentLink) {
     EXPECT_EQ(-1, b->getIndexInParent());
 }
 
-// A node whose name can be set past the uniqueness rule, as loading does.
-class ForcedNode : public FNode {
-public:
-    void force(const char* newName) { name.assignText8(newName); }
-};
-
 TEST(FNode, RepeatedNamesAreRenamedByMakeChildNamesUnique) {
     Held<FNode> root = rootWith({"X"});
     EXPECT_TRUE(root->makeChildNamesUnique());
@@ -135,6 +222,34 @@ TEST(FNode, SavesAndLoadsItsChildrenThroughAnAttributeTree) {
     EXPECT_EQ("B", text(loaded->getChild(1)->getName()));
     EXPECT_EQ(loaded.get(), loaded->getChild(1)->getParent());
     EXPECT_NE(nullptr, loaded->findByPath("A\\A1", false));
+}
+
+TEST(FNode, AChildListedTwiceIsHeldOnce) {
+    Held<FNode> child(new FNode("A", nullptr));
+    Held<FAttributes> tree(new FAttributes);
+    tree->appendObject("Children", child.get(), false);
+    tree->appendObject("Children", child.get(), false);
+    int32 before = child->getReferenceCount();
+    {
+        Held<FNode> loaded(new FNode);
+        ASSERT_TRUE(loaded->loadAttributes(*tree));
+        EXPECT_EQ(1, loaded->countChildren());
+        EXPECT_EQ(before + 1, child->getReferenceCount());
+    }
+    EXPECT_EQ(before, child->getReferenceCount());
+
+    // Stored, the second entry is a reference to the first record: the node
+    // made for them is held as when it is listed once.
+    auto referencesOfChild = [](FNode* child, int listed) {
+        Held<FAttributes> stored(new FAttributes);
+        for (int i = 0; i < listed; i++) stored->appendObject("Children", child, false);
+        EXPECT_TRUE(FAttributes::convertObjectsForStorage(stored.get()));
+        Held<FNode> loaded(new FNode);
+        EXPECT_TRUE(loaded->loadAttributes(*stored));
+        EXPECT_EQ(1, loaded->countChildren());
+        return loaded->countChildren() == 1 ? loaded->getChild(0)->getReferenceCount() : -1;
+    };
+    EXPECT_EQ(referencesOfChild(child.get(), 1), referencesOfChild(child.get(), 2));
 }
 
 TEST(FNode, ChildrenSkipItemsThatAreNoNodeWithoutMakingTheirClass) {

@@ -8,7 +8,10 @@
 #include "containers/cmuid.h"
 #include "containers/iptr.h"
 #include "storage/fattributes.h"
+#include "storage/fmemorystream.h"
+#include "storage/fxmlarchive.h"
 #include "support/fixedtranslator.h"
+#include "support/fuzzseedfile.h"
 #include "support/recordingapplication.h"
 
 using namespace Kestrovan;
@@ -317,4 +320,87 @@ TEST_F(PluginCacheTest, AHolderGivesBackTheModuleUseOfAnInstanceItRecreated) {
     EXPECT_EQ(module->getUseCount(), 0);
     EXPECT_FALSE(module->isLoaded());
     FComponentRegistry::setInstance(process);
+}
+
+// The seeds of fuzz/corpus/plugincache: a "Defaults" file holding the cache
+// group that loading a module wrote (first byte 0), and the records the test
+// modules' factories hand out (then the factory record and the class
+// records; 2 for wide records, 3 for basic ones). The file restores the
+// module's classes.
+TEST_F(PluginCacheTest, FuzzSeedsAreTheCacheAndTheFactoryRecords) {
+    std::string bundle = install("widefactory");
+    run(2, 0);
+    FDefaultPool stored;
+    {
+        Held<FAttributes> group(new FAttributes);
+        ASSERT_TRUE(pool.groups[kGroup].saveAttributes(*group));
+        group->setString8("Group", kGroup, true);
+        ASSERT_TRUE(stored.getGroup(kGroup, 0, true)->loadAttributes(*group));
+    }
+    Held<FAttributes> tree(new FAttributes);
+    ASSERT_TRUE(stored.saveAttributes(*tree));
+    FMemoryStream file;
+    {
+        FXmlArchive writer(&file, FXmlArchive::kWriting);
+        ASSERT_TRUE(writer.write("Defaults", tree.get()));
+    }
+    std::string defaults(reinterpret_cast<const char*>(file.getData()),
+                         static_cast<size_t>(file.getSize()));
+
+    // Read back as the target reads it, the group restores both classes.
+    file.rewind();
+    Held<FAttributes> read(new FAttributes);
+    FXmlArchive reader(&file, FXmlArchive::kReading);
+    ASSERT_TRUE(reader.read("Defaults", read.get()));
+    FDefaultPool restored;
+    ASSERT_TRUE(restored.loadAttributes(*read));
+    FDefaults* group = restored.getGroup(kGroup, 0, false);
+    ASSERT_NE(group, nullptr);
+    {
+        FComponentRegistry registry;
+        FNPath path(FPath::kPackage);
+        path.setFromPosixPath(bundle.c_str());
+        Held<FModuleBase> module(registry.createModule(path));
+        ASSERT_TRUE(registry.restoreModule(group, module.get()));
+        EXPECT_NE(registry.findComponentByID(kWideFirst), nullptr);
+        EXPECT_NE(registry.findComponentByID(kWideSecond), nullptr);
+    }
+    std::string seed = std::string(1, '\0') + defaults;
+    KestrovanTest::keepFuzzSeed("plugincache", "defaults", seed.data(), seed.size());
+
+    std::string basicBundle = install("basicfactory");
+    const struct {
+        const char* name;
+        std::string bundle;
+        char first;
+    } factories[] = {{"wide", bundle, 2}, {"basic", basicBundle, 3}};
+    for (const auto& f : factories) {
+        SCOPED_TRACE(f.name);
+        FNPath path(FPath::kPackage);
+        path.setFromPosixPath(f.bundle.c_str());
+        Held<FModule> module(new FModule(&path));
+        IModuleFactory* factory = module->getFactory(true);
+        ASSERT_NE(factory, nullptr);
+        std::string bytes(1, f.first);
+        ModuleFactoryRecord record{};
+        EXPECT_EQ(factory->getFactoryRecord(&record), kResultOk);
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+        auto* wide = queryInterface<IModuleFactoryWide>(factory);
+        EXPECT_EQ(wide != nullptr, f.first == 2);
+        for (int32 i = 0; i < factory->countClasses(); i++) {
+            if (wide) {
+                ModuleClassRecordWide classRecord{};
+                EXPECT_EQ(wide->getClassRecordWide(i, &classRecord), kResultOk);
+                bytes.append(reinterpret_cast<const char*>(&classRecord), sizeof classRecord);
+            } else {
+                ModuleClassRecord classRecord{};
+                EXPECT_EQ(factory->getClassRecord(i, &classRecord), kResultOk);
+                bytes.append(reinterpret_cast<const char*>(&classRecord), sizeof classRecord);
+            }
+        }
+        if (wide)
+            wide->dropReference();
+        module->releaseUse();
+        KestrovanTest::keepFuzzSeed("plugincache", f.name, bytes.data(), bytes.size());
+    }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/fnpath.h"
+#include "support/fuzzseedfile.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 
@@ -124,6 +125,41 @@ TEST(FEncryptionKeyRing, LoadsOnlyPrivateKeyFilesOfTheUser) {
     EXPECT_EQ(bytesOf(ring.getKey(FString(u"largest"))), std::string(4096, 'y'));
     EXPECT_EQ(ring.getKey(FString(u"shared")), nullptr);
     EXPECT_EQ(ring.getKey(FString(u"link")), nullptr);
+}
+
+// The seeds of fuzz/corpus/encryptionkey: a key's text as 8-bit and as
+// 16-bit text (0 or 1, then 255: all characters), and a key file (2, then
+// the file's bytes). Each reads back to the key.
+TEST(FEncryptionKeyRing, FuzzSeedsReadBackToTheKey) {
+    const uint8 raw[] = {0x00, 0x0f, 0x10, 0x7f, 0x80, 0xff, 0x42};
+    FEncryptionKey key(raw, static_cast<int32>(sizeof raw));
+    String text;
+    key.toText(text);
+    text.narrow(0);
+    std::string narrow = text.chars8();
+
+    FEncryptionKey fromNarrow;
+    fromNarrow.fromText(FString(narrow.c_str()));
+    EXPECT_TRUE(fromNarrow.isEqual(&key));
+    std::string seed = std::string("\x00\xff", 2) + narrow;
+    keepFuzzSeed("encryptionkey", "text8", seed.data(), seed.size());
+
+    std::string wide = std::string("\x01\xff", 2);
+    for (char c : narrow) wide += std::string{'\0', c};
+    keepFuzzSeed("encryptionkey", "text16", wide.data(), wide.size());
+
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    std::string bytes(reinterpret_cast<const char*>(key.getBytes()),
+                      static_cast<size_t>(key.getLength()));
+    ASSERT_TRUE(folder.write("seed.key", bytes));
+    ASSERT_EQ(chmod((folder / "seed.key").c_str(), 0600), 0);
+    FEncryptionKeyRing ring(FString(u""));
+    PathPtr path = nativePath(folder.path(), FPath::kFolder);
+    ASSERT_EQ(ring.loadFolder(path.get()), 1);
+    EXPECT_TRUE(ring.getKey(FString(u"seed"))->isEqual(&key));
+    std::string file = "\x02" + bytes;
+    keepFuzzSeed("encryptionkey", "keyfile", file.data(), file.size());
 }
 
 }  // namespace

@@ -423,6 +423,75 @@ TEST_F(FResourceArchiveTest, AMemberStreamIsAWindowOfItsOwnBytes) {
     archive->dropReference();
 }
 
+// Sees, as each member is added, what the folder holds.
+class WatchingFilter : public ResourceArchiveFilter {
+public:
+    explicit WatchingFilter(const TemporaryFolder& folder) : folder(folder) {}
+    bool accept(FPath*) override { return true; }
+    void entryAdded(FResourceArchive*, FResourceEntry*) override {
+        archiveSeen.push_back(folder.read("out.krf"));
+        temporarySeen.push_back(folder.exists("~out.krf"));
+    }
+    void openFailed(FResourceArchive*, FResourceEntry*, int32&) override {}
+    const TemporaryFolder& folder;
+    std::vector<std::string> archiveSeen;
+    std::vector<bool> temporarySeen;
+};
+
+TEST_F(FResourceArchiveTest, BuildingOverAnArchiveReplacesItOnlyWhenDone) {
+    ASSERT_TRUE(folder.write("in/a", "alpha"));
+    std::string before = build(0);
+    ASSERT_TRUE(folder.write("in/b", "beta"));
+    PathPtr out = nativePath(folder / "out.krf");
+    PathPtr in = nativePath(folder / "in", FPath::kFolder);
+    auto* archive = new FResourceArchive(*out);
+    WatchingFilter watching(folder);
+    archive->setFilter(&watching);
+    EXPECT_TRUE(archive->buildFromFolder(in.get(), 0, nullptr, nullptr));
+    // The new data went into a file of its own next to the old archive.
+    EXPECT_EQ(watching.archiveSeen, (std::vector<std::string>{before, before}));
+    EXPECT_EQ(watching.temporarySeen, (std::vector<bool>{true, true}));
+    // Done: the archive stays open on its file, which now holds the build.
+    EXPECT_EQ(readMember(archive, u"/b"), "beta");
+    archive->close();
+    archive->dropReference();
+    EXPECT_FALSE(folder.exists("~out.krf"));
+    FResourceArchive* reread = opened("out.krf");
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(readMember(reread, u"/a"), "alpha");
+    EXPECT_EQ(readMember(reread, u"/b"), "beta");
+    reread->dropReference();
+}
+
+TEST_F(FResourceArchiveTest, AFailedBuildLeavesTheOldArchive) {
+    ASSERT_TRUE(folder.write("in/a", "alpha"));
+    ASSERT_TRUE(folder.write("in/b", "beta"));
+    std::string before = build(0);
+    PathPtr out = nativePath(folder / "out.krf");
+    PathPtr in = nativePath(folder / "in", FPath::kFolder);
+    const struct {
+        const char* what;
+        FNPath* source;
+        // The hook's value that cancels; 0: no hook.
+        int cancelAt;
+    } cases[] = {
+        {"a hook that cancels before the first member", in.get(), 1},
+        {"a hook that cancels in the middle", in.get(), 2},
+        {"no folder", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* archive = new FResourceArchive(*out);
+        CountingHook hook;
+        hook.cancelAfter = c.cancelAt;
+        EXPECT_FALSE(archive->buildFromFolder(c.source, 0, nullptr, c.cancelAt ? &hook : nullptr));
+        archive->close();
+        archive->dropReference();
+        EXPECT_EQ(folder.read("out.krf"), before);
+        EXPECT_FALSE(folder.exists("~out.krf"));
+    }
+}
+
 // --- Rewriting and replacing -------------------------------------------------------
 
 TEST_F(FResourceArchiveTest, RewritingInPlaceReplacesTheFileAndStaysOpen) {

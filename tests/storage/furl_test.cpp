@@ -158,8 +158,20 @@ TEST_F(FUrlTest, EscapesAndDecodesPercentTexts) {
         const char16* text;
         const char* plain;
     } decoded[] = {
-        {u"%41%4a", "AJ"}, {u"%4a%4A", "JJ"},     {u"%2541", "%41"},   {u"100%.txt", "100%.txt"},
-        {u"a%4", "a%4"},   {u"x%zz/y", "x%zz/y"}, {u"a%00b", "a%00b"}, {u"%", "%"},
+        {u"%41%4a", "AJ"},
+        {u"%4a%4A", "JJ"},
+        {u"%2541", "%41"},
+        // A missing or non-hexadecimal character counts as 0 ...
+        {u"a%4", "a@"},
+        {u"%4z.txt", "@.txt"},
+        {u"%z4", "\x04"},
+        // ... but an escape whose byte would be 0 stays as it is written,
+        // and what follows it is still decoded.
+        {u"100%.txt", "100%.txt"},
+        {u"x%zz/y", "x%zz/y"},
+        {u"a%00b", "a%00b"},
+        {u"%", "%"},
+        {u"%0%41", "%0A"},
     };
     for (const Decoded& d : decoded) {
         String text(d.text);

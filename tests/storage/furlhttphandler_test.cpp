@@ -10,11 +10,13 @@
 #include "gui/core/ucommondialog.h"
 #include "storage/ffilesystem.h"
 #include "storage/fhttpresponseheader.h"
+#include "storage/fmemorystream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/furl.h"
 #include "storage/furlstream.h"
 #include "storage/nstream.h"
 #include "storage/ntlssession.h"
+#include "support/fuzzseedfile.h"
 #include "support/httptestserver.h"
 #include "support/memorydefaults.h"
 #include "support/nativepaths.h"
@@ -517,6 +519,49 @@ TEST_F(FUrlHttpsHandlerThreaded, AsksTheProxyForATunnel) {
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_EQ(firstLine(proxy.requests()[0]), "CONNECT example.invalid:443 HTTP/1.0");
     EXPECT_FALSE(has(proxy.requests()[0], "GET"));
+}
+
+// A proxy's answers to CONNECT, as the tunnel reads them before the secure
+// connection starts on the same stream; they are also the seeds of
+// fuzz/corpus/httpstunnel.
+TEST(FUrlHttpsTunnel, ReadsWhatTheProxyAnswers) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        FUrlHttpHandler::TunnelReply reply;
+        int32 status;
+    } cases[] = {
+        {"open", HttpTestServer::answer("HTTP/1.0 200 Connection established", "").bytes,
+         FUrlHttpHandler::kTunnelOpen, 200},
+        {"credentials",
+         HttpTestServer::answer("HTTP/1.0 407 Proxy Authentication Required",
+                                "Proxy-Authenticate: Basic realm=\"proxy\"\r\n")
+             .bytes,
+         FUrlHttpHandler::kTunnelWantsCredentials, 407},
+        {"refused",
+         HttpTestServer::answer("HTTP/1.0 403 Forbidden", "Content-Length: 4\r\n", "deny").bytes,
+         FUrlHttpHandler::kTunnelRefused, 403},
+        {"redirect",
+         HttpTestServer::answer("HTTP/1.0 302 Found", "Location: http://elsewhere/\r\n").bytes,
+         FUrlHttpHandler::kTunnelRefused, 302},
+        {"cut", "HTTP/1.0 200 Connection established\r\n", FUrlHttpHandler::kTunnelRefused, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first bytes of the secure connection follow the answer.
+        std::string sent =
+            c.bytes + (c.reply == FUrlHttpHandler::kTunnelOpen ? "\x16\x03\x01" : "");
+        FMemoryStream stream;
+        stream.writeRaw(sent.data(), static_cast<int64>(sent.size()));
+        stream.rewind();
+        int32 status = -1;
+        EXPECT_EQ(FUrlHttpHandler::readTunnelReply(stream, status), c.reply);
+        EXPECT_EQ(status, c.status);
+        if (c.reply == FUrlHttpHandler::kTunnelOpen) {
+            EXPECT_EQ(stream.tell(), static_cast<int64>(c.bytes.size()));
+        }
+        keepFuzzSeed("httpstunnel", c.name, c.bytes.data(), c.bytes.size());
+    }
 }
 
 }  // namespace

@@ -71,17 +71,49 @@ TEST_F(FVFileSystemTest, TranslatesVirtualPathsBelowANativeFolder) {
     EXPECT_EQ(entries, (std::vector<std::string>{"/images", "/skin.xml"}));
 }
 
-TEST_F(FVFileSystemTest, ReadOnlyRefusesChangesButStillCopies) {
+TEST_F(FVFileSystemTest, ReadOnlyRefusesEveryWrite) {
     FVFileSystem system(root.get(), true);
     FPath xml(ConstString(u"/skin.xml"), FPath::kFile);
     FPath copyPath(ConstString(u"/copy.xml"), FPath::kFile);
+    FPath folderPath(ConstString(u"/images"), FPath::kFolder);
+    FPath newFolder(ConstString(u"/made"), FPath::kFolder);
     EXPECT_EQ(system.createFile(&copyPath, 2, nullptr), nullptr);
+    // Opening for writing (read-write, or read-write as well) is a write.
+    for (int32 mode : {int32(FNFileSystem::kModeReadWrite), int32(FNFileSystem::kModeReadWriteToo),
+                       int32(FNFileSystem::kModeReadWrite | FNFileSystem::kModeDescriptor)}) {
+        SCOPED_TRACE(mode);
+        FStream* opened = system.openRead(&xml, mode, nullptr);
+        EXPECT_EQ(opened, nullptr);
+        if (opened)
+            system.closeStream(opened);
+    }
     EXPECT_FALSE(system.remove(&xml));
     EXPECT_FALSE(system.rename(&xml, u"other.xml"));
-    EXPECT_TRUE(system.copy(&xml, &copyPath, nullptr, nullptr));
-    EXPECT_EQ(folder.read("skin/copy.xml"), "<skin/>");
+    EXPECT_FALSE(system.move(&xml, &copyPath, false));
+    EXPECT_FALSE(system.copy(&xml, &copyPath, nullptr, nullptr));
+    EXPECT_FALSE(system.createFolder(&newFolder));
+    EXPECT_FALSE(system.removeFolder(&folderPath, true));
+    EXPECT_EQ(folder.read("skin/skin.xml"), "<skin/>");
+    EXPECT_TRUE(folder.exists("skin/images/knob.png"));
+    for (const char* name : {"skin/copy.xml", "skin/other.xml", "skin/made"})
+        EXPECT_FALSE(folder.exists(name)) << name;
+
+    // Reading stays open to it.
+    FStream* reading = system.openRead(&xml, 1, nullptr);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_TRUE(system.closeStream(reading));
 
     system.setWritable(true);
+    EXPECT_TRUE(system.copy(&xml, &copyPath, nullptr, nullptr));
+    EXPECT_EQ(folder.read("skin/copy.xml"), "<skin/>");
+    FStream* writing = system.openRead(&copyPath, FNFileSystem::kModeReadWrite, nullptr);
+    ASSERT_NE(writing, nullptr);
+    EXPECT_EQ(writing->writeRaw("<", 1), 1);
+    EXPECT_TRUE(system.closeStream(writing));
+    EXPECT_TRUE(system.rename(&copyPath, u"other.xml"));
+    FPath other(ConstString(u"/other.xml"), FPath::kFile);
+    EXPECT_TRUE(system.remove(&other));
+    EXPECT_FALSE(folder.exists("skin/other.xml"));
     FStream* made = system.createFile(&copyPath, 2, nullptr);
     ASSERT_NE(made, nullptr);
     system.closeStream(made);

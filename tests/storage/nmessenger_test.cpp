@@ -16,9 +16,11 @@
 #include "containers/cmstring.h"
 #include "storage/fmemorystream.h"
 #include "storage/furl.h"
+#include "storage/nmessengerhost.h"
 #include "storage/nserver.h"
 #include "storage/nstream.h"
 #include "storage/nurlmsghandler.h"
+#include "support/fuzzseedfile.h"
 #include "support/messagerecorder.h"
 
 using namespace Kestrovan;
@@ -303,6 +305,146 @@ TEST(NMessengerPeers, DropsAMessageBeyondTheOutgoingCap) {
     EXPECT_EQ(lines,
               std::vector<std::string>{"message to 127.0.0.1 dropped: too many outgoing messages"});
     messenger->dropReference();
+}
+
+// A presence datagram could name any host; only the one it came from is
+// ever taken as the peer.
+TEST(NMessengerPresence, APeerIsContactedOnlyWhereItsDatagramCameFrom) {
+    NMessenger::Settings settings;
+    settings.maxSendThreads = 0;
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    std::vector<std::string> lines;
+    messenger->setLogger([&](const std::string& text) { lines.push_back(text); });
+    MessageRecorder heard;
+    std::vector<std::string> addresses;
+    heard.handler = [&](FMessage& message) {
+        addresses.push_back(objectText(message, NMessenger::kRemoteAddressKey));
+    };
+    ASSERT_TRUE(getMessengerHost()->addToGroup(messenger->getGroup(), &heard));
+    auto deliver = [] {
+        while (FMessenger::instance()->hasPosted(nullptr, nullptr))
+            FMessenger::instance()->dispatchPosted();
+    };
+
+    std::string elsewhere = "pock...pock...KESTROVAN Other 1.0 4567 BETA 192.0.2.9 192.0.2.10";
+    messenger->handlePresenceDatagram(elsewhere.data(), static_cast<int64>(elsewhere.size()),
+                                      "127.0.0.1");
+    deliver();
+    EXPECT_EQ(messenger->countPeers(), 0);
+    EXPECT_TRUE(heard.ids.empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "presence datagram from 127.0.0.1 ignored: names another host");
+
+    std::string own = "pock...pock...KESTROVAN Other 1.0 4567 BETA 192.0.2.9 127.0.0.1";
+    messenger->handlePresenceDatagram(own.data(), static_cast<int64>(own.size()), "127.0.0.1");
+    deliver();
+    EXPECT_EQ(heard.ids, std::vector<std::string>{"kNetAvailableMessage"});
+    EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(messenger->countPeers(), 1);
+    EXPECT_TRUE(messenger->isPeer("127.0.0.1", 4567));
+    getMessengerHost()->removeFromGroup(messenger->getGroup(), &heard);
+    messenger->dropReference();
+}
+
+// The bytes a connection delivers are taken only from a host that announced
+// itself, as the handshake, or never when the messenger is stopping.
+TEST(NMessengerPresence, TakesTheBytesOfAConnectionFromAKnownHost) {
+    NMessenger::Settings settings;
+    settings.hostName = "ALPHA";
+    auto* messenger = new NMessenger(settings);
+    std::vector<std::string> lines;
+    messenger->setLogger([&](const std::string& text) { lines.push_back(text); });
+    MessageRecorder inbox;
+    std::vector<std::string> from;
+    inbox.handler = [&](FMessage& message) {
+        from.push_back(objectText(message, NMessenger::kRemoteAddressKey) + ":" +
+                       std::to_string(message.getInt(NMessenger::kRemotePortKey)) + " " +
+                       std::to_string(message.getInt(NMessenger::kReceivedStampKey)));
+    };
+    ASSERT_TRUE(FMessenger::instance()->registerReceiver("TestInbox", &inbox));
+    auto take = [&](const std::vector<uint8>& bytes, int64 stamp, bool stopping) {
+        messenger->takeNetMessage(bytes.data(), static_cast<int64>(bytes.size()), "10.0.0.1", 7001,
+                                  stamp, stopping);
+        while (FMessenger::instance()->hasPosted(nullptr, nullptr))
+            FMessenger::instance()->dispatchPosted();
+    };
+    std::vector<uint8> ping = wireForm("TestInbox", KestrovanTest::newMessage("Ping", 1));
+    take(ping, 0, false);
+    EXPECT_EQ(lines.back(), "message from 10.0.0.1 dropped: the host has not announced itself");
+    std::vector<uint8> cut(ping.begin(), ping.end() - 1);
+    take(cut, 0, false);
+    EXPECT_EQ(lines.back().rfind("message from 10.0.0.1 dropped: ", 0), 0u);
+    EXPECT_TRUE(inbox.ids.empty());
+
+    FMessage* hallo = new FMessage(NMessenger::kHalloMessage);
+    hallo->setInt(NMessenger::kHalloPortKey, 4567);
+    take(wireForm(NMessenger::kMessengerName, hallo), 0, false);
+    EXPECT_TRUE(messenger->isPeer("10.0.0.1", 4567));
+    take(ping, 0, true);
+    EXPECT_TRUE(inbox.ids.empty());
+    take(ping, 42, false);
+    EXPECT_EQ(inbox.ids, std::vector<std::string>{"Ping"});
+    EXPECT_EQ(from, std::vector<std::string>{"10.0.0.1:7001 42"});
+    FMessenger::instance()->unregisterReceiver("TestInbox");
+    messenger->dropReference();
+}
+
+// The seeds of fuzz/corpus/netmessenger: the first byte 0 and a presence
+// datagram, or another first byte and the bytes of one connection.
+TEST(NMessengerPresence, FuzzSeedsAreTakenByAMessenger) {
+    NPresence::Identity peer;
+    peer.programName = "Pulse Tool";
+    peer.programVersion = "1.2";
+    peer.tcpPort = 7000;
+    peer.hostName = "beta";
+    peer.addresses = {"10.0.0.1", "10.0.0.2"};
+    FMessage* ping = KestrovanTest::newMessage("Ping", 7);
+    ping->setString8("text", "hello");
+    FMessage* hallo = new FMessage(NMessenger::kHalloMessage);
+    hallo->setInt(NMessenger::kHalloPortKey, 7000);
+    struct Seed {
+        const char* name;
+        uint8 first;
+        std::string bytes;
+    };
+    auto text = [](const std::vector<uint8>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const Seed seeds[] = {
+        {"hello", 0, NPresence::buildDatagram(true, peer)},
+        {"bye", 0, NPresence::buildDatagram(false, peer)},
+        {"message", 1, text(wireForm("Inbox", ping))},
+        {"hallo", 2, text(wireForm(NMessenger::kMessengerName, hallo))},
+    };
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        NMessenger::Settings settings;
+        settings.hostName = "ALPHA";
+        settings.maxSendThreads = 0;
+        auto* messenger = new NMessenger(settings);
+        std::vector<std::string> lines;
+        messenger->setLogger([&](const std::string& line) { lines.push_back(line); });
+        messenger->addPeer("10.0.0.1", 7000);
+        if (seed.first == 0)
+            messenger->handlePresenceDatagram(seed.bytes.data(),
+                                              static_cast<int64>(seed.bytes.size()), "10.0.0.1");
+        else
+            messenger->takeNetMessage(reinterpret_cast<const uint8*>(seed.bytes.data()),
+                                      static_cast<int64>(seed.bytes.size()), "10.0.0.1", 7001,
+                                      seed.first);
+        while (FMessenger::instance()->hasPosted(nullptr, nullptr))
+            FMessenger::instance()->dispatchPosted();
+        // Nothing was refused; at most a message to an unknown name.
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("ignored"), std::string::npos) << line;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("dropped: the"), std::string::npos) << line;
+        messenger->dropReference();
+        std::string file(1, static_cast<char>(seed.first));
+        file += seed.bytes;
+        KestrovanTest::keepFuzzSeed("netmessenger", seed.name, file.data(), file.size());
+    }
 }
 
 TEST(NUrlMsgHandler, ServesQnmpWithItsDefaultPort) {

@@ -22,40 +22,36 @@ NPresence::Identity identity() {
     return made;
 }
 
-// A reader for the host "BETA" whose resolver knows only "gamma".
+// A reader for the host "BETA".
 NPresenceReader reader() {
-    return NPresenceReader("BETA", [](const std::string& host, std::string& address) {
-        if (host != "gamma")
-            return false;
-        address = "192.0.2.7";
-        return true;
-    });
+    return NPresenceReader("BETA");
 }
 
 NPresenceReader::Kind readText(const std::string& text, std::vector<NPresenceEntry>& entries,
-                               std::string& reason) {
-    return reader().read(text.data(), static_cast<int64>(text.size()), "198.51.100.1", entries,
-                         reason);
+                               std::string& reason, const char* source = "198.51.100.1") {
+    return reader().read(text.data(), static_cast<int64>(text.size()), source, entries, reason);
 }
 
 }  // namespace
 
-TEST(NPresence, HelloCarriesTheProgramAndEveryAddress) {
+TEST(NPresence, HelloCarriesTheProgramAndTheAddressItCameFrom) {
     std::string datagram = NPresence::buildDatagram(true, identity());
     EXPECT_EQ(datagram, std::string("pock...pock...KESTROVAN Pulse_Tool 1.2_beta 7001 alpha "
                                     "10.0.0.1 10.0.0.2") +
                             '\0');
-    std::vector<NPresenceEntry> entries;
-    std::string reason;
-    ASSERT_EQ(readText(datagram, entries, reason), NPresenceReader::kHello) << reason;
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].programName, "Pulse Tool");
-    EXPECT_EQ(entries[0].programVersion, "1.2 beta");
-    EXPECT_EQ(entries[0].port, 7001);
-    EXPECT_EQ(entries[0].sender, "alpha");
-    EXPECT_EQ(entries[0].address, "10.0.0.1");
-    EXPECT_EQ(entries[1].address, "10.0.0.2");
-    EXPECT_EQ(entries[1].port, 7001);
+    // Whichever of its addresses the datagram came from is the one peer.
+    for (const char* source : {"10.0.0.1", "10.0.0.2"}) {
+        SCOPED_TRACE(source);
+        std::vector<NPresenceEntry> entries;
+        std::string reason;
+        ASSERT_EQ(readText(datagram, entries, reason, source), NPresenceReader::kHello) << reason;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].programName, "Pulse Tool");
+        EXPECT_EQ(entries[0].programVersion, "1.2 beta");
+        EXPECT_EQ(entries[0].port, 7001);
+        EXPECT_EQ(entries[0].sender, "alpha");
+        EXPECT_EQ(entries[0].address, source);
+    }
 }
 
 TEST(NPresence, ByeFollowsItsTextWithoutABlank) {
@@ -65,40 +61,64 @@ TEST(NPresence, ByeFollowsItsTextWithoutABlank) {
     EXPECT_EQ(datagram.rfind("bye byeunder_score 1.2_beta 7001 alpha", 0), 0u);
     std::vector<NPresenceEntry> entries;
     std::string reason;
-    ASSERT_EQ(readText(datagram, entries, reason), NPresenceReader::kBye) << reason;
+    ASSERT_EQ(readText(datagram, entries, reason, "10.0.0.1"), NPresenceReader::kBye) << reason;
     EXPECT_EQ(entries[0].programName, "under score");
+    EXPECT_EQ(entries[0].address, "10.0.0.1");
 }
 
-TEST(NPresence, PeerAddressWithoutAddressFields) {
-    std::vector<NPresenceEntry> entries;
-    std::string reason;
-    // Resolved from the host name, else the datagram's source.
-    ASSERT_EQ(readText("pock...pock...KESTROVAN a b 9 gamma", entries, reason),
-              NPresenceReader::kHello);
-    EXPECT_EQ(entries.at(0).address, "192.0.2.7");
-    ASSERT_EQ(readText("pock...pock...KESTROVAN a b 9 delta", entries, reason),
-              NPresenceReader::kHello);
-    EXPECT_EQ(entries.at(0).address, "198.51.100.1");
-    // A field that is no dotted address is never taken as one.
-    ASSERT_EQ(
-        readText("pock...pock...KESTROVAN a b 9 delta evil.example 10.1.1.1", entries, reason),
-        NPresenceReader::kHello);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].address, "10.1.1.1");
+// A peer is only ever contacted where its datagram came from: a datagram
+// cannot point this program at a third host.
+TEST(NPresence, ThePeerIsTheSourceOfTheDatagram) {
+    struct Case {
+        std::string text;
+        const char* source;
+        const char* address;  // null: ignored
+    } cases[] = {
+        // Without addresses of its own: the source, whatever the host name.
+        {"pock...pock...KESTROVAN a b 9 gamma", "198.51.100.1", "198.51.100.1"},
+        {"pock...pock...KESTROVAN a b 9 localhost", "198.51.100.1", "198.51.100.1"},
+        // Fields that are no dotted addresses name nothing.
+        {"pock...pock...KESTROVAN a b 9 delta evil.example", "198.51.100.1", "198.51.100.1"},
+        {"pock...pock...KESTROVAN a b 9 delta evil.example 10.1.1.1", "10.1.1.1", "10.1.1.1"},
+        // Addresses that do not include the source name another host.
+        {"pock...pock...KESTROVAN a b 9 delta 10.1.1.1", "198.51.100.1", nullptr},
+        {"pock...pock...KESTROVAN a b 9 delta 192.0.2.1 192.0.2.2", "198.51.100.1", nullptr},
+        {"bye byea b 9 delta 10.1.1.1", "198.51.100.1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<NPresenceEntry> entries;
+        std::string reason;
+        NPresenceReader::Kind kind = readText(c.text, entries, reason, c.source);
+        if (!c.address) {
+            EXPECT_EQ(kind, NPresenceReader::kIgnored);
+            EXPECT_EQ(reason, "names another host");
+            EXPECT_TRUE(entries.empty());
+            continue;
+        }
+        ASSERT_NE(kind, NPresenceReader::kIgnored) << reason;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].address, c.address);
+    }
 }
 
 TEST(NPresence, ReadsUpToTheZeroByteAndNeverBeyondTheLength) {
     std::string text("  pock...pock...KESTROVAN a b 9 delta 10.1.1.1 \0 10.2.2.2", 57);
     std::vector<NPresenceEntry> entries;
     std::string reason;
-    ASSERT_EQ(readText(text, entries, reason), NPresenceReader::kHello) << reason;
+    // What follows the zero byte is not read: 10.2.2.2 is not among the
+    // datagram's addresses.
+    EXPECT_EQ(readText(text, entries, reason, "10.2.2.2"), NPresenceReader::kIgnored);
+    ASSERT_EQ(readText(text, entries, reason, "10.1.1.1"), NPresenceReader::kHello) << reason;
     EXPECT_EQ(entries.size(), 1u);
-    // The length ends the text inside the last address.
+    // The length ends the text inside the last address: "10.2.2" is none.
     std::string cut = "pock...pock...KESTROVAN a b 9 delta 10.1.1.1 10.2.2.2";
-    ASSERT_EQ(reader().read(cut.data(), static_cast<int64>(cut.size()) - 2, "198.51.100.1", entries,
-                            reason),
-              NPresenceReader::kHello);
-    // "10.2.2" is no address.
+    EXPECT_EQ(
+        reader().read(cut.data(), static_cast<int64>(cut.size()) - 2, "10.2.2.2", entries, reason),
+        NPresenceReader::kIgnored);
+    ASSERT_EQ(
+        reader().read(cut.data(), static_cast<int64>(cut.size()) - 2, "10.1.1.1", entries, reason),
+        NPresenceReader::kHello);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].address, "10.1.1.1");
 }
@@ -146,7 +166,8 @@ TEST(NPresence, SeedsReadBack) {
     for (const auto& [file, datagram] : seeds) {
         std::vector<NPresenceEntry> entries;
         std::string reason;
-        EXPECT_NE(readText(datagram, entries, reason), NPresenceReader::kIgnored) << file;
+        EXPECT_NE(readText(datagram, entries, reason, "10.0.0.1"), NPresenceReader::kIgnored)
+            << file;
     }
     const char* folder = std::getenv("KESTROVAN_FUZZ_SEEDS");
     if (!folder)

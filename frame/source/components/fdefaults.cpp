@@ -305,8 +305,7 @@ bool FDefaultPool::save(bool runSaveHooks) {
         return false;
     if (runSaveHooks)
         runHooks(saveHooks);
-    FXmlArchive::saveObject(kFileName, kRootName, this, false);
-    return true;
+    return FXmlArchive::saveObject(kFileName, kRootName, this, false);
 }
 
 void FDefaultPool::close() {

@@ -174,8 +174,8 @@ public:
 
     bool load();
     bool applyLoadedData();
-    // False (and nothing written) before applyLoadedData; else true, whatever
-    // the write answered.
+    // False (and nothing written) before applyLoadedData; else whether the
+    // "Defaults" file was written (a failed write keeps the previous file).
     bool save(bool runSaveHooks);
     void close();
     bool isLoaded() const { return loaded; }

@@ -1,7 +1,9 @@
 #include "components/fnode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "storage/fattributes.h"
 #include "storage/fattrlist.h"
@@ -16,6 +18,26 @@ constexpr int32 kLastSuffix = 99999999;
 
 bool sameText(const String& name, const char* text) {
     return name.compareFrom(0, ConstString(text ? text : "")) == 0;
+}
+
+// The number n when the units are exactly the prefix, a blank and n in
+// decimal ("%s %d": no sign, no leading zero), n from 2 up to most; else 0.
+template <class Unit>
+int64 numberAfter(const Unit* units, int32 length, const std::basic_string<Unit>& prefix,
+                  int64 most) {
+    auto size = static_cast<int32>(prefix.size());
+    if (!units || length < size + 2 || units[size] != Unit(' ') || units[size + 1] == Unit('0') ||
+        prefix.compare(0, prefix.size(), units, prefix.size()) != 0)
+        return 0;
+    int64 number = 0;
+    for (int32 i = size + 1; i < length; i++) {
+        if (units[i] < Unit('0') || units[i] > Unit('9'))
+            return 0;
+        number = number * 10 + (units[i] - Unit('0'));
+        if (number > most)
+            return 0;
+    }
+    return number >= 2 ? number : 0;
 }
 
 }  // namespace
@@ -77,16 +99,60 @@ void FNode::setName(const char* newName) {
         name.assignText8(newName);
         return;
     }
+    // One walk over the siblings finds the first holder of every "name n"
+    // that can matter: of n siblings one holds the name itself, so a number
+    // from 2 to n + 1 is free. The numbers are then tried in order; one that
+    // no sibling holds exactly is still asked of the parent's own lookup,
+    // which may find a child by more than its name.
+    int32 siblings = parent->countChildren();
+    int64 most = std::min<int64>(int64(siblings) + 1, kLastSuffix - 1);
+    std::vector<FNode*> holders = parent->numberedChildren(newName, most);
     std::string candidate;
     for (int32 n = 2; n < kLastSuffix; n++) {
-        candidate = std::string(newName) + " " + std::to_string(n);
-        if (!nameTaken(candidate.c_str(), &holder)) {
-            name.assignText8(candidate.c_str());
-            return;
+        holder = n <= most ? holders[static_cast<size_t>(n)] : nullptr;
+        if (!holder) {
+            candidate = std::string(newName) + " " + std::to_string(n);
+            if (!nameTaken(candidate.c_str(), &holder)) {
+                name.assignText8(candidate.c_str());
+                return;
+            }
         }
         if (holder == this)
             return;
     }
+}
+
+std::vector<FNode*> FNode::numberedChildren(const char* prefix, int64 most) {
+    std::vector<FNode*> holders(static_cast<size_t>(most) + 1, nullptr);
+    std::string narrow(prefix ? prefix : "");
+    // Names of the other width compare with the prefix widened as the
+    // comparison of texts does it (code page 0).
+    std::u16string wide;
+    bool widened = false;
+    bool widens = true;
+    for (int32 i = 0; i < countChildren(); i++) {
+        FNode* child = getChild(i);
+        if (!child)
+            continue;
+        const String& childName = child->getName();
+        int64 number = 0;
+        if (childName.isWideText()) {
+            if (!widened) {
+                String converted(narrow.c_str());
+                widens = converted.widen(0);
+                if (widens && converted.chars16())
+                    wide = converted.chars16();
+                widened = true;
+            }
+            if (widens)
+                number = numberAfter(childName.chars16(), childName.length(), wide, most);
+        } else {
+            number = numberAfter(childName.chars8(), childName.length(), narrow, most);
+        }
+        if (number && !holders[static_cast<size_t>(number)])
+            holders[static_cast<size_t>(number)] = child;
+    }
+    return holders;
 }
 
 bool FNode::getPath(String& out, FNode* base) {
@@ -272,8 +338,15 @@ bool FNode::loadAttributes(FAttributes& attributes) {
             CmObject* child = FXmlObject::asObjectOf(children->at(i), kClassName);
             if (!child)
                 continue;
-            child->addReference();
-            addChild(static_cast<FNode*>(child));
+            // The read reference passes to this node, once: a child listed
+            // again (a second reference to the same record) is held already,
+            // and one the node does not take is given back.
+            auto* node = static_cast<FNode*>(child);
+            bool held = indexOfChild(node) >= 0;
+            node->addReference();
+            addChild(node);
+            if (held || indexOfChild(node) < 0)
+                node->dropReference();
         }
     }
     String stored;

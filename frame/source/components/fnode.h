@@ -6,6 +6,8 @@
 // hand out its root.
 #pragma once
 
+#include <vector>
+
 #include "base/fstring.h"
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
@@ -83,6 +85,9 @@ public:
 protected:
     // The parent's children hold a sibling of the name other than this node.
     bool nameTaken(const char* candidate, FNode** holder);
+    // For each n from 2 to most, the first child (by index) named exactly
+    // prefix, a blank and n ("%s %d"); null where there is none. Index n.
+    std::vector<FNode*> numberedChildren(const char* prefix, int64 most);
     // A new child's parent link and a name unique among this node's children.
     void adopt(FNode* child);
     CmArray* makeChildren();

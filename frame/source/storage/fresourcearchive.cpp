@@ -471,12 +471,16 @@ bool FResourceArchive::close() {
 }
 
 bool FResourceArchive::create(int32 createFlags, const FUID* engineClassID) {
+    return createAt(archivePath, createFlags, engineClassID);
+}
+
+bool FResourceArchive::createAt(FPath* file, int32 createFlags, const FUID* engineClassID) {
     close();
     if (createFlags & kUseEngine)
         setCompressionEngine(engineClassID);
-    if (!archivePath)
+    if (!file)
         return false;
-    archiveStream = native()->createFile(archivePath, FFileSystem::kCopyWriteMode, nullptr);
+    archiveStream = native()->createFile(file, FFileSystem::kCopyWriteMode, nullptr);
     if (!archiveStream)
         return false;
     archiveStream->setByteOrder(FStreamer::kLittleEndian);
@@ -731,16 +735,35 @@ bool FResourceArchive::addFolderContents(FResourceEntry* parent, FNPath* folder,
 
 bool FResourceArchive::buildFromFolder(FNPath* folder, int32 buildFlags, const FUID* engineClassID,
                                        UProgressHook* hook) {
-    create(buildFlags, engineClassID);
-    if (!folder || !archiveStream || !root)
-        return false;
+    // The new file is written next to the archive's own and takes its place
+    // only when the build succeeded: a cancelled or failed build leaves the
+    // old archive as it was.
+    FNPath* target = archivePath ? native()->toNativePath(archivePath) : nullptr;
+    FNPath* temporary = target ? temporaryPathOf(*target) : nullptr;
+    createAt(temporary, buildFlags, engineClassID);
+    bool result = folder && archiveStream && root && addContents(folder, buildFlags, hook);
+    if (temporary) {
+        if (result)
+            result =
+                SafeSave::flushToDisk(archiveStream) && SafeSave::replaceFile(temporary, target);
+        if (!result) {
+            close();
+            native()->remove(temporary);
+        }
+        temporary->dropReference();
+    }
+    if (target)
+        target->dropReference();
+    return result;
+}
+
+bool FResourceArchive::addContents(FNPath* folder, int32 buildFlags, UProgressHook* hook) {
     bool cancel = false;
     auto* top = static_cast<FResourceEntry*>(root);
     bool result;
     if (!hook) {
         result = addFolderContents(top, folder, buildFlags, nullptr, &cancel);
-        flushDirectory();
-        return result;
+        return writeDirectoryOf(top, archiveStream) && result;
     }
     int64 total = 0;
     native()->countEntries(folder, false, (buildFlags & kSubFolders) != 0, &total);
@@ -753,10 +776,12 @@ bool FResourceArchive::buildFromFolder(FNPath* folder, int32 buildFlags, const F
     hook->setValue(0);
     hook->begin();
     result = addFolderContents(top, folder, buildFlags, hook, &cancel);
-    flushDirectory();
+    bool written = writeDirectoryOf(top, archiveStream);
     hook->end();
     hook->setCancelFlag(nullptr);
-    return result;
+    // A build cancelled before its first member added nothing wrong, but it
+    // is no finished build either.
+    return written && result && !cancel;
 }
 
 bool FResourceArchive::createFromFolder(FNPath* folder, FNPath* archiveFile, UProgressHook* hook) {

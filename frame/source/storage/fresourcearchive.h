@@ -170,8 +170,13 @@ public:
     // Writes the directory and trailer at the stream's position; true.
     bool flushDirectory();
 
-    // The archive file built from the folder's files (flags: BuildFlags);
-    // the archive stays open for writing.
+    // The archive file built from the folder's files (flags: BuildFlags),
+    // written to a temporary file next to the archive's ("~" and its name)
+    // that replaces it when the build succeeded; the archive then stays open
+    // for writing on its file. A cancelled or failed build (a file that
+    // cannot be read, the directory not written, no folder) removes the
+    // temporary file, leaves the old archive as it was, closes the archive
+    // and answers false.
     bool buildFromFolder(FNPath* folder, int32 flags, const FUID* engineClassID,
                          UProgressHook* hook);
     // Copies the live members into a new file: the destination, or (null) a
@@ -215,6 +220,11 @@ public:
     static bool initialize();
 
 protected:
+    // create, at the file given.
+    bool createAt(FPath* file, int32 flags, const FUID* engineClassID);
+    // Adds the folder's contents to the root of an archive just created,
+    // then writes the directory; whether all of it was added and written.
+    bool addContents(FNPath* folder, int32 flags, UProgressHook* hook);
     // The directory of the tree and the trailer, written at the stream's
     // position.
     bool writeDirectoryOf(FResourceEntry* tree, FStream* stream);

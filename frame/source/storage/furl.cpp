@@ -1,5 +1,6 @@
 #include "storage/furl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -452,18 +453,24 @@ void FUrl::unescapeText(String& text) {
     std::string bytes = bytesOf(text);
     std::string decoded;
     for (size_t i = 0; i < bytes.size(); i++) {
-        int high = -1;
-        int low = -1;
-        if (bytes[i] == '%' && i + 2 < bytes.size()) {
-            high = hexValue(bytes[i + 1]);
-            low = hexValue(bytes[i + 2]);
-        }
-        if (high >= 0 && low >= 0 && (high | low) != 0) {
-            decoded += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
+        if (bytes[i] != '%') {
             decoded += bytes[i];
+            continue;
         }
+        // The two characters after it; a missing or non-hexadecimal one
+        // counts as 0.
+        size_t taken = std::min<size_t>(2, bytes.size() - i - 1);
+        int high = taken > 0 ? std::max(hexValue(bytes[i + 1]), 0) : 0;
+        int low = taken > 1 ? std::max(hexValue(bytes[i + 2]), 0) : 0;
+        int byte = high * 16 + low;
+        // A zero byte would end the text there ("100%.txt" would lose all
+        // after "100"): such an escape stays as it is written.
+        if (byte == 0) {
+            decoded += '%';
+            continue;
+        }
+        decoded += static_cast<char>(byte);
+        i += taken;
     }
     FNPath::decodeNativeText(decoded.c_str(), text);
 }

@@ -132,10 +132,12 @@ public:
     // Percent-escaping of UTF-8 bytes: letters, digits and "-./&+=?_~" stay,
     // every other byte becomes '%' and two lower-case hexadecimal digits.
     static void escapeText(String& text);
-    // Percent-decoding: each '%' with two hexadecimal digits becomes its
-    // byte; an incomplete escape and the escape of a zero byte stay as they
-    // are written, so no decoded text ends early. Decoded bytes that are no
-    // UTF-8 are kept as the native path texts keep them (FNPath).
+    // Percent-decoding: each '%' and the two characters after it become one
+    // byte, a hexadecimal digit giving its value and a missing or other
+    // character 0 ("%4" at the end gives "@"). A '%' whose byte would be 0
+    // stays as it is written, so no decoded text ends early ("100%.txt").
+    // Decoded bytes that are no UTF-8 are kept as the native path texts keep
+    // them (FNPath).
     static void unescapeText(String& text);
 
     // The decoded native path of a "file" URL ("file://host/path" gives

@@ -306,21 +306,30 @@ bool FUrlHttpHandler::openTunnel(FUrlStream* connection, const ProxySettings& pr
         step = failWith("The request could not be sent to the proxy");
         return false;
     }
-    FHttpResponseHeader header;
-    FHttpResponseHeader::Outcome outcome = header.read(*connection);
-    status = header.getStatus();
-    if (outcome == FHttpResponseHeader::kProxyAuthenticate) {
+    TunnelReply reply = readTunnelReply(*connection, status);
+    if (reply == kTunnelWantsCredentials) {
         proxyAuth = 1;
         dropStream(true);
         step = kRepeat;
         return false;
     }
-    if (outcome != FHttpResponseHeader::kComplete || status < 200 || status > 299) {
+    if (reply != kTunnelOpen) {
         dropStream(true);
         step = failWith("The proxy did not open a tunnel to the server");
         return false;
     }
     return true;
+}
+
+FUrlHttpHandler::TunnelReply FUrlHttpHandler::readTunnelReply(FStream& reply, int32& replyStatus) {
+    FHttpResponseHeader header;
+    FHttpResponseHeader::Outcome outcome = header.read(reply);
+    replyStatus = header.getStatus();
+    if (outcome == FHttpResponseHeader::kProxyAuthenticate)
+        return kTunnelWantsCredentials;
+    if (outcome != FHttpResponseHeader::kComplete || replyStatus < 200 || replyStatus > 299)
+        return kTunnelRefused;
+    return kTunnelOpen;
 }
 
 FUrlHttpHandler::Step FUrlHttpHandler::openOnce() {

@@ -28,6 +28,7 @@
 
 namespace Kestrovan {
 
+class FStream;
 class FUrlStream;
 
 class FUrlHttpHandler : public FUrlHandler {
@@ -73,6 +74,14 @@ public:
     static FUrlHandler* create(FUrl* url);
     // Registers the "http" kind (port 80) once.
     static void registerKind();
+
+    // What a proxy's answer to CONNECT says: the tunnel is open (a whole
+    // header with a 2xx status; the stream stands at the first byte after
+    // it), the proxy wants credentials (407 with Basic), or anything else.
+    enum TunnelReply : int32 { kTunnelOpen, kTunnelWantsCredentials, kTunnelRefused };
+    // Reads the answer from the stream's position; status gets its status
+    // (0 without one).
+    static TunnelReply readTunnelReply(FStream& reply, int32& status);
 
 protected:
     // The protocol this handler serves; a redirection is followed only to

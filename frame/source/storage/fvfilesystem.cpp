@@ -15,6 +15,9 @@ namespace Kestrovan {
 
 MetaClass FVfsHandler::metaClass("FVfsHandler", nullptr, nullptr, &CmObject::metaClass);
 
+static_assert(FVFileSystem::kWritingModes ==
+              (FNFileSystem::kModeReadWrite | FNFileSystem::kModeReadWriteToo));
+
 namespace {
 
 struct HandlerList {
@@ -174,8 +177,10 @@ FStream* FVFileSystem::createFile(FPath* path, int32 mode, int32* error) {
 }
 
 FStream* FVFileSystem::openRead(FPath* path, int32 mode, int32* error) {
+    // Opened for reading and writing, a file can be changed through it.
+    bool writes = (mode & kWritingModes) != 0;
     FStream* stream =
-        forwarded(this, false, path, static_cast<FStream*>(nullptr),
+        forwarded(this, writes, path, static_cast<FStream*>(nullptr),
                   [&](FFileSystem* b, FPath* p) { return b->openRead(p, mode, error); });
     if (FPath* kept = streamPath(stream))
         kept->addReference();
@@ -220,7 +225,8 @@ bool FVFileSystem::move(FPath* source, FPath* destination, bool updateSource) {
 }
 
 bool FVFileSystem::copy(FPath* source, FPath* destination, UProgressHook* hook, int32* error) {
-    return forwarded(this, false, source, false, [&](FFileSystem* b, FPath* from) {
+    // The copy is made inside this file system: a write.
+    return forwarded(this, true, source, false, [&](FFileSystem* b, FPath* from) {
         Held<FPath> to(toBasePath(destination));
         return to && b->copy(from, to.get(), hook, error);
     });

@@ -4,7 +4,9 @@
 // archive), served by the file system that the type's handler makes for it.
 // Callers use the same virtual paths either way. Every operation translates
 // its paths into paths of the base file system and forwards; operations that
-// change files are refused unless the virtual file system is writable.
+// change files are refused unless the virtual file system is writable:
+// createFile, remove, rename, move, copy, createFolder, removeFolder, and
+// openRead in a mode that writes too.
 //
 // Virtual paths below a native folder never leave it: a path that holds a
 // ".." part translates to no base path, and the operation fails.
@@ -25,6 +27,10 @@ public:
     // or null when the file cannot be served.
     typedef FFileSystem* (*CreateFunction)(const FPath* root);
     enum Flags : uint8 { kAlwaysSet = 1, kWritable = 2 };
+    // The open modes in which a stream writes as well as reads: the native
+    // file system's read-write modes (FNFileSystem::kModeReadWrite and
+    // kModeReadWriteToo; an archive's write access is the first).
+    static constexpr int32 kWritingModes = 2 | 8;
 
     FVFileSystem(const FPath* root, bool readOnly);
     ~FVFileSystem() override;

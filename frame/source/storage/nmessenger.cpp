@@ -626,9 +626,18 @@ void NMessenger::receiveNetMessage(NStream& connection, bool stopping) {
         log("connection from " + peer + " dropped: no whole message in time");
         return;
     }
+    takeNetMessage(bytes.data(), static_cast<int64>(bytes.size()), peer.c_str(), peerPort,
+                   stamped ? stamp : 0, stopping);
+}
+
+void NMessenger::takeNetMessage(const uint8* data, int64 length, const char* peerAddress,
+                                uint16 peerPort, int64 stamp, bool stopping) {
+    std::string peer = peerAddress ? peerAddress : "";
     String name;
     std::string error;
-    IMessage* message = reader.read(bytes.data(), static_cast<int64>(bytes.size()), name, error);
+    IMessage* message = data ? reader.read(data, length, name, error) : nullptr;
+    if (!data)
+        error = "no bytes";
     if (!message) {
         log("message from " + peer + " dropped: " + error);
         return;
@@ -648,7 +657,7 @@ void NMessenger::receiveNetMessage(NStream& connection, bool stopping) {
     }
     setObjectText(message, kRemoteAddressKey, peer);
     message->setInt(kRemotePortKey, peerPort);
-    if (stamped && stamp != 0)
+    if (stamp != 0)
         message->setInt(kReceivedStampKey, stamp);
     if (handshake) {
         // The handshake is this messenger's own, whichever messenger holds

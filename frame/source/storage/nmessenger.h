@@ -168,6 +168,11 @@ public:
     // incoming connection.
     void handlePresenceDatagram(const void* buffer, int64 length, const char* sourceAddress);
     void receiveNetMessage(NStream& connection, bool stopping = false);
+    // The bytes one connection delivered, from the peer's address and port
+    // (dotted text): read as a message and posted, or dropped and logged. A
+    // stamp other than 0 is kept as "iTcK".
+    void takeNetMessage(const uint8* data, int64 length, const char* peerAddress, uint16 peerPort,
+                        int64 stamp = 0, bool stopping = false);
 
     const Settings& getSettings() const { return settings; }
     // The receiver group the presence messages are posted to.

@@ -65,11 +65,7 @@ std::string NPresence::buildDatagram(bool hello, const Identity& identity) {
     return text;
 }
 
-NPresenceReader::NPresenceReader(std::string ownHost, Resolver resolver)
-    : ownHost(std::move(ownHost)), resolver(std::move(resolver)) {
-    if (!this->resolver)
-        this->resolver = &NPresenceReader::resolveHost;
-}
+NPresenceReader::NPresenceReader(std::string ownHost) : ownHost(std::move(ownHost)) {}
 
 bool NPresenceReader::resolveHost(const std::string& host, std::string& address) {
     addrinfo hints{};
@@ -149,30 +145,29 @@ NPresenceReader::Kind NPresenceReader::read(const void* data, int64 length,
         reason = "no port";
         return kIgnored;
     }
-    // The addresses the datagram names; a field that is no dotted IPv4
-    // address is never contacted.
-    std::vector<std::string> addresses;
-    for (size_t i = 4; i < fields.size(); i++) {
-        if (isDottedAddress(fields[i]) &&
-            std::find(addresses.begin(), addresses.end(), fields[i]) == addresses.end() &&
-            static_cast<int32>(addresses.size()) < kMaxAddresses)
-            addresses.push_back(fields[i]);
-    }
-    if (!addresses.empty())
-        entry.address = addresses.front();
-    else if (!resolver(entry.sender, entry.address) || !isDottedAddress(entry.address))
-        entry.address = sourceAddress;
-    if (!isDottedAddress(entry.address)) {
+    // The peer is the host the datagram came from, and only that one: the
+    // addresses a datagram names are the sender's word, and taking them
+    // would let any host point this program at a third one. A datagram
+    // that names addresses must name its source among them; fields that
+    // are no dotted IPv4 addresses name nothing.
+    if (!isDottedAddress(sourceAddress)) {
         reason = "no address";
         return kIgnored;
     }
-    entries.push_back(entry);
-    for (const std::string& address : addresses) {
-        if (address == entries.front().address)
+    bool namesAddresses = false;
+    bool namesSource = false;
+    for (size_t i = 4; i < fields.size(); i++) {
+        if (!isDottedAddress(fields[i]))
             continue;
-        entry.address = address;
-        entries.push_back(entry);
+        namesAddresses = true;
+        namesSource = namesSource || fields[i] == sourceAddress;
     }
+    if (namesAddresses && !namesSource) {
+        reason = "names another host";
+        return kIgnored;
+    }
+    entry.address = sourceAddress;
+    entries.push_back(entry);
     return kind;
 }
 

@@ -10,7 +10,6 @@
 // that is not a whole hello or bye.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,29 +54,25 @@ struct NPresenceEntry {
 class NPresenceReader {
 public:
     enum Kind : int32 { kIgnored = 0, kHello = 1, kBye = 2 };
-    // The most addresses taken from one datagram.
-    static constexpr int32 kMaxAddresses = 16;
-
-    // The first address of a host name as dotted text; false when the name
-    // does not resolve. Resolves through the system by default.
-    using Resolver = std::function<bool(const std::string& host, std::string& address)>;
 
     // ownHost: this program's host name; a datagram naming it (in any case)
     // is its own. Empty: no datagram counts as its own.
-    explicit NPresenceReader(std::string ownHost, Resolver resolver = Resolver());
+    explicit NPresenceReader(std::string ownHost);
 
-    // Reads the datagram into one entry per address it names (the first with
-    // the address chosen as the peer's, then one for each further address);
-    // kIgnored with the reason when it is not taken.
+    // Reads the datagram into the one entry of the peer that sent it: the
+    // peer's address is always the datagram's source address (dotted IPv4),
+    // its port the one the datagram names. A datagram whose addresses do not
+    // include its source names another host and is ignored, as is anything
+    // that is not a whole hello or bye; kIgnored with the reason.
     Kind read(const void* data, int64 length, const std::string& sourceAddress,
               std::vector<NPresenceEntry>& entries, std::string& reason) const;
 
-    // The system's resolver (gethostbyname, first address).
+    // The system's resolver (gethostbyname, first address as dotted text);
+    // false when the name does not resolve.
     static bool resolveHost(const std::string& host, std::string& address);
 
 private:
     std::string ownHost;
-    Resolver resolver;
 };
 
 }  // namespace Kestrovan
