@@ -380,8 +380,9 @@ TEST(POSXMidiSocket, startsAreStampedInHostTime) {
     EXPECT_EQ(POSXMidiOutSocket::timeStampOf(2.5), AudioConvertNanosToHostTime(2500000000u));
     // Under CTest a host tick is not a nanosecond, so a missing conversion
     // shows; run by hand the two agree.
-    if (AudioConvertNanosToHostTime(1000000000u) != 1000000000u)
+    if (AudioConvertNanosToHostTime(1000000000u) != 1000000000u) {
         EXPECT_NE(POSXMidiOutSocket::timeStampOf(2.5), 2500000000u);
+    }
     EXPECT_EQ(POSXMidiOutSocket::timeStampOf(1e30), AudioConvertNanosToHostTime(UINT64_MAX));
 }
 
