@@ -368,8 +368,9 @@ TEST(String, WideningAgreesWithTheConverterForEveryByte) {
             int32 made = ConstString::convertToWide(dest.data(), text.c_str(), int32(dest.size()),
                                                     page.codePage);
             EXPECT_EQ(converts ? int32(text.size()) + 1 : 0, made);
-            if (converts)
+            if (converts) {
                 EXPECT_EQ(expected, std::u16string(dest.data()));
+            }
             char16 cut[3] = {u'#', u'#', u'#'};
             EXPECT_EQ(converts ? 3 : 0,
                       ConstString::convertToWide(cut, text.c_str(), 3, page.codePage));

@@ -106,14 +106,16 @@ TEST_F(CmHashDictionaryTest, RemovalsInOneBucketTakeTheEntryFoundAndNodesServeAg
         EXPECT_EQ(34, dictionary.getCount());
         for (int32 key = 3; key <= 38; key++) {
             CountedObject probe(key);
-            if (key != 20 && key != 21)
+            if (key != 20 && key != 21) {
                 EXPECT_EQ(-key, valueOf(dictionary.getValue(&probe))) << key;
+            }
         }
         if (round == 0) {
             for (int32 key = 3; key <= 38; key++) {
                 CountedObject probe(key);
-                if (key != 20 && key != 21)
+                if (key != 20 && key != 21) {
                     EXPECT_TRUE(dictionary.remove(&probe)) << key;
+                }
             }
             EXPECT_TRUE(dictionary.isEmpty());
         } else {

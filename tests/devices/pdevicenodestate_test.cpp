@@ -140,8 +140,9 @@ TEST(PDeviceNodeRecord, VersionsAreReadByTheirOwnRules) {
             record.word(1);
         bool atEnd = false;
         EXPECT_EQ(record.loadInto(*node, atEnd), c.loads) << c.what;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(atEnd, c.atEnd) << c.what;
+        }
         UValue* preset = node->findValue("preset");
         EXPECT_EQ(preset ? preset->getValue() : -1, c.preset) << c.what;
         EXPECT_EQ(textOf(node->getDisplayName()), u"Name") << c.what;

@@ -313,8 +313,8 @@ TEST_F(PPortRegistryFilters, FiltersSelectPortsByTheirCriteria) {
     TypedOutput* out = add<TypedOutput>("out");
     TypedInput* in = add<TypedInput>("in");
     TypedOutput* system = add<TypedOutput>("sys", "midi", "system");
-    TypedInput* virt = add<TypedInput>("virt", "midi", "virtual");
-    TypedOutput* audio = add<TypedOutput>("audio", "audio");
+    add<TypedInput>("virt", "midi", "virtual");
+    add<TypedOutput>("audio", "audio");
     TypedInput* hidden = add<TypedInput>("hidden");
     hidden->setVisible(false);
     out->connect(in);

@@ -3,8 +3,7 @@
 // its target takes; with KESTROVAN_FUZZ_SEEDS naming a folder, the seeds are
 // also written there, one folder per target:
 //
-//     KESTROVAN_FUZZ_SEEDS=fuzz/corpus build/tests/storage_tests \
-//         --gtest_filter='FuzzSeeds.*'
+//     KESTROVAN_FUZZ_SEEDS=fuzz/corpus build/tests/storage_tests --gtest_filter='FuzzSeeds.*'
 #include <gtest/gtest.h>
 
 #include <cstdlib>

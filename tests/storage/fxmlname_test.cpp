@@ -85,8 +85,9 @@ TEST(FXmlName, NamesStayAndOtherTextsAreEncoded) {
         SCOPED_TRACE(c.label);
         std::string name = xmlNameOf(ConstString(c.text.c_str()));
         EXPECT_EQ(c.name, name);
-        if (!name.empty())
+        if (!name.empty()) {
             EXPECT_TRUE(expatTakesElement(name)) << name;
+        }
     }
 }
 

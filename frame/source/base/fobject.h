@@ -23,7 +23,7 @@ int32 atomicDecrement(int32& value);
 public:                                                           \
     static constexpr const char* kClassName = #ClassName;         \
     const char* getClassName() const override {                   \
-        return #ClassName;                                        \
+        return kClassName;                                        \
     }                                                             \
     bool isExactClass(const char* name) const override {          \
         return isOfClass(name, false);                            \

@@ -177,6 +177,9 @@ public:
     // False (and nothing written) before applyLoadedData; else whether the
     // "Defaults" file was written (a failed write keeps the previous file).
     bool save(bool runSaveHooks);
+    // The archive forms of every object stay reachable beside these.
+    using CmObject::load;
+    using CmObject::save;
     void close();
     bool isLoaded() const { return loaded; }
     bool isClosed() const { return closed; }

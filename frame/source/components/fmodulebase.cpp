@@ -15,8 +15,6 @@ namespace Kestrovan {
 
 namespace {
 
-const uint32 kUtf8 = 65001;
-
 typedef bool (*BundleEntry)(CFBundleRef);
 typedef void (*BundleExit)();
 typedef IModuleFactory* (*GetPluginFactory)();

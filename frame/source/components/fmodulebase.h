@@ -43,6 +43,8 @@ public:
     // Loads the code, calls "bundleEntry" (which must exist and answer
     // true) and initFactory. A loaded module only runs initFactory again.
     virtual bool load();
+    // Reading from an archive keeps its name beside loading the code.
+    using CmObject::load;
     virtual void unload();
     virtual bool initFactory() { return true; }
     virtual void releaseFactory() {}

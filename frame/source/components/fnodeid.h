@@ -23,6 +23,8 @@ public:
 
     // Equal data sizes and bytes.
     bool isEqual(FNodeID* other);
+    // Any object, as every object compares (an ID given as one included).
+    using FMemoryStream::isEqual;
     // The names below the root (the root's too with includeRoot), separated
     // by backslashes. Data that does not start with the tag in either byte
     // order gives false and leaves out unchanged.

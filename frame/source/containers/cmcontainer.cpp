@@ -327,7 +327,7 @@ int16 CmContainer::modeAfterLoad(int16 mode, bool fresh) const {
     // Elements read into a container of mode 0 come with one reference each
     // that nobody else holds: the container keeps and releases them as a
     // sharing one does, instead of leaking them.
-    return mode == kPointsOnly && fresh && getCount() > 0 ? kShares : mode;
+    return mode == kPointsOnly && fresh && getCount() > 0 ? int16(kShares) : mode;
 }
 
 bool CmContainer::saveAttributes(FAttributes& attributes) {

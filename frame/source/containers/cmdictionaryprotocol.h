@@ -89,11 +89,12 @@ public:
     // An association with a new key; anything else is refused and left to the
     // caller.
     bool add(CmObject* object) override {
-        if (!takes(object) || !Container::add(object))
+        CmAssociation* association = CmAssociation::from(object);
+        if (!association || !takes(object) || !Container::add(object))
             return false;
         // The dictionary releases the key and value of a read association
         // from now on, under its mode.
-        static_cast<CmAssociation*>(object)->handContentsOver();
+        association->handContentsOver();
         return true;
     }
     // Removes the entry of the key, releasing its key and value in modes 1

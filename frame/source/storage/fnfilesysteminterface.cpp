@@ -63,7 +63,7 @@ FFileType* newFileType(const FileTypeInfo& info) {
 
 // The IFileSystem2 face of a native file system: each operation is the file
 // system's own behind the argument checks.
-class FNFileSystem::Interface : public IFileSystem2 {
+class FNFileSystem::Interface final : public IFileSystem2 {
 public:
     explicit Interface(FNFileSystem& system) : system(system) {}
 

@@ -114,8 +114,9 @@ public:
 
 private:
     FPath* path;
-    int32 platformWatch = 0;
-    int32 platformFlags = 0;
+    // Kept for a platform watch of the folder; nothing here watches one.
+    [[maybe_unused]] int32 platformWatch = 0;
+    [[maybe_unused]] int32 platformFlags = 0;
     std::atomic<int32> useCount{1};
 };
 
@@ -129,7 +130,8 @@ public:
     int32 run() override { return 0; }
 
 private:
-    FNMonitor* monitor;
+    // The monitor a watching thread would report to; this one watches nothing.
+    [[maybe_unused]] FNMonitor* monitor;
 };
 
 class FNMonitor : public CmObject {

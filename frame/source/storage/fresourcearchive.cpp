@@ -51,7 +51,6 @@ TranslatedString addingFileText{u"Adding File: %s...", nullptr};
 
 constexpr int32 kMaxNameCharacters = FFileArchiveNode::kMaxNameLength;
 constexpr double kCompressionLevel = 0.5;
-constexpr int32 kSampleBlock = 8192;
 // The header line is read up to this many bytes.
 constexpr int32 kMaxLineLength = 254;
 // The smallest record: flags, offset, size and a 0 name byte.

@@ -20,7 +20,6 @@ namespace {
 // Registered a second time under its interface ID alone.
 MetaClass urlInterfaceClass(nullptr, &FUrl::create, &IUrl::iid);
 
-constexpr char16 kSeparator = u'/';
 const char16 kSchemeSeparator[] = u"://";
 const char16 kFileProtocol[] = u"file";
 

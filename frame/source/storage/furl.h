@@ -18,7 +18,7 @@ namespace Kestrovan {
 
 class FNPath;
 class FUrlHandler;
-struct IBStream;
+class IBStream;
 
 class IUrl : public FUnknown {
 public:

@@ -144,6 +144,7 @@ public:
     // message was one of them.
     int32 receiveMessage(IMessage* message);
     int32 handleMessage(IMessage* message) { return receiveMessage(message); }
+    using CmObject::handleMessage;
 
     // This host's name in upper case.
     String getHostName();

@@ -54,7 +54,8 @@ private:
     String name;
     String address;
     uint16 port;
-    int32 protocol;
+    // The protocol the socket was made with; kept, not asked again.
+    [[maybe_unused]] int32 protocol;
     NSocket socket;
     int32 state;
     uint32 bindAddress = 0;

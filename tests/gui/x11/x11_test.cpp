@@ -17,6 +17,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
+#include "x11display.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -35,9 +36,7 @@ namespace {
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend.reset(NSX11Backend::open(nullptr));
-        if (!backend)
-            GTEST_SKIP() << "No X display: these tests run under xvfb-run (ctest does that).";
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
         NSSetWindowBackend(backend.get());
         app->discardEventsMatchingMask(NSAnyEventMask);
     }

@@ -205,3 +205,108 @@ TEST(CGContext, RoundsCornersWithArcsToPoints) {
 }
 
 }  // namespace
+
+namespace DashTest {
+
+// A line along the pixel row 2 of a 24 x 6 flipped bitmap, in red.
+void strokeRow(CGContextRef context) {
+    CGContextSetRGBStrokeColor(context, 1, 0, 0, 1);
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, 0, 2.5);
+    CGContextAddLineToPoint(context, 24, 2.5);
+    CGContextStrokePath(context);
+}
+
+// A line across pixel edges: antialiased, it shows as half-covered pixels.
+void strokeBetweenRows(CGContextRef context) {
+    CGContextSetRGBStrokeColor(context, 0, 0, 1, 1);
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, 0, 5);
+    CGContextAddLineToPoint(context, 24, 5);
+    CGContextStrokePath(context);
+}
+
+std::vector<Pixel> pixelsOf(Bitmap& bitmap) {
+    std::vector<Pixel> pixels;
+    for (size_t v = 0; v < bitmap.height; v++)
+        for (size_t h = 0; h < bitmap.width; h++) pixels.push_back(bitmap.at(h, v));
+    return pixels;
+}
+
+}  // namespace DashTest
+
+// Dash patterns, line widths and antialiasing set within a saved graphics
+// state go with it: the same lines drawn afterwards show the same pixels as
+// on a fresh context.
+TEST(CGContext, DashesWidthsAndAntialiasingGoBackWithTheState) {
+    using namespace DashTest;
+    Bitmap fresh(24, 8);
+    fresh.flip();
+    strokeRow(fresh.context);
+    strokeBetweenRows(fresh.context);
+    auto expected = pixelsOf(fresh);
+    EXPECT_EQ(fresh.at(10, 2), kRed);
+    EXPECT_NE(fresh.at(10, 4), kClear);  // antialiased by default: half on each row
+    EXPECT_NE(fresh.at(10, 4), kBlue);
+
+    static const CGFloat dots[2] = {0.5, 1.5}, dashes[2] = {3, 2};
+    struct Setting {
+        const char* name;
+        void (*set)(CGContextRef);
+    };
+    const Setting settings[] = {
+        {"aliased", [](CGContextRef c) { CGContextSetShouldAntialias(c, false); }},
+        {"dotted", [](CGContextRef c) { CGContextSetLineDash(c, 0, dots, 2); }},
+        {"dashed and aliased",
+         [](CGContextRef c) {
+             CGContextSetLineDash(c, 0, dashes, 2);
+             CGContextSetShouldAntialias(c, false);
+         }},
+        {"wide", [](CGContextRef c) { CGContextSetLineWidth(c, 3); }},
+    };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        Bitmap bitmap(24, 8);
+        bitmap.flip();
+        CGContextSaveGState(bitmap.context);
+        setting.set(bitmap.context);
+        strokeRow(bitmap.context);
+        CGContextRestoreGState(bitmap.context);
+        CGContextClearRect(bitmap.context, CGRectMake(0, 0, 24, 8));
+        strokeRow(bitmap.context);
+        strokeBetweenRows(bitmap.context);
+        EXPECT_EQ(pixelsOf(bitmap), expected);
+    }
+}
+
+// An aliased dashed line marks whole pixels: three on, two off; its
+// antialiased half-pixel dots mark every other pixel partly.
+TEST(CGContext, DashesMarkWholePixelsWithoutAntialiasing) {
+    using namespace DashTest;
+    static const CGFloat dots[2] = {0.5, 1.5}, dashes[2] = {3, 2};
+    Bitmap bitmap(24, 8);
+    bitmap.flip();
+    CGContextSetShouldAntialias(bitmap.context, false);
+    CGContextSetLineDash(bitmap.context, 0, dashes, 2);
+    strokeRow(bitmap.context);
+    for (size_t h = 0; h < 24; h++) EXPECT_EQ(bitmap.at(h, 2), h % 5 < 3 ? kRed : kClear) << h;
+    EXPECT_EQ(bitmap.at(0, 1), kClear);
+    EXPECT_EQ(bitmap.at(0, 3), kClear);
+
+    CGContextSetShouldAntialias(bitmap.context, true);
+    CGContextSetLineDash(bitmap.context, 0, dots, 2);
+    CGContextSetRGBStrokeColor(bitmap.context, 0, 0, 1, 1);
+    CGContextBeginPath(bitmap.context);
+    CGContextMoveToPoint(bitmap.context, 0.5, 5.5);
+    CGContextAddLineToPoint(bitmap.context, 24, 5.5);
+    CGContextStrokePath(bitmap.context);
+    for (size_t h = 0; h < 23; h++) {
+        Pixel p = bitmap.at(h, 5);
+        if (h % 2 == 0) {
+            EXPECT_NE(p, kClear) << h;
+            EXPECT_NE(p, kBlue) << h;
+        } else {
+            EXPECT_EQ(p, kClear) << h;
+        }
+    }
+}

@@ -51,6 +51,8 @@ public:
     // The platform image, rebuilt from the pixels after a change (not
     // retained); null without pixels.
     virtual CGImageRef load();
+    // Reading from an archive stays reachable beside it.
+    using CmObject::load;
     virtual URect getRect();
     virtual int32 getWidth() { return size.h; }
     virtual int32 getHeight() { return size.v; }

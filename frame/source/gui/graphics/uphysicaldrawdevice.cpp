@@ -70,14 +70,18 @@ void addPolygon(CGContextRef context, const UPolygon& p, bool close) {
     }
 }
 
-// Stands in the applied-state record for a shadow applied and deleted since;
-// it differs from every shadow and from none, and is never dereferenced.
-const char staleShadowMark = 0;
-const UShadow* staleShadow() {
-    return reinterpret_cast<const UShadow*>(&staleShadowMark);
+const char unknownShadowMark = 0;
+
+// The switch as the record keeps it: 0 or 1.
+int32 switchOf(int32 antialias) {
+    return antialias != 0 ? 1 : 0;
 }
 
 }  // namespace
+
+const UShadow* UDrawState::unknownShadow() {
+    return reinterpret_cast<const UShadow*>(&unknownShadowMark);
+}
 
 UDrawState::~UDrawState() {
     CFRelease(textAttributes);
@@ -87,9 +91,9 @@ void UDrawState::reset() {
     fillColour.setNamedColor(1);
     strokeColour.setNamedColor(1);
     strokeColourValid = fillColourValid = 0;
-    lineWidth = 0;
-    antialias = 0;
-    shadow = nullptr;
+    lineWidth = kUnknown;
+    antialias = kUnknown;
+    shadow = unknownShadow();
     alpha = 1.0f;
     clip = kResetClip;
 }
@@ -132,9 +136,15 @@ void UPhysicalDrawDevice::setShadow(const UShadow* newShadow) {
     shadow = newShadow ? new UShadow(*newShadow) : nullptr;
     // The record tells shadows apart by their addresses, and a later shadow
     // may be given the address of the one deleted here: the record forgets
-    // it, so that the next application sets the shadow whatever it is.
-    if (old && applied.shadow == old)
-        applied.shadow = staleShadow();
+    // it (here and in the records kept by saveState), so that the next
+    // application sets the shadow whatever it is.
+    if (old) {
+        if (applied.shadow == old)
+            applied.shadow = UDrawState::unknownShadow();
+        for (SavedState& saved : savedStates)
+            if (saved.shadow == old)
+                saved.shadow = UDrawState::unknownShadow();
+    }
     delete old;
 }
 
@@ -176,10 +186,10 @@ bool UPhysicalDrawDevice::applyBrush() {
         setFill(context, brush.color, brush.alpha);
     applied.fillColour = brush.color;
     applied.alpha = brush.alpha;
-    if (applied.antialias != brush.antialias) {
+    if (applied.antialias != switchOf(brush.antialias)) {
         if (context)
             CGContextSetShouldAntialias(context, brush.antialias != 0);
-        applied.antialias = brush.antialias;
+        applied.antialias = switchOf(brush.antialias);
     }
     applyShadow();
     return true;
@@ -192,7 +202,7 @@ bool UPhysicalDrawDevice::applyPen() {
         setStroke(context, pen.color, pen.alpha);
     applied.strokeColour = pen.color;
     applied.alpha = pen.alpha;
-    if (applied.antialias == pen.antialias) {
+    if (applied.antialias == switchOf(pen.antialias)) {
         if (applied.lineWidth != pen.width) {
             if (context)
                 CGContextSetLineWidth(context, CGFloat(pen.width));
@@ -204,7 +214,7 @@ bool UPhysicalDrawDevice::applyPen() {
             CGContextSetShouldAntialias(context, pen.antialias != 0);
         }
         applied.lineWidth = pen.width;
-        applied.antialias = pen.antialias;
+        applied.antialias = switchOf(pen.antialias);
     }
     applyShadow();
     return true;
@@ -218,7 +228,7 @@ bool UPhysicalDrawDevice::applySolidFill() {
         applied.fillColour = brush.color;
         applied.alpha = 1.0f;
     }
-    if (applied.antialias) {
+    if (applied.antialias != 0) {
         if (context)
             CGContextSetShouldAntialias(context, false);
         applied.antialias = 0;
@@ -248,7 +258,7 @@ void UPhysicalDrawDevice::resetState() {
 void UPhysicalDrawDevice::saveState() {
     if (!context)
         return;
-    savedAppliedClip = static_cast<const Rect&>(applied.clip);
+    savedStates.push_back({applied.clip, applied.lineWidth, applied.antialias, applied.shadow});
     CGContextSaveGState(context);
 }
 
@@ -256,7 +266,20 @@ void UPhysicalDrawDevice::restoreState() {
     if (!context)
         return;
     CGContextRestoreGState(context);
-    applied.clip = static_cast<const Rect&>(savedAppliedClip);
+    // The context is back at the state of the matching saveState, and so is
+    // the record. Without one the record cannot tell what the context holds.
+    if (savedStates.empty()) {
+        URect kept = applied.clip;
+        applied.reset();
+        applied.clip = kept;
+        return;
+    }
+    const SavedState& saved = savedStates.back();
+    applied.clip = saved.clip;
+    applied.lineWidth = saved.lineWidth;
+    applied.antialias = saved.antialias;
+    applied.shadow = saved.shadow;
+    savedStates.pop_back();
 }
 
 int32 UPhysicalDrawDevice::getCoordinateMin() {
@@ -291,15 +314,16 @@ void UPhysicalDrawDevice::lineTo(const UPoint& p) {
             std::swap(a, b);
     }
     if (draw && context && pen.style != UPen::kNoLine) {
+        // Half-pixel dots, one every two pixels. Moved by half a pixel as
+        // every other line is, each dot covers its pixel's centre and so marks
+        // it without antialiasing too; unmoved, it would end on the centre
+        // and mark no pixel at all.
         CGContextSaveGState(context);
         if (pen.dotted) {
             static const CGFloat dash[2] = {0.5, 1.5};
             CGContextSetLineDash(context, 0.0, dash, 2);
-            if (pen.antialias)
-                CGContextTranslateCTM(context, 0.5, 0.5);
-        } else {
-            CGContextTranslateCTM(context, 0.5, 0.5);
         }
+        CGContextTranslateCTM(context, 0.5, 0.5);
         CGContextBeginPath(context);
         CGContextMoveToPoint(context, a.h, a.v);
         CGContextAddLineToPoint(context, b.h, b.v);

@@ -7,6 +7,8 @@
 // a bitmap) attach it.
 #pragma once
 
+#include <vector>
+
 #include "coregraphics/cgcontext.h"
 #include "coretext/ctline.h"
 #include "gui/graphics/udrawdevice.h"
@@ -14,21 +16,30 @@
 namespace Kestrovan {
 
 // The state last applied to the context: a cache, reset whenever the clip is
-// re-applied.
+// re-applied. The context's own state at such a moment is whatever the graphics
+// state it went back to holds (antialiasing on for a fresh context), so the
+// reset record knows no antialiasing, line width or shadow: the next pen or
+// brush sets them whatever they are.
 struct UDrawState {
+    // Antialiasing and line width not known to the record.
+    static constexpr int32 kUnknown = -1;
+
     UDrawState() { reset(); }
     ~UDrawState();
     UDrawState(const UDrawState&) = delete;
     UDrawState& operator=(const UDrawState&) = delete;
     // Everything but the text attributes back to "unknown".
     void reset();
+    // A shadow the record cannot have applied: it differs from every shadow
+    // and from none, and is never dereferenced.
+    static const UShadow* unknownShadow();
 
     UColor fillColour;
     UColor strokeColour;
     int32 strokeColourValid = 0;
     int32 fillColourValid = 0;
-    int32 lineWidth = 0;
-    int32 antialias = 0;
+    int32 lineWidth = kUnknown;
+    int32 antialias = kUnknown;
     const UShadow* shadow = nullptr;
     float alpha = 1.0f;
     URect clip;
@@ -124,7 +135,15 @@ private:
     UShadow* shadow = nullptr;
     UDrawState applied;
     int32 textDirty = 1;
-    URect savedAppliedClip;
+    // What the record held at each saveState still open, so that
+    // restoreState brings the record back with the context's state.
+    struct SavedState {
+        URect clip;
+        int32 lineWidth;
+        int32 antialias;
+        const UShadow* shadow;
+    };
+    std::vector<SavedState> savedStates;
     int32 keepMeasuredLine = 0;
     CTLineRef measuredLine = nullptr;
 };

@@ -79,7 +79,12 @@ void UPhysicalDrawDevice::drawString(const char16* text, const UPoint& p) {
         CGContextSetTextPosition(context, p.h, -p.v);
         CTLineDraw(line, context);
         CGContextSetTextMatrix(context, kept);
-        CGContextSetShouldAntialias(context, applied.antialias != 0);
+        // Back to the switch the record knows; when it knows none, the text's
+        // stays and the record learns it.
+        if (applied.antialias == UDrawState::kUnknown)
+            applied.antialias = 1;
+        else
+            CGContextSetShouldAntialias(context, applied.antialias != 0);
         CGContextScaleCTM(context, 1, -1);
     }
     CFRelease(line);
