@@ -18,7 +18,6 @@
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
 #include "gui/core/ualert.h"
-#include "gui/core/uthreadui.h"
 #include "gui/values/uvaluecontainer.h"
 #include "storage/fnpath.h"
 #include "support/clockscale.h"
@@ -136,20 +135,14 @@ protected:
     }
     void upload() {
         ASSERT_TRUE(loader->startUploadThread());
-        ASSERT_TRUE(loader->joinUploadThread(-1));
-        FMessenger::instance()->dispatchPosted();
+        ASSERT_TRUE(finishUpload(loader));
     }
     std::string text(int32 tag) {
         String value;
         loader->getValues()->getValueByTag(tag)->toString(value);
         return value.chars8();
     }
-    std::vector<std::string> workerAlerts() {
-        std::vector<std::string> texts;
-        for (const UThreadUI::Shown& shown : UThreadUI::takeShown())
-            texts.push_back(narrow(shown.text));
-        return texts;
-    }
+    std::vector<std::string> workerAlerts() { return takeWarnings(); }
     bool succeeded() const {
         return mainAlerts.size() == 1 && mainAlerts[0].first == "Firmware Upload was successful." &&
                mainAlerts[0].second == 2;

@@ -19,7 +19,6 @@
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
 #include "gui/core/ualert.h"
-#include "gui/core/uthreadui.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "storage/fmemorystream.h"
@@ -122,16 +121,11 @@ protected:
     // Runs one upload to its end and delivers what it posted.
     void upload() {
         ASSERT_TRUE(loader->startUploadThread());
-        ASSERT_TRUE(loader->joinUploadThread(-1));
-        FMessenger::instance()->dispatchPosted();
+        ASSERT_TRUE(finishUpload(loader));
     }
     std::vector<std::string> workerAlerts() {
-        std::vector<std::string> texts;
-        for (const UThreadUI::Shown& shown : UThreadUI::takeShown()) {
-            EXPECT_EQ(shown.kind, 0);
-            texts.push_back(narrow(shown.text));
-        }
-        return texts;
+        // The loader's boxes are warnings.
+        return takeWarnings();
     }
     bool succeeded() const {
         return mainAlerts.size() == 1 && mainAlerts[0].first == "Firmware Upload was successful." &&
@@ -290,7 +284,7 @@ TEST_F(PPulsarbrickLoaderThreaded, aSecondStartWhileBusyDoesNothing) {
     ASSERT_TRUE(loader->startUploadThread());
     EXPECT_TRUE(loader->isBusy());
     EXPECT_FALSE(loader->startUploadThread());
-    ASSERT_TRUE(loader->joinUploadThread(-1));
+    ASSERT_TRUE(finishUpload(loader));
     EXPECT_EQ(device->received().size(), 2u);
     expectIdle();
 }

@@ -1,6 +1,8 @@
-// The alerts of an upload as the tests see them: the main thread's alerts
-// are recorded with their kind, the worker's are dismissed at once (UThreadUI
-// keeps their texts).
+// The alerts of an upload as the tests see them: every alert box shown on
+// the main thread is recorded with its kind (the worker's requests come
+// there through UThreadUI as warnings, kind 0, and are answered with
+// button 1), and an upload runs while the test's main thread serves those
+// requests.
 #pragma once
 
 #include <string>
@@ -8,8 +10,8 @@
 #include <vector>
 
 #include "base/ftypes.h"
+#include "components/fmessenger.h"
 #include "gui/core/ualert.h"
-#include "gui/core/uthreadui.h"
 
 namespace KestrovanTest {
 
@@ -26,24 +28,41 @@ inline int32 recordAlert(const char16* text, int32 kind, const char16*, const ch
     return 1;
 }
 
-inline int32 dismiss(const char16*, int32, const char16*, const char16*, const char16*, bool*) {
-    return 0;
-}
-
-// Main-thread alerts are recorded and worker alerts dismissed from now on;
-// nothing is recorded yet.
+// Alerts are recorded from now on; nothing is recorded yet.
 inline void catchAlerts() {
-    Kestrovan::UThreadUI::takeShown();
     mainAlerts.clear();
     Kestrovan::AlertGlobals::presenter = &recordAlert;
-    Kestrovan::UThreadUI::setPresenter(&dismiss);
 }
 
 // Alerts go their usual way again; what was kept is dropped.
 inline void releaseAlerts() {
     Kestrovan::AlertGlobals::presenter = nullptr;
-    Kestrovan::UThreadUI::setPresenter(nullptr);
-    Kestrovan::UThreadUI::takeShown();
+    mainAlerts.clear();
+}
+
+// The texts of the warnings recorded so far, taken out of the record.
+inline std::vector<std::string> takeWarnings() {
+    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, int32>> others;
+    for (const auto& alert : mainAlerts) {
+        if (alert.second == 0)
+            texts.push_back(alert.first);
+        else
+            others.push_back(alert);
+    }
+    mainAlerts.swap(others);
+    return texts;
+}
+
+// Waits for the loader's upload thread to end while this (the main) thread
+// delivers what it posts, its alert requests among them; then delivers what
+// is left.
+template <class Loader>
+bool finishUpload(Loader* loader) {
+    Kestrovan::FMessenger* messenger = Kestrovan::FMessenger::instance();
+    while (!loader->joinUploadThread(2)) messenger->dispatchPosted();
+    messenger->dispatchPosted();
+    return true;
 }
 
 }  // namespace KestrovanTest

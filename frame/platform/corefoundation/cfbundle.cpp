@@ -1,7 +1,9 @@
 #include "corefoundation/cfbundle.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -36,6 +38,8 @@ struct CFBundleObject : CFTypeObject {
     }
     std::string path;
     void* handle = nullptr;
+    // The main bundle: path is the executable.
+    bool isMain = false;
 };
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
@@ -99,4 +103,53 @@ void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef function
     if (!CFStringGetCString(functionName, name.data(), length + 1, kCFStringEncodingASCII))
         return nullptr;
     return dlsym(bundle->handle, name.data());
+}
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+CFURLRef folderURL(const std::string& path) {
+    return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                   reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), true);
+}
+
+}  // namespace
+
+CFBundleRef CFBundleGetMainBundle() {
+    static CFBundleObject* main = []() -> CFBundleObject* {
+        char buffer[PATH_MAX + 1];
+        ssize_t length = readlink("/proc/self/exe", buffer, PATH_MAX);
+        if (length <= 0 || buffer[0] != '/')
+            return nullptr;
+        CFBundleObject* bundle = new CFBundleObject;
+        bundle->path.assign(buffer, static_cast<size_t>(length));
+        bundle->isMain = true;
+        return bundle;
+    }();
+    return main;
+}
+
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
+    if (!bundle)
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundle->path.data()),
+        static_cast<CFIndex>(bundle->path.size()), !bundle->isMain);
+}
+
+CFURLRef CFBundleCopySupportFilesDirectoryURL(CFBundleRef bundle) {
+    if (!bundle)
+        return nullptr;
+    if (!bundle->isMain)
+        return folderURL(bundle->path + "/Contents");
+    std::string folder = bundle->path.substr(0, bundle->path.rfind('/'));
+    if (folder.empty())
+        folder = "/";
+    std::string contents = (folder == "/" ? std::string() : folder) + "/Contents";
+    return folderURL(isFolder(contents) ? contents : folder);
 }

@@ -1,7 +1,10 @@
 // Bundles: folders that hold a shared library (and later resources).
 //
 // Layout on this platform: <name>.bundle/Contents/Linux/<name>.so, where
-// <name> is the bundle folder's name without its extension. Bundles are
+// <name> is the bundle folder's name without its extension. The main bundle
+// is the running program's executable itself; its support files (the
+// "Contents" folder) are <executable's folder>/Contents when that folder
+// exists, else the executable's folder. Bundles are
 // cached by path: creating a bundle for a path that already has one answers
 // that one with one more reference, so owners can tell by the retain count
 // whether somebody else still holds it.
@@ -20,3 +23,15 @@ void CFBundleUnloadExecutable(CFBundleRef bundle);
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 // An exported function of the loaded library by its plain name, or null.
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
+
+// The running program's bundle: its executable (/proc/self/exe). Made on the
+// first call and kept until the process ends; the caller does not release
+// it. Null when the executable cannot be found.
+CFBundleRef CFBundleGetMainBundle();
+// The bundle's location as a new URL (the caller releases it): the bundle's
+// folder, or the executable for the main bundle. Null for a null bundle.
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
+// The folder of the bundle's support files as a new URL (the caller releases
+// it): <bundle>/Contents; for the main bundle <executable's folder>/Contents
+// when it exists, else the executable's folder.
+CFURLRef CFBundleCopySupportFilesDirectoryURL(CFBundleRef bundle);

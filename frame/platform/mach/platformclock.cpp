@@ -107,3 +107,13 @@ bool PlatformClock::setScale(double factor) {
     gAnchor.scale = factor;
     return true;
 }
+
+bool PlatformClock::advance(uint64_t nanoseconds) {
+    if (!isTestProgram())
+        return false;
+    std::lock_guard<std::mutex> guard(gMutex);
+    uint64_t real = realNow();
+    gAnchor.clock = gAnchor.clockAt(real) + nanoseconds;
+    gAnchor.real = real;
+    return true;
+}

@@ -37,4 +37,9 @@ public:
     // way keep their deadline. False, and nothing changes, outside a test
     // program or for a factor that is not a finite positive number.
     static bool setScale(double factor);
+    // Test programs only: moves the clock forward at once by the given
+    // stretch (it never goes back), so that a test can see what happens when
+    // counts derived from the clock wrap. Waits already under way keep their
+    // deadline. False, and nothing changes, outside a test program.
+    static bool advance(uint64_t nanoseconds);
 };

@@ -79,3 +79,21 @@ TEST(MachTime, AbsoluteTimeIsTheClockInNanoseconds) {
     uint64_t b = mach_absolute_time();
     EXPECT_GE(b - a, 5000000u);
 }
+
+TEST(PlatformClock, AdvancesAtOnceInTestProgramsOnly) {
+    SKIP_UNLESS_CLOCK_SCALES();
+    uint64_t before = PlatformClock::now();
+    ASSERT_TRUE(PlatformClock::advance(3600ull * 1000000000ull));
+    uint64_t after = PlatformClock::now();
+    EXPECT_GE(after - before, 3600ull * 1000000000ull);
+    EXPECT_LT(after - before, 3601ull * 1000000000ull);
+    // A wait started now still takes its own time, not the jump's.
+    ClockStopwatch watch;
+    PlatformClock::sleep(20000000ull);
+    watch.expectAbout(20);
+
+    unsetenv("KESTROVAN_TEST");
+    EXPECT_FALSE(PlatformClock::advance(1000000000ull));
+    setenv("KESTROVAN_TEST", "1", 1);
+    EXPECT_LT(PlatformClock::now() - after, 3ull * 1000000000ull);
+}

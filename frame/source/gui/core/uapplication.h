@@ -1,9 +1,10 @@
 // UApplication: the application object. Of it, this header holds the one
 // global pointer, null until the application object exists, the two calls
 // the lower libraries make on it while the program starts (the start-up
-// status text and the word that the component registry added a component)
-// and the messages they hand to it. Code below the application core asks the
-// pointer whether the application is up.
+// status text and the word that the component registry added a component),
+// the messages they hand to it, and what the platform-services controller
+// asks of it (whether it may quit, its activation, the key shortcuts). Code
+// below the application core asks the pointer whether the application is up.
 //
 // Kept in this header so that the lower libraries reach the object without
 // linking the application core, which completes the class in place.
@@ -35,6 +36,15 @@ public:
     // A message handed to the application at once ("CreateAutomation" from a
     // device node whose writing was switched on); none is answered here.
     virtual int32 handleMessage(FMessage& /*message*/) { return 0; }
+
+    // Asked by the quit protocol before any window: false keeps the
+    // application running.
+    virtual bool canQuit() { return true; }
+    // The application came to the front (true) or went to the background.
+    virtual void setActive(bool /*active*/) {}
+    // A key that no window consumed; true when it was a shortcut of the
+    // application.
+    virtual bool onKeyShortcut(uint32 /*key*/) { return false; }
 
     // The last start-up status text.
     const std::u16string& getStartupStatus() const { return startupStatus; }

@@ -1,62 +1,277 @@
-// UController: the application core's controller. Of it, this header holds
-// the four standard folders that the core fills at start-up: the preferences
-// folder, the local scratch folder, the application's folder and a fourth
-// folder. Each is one path object per process, shared by every library.
+// UController: the platform-services controller. The one object through which
+// the user interface reaches the event loop and through which everything
+// else reaches the main thread: the idle passes (posted messages, deferred
+// changes, idle receivers and handlers, objects released later), the posted
+// notifications and quit requests, the quit protocol, the menu bar and the
+// event loop; the state of the user's input (the current mouse event, the
+// key modifiers and their names, the keyboard hooks and the route of a key),
+// the busy window, the special folders and the bundle, the millisecond clock
+// and the main-thread test.
 //
-// It also answers whether the caller runs on the main thread and which key
-// modifiers are held.
+// Its face is this header, which the libraries below the application core
+// use: the controller pointer, the idle receivers (virtual, so that no
+// caller needs the application core's symbols), the main-thread test, the
+// key modifiers and the four standard folders, which are inline. The
+// application core (gui/app) implements the rest.
 //
-// It also names the controller object of the process, which the core makes at
-// start-up, and its list of "Idle" receivers: until the core exists there is
-// no controller, and the device layer's ports, which register with it when it
-// exists, find none.
-//
-// Kept in this header so that the storage layer below reaches them without
-// linking the application core, which completes the class in place.
+// Key modifier bits everywhere in the user interface: 1 Shift, 2 Option,
+// 4 Command, 8 Control.
 #pragma once
 
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
 
+#include <vector>
+
+#include "base/rect.h"
+#include "containers/cmobject.h"
+#include "gui/core/iplatform.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
 
-class CmObject;
+class FLock;
+class FMessage;
+class UApplication;
+class UMenuBar;
+class UWindow;
 
-class UController {
+class UController : public CmObject, public IPlatform2 {
+    FCLASS(UController, CmObject)
+
 public:
-    // The controller of the process; null until the core makes it.
+    enum ModifierBits : int32 { kShift = 1, kOption = 2, kCommand = 4, kControl = 8 };
+    // The application kind of a framework that runs inside another program.
+    static constexpr int32 kHostedApplication = 3;
+    // Milliseconds within which a press must move to count as a drag.
+    static constexpr int32 kDragDelay = 200;
+    // The window flag of a closed window (in its window state word).
+    static constexpr uint32 kWindowClosed = 0x400;
+    // Double-click answers of the current mouse event.
+    enum DoubleClick : int16 { kNotAsked = -1, kNoDoubleClick = 1, kDoubleClick = 2 };
+    // Special folder kinds (getSpecialFolder).
+    enum SpecialFolder : int32 {
+        kApplicationFolderKind = 1,
+        kFolder2Kind = 2,
+        kLocalUtmpFolderKind = 3,
+        kPreferencesFolderKind = 4,
+        kHomeFolder = 5,
+        kMusicFolder = 6,
+        kDocumentsFolder = 7,
+        kMoviesFolder = 8,
+        kPicturesFolder = 9
+    };
+
+    // Becomes the process's controller; locates the application's folders
+    // and starts the platform. When that fails the controller quits at once.
+    explicit UController(int32 applicationKind = 0);
+    ~UController() override;
+
+    UController(const UController&) = delete;
+    UController& operator=(const UController&) = delete;
+
+    // The controller of the process; null until the application core makes
+    // it.
     static UController* peekInstance() { return current; }
+    // Its IPlatform2 part with one reference added; null without controller.
+    static IPlatform2* getPlatform();
 
-    // The object receives "Idle" on every idle pass of the main thread, until
-    // it is removed. The core completes both with its idle processing; until
-    // then there is no controller to call them on.
-    void addIdleReceiver(CmObject*) {}
-    void removeIdleReceiver(CmObject*) {}
+    // FUnknown: the IPlatform and IPlatform2 parts, else as FObject.
+    int32 getInterface(const FUID& iid, void** obj) override;
+    int32 addReference() override { return CmObject::addReference(); }
+    int32 dropReference() override { return CmObject::dropReference(); }
+    // "Notification" (a text in the object attribute "Text") and "Quit".
+    int32 handleMessage(FMessage& message) override;
+    // Not cloned: a copy would share the locks and lists of the original.
+    CmObject* clone() const override { return nullptr; }
 
-    // Whether the caller runs on the main thread (the process's first).
-    static bool isMainThread() { return syscall(SYS_gettid) == getpid(); }
-    // The key modifiers held at this moment (1 Shift, 2 Command, 4 Option,
-    // 8 Control), as the platform layer last reported them.
+    // --- The event loop and the idle pass ------------------------------------
+
+    // Installs the menu bar, tells the platform that the application started
+    // and runs its event loop; what follows runs when the loop returns.
+    void run(UApplication* application);
+    // One idle pass (at most every 5 to 10 ms; a call from inside a pass
+    // only releases objects, delivers posted messages and deferred changes).
+    // Always 1.
+    int32 onIdle();
+    // One idle pass, the key modifiers read again, then the platform's
+    // pending events. 1.
+    int32 processPendingEvents() override;
+    // For long work: keeps the user interface alive (at most every 50 ms,
+    // the platform's own dispatch at least every 250 ms).
+    void serviceDuringWork();
+    // Every pending platform event, then posted messages and deferred
+    // changes.
+    void flushPendingWork();
+    // One step of a modal loop: the platform's events when some are pending
+    // (then whether the application goes on), else posted messages and
+    // deferred changes (then 1).
+    int32 serviceOnce();
+    // A nested event loop until the window is closed; at once for null.
+    void runModalLoop(UWindow* window);
+
+    // "Idle" receivers; any thread. Removal goes by identity.
+    virtual void addIdleReceiver(CmObject* object);
+    virtual void removeIdleReceiver(CmObject* object);
+    int32 addIdleHandler(IIdleHandler* handler) override;
+    int32 removeIdleHandler(IIdleHandler* handler) override;
+    // The next idle pass releases the object (the caller's reference).
+    void releaseLater(CmObject* object);
+
+    // Any thread: posted to the controller, handled by an idle pass.
+    void postNotification(const char16* text);
+    void postQuit();
+    // The quit protocol: the application and the windows must agree. The
+    // quit flag.
+    bool quit(int32 ignored = 0);
+    bool isQuitting() override { return quitting != 0; }
+
+    // Stores the bar (null for none); puts it on the platform at once only
+    // when one was installed before. 1.
+    int32 installMenuBar(UMenuBar* menuBar);
+    UMenuBar* getMenuBar() const { return menuBar; }
+
+    // --- Application state and input -----------------------------------------
+
+    void setApplicationActive(bool active);
+    bool isApplicationActive() override { return active != 0; }
+    // While not 0, windows do not turn mouse moves into hover processing.
+    // Answers the previous word.
+    int32 exchangeStateWord(int32 value);
+    int32 getStateWord() const { return stateWord; }
+    int32 getDragDelay() const { return dragDelay; }
+
+    // A new mouse event: its position and buttons; the double-click and drag
+    // answers are asked anew.
+    void setMouseEvent(const Point& position, int16 buttons);
+    Point& getMouseEventPosition(Point& point) const;
+    int16 getMouseButtons() const { return mouseButtons; }
+    // Asked of the platform at most once per mouse event.
+    bool isDoubleClick() override;
+    // Once detected, the drag stays detected for the event.
+    bool detectDrag() override;
+    // The buttons held now, asked of the platform.
+    int16 getCurrentMouseButtons();
+
+    // The key modifiers of the current event.
     static uint32 getKeyModifiers() { return keyModifiers; }
     static void setKeyModifiers(uint32 modifiers) { keyModifiers = modifiers; }
+    int32 getKeyModifierBits() override { return int32(keyModifiers); }
+    // Reads the modifiers held now from the platform and stores them.
+    void refreshKeyModifiers();
+    // "Shift", then "Command", "Option", "Control", joined by "+"; the text
+    // stays valid until the next call (main thread).
+    static const char16* getModifierText(int32 bits);
+    // The bits named anywhere in the text: "Shift"; "Alt" or "Option";
+    // "Ctrl" or "Command"; "Meta" or "Control".
+    static int32 parseModifierText(const char16* text);
 
+    // The hook added last is asked first. Hooks are not counted.
+    void addKeyboardHook(IKeyboardHook* hook);
+    void removeKeyboardHook(IKeyboardHook* hook);
+    // Every key event of the platform goes here; true when consumed.
+    bool dispatchKeyDown(uint32 key);
+    bool dispatchKeyUp(uint32 key);
+    bool waitForKeyRelease(uint32 key);
+
+    // --- Busy state and cursor -----------------------------------------------
+
+    // A progress dialog of this kind disables the application; its maker
+    // (title, text, cancel flag) belongs to the dialogs above the core, which
+    // register it. Null without one.
+    typedef UWindow* (*BusyDialogMaker)(const char16* title, const char16* text, int32* cancelFlag);
+    static void setBusyDialogMaker(BusyDialogMaker maker);
+
+    int32 disableApplication(const char16* text) override;
+    int32 disableApplicationWithWindow(FUnknown* window) override;
+    int32 enableApplication() override;
+    // The busy window, or null.
+    static UWindow* getBusyWindow();
+    bool isModalActive() override;
+    void setWaitCursor(bool on) override;
+    bool isWaitCursor() override;
+    void showMouseCursor(bool show) override;
+
+    // --- Folders and names ---------------------------------------------------
+
+    // Start-up: the application folder from the main bundle, the scratch,
+    // preferences and application-support folders; then the platform's
+    // initialize. False when there is no bundle.
+    bool locateApplicationFolders(int32 applicationKind);
     static FNPath& getPreferencesFolder() { return folderAt(0); }
     static FNPath& getLocalUtmpFolder() { return folderAt(1); }
     static FNPath& getApplicationFolder() { return folderAt(2); }
     static FNPath& getFolder2() { return folderAt(3); }
+    static FNPath& getApplicationSupportFolder() { return folderAt(4); }
+    // A new path (the caller's) for a kind of SpecialFolder, or null.
+    FNPath* getSpecialFolder(int32 kind);
+    // The bundle's file name; the application's name.
+    static const String& getBundleName();
+    static const char* getApplicationName();
+    // The computer's host name and the user's full name; unchanged when
+    // unknown.
+    void getHostName(String& name);
+    void getUserName(String& name);
+
+    // --- Clock and threads ---------------------------------------------------
+
+    // Milliseconds since the system started, as a wrapping 32-bit count:
+    // compare two readings as (int32)(a - b). Any thread.
+    static uint32 readTicks();
+    uint32 getTicks() override { return readTicks(); }
+    // Any thread.
+    void sleep(int32 milliseconds) override;
+    // Sleeps until the clock reaches the tick value; at once when it has.
+    void sleepUntil(uint32 ticks);
+    // Whether the caller runs on the main thread: the thread that made the
+    // controller (before there is one, the thread that loaded the program).
+    static bool isMainThread() { return pthread_equal(pthread_self(), mainThread) != 0; }
+    bool isMainThreadCaller() override { return isMainThread(); }
+
+    // --- Platform pass-throughs ----------------------------------------------
+
+    bool preventDisplaySleep(bool prevent);
+    int32 countPendingEvents();
+    // Dispatches; true when the application goes on (is not quitting).
+    bool dispatchPendingEvents();
+    void terminatePlatform();
+    bool isUserCancelPending() override;
+    void callPlatformReserved();
 
 private:
     static inline UController* current = nullptr;
     static inline uint32 keyModifiers = 0;
+    static inline pthread_t mainThread = pthread_self();
 
     // Inline, so one object per process across the shared libraries.
     static FNPath& folderAt(int32 index) {
-        static FNPath folders[4] = {FNPath(FPath::kFolder), FNPath(FPath::kFolder),
-                                    FNPath(FPath::kFolder), FNPath(FPath::kFolder)};
+        static FNPath folders[5] = {FNPath(FPath::kFolder), FNPath(FPath::kFolder),
+                                    FNPath(FPath::kFolder), FNPath(FPath::kFolder),
+                                    FNPath(FPath::kFolder)};
         return folders[index];
     }
+
+    // Releases every object of the release-later list.
+    void emptyReleaseList();
+    void deliverPostedWork();
+    // The route of a key for the views and windows, after the hooks.
+    bool routeKeyDown(uint32 key);
+
+    int32 quitting = 0;
+    int32 active = 1;
+    int32 stateWord = 0;
+    int32 inIdle = 0;
+    int32 dispatching = 0;
+    int32 dragDelay = kDragDelay;
+    UMenuBar* menuBar = nullptr;
+    FLock* idleLock;
+    std::vector<CmObject*> idleReceivers;
+    FLock* releaseLock;
+    Point mousePosition;
+    int16 mouseButtons = 0;
+    int16 doubleClick = kNotAsked;
+    int32 dragDetected = 0;
+    std::vector<IKeyboardHook*> keyboardHooks;
+    std::vector<CmObject*> releaseList;
 };
 
 }  // namespace Kestrovan

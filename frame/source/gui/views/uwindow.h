@@ -37,7 +37,7 @@ class UWindow : public UView {
     FCLASS(UWindow, UView)
 
 public:
-    enum StateFlags : uint32 { kOpened = 0x100 };
+    enum StateFlags : uint32 { kOpened = 0x100, kClosed = 0x400 };
     // The window types.
     enum Type : int32 {
         kDocumentWindow = 0,
@@ -91,6 +91,11 @@ public:
         return p;
     }
     uint32 getWindowState() const { return windowState; }
+    // Sets or clears state flags (kClosed: the window was closed; a modal
+    // loop on it ends).
+    void setWindowState(uint32 bits, bool on) {
+        windowState = on ? (windowState | bits) : (windowState & ~bits);
+    }
     // Opens the window: it and its open views become attached.
     void openWindow() {
         platformOpen = true;

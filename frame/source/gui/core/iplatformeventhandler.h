@@ -1,0 +1,79 @@
+// IPlatformEventHandler: the user interface's one door to the window
+// system's event loop: the loop itself, quitting, the event pumps of the
+// framework's own loops and the state of mouse and keyboard. The platform
+// layer makes the process's handler and installs it here before the
+// application object exists; until then there is none and getPlatformEventHandler
+// answers null.
+//
+// Kept in this header so that every library of the user interface reaches
+// the handler without linking the platform layer above it.
+#pragma once
+
+#include "base/funknown.h"
+#include "base/rect.h"
+
+namespace Kestrovan {
+
+class UApplication;
+
+class IPlatformEventHandler : public FUnknown {
+public:
+    static constexpr FUID iid{0x4B3E9A10, 0x5C2D47F1, 0x9E61B0A4, 0x27D8C35E};
+
+    // Start-up with the application kind (3: inside another program); the
+    // answer is the controller's start-up result.
+    virtual bool initialize(int32 mode) = 0;
+    // The controller goes; the flag tells that its start-up failed.
+    virtual bool terminate(bool startupFailed) = 0;
+    virtual void applicationStarted(UApplication* application) = 0;
+    // Runs the event loop with the idle timer (16 ms) that drives the
+    // controller's idle passes.
+    virtual void run() = 0;
+    // Stops the idle timer, releases the application object and ends the
+    // event loop (and with it the process).
+    virtual void quit() = 0;
+    // One pass of the event pump while the framework tracks or waits.
+    virtual void trackEvents() = 0;
+    // Takes and dispatches at most one event.
+    virtual void dispatchPendingEvents() = 0;
+    virtual int32 countPendingEvents() = 0;
+    // True when the key (a key code: modifiers, virtual key, character) was
+    // released, false when another key event came first.
+    virtual bool waitForKeyRelease(uint32 key) = 0;
+    virtual bool isDoubleClick() = 0;
+    virtual bool detectDrag() = 0;
+    // Screen coordinates, y downwards.
+    virtual bool getMouseLocation(Point& point) = 0;
+    virtual int32 setMouseLocation(const Point& point) = 0;
+    // Held now: buttons 1 left, 4 right, 2 middle; modifiers 1 Shift,
+    // 2 Option, 4 Command, 8 Control.
+    virtual int32 getMouseButtons() = 0;
+    virtual int32 getModifiers() = 0;
+    virtual bool isUserCancelPending() = 0;
+    virtual bool preventDisplaySleep(bool prevent) = 0;
+    virtual void reserved() = 0;
+    // Inside an idle pass: pushes (true) or pops (false) an idle timer that
+    // keeps idle passes running in a nested event loop.
+    virtual void nestIdleTimer(bool push) = 0;
+
+protected:
+    ~IPlatformEventHandler() = default;
+};
+
+namespace PlatformGlobals {
+// Inline, so one handler per process across the shared libraries.
+inline IPlatformEventHandler* eventHandler = nullptr;
+}  // namespace PlatformGlobals
+
+// The process's event handler (no reference added), or null before the
+// platform layer installed one.
+inline IPlatformEventHandler* getPlatformEventHandler() {
+    return PlatformGlobals::eventHandler;
+}
+// Installed by the platform layer (null when it goes). The handler is not
+// counted.
+inline void setPlatformEventHandler(IPlatformEventHandler* handler) {
+    PlatformGlobals::eventHandler = handler;
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,463 @@
+// The controller's life, idle pass, loops, posting and quitting, driven
+// through the scripted platform event handler.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "components/fmessenger.h"
+#include "containers/cmstring.h"
+#include "gui/app/umessagetimer.h"
+#include "gui/core/uapplication.h"
+#include "gui/menus/umenubar.h"
+#include "gui/views/uview.h"
+#include "gui/views/uwindow.h"
+#include "support/messagerecorder.h"
+#include "tests/gui/app/controllerfixture.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+// What happened during a pass, in order.
+std::vector<std::string> gLog;
+
+class IdleView : public UView {
+public:
+    void onIdle() override { gLog.push_back("desktop"); }
+};
+
+class LoggingReceiver : public CmObject {
+public:
+    explicit LoggingReceiver(std::string name) : name(std::move(name)) {}
+    int32 handleMessage(FMessage& message) override {
+        if (!message.isMessage("Idle"))
+            return 0;
+        gLog.push_back(name);
+        ticks.push_back(message.getInt("CurrentTicks"));
+        if (onIdle)
+            onIdle();
+        return 1;
+    }
+    std::string name;
+    std::vector<int64> ticks;
+    std::function<void()> onIdle;
+};
+
+class LoggingHandler : public IIdleHandler {
+public:
+    int32 getInterface(const FUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+    void onIdle() override { gLog.push_back("handler"); }
+};
+
+class LoggedRelease : public CmObject {
+public:
+    explicit LoggedRelease(std::string name) : name(std::move(name)) {}
+    ~LoggedRelease() override { gLog.push_back(name); }
+    std::string name;
+};
+
+class Watcher : public CmObject {
+public:
+    void objectUpdated(CmObject*, int32) override { gLog.push_back("deferred"); }
+};
+
+class AgreeingApplication : public UApplication {
+public:
+    AgreeingApplication() : previous(getApplication()) { setApplication(this); }
+    ~AgreeingApplication() override { setApplication(previous); }
+    bool canQuit() override {
+        asked++;
+        return agree;
+    }
+    bool agree = true;
+    int asked = 0;
+
+private:
+    UApplication* previous;
+};
+
+class CountingMenuBar : public UMenuBar {
+public:
+    void install() override { installs++; }
+    void uninstall() override { uninstalls++; }
+    int installs = 0;
+    int uninstalls = 0;
+};
+
+std::vector<std::pair<std::u16string, int32>> gAlerts;
+int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, const char16*,
+                  bool*) {
+    gAlerts.emplace_back(text ? text : u"", kind);
+    return 1;
+}
+
+}  // namespace
+
+class UControllerTest : public ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        gLog.clear();
+        gAlerts.clear();
+    }
+};
+
+TEST_F(UControllerTest, startUpLocatesTheFoldersAndInitializesThePlatform) {
+    EXPECT_EQ(UController::peekInstance(), controller);
+    EXPECT_FALSE(controller->isQuitting());
+    EXPECT_EQ(platform.count("initialize"), 1);
+    EXPECT_EQ(platform.initializedMode, 0);
+    EXPECT_TRUE(UController::isMainThread());
+
+    // The bundle is this test program: its folder holds no "Contents".
+    char executable[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
+    std::string program(executable);
+    std::string programFolder = program.substr(0, program.rfind('/'));
+    EXPECT_EQ(posixOf(UController::getApplicationFolder()).rfind(programFolder, 0), 0u)
+        << posixOf(UController::getApplicationFolder());
+    std::string name = program.substr(program.rfind('/') + 1);
+    EXPECT_EQ(std::u16string(UController::getBundleName().chars16()),
+              std::u16string(name.begin(), name.end()));
+
+    EXPECT_EQ(posixOf(UController::getPreferencesFolder()).rfind(folder / "config/", 0), 0u);
+    EXPECT_EQ(
+        posixOf(UController::getApplicationSupportFolder()).rfind(folder / "data/Kestrovan", 0),
+        0u);
+    std::string scratch = posixOf(UController::getLocalUtmpFolder());
+    EXPECT_EQ(scratch.rfind(folder / "tmp/kestrovan-utmp-", 0), 0u) << scratch;
+    struct stat info;
+    ASSERT_EQ(stat(scratch.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(UControllerTest, aRefusedPlatformStartLeavesTheControllerQuitting) {
+    controller->dropReference();
+    platform.initializeAnswer = false;
+    controller = new UController(UController::kHostedApplication);
+    EXPECT_TRUE(controller->isQuitting());
+    EXPECT_EQ(platform.initializedMode, UController::kHostedApplication);
+    controller->dropReference();
+    controller = nullptr;
+    EXPECT_EQ(platform.count("terminate"), 2);
+    EXPECT_TRUE(platform.terminatedWithFailure);
+    EXPECT_EQ(UController::peekInstance(), nullptr);
+}
+
+TEST_F(UControllerTest, anIdlePassRunsItsStepsInOrder) {
+    IdleView* view = new IdleView;
+    view->setWantsIdle(true);
+    LoggingReceiver receiver("receiver");
+    LoggingHandler handler;
+    controller->addIdleReceiver(&receiver);
+    EXPECT_EQ(controller->addIdleHandler(&handler), 0);
+    controller->releaseLater(new LoggedRelease("released"));
+    Watcher watcher;
+    CmObject changing;
+    changing.attachDependent(&watcher);
+    changing.deferChange(1);
+    // The posted message defers a change and releases an object later: both
+    // are done in the same pass, after it.
+    MessageRecorder posted;
+    posted.handler = [&](FMessage&) {
+        gLog.push_back("posted");
+        changing.deferChange(2);
+        controller->releaseLater(new LoggedRelease("released again"));
+    };
+    FMessenger::instance()->post(&posted, newMessage("Work"));
+
+    uint32 before = UController::readTicks();
+    nextPass();
+    uint32 after = UController::readTicks();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"desktop", "receiver", "handler", "released",
+                                              "deferred", "posted", "deferred", "released again"}));
+    // "CurrentTicks" is the clock of the pass.
+    ASSERT_EQ(receiver.ticks.size(), 1u);
+    EXPECT_LE(uint32(receiver.ticks[0]) - before, after - before);
+
+    changing.detachDependent(&watcher);
+    controller->removeIdleReceiver(&receiver);
+    EXPECT_EQ(controller->removeIdleHandler(&handler), 0);
+    view->setWantsIdle(false);
+    view->dropReference();
+}
+
+TEST_F(UControllerTest, theIdleGateOpensFiveMillisecondsAfterAPass) {
+    LoggingReceiver receiver("receiver");
+    controller->addIdleReceiver(&receiver);
+    nextPass();
+    ASSERT_EQ(gLog.size(), 1u);
+    // Right after a pass the gate is shut; 5 ms after it, it is open.
+    int64 last = receiver.ticks.back();
+    controller->onIdle();
+    EXPECT_EQ(gLog.size(), 1u);
+    while (uint32(UController::readTicks()) - uint32(last) < 5) {
+    }
+    controller->onIdle();
+    EXPECT_EQ(gLog.size(), 2u);
+    controller->onIdle();
+    EXPECT_EQ(gLog.size(), 2u);
+    controller->removeIdleReceiver(&receiver);
+}
+
+TEST_F(UControllerTest, aPassFromInsideAPassSkipsTheReceiversButDeliversPostedWork) {
+    LoggingReceiver outer("outer");
+    LoggingHandler handler;
+    controller->addIdleHandler(&handler);
+    MessageRecorder posted;
+    posted.handler = [](FMessage&) { gLog.push_back("posted"); };
+    outer.onIdle = [&] {
+        FMessenger::instance()->post(&posted, newMessage("Work"));
+        controller->releaseLater(new LoggedRelease("released"));
+        controller->onIdle();
+    };
+    controller->addIdleReceiver(&outer);
+    nextPass();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"outer", "released", "posted", "handler"}));
+    controller->removeIdleReceiver(&outer);
+    controller->removeIdleHandler(&handler);
+}
+
+TEST_F(UControllerTest, receiversAddedOrRemovedDuringAPassAreHandledInThatPass) {
+    LoggingReceiver first("first"), added("added"), second("second");
+    first.onIdle = [&] {
+        controller->removeIdleReceiver(&first);
+        controller->addIdleReceiver(&added);
+    };
+    controller->addIdleReceiver(&first);
+    controller->addIdleReceiver(&second);
+    nextPass();
+    // The one that removed itself does not make the next one wait a pass.
+    EXPECT_EQ(gLog, (std::vector<std::string>{"first", "second", "added"}));
+    controller->removeIdleReceiver(&second);
+    controller->removeIdleReceiver(&added);
+}
+
+TEST_F(UControllerTest, removingAnUnknownIdleHandlerAnswersTwo) {
+    LoggingHandler handler, other;
+    EXPECT_EQ(controller->removeIdleHandler(&handler), 2);
+    controller->addIdleHandler(&handler);
+    EXPECT_EQ(controller->removeIdleHandler(&other), 2);
+    EXPECT_EQ(controller->removeIdleHandler(&handler), 0);
+    EXPECT_EQ(controller->removeIdleHandler(&handler), 2);
+}
+
+TEST_F(UControllerTest, aPostedNotificationBecomesAWarningOnTheMainThread) {
+    AlertGlobals::presenter = &recordAlert;
+    std::thread worker([this] { controller->postNotification(u"Disk full."); });
+    worker.join();
+    EXPECT_TRUE(gAlerts.empty());
+    nextPass();
+    EXPECT_EQ(gAlerts, (std::vector<std::pair<std::u16string, int32>>{{u"Disk full.", 0}}));
+
+    FMessage empty("Notification");
+    EXPECT_EQ(controller->handleMessage(empty), 1);
+    FMessage other("Other");
+    EXPECT_EQ(controller->handleMessage(other), 0);
+    EXPECT_EQ(gAlerts.size(), 1u);
+}
+
+TEST_F(UControllerTest, quitNeedsTheApplicationAndEveryWindow) {
+    AgreeingApplication application;
+    static bool windowsAgree;
+    UDesktop::windowCloser = [] { return windowsAgree; };
+    struct Case {
+        bool application;
+        bool windows;
+        bool quits;
+    };
+    const Case cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(std::to_string(one.application) + std::to_string(one.windows));
+        application.agree = one.application;
+        windowsAgree = one.windows;
+        EXPECT_EQ(controller->quit(), one.quits);
+        EXPECT_EQ(controller->isQuitting(), one.quits);
+        EXPECT_EQ(platform.count("quit"), one.quits ? 1 : 0);
+    }
+    // Once quitting nobody is asked again.
+    int asked = application.asked;
+    EXPECT_TRUE(controller->quit());
+    EXPECT_EQ(application.asked, asked);
+    EXPECT_EQ(platform.count("quit"), 1);
+}
+
+TEST_F(UControllerTest, aQuitPostedByAWorkerQuitsWhenTheMainThreadHandlesIt) {
+    AgreeingApplication application;
+    std::thread worker([this] { controller->postQuit(); });
+    worker.join();
+    EXPECT_FALSE(controller->isQuitting());
+    nextPass();
+    EXPECT_TRUE(controller->isQuitting());
+    EXPECT_EQ(platform.count("quit"), 1);
+}
+
+TEST_F(UControllerTest, runStartsTheLoopWithTheMenuBarAndCleansUpAfterIt) {
+    AgreeingApplication application;
+    CountingMenuBar* bar = new CountingMenuBar;
+    EXPECT_EQ(controller->installMenuBar(bar), 1);
+    EXPECT_EQ(bar->installs, 0);  // none before: goes on screen in run
+    platform.onRun = [&] {
+        EXPECT_EQ(bar->installs, 1);
+        controller->releaseLater(new LoggedRelease("released"));
+    };
+    controller->run(&application);
+    EXPECT_EQ(platform.order[platform.order.size() - 2], "applicationStarted");
+    EXPECT_EQ(platform.order.back(), "run");
+    EXPECT_EQ(platform.startedApplication, &application);
+    EXPECT_EQ(gLog, std::vector<std::string>{"released"});
+    EXPECT_EQ(bar->uninstalls, 1);
+
+    // A second bar replaces the first on screen at once.
+    CountingMenuBar* second = new CountingMenuBar;
+    bar->addReference();
+    controller->installMenuBar(second);
+    EXPECT_EQ(bar->uninstalls, 2);
+    EXPECT_EQ(second->installs, 1);
+    EXPECT_EQ(bar->getReferenceCount(), 2);
+    bar->dropReference();
+    bar->dropReference();
+    second->dropReference();
+    EXPECT_EQ(controller->getMenuBar(), second);
+
+    // Null means no bar.
+    controller->installMenuBar(nullptr);
+    EXPECT_EQ(controller->getMenuBar(), nullptr);
+
+    // A quitting controller runs no loop.
+    controller->quit();
+    int runs = platform.count("run");
+    controller->run(&application);
+    EXPECT_EQ(platform.count("run"), runs);
+}
+
+TEST_F(UControllerTest, aModalLoopPumpsEventsUntilItsWindowCloses) {
+    controller->runModalLoop(nullptr);
+    EXPECT_EQ(platform.count("nestIdleTimer(true)"), 0);
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 0);
+
+    UWindow* window = new UWindow(URect(0, 0, 100, 100));
+    int dispatched = 0;
+    platform.onDispatch = [&] {
+        EXPECT_EQ(platform.nested, 1);
+        if (++dispatched == 3)
+            window->setWindowState(UWindow::kClosed, true);
+    };
+    controller->runModalLoop(window);
+    EXPECT_EQ(dispatched, 3);
+    EXPECT_EQ(platform.nested, 0);
+    EXPECT_EQ(platform.count("nestIdleTimer(true)"), 1);
+    EXPECT_EQ(window->getReferenceCount(), 1);
+    window->dropReference();
+}
+
+TEST_F(UControllerTest, servicingDuringWorkKeepsItsSpacing) {
+    SKIP_UNLESS_CLOCK_SCALES();
+    ClockScale scale(20.0);
+    auto waitFor = [](uint64_t milliseconds) { PlatformClock::sleep(milliseconds * 1000000ull); };
+    // The first servicing lets the platform dispatch.
+    controller->serviceDuringWork();
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 1);
+    // Within 50 ms nothing happens.
+    controller->serviceDuringWork();
+    EXPECT_EQ(platform.count("dispatchPendingEvents") + platform.count("trackEvents"), 1);
+    // After 50 ms: an idle pass and a tracking pass.
+    waitFor(60);
+    controller->serviceDuringWork();
+    EXPECT_EQ(platform.count("trackEvents"), 1);
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 1);
+    // After 250 ms, or with a button held, the platform dispatches again.
+    waitFor(260);
+    controller->serviceDuringWork();
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 2);
+    waitFor(60);
+    platform.buttons = 1;
+    controller->serviceDuringWork();
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 3);
+}
+
+TEST_F(UControllerTest, modalStepsServeEventsBeforePostedWork) {
+    MessageRecorder posted;
+    FMessenger::instance()->post(&posted, newMessage("Work"));
+    platform.pendingEvents = 2;
+    EXPECT_EQ(controller->serviceOnce(), 1);
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 1);
+    EXPECT_TRUE(posted.ids.empty());
+
+    controller->flushPendingWork();
+    EXPECT_EQ(platform.pendingEvents, 0);
+    EXPECT_EQ(posted.ids, std::vector<std::string>{"Work"});
+
+    FMessenger::instance()->post(&posted, newMessage("More"));
+    EXPECT_EQ(controller->serviceOnce(), 1);
+    EXPECT_EQ(posted.ids.size(), 2u);
+
+    platform.pendingEvents = 1;
+    controller->quit();
+    EXPECT_EQ(controller->serviceOnce(), 0);
+}
+
+TEST_F(UControllerTest, processingPendingEventsReadsTheModifiersAndTracks) {
+    platform.modifiers = UController::kShift | UController::kCommand;
+    EXPECT_EQ(controller->processPendingEvents(), 1);
+    EXPECT_EQ(UController::getKeyModifiers(), 5u);
+    EXPECT_EQ(platform.count("trackEvents"), 1);
+}
+
+TEST_F(UControllerTest, thePlatformPartAnswersForTheController) {
+    IPlatform2* services = UController::getPlatform();
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(controller->getReferenceCount(), 2);
+    void* asked = nullptr;
+    EXPECT_EQ(controller->getInterface(IPlatform::iid, &asked), kResultOk);
+    EXPECT_EQ(asked, static_cast<void*>(services));
+    services->dropReference();
+    services->dropReference();
+    EXPECT_EQ(controller->clone(), nullptr);
+    EXPECT_STREQ(controller->getClassName(), "UController");
+}
+
+// The clock counts milliseconds in 32 bits and wraps every 2^32 ms; neither
+// the idle gate nor a delayed message may stall across the wrap.
+TEST_F(UControllerTest, theIdleGateAndDelayedMessagesWorkAcrossTheClockWrap) {
+    uint64_t nowMs = PlatformClock::now() / 1000000u;
+    uint64_t target = (uint64_t(1) << 32) - 40;
+    uint64_t step = (target - (nowMs & 0xFFFFFFFFu)) & 0xFFFFFFFFu;
+    if (!PlatformClock::advance(step * 1000000u))
+        GTEST_SKIP() << "the clock moves only under CTest (KESTROVAN_TEST=1)";
+    // A controller made now, with the clock just below the wrap.
+    controller->dropReference();
+    controller = new UController;
+    ASSERT_GT(UController::readTicks(), 0xFFFFFF00u);
+
+    LoggingReceiver receiver("receiver");
+    controller->addIdleReceiver(&receiver);
+    MessageRecorder delivered;
+    new UMessageTimer(&delivered, 80, newMessage("Late"));
+    uint32 due = UController::readTicks() + 80;
+    int passes = 0;
+    while (delivered.ids.empty() && passes < 100) {
+        nextPass();
+        passes++;
+        if (delivered.ids.empty()) {
+            EXPECT_LT(int32(UController::readTicks() - due), 0);
+        }
+    }
+    EXPECT_EQ(delivered.ids, std::vector<std::string>{"Late"});
+    EXPECT_LT(UController::readTicks(), 0x1000u);  // the clock has wrapped
+    EXPECT_GE(int32(UController::readTicks() - due), 0);
+    // Every pass ran, before and after the wrap.
+    EXPECT_EQ(int(receiver.ticks.size()), passes);
+    nextPass();
+    EXPECT_EQ(int(receiver.ticks.size()), passes + 1);
+    controller->removeIdleReceiver(&receiver);
+}

@@ -1,0 +1,318 @@
+// The controller's input and busy state, its special folders, clock and
+// main-thread test.
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/core/uapplication.h"
+#include "gui/views/uwindow.h"
+#include "tests/gui/app/controllerfixture.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+std::vector<std::string> gAsked;
+
+class Hook : public IKeyboardHook {
+public:
+    Hook(std::string name, bool consumes) : name(std::move(name)), consumes(consumes) {}
+    int32 getInterface(const FUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+    bool onKeyDown(uint32) override {
+        gAsked.push_back(name + " down");
+        return consumes;
+    }
+    bool onKeyUp(uint32) override {
+        gAsked.push_back(name + " up");
+        return consumes;
+    }
+    std::string name;
+    bool consumes;
+};
+
+class FocusView : public UView {
+public:
+    bool onKeyUp(int32) override {
+        gAsked.push_back("focus up");
+        return true;
+    }
+};
+
+class ShortcutApplication : public UApplication {
+public:
+    ShortcutApplication() : previous(getApplication()) { setApplication(this); }
+    ~ShortcutApplication() override { setApplication(previous); }
+    bool onKeyShortcut(uint32) override {
+        gAsked.push_back("shortcut");
+        return true;
+    }
+    void setActive(bool active) override { activations.push_back(active); }
+    std::vector<bool> activations;
+
+private:
+    UApplication* previous;
+};
+
+class BusyDialog : public UWindow {
+public:
+    BusyDialog() : UWindow(URect(0, 0, 200, 80)) {}
+    static UWindow* make(const char16* title, const char16* text, int32* cancel) {
+        made = new BusyDialog;
+        made->title = title;
+        made->text = text;
+        cancelFlag = cancel;
+        return made;
+    }
+    std::u16string title, text;
+    static inline BusyDialog* made = nullptr;
+    static inline int32* cancelFlag = nullptr;
+};
+
+}  // namespace
+
+class UControllerInputTest : public ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        gAsked.clear();
+    }
+    void TearDown() override {
+        UController::setBusyDialogMaker(nullptr);
+        UDesktop::instance()->setFocusView(nullptr);
+        ControllerFixture::TearDown();
+    }
+};
+
+TEST_F(UControllerInputTest, doubleClickAndDragAreAskedOncePerMouseEvent) {
+    controller->setMouseEvent(Point(10, 20), 1);
+    platform.doubleClickAnswer = true;
+    EXPECT_TRUE(controller->isDoubleClick());
+    platform.doubleClickAnswer = false;
+    EXPECT_TRUE(controller->isDoubleClick());
+    EXPECT_EQ(platform.count("isDoubleClick"), 1);
+
+    EXPECT_FALSE(controller->detectDrag());
+    platform.dragAnswer = true;
+    EXPECT_TRUE(controller->detectDrag());
+    platform.dragAnswer = false;
+    EXPECT_TRUE(controller->detectDrag());
+    EXPECT_EQ(platform.count("detectDrag"), 2);
+
+    // A new event asks again.
+    controller->setMouseEvent(Point(11, 21), 4);
+    EXPECT_FALSE(controller->isDoubleClick());
+    EXPECT_FALSE(controller->detectDrag());
+    EXPECT_EQ(platform.count("isDoubleClick"), 2);
+    Point where;
+    EXPECT_EQ(controller->getMouseEventPosition(where).h, 11);
+    EXPECT_EQ(where.v, 21);
+    EXPECT_EQ(controller->getMouseButtons(), 4);
+    EXPECT_EQ(controller->getDragDelay(), 200);
+}
+
+TEST_F(UControllerInputTest, modifierTextsNameTheBitsInTheirOrder) {
+    const struct {
+        int32 bits;
+        const char16* text;
+    } cases[] = {{0, u""},
+                 {1, u"Shift"},
+                 {1 | 4, u"Shift+Command"},
+                 {2 | 8, u"Option+Control"},
+                 {4 | 2, u"Command+Option"},
+                 {15, u"Shift+Command+Option+Control"}};
+    for (const auto& one : cases)
+        EXPECT_EQ(std::u16string(UController::getModifierText(one.bits)), one.text) << one.bits;
+}
+
+TEST_F(UControllerInputTest, parsingFindsEveryNameCaseSensitively) {
+    const struct {
+        const char16* text;
+        int32 bits;
+    } cases[] = {{u"Ctrl+Alt", 6},
+                 {u"shift", 0},
+                 {u"Shift+Command", 5},
+                 {u"Option+Control", 10},
+                 {u"Meta", 8},
+                 {u"AltShift", 3},
+                 {u"Shift+Command+Option+Control", 15}};
+    for (const auto& one : cases) EXPECT_EQ(UController::parseModifierText(one.text), one.bits);
+    EXPECT_EQ(UController::parseModifierText(nullptr), 0);
+}
+
+TEST_F(UControllerInputTest, theLastHookIsAskedFirstAndAConsumingHookKeepsTheKey) {
+    ShortcutApplication application;
+    Hook first("first", false), second("second", false);
+    controller->addKeyboardHook(&first);
+    controller->addKeyboardHook(&second);
+    EXPECT_TRUE(controller->dispatchKeyDown('a'));
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"second down", "first down", "shortcut"}));
+
+    gAsked.clear();
+    first.consumes = true;
+    EXPECT_TRUE(controller->dispatchKeyDown('a'));
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"second down", "first down"}));
+
+    // Key up: the hooks, then the focus view.
+    gAsked.clear();
+    FocusView* focus = new FocusView;
+    UDesktop::instance()->setFocusView(focus);
+    first.consumes = false;
+    EXPECT_TRUE(controller->dispatchKeyUp('a'));
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"second up", "first up", "focus up"}));
+
+    gAsked.clear();
+    controller->removeKeyboardHook(&second);
+    controller->removeKeyboardHook(&second);
+    EXPECT_TRUE(controller->dispatchKeyUp('a'));
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"first up", "focus up"}));
+    controller->removeKeyboardHook(&first);
+    UDesktop::instance()->setFocusView(nullptr);
+    focus->dropReference();
+}
+
+TEST_F(UControllerInputTest, withoutApplicationAnUnconsumedKeyIsNotConsumed) {
+    EXPECT_FALSE(controller->dispatchKeyDown('a'));
+    EXPECT_FALSE(controller->dispatchKeyUp('a'));
+}
+
+TEST_F(UControllerInputTest, activationTellsTheApplicationAndTheDesktopOfChangesOnly) {
+    ShortcutApplication application;
+    controller->setApplicationActive(true);
+    EXPECT_TRUE(application.activations.empty());
+    controller->setApplicationActive(false);
+    EXPECT_FALSE(controller->isApplicationActive());
+    EXPECT_FALSE(UDesktop::instance()->isActive());
+    controller->setApplicationActive(true);
+    EXPECT_EQ(application.activations, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(UDesktop::instance()->isActive());
+
+    EXPECT_EQ(controller->exchangeStateWord(1), 0);
+    EXPECT_EQ(controller->exchangeStateWord(0), 1);
+}
+
+TEST_F(UControllerInputTest, aBusyWindowDisablesTheApplicationOnce) {
+    EXPECT_EQ(controller->enableApplication(), 4);
+    EXPECT_EQ(controller->disableApplicationWithWindow(nullptr), 2);
+    CmObject notAWindow;
+    EXPECT_EQ(controller->disableApplicationWithWindow(&notAWindow), 2);
+
+    UWindow* window = new UWindow(URect(0, 0, 100, 100));
+    EXPECT_EQ(controller->disableApplicationWithWindow(window), 0);
+    EXPECT_EQ(UController::getBusyWindow(), window);
+    EXPECT_TRUE(window->isWindowOpen());
+    EXPECT_EQ(controller->disableApplicationWithWindow(window), 4);
+    EXPECT_EQ(controller->disableApplication(u"Working"), 4);
+    // While it is open every idle pass lets the platform dispatch.
+    nextPass();
+    EXPECT_EQ(platform.count("dispatchPendingEvents"), 1);
+    EXPECT_EQ(controller->enableApplication(), 0);
+    EXPECT_EQ(UController::getBusyWindow(), nullptr);
+    EXPECT_NE(window->getWindowState() & UWindow::kClosed, 0u);
+    EXPECT_EQ(window->getReferenceCount(), 1);
+    EXPECT_EQ(controller->enableApplication(), 4);
+    window->dropReference();
+}
+
+TEST_F(UControllerInputTest, aCancelledBusyDialogClosesInTheNextIdlePass) {
+    // Without the dialogs there is no progress dialog to show.
+    EXPECT_EQ(controller->disableApplication(nullptr), 2);
+
+    UController::setBusyDialogMaker(&BusyDialog::make);
+    EXPECT_EQ(controller->disableApplication(u"Copying"), 0);
+    ASSERT_NE(BusyDialog::made, nullptr);
+    EXPECT_EQ(BusyDialog::made->title, u"Application Disabled");
+    EXPECT_EQ(BusyDialog::made->text, u"Copying");
+    BusyDialog::made->addReference();
+    nextPass();
+    EXPECT_EQ(UController::getBusyWindow(), BusyDialog::made);
+
+    *BusyDialog::cancelFlag = 1;
+    nextPass();
+    EXPECT_EQ(UController::getBusyWindow(), nullptr);
+    EXPECT_EQ(*BusyDialog::cancelFlag, 0);
+    EXPECT_EQ(BusyDialog::made->getReferenceCount(), 1);
+    BusyDialog::made->dropReference();
+
+    // Without a text the title is the text.
+    EXPECT_EQ(controller->disableApplication(nullptr), 0);
+    EXPECT_EQ(BusyDialog::made->text, u"Application Disabled");
+    EXPECT_EQ(controller->enableApplication(), 0);
+}
+
+TEST_F(UControllerInputTest, theModalCountAndTheCursorsGoThroughTheDesktop) {
+    EXPECT_FALSE(controller->isModalActive());
+    UDesktop::instance()->enterModal(true);
+    EXPECT_TRUE(controller->isModalActive());
+    UDesktop::instance()->enterModal(false);
+    EXPECT_FALSE(controller->isModalActive());
+
+    controller->setWaitCursor(true);
+    EXPECT_TRUE(controller->isWaitCursor());
+    controller->setWaitCursor(false);
+    EXPECT_FALSE(controller->isWaitCursor());
+    controller->showMouseCursor(false);
+    EXPECT_FALSE(UDesktop::instance()->isMouseCursorShown());
+    controller->showMouseCursor(true);
+}
+
+TEST_F(UControllerInputTest, specialFoldersComeFromTheStoredFoldersAndHome) {
+    const struct {
+        int32 kind;
+        const char* expected;  // below the temporary folder; null: no folder
+    } cases[] = {{0, nullptr},       {12, nullptr},       {2, nullptr},
+                 {5, "home"},        {6, "home/Music"},   {7, "home/Documents"},
+                 {8, "home/Videos"}, {9, "home/Pictures"}};
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.kind);
+        std::unique_ptr<FNPath> path(controller->getSpecialFolder(one.kind));
+        if (!one.expected) {
+            EXPECT_EQ(path, nullptr);
+            continue;
+        }
+        ASSERT_NE(path, nullptr);
+        std::string posix = posixOf(*path);
+        while (posix.size() > 1 && posix.back() == '/') posix.pop_back();
+        EXPECT_EQ(posix, folder / one.expected);
+        EXPECT_TRUE(folder.exists(one.expected));
+    }
+    // The stored folders come as copies.
+    for (int32 kind : {1, 3, 4}) {
+        std::unique_ptr<FNPath> path(controller->getSpecialFolder(kind));
+        ASSERT_NE(path, nullptr) << kind;
+        EXPECT_NE(path.get(), folders()[0]);
+    }
+    String host;
+    controller->getHostName(host);
+    EXPECT_FALSE(host.isEmpty());
+}
+
+TEST_F(UControllerInputTest, theClockFollowsThePlatformClockInMilliseconds) {
+    SKIP_UNLESS_CLOCK_SCALES();
+    ClockScale scale(50.0);
+    uint32 start = controller->getTicks();
+    EXPECT_LE(uint32(PlatformClock::now() / 1000000u) - start, 50u);
+    controller->sleepUntil(start + 500);
+    EXPECT_GE(int32(controller->getTicks() - start), 500);
+    // A time already passed returns at once.
+    ClockStopwatch watch;
+    controller->sleepUntil(start);
+    EXPECT_LT(watch.milliseconds(), 400.0);
+}
+
+TEST_F(UControllerInputTest, onlyTheThreadThatMadeTheControllerIsTheMainThread) {
+    EXPECT_TRUE(UController::isMainThread());
+    EXPECT_TRUE(controller->isMainThreadCaller());
+    bool elsewhere = true;
+    std::thread worker([&] { elsewhere = UController::isMainThread(); });
+    worker.join();
+    EXPECT_FALSE(elsewhere);
+}
