@@ -1,5 +1,6 @@
 #include "frame/mac/machelpers.h"
 
+#include "carbon/keyboardlayout.h"
 #include "gui/core/ukeycode.h"
 
 namespace Kestrovan {
@@ -32,6 +33,52 @@ int32 convertCarbonModifiers(uint32 modifiers) {
     if (modifiers & 0x1000)
         bits |= UKeyCode::kControl;
     return bits;
+}
+
+namespace {
+
+struct SpecialKey {
+    int32 keyCode;
+    int16 virtualKey;
+};
+constexpr SpecialKey kSpecialKeys[] = {
+    {51, 1},   {48, 2},   {36, 4},   {113, 5},  {53, 6},   {49, 7},   {119, 9},  {115, 10},
+    {123, 11}, {126, 12}, {124, 13}, {125, 14}, {116, 15}, {121, 16}, {105, 18}, {76, 19},
+    {82, 24},  {83, 25},  {84, 26},  {85, 27},  {86, 28},  {87, 29},  {88, 30},  {89, 31},
+    {91, 32},  {92, 33},  {67, 34},  {69, 35},  {78, 37},  {65, 38},  {75, 39},  {122, 40},
+    {120, 41}, {99, 42},  {118, 43}, {96, 44},  {97, 45},  {98, 46},  {100, 47}, {101, 48},
+    {109, 49}, {103, 50}, {111, 51}, {71, 52},  {81, 57},  {114, 23}, {117, 22},
+};
+static_assert(sizeof(kSpecialKeys) / sizeof(kSpecialKeys[0]) == 47);
+
+// Carried between translations (dead keys).
+uint32 keyTranslateState = 0;
+
+}  // namespace
+
+bool translateKey(char16 character, int32 keyCode, int16& outCharacter, int16& outVirtualKey) {
+    outCharacter = 0;
+    outVirtualKey = 0;
+    for (const SpecialKey& key : kSpecialKeys) {
+        if (key.keyCode == keyCode) {
+            outVirtualKey = key.virtualKey;
+            return true;
+        }
+    }
+    outCharacter = int16(character >= 1 && character <= 26 ? character + 0x60 : character);
+
+    uint32 layoutCharacter = character;
+    KeyboardLayoutRef layout = nullptr;
+    const void* table = nullptr;
+    if (KLGetCurrentKeyboardLayout(&layout) == noErr && layout &&
+        KLGetKeyboardLayoutProperty(layout, kKLKCHRData, &table) == noErr && table)
+        layoutCharacter = KeyTranslate(table, uint16(keyCode), &keyTranslateState) & 0xFF;
+    if (layoutCharacter >= 'a' && layoutCharacter <= 'z')
+        layoutCharacter -= 0x20;
+    if ((layoutCharacter >= '0' && layoutCharacter <= '9') ||
+        (layoutCharacter >= 'A' && layoutCharacter <= 'Z'))
+        outVirtualKey = int16(layoutCharacter + 0x50);
+    return outCharacter != 0 || outVirtualKey != 0;
 }
 
 }  // namespace Kestrovan

@@ -15,4 +15,10 @@ UColor colorFromCGColor(CGColorRef color, float* alpha);
 // other bits are ignored.
 int32 convertCarbonModifiers(uint32 modifiers);
 
+// A Carbon key: a special key (the table of named keys) gives its virtual key
+// and no character; any other gives the character (a control letter 1 to 26
+// as "a" to "z") and, through the current keyboard layout, the virtual key
+// of a digit or letter key. True when either came out non-zero.
+bool translateKey(char16 character, int32 keyCode, int16& outCharacter, int16& outVirtualKey);
+
 }  // namespace Kestrovan

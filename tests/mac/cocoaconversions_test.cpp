@@ -146,4 +146,34 @@ TEST(MacColors, ChannelsScaleBy65534BothWays) {
     CGColorRelease(cg);
 }
 
+struct CarbonKeyCase {
+    const char* what;
+    char16 character;
+    int32 keyCode;
+    bool answer;
+    int16 outCharacter;
+    int16 virtualKey;
+};
+
+TEST(MacKeys, TranslateKeyGivesNamedKeysOrTheLayoutsLetterOrDigit) {
+    for (const CarbonKeyCase& c : {
+             CarbonKeyCase{"backspace", 8, 51, true, 0, 1},
+             CarbonKeyCase{"F1", 0x10, 122, true, 0, 40},
+             CarbonKeyCase{"pad 0", '0', 82, true, 0, 24},
+             CarbonKeyCase{"equals on the keypad", '=', 81, true, 0, 57},
+             CarbonKeyCase{"a", 'a', 0, true, 'a', 0x91},
+             CarbonKeyCase{"control-a", 1, 0, true, 'a', 0x91},
+             CarbonKeyCase{"shift-q with the shift byte", 'Q', 12 | 0x200, true, 'Q', 0xA1},
+             CarbonKeyCase{"7", '7', 26, true, '7', 0x87},
+             CarbonKeyCase{"option-a types a foreign character", 0xE5, 0, true, 0xE5, 0x91},
+             CarbonKeyCase{"comma", ',', 43, true, ',', 0},
+             CarbonKeyCase{"nothing", 0, 43, false, 0, 0},
+         }) {
+        int16 character = 99, virtualKey = 99;
+        EXPECT_EQ(translateKey(c.character, c.keyCode, character, virtualKey), c.answer) << c.what;
+        EXPECT_EQ(character, c.outCharacter) << c.what;
+        EXPECT_EQ(virtualKey, c.virtualKey) << c.what;
+    }
+}
+
 }  // namespace
