@@ -78,8 +78,10 @@ void CocoaEventHandler::quit() {
     running = 0;
     // The clipboard's data package would be emptied here; the framework has
     // no clipboard yet.
+    // The application object is the process's only owner of itself: it goes
+    // now, and with it the framework (it takes itself off the global pointer).
     if (UApplication* application = getApplication())
-        application->dropReference();
+        delete application;
     NSApp->terminate();
 }
 

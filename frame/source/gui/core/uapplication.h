@@ -49,19 +49,8 @@ public:
     // The last start-up status text.
     const std::u16string& getStartupStatus() const { return startupStatus; }
 
-    // Counted from 1 when made; the last reference deletes the application
-    // (the platform layer drops the process's one when it quits).
-    int32 addReference() { return ++references; }
-    int32 dropReference() {
-        int32 left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
 private:
     std::u16string startupStatus;
-    int32 references = 1;
 };
 
 namespace ApplicationGlobals {
