@@ -17,11 +17,16 @@ inline CGColorSpaceRef getGenericRGBColorSpace() {
     return space;
 }
 
-// A CGColor of the colour's channels scaled to 0..1 and the alpha; the caller
-// releases it.
+// Channels and components convert with the factor 65534 in both directions
+// (0xFFFE is 1.0; 0xFFFF comes out slightly above it), as every colour the
+// platform layer hands over does.
+inline constexpr double kColorChannelScale = 65534.0;
+
+// A CGColor of the colour's channels scaled to components and the alpha; the
+// caller releases it.
 inline CGColorRef createCGColor(const UColor& colour, float alpha) {
-    CGFloat components[4] = {colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0,
-                             alpha};
+    CGFloat components[4] = {colour.red / kColorChannelScale, colour.green / kColorChannelScale,
+                             colour.blue / kColorChannelScale, alpha};
     return CGColorCreate(getGenericRGBColorSpace(), components);
 }
 

@@ -1,9 +1,14 @@
 #include "appkit/nsapplication.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "appkit/nsbackend.h"
 #include "appkit/nswindow.h"
+#include "corefoundation/cfrunloop.h"
 
 NSApplication* NSApplication::sharedApplication() {
     static NSApplication* app = new NSApplication;
@@ -40,6 +45,9 @@ NSEvent* NSApplication::nextEventMatchingMask(unsigned long long mask, NSDate* l
     for (;;) {
         NSGetWindowBackend()->pollEvents();
         double nextTimer = loop->runDue(mode ? mode : NSDefaultRunLoopMode);
+        double nextCFTimer = serviceMainRunLoopTimers();
+        if (nextCFTimer >= 0 && (nextTimer < 0 || nextCFTimer < nextTimer))
+            nextTimer = nextCFTimer;
         updateWindows();
         {
             std::lock_guard<std::mutex> guard(queueLock);
@@ -63,6 +71,19 @@ NSEvent* NSApplication::nextEventMatchingMask(unsigned long long mask, NSDate* l
         if (wakeAt > now)
             NSGetWindowBackend()->waitForEvents(wakeAt >= 1e14 ? -1 : wakeAt);
     }
+}
+
+double NSApplication::serviceMainRunLoopTimers() {
+    if (syscall(SYS_gettid) != getpid())
+        return -1;
+    // Due timers and queued blocks of the main loop run once, without waiting.
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    CFAbsoluteTime next = CFRunLoopGetNextTimerFireDate(CFRunLoopGetMain(), kCFRunLoopDefaultMode);
+    if (next == 0)
+        return -1;
+    // From the loop's clock to the platform clock of the dates.
+    double wait = next - CFAbsoluteTimeGetCurrent();
+    return NSDate::now() + (wait > 0 ? wait : 0);
 }
 
 void NSApplication::discardEventsMatchingMask(unsigned long long mask) {
@@ -156,6 +177,7 @@ void NSApplication::terminate() {
     for (auto& observer : willTerminate) observer();
     terminated = true;
     running = false;
+    std::exit(0);
 }
 
 NSModalSession* NSApplication::beginModalSessionForWindow(NSWindow* window) {

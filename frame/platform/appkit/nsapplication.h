@@ -74,8 +74,9 @@ public:
     virtual void run();
     void stop();
     bool isRunning() const { return running; }
-    // Asks the delegate (and shouldTerminate), tells the observers and ends the
-    // main loop; the program's main decides what follows.
+    // Asks the delegate (and shouldTerminate); when both agree, tells the
+    // observers and ends the process with status 0 (exit handlers run).
+    // Refused, it returns and nothing changes.
     virtual void terminate();
     std::function<bool()> shouldTerminate;
     std::vector<std::function<void()>> willTerminate;
@@ -107,6 +108,11 @@ public:
     size_t queuedCount();
 
 private:
+    // Runs what is due on the main thread's core run loop (its timers and
+    // blocks: Timer and UTimer live there) and answers when its next timer
+    // fires on the platform clock, negative for none. Other threads: -1.
+    double serviceMainRunLoopTimers();
+
     std::mutex queueLock;
     std::deque<NSEvent*> queue;
     std::vector<NSWindow*> windowList;

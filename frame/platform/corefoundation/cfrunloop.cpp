@@ -276,3 +276,14 @@ CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer) {
     std::lock_guard<std::mutex> guard(loop->mutex);
     return timer->nextFire;
 }
+
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef loop, CFRunLoopMode) {
+    if (!loop)
+        return 0;
+    std::lock_guard<std::mutex> guard(loop->mutex);
+    CFAbsoluteTime next = 0;
+    for (CFRunLoopTimerObject* timer : loop->timers)
+        if (timer->valid && !timer->firing && (next == 0 || timer->nextFire < next))
+            next = timer->nextFire;
+    return next;
+}

@@ -1,6 +1,8 @@
 // The window-system stand-in on its offscreen back end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -418,22 +420,25 @@ void launchAndTerminate(NSApplication* app) {
     app->finishLaunching();
     EXPECT_EQ(delegate.launches, 1);
     EXPECT_FALSE(app->isTerminated());
+    if (testing::Test::HasFailure())
+        KestrovanTest::exitWithTheFailures();
+    std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
     delegate.reply = NSTerminateNow;
     app->terminate();
-    EXPECT_TRUE(app->isTerminated());
-    app->setDelegate(nullptr);
+    std::fputs("terminate returned\n", stderr);
 }
 
-// The application is the process's and stays terminated: the test runs in a
+// A refused termination returns; an agreed one ends the process with status 0
+// and its exit handlers. The application is the process's: the test runs in a
 // freshly started child.
 TEST_F(AppKitTest, TheApplicationDelegateHearsOfLaunchingAndMayCancelTermination) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             launchAndTerminate(app);
-            KestrovanTest::exitWithTheFailures();
+            std::exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(0), "exit handlers ran");
 }
 
 }  // namespace

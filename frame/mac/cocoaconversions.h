@@ -1,0 +1,50 @@
+// The platform layer's conversions and helpers: modifier bits and key codes
+// from window-system events, the rule by which window-system exceptions are
+// logged, and the empty hook.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/ftypes.h"
+#include "gui/core/ukeycode.h"
+
+class NSEvent;
+class NSException;
+
+namespace Kestrovan {
+
+// Shift 1, Option 2, Command 4, Control 8 from an event's modifier flags;
+// other bits are ignored.
+int32 convertModifierFlags(uint32 flags);
+// The key code of a key event: its character, the virtual key of a named
+// key, a keypad key or (for a character above 0x80) a letter key, and the
+// modifiers. An event without exactly one character gives only the modifiers.
+UKeyCode& makeKeyCode(UKeyCode& out, NSEvent* event);
+
+// "%@ - %@" (name and reason) to the log, then the call stack.
+void logCocoaException(const NSException& exception);
+// One line per address on standard error: its symbol text, or the full
+// address in hexadecimal when there is none. Nothing for null or none.
+void printCallStack(const std::vector<uintptr_t>* returnAddresses);
+
+// Runs block; a window-system exception it raises is logged and swallowed,
+// any other exception passes on.
+template <class Block>
+void guardCocoaCall(Block&& block);
+
+// Does nothing; the plug-in controller calls it when it is made.
+void emptyPlatformHook();
+
+}  // namespace Kestrovan
+
+#include "appkit/nsexception.h"
+
+template <class Block>
+void Kestrovan::guardCocoaCall(Block&& block) {
+    try {
+        block();
+    } catch (const NSException& exception) {
+        logCocoaException(exception);
+    }
+}
