@@ -28,7 +28,9 @@ void CmBTreeAdd(benchmark::State& state) {
 BENCHMARK(CmBTreeAdd)
     ->ArgNames({"n", "order"})
     ->Args({1000, 3})
+    ->Args({10000, 3})
     ->Args({100000, 3})
+    ->Args({1000000, 3})
     ->Args({100000, 16});
 
 void CmBTreeFindEqual(benchmark::State& state) {
@@ -44,7 +46,13 @@ void CmBTreeFindEqual(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(CmBTreeFindEqual)->ArgNames({"n", "order"})->Args({100000, 3})->Args({100000, 16});
+BENCHMARK(CmBTreeFindEqual)
+    ->ArgNames({"n", "order"})
+    ->Args({1000, 3})
+    ->Args({10000, 3})
+    ->Args({100000, 3})
+    ->Args({1000000, 3})
+    ->Args({100000, 16});
 
 void CmBTreeRemove(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));
@@ -62,7 +70,13 @@ void CmBTreeRemove(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(CmBTreeRemove)->ArgNames({"n", "order"})->Args({100000, 3})->Args({100000, 16});
+BENCHMARK(CmBTreeRemove)
+    ->ArgNames({"n", "order"})
+    ->Args({1000, 3})
+    ->Args({10000, 3})
+    ->Args({100000, 3})
+    ->Args({1000000, 3})
+    ->Args({100000, 16});
 
 struct ByCompare {
     bool operator()(const CmObject* a, const CmObject* b) const { return a->compare(b) < 0; }
@@ -79,7 +93,7 @@ void MultisetAdd(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(MultisetAdd)->ArgName("n")->Arg(1000)->Arg(100000);
+BENCHMARK(MultisetAdd)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void MultisetFindEqual(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));
@@ -94,7 +108,7 @@ void MultisetFindEqual(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(MultisetFindEqual)->ArgName("n")->Arg(100000);
+BENCHMARK(MultisetFindEqual)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void MultisetRemove(benchmark::State& state) {
     const int32 n = static_cast<int32>(state.range(0));
@@ -114,6 +128,6 @@ void MultisetRemove(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(MultisetRemove)->ArgName("n")->Arg(100000);
+BENCHMARK(MultisetRemove)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 }  // namespace

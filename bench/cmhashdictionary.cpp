@@ -80,65 +80,71 @@ struct KeyEqual {
 };
 typedef std::unordered_map<const Key*, const Key*, KeyHash, KeyEqual> Map;
 
-constexpr int32 kEntries = 10000;
+// Adds n keys (1e3..1e6) to a dictionary that starts with 10 buckets and
+// grows (auto-grow on), looks each up and removes each again; the map starts
+// as small and grows too.
+#define ENTRIES ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
 
-// Adds kEntries keys to a dictionary that starts with 10 buckets and grows
-// (auto-grow on), looks each up and removes each again.
 void growing(CmHashDictionary& dictionary) {
     dictionary.setAutoGrow(true);
 }
 void CmHashDictionaryAdd(benchmark::State& state) {
-    std::vector<Key> held = keys(kEntries);
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
     for (auto _ : state) {
         CmHashDictionary dictionary(10);
         growing(dictionary);
         for (Key& key : held) dictionary.addEntry(&key, &key);
         benchmark::DoNotOptimize(dictionary.getCount());
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(CmHashDictionaryAdd);
+BENCHMARK(CmHashDictionaryAdd)->ENTRIES;
 
 void UnorderedMapAdd(benchmark::State& state) {
-    std::vector<Key> held = keys(kEntries);
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
     for (auto _ : state) {
         Map map(10);
         for (Key& key : held) map.emplace(&key, &key);
         benchmark::DoNotOptimize(map.size());
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(UnorderedMapAdd);
+BENCHMARK(UnorderedMapAdd)->ENTRIES;
 
 void CmHashDictionaryFind(benchmark::State& state) {
-    std::vector<Key> held = keys(kEntries);
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
     CmHashDictionary dictionary(10);
     growing(dictionary);
     for (Key& key : held) dictionary.addEntry(&key, &key);
-    std::vector<Key> probes = keys(kEntries);
+    std::vector<Key> probes = keys(entries);
     for (auto _ : state) {
         for (Key& probe : probes) benchmark::DoNotOptimize(dictionary.getValue(&probe));
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
     dictionary.removeAll();
 }
-BENCHMARK(CmHashDictionaryFind);
+BENCHMARK(CmHashDictionaryFind)->ENTRIES;
 
 void UnorderedMapFind(benchmark::State& state) {
-    std::vector<Key> held = keys(kEntries);
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
     Map map(10);
     for (Key& key : held) map.emplace(&key, &key);
-    std::vector<Key> probes = keys(kEntries);
+    std::vector<Key> probes = keys(entries);
     for (auto _ : state) {
         for (Key& probe : probes) benchmark::DoNotOptimize(map.find(&probe));
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(UnorderedMapFind);
+BENCHMARK(UnorderedMapFind)->ENTRIES;
 
 void CmHashDictionaryRemove(benchmark::State& state) {
-    std::vector<Key> held = keys(kEntries);
-    std::vector<Key> probes = keys(kEntries);
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
+    std::vector<Key> probes = keys(entries);
     for (auto _ : state) {
         state.PauseTiming();
         CmHashDictionary dictionary(10);
@@ -148,13 +154,14 @@ void CmHashDictionaryRemove(benchmark::State& state) {
         for (Key& probe : probes) dictionary.remove(&probe);
         benchmark::DoNotOptimize(dictionary.getCount());
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(CmHashDictionaryRemove);
+BENCHMARK(CmHashDictionaryRemove)->ENTRIES;
 
 void UnorderedMapRemove(benchmark::State& state) {
-    std::vector<Key> held = keys(kEntries);
-    std::vector<Key> probes = keys(kEntries);
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
+    std::vector<Key> probes = keys(entries);
     for (auto _ : state) {
         state.PauseTiming();
         Map map(10);
@@ -163,8 +170,8 @@ void UnorderedMapRemove(benchmark::State& state) {
         for (Key& probe : probes) map.erase(&probe);
         benchmark::DoNotOptimize(map.size());
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(UnorderedMapRemove);
+BENCHMARK(UnorderedMapRemove)->ENTRIES;
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Fills with a shadow on a bitmap context: the group boxes' title plate
 // (200 x 30, offset (2, 2), black at a third) with the blur 1.5 and hard,
-// against the same fill without a shadow.
+// against the same fill without a shadow: the shadow costs a mask of the
+// shape, its blur and a second fill, so its goal is a multiple of the plain
+// fill's time.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -356,6 +356,81 @@ TEST(FMemoryStream, IsCreatedByNameAndByItsInterfaceID) {
 
 // FBufferStream
 
+// Typed values go straight into the block while they fit; every edge that
+// the raw operations handle gives the same result and the same stream.
+TEST(FMemoryStream, TypedValuesInTheBlockActAsRawOnes) {
+    FMemoryStream grown;
+    for (int32 i = 0; i < 2000; i++) ASSERT_TRUE(grown.writeInt32(i));
+    EXPECT_EQ(8000, grown.getSize());
+    EXPECT_EQ(8192, grown.getCapacity());
+    EXPECT_EQ((std::vector<uint8>{0, 0, 0x07, 0xCF}),
+              std::vector<uint8>(grown.getData() + 7996, grown.getData() + 8000));
+    grown.seek(4, FStreamer::kSeekSet);
+    ASSERT_TRUE(grown.writeInt16(-2));
+    EXPECT_EQ(8000, grown.getSize());
+    grown.setByteOrder(FStreamer::kLittleEndian);
+    grown.seek(7996, FStreamer::kSeekSet);
+    int32 last = 0;
+    EXPECT_TRUE(grown.readInt32(last));
+    EXPECT_EQ(int32(0xCF070000), last);
+    // At the end, past it and before the start: nothing read, 0.
+    double none = 1;
+    EXPECT_FALSE(grown.readDouble(none));
+    EXPECT_EQ(0, none);
+    grown.seek(-4, FStreamer::kSeekSet);
+    int64 wide = 1;
+    EXPECT_FALSE(grown.readInt64(wide));
+    EXPECT_EQ(0, wide);
+    EXPECT_FALSE(grown.writeInt32(1));
+    EXPECT_EQ(8000, grown.getSize());
+
+    // A caller's block: filled, then the write that does not fit fails.
+    uint8 block[6] = {};
+    FMemoryStream fixed(block, sizeof(block));
+    EXPECT_TRUE(fixed.writeInt32(0x01020304));
+    EXPECT_FALSE(fixed.writeInt32(0x05060708));
+    EXPECT_FALSE(fixed.isValid());
+    EXPECT_FALSE(fixed.writeInt16(1));
+    EXPECT_EQ((std::vector<uint8>{1, 2, 3, 4, 0, 0}), std::vector<uint8>(block, block + 6));
+    // A four-byte read that finds fewer bytes fails and yields 0.
+    fixed.seek(4, FStreamer::kSeekSet);
+    int32 partial = 9;
+    EXPECT_FALSE(fixed.readInt32(partial));
+    EXPECT_EQ(0, partial);
+
+    // A copy (little-endian like its source) writes into its own block.
+    FMemoryStream copy(grown);
+    copy.rewind();
+    EXPECT_TRUE(copy.writeInt32(7));
+    EXPECT_EQ(0, grown.getData()[3]);
+    EXPECT_EQ(7, copy.getData()[0]);
+}
+
+// A subclass that overrides the raw operations sees every typed value.
+TEST(FMemoryStream, SubclassesOverridingRawWritesSeeTypedValues) {
+    class Counting : public FMemoryStream {
+    public:
+        int64 writeRaw(const void* buffer, int64 count) override {
+            writes++;
+            return FMemoryStream::writeRaw(buffer, count);
+        }
+        int64 readRaw(void* buffer, int64 count) override {
+            reads++;
+            return FMemoryStream::readRaw(buffer, count);
+        }
+        int32 writes = 0;
+        int32 reads = 0;
+    };
+    Counting stream;
+    stream.writeInt32(1);
+    stream.writeDouble(2);
+    stream.rewind();
+    int32 value;
+    stream.readInt32(value);
+    EXPECT_EQ(2, stream.writes);
+    EXPECT_EQ(1, stream.reads);
+}
+
 TEST(FBufferStream, ReadsUpToTheCapacityAndStartsOverAtTheEnd) {
     Buffer buffer("abcdef", 6);
     buffer.setUsedSize(2);

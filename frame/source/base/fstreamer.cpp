@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "base/fbuffer.h"
 #include "base/fstring.h"
@@ -50,26 +51,30 @@ inline void reverseBytes(uint8* bytes) {
 
 }  // namespace
 
-template <int32 size>
-bool FStreamer::writeSwapped(const void* value) {
-    uint8 bytes[size];
-    std::memcpy(bytes, value, size);
+bool FStreamer::writeSwappedRaw(const void* value, int32 size) {
+    uint8 bytes[8];
+    std::memcpy(bytes, value, size_t(size));
     if (swaps())
-        reverseBytes<size>(bytes);
+        std::reverse(bytes, bytes + size);
     return writeRaw(bytes, size) == size;
 }
 
-template <int32 size>
-bool FStreamer::readSwapped(void* value) {
-    uint8 bytes[size];
+bool FStreamer::readSwappedRaw(void* value, int32 size) {
+    uint8 bytes[8];
     if (readRaw(bytes, size) != size) {
-        std::memset(value, 0, size);
+        std::memset(value, 0, size_t(size));
         return false;
     }
     if (swaps())
-        reverseBytes<size>(bytes);
-    std::memcpy(value, bytes, size);
+        std::reverse(bytes, bytes + size);
+    std::memcpy(value, bytes, size_t(size));
     return true;
+}
+
+bool FStreamer::windowIsLent() {
+    if (windowState == kWindowUnknown)
+        windowState = typeid(*this) == *window->lender ? kWindowLent : kWindowRefused;
+    return windowState == kWindowLent;
 }
 
 bool FStreamer::writeChar(char c) {
@@ -83,61 +88,6 @@ bool FStreamer::writeByte(uint8 b) {
 }
 bool FStreamer::readByte(uint8& b) {
     return readRaw(&b, 1) == 1;
-}
-
-bool FStreamer::writeWideChar(char16 c) {
-    return writeSwapped<sizeof(c)>(&c);
-}
-bool FStreamer::readWideChar(char16& c) {
-    return readSwapped<sizeof(c)>(&c);
-}
-bool FStreamer::writeInt16(int16 value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readInt16(int16& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeUInt16(uint16 value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readUInt16(uint16& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeInt32(int32 value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readInt32(int32& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeUInt32(uint32 value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readUInt32(uint32& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeInt64(int64 value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readInt64(int64& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeUInt64(uint64 value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readUInt64(uint64& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeFloat(float value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readFloat(float& value) {
-    return readSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::writeDouble(double value) {
-    return writeSwapped<sizeof(value)>(&value);
-}
-bool FStreamer::readDouble(double& value) {
-    return readSwapped<sizeof(value)>(&value);
 }
 
 bool FStreamer::writeBool(bool value) {

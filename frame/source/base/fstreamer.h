@@ -11,6 +11,8 @@
 #pragma once
 
 #include <bit>
+#include <cstring>
+#include <typeinfo>
 
 #include "base/ftypes.h"
 
@@ -24,6 +26,12 @@ public:
     enum SeekMode : int32 { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
     explicit FStreamer(int16 byteOrder = kBigEndian) : byteOrder(byteOrder) {}
+    // A copy takes the byte order; a lent window stays with its stream.
+    FStreamer(const FStreamer& other) : byteOrder(other.byteOrder) {}
+    FStreamer& operator=(const FStreamer& other) {
+        byteOrder = other.byteOrder;
+        return *this;
+    }
     virtual ~FStreamer() = default;
 
     // The raw operations every typed one goes through. A count smaller than the
@@ -43,24 +51,24 @@ public:
     bool readChar(char& c);
     bool writeByte(uint8 b);
     bool readByte(uint8& b);
-    bool writeWideChar(char16 c);
-    bool readWideChar(char16& c);
-    bool writeInt16(int16 value);
-    bool readInt16(int16& value);
-    bool writeUInt16(uint16 value);
-    bool readUInt16(uint16& value);
-    bool writeInt32(int32 value);
-    bool readInt32(int32& value);
-    bool writeUInt32(uint32 value);
-    bool readUInt32(uint32& value);
-    bool writeInt64(int64 value);
-    bool readInt64(int64& value);
-    bool writeUInt64(uint64 value);
-    bool readUInt64(uint64& value);
-    bool writeFloat(float value);
-    bool readFloat(float& value);
-    bool writeDouble(double value);
-    bool readDouble(double& value);
+    bool writeWideChar(char16 c) { return writeSwapped<sizeof(c)>(&c); }
+    bool readWideChar(char16& c) { return readSwapped<sizeof(c)>(&c); }
+    bool writeInt16(int16 value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readInt16(int16& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeUInt16(uint16 value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readUInt16(uint16& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeInt32(int32 value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readInt32(int32& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeUInt32(uint32 value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readUInt32(uint32& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeInt64(int64 value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readInt64(int64& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeUInt64(uint64 value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readUInt64(uint64& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeFloat(float value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readFloat(float& value) { return readSwapped<sizeof(value)>(&value); }
+    bool writeDouble(double value) { return writeSwapped<sizeof(value)>(&value); }
+    bool readDouble(double& value) { return readSwapped<sizeof(value)>(&value); }
     // A 16-bit 0 or 1; any value other than 0 reads as true.
     bool writeBool(bool value);
     bool readBool(bool& value);
@@ -121,10 +129,61 @@ protected:
         return (byteOrder == kBigEndian) != (std::endian::native == std::endian::big);
     }
     // A value of size bytes, reversed when the byte order is not the host's.
+    // A block that a stream lends for fixed-size values, as pointers to the
+    // stream's own fields: the typed reads and writes put their bytes there
+    // directly while they fit (and the stream has not failed), updating the
+    // position and size as the raw operations would, and call the raw
+    // operations otherwise. It is used only while the stream is exactly of
+    // the lending class, so that a subclass overriding the raw operations is
+    // always called.
+    struct Window {
+        uint8* const* data;
+        int64* position;
+        int64* size;
+        const int64* capacity;
+        const bool* failed;
+        const std::type_info* lender;
+    };
+    void lendWindow(const Window* lent) {
+        window = lent;
+        windowState = kWindowUnknown;
+    }
+
     template <int32 size>
-    bool writeSwapped(const void* value);
+    bool writeSwapped(const void* value) {
+        if (window && windowIsLent()) {
+            int64 at = *window->position;
+            if (!*window->failed && at >= 0 && at <= *window->capacity - size && *window->data) {
+                uint8 bytes[size];
+                std::memcpy(bytes, value, size);
+                if (swaps())
+                    reverse<size>(bytes);
+                std::memcpy(*window->data + at, bytes, size);
+                at += size;
+                *window->position = at;
+                if (at > *window->size)
+                    *window->size = at;
+                return true;
+            }
+        }
+        return writeSwappedRaw(value, size);
+    }
     template <int32 size>
-    bool readSwapped(void* value);
+    bool readSwapped(void* value) {
+        if (window && windowIsLent()) {
+            int64 at = *window->position;
+            if (at >= 0 && at <= *window->size - size) {
+                uint8 bytes[size];
+                std::memcpy(bytes, *window->data + at, size);
+                if (swaps())
+                    reverse<size>(bytes);
+                std::memcpy(value, bytes, size);
+                *window->position = at + size;
+                return true;
+            }
+        }
+        return readSwappedRaw(value, size);
+    }
     // The array forms: the values in pieces, swapped in bulk. A stream that
     // takes or gives only part of a piece ends up as it would with one call
     // per value: a value it took in part is completed when the call took at
@@ -135,6 +194,38 @@ protected:
     bool readValues(T* values, int32 count);
 
     int16 byteOrder;
+
+private:
+    enum : uint8 { kWindowUnknown, kWindowLent, kWindowRefused };
+
+    template <int32 size>
+    static void reverse(uint8* bytes) {
+        if constexpr (size == 2) {
+            uint16 v;
+            std::memcpy(&v, bytes, 2);
+            v = __builtin_bswap16(v);
+            std::memcpy(bytes, &v, 2);
+        } else if constexpr (size == 4) {
+            uint32 v;
+            std::memcpy(&v, bytes, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(bytes, &v, 4);
+        } else {
+            static_assert(size == 8);
+            uint64 v;
+            std::memcpy(&v, bytes, 8);
+            v = __builtin_bswap64(v);
+            std::memcpy(bytes, &v, 8);
+        }
+    }
+    // The value through the raw operations, swapped as the byte order asks.
+    bool writeSwappedRaw(const void* value, int32 size);
+    bool readSwappedRaw(void* value, int32 size);
+    // Whether the stream is exactly of the lending class (found out once).
+    bool windowIsLent();
+
+    const Window* window = nullptr;
+    uint8 windowState = kWindowUnknown;
 };
 
 // The adapter for code that holds only an IBStream: the raw operations forward

@@ -22,6 +22,7 @@
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
 #include "containers/fattributelist.h"
+#include "storage/fattributeentryarray.h"
 #include "storage/fattributelistimp.h"
 #include "storage/fattributevalue.h"
 #include "storage/fintattributelist.h"
@@ -60,7 +61,7 @@ protected:
 };
 
 // The entry list: the records in the order they were added.
-typedef FAttributeList<FStringIDAttribute, const char*, CmArray> FAttributeEntryList;
+typedef FAttributeList<FStringIDAttribute, const char*, FAttributeEntryArray> FAttributeEntryList;
 
 class FAttributes : public CmObject {
     CMCLASS(FAttributes, CmObject)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
@@ -20,7 +21,9 @@ MetaClass memoryStreamInterfaceClass(nullptr, &FMemoryStream::create, IMemoryStr
 }  // namespace
 
 FMemoryStream::FMemoryStream()
-    : data(nullptr), capacity(0), size(0), ownsMemory(true), failed(false), position(0) {}
+    : data(nullptr), capacity(0), size(0), ownsMemory(true), failed(false), position(0) {
+    lendOwnWindow();
+}
 
 FMemoryStream::FMemoryStream(void* block, int32 blockSize)
     : data(static_cast<uint8*>(block)),
@@ -28,14 +31,22 @@ FMemoryStream::FMemoryStream(void* block, int32 blockSize)
       size(blockSize),
       ownsMemory(false),
       failed(false),
-      position(0) {}
+      position(0) {
+    lendOwnWindow();
+}
 
 FMemoryStream::FMemoryStream(const FMemoryStream& other) : FStream(other), IMemoryStream() {
     data = nullptr;
     capacity = size = position = 0;
     ownsMemory = true;
     failed = false;
+    lendOwnWindow();
     writeRaw(other.data, other.size);
+}
+
+void FMemoryStream::lendOwnWindow() {
+    lent = Window{&data, &position, &size, &capacity, &failed, &typeid(FMemoryStream)};
+    lendWindow(&lent);
 }
 
 FMemoryStream::~FMemoryStream() {

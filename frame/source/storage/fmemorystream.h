@@ -124,6 +124,12 @@ protected:
     bool ownsMemory;
     bool failed;
     int64 position;
+
+private:
+    // Lends the typed values of FStreamer this stream's block.
+    void lendOwnWindow();
+
+    Window lent;
 };
 
 }  // namespace Kestrovan
