@@ -151,7 +151,7 @@ protected:
 
     template <int32 size>
     bool writeSwapped(const void* value) {
-        if (window && windowIsLent()) {
+        if (windowState == kWindowLent || (window && windowIsLent())) {
             int64 at = *window->position;
             if (!*window->failed && at >= 0 && at <= *window->capacity - size && *window->data) {
                 uint8 bytes[size];
@@ -170,7 +170,7 @@ protected:
     }
     template <int32 size>
     bool readSwapped(void* value) {
-        if (window && windowIsLent()) {
+        if (windowState == kWindowLent || (window && windowIsLent())) {
             int64 at = *window->position;
             if (at >= 0 && at <= *window->size - size) {
                 uint8 bytes[size];
