@@ -22,24 +22,6 @@ int32 unitCount(const char16* text, int32 length) {
     return count;
 }
 
-void appendCode(std::string& out, uint32 code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 }  // namespace
 
 bool holdsLoneSurrogate(const char16* text, int32 length) {
@@ -61,11 +43,11 @@ std::string toStoredUtf8(const char16* text, int32 length) {
     for (int32 i = 0; i < count; i++) {
         uint32 unit = text[i];
         if (isHighSurrogate(unit) && i + 1 < count && isLowSurrogate(text[i + 1])) {
-            appendCode(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+            appendUtf8Code(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
             i++;
         } else {
             // A lone surrogate takes the three bytes of its code.
-            appendCode(out, unit);
+            appendUtf8Code(out, unit);
         }
     }
     return out;
@@ -120,6 +102,24 @@ bool fromStoredUtf8(const char* bytes, int32 length, std::u16string& out) {
         i += extra + 1;
     }
     return true;
+}
+
+void appendUtf8Code(std::string& out, uint32 code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
 }
 
 }  // namespace Kestrovan

@@ -13,6 +13,9 @@
 
 namespace Kestrovan {
 
+// Appends the UTF-8 bytes of one code point (up to U+10FFFF; a surrogate's
+// code gives its three-byte form).
+void appendUtf8Code(std::string& out, uint32 code);
 // Whether the first length units (-1: up to the terminator) hold a
 // surrogate that is not half of a pair.
 bool holdsLoneSurrogate(const char16* text, int32 length = -1);

@@ -1,5 +1,7 @@
 #include "storage/fnpath.h"
 
+#include "base/fstoredutf8.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -67,23 +69,6 @@ int32 utf8Sequence(const uint8* bytes, uint32& code) {
     return extra + 1;
 }
 
-void appendUtf8(std::string& out, uint32 code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The bytes the system takes for a path text: its own form, else code page 0;
 // false when neither converts.
@@ -305,14 +290,14 @@ bool FNPath::encodeNativeText(const ConstString& text, std::string& bytes) {
         uint32 unit = units[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
             units[i + 1] <= 0xDFFF) {
-            appendUtf8(bytes, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            appendUtf8Code(bytes, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             i++;
         } else if (isEscapedByte(static_cast<char16>(unit))) {
             bytes += static_cast<char>(unit & 0xFF);
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             return false;
         } else {
-            appendUtf8(bytes, unit);
+            appendUtf8Code(bytes, unit);
         }
     }
     return true;
