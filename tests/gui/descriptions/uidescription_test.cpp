@@ -338,7 +338,8 @@ TEST(UIDescriptionCustomSettings, ItemsAndVariantsFromTheNodes) {
     EXPECT_EQ(text8(made->title), "Titel");
     EXPECT_EQ(made->group, 3);
     EXPECT_EQ(text8(made->controllerName), "channel");
-    EXPECT_EQ(description.createCustomSettings(named(0, "x")), nullptr);
+    std::unique_ptr<FTagNode> loose(named(0, "x"));
+    EXPECT_EQ(description.createCustomSettings(loose.get()), nullptr);
 }
 
 TEST(UIDescriptionFiles, SaveXmlReplacesTheFileOnlyWhenComplete) {

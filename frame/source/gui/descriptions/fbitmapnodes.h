@@ -38,7 +38,8 @@ public:
     void setBitmapObject(CmObject* object);
     CmObject* getBitmapObject() const { return bitmapObject; }
     // Forgets the object without dropping a reference.
-    void forgetBitmapObject() { bitmapObject = nullptr; }
+    // Lets go of the object, dropping the reference the node held.
+    void forgetBitmapObject() { setBitmapObject(nullptr); }
 
 private:
     CmObject* bitmapObject = nullptr;
