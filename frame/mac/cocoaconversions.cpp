@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "appkit/nsapplication.h"
 #include "appkit/nsevent.h"
+#include "appkit/nsscreen.h"
+#include "appkit/nswindow.h"
+#include "gui/core/iplatformeventhandler.h"
 
 namespace Kestrovan {
 
@@ -125,5 +129,22 @@ void printCallStack(const std::vector<uintptr_t>* returnAddresses) {
 }
 
 void emptyPlatformHook() {}
+
+NSScreen* getMainScreen() {
+    std::vector<NSScreen*> screens = NSScreen::screens();
+    return screens.empty() ? nullptr : screens.front();
+}
+
+void runModalWindow(NSWindow* window) {
+    NSModalSession* session = NSApp->beginModalSessionForWindow(window);
+    for (;;) {
+        NSApp->runModalSession(session);
+        if (!NSSend(window, &NSWindow::isVisible))
+            break;
+        if (IPlatformEventHandler* handler = getPlatformEventHandler())
+            handler->trackEvents();
+    }
+    NSApp->endModalSession(session);
+}
 
 }  // namespace Kestrovan

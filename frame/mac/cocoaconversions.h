@@ -11,6 +11,8 @@
 
 class NSEvent;
 class NSException;
+class NSScreen;
+class NSWindow;
 
 namespace Kestrovan {
 
@@ -32,6 +34,15 @@ void printCallStack(const std::vector<uintptr_t>* returnAddresses);
 // any other exception passes on.
 template <class Block>
 void guardCocoaCall(Block&& block);
+
+// The screen with the menu bar (the first of the screens); null when there
+// are none.
+NSScreen* getMainScreen();
+
+// Runs a modal session for the window until the window is hidden: each turn
+// handles what is queued and, while the window shows, runs one tracking pass
+// of the event handler.
+void runModalWindow(NSWindow* window);
 
 // Does nothing; the plug-in controller calls it when it is made.
 void emptyPlatformHook();

@@ -10,9 +10,25 @@
 #include "appkit/nswindow.h"
 #include "corefoundation/cfrunloop.h"
 
+namespace {
+NSApplication* sharedApp = nullptr;
+NSApplication* makePlainApplication() {
+    return new NSApplication;
+}
+}  // namespace
+
 NSApplication* NSApplication::sharedApplication() {
-    static NSApplication* app = new NSApplication;
-    return app;
+    return sharedApplicationMadeBy(&makePlainApplication);
+}
+
+NSApplication* NSApplication::sharedApplicationMadeBy(NSApplication* (*make)()) {
+    static std::mutex making;
+    if (NSApplication* app = __atomic_load_n(&sharedApp, __ATOMIC_ACQUIRE))
+        return app;
+    std::lock_guard<std::mutex> guard(making);
+    if (!sharedApp)
+        __atomic_store_n(&sharedApp, make ? make() : new NSApplication, __ATOMIC_RELEASE);
+    return sharedApp;
 }
 
 void NSApplication::postEvent(NSEvent* event, bool atStart) {
@@ -139,10 +155,56 @@ void NSApplication::deactivate() {
     if (appDelegate)
         appDelegate->applicationWillResignActive();
     active = false;
+    postFocusLost(nullptr);
+}
+
+void NSApplication::postFocusLost(NSWindow* window) {
+    postEvent(NSEvent::otherEventWithType(
+                  NSAppKitDefined, {0, 0}, 0, NSDate::now(), window ? window->windowNumber() : 0,
+                  window ? NSWindowLostFocusEventType : NSApplicationDeactivatedEventType, 0, 0),
+              false);
 }
 
 bool NSApplication::openFile(const std::string& path) {
     return appDelegate && appDelegate->applicationOpenFile(path);
+}
+
+void NSApplication::openFiles(const std::vector<std::string>& paths) {
+    if (appDelegate)
+        appDelegate->applicationOpenFiles(paths);
+}
+
+NSObject* NSApplication::targetForAction(SEL action, NSObject* target) {
+    if (!action)
+        return nullptr;
+    if (target)
+        return NSRespondsToSelector(target, action) ? target : nullptr;
+    if (NSWindow* window = key) {
+        for (NSResponder* responder = window->firstResponder(); responder;
+             responder = responder->nextResponder())
+            if (NSRespondsToSelector(responder, action))
+                return responder;
+        if (NSRespondsToSelector(window, action))
+            return window;
+    }
+    if (NSRespondsToSelector(this, action))
+        return this;
+    NSObject* delegateObject = appDelegate ? appDelegate->delegateObject() : nullptr;
+    if (delegateObject && NSRespondsToSelector(delegateObject, action))
+        return delegateObject;
+    return nullptr;
+}
+
+bool NSApplication::sendAction(SEL action, NSObject* target, NSObject* sender) {
+    NSObject* receiver = targetForAction(action, target);
+    if (!receiver)
+        return false;
+    NSPerformSelector(receiver, action, sender);
+    return true;
+}
+
+bool NSApplication::validateMenuItem(NSMenuItem*) {
+    return true;
 }
 
 void NSApplication::finishLaunching() {

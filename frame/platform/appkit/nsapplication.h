@@ -11,8 +11,11 @@
 
 #include "appkit/nsevent.h"
 #include "appkit/nsrunloop.h"
+#include "appkit/nsselector.h"
 
 class NSWindow;
+class NSMenu;
+class NSMenuItem;
 
 enum : NSInteger {
     NSModalResponseStop = -1000,
@@ -33,6 +36,16 @@ public:
     virtual void applicationWillResignActive() {}
     // A document to open (a path); false when it was not opened.
     virtual bool applicationOpenFile(const std::string&) { return false; }
+    // Several documents to open, in order.
+    virtual void applicationOpenFiles(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) applicationOpenFile(path);
+    }
+    // The menu the Dock shows for the application (the caller releases it);
+    // null for none.
+    virtual NSMenu* applicationDockMenu() { return nullptr; }
+    // The object that answers the application's nil-targeted actions after
+    // the responder chain (the delegate as an object); null for none.
+    virtual NSObject* delegateObject() { return nullptr; }
 };
 
 struct NSModalSession {
@@ -43,7 +56,11 @@ struct NSModalSession {
 class NSApplication : public NSObject {
 public:
     const char* className() const override { return "NSApplication"; }
+    // The shared application, made on the first call.
     static NSApplication* sharedApplication();
+    // The shared application; when there is none yet, make() makes it (an
+    // application of a subclass).
+    static NSApplication* sharedApplicationMadeBy(NSApplication* (*make)());
 
     // Adds an event to the queue, at its front with atStart; any thread.
     void postEvent(NSEvent* event, bool atStart);
@@ -64,6 +81,20 @@ public:
     bool isActive() const { return active; }
     // Hands a document to the delegate.
     bool openFile(const std::string& path);
+    void openFiles(const std::vector<std::string>& paths);
+
+    // Sends an action: to the target when it answers it; with a null target
+    // along the key window's responder chain (first responder, its next
+    // responders, the window), then the application and its delegate.
+    // False when nothing answered.
+    virtual bool sendAction(SEL action, NSObject* target, NSObject* sender);
+    // The object that would receive the action (null for none).
+    NSObject* targetForAction(SEL action, NSObject* target);
+    // Whether a menu item is enabled; the application's own answer is yes.
+    virtual bool validateMenuItem(NSMenuItem* item);
+    // The main menu, as a menu description installed it (not retained).
+    NSMenu* mainMenu() const { return menu; }
+    void setMainMenu(NSMenu* newMenu) { menu = newMenu; }
 
     // Activates the application and tells the delegate that it finished
     // launching; the first run does it.
@@ -93,6 +124,10 @@ public:
     NSWindow* modalWindow() const;
 
     NSWindow* keyWindow() const { return key; }
+    // The key window (or the application) lost the keyboard: an event of
+    // kind NSAppKitDefined is queued (subtype NSApplicationDeactivatedEventType
+    // or NSWindowLostFocusEventType) so that a wait for a key ends.
+    void postFocusLost(NSWindow* window);
     NSWindow* mainWindow() const { return main; }
     const std::vector<NSWindow*>& windows() const { return windowList; }
     NSWindow* windowWithWindowNumber(NSInteger number) const;
@@ -124,6 +159,7 @@ private:
     bool launched = false;
     bool active = false;
     NSApplicationDelegate* appDelegate = nullptr;
+    NSMenu* menu = nullptr;
 };
 
 // The application, as NSApp.

@@ -3,6 +3,7 @@
 // a real window system (X11).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "appkit/nsevent.h"
@@ -10,6 +11,10 @@
 struct NSScreenInfo {
     NSRect frame;         // y up, the primary screen's bottom-left at (0, 0)
     NSRect visibleFrame;  // without the menu bar (and dock)
+    // The display's number (0: the screen's place in the list plus 1) and
+    // the bits of one pixel.
+    uint32_t displayID = 0;
+    int bitsPerPixel = 32;
 };
 
 class NSWindowBackend {

@@ -682,6 +682,11 @@ void NSX11Backend::handle(XEvent& event) {
                 followingFocus = false;
             }
             break;
+        case FocusOut:
+            // The keyboard went elsewhere: a wait for a key release ends.
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior)
+                NSApplication::sharedApplication()->postFocusLost(window);
+            break;
         case ButtonPress:
         case ButtonRelease: {
             XButtonEvent& e = event.xbutton;
