@@ -174,39 +174,6 @@ void NSApplication::openFiles(const std::vector<std::string>& paths) {
         appDelegate->applicationOpenFiles(paths);
 }
 
-NSObject* NSApplication::targetForAction(SEL action, NSObject* target) {
-    if (!action)
-        return nullptr;
-    if (target)
-        return NSRespondsToSelector(target, action) ? target : nullptr;
-    if (NSWindow* window = key) {
-        for (NSResponder* responder = window->firstResponder(); responder;
-             responder = responder->nextResponder())
-            if (NSRespondsToSelector(responder, action))
-                return responder;
-        if (NSRespondsToSelector(window, action))
-            return window;
-    }
-    if (NSRespondsToSelector(this, action))
-        return this;
-    NSObject* delegateObject = appDelegate ? appDelegate->delegateObject() : nullptr;
-    if (delegateObject && NSRespondsToSelector(delegateObject, action))
-        return delegateObject;
-    return nullptr;
-}
-
-bool NSApplication::sendAction(SEL action, NSObject* target, NSObject* sender) {
-    NSObject* receiver = targetForAction(action, target);
-    if (!receiver)
-        return false;
-    NSPerformSelector(receiver, action, sender);
-    return true;
-}
-
-bool NSApplication::validateMenuItem(NSMenuItem*) {
-    return true;
-}
-
 void NSApplication::finishLaunching() {
     launched = true;
     activateIgnoringOtherApps(true);

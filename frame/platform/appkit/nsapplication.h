@@ -11,11 +11,9 @@
 
 #include "appkit/nsevent.h"
 #include "appkit/nsrunloop.h"
-#include "appkit/nsselector.h"
 
 class NSWindow;
 class NSMenu;
-class NSMenuItem;
 
 enum : NSInteger {
     NSModalResponseStop = -1000,
@@ -83,18 +81,6 @@ public:
     bool openFile(const std::string& path);
     void openFiles(const std::vector<std::string>& paths);
 
-    // Sends an action: to the target when it answers it; with a null target
-    // along the key window's responder chain (first responder, its next
-    // responders, the window), then the application and its delegate.
-    // False when nothing answered.
-    virtual bool sendAction(SEL action, NSObject* target, NSObject* sender);
-    // The object that would receive the action (null for none).
-    NSObject* targetForAction(SEL action, NSObject* target);
-    // Whether a menu item is enabled; the application's own answer is yes.
-    virtual bool validateMenuItem(NSMenuItem* item);
-    // The main menu, as a menu description installed it (not retained).
-    NSMenu* mainMenu() const { return menu; }
-    void setMainMenu(NSMenu* newMenu) { menu = newMenu; }
 
     // Activates the application and tells the delegate that it finished
     // launching; the first run does it.
@@ -159,7 +145,6 @@ private:
     bool launched = false;
     bool active = false;
     NSApplicationDelegate* appDelegate = nullptr;
-    NSMenu* menu = nullptr;
 };
 
 // The application, as NSApp.
