@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "appkit/nsbackend.h"
+#include "appkit/nsmenu.h"
 #include "appkit/nswindow.h"
 #include "corefoundation/cfrunloop.h"
 
@@ -138,7 +139,17 @@ void NSApplication::sendEvent(NSEvent* event) {
         if (!parent)
             return;
     }
+    if (event->type() == NSKeyDown && menu && menu->performKeyEquivalent(event))
+        return;
     NSSend(window, &NSWindow::sendEvent, event);
+}
+
+void NSApplication::setMainMenu(NSMenu* mainMenu) {
+    if (mainMenu)
+        mainMenu->retain();
+    if (menu)
+        menu->release();
+    menu = mainMenu;
 }
 
 void NSApplication::activateIgnoringOtherApps(bool) {

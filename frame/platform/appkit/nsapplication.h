@@ -12,6 +12,7 @@
 #include "appkit/nsevent.h"
 #include "appkit/nsrunloop.h"
 
+class NSMenu;
 class NSWindow;
 class NSMenu;
 
@@ -121,6 +122,11 @@ public:
     void updateWindows();
     void wakeUp();
 
+    // The main menu (retained); its key equivalents are matched before the
+    // key window sees a key-down event.
+    NSMenu* mainMenu() const { return menu; }
+    void setMainMenu(NSMenu* mainMenu);
+
     // For the windows.
     void addWindow(NSWindow* window);
     void removeWindow(NSWindow* window);
@@ -145,6 +151,7 @@ private:
     bool launched = false;
     bool active = false;
     NSApplicationDelegate* appDelegate = nullptr;
+    NSMenu* menu = nullptr;
 };
 
 // The application, as NSApp.
