@@ -9,6 +9,7 @@
 #include "carbon/carbonevents.h"
 #include "components/fmessage.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/cocoaapplication.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/machelpers.h"
@@ -32,7 +33,9 @@ CocoaEventHandler& CocoaEventHandler::instance() {
 }
 
 CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
-    // The application object exists before any framework object.
+    // The window system's application and its delegate exist before any
+    // framework object (inside another program only the host's application).
+    DWQLCocoa1250611512_AppDelegate::instance();
     NSApplication::sharedApplication();
     setPlatformEventHandler(this);
 }

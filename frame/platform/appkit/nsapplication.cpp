@@ -301,3 +301,7 @@ void NSApplication::removeWindow(NSWindow* window) {
     if (main == window)
         main = nullptr;
 }
+
+bool NSApplicationLoad() {
+    return NSApplication::sharedApplication() != nullptr;
+}

@@ -42,9 +42,6 @@ public:
     // The menu the Dock shows for the application (the caller releases it);
     // null for none.
     virtual NSMenu* applicationDockMenu() { return nullptr; }
-    // The object that answers the application's nil-targeted actions after
-    // the responder chain (the delegate as an object); null for none.
-    virtual NSObject* delegateObject() { return nullptr; }
 };
 
 struct NSModalSession {
@@ -153,6 +150,10 @@ private:
     NSApplicationDelegate* appDelegate = nullptr;
     NSMenu* menu = nullptr;
 };
+
+// Prepares the window system for use by code loaded into a program that
+// runs its own application; true when it is ready.
+bool NSApplicationLoad();
 
 // The application, as NSApp.
 #define NSApp (NSApplication::sharedApplication())
