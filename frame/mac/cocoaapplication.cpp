@@ -203,8 +203,10 @@ DWQLCocoa1250611512_AppDelegate* DWQLCocoa1250611512_AppDelegate::install() {
 }
 
 void DWQLCocoa1250611512_AppDelegate::applicationDidFinishLaunching() {
-    // An application object must exist by now.
-    getApplication()->runMain();
+    // Without an application object (a program that runs the loop before
+    // making one) there is nothing to start.
+    if (UApplication* application = getApplication())
+        application->runMain();
 }
 
 NSApplicationTerminateReply DWQLCocoa1250611512_AppDelegate::applicationShouldTerminate() {
