@@ -378,6 +378,14 @@ std::vector<NSScreenInfo> NSX11Backend::screens() {
     }
     if (data)
         XFree(data);
+    // The bits of one pixel at the screen's depth.
+    int formats = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(xdisplay, &formats)) {
+        for (int i = 0; i < formats; i++)
+            if (list[i].depth == DefaultDepth(xdisplay, screen))
+                info.bitsPerPixel = list[i].bits_per_pixel;
+        XFree(list);
+    }
     return {info};
 }
 

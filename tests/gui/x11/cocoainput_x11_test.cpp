@@ -13,6 +13,7 @@
 #include "appkit/nsx11backend.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/platforminfo.h"
 #include "gui/core/ukeycode.h"
 #include "x11display.h"
 
@@ -195,6 +196,21 @@ TEST_F(CocoaInputX11Test, AWaitForAKeyReleaseEndsWhenTheKeyboardGoesElsewhere) {
     EXPECT_FALSE(handler->waitForKeyRelease(pressed.toInt()));
     XDestroyWindow(other, thief);
     XCloseDisplay(other);
+}
+
+TEST_F(CocoaInputX11Test, TheScreensAreTheXScreen) {
+    IPlatformInfo* info = getPlatformInfo();
+    const int screen = DefaultScreen(display());
+    EXPECT_EQ(info->getScreenCount(), 1);
+    Rect r;
+    ASSERT_TRUE(info->getScreenRect(0, false, r));
+    EXPECT_EQ(r.right, DisplayWidth(display(), screen));
+    EXPECT_EQ(r.bottom, DisplayHeight(display(), screen));
+    // No window manager announces a work area: the whole screen.
+    ASSERT_TRUE(info->getScreenRect(0, true, r));
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, DisplayHeight(display(), screen));
+    EXPECT_EQ(info->getBitsPerPixel(0), 32);  // a 24-bit screen keeps 32 bits a pixel
 }
 
 }  // namespace
