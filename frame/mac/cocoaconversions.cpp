@@ -7,8 +7,11 @@
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsevent.h"
+#include "appkit/nsimage.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nswindow.h"
+#include "coregraphics/cgcolor.h"
+#include "coregraphics/cgimage.h"
 #include "gui/core/iplatformeventhandler.h"
 
 namespace Kestrovan {
@@ -133,6 +136,28 @@ void emptyPlatformHook() {}
 NSScreen* getMainScreen() {
     std::vector<NSScreen*> screens = NSScreen::screens();
     return screens.empty() ? nullptr : screens.front();
+}
+
+NSImage* makeNSImage(CGImageRef image, float alpha) {
+    if (!image)
+        return nullptr;
+    const size_t width = CGImageGetWidth(image);
+    const size_t height = CGImageGetHeight(image);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, width * 4, space,
+                                                 kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return nullptr;
+    CGContextSetAlpha(context, alpha);
+    CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(width), CGFloat(height)), image);
+    CGImageRef drawn = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    if (!drawn)
+        return nullptr;
+    auto* picture = new NSImage(drawn, NSSize{CGFloat(width), CGFloat(height)});
+    CGImageRelease(drawn);
+    return picture;
 }
 
 void runModalWindow(NSWindow* window) {

@@ -11,8 +11,10 @@
 
 class NSEvent;
 class NSException;
+class NSImage;
 class NSScreen;
 class NSWindow;
+struct CGImageObject;
 
 namespace Kestrovan {
 
@@ -38,6 +40,10 @@ void guardCocoaCall(Block&& block);
 // The screen with the menu bar (the first of the screens); null when there
 // are none.
 NSScreen* getMainScreen();
+
+// A picture of the image at its size, drawn at the opacity; the caller
+// releases it. Null for no image.
+NSImage* makeNSImage(CGImageObject* image, float alpha);
 
 // Runs a modal session for the window until the window is hidden: each turn
 // handles what is queued and, while the window shows, runs one tracking pass

@@ -8,6 +8,8 @@
 
 #include "appkit/nsevent.h"
 
+class NSCursor;
+
 struct NSScreenInfo {
     NSRect frame;         // y up, the primary screen's bottom-left at (0, 0)
     NSRect visibleFrame;  // without the menu bar (and dock)
@@ -55,6 +57,13 @@ public:
     // Seconds within which a second press counts as a double click.
     virtual double doubleClickInterval() { return 0.5; }
 
+    // The current cursor changed: the back end shows it over its windows.
+    virtual void cursorChanged(NSCursor* cursor) { shownCursor = cursor; }
+    // The pointer is hidden (false) or shown again.
+    virtual void cursorVisibilityChanged(bool visible) { pointerVisible = visible; }
+    NSCursor* getShownCursor() const { return shownCursor; }
+    bool isPointerVisible() const { return pointerVisible; }
+
 protected:
     // Follows the input state through an event about to be posted.
     void noteEvent(NSEvent* event);
@@ -62,6 +71,8 @@ protected:
     NSPoint mouse{0, 0};
     NSUInteger buttons = 0;
     NSUInteger modifiers = 0;
+    NSCursor* shownCursor = nullptr;
+    bool pointerVisible = true;
 };
 
 // The back end in use. Until one is set, the first call chooses: X11 when

@@ -9,17 +9,21 @@
 #include <vector>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nscursor.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoaplatformcursor.h"
 #include "frame/mac/platforminfo.h"
 #include "gui/core/ukeycode.h"
+#include "gui/graphics/ugeometry.h"
 #include "x11display.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace Kestrovan {
@@ -211,6 +215,46 @@ TEST_F(CocoaInputX11Test, TheScreensAreTheXScreen) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.bottom, DisplayHeight(display(), screen));
     EXPECT_EQ(info->getBitsPerPixel(0), 32);  // a 24-bit screen keeps 32 bits a pixel
+}
+
+TEST_F(CocoaInputX11Test, ABitPlaneCursorShowsOverTheWindowWithItsHotSpot) {
+    int x, y;
+    origin(x, y);
+    pointerTo(x + 40, y + 40);
+    // 16 x 16: a white left half and a black right half, the top row clear.
+    std::vector<uint8> mask(32, 0x00), data(32, 0x00);
+    mask[0] = mask[1] = 0xFF;
+    for (int row = 0; row < 16; row++) data[size_t(row) * 2] = 0xFF;
+    IPlatformCursor* cursor =
+        createCursorFromMasks(UPoint(16, 16), mask.data(), data.data(), UPoint(2, 5));
+    ASSERT_NE(cursor, nullptr);
+    cursor->set();
+    settle();
+    XFixesCursorImage* image = XFixesGetCursorImage(display());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 16);
+    EXPECT_EQ(image->height, 16);
+    EXPECT_EQ(image->xhot, 2);
+    EXPECT_EQ(image->yhot, 5);
+    auto pixel = [&](int px, int py) { return uint32_t(image->pixels[py * image->width + px]); };
+    EXPECT_EQ(pixel(3, 0) >> 24, 0u);      // clear
+    EXPECT_EQ(pixel(3, 8), 0xFFFFFFFFu);   // white
+    EXPECT_EQ(pixel(12, 8), 0xFF000000u);  // black
+    // Kept as a picture beside the other screenshots.
+    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    auto* rows = cairo_image_surface_get_data(shot);
+    for (int py = 0; py < 16; py++)
+        for (int px = 0; px < 16; px++)
+            reinterpret_cast<uint32_t*>(rows + py * cairo_image_surface_get_stride(shot))[px] =
+                pixel(px, py);
+    cairo_surface_mark_dirty(shot);
+    EXPECT_EQ(cairo_surface_write_to_png(shot, SCREENSHOT_FOLDER "/cursor_x11.png"),
+              CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(shot);
+    XFree(image);
+    cursor->dropReference();
+    NSCursor::arrowCursor()->set();
+    settle();
 }
 
 }  // namespace
