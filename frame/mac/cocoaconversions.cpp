@@ -9,6 +9,7 @@
 #include "appkit/nsevent.h"
 #include "appkit/nsimage.h"
 #include "appkit/nsscreen.h"
+#include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
 #include "coregraphics/cgcolor.h"
 #include "coregraphics/cgimage.h"
@@ -136,6 +137,16 @@ void emptyPlatformHook() {}
 NSScreen* getMainScreen() {
     std::vector<NSScreen*> screens = NSScreen::screens();
     return screens.empty() ? nullptr : screens.front();
+}
+
+NSStringObject* toNSString(const ConstString& text) {
+    if (text.isEmpty())
+        return NSStringObject::stringWithString(u"");
+    CFStringRef string = text.toCFString();
+    NSStringObject* made = NSStringObject::stringWithCFString(string);
+    if (string)
+        CFRelease(string);
+    return made ? made : NSStringObject::stringWithString(u"");
 }
 
 NSImage* makeNSImage(CGImageRef image, float alpha) {

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/fstring.h"
 #include "base/ftypes.h"
 #include "gui/core/ukeycode.h"
 
 class NSEvent;
 class NSException;
 class NSImage;
+class NSStringObject;
 class NSScreen;
 class NSWindow;
 struct CGImageObject;
@@ -40,6 +42,10 @@ void guardCocoaCall(Block&& block);
 // The screen with the menu bar (the first of the screens); null when there
 // are none.
 NSScreen* getMainScreen();
+
+// The text as a string object of the window system (autoreleased); an
+// empty string for an empty text, never null.
+NSStringObject* toNSString(const ConstString& text);
 
 // A picture of the image at its size, drawn at the opacity; the caller
 // releases it. Null for no image.

@@ -395,3 +395,29 @@ OSStatus HIViewGetKind(HIViewRef view, ControlKind* outKind) {
 EventTargetRef HIViewGetEventTarget(HIViewRef view) {
     return view ? view->target : nullptr;
 }
+
+namespace {
+// Seconds from 1 January 1904 to 1 January 2001.
+constexpr double kSeconds1904To2001 = 3061152000.0;
+}  // namespace
+
+OSStatus UCConvertUTCDateTimeToCFAbsoluteTime(const UTCDateTime* utc, double* absolute) {
+    if (!utc || !absolute)
+        return paramErr;
+    double seconds = double(uint64_t(utc->highSeconds) << 32 | utc->lowSeconds);
+    *absolute = seconds + utc->fraction / 65536.0 - kSeconds1904To2001;
+    return noErr;
+}
+
+OSStatus UCConvertCFAbsoluteTimeToUTCDateTime(double absolute, UTCDateTime* utc) {
+    if (!utc)
+        return paramErr;
+    double since1904 = absolute + kSeconds1904To2001;
+    if (!(since1904 >= 0) || since1904 >= double(uint64_t(1) << 48))
+        return paramErr;
+    uint64_t whole = uint64_t(since1904);
+    utc->highSeconds = uint16_t(whole >> 32);
+    utc->lowSeconds = uint32_t(whole);
+    utc->fraction = uint16_t((since1904 - double(whole)) * 65536.0);
+    return noErr;
+}

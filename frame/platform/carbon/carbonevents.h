@@ -176,3 +176,15 @@ OSStatus HIViewSetFocus(WindowRef window, HIViewRef view);
 OSStatus HIViewGetFocus(WindowRef window, HIViewRef* outView);
 OSStatus HIViewGetKind(HIViewRef view, ControlKind* outKind);
 EventTargetRef HIViewGetEventTarget(HIViewRef view);
+
+// --- Dates ---------------------------------------------------------------------------------
+// Seconds since 1 January 1904 UTC: 48-bit whole seconds and 1/65536 ones.
+struct UTCDateTime {
+    uint16_t highSeconds;
+    uint32_t lowSeconds;
+    uint16_t fraction;
+};
+// Seconds since 1 January 2001 UTC (the Core Foundation clock).
+OSStatus UCConvertUTCDateTimeToCFAbsoluteTime(const UTCDateTime* utc, double* absolute);
+// paramErr for a moment before 1904 or past the 48-bit range.
+OSStatus UCConvertCFAbsoluteTimeToUTCDateTime(double absolute, UTCDateTime* utc);
