@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nscursor.h"
 #include "appkit/nsoffscreenbackend.h"
+#include "base/updatehandler.h"
 #include "carbon/carbonevents.h"
 #include "frame/mac/cocoaeventhandler.h"
+#include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/ukeycode.h"
 #include "gui/views/uwindow.h"
+#include "support/freshprocess.h"
 #include "support/recordingcocoawindow.h"
 #include "support/standincocoawindow.h"
+#include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
 using KestrovanTest::RecordingCocoaWindow;
@@ -259,6 +264,85 @@ TEST_F(CocoaEventTrackingTest, InputQueriesReadTheDevicesInFrameworkTerms) {
         NSFlagsChanged, {0, 0}, NSShiftKeyMask | NSCommandKeyMask | NSAlphaShiftKeyMask, 0, 0, u"",
         u"", false, kVK_Shift));
     EXPECT_EQ(handler->getModifiers(), 1 | 4);
+}
+
+// detectDrag with a controller (its drag delay, clock and press buttons): the
+// pointer is moved and the button released by performs that run during
+// the tracking passes.
+struct DragStep {
+    double at;  // seconds after the press
+    double dx;  // pointer offset from the press (y up)
+    double dy;
+    bool release;
+};
+
+// The answer and how long (ms) it took.
+std::pair<bool, double> runDrag(NSOffscreenBackend& backend, CocoaEventHandler* handler,
+                                const std::vector<DragStep>& steps) {
+    const NSPoint press{500, 400};
+    backend.warpMouse(press);
+    backend.injectEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, press, 0, 0, 0, 1));
+    UController::peekInstance()->setMouseEvent(Point(500, 500), 1);
+    for (const DragStep& step : steps)
+        NSPerformAfterDelay(
+            NSApp,
+            [&backend, press, step] {
+                backend.warpMouse({press.x + step.dx, press.y + step.dy});
+                if (step.release)
+                    backend.injectEvent(
+                        NSEvent::mouseEventWithType(NSLeftMouseUp, press, 0, 0, 0, 1));
+            },
+            step.at);
+    auto start = std::chrono::steady_clock::now();
+    bool answer = handler->detectDrag();
+    double took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    NSCancelPreviousPerformRequests(NSApp);
+    NSApp->discardEventsMatchingMask(NSAnyEventMask);
+    backend.injectEvent(NSEvent::mouseEventWithType(NSLeftMouseUp, press, 0, 0, 0, 1));
+    NSApp->discardEventsMatchingMask(NSAnyEventMask);
+    return {answer, took};
+}
+
+void checkDragDetection() {
+    KestrovanTest::TemporaryFolder folder;
+    for (const char* sub : {"home", "config", "data", "tmp"}) folder.makeFolder(sub);
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    NSOffscreenBackend backend;
+    NSSetWindowBackend(&backend);
+    auto* handler = new CocoaEventHandler;
+    UpdateHandler::instance(true);
+    auto* controller = new UController;
+    ASSERT_EQ(controller->getDragDelay(), 200);
+
+    // Out of the square at once, but only answered once the delay is over.
+    auto [moved, tookMoved] = runDrag(backend, handler, {{0.0, 10, 0, false}});
+    EXPECT_TRUE(moved);
+    EXPECT_GE(tookMoved, 195);
+    // The button goes up inside the delay: no drag, at once.
+    auto [released, tookReleased] = runDrag(backend, handler, {{0.05, 0, 0, true}});
+    EXPECT_FALSE(released);
+    EXPECT_LT(tookReleased, 190);
+    // Exactly 4 points right or up leave the square; 4 left or down do not,
+    // more than 4 does.
+    EXPECT_TRUE(runDrag(backend, handler, {{0.25, 4, 0, false}}).first);
+    EXPECT_TRUE(runDrag(backend, handler, {{0.25, 0, 4, false}}).first);
+    EXPECT_FALSE(runDrag(backend, handler, {{0.25, -4, -4, false}, {0.35, -4, -4, true}}).first);
+    EXPECT_TRUE(runDrag(backend, handler, {{0.25, -4.5, 0, false}}).first);
+    EXPECT_TRUE(runDrag(backend, handler, {{0.25, 0, -4.5, false}}).first);
+}
+
+TEST_F(CocoaEventTrackingTest, ADragNeedsTheDelayAndTheSquareLeftWithTheButtonsHeld) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checkDragDetection();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
