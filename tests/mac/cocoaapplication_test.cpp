@@ -15,15 +15,23 @@
 #include "appkit/nsmenu.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
+#include "base/updatehandler.h"
 #include "carbon/carbonevents.h"
 #include "components/fmessage.h"
+#include "components/fmessenger.h"
 #include "edit/gcommandmanager.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "gui/core/ucontroller.h"
+#include "gui/menus/umenubar.h"
+#include "gui/views/uwindow.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "support/freshprocess.h"
 #include "support/recordingapplication.h"
 #include "support/recordingcocoawindow.h"
+#include "support/standincocoawindow.h"
+#include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
 using KestrovanTest::RecordingCocoaWindow;
@@ -332,6 +340,89 @@ TEST(CocoaAppDelegateTest, TheApplicationSendsToATargetThatAnswersOnly) {
     EXPECT_TRUE(application->sendAction("orderFrontStandardAboutPanel:", delegate, nullptr));
     delegate->release();
     application->release();
+}
+
+class VolumeListener : public CmObject {
+public:
+    int32 handleMessage(FMessage& message) override {
+        auto* root = static_cast<FNPath*>(message.getObject("kRootPath"));
+        heard.push_back(std::string(message.getMessageID()) + " " +
+                        (root ? String(root->getName()).chars8() : std::string("-")));
+        return 1;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST(CocoaAppDelegateTest, VolumeNotificationsReachTheFileSystemsListeners) {
+    auto* delegate = new DWQLCocoa1250611512_AppDelegate;
+    VolumeListener listener;
+    FNFileSystem::instance()->addVolumeListener(&listener);
+    delegate->onMount({{"NSDevicePath", "/media/PULSAR"}});
+    delegate->onUnmount({{"NSDevicePath", "/media/PULSAR"}});
+    delegate->onMount({{"Other", "/media/X"}});  // no path: nothing
+    FMessenger::instance()->dispatchPosted();
+    FNFileSystem::instance()->removeVolumeListener(&listener);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"VolMount PULSAR", "VolUnmount PULSAR"}));
+    delegate->release();
+}
+
+// The Dock menu lists the windows of the menu bar's Windows menu and brings
+// the chosen one to the front; with a controller and its menu bar.
+std::vector<UWindow*> gDockWindows;
+
+void checkDockMenu() {
+    KestrovanTest::TemporaryFolder folder;
+    for (const char* sub : {"home", "config", "data", "tmp"}) folder.makeFolder(sub);
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    CocoaEventHandler::instance();
+    DWQLCocoa1250611512_AppDelegate* delegate = getApplicationDelegate();
+    ASSERT_NE(delegate, nullptr);
+    KestrovanTest::RecordingApplication application;
+    UpdateHandler::instance(true);
+    auto* controller = new UController;
+    EXPECT_EQ(delegate->applicationDockMenu(), nullptr);  // no menu bar
+    auto* bar = new UMenuBar;
+    controller->installMenuBar(bar);
+    dockWindowCollector = [](std::vector<UWindow*>& windows) {
+        windows = gDockWindows;
+        return true;
+    };
+    EXPECT_EQ(delegate->applicationDockMenu(), nullptr);  // nothing listed
+
+    std::vector<std::string> log;
+    KestrovanTest::StandInCocoaWindow firstNative(CGRectMake(0, 0, 50, 50), "one", log);
+    KestrovanTest::StandInCocoaWindow secondNative(CGRectMake(0, 0, 50, 50), "two", log);
+    UWindow first(URect(0, 0, 50, 50), "Upload");
+    UWindow second(URect(0, 0, 50, 50), "Settings");
+    first.setNativeObject(&firstNative);
+    second.setNativeObject(&secondNative);
+    gDockWindows = {&first, &second};
+    firstNative.native->makeKeyAndOrderFront();
+    NSMenu* menu = delegate->applicationDockMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->numberOfItems(), 2);
+    EXPECT_EQ(menu->itemAtIndex(0)->title(), "Upload");
+    EXPECT_EQ(menu->itemAtIndex(1)->title(), "Settings");
+    NSMenuItem* item = menu->itemAtIndex(1);
+    EXPECT_EQ(item->target(), delegate);
+    EXPECT_TRUE(menu->performActionForItemAtIndex(1));
+    EXPECT_EQ(NSApp->keyWindow(), secondNative.native);
+    menu->release();
+    first.setNativeObject(nullptr);
+    second.setNativeObject(nullptr);
+    dockWindowCollector = nullptr;
+}
+
+TEST_F(CocoaApplicationTest, TheDockMenuListsTheWindowsAndBringsOneToTheFront) {
+    EXPECT_EXIT(
+        {
+            checkDockMenu();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
