@@ -17,6 +17,7 @@
 #include "frame/mac/cocoaplatformcursor.h"
 #include "frame/mac/platforminfo.h"
 #include "gui/core/ukeycode.h"
+#include "iokit/iopmlib.h"
 #include "gui/graphics/ugeometry.h"
 #include "x11display.h"
 
@@ -255,6 +256,14 @@ TEST_F(CocoaInputX11Test, ABitPlaneCursorShowsOverTheWindowWithItsHotSpot) {
     cursor->dropReference();
     NSCursor::arrowCursor()->set();
     settle();
+}
+
+TEST_F(CocoaInputX11Test, PreventingDisplaySleepSuspendsTheScreenSaver) {
+    EXPECT_FALSE(IOPMScreenSaverSuspended());
+    EXPECT_TRUE(handler->preventDisplaySleep(true));
+    EXPECT_TRUE(IOPMScreenSaverSuspended());
+    EXPECT_TRUE(handler->preventDisplaySleep(false));
+    EXPECT_FALSE(IOPMScreenSaverSuspended());
 }
 
 }  // namespace
