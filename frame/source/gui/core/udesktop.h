@@ -17,6 +17,7 @@ namespace Kestrovan {
 
 class UView;
 class UCursor;
+class UWindow;
 
 class UDesktop {
 public:
@@ -77,6 +78,20 @@ public:
     }
     bool isClosingAllWindows() const { return closingAll; }
     static inline bool (*windowCloser)() = nullptr;
+    // The window that takes all mouse input while a window is moved or a
+    // control tracks a click (null for none), and the window that last
+    // received a mouse event. Not counted.
+    UWindow* getCaptureWindow() const { return captureWindow; }
+    void setCaptureWindow(UWindow* window) { captureWindow = window; }
+    UWindow* getMouseWindow() const { return mouseWindow; }
+    void setMouseWindow(UWindow* window) { mouseWindow = window; }
+    // The first open window of the type in the desktop's order; null
+    // without one. The window layer, which keeps the windows, sets the
+    // finder.
+    UWindow* findWindowByType(int type) const {
+        return windowFinder ? windowFinder(type) : nullptr;
+    }
+    static inline UWindow* (*windowFinder)(int type) = nullptr;
 
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
@@ -90,6 +105,8 @@ public:
 private:
     UView* focusView = nullptr;
     UView* cursorView = nullptr;
+    UWindow* captureWindow = nullptr;
+    UWindow* mouseWindow = nullptr;
     UCursor* cursor = nullptr;
     bool waitCursor = false;
     bool mouseCursorShown = true;
