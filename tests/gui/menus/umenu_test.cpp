@@ -9,6 +9,9 @@
 
 #include "base/classfactory.h"
 #include "components/fmessage.h"
+#include "edit/gcommandmanager.h"
+#include "gui/core/ulanguage.h"
+#include "gui/core/utranslator.h"
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuvalue.h"
 #include "support/recordingplatformmenu.h"
@@ -320,6 +323,40 @@ TEST_F(MenuTest, MnemonicsTakeTheFirstFreeLetter) {
     assignMnemonics(fixed.getItemArray());
     EXPECT_EQ(first->getMnemonic(), u'x');
     EXPECT_EQ(second->getMnemonic(), u't');
+}
+
+TEST_F(MenuTest, AsianLanguagesTakeMnemonicsFromTheUntranslatedTitle) {
+    UTranslator translator;
+    ITranslator2* previous = TranslatorGlobals::translator;
+    TranslatorGlobals::translator = &translator;
+    ASSERT_EQ(translator.addTranslation(u"Open", "us", u"\u958B\u304F"), 0);
+    ULanguage& language = ULanguage::instance();
+    int32 before = language.getLanguage();
+    language.setLanguage(ULanguage::findCode("jp"));
+    UMenu menu(u"M");
+    UMenuItem* open = add(&menu, "x");
+    open->setTitle(u"\u958B\u304F");
+    UMenuItem* save = menu.insertCommandItem("File", "save", u"\u4FDD\u5B58", -1);
+    UMenuItem* none = add(&menu, "y");
+    none->setTitle(u"\u7121\u984C");
+    assignMnemonics(menu.getItemArray());
+    language.setLanguage(before);
+    EXPECT_EQ(open->getMnemonic(), u'O');
+    EXPECT_EQ(save->getMnemonic(), u'S') << "the command's name, in upper case";
+    EXPECT_EQ(none->getMnemonic(), 0);
+    // The name comes from the untranslated title when the path is asked.
+    String path;
+    EXPECT_FALSE(open->getMenuPath(path));
+    EXPECT_EQ(open->getName(), "Open");
+    TranslatorGlobals::translator = previous;
+}
+
+TEST_F(MenuTest, CopiesAreRefused) {
+    UMenu menu(u"M");
+    EXPECT_EQ(add(&menu, "A")->clone(), nullptr);
+    EXPECT_EQ(menu.clone(), nullptr);
+    UMenuBar bar;
+    EXPECT_EQ(bar.clone(), nullptr);
 }
 
 TEST_F(MenuTest, TheBarInstallsItsMenusAndFindsThemByNameAndPath) {
