@@ -10,12 +10,12 @@
 #include "appkit/nswindow.h"
 #include "corefoundation/cfbundle.h"
 #include "coregraphics/cgimage.h"
+#include "frame/mac/cocoaconversions.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
-#include "frame/mac/cocoaconversions.h"
 
 namespace Kestrovan {
 
@@ -346,6 +346,24 @@ CocoaPlatformMenu::CocoaPlatformMenu(UMenuItem* menu, bool bar) {
 }
 
 CocoaPlatformMenu::~CocoaPlatformMenu() {
+    // The native entries must not outlive the framework's: the main menu
+    // and the nib's Help menu stay, so the entries this object put there
+    // leave them (else a later validation or key equivalent would reach a
+    // destroyed entry, and installing again would show them twice); those of
+    // an own menu forget their entries.
+    if (nativeMenu) {
+        bool shared = (flags & (kMenuBar | kHelpMenu)) != 0;
+        for (NSMenuItem* item : std::vector<NSMenuItem*>(nativeMenu->itemArray())) {
+            auto* own = dynamic_cast<DWQLCocoa1250611512_MenuItem*>(item);
+            if (!own || !own->uMenuItem())
+                continue;
+            own->setUMenuItem(nullptr);
+            if (shared)
+                guardCocoaCall([&] { nativeMenu->removeItem(item); });
+        }
+        if (flags & kHelpMenu)
+            updateSeparators();
+    }
     if (ownsMenu && nativeMenu)
         nativeMenu->release();
 }

@@ -118,11 +118,32 @@ TEST_F(CocoaMenuTest, TheBarsMenusGoIntoTheMainMenuFromIndexOne) {
     EXPECT_EQ(nib->numberOfItems(), 2);
     EXPECT_TRUE(bar->removeMenu(helpMenu));
     EXPECT_EQ(nib->numberOfItems(), 2);
-    EXPECT_EQ(help->itemAtIndex(0)->title(), "Manual");
+    // Its native menu gone, its entries leave the nib's Help menu.
+    EXPECT_EQ(help->numberOfItems(), 1);
     file->dropReference();
     helpMenu->dropReference();
     bar->uninstallBar();
-    EXPECT_EQ(help->numberOfItems(), 2) << "the Help menu's entries stay with the nib's menu";
+}
+
+TEST_F(CocoaMenuTest, UninstallingTakesTheBarsEntriesOutOfTheNibsMenus) {
+    bar->install(nullptr);
+    NSMenu* help = nib->itemAtIndex(2)->submenu();
+    help->retain();
+    NSMenuItem* fileEntry = nib->itemAtIndex(1);
+    fileEntry->retain();
+    bar->uninstallBar();
+    EXPECT_EQ(nib->numberOfItems(), 2);
+    ASSERT_EQ(help->numberOfItems(), 1);
+    EXPECT_NE(help->itemAtIndex(0)->title(), "Manual");
+    EXPECT_EQ(static_cast<DWQLCocoa1250611512_MenuItem*>(fileEntry)->uMenuItem(), nullptr);
+    EXPECT_FALSE(static_cast<DWQLCocoa1250611512_MenuItem*>(fileEntry)->validateUMenuItem());
+    fileEntry->release();
+    help->release();
+    // Installed again: the same main menu, nothing twice.
+    bar->install(nullptr);
+    EXPECT_EQ(nib->numberOfItems(), 3);
+    EXPECT_EQ(nib->itemAtIndex(2)->submenu()->numberOfItems(), 2);
+    bar->uninstallBar();
 }
 
 TEST_F(CocoaMenuTest, UpdatesFindTheNativeEntryOfTheEntryPastHiddenOnes) {
@@ -173,6 +194,8 @@ TEST_F(CocoaMenuTest, APopupHandsBackTheChosenEntryWithoutSelectingIt) {
         // No entry is asked while the popup is on screen.
         auto* item = static_cast<DWQLCocoa1250611512_MenuItem*>(native->itemAtIndex(0));
         shown.push_back(item->validateUMenuItem() ? "enabled" : "disabled");
+        // The way to the preselected entry shows in bold.
+        shown.push_back(native->itemAtIndex(1)->hasBoldTitle() ? "bold" : "plain");
         return native->itemAtIndex(1)->submenu()->itemAtIndex(0);
     };
     UMenuItem* chosen = nullptr;
@@ -180,7 +203,7 @@ TEST_F(CocoaMenuTest, APopupHandsBackTheChosenEntryWithoutSelectingIt) {
     EXPECT_EQ(menu->popup(Point(300, 200), -1, &tag, 20, &chosen), 1);
     EXPECT_EQ(chosen, deep);
     EXPECT_EQ(tag, 20);
-    EXPECT_EQ(shown, std::vector<std::string>{"disabled"});
+    EXPECT_EQ(shown, (std::vector<std::string>{"disabled", "bold"}));
     EXPECT_TRUE(handler.log.empty()) << handler.log.front();
 
     // Cancelled: nothing.
