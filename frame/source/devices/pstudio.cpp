@@ -461,7 +461,8 @@ UMenu* PStudio::buildDeviceMenu() {
             const char16* translated = TranslatorGlobals::translator && key
                                            ? TranslatorGlobals::translator->translate(key)
                                            : nullptr;
-            menu->addCommandItem(translated && *translated ? translated : key, (position << 24) | i);
+            menu->addCommandItem(translated && *translated ? translated : key,
+                                 (position << 24) | i);
         }
     }
     return menu;
