@@ -168,12 +168,11 @@ TEST_F(MenuX11Test, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
             }
         }
         if (!problem.empty()) {
-            // End the tracking.
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym("Escape")), True,
-                              0);
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym("Escape")), False,
-                              0);
-            XFlush(display);
+            // End the tracking (the application's queue takes events from
+            // any thread).
+            NSApp->postEvent(NSEvent::keyEventWithType(NSKeyDown, {0, 0}, 0, 0, 0, u"\x1b", u"\x1b",
+                                                       false, kVK_Escape),
+                             false);
         }
         XCloseDisplay(display);
     });
