@@ -453,6 +453,7 @@ TEST_F(MenuTest, PlugInsCreateMenusAndEntriesByInterfaceID) {
     auto* menu = static_cast<UMenu*>(menuObject);
     EXPECT_EQ(menu->asIMenu()->addItem(static_cast<UMenuItem*>(entryObject), -1), 0);
     EXPECT_EQ(menu->getItemCount(), 1);
+    entryObject->dropReference();  // the menu holds its own
     menu->dropReference();
 }
 

@@ -80,7 +80,7 @@ uint32_t pixel(cairo_surface_t* shot, int x, int y) {
     return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
-class MenuX11Test : public ::testing::Test {
+class MenuX11Threaded : public ::testing::Test {
 protected:
     void SetUp() override {
         KESTROVAN_OPEN_X11_DISPLAY(backend);
@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<NSX11Backend> backend;
 };
 
-TEST_F(MenuX11Test, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
+TEST_F(MenuX11Threaded, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
     Recorder recorder;
     auto* menu = new UMenu(u"Popup");
     menu->addCommandItem(u"Checked", 1, &recorder)->setChecked(true);

@@ -13,6 +13,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nspopupbuttoncell.h"
 #include "appkit/nswindow.h"
+#include "support/fontconfigleaks.h"
 
 namespace {
 
