@@ -515,10 +515,10 @@ TEST_F(PStudioComponentDevices, TheMenuOffersComponentsAndKeepsOneOfAKind) {
     ASSERT_EQ(menu->countItems(), 3);
     auto tagOf = [&](const char16* title) {
         for (int32 i = 0; i < menu->countItems(); i++) {
-            String text(menu->getItem(i).title);
+            String text(menu->getItem(i)->getTitle());
             text.widen(0);
             if (std::u16string(text.chars16()) == title)
-                return static_cast<uint32>(menu->getItem(i).tag);
+                return static_cast<uint32>(menu->getItem(i)->getItemTag());
         }
         return 0xFFFFFFFFu;
     };

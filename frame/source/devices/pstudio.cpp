@@ -453,7 +453,7 @@ UMenu* PStudio::buildDeviceMenu() {
         const char* category8 = category.chars8();
         int32 count = registry->countComponents(category8);
         if (count > 0 && menu->countItems() > 0)
-            menu->addCommandItem(u"~-~", 0, nullptr, false);
+            menu->addSeparator();
         for (int32 i = 0; i < count; i++) {
             String title(registry->getComponentName(category8, i));
             title.widen(0);
@@ -461,8 +461,8 @@ UMenu* PStudio::buildDeviceMenu() {
             const char16* translated = TranslatorGlobals::translator && key
                                            ? TranslatorGlobals::translator->translate(key)
                                            : nullptr;
-            menu->addCommandItem(translated && *translated ? translated : key, (position << 24) | i,
-                                 nullptr, false);
+            menu->addCommandItem(translated && *translated ? translated : key,
+                                 (position << 24) | i);
         }
     }
     return menu;

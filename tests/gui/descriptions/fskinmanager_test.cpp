@@ -159,9 +159,9 @@ TEST_F(FSkinManagerTest, AddingMakesTheSkinCurrentAndTheMenuChecksIt) {
     UMenu* menu = FSkinManager::createSkinMenu(manager);
     ASSERT_EQ(menu->countItems(), 3);
     EXPECT_EQ(text8(menu->getTitle()), "Skins");
-    EXPECT_TRUE(menu->getItem(2).checked);
-    EXPECT_FALSE(menu->getItem(0).checked);
-    EXPECT_EQ(menu->getItem(1).tag, 1);
+    EXPECT_TRUE(menu->getItem(2)->isChecked());
+    EXPECT_FALSE(menu->getItem(0)->isChecked());
+    EXPECT_EQ(menu->getItem(1)->getItemTag(), 1);
     menu->dropReference();
 }
 

@@ -29,11 +29,12 @@ struct Row {
 std::vector<Row> rowsOf(const UMenu& menu, CmObject* handler) {
     std::vector<Row> rows;
     for (int32 i = 0; i < menu.countItems(); i++) {
-        const UMenu::Item& item = menu.getItem(i);
-        EXPECT_EQ(item.handler, handler);
-        EXPECT_FALSE(item.checked);
-        rows.push_back({std::u16string(item.title.chars16()), item.tag,
-                        item.text.isEmpty() ? std::string() : std::string(item.text.chars8())});
+        UMenuItem* item = menu.getItem(i);
+        EXPECT_EQ(item->getHandler(), handler);
+        EXPECT_FALSE(item->isChecked());
+        FStringIDAttribute* text = item->find(MenuMaker::kTextAttribute);
+        rows.push_back({item->getTitleText(), item->getItemTag(),
+                        text ? std::string(text->getString8()) : std::string()});
     }
     return rows;
 }

@@ -9,8 +9,11 @@
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsexception.h"
+#include "appkit/nsmenuwindow.h"
 #include "appkit/nsoffscreenbackend.h"
+#include "appkit/nspopupbuttoncell.h"
 #include "appkit/nswindow.h"
+#include "support/fontconfigleaks.h"
 
 namespace {
 
@@ -153,6 +156,72 @@ TEST_F(NSMenuTest, TheMainMenuTakesItsKeyEquivalentsBeforeTheKeyWindow) {
               (std::vector<std::string>{"copy: from Copy", "copy: from Copy Style", "key k",
                                         "copy: from Copy Special", "key h", "key c", "key c"}));
     EXPECT_EQ(shifted->menu(), edit);
+}
+
+}  // namespace
+
+namespace {
+
+class NSPopUpTest : public NSMenuTest {
+protected:
+    void TearDown() override {
+        NSPopUpButtonCell::scriptedChoice() = nullptr;
+        NSMenuTest::TearDown();
+    }
+    void queueKey(char16_t c) {
+        backend.injectEvent(NSEvent::keyEventWithType(
+            NSKeyDown, {0, 0}, 0, 0, 0, std::u16string(1, c), std::u16string(1, c), false, 0));
+    }
+};
+
+TEST_F(NSPopUpTest, TheCellSendsTheChosenEntrysActionAndMarksIt) {
+    NSAutoreleasePool pool;
+    auto* menu = new NSMenu("Pop");
+    NSMenuItem* first = menu->addItemWithTitle("First", "copy:", u"");
+    NSMenuItem* second = menu->addItemWithTitle("Second", "copy:", u"");
+    first->setState(NSOnState);
+    auto* cell = new NSPopUpButtonCell("", false);
+    cell->setMenu(menu);
+    menu->release();
+    NSPoint at{};
+    NSPopUpButtonCell::scriptedChoice() = [&](NSMenu*, NSPoint topLeft) {
+        at = topLeft;
+        return second;
+    };
+    cell->performClickWithFrame(CGRectMake(10, 20, 30, 40), view);
+    EXPECT_EQ(cell->selectedItem(), second);
+    EXPECT_EQ(second->state(), NSOnState);
+    EXPECT_EQ(first->state(), NSOffState);
+    EXPECT_EQ(log, std::vector<std::string>{"copy: from Second"});
+    // The frame's top-left corner on the screen (the view is unflipped).
+    EXPECT_EQ(at.x, 110);
+    EXPECT_EQ(at.y, 260);
+    cell->release();
+}
+
+TEST_F(NSPopUpTest, TheMenuWindowFollowsTheKeysIntoSubmenus) {
+    NSAutoreleasePool pool;
+    auto* menu = new NSMenu("Pop");
+    menu->addItemWithTitle("Off", nullptr, u"")->setEnabled(false);
+    menu->addItem(NSMenuItem::separatorItem());
+    NSMenuItem* more = menu->addItemWithTitle("More", nullptr, u"");
+    auto* sub = new NSMenu("More");
+    more->setSubmenu(sub);
+    sub->release();
+    sub->addItemWithTitle("A", nullptr, u"");
+    NSMenuItem* b = sub->addItemWithTitle("B", nullptr, u"");
+    menu->setAutoenablesItems(false);
+    sub->setAutoenablesItems(false);
+    // Down skips the disabled entry and the separator; Right opens the
+    // submenu on its first entry.
+    for (char16_t c : {char16_t(NSDownArrowFunctionKey), char16_t(NSRightArrowFunctionKey),
+                       char16_t(NSDownArrowFunctionKey), char16_t(u'\r')})
+        queueKey(c);
+    EXPECT_EQ(NSMenuTracking::track(menu, {200, 600}), b);
+    EXPECT_TRUE(NSMenuTracking::openWindows().empty());
+    queueKey(0x1B);
+    EXPECT_EQ(NSMenuTracking::track(menu, {200, 600}), nullptr);
+    menu->release();
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct Entry {
     const char* text = nullptr;
 };
 
+// The attribute of an entry that holds its text.
+inline constexpr const char* kTextAttribute = "MenuMakerText";
+
 // A new menu (one reference) with the given title and one command entry per
 // element of entries, each sending "MenuSelect" to handler.
 typedef UMenu* (*Function)(const char16* title, const Entry* entries, int32 count,

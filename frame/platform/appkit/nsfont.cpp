@@ -1,0 +1,20 @@
+#include "appkit/nsfont.h"
+
+NSFont* NSFont::menuFontOfSize(CGFloat size) {
+    auto* font = new NSFont("Sans", size > 0 ? size : 13, 0);
+    font->autorelease();
+    return font;
+}
+
+NSFontManager* NSFontManager::sharedFontManager() {
+    static NSFontManager* manager = new NSFontManager;
+    return manager;
+}
+
+NSFont* NSFontManager::convertFont(NSFont* font, NSUInteger trait) {
+    if (!font)
+        return nullptr;
+    auto* converted = new NSFont(font->familyName(), font->pointSize(), font->traits() | trait);
+    converted->autorelease();
+    return converted;
+}
