@@ -84,15 +84,35 @@ std::string expandStars(const char* text) {
     return expanded;
 }
 
-bool scanFour(const std::string& text, int32 (&values)[4]) {
-    int a = 0, b = 0, c = 0, d = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &a, &b, &c, &d) != 4)
-        return false;
-    values[0] = a;
-    values[1] = b;
-    values[2] = c;
-    values[3] = d;
+// Reads count integers separated by commas from the start of the text, as
+// "%d,%d,..." does (white space before a number is allowed, the comma must
+// follow the number directly); a number beyond 32 bits keeps its low 32 bits.
+bool scanIntegers(const char* text, int32* values, int32 count) {
+    const char* at = text;
+    for (int32 i = 0; i < count; i++) {
+        if (i > 0) {
+            if (*at != ',')
+                return false;
+            at++;
+        }
+        while (std::isspace(static_cast<unsigned char>(*at))) at++;
+        bool negative = *at == '-';
+        if (*at == '-' || *at == '+')
+            at++;
+        if (!isDigit(*at))
+            return false;
+        uint64 value = 0;
+        for (; isDigit(*at); at++)
+            value = (value * 10 + static_cast<uint64>(*at - '0')) & 0xFFFFFFFFull;
+        if (negative)
+            value = (0 - value) & 0xFFFFFFFFull;
+        values[i] = static_cast<int32>(static_cast<uint32>(value));
+    }
     return true;
+}
+
+bool scanFour(const std::string& text, int32 (&values)[4]) {
+    return scanIntegers(text.c_str(), values, 4);
 }
 
 }  // namespace
@@ -145,10 +165,10 @@ bool getXmlNumberAttribute(CmContainer* attributes, const char* name, int32& out
 
 bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out) {
     const char* text = getXmlAttribute(attributes, name);
-    int x = 0, y = 0;
-    if (!text || std::sscanf(text, "%d,%d", &x, &y) != 2)
+    int32 values[2];
+    if (!text || !scanIntegers(text, values, 2))
         return false;
-    out = Point(x, y);
+    out = Point(values[0], values[1]);
     return true;
 }
 
