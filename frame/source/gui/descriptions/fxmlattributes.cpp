@@ -245,6 +245,17 @@ bool setXmlAttribute(CmContainer* attributes, const char* name, const String& va
     return true;
 }
 
+bool appendXmlAttribute(CmContainer* attributes, const char* name, const char* text,
+                        char separator) {
+    const char* present = getXmlAttribute(attributes, name);
+    std::string value = present ? present : "";
+    if (!value.empty() && text && *text && separator != 0)
+        value += separator;
+    if (text)
+        value += text;
+    return setXmlAttribute(attributes, name, value.c_str());
+}
+
 bool setXmlIntAttribute(CmContainer* attributes, const char* name, int32 value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);

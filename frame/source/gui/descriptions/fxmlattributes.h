@@ -57,6 +57,10 @@ bool setXmlPointAttribute(CmContainer* attributes, const char* name, const Point
 bool setXmlSizeAttribute(CmContainer* attributes, const char* name, const Point& position,
                          int32 width, int32 height);
 bool setXmlRectAttribute(CmContainer* attributes, const char* name, const Rect& rect);
+// Adds text to the attribute's value (empty when absent): the separator
+// (when not 0) goes between a value and a text that are both not empty.
+bool appendXmlAttribute(CmContainer* attributes, const char* name, const char* text,
+                        char separator);
 // The colour's name, else "#RRGGBB".
 bool setXmlColorAttribute(CmContainer* attributes, const char* name, const UColor& color);
 // Sets every attribute of source in target, in order.
