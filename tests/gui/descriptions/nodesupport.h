@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +108,23 @@ inline std::unique_ptr<Kestrovan::UIDescription> preparedDescription(const std::
     if (!parser.parse(nullptr))
         return nullptr;
     return std::unique_ptr<Kestrovan::UIDescription>(parser.takeDescription(true));
+}
+
+// A file of the checkout, found from this header's own path. That path may
+// be relative to the build folder (a compiler cache rewrites it), which is
+// the folder above the one of the test program.
+inline std::string checkoutFile(const std::string& relative) {
+    std::filesystem::path here(__FILE__);
+    if (here.is_relative()) {
+        std::error_code error;
+        std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        here = program.parent_path().parent_path() / here;
+    }
+    std::filesystem::path root = here.parent_path().parent_path().parent_path().parent_path();
+    std::ifstream in(root / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace KestrovanTest
