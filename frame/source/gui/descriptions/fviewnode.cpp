@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/fstreamer.h"
+#include "containers/cmcontainer.h"
 #include "containers/tarray.h"
 #include "gui/core/itranslator.h"
 #include "gui/core/uscheme.h"
@@ -175,7 +176,9 @@ const char* text8(const String& text, std::string& buffer) {
 }  // namespace
 
 String readTitleText(const char* text) {
-    String wide(text ? text : "");
+    if (!text || !*text)
+        return String();
+    String wide(text);
     wide.widen(0);
     if ((guiFlags & kTranslateTitles) && TranslatorGlobals::translator && !wide.isEmpty())
         if (const char16* translated = TranslatorGlobals::translator->translate(wide.chars16()))
@@ -184,29 +187,45 @@ String readTitleText(const char* text) {
 }
 
 void FViewNode::readAttributes(CmContainer* attributes) {
-    FTagNode::readAttributes(attributes);
+    // The common attributes in one pass over the list; the first of a name
+    // counts, as in every look-up.
+    enum { kName, kData, kSize, kRect, kAttach, kTitle, kTip, kCommand, kCursor, kFocus, kCount };
+    static const char* const kNames[kCount] = {"name",  "data", "size",    "rect",   "attach",
+                                               "title", "tip",  "command", "cursor", "focus"};
+    const char* texts[kCount] = {};
+    const int32 count = attributes ? attributes->getCount() : 0;
+    for (int32 i = 0; i < count; i++) {
+        const char* key = getXmlAttributeNameAt(attributes, i);
+        if (!key)
+            continue;
+        for (int32 k = 0; k < kCount; k++) {
+            if (key[0] != kNames[k][0] || std::strcmp(key, kNames[k]) != 0)
+                continue;
+            if (!texts[k])
+                texts[k] = getXmlAttributeValueAt(attributes, i);
+            break;
+        }
+    }
+    name.assignText8(texts[kName] ? texts[kName] : "");
+    data.assignText8(texts[kData] ? texts[kData] : "");
     Point position(size.x, size.y);
     int32 width = size.width, height = size.height;
     Rect rect;
-    if (getXmlSizeAttribute(attributes, "size", position, width, height)) {
+    if (parseXmlSize(texts[kSize], position, width, height)) {
         size = {position.h, position.v, width, height};
-    } else if (getXmlRectAttribute(attributes, "rect", rect)) {
+    } else if (parseXmlRect(texts[kRect], rect)) {
         size = {rect.left, rect.top, wrap32(int64(rect.right) - rect.left),
                 wrap32(int64(rect.bottom) - rect.top)};
     } else {
-        const char* expression = getXmlAttribute(attributes, "size");
-        sizeExpression.assignText8(expression ? expression : "");
+        sizeExpression.assignText8(texts[kSize] ? texts[kSize] : "");
     }
-    if (const char* text = getXmlAttribute(attributes, "attach"))
-        attach = parseAttachment(text);
-    title = readTitleText(getXmlAttribute(attributes, "title"));
-    tip = readTitleText(getXmlAttribute(attributes, "tip"));
-    const char* commandText = getXmlAttribute(attributes, "command");
-    command.assignText8(commandText ? commandText : "");
-    const char* cursorText = getXmlAttribute(attributes, "cursor");
-    cursor.assignText8(cursorText ? cursorText : "");
-    const char* focusText = getXmlAttribute(attributes, "focus");
-    focus = focusText && std::strstr(focusText, "no") ? 1 : 0;
+    if (texts[kAttach])
+        attach = parseAttachment(texts[kAttach]);
+    title = readTitleText(texts[kTitle]);
+    tip = readTitleText(texts[kTip]);
+    command.assignText8(texts[kCommand] ? texts[kCommand] : "");
+    cursor.assignText8(texts[kCursor] ? texts[kCursor] : "");
+    focus = texts[kFocus] && std::strstr(texts[kFocus], "no") ? 1 : 0;
 }
 
 void FViewNode::writeAttributes(CmContainer* attributes) {

@@ -27,14 +27,17 @@ FXmlAttribute* attributeAt(CmContainer* attributes, int32 index) {
 FXmlAttribute* findAttribute(CmContainer* attributes, const char* name) {
     if (!attributes || !name)
         return nullptr;
-    for (int32 i = 0; i < attributes->getCount(); i++) {
-        FXmlAttribute* attribute = attributeAt(attributes, i);
+    const int32 count = attributes->getCount();
+    for (int32 i = 0; i < count; i++) {
+        auto* attribute = static_cast<FXmlAttribute*>(attributes->at(i));
         if (!attribute)
             continue;
         const String& key = attribute->name;
-        // The tokenizer's names are 8-bit: compared as bytes, without a copy.
+        // The tokenizer's names are 8-bit: compared as bytes, without a copy,
+        // the first byte first (most names differ there).
         if (!key.isWideText()) {
-            if (std::strcmp(key.isEmpty() ? "" : key.chars8(), name) == 0)
+            const char* text = key.isEmpty() ? "" : key.chars8();
+            if (text[0] == name[0] && std::strcmp(text, name) == 0)
                 return attribute;
         } else if (key.compareFrom(0, ConstString(name)) == 0) {
             return attribute;
@@ -172,9 +175,7 @@ bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out)
     return true;
 }
 
-bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& position, int32& width,
-                         int32& height) {
-    const char* text = getXmlAttribute(attributes, name);
+bool parseXmlSize(const char* text, Point& position, int32& width, int32& height) {
     if (!text)
         return false;
     std::string expanded = expandStars(text);
@@ -190,13 +191,21 @@ bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& posit
     return true;
 }
 
-bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
-    const char* text = getXmlAttribute(attributes, name);
+bool parseXmlRect(const char* text, Rect& out) {
     int32 values[4];
     if (!text || !scanFour(expandStars(text), values))
         return false;
     out = Rect(values[0], values[1], values[2], values[3]);
     return true;
+}
+
+bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& position, int32& width,
+                         int32& height) {
+    return parseXmlSize(getXmlAttribute(attributes, name), position, width, height);
+}
+
+bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
+    return parseXmlRect(getXmlAttribute(attributes, name), out);
 }
 
 bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out) {
