@@ -209,7 +209,7 @@ TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) 
     context.stream = &stream;
     ASSERT_TRUE(CompiledSkin::writeCompiledSkin(context, &description));
     EXPECT_EQ(bytesOf(stream),
-              be32(0x43444955) + be32(0x100B) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
+              be32(0x43444955) + be32(0x100C) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0));
     world.translator.code = "de";
     FMemoryStream german;
     context.stream = &german;
@@ -277,7 +277,7 @@ TEST_F(CompiledSkinFiles, ACacheOfTheOldFormatIsRefusedAndRebuilt) {
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
     std::string bytes = world.folder.read(cacheFile().substr(world.folder.path().size() + 1));
     ASSERT_GE(bytes.size(), 8u);
-    std::string old = bytes.substr(0, 4) + be32(0x100A) + bytes.substr(8);
+    std::string old = bytes.substr(0, 4) + be32(0x100B) + bytes.substr(8);
     ASSERT_TRUE(world.folder.write(cacheFile().substr(world.folder.path().size() + 1), old));
     EXPECT_EQ(CompiledSkin::loadCompiledSkin(*skin, false), nullptr);
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));

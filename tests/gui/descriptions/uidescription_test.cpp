@@ -73,7 +73,7 @@ TEST(UIDescriptionSections, LookupsThatMustNotCreateSections) {
     EXPECT_EQ(description.getRoot()->getChildCount(), 0);
 
     auto* back = static_cast<FColorNode*>(named(22, "back"));
-    back->red = 0x1234;
+    back->value.red = 0x1234;
     description.getSchemeNode()->addChild(back);
     EXPECT_TRUE(description.hasSchemeEntries());
     EXPECT_TRUE(description.findSchemeColor("back", color));
@@ -95,7 +95,7 @@ TEST(UIDescriptionSections, TemplatesResourcesDefinesAndScripts) {
     auto description = parsed(
         "<resources><shape name=\"s\"/><bitmap name=\"b\" path=\"b.png\"/>"
         "<filmstrip name=\"f\" path=\"f.png\"/></resources>"
-        "<definitions><define name=\"width\" data=\"120\"/></definitions>"
+        "<definitions><define name=\"width\" value=\"120\"/></definitions>"
         "<scripts><script name=\"go\">run()</script></scripts>"
         "<template name=\"main\"/>");
     description->getTemplatesNode()->appendChild(named(30, "notATemplate"));

@@ -227,8 +227,8 @@ TEST(UIParserStates, SectionsAreFiledAndUnexpectedTagsFail) {
 TEST(UIParserStates, VariantsOutsideTemplatesAndTheSectionMask) {
     std::string xml =
         "<skin><header><info name=\"Skin-Name\" value=\"Blue\"/></header>"
-        "<variant name=\"off\"><template name=\"hidden\"/></variant>"
-        "<variant name=\"on\"><template name=\"shown\"/></variant>"
+        "<variant condition=\"off\"><template name=\"hidden\"/></variant>"
+        "<variant condition=\"on\"><template name=\"shown\"/></variant>"
         "<resources><bitmap name=\"k\" path=\"k.png\"/></resources></skin>";
     Condition condition;
     Parsed decided = parse(xml, UIParser::kAllSections, &condition);
@@ -294,7 +294,8 @@ TEST(DescriptionWriter, LevelZeroWritesTheSectionsAndTemplatesAtTopLevel) {
     std::string xml = xmlOf(*parsed.description);
     EXPECT_EQ(xml.find("<skin"), std::string::npos);
     EXPECT_EQ(xml.find("<templates"), std::string::npos);
-    EXPECT_NE(xml.find("<template name=\"one\"/>\r\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<template name=\"one\" sizelimit=\"0,0,0,0\"/>\r\n"), std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("path=\"a\\k.png\""), std::string::npos) << xml;
     EXPECT_EQ(xml.find("data="), std::string::npos);
     EXPECT_LT(xml.find("<header>"), xml.find("<resources>"));
@@ -393,10 +394,10 @@ TEST(DescriptionNodeRecords, ARecordHoldsTagIdNameDataAndChildren) {
     for (uint32 refused : {16u, 24u, 25u, 93u})
         EXPECT_EQ(readRecord(record(refused, 0)), nullptr) << refused;
     EXPECT_EQ(readRecord(be32(0x45444F4F) + be32(0) + be32(0) + be32(0) + be32(0)), nullptr);
-    EXPECT_EQ(readRecord(record(46, 3) + record(45, 0) + record(45, 0)), nullptr);
-    std::unique_ptr<FTagNode> ok(readRecord(record(46, 2) + record(45, 0) + record(38, 0)));
+    EXPECT_EQ(readRecord(record(33, 3) + record(38, 0) + record(38, 0)), nullptr);
+    std::unique_ptr<FTagNode> ok(readRecord(record(33, 2) + record(29, 0) + record(38, 0)));
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->getTagId(), 46);
+    EXPECT_EQ(ok->getTagId(), 33);
     EXPECT_EQ(ok->getChild(1)->getTagId(), 38);
 }
 

@@ -212,11 +212,15 @@ private:
     static FTagNode* asTagNode(Node*) {
         return nullptr;
     }
-    // The "value" text of an entry; empty for nodes that keep none (the
-    // description nodes keep their values in fields of their own classes).
+    // The "value" text of an entry: what the node's own schemeEntryValue
+    // gives (the description nodes keep their values in fields of their own
+    // classes and declare it with their base class), else its value text,
+    // else empty.
     template <class Node>
     static String entryValue(const Node& node) {
-        if constexpr (requires { node.value; })
+        if constexpr (requires { schemeEntryValue(node); })
+            return schemeEntryValue(node);
+        else if constexpr (requires { node.value; })
             return node.value;
         else
             return String();
@@ -277,10 +281,15 @@ void UScheme::saveEntries(Node& schemeNode, bool replace, int32 tag, int32 count
         Node* entry = newEntry<Node>(tag, nameOf(i));
         if (!entry)
             continue;
-        String value;
-        describeEntry(tag, i, entry->data, value);
-        if constexpr (requires { entry->value; })
-            entry->value = value;
+        if constexpr (requires { fillSchemeEntry(*entry, *this, tag, i); }) {
+            // The node's class fills its own fields (see entryValue).
+            fillSchemeEntry(*entry, *this, tag, i);
+        } else {
+            String value;
+            describeEntry(tag, i, entry->data, value);
+            if constexpr (requires { entry->value; })
+                entry->value = value;
+        }
         schemeNode.addChild(entry);
     }
 }

@@ -3,7 +3,7 @@
 // folder, so that it can be read back instead of parsing the XML again.
 // Every number is big-endian.
 //
-// The file: int32 0x43444955, int32 0x100B, the UI language code (string
+// The file: int32 0x43444955, int32 0x100C, the UI language code (string
 // form), then four sections, each its tag and its nodes, or int32 0 when it
 // is empty: header (0x52444853, one node), resources (0x43525352, count and
 // nodes), scheme (0x4D484353, one node), templates (0x4C504D54, count and
@@ -13,9 +13,10 @@
 // refused (null), and the caller parses the XML instead. Nodes nest at most
 // kMaxNodeDepth deep.
 //
-// Version 0x100B stores the tag ids of the full tag table ("template" 46,
-// "variant" 38) and node records of name and data (and each class's own
-// fields); a cache of an earlier version is refused and rebuilt, never read.
+// Version 0x100B stored the tag ids of the full tag table ("template" 46,
+// "variant" 38) and node records of name and data; 0x100C adds the fields of
+// the view, template, frame, definition, font, colour and size nodes. A
+// cache of an earlier version is refused and rebuilt, never read.
 //
 // The record of a bitmap's pixels:
 // int32 width, height and bit depth, int32 size, uint8 compressed flag (1: the
@@ -39,7 +40,7 @@ class UIDescription;
 namespace CompiledSkin {
 
 constexpr int32 kMagic = 0x43444955;  // "UIDC"
-constexpr int32 kVersion = 0x100B;
+constexpr int32 kVersion = 0x100C;
 constexpr int32 kNodeMagic = 0x45444F4E;  // "NODE"
 constexpr const char16* kFolderName = u"Compiled Skins";
 // The largest side of a stored bitmap, and its largest pixel block.

@@ -1,10 +1,12 @@
 // The control element nodes: 'control' (a custom control), buttons, help
 // buttons, switches with their event scripts, check boxes, radio buttons and
 // groups, scroll bars, sliders, knobs, up-down boxes and bitmap radio
-// buttons.
+// buttons. Each adds its own attributes and binary fields after the common
+// ones of FViewNode; bitmap names are kept as text for the builder.
 #pragma once
 
 #include "gui/descriptions/fviewnode.h"
+#include "gui/graphics/ucolor.h"
 
 namespace Kestrovan {
 
@@ -12,26 +14,64 @@ class FControlNode : public FViewNode {
     KESTROVAN_TAG_NODE(FControlNode, FViewNode, kControl)
 };
 
+// "style" "default" makes the default button; not in the binary form.
 class FButtonNode : public FViewNode {
     KESTROVAN_TAG_NODE(FButtonNode, FViewNode, 50)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+
+    int32 defaultButton = 0;
 };
 
 class FHelpButtonNode : public FViewNode {
     KESTROVAN_TAG_NODE(FHelpButtonNode, FViewNode, 51)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    String locator;
 };
 
 // The six event scripts are named by FTagNode::kEventNames, in that order.
+// Offset and opacity are not in the binary form.
 class FSwitchNode : public FViewNode {
     KESTROVAN_TAG_NODE(FSwitchNode, FViewNode, kSwitch)
 public:
+    // The kind words are a choice, written from the low 8 bits.
+    static constexpr uint32 kKindMask = 0xFF;
+
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    // style, just, bitmap, icon, blink, int32 1 and the six scripts when any
+    // is not empty (else 0 and none); false at the first string that fails.
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
     // True when any of the six event scripts is not empty.
     bool hasEventScripts() const;
 
+    uint32 style = 1;
+    uint32 just = 0;
+    String bitmap;
+    String icon;
+    String blink;
+    Point offset;
+    int16 opacity = -1;
     String eventScripts[6];
 };
 
 class FCheckBoxNode : public FViewNode {
     KESTROVAN_TAG_NODE(FCheckBoxNode, FViewNode, 53)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    uint32 style = 0;
+    String bitmap;
 };
 
 class FRadioButtonNode : public FViewNode {
@@ -40,22 +80,80 @@ class FRadioButtonNode : public FViewNode {
 
 class FRadioGroupNode : public FViewNode {
     KESTROVAN_TAG_NODE(FRadioGroupNode, FViewNode, 55)
+public:
+    // "align" (a choice: 1 vertical, 2 horizontal, 3 by the children),
+    // "style", "bitmaps", "spacing" (unchanged when missing).
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    // align, spacing, style, bitmaps.
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    uint32 align = 0;
+    uint32 style = 0;
+    int32 spacing = 0;
+    String bitmaps;
 };
 
+// The style is 0 horizontal, 1 vertical.
 class FScrollBarNode : public FViewNode {
     KESTROVAN_TAG_NODE(FScrollBarNode, FViewNode, 56)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    uint32 style = 0;
+    String bitmaps;
 };
 
+// Bitmap and rotary multiplier are not in the binary form.
 class FSliderNode : public FViewNode {
     KESTROVAN_TAG_NODE(FSliderNode, FViewNode, 57)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    // style, handle, background, offset x and y, the strip colour.
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    uint32 style = 8;
+    int32 rotaryMultiplier = 0;
+    String bitmap;
+    String handle;
+    String background;
+    Point offset;
+    UColor stripcolor;
 };
 
+// Reading a "knobmode" sets the application-wide knob mode; a knob with a
+// bitmap keeps its handle, background and offset.
 class FKnobNode : public FViewNode {
     KESTROVAN_TAG_NODE(FKnobNode, FViewNode, 58)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    // style, handle, background, bitmap, offset x and y.
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    uint32 style = 0;
+    String handle;
+    String background;
+    String bitmap;
+    Point offset;
 };
 
 class FUpDownBoxNode : public FViewNode {
     KESTROVAN_TAG_NODE(FUpDownBoxNode, FViewNode, 63)
+public:
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    uint32 style = 0;
 };
 
 class FBitmapRadioButtonNode : public FViewNode {

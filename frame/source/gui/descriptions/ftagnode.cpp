@@ -258,11 +258,6 @@ const String* FTagNode::getPropertyValueAt(int32 index) const {
     return property ? &property->data : nullptr;
 }
 
-const String* FTagNode::findProperty(const char* wanted) const {
-    FTagNode* property = getNamedPropertyAt(wanted, 0);
-    return property ? &property->data : nullptr;
-}
-
 void FTagNode::appendToName(const char* text) {
     if (text)
         name.appendText8(text);

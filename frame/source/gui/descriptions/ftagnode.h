@@ -24,7 +24,9 @@ class CmContainer;
 class FStreamer;
 class FViewNode;
 class FXmlWriter;
+class UFont;
 class UIDescription;
+class UScheme;
 template <class T>
 class TArray;
 
@@ -181,8 +183,22 @@ public:
     FTagNode* getNamedPropertyAt(const char* name, int32 index) const;
     const String* getPropertyNameAt(int32 index) const;
     const String* getPropertyValueAt(int32 index) const;
-    // The first property of that name, its data; null when none.
-    const String* findProperty(const char* name) const;
+    // The 'property' children of that name (null: all of them); names are
+    // compared exactly, and an empty property name matches no name.
+    int32 countProperties(const char* name) const;
+    // The value (data) of the index-th property of that name; null when
+    // there are fewer.
+    const String* findProperty(const char* name, int32 index = 0) const;
+    // The first property of that name as an integer ("%lld", low 32 bits, 0
+    // when it holds no number) or with the boolean syntax; the default when
+    // there is none.
+    int32 getIntProperty(const char* name, int32 defaultValue) const;
+    bool getBoolProperty(const char* name, bool defaultValue) const;
+
+    // The font of the nearest 'font' element around the node (starting
+    // with its parent), resolved into font; false, with font unchanged, when
+    // there is none or it does not resolve.
+    bool getEnclosingFont(UFont& font) const;
 
     void appendToName(const char* text);
     bool isTemporary() const;
@@ -200,6 +216,14 @@ protected:
     FTagNode* parent;
     std::vector<FTagNode*> children;
 };
+
+// The scheme section's entries as the scheme's templates reach them (found
+// with the node's class): the value text of a 'size', 'color' or 'font'
+// entry ("%d", "#RRGGBB", the font size; empty for other nodes), and an
+// entry of the tag filled from the scheme's value of the index (the metric,
+// the colour, the font through FFontNode::setFromFont).
+String schemeEntryValue(const FTagNode& entry);
+void fillSchemeEntry(FTagNode& entry, UScheme& scheme, int32 tag, int32 index);
 
 // The first child of that name among children sorted by name for which
 // isTag(tagId) holds; binary search from 3 children on.

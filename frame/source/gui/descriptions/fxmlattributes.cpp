@@ -27,14 +27,17 @@ FXmlAttribute* attributeAt(CmContainer* attributes, int32 index) {
 FXmlAttribute* findAttribute(CmContainer* attributes, const char* name) {
     if (!attributes || !name)
         return nullptr;
-    for (int32 i = 0; i < attributes->getCount(); i++) {
-        FXmlAttribute* attribute = attributeAt(attributes, i);
+    const int32 count = attributes->getCount();
+    for (int32 i = 0; i < count; i++) {
+        auto* attribute = static_cast<FXmlAttribute*>(attributes->at(i));
         if (!attribute)
             continue;
         const String& key = attribute->name;
-        // The tokenizer's names are 8-bit: compared as bytes, without a copy.
+        // The tokenizer's names are 8-bit: compared as bytes, without a copy,
+        // the first byte first (most names differ there).
         if (!key.isWideText()) {
-            if (std::strcmp(key.isEmpty() ? "" : key.chars8(), name) == 0)
+            const char* text = key.isEmpty() ? "" : key.chars8();
+            if (text[0] == name[0] && std::strcmp(text, name) == 0)
                 return attribute;
         } else if (key.compareFrom(0, ConstString(name)) == 0) {
             return attribute;
@@ -84,15 +87,35 @@ std::string expandStars(const char* text) {
     return expanded;
 }
 
-bool scanFour(const std::string& text, int32 (&values)[4]) {
-    int a = 0, b = 0, c = 0, d = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &a, &b, &c, &d) != 4)
-        return false;
-    values[0] = a;
-    values[1] = b;
-    values[2] = c;
-    values[3] = d;
+// Reads count integers separated by commas from the start of the text, as
+// "%d,%d,..." does (white space before a number is allowed, the comma must
+// follow the number directly); a number beyond 32 bits keeps its low 32 bits.
+bool scanIntegers(const char* text, int32* values, int32 count) {
+    const char* at = text;
+    for (int32 i = 0; i < count; i++) {
+        if (i > 0) {
+            if (*at != ',')
+                return false;
+            at++;
+        }
+        while (std::isspace(static_cast<unsigned char>(*at))) at++;
+        bool negative = *at == '-';
+        if (*at == '-' || *at == '+')
+            at++;
+        if (!isDigit(*at))
+            return false;
+        uint64 value = 0;
+        for (; isDigit(*at); at++)
+            value = (value * 10 + static_cast<uint64>(*at - '0')) & 0xFFFFFFFFull;
+        if (negative)
+            value = (0 - value) & 0xFFFFFFFFull;
+        values[i] = static_cast<int32>(static_cast<uint32>(value));
+    }
     return true;
+}
+
+bool scanFour(const std::string& text, int32 (&values)[4]) {
+    return scanIntegers(text.c_str(), values, 4);
 }
 
 }  // namespace
@@ -145,16 +168,14 @@ bool getXmlNumberAttribute(CmContainer* attributes, const char* name, int32& out
 
 bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out) {
     const char* text = getXmlAttribute(attributes, name);
-    int x = 0, y = 0;
-    if (!text || std::sscanf(text, "%d,%d", &x, &y) != 2)
+    int32 values[2];
+    if (!text || !scanIntegers(text, values, 2))
         return false;
-    out = Point(x, y);
+    out = Point(values[0], values[1]);
     return true;
 }
 
-bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& position, int32& width,
-                         int32& height) {
-    const char* text = getXmlAttribute(attributes, name);
+bool parseXmlSize(const char* text, Point& position, int32& width, int32& height) {
     if (!text)
         return false;
     std::string expanded = expandStars(text);
@@ -170,13 +191,21 @@ bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& posit
     return true;
 }
 
-bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
-    const char* text = getXmlAttribute(attributes, name);
+bool parseXmlRect(const char* text, Rect& out) {
     int32 values[4];
     if (!text || !scanFour(expandStars(text), values))
         return false;
     out = Rect(values[0], values[1], values[2], values[3]);
     return true;
+}
+
+bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& position, int32& width,
+                         int32& height) {
+    return parseXmlSize(getXmlAttribute(attributes, name), position, width, height);
+}
+
+bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
+    return parseXmlRect(getXmlAttribute(attributes, name), out);
 }
 
 bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out) {
@@ -223,6 +252,17 @@ bool setXmlAttribute(CmContainer* attributes, const char* name, const String& va
     }
     attribute->value = value;
     return true;
+}
+
+bool appendXmlAttribute(CmContainer* attributes, const char* name, const char* text,
+                        char separator) {
+    const char* present = getXmlAttribute(attributes, name);
+    std::string value = present ? present : "";
+    if (!value.empty() && text && *text && separator != 0)
+        value += separator;
+    if (text)
+        value += text;
+    return setXmlAttribute(attributes, name, value.c_str());
 }
 
 bool setXmlIntAttribute(CmContainer* attributes, const char* name, int32 value) {

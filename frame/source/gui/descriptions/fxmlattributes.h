@@ -41,6 +41,9 @@ bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& posit
                          int32& height);
 // "left,top,right,bottom" with "*" for 2147483647.
 bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out);
+// The size and rect syntaxes over a text (null: false).
+bool parseXmlSize(const char* text, Point& position, int32& width, int32& height);
+bool parseXmlRect(const char* text, Rect& out);
 // A colour literal, else a scheme colour name of the global scheme, else a
 // skin colour of the scheme; the value as it is at the time of reading.
 bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out);
@@ -57,6 +60,10 @@ bool setXmlPointAttribute(CmContainer* attributes, const char* name, const Point
 bool setXmlSizeAttribute(CmContainer* attributes, const char* name, const Point& position,
                          int32 width, int32 height);
 bool setXmlRectAttribute(CmContainer* attributes, const char* name, const Rect& rect);
+// Adds text to the attribute's value (empty when absent): the separator
+// (when not 0) goes between a value and a text that are both not empty.
+bool appendXmlAttribute(CmContainer* attributes, const char* name, const char* text,
+                        char separator);
 // The colour's name, else "#RRGGBB".
 bool setXmlColorAttribute(CmContainer* attributes, const char* name, const UColor& color);
 // Sets every attribute of source in target, in order.

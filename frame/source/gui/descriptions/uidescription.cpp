@@ -9,6 +9,7 @@
 #include "containers/iptr.h"
 #include "gui/core/itranslator.h"
 #include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/flogicnodes.h"
 #include "gui/descriptions/fschemenodes.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/fxmlattributes.h"
@@ -216,9 +217,19 @@ bool UIDescription::findSchemeColor(const char* name, UColor& out) {
     FTagNode* found = scheme ? scheme->findChild(name, FTagNode::kColor, false) : nullptr;
     if (!found)
         return false;
-    auto* color = static_cast<FColorNode*>(found);
-    out.setChannels(color->red, color->green, color->blue);
+    const UColor& value = static_cast<FColorNode*>(found)->value;
+    out.setChannels(value.red, value.green, value.blue);
     return true;
+}
+
+void UIDescription::setSchemeColor(const char* name, const UColor& color) {
+    FTagNode* scheme = getSchemeNode();
+    FTagNode* found = scheme->findChild(name, FTagNode::kColor, false);
+    if (!found) {
+        found = new FColorNode(name);
+        scheme->addChild(found);
+    }
+    static_cast<FColorNode*>(found)->value.setChannels(color.red, color.green, color.blue);
 }
 
 bool UIDescription::saveScheme(void* scheme) {
@@ -229,9 +240,7 @@ bool UIDescription::getDefine(const char* name, int32& out) {
     FTagNode* found = getDefinitionsNode()->findChild(name, FTagNode::kDefine, false);
     if (!found)
         return false;
-    String value(found->data);
-    value.narrow(65001);
-    out = parseXmlInt(value.isEmpty() ? "" : value.chars8(), 0);
+    out = static_cast<FDefinitionNode*>(found)->value;
     return true;
 }
 

@@ -92,6 +92,9 @@ public:
     // A scheme section with at least one entry (none is created).
     bool hasSchemeEntries() const;
     bool findSchemeColor(const char* name, UColor& out);
+    // Gives the 'color' entry of that name in the scheme section (made and
+    // appended when there is none) the colour.
+    void setSchemeColor(const char* name, const UColor& color);
     // The scheme's colours, metrics and fonts into the scheme section; false
     // when no scheme can write them.
     bool saveScheme(void* scheme);

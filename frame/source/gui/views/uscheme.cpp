@@ -375,7 +375,8 @@ void UScheme::takeDescriptionEntry(int32 tag, const String& name, const String& 
             if (index < 0)
                 break;
             UFont font(values->fonts[index]);
-            bool made = fontReader ? fontReader(node, font) : fontFromTexts(data, value, font);
+            bool made =
+                fontReader && node ? fontReader(node, font) : fontFromTexts(data, value, font);
             if (made)
                 values->fonts[index] = font;
             break;

@@ -1,0 +1,286 @@
+#include "gui/descriptions/fschemenodes.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/fstreamer.h"
+#include "gui/core/uscheme.h"
+#include "gui/descriptions/fstylewords.h"
+#include "gui/descriptions/fxmlattributes.h"
+#include "gui/graphics/ufont.h"
+#include "gui/graphics/ufonttable.h"
+
+namespace Kestrovan {
+
+namespace {
+
+bool isBlank(char16 c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The families of a face list: split at commas (runs of commas count as
+// one), each trimmed of white space, empty ones dropped.
+std::vector<std::u16string> familiesOf(const String& face) {
+    std::vector<std::u16string> families;
+    String wide(face);
+    if (!wide.isWideText())
+        wide.widen(0);
+    const char16* text = wide.isEmpty() ? u"" : wide.chars16();
+    std::u16string current;
+    auto flush = [&] {
+        size_t start = 0, end = current.size();
+        while (start < end && isBlank(current[start])) start++;
+        while (end > start && isBlank(current[end - 1])) end--;
+        if (end > start)
+            families.push_back(current.substr(start, end - start));
+        current.clear();
+    };
+    for (const char16* at = text; *at; at++) {
+        if (*at == ',')
+            flush();
+        else
+            current += *at;
+    }
+    flush();
+    return families;
+}
+
+void setText8(String& field, const char* text) {
+    field.assignText8(text ? text : "");
+}
+
+bool readColor(FStreamer& streamer, UColor& color) {
+    uint16 red = 0, green = 0, blue = 0;
+    if (!streamer.readUInt16(red) || !streamer.readUInt16(green) || !streamer.readUInt16(blue))
+        return false;
+    color.setChannels(red, green, blue);
+    return true;
+}
+
+bool writeColor(FStreamer& streamer, const UColor& color) {
+    return streamer.writeUInt16(color.red) && streamer.writeUInt16(color.green) &&
+           streamer.writeUInt16(color.blue);
+}
+
+// The font reader of the scheme: set once this file is part of the program,
+// so that a scheme section's 'font' entries reach the scheme through their
+// node.
+const bool fontReaderSet = [] {
+    UScheme::fontReader = &FFontNode::readSchemeFont;
+    return true;
+}();
+
+}  // namespace
+
+// --- 'color' ------------------------------------------------------------------
+
+void FColorNode::readAttributes(CmContainer* attributes) {
+    FTagNode::readAttributes(attributes);
+    getXmlColorAttribute(attributes, "value", value);
+}
+
+void FColorNode::writeAttributes(CmContainer* attributes) {
+    FTagNode::writeAttributes(attributes);
+    setXmlColorAttribute(attributes, "value", value);
+}
+
+bool FColorNode::read(FStreamer& streamer) {
+    return FTagNode::read(streamer) && readColor(streamer, value);
+}
+
+bool FColorNode::write(FStreamer& streamer) {
+    return FTagNode::write(streamer) && writeColor(streamer, value);
+}
+
+// --- 'size' -------------------------------------------------------------------
+
+void FSizeNode::readAttributes(CmContainer* attributes) {
+    FTagNode::readAttributes(attributes);
+    if (getXmlNumberAttribute(attributes, "value", value))
+        return;
+    String key(name);
+    key.narrow(65001);
+    int32 index = UScheme::findMetric(key.isEmpty() ? "" : key.chars8());
+    if (index >= 0 && UScheme::mainScheme)
+        value = UScheme::mainScheme->getMetric(index);
+}
+
+void FSizeNode::writeAttributes(CmContainer* attributes) {
+    FTagNode::writeAttributes(attributes);
+    setXmlIntAttribute(attributes, "value", value);
+}
+
+bool FSizeNode::read(FStreamer& streamer) {
+    return FTagNode::read(streamer) && streamer.readInt32(value);
+}
+
+bool FSizeNode::write(FStreamer& streamer) {
+    return FTagNode::write(streamer) && streamer.writeInt32(value);
+}
+
+// --- 'font' -------------------------------------------------------------------
+
+void FFontNode::readAttributes(CmContainer* attributes) {
+    FTagNode::readAttributes(attributes);
+    setText8(face, getXmlAttribute(attributes, "face"));
+    getXmlNumberAttribute(attributes, "size", size);
+    style = static_cast<int32>(
+        parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::fontStyle));
+    const char* modeText = getXmlAttribute(attributes, "mode");
+    if (modeText && std::string(modeText) == "opaque")
+        mode = 1;
+    getXmlColorAttribute(attributes, "color", color);
+}
+
+void FFontNode::writeAttributes(CmContainer* attributes) {
+    FTagNode::writeAttributes(attributes);
+    setXmlAttribute(attributes, "face", face);
+    setXmlIntAttribute(attributes, "size", size);
+    setXmlAttribute(attributes, "style",
+                    styleFlagsToWords(0, static_cast<uint32>(style), StyleWords::fontStyle));
+    setXmlAttribute(attributes, "mode", mode == 1 ? "opaque" : "");
+    setXmlColorAttribute(attributes, "color", color);
+}
+
+bool FFontNode::read(FStreamer& streamer) {
+    if (!FTagNode::read(streamer) || !readTagString(streamer, face))
+        return false;
+    uint16 styleBits = 0;
+    int16 modeBits = 0;
+    if (!streamer.readInt32(size) || !streamer.readUInt16(styleBits) ||
+        !streamer.readInt16(modeBits))
+        return false;
+    style = styleBits;
+    mode = modeBits;
+    return readColor(streamer, color);
+}
+
+bool FFontNode::write(FStreamer& streamer) {
+    return FTagNode::write(streamer) && writeTagString(streamer, face) &&
+           streamer.writeInt32(size) &&
+           streamer.writeUInt16(static_cast<uint16>(static_cast<uint32>(style) & 0xFFFF)) &&
+           streamer.writeInt16(static_cast<int16>(static_cast<uint32>(mode) & 0xFFFF)) &&
+           writeColor(streamer, color);
+}
+
+bool FFontNode::resolveFont(UFont& font) const {
+    return resolveFace(font) || resolveStandardFace(font) || resolveSchemeFont(font);
+}
+
+bool FFontNode::resolveFace(UFont& font) const {
+    UFontTable* table = UFontTable::instance();
+    if (!table)
+        return false;
+    for (const std::u16string& family : familiesOf(face)) {
+        UFontDesc* found = table->findFont(family.c_str());
+        if (!found)
+            continue;
+        UFont copy(*found);
+        copy.setSize(size);
+        copy.setStyle(static_cast<int16>(style));
+        copy.setMode(static_cast<int16>(mode));
+        copy.setColor(color);
+        font = copy;
+        return true;
+    }
+    return false;
+}
+
+bool FFontNode::resolveStandardFace(UFont& font) const {
+    for (const std::u16string& family : familiesOf(face)) {
+        int32 kind = UFont::isStandardFamilyName(family.c_str());
+        if (kind < 0)
+            continue;
+        UFont standard(kind, size, static_cast<int16>(style), static_cast<int16>(mode), 1.0f);
+        standard.setColor(color);
+        font = standard;
+        return true;
+    }
+    return false;
+}
+
+bool FFontNode::resolveSchemeFont(UFont& font) const {
+    if (name.isEmpty())
+        return false;
+    UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme);
+    String key(name);
+    key.narrow(65001);
+    int32 index = UScheme::findFont(key.isEmpty() ? "" : key.chars8());
+    if (!scheme || index < 0)
+        return false;
+    UFont resolved(scheme->getFont(index));
+    if (!(color == UColor()))
+        resolved.setColor(color);
+    if (style != 0)
+        resolved.setStyle(static_cast<int16>(style));
+    resolved.setMode(static_cast<int16>(mode));
+    font = resolved;
+    return true;
+}
+
+void FFontNode::setFromFont(const UFont& font) {
+    face.assignText16(font.getName());
+    size = font.getSize();
+    style = font.getStyle();
+    color.setChannels(font.getColor().red, font.getColor().green, font.getColor().blue);
+    mode = font.getMode();
+}
+
+bool FFontNode::readSchemeFont(FTagNode* node, UFont& font) {
+    if (!node || node->getTagId() != kFont)
+        return false;
+    auto* entry = static_cast<FFontNode*>(node);
+    return entry->resolveFace(font) || entry->resolveStandardFace(font);
+}
+
+// --- the enclosing font and the scheme's entries -------------------------------
+
+bool FTagNode::getEnclosingFont(UFont& font) const {
+    if (!parent)
+        return false;
+    FTagNode* found = parent->getTagId() == kFont ? parent : findAncestor(kFont);
+    return found && static_cast<FFontNode*>(found)->resolveFont(font);
+}
+
+String schemeEntryValue(const FTagNode& entry) {
+    char text[16] = "";
+    switch (entry.getTagId()) {
+        case FTagNode::kSize:
+            std::snprintf(text, sizeof text, "%d", static_cast<const FSizeNode&>(entry).value);
+            break;
+        case FTagNode::kColor:
+            std::snprintf(text, sizeof text, "#%06X",
+                          static_cast<const FColorNode&>(entry).value.getRGB());
+            break;
+        case FTagNode::kFont:
+            std::snprintf(text, sizeof text, "%d", static_cast<const FFontNode&>(entry).size);
+            break;
+        default:
+            break;
+    }
+    return String(text);
+}
+
+void fillSchemeEntry(FTagNode& entry, UScheme& scheme, int32 tag, int32 index) {
+    if (entry.getTagId() != tag)
+        return;
+    switch (tag) {
+        case FTagNode::kSize:
+            static_cast<FSizeNode&>(entry).value = scheme.getMetric(index);
+            break;
+        case FTagNode::kColor: {
+            const UColor& colour = scheme.getColor(index);
+            static_cast<FColorNode&>(entry).value.setChannels(colour.red, colour.green,
+                                                              colour.blue);
+            break;
+        }
+        case FTagNode::kFont:
+            static_cast<FFontNode&>(entry).setFromFont(scheme.getFont(index));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,151 @@
+#include "gui/descriptions/ftextdisplaynodes.h"
+
+#include <cstring>
+
+#include "base/fstreamer.h"
+#include "gui/descriptions/fstylewords.h"
+#include "gui/descriptions/fxmlattributes.h"
+
+namespace Kestrovan {
+
+namespace {
+
+void setText8(String& field, const char* text) {
+    field.assignText8(text ? text : "");
+}
+
+uint32 flagsOf(CmContainer* attributes, const StyleWord* table) {
+    return static_cast<uint32>(parseStyleFlags(getXmlAttribute(attributes, "style"), table));
+}
+
+int32 wrap32(int64 value) {
+    return static_cast<int32>(static_cast<uint32>(static_cast<uint64>(value)));
+}
+
+void appendWords(CmContainer* attributes, const String& words) {
+    String text(words);
+    text.narrow(0);
+    appendXmlAttribute(attributes, "style", text.isEmpty() ? "" : text.chars8(), '|');
+}
+
+}  // namespace
+
+// --- 'text' -----------------------------------------------------------------------
+
+void FTextDisplayNode::readAttributes(CmContainer* attributes) {
+    FViewNode::readAttributes(attributes);
+    style = flagsOf(attributes, StyleWords::textDisplay);
+    just = parseJustification(getXmlAttribute(attributes, "just"), getDefaultJustification());
+    setText8(bgcolor, getXmlAttribute(attributes, "bgcolor"));
+    getXmlNumberAttribute(attributes, "displaywidth", displaywidth);
+    setText8(units, getXmlAttribute(attributes, "units"));
+}
+
+void FTextDisplayNode::writeAttributes(CmContainer* attributes) {
+    FViewNode::writeAttributes(attributes);
+    setXmlAttribute(attributes, "style", styleFlagsToWords(0, style, StyleWords::textDisplay));
+    String justText("");
+    if (just != getDefaultJustification())
+        justText =
+            just == 0 ? String("center") : styleFlagsToWords(0, just, StyleWords::justification);
+    setXmlAttribute(attributes, "just", justText);
+    setXmlAttribute(attributes, "bgcolor", bgcolor);
+    setXmlIntAttribute(attributes, "displaywidth", displaywidth);
+    setXmlAttribute(attributes, "units", units);
+}
+
+bool FTextDisplayNode::read(FStreamer& streamer) {
+    return FViewNode::read(streamer) && streamer.readUInt32(style) && streamer.readUInt32(just) &&
+           streamer.readInt32(displaywidth) && readTagString(streamer, units);
+}
+
+bool FTextDisplayNode::write(FStreamer& streamer) {
+    return FViewNode::write(streamer) && streamer.writeUInt32(style) &&
+           streamer.writeUInt32(just) && streamer.writeInt32(displaywidth) &&
+           writeTagString(streamer, units);
+}
+
+// --- 'edit', 'valuebox' -----------------------------------------------------------
+
+void FEditNode::readAttributes(CmContainer* attributes) {
+    FTextDisplayNode::readAttributes(attributes);
+    style |= flagsOf(attributes, StyleWords::edit);
+}
+
+void FEditNode::writeAttributes(CmContainer* attributes) {
+    FTextDisplayNode::writeAttributes(attributes);
+    appendWords(attributes, styleFlagsToWords(0, style, StyleWords::edit));
+}
+
+void FValueBoxNode::readAttributes(CmContainer* attributes) {
+    FEditNode::readAttributes(attributes);
+    style |= flagsOf(attributes, StyleWords::valueBox);
+}
+
+void FValueBoxNode::writeAttributes(CmContainer* attributes) {
+    FEditNode::writeAttributes(attributes);
+    appendWords(attributes, styleFlagsToWords(0, style, StyleWords::valueBox));
+}
+
+// --- 'optmenu' --------------------------------------------------------------------
+
+void FOptionMenuNode::readAttributes(CmContainer* attributes) {
+    FTextDisplayNode::readAttributes(attributes);
+    style |= flagsOf(attributes, StyleWords::optionMenuStyle);
+    const char* text = getXmlAttribute(attributes, "style");
+    if (!text || !std::strstr(text, "popdown"))
+        style |= kPopDown;
+    Point position;
+    int32 width = 0, height = 0;
+    if (getXmlSizeAttribute(attributes, "popup-size", position, width, height))
+        popupSize = Rect(position.h, position.v, wrap32(int64(position.h) + width),
+                         wrap32(int64(position.v) + height));
+    else
+        popupSize = Rect();
+}
+
+void FOptionMenuNode::writeAttributes(CmContainer* attributes) {
+    FTextDisplayNode::writeAttributes(attributes);
+    appendWords(attributes, styleFlagsToWords(0, style, StyleWords::optionMenuStyle));
+    setXmlSizeAttribute(attributes, "popup-size", Point(popupSize.left, popupSize.top),
+                        wrap32(int64(popupSize.right) - popupSize.left),
+                        wrap32(int64(popupSize.bottom) - popupSize.top));
+}
+
+// --- 'opttoggle' ------------------------------------------------------------------
+
+void FOptionToggleNode::readAttributes(CmContainer* attributes) {
+    FTextDisplayNode::readAttributes(attributes);
+    style |= flagsOf(attributes, StyleWords::optionToggleStyle);
+}
+
+void FOptionToggleNode::writeAttributes(CmContainer* attributes) {
+    FTextDisplayNode::writeAttributes(attributes);
+    appendWords(attributes, styleFlagsToWords(0, style, StyleWords::optionToggleStyle));
+}
+
+// --- 'bitmaptext' -----------------------------------------------------------------
+
+void FBitmapTextDisplayNode::readAttributes(CmContainer* attributes) {
+    FTextDisplayNode::readAttributes(attributes);
+    style |= static_cast<uint32>(
+        parseStyleWord(getXmlAttribute(attributes, "style"), StyleWords::bitmapTextRotation));
+    setText8(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
+}
+
+void FBitmapTextDisplayNode::writeAttributes(CmContainer* attributes) {
+    FTextDisplayNode::writeAttributes(attributes);
+    appendWords(attributes,
+                styleFlagsToWord(0, style & kRotationMask, StyleWords::bitmapTextRotation));
+    setXmlAttribute(attributes, "bitmapfont", bitmapfont);
+}
+
+bool FBitmapTextDisplayNode::read(FStreamer& streamer) {
+    return FTextDisplayNode::read(streamer) && readTagString(streamer, bitmapfont);
+}
+
+bool FBitmapTextDisplayNode::write(FStreamer& streamer) {
+    return FTextDisplayNode::write(streamer) && writeTagString(streamer, bitmapfont);
+}
+
+}  // namespace Kestrovan
