@@ -44,6 +44,8 @@ public:
               int16 mode) override;
     // Nothing; false.
     bool refresh() override { return false; }
+    // No pixels of its own, so no image: drawing goes to the source.
+    CGImageRef getCGImage() override { return nullptr; }
     // Null record: 1. Else the passed-on size and depth, the source's data
     // as pixels, no row length (-1); 0.
     int32 getBitmapInfo(UBitmapInfo* info) override;
