@@ -29,7 +29,7 @@ public:
 
     // One firing of the animation's timer; the animation's answer, or -1
     // when it has no timer running.
-    Kestrovan::int32 tick(Kestrovan::UAnimation* animation) {
+    int32 tick(Kestrovan::UAnimation* animation) {
         Kestrovan::CmObject* timer = animation->getTimer();
         if (!timer)
             return -1;
@@ -40,15 +40,14 @@ public:
 
     int made = 0;
     int destroyed = 0;
-    std::vector<Kestrovan::int32> intervals;
+    std::vector<int32> intervals;
 
 private:
     static ManualAnimationTimers*& current() {
         static ManualAnimationTimers* timers = nullptr;
         return timers;
     }
-    static Kestrovan::CmObject* make(Kestrovan::CmObject*, Kestrovan::int32,
-                                     Kestrovan::int32 interval) {
+    static Kestrovan::CmObject* make(Kestrovan::CmObject*, int32, int32 interval) {
         current()->made++;
         current()->intervals.push_back(interval);
         return new Kestrovan::CmObject;

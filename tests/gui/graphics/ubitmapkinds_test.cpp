@@ -169,7 +169,7 @@ TEST(UFilmStrip, FrameGeometryAndFrameChoice) {
             strip.drawFrameAt(&device, c.fraction, URect(0, 0, 40, 40), 4);
         });
         EXPECT_EQ(at.first[2], uint8(c.frame * 32));  // green: the strip row, mod 256
-        EXPECT_EQ(at.last[0], 0);  // the 32 x 32 frame leaves the corner
+        EXPECT_EQ(at.last[0], 0);                     // the 32 x 32 frame leaves the corner
     }
     vertical->dropReference();
 
@@ -218,9 +218,11 @@ TEST(USkinBitmap, FollowsTheSkinAndResizesItsPicture) {
     EXPECT_EQ(knob.load(), nullptr);
     EXPECT_FALSE(knob.resize(UPoint(10, 10)));
     // Drawing an empty skin bitmap draws nothing (no outline).
-    EXPECT_EQ(drawInto(4, 4, [&](UDrawDevice& device) {
-                  knob.draw(&device, URect(0, 0, 4, 4), URect(0, 0, 4, 4), 4);
-              }).first,
+    EXPECT_EQ(drawInto(4, 4,
+                       [&](UDrawDevice& device) {
+                           knob.draw(&device, URect(0, 0, 4, 4), URect(0, 0, 4, 4), 4);
+                       })
+                  .first,
               (Pixel{0, 0, 0, 0}));
 
     TestSkin::size = 8;
@@ -318,8 +320,8 @@ TEST(UIconBitmap, AlertIconsAndIconsOfFiles) {
 }
 
 TEST(UBitmapImp, MadeByClassIdAndAnsweringItsInterface) {
-    for (const FUID* id : {&UBitmapImp::kClassID1, &UBitmapImp::kClassID2,
-                           &UBitmapImp::kClassID3}) {
+    for (const FUID* id :
+         {&UBitmapImp::kClassID1, &UBitmapImp::kClassID2, &UBitmapImp::kClassID3}) {
         FObject* made = ClassFactory::instance()->createByCID(id);
         ASSERT_NE(made, nullptr);
         EXPECT_TRUE(made->isOfClass("UBitmapImp", true));

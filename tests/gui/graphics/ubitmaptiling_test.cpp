@@ -1,10 +1,11 @@
 // Repeated and nine-part drawing of one bitmap over a rectangle.
+#include "gui/graphics/ubitmaptiling.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "gui/graphics/ubitmap.h"
-#include "gui/graphics/ubitmaptiling.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
 
@@ -45,8 +46,8 @@ std::string sources(int32 w, int32 h, const std::vector<Point>& at, F draw) {
 TEST(UBitmapTiling, RepeatsCutTheLastCopyAndSkipWhatLiesOutsideTheUpdate) {
     UBitmap* bitmap = gradient(10, 4);
     URect bounds(0, 0, 25, 6);
-    std::vector<Point> at{Point(0, 0), Point(10, 0), Point(19, 3), Point(20, 0), Point(24, 1),
-                          Point(3, 5)};
+    std::vector<Point> at{Point(0, 0),  Point(10, 0), Point(19, 3),
+                          Point(20, 0), Point(24, 1), Point(3, 5)};
     // Horizontal: each copy's source is as high as the bounds (rows below the
     // bitmap's 4 draw nothing).
     EXPECT_EQ(sources(25, 6, at,
@@ -73,8 +74,8 @@ TEST(UBitmapTiling, RepeatsCutTheLastCopyAndSkipWhatLiesOutsideTheUpdate) {
 TEST(UBitmapTiling, NinePartsKeepTheCornersAndRepeatEdgesAndMiddle) {
     UBitmap* bitmap = gradient(6, 6);
     URect bounds(0, 0, 10, 10), margins(2, 2, 2, 2);
-    std::vector<Point> at{Point(0, 0), Point(9, 9), Point(8, 0), Point(5, 0), Point(0, 6),
-                          Point(5, 5), Point(6, 6)};
+    std::vector<Point> at{Point(0, 0), Point(9, 9), Point(8, 0), Point(5, 0),
+                          Point(0, 6), Point(5, 5), Point(6, 6)};
     EXPECT_EQ(sources(10, 10, at,
                       [&](UDrawDevice& d) {
                           drawBitmapTiledMargin(&d, bounds, bounds, bitmap, margins, 3);

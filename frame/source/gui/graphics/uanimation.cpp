@@ -313,16 +313,20 @@ int32 URotateAnimation::draw(UDrawDevice* device, const URect& sourceRect, const
     // alpha 0 would still add to what is drawn over it.
     for (int32 y = 0; y < h; y++) std::memset(rotated->getRow(y), 0, size_t(w) * 4);
     {
-        // Turned about the centres through the offscreen's transform.
+        // Turned about the centres through the offscreen context's transform.
         UOffscreen offscreen(rotated);
-        if (CGContextRef context = offscreen.getContext()) {
+        CGContextRef context = offscreen.getContext();
+        CGImageRef image = picture->getCGImage();
+        if (context && image) {
             CGContextSaveGState(context);
             CGContextTranslateCTM(context, w / 2.0, h / 2.0);
             CGContextRotateCTM(context, angle);
-            CGContextTranslateCTM(context, -w / 2.0, -h / 2.0);
-            offscreen.drawBitmapRect(picture, all, all, 4);
+            CGContextTranslateCTM(context, -w / 2.0, h / 2.0);
+            CGContextScaleCTM(context, 1, -1);  // the image's first row on top
+            CGContextDrawImage(context, CGRectMake(0, 0, w, h), image);
             CGContextRestoreGState(context);
         }
+        CGImageRelease(image);
     }
     rotated->setChanged();
     device->drawBitmapRect(rotated, all, destRect, 4);
