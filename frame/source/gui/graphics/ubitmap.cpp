@@ -278,7 +278,9 @@ void UBitmap::drawPlain(UBitmap* bitmap, UDrawDevice* device, const URect& sourc
                         const URect& destRect, int16 mode) {
     if (!bitmap || !device)
         return;
-    if (!bitmap->load()) {
+    // Pixels at hand need no image yet: the drawing builds the one it needs
+    // (a keyed one in mode 3).
+    if (!bitmap->getRow(0) && !bitmap->load()) {
         // A bitmap that cannot be loaded shows where it would be.
         device->resetPen(0);
         device->frameRect(destRect);
