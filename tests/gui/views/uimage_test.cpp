@@ -12,6 +12,7 @@
 #include "gui/graphics/uanimation.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ufilmstrip.h"
+#include "gui/graphics/uiconbitmap.h"
 #include "gui/values/unumericvalue.h"
 #include "support/manualanimationtimers.h"
 
@@ -182,6 +183,17 @@ TEST(UImage, SetBitmapAfterClearBitmapsReleasesNothingTwice) {
     shown->dropReference();
     next->dropReference();
     later->dropReference();
+}
+
+TEST(UImage, AnAlertIconIsAPlainImageOfTheIcon) {
+    UImage* image = UImage::createIconImage(URect(10, 10, 74, 74), UIconBitmap::kStop);
+    EXPECT_STREQ(image->getClassName(), "UImage");
+    ASSERT_TRUE(image->getBitmap()->isOfClass("UIconBitmap", true));
+    auto* icon = static_cast<UIconBitmap*>(image->getBitmap());
+    EXPECT_EQ(GetIconRefType(icon->getIcon()), kAlertStopIcon);
+    EXPECT_EQ(icon->getWidth(), 64);
+    EXPECT_EQ(icon->getReferenceCount(), 1);  // the image's
+    image->dropReference();
 }
 
 TEST(UImage, MouseMessagesGoToTheReceiver) {

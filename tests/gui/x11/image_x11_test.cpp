@@ -98,10 +98,11 @@ TEST_F(ImageX11Test, ShowsEveryKindOfImageAndTheAlertIcons) {
         add(UImage::create(URect(460, 10, 560, 90), nine, UImage::kTiledBorder, URect(8, 8, 8, 8))),
         add(UImage::create(URect(10, 110, 40, 140), strip, UImage::kAnimate, URect())),
     };
-    UIconBitmap caution(UIconBitmap::kCaution), stop(UIconBitmap::kStop), note(UIconBitmap::kNote);
-    UImage* icons[] = {add(new UImage(URect(200, 110, 0, 0), &caution)),
-                       add(new UImage(URect(340, 110, 0, 0), &stop)),
-                       add(new UImage(URect(480, 110, 0, 0), &note))};
+    // The alert icons as alert boxes show them.
+    UImage* icons[] = {
+        add(UImage::createIconImage(URect(200, 110, 328, 238), UIconBitmap::kCaution)),
+        add(UImage::createIconImage(URect(340, 110, 468, 238), UIconBitmap::kStop)),
+        add(UImage::createIconImage(URect(480, 110, 608, 238), UIconBitmap::kNote))};
     auto* animated = static_cast<UAnimatedImage*>(images[6]);
     ASSERT_NE(animated->getAnimation(), nullptr);
     animated->getAnimation()->start();  // at its first frame

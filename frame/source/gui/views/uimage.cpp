@@ -8,6 +8,7 @@
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubitmaptiling.h"
 #include "gui/graphics/ufilmstrip.h"
+#include "gui/graphics/uiconbitmap.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
@@ -93,6 +94,13 @@ uint32 UImage::parseStyle(const char* words) {
                 style |= entry.bit;
     });
     return style;
+}
+
+UImage* UImage::createIconImage(const URect& frame, int32 iconKind) {
+    auto* icon = new UIconBitmap(UPoint(frame.getWidth(), frame.getHeight()), iconKind);
+    auto* image = new UImage(frame, icon);
+    icon->dropReference();
+    return image;
 }
 
 UImage::UImage() : UView(URect(), nullptr) {}

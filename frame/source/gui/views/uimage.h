@@ -49,6 +49,11 @@ public:
     // unknown words add nothing.
     static uint32 parseStyle(const char* words);
 
+    // The icon of an alert box: the icon of the kind (UIconBitmap: caution,
+    // stop, note, or an icon type) at the frame's size as a plain image (one
+    // reference for the caller).
+    static UImage* createIconImage(const URect& frame, int32 iconKind);
+
     UImage();
     // A frame without positive width or height takes the bitmap's.
     UImage(const URect& frame, UBitmap* bitmap);
