@@ -41,7 +41,7 @@ public:
 
 class FocusView : public UView {
 public:
-    bool onKeyUp(int32) override {
+    bool onKeyUp(const UKeyCode&) override {
         gAsked.push_back("focus up");
         return true;
     }

@@ -14,9 +14,9 @@ class Probe : public UView {
 public:
     explicit Probe(const URect& frame, std::vector<std::string>* log = nullptr)
         : UView(frame, "probe"), log(log) {}
-    void invalidRect(const URect& r) override {
+    bool invalidRect(const URect& r) override {
         invalid.push_back(r);
-        UView::invalidRect(r);
+        return UView::invalidRect(r);
     }
     void onSizeChanged(const URect& old) override {
         note("size");

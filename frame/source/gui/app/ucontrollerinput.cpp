@@ -160,7 +160,7 @@ bool UController::dispatchKeyUp(uint32 key) {
         if (hook->onKeyUp(key))
             return true;
     if (UView* focus = UDesktop::instance()->getFocusView())
-        if (focus->onKeyUp(int32(key)))
+        if (focus->onKeyUp(UKeyCode(char16(key & 0xFFFF), uint8(key >> 16), uint8(key >> 24))))
             return true;
     return false;
 }

@@ -37,6 +37,13 @@ UScreen::UScreen(UView* view) : ownsContextState(1) {
         view->attachScreen(this, true);
 }
 
+UScreen::UScreen(UView* view, CGContextRef lent) {
+    context = lent;
+    owner = view;
+    if (view)
+        view->attachScreen(this, true);
+}
+
 UScreen::~UScreen() {
     auto* view = static_cast<UView*>(owner);
     if (ownsContextState) {

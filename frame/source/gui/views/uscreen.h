@@ -22,6 +22,9 @@ public:
     // A screen for a view without a native window (the desktop): it has no
     // context and draws nothing.
     explicit UScreen(UView* view);
+    // A screen for a view on a context lent by its caller (an offscreen's),
+    // which keeps it: the screen neither borrows nor gives it back.
+    UScreen(UView* view, CGContextRef lent);
     ~UScreen() override;
 
     // Screens are not copied: a copy would give back a context it never

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
+#include "gui/views/udrawport.h"
 #include "gui/views/uscreen.h"
+#include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -41,21 +44,45 @@ UView::~UView() {
 }
 
 void UView::drawRect(const URect& region) {
+    drawBackground(region);
     URect content(region);
+    if (!content.intersect(bounds))
+        content = URect();
     content.offset(-bounds.left, -bounds.top);
-    drawBackground(content);
     drawContent(content);
+    if (wantsFocus())
+        drawFocus(UDesktop::instance()->getFocusView() == this);
 }
 
 void UView::drawContent(const URect& region) {
+    UDrawPort port(this);
     for (int32 i = 0; i < children.getCount(); i++) {
         UView* child = asView(children.at(i));
-        if (!(child->flags & kOpen) || !child->frame.overlaps(region))
+        if (!(child->flags & kOpen))
             continue;
         URect inChild(region);
+        if (!inChild.intersect(child->frame))
+            continue;
         inChild.offset(-child->frame.left, -child->frame.top);
         child->drawRect(inChild);
     }
+}
+
+bool UView::drawFocus(bool hasFocus) {
+    UView* scroll = parent;
+    while (scroll && !scroll->isOfClass("UScrollView", true)) scroll = scroll->parent;
+    return scroll ? scroll->drawFocus(hasFocus) : false;
+}
+
+bool UView::onActivate(bool active) {
+    if (flags & kDisabled)
+        return false;
+    for (int32 i = children.getCount() - 1; i >= 0; i--) {
+        if (i >= children.getCount())
+            continue;
+        asView(children.at(i))->onActivate(active);
+    }
+    return true;
 }
 
 void UView::setPressed(bool pressed) {
@@ -72,12 +99,36 @@ void UView::setMouseOver(bool over) {
         parent->invalidRect(frame);
 }
 
-void UView::invalidRect(const URect& rect) {
-    if (!parent || rect.isEmpty())
-        return;
-    URect inParent(rect);
-    inParent.offsetBy(contentOffset());
-    parent->invalidRect(inParent);
+bool UView::invalidRect(const URect& rect) {
+    UWindow* window = getWindow();
+    if (!window || !isOpen())
+        return false;
+    URect visible;
+    getVisibleRect(visible);
+    URect area(rect);
+    if (!area.intersect(visible))
+        area = URect(area.left, area.top, area.left, area.top);
+    Point origin;
+    localToWindow(origin);
+    area.offsetBy(origin);
+    return window->invalidRect(area);
+}
+
+bool UView::redrawRect(const URect& rect) {
+    if (!isOpen())
+        return true;
+    bool passed = invalidRect(rect);
+    if (!isUpdateDeferred())
+        if (UWindow* window = getWindow())
+            window->updateNow();
+    return passed;
+}
+
+bool UView::redraw() {
+    URect visible;
+    if (!getVisibleRect(visible))
+        return false;
+    return redrawRect(visible);
 }
 
 bool UView::isUpdateDeferred() {
@@ -345,6 +396,180 @@ void UView::updateBounds() {
 
 bool UView::hitTest(const Point& p) {
     return getLocalRect().containsPoint(p);
+}
+
+namespace {
+
+// A point of this view's content in a child's content coordinates.
+Point intoChild(const Point& p, const UView* child) {
+    return Point(p.h - child->getFrame().left - child->getBounds().left,
+                 p.v - child->getFrame().top - child->getBounds().top);
+}
+
+int16 currentMouseButtons() {
+    UController* controller = UController::peekInstance();
+    return controller ? controller->getMouseButtons() : 0;
+}
+
+}  // namespace
+
+UView* UView::findViewAt(const Point& where, bool deep, CmObjectFilter* filter) {
+    UView* result = (filter && !filter->accept(this)) ? nullptr : this;
+    UView* taken = nullptr;
+    for (int32 i = children.getCount() - 1; i >= 0; i--) {
+        UView* child = asView(children.at(i));
+        if (child->isOpen() && child->frame.containsPoint(where)) {
+            taken = child;
+            break;
+        }
+    }
+    if (!taken)
+        return result;
+    if (!deep)
+        return (!filter || filter->accept(taken)) ? taken : result;
+    UView* found = taken->findViewAt(intoChild(where, taken), true, filter);
+    return found ? found : result;
+}
+
+bool UView::collectViewsAt(const Point& where, CmDLinkedList& container, bool deep,
+                           CmObjectFilter* filter) {
+    bool added = false;
+    if (!filter || filter->accept(this)) {
+        container.add(this);
+        added = true;
+    }
+    for (int32 i = 0; i < children.getCount(); i++) {
+        UView* child = asView(children.at(i));
+        if (!child->isOpen() || !child->frame.containsPoint(where))
+            continue;
+        if (!deep) {
+            if (!filter || filter->accept(child)) {
+                container.add(child);
+                added = true;
+            }
+        } else if (child->collectViewsAt(intoChild(where, child), container, true, filter)) {
+            added = true;
+        }
+    }
+    return added;
+}
+
+bool UView::onMouseDown(const Point& where) {
+    if (flags & kDisabled)
+        return false;
+    bool right = currentMouseButtons() == 4;
+    UDesktop* desktop = UDesktop::instance();
+    for (int32 i = children.getCount() - 1; i >= 0; i--) {
+        if (i >= children.getCount())
+            continue;
+        UView* child = asView(children.at(i));
+        if (!child->isOpen() || (child->flags & kDisabled) || !child->frame.containsPoint(where))
+            continue;
+        Point p = intoChild(where, child);
+        UView* focus = desktop->getFocusView();
+        if (child->wantsFocus() && currentMouseButtons() == 1 && focus != child) {
+            bool keep = false;
+            if (focus && child->containsView(focus) && focus->getWindow() == getWindow()) {
+                // The click in window coordinates, against the focus view's
+                // frame there.
+                Point clicked(p);
+                child->localToWindowPoint(clicked);
+                Point focusOrigin;
+                focus->viewToWindowPoint(focusOrigin);
+                URect focusArea(focusOrigin.h, focusOrigin.v,
+                                focusOrigin.h + focus->frame.getWidth(),
+                                focusOrigin.v + focus->frame.getHeight());
+                keep = focusArea.containsPoint(clicked);
+            }
+            if (!keep)
+                desktop->setFocusView(child);
+        }
+        bool bypass = right && !(child->flags & kWantsRightClicks);
+        if (child->hitTest(p)) {
+            bool handled = bypass ? child->UView::onMouseDown(p) : child->onMouseDown(p);
+            if (handled)
+                return true;
+        } else if (!bypass) {
+            if (child->onMouseDownOutsideShape(
+                    Point(where.h - child->frame.left, where.v - child->frame.top)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool UView::onMouseUp(const Point& where) {
+    if (flags & kDisabled)
+        return false;
+    for (int32 i = children.getCount() - 1; i >= 0; i--) {
+        if (i >= children.getCount())
+            continue;
+        UView* child = asView(children.at(i));
+        Point p = intoChild(where, child);
+        if (child->isOpen() && !(child->flags & kDisabled) && child->hitTest(p) &&
+            child->onMouseUp(p))
+            return true;
+    }
+    return false;
+}
+
+bool UView::onKeyDown(const UKeyCode& key) {
+    if (key.modifiers)
+        return false;
+    if (key.virtualKey != 15 && key.virtualKey != 16)
+        return false;
+    for (UView* p = parent; p; p = p->parent)
+        if (p->isOfClass("UScrollView", true))
+            return p->scrollPage(key.virtualKey == 16 ? 2 : -2);
+    return false;
+}
+
+bool UView::getMousePosition(UPoint& point) {
+    UWindow* window = getWindow();
+    if (!window)
+        return false;
+    UPoint inWindow;
+    if (!window->getWindowMousePosition(inWindow))
+        return false;
+    Point local(inWindow);
+    windowToLocalPoint(local);
+    point = UPoint(local.h, local.v);
+    return true;
+}
+
+bool UView::scrollRectIntoView(const URect& rect, bool toTop) {
+    int32 levels = 0;
+    UView* scroll = parent;
+    while (scroll && !scroll->isOfClass("UScrollView", true)) {
+        scroll = scroll->parent;
+        levels++;
+    }
+    if (!scroll)
+        return false;
+    if (levels > 1) {
+        URect moved(rect);
+        moved.offsetBy(contentOffset());
+        return parent->scrollRectIntoView(moved, false);
+    }
+    URect visible;
+    getVisibleRect(visible);
+    return scroll->revealRect(this, visible, rect, toTop);
+}
+
+bool UView::scrollPointIntoView(const Point& where) {
+    return scrollRectIntoView(URect(where.h, where.v, where.h, where.v), false);
+}
+
+bool UView::scrollOriginToWindowPoint(const UPoint& target) {
+    UView* scroll = parent;
+    for (int32 level = 0; scroll && level < 3; level++, scroll = scroll->parent)
+        if (scroll->isOfClass("UScrollView", true))
+            break;
+    if (!scroll || !scroll->isOfClass("UScrollView", true))
+        return false;
+    Point origin;
+    localToWindow(origin);
+    return scroll->scrollOriginTo(origin, target);
 }
 
 UWindow* UView::getWindow() {

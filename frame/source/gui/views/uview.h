@@ -11,13 +11,17 @@
 #include "containers/cmdlinkedlist.h"
 #include "containers/cmorderedarray.h"
 #include "containers/fattributelist.h"
+#include "gui/core/ukeycode.h"
 #include "gui/graphics/ugeometry.h"
 #include "storage/fattributevalue.h"
 
 namespace Kestrovan {
 
+class CmObjectFilter;
+class FAttributes;
 class UBrush;
 class UCursor;
+class UDIBitmap;
 class UScheme;
 class UScreen;
 class UWindow;
@@ -51,17 +55,29 @@ public:
     UView(const UView&) = delete;
     UView& operator=(const UView&) = delete;
 
-    // Drawing and input entries; the drawing pass completes them.
+    // Drawing. drawRect takes a region in view coordinates: the background,
+    // then the content of the region within the bounds (content
+    // coordinates), then the focus mark of a view that wants the focus.
     virtual void drawRect(const URect& region);
+    // Draws the open children that meet the region, bottom-most first, each
+    // through ports of its own.
     virtual void drawContent(const URect& region);
     virtual bool drawBackground(const URect&) { return true; }
+    // Draws or removes the focus mark: the enclosing scroll view's; false
+    // without one.
+    virtual bool drawFocus(bool hasFocus);
     virtual void setPressed(bool pressed);
     virtual void setMouseOver(bool over);
-    virtual void onActivate(bool) {}
-    // A rectangle in content coordinates to redraw: handed up to the parent
-    // in its content coordinates.
-    virtual void invalidRect(const URect& rect);
-    virtual void redrawRect(const URect& rect) { invalidRect(rect); }
+    // The window was activated or deactivated: every child hears of it, top
+    // first; disabled views and their descendants do not.
+    virtual bool onActivate(bool active);
+    // Marks a rectangle (content coordinates), clipped to the visible
+    // rectangle, for redrawing at the window's next update; false when
+    // nothing reached the window (no window, or the view is not open).
+    virtual bool invalidRect(const URect& rect);
+    // invalidRect, then the window's update at once unless updates are
+    // deferred.
+    virtual bool redrawRect(const URect& rect);
     virtual bool isUpdateDeferred();
     virtual bool isOpen();
     virtual bool open();
@@ -69,13 +85,24 @@ public:
     // The scheme of the application core (not built yet: null without one).
     virtual UScheme* getScheme();
     virtual const UBrush* getBackgroundColor();
-    virtual bool onMouseDown(const Point&, int16, int16) { return false; }
-    virtual bool onMouseUp(const Point&, int16, int16) { return false; }
+    // A click or a release (content coordinates), handed down the tree to
+    // the top-most child under it; true when handled.
+    virtual bool onMouseDown(const Point& where);
+    virtual bool onMouseUp(const Point& where);
     virtual bool onMouseMove(const Point&) { return true; }
     virtual bool onMouseEnter(const Point&) { return false; }
     virtual bool onMouseExit(const Point&) { return true; }
     virtual void setEnabled(bool enable);
-    virtual bool onKeyUp(int32) { return false; }
+    // Page up and page down without modifiers scroll the enclosing scroll
+    // view by a page; every other key is left to the key dispatch.
+    virtual bool onKeyDown(const UKeyCode& key);
+    virtual bool onKeyUp(const UKeyCode&) { return false; }
+    // The window's mouse position in this view's content coordinates; false
+    // (the point unchanged) when the window cannot tell.
+    virtual bool getMousePosition(UPoint& point);
+    // Scrolls the enclosing scroll view so that the rectangle (content
+    // coordinates) becomes visible; true when something scrolled.
+    virtual bool scrollRectIntoView(const URect& rect, bool toTop);
     virtual bool wantsFocus() { return (flags & kWantsFocus) != 0; }
     virtual void onFocus() {}
     virtual void onLooseFocus() {}
@@ -116,6 +143,29 @@ public:
     virtual void removed(UView* parent);
     virtual void attached(UView* parent);
     virtual void attachScreen(UScreen* screen, bool attach);
+    // A new 32-bit bitmap showing the view (the caller's reference): with no
+    // window (or for the window itself) drawn offscreen at the scale given,
+    // else cut from a snapshot of its window.
+    virtual UDIBitmap* createSnapshot(bool useFrame, float scaleH, float scaleV);
+    // A copy without parent, children or screen.
+    CmObject* clone() const override;
+
+    // What a scroll view does for the views inside it; a plain view answers
+    // false. Scroll by a page (step 2 down, -2 up); reveal a rectangle of a
+    // view inside it (rect and visible in that view's content coordinates);
+    // bring that view's content origin (window coordinates) to a target.
+    virtual bool scrollPage(int32 step) {
+        (void)step;
+        return false;
+    }
+    virtual bool revealRect(UView* inside, const URect& visible, const URect& rect, bool toTop) {
+        (void)inside, (void)visible, (void)rect, (void)toTop;
+        return false;
+    }
+    virtual bool scrollOriginTo(const Point& origin, const Point& target) {
+        (void)origin, (void)target;
+        return false;
+    }
 
     // Tree.
     int32 indexOfChild(const UView* child) const;
@@ -130,6 +180,49 @@ public:
     int32 getDepth() const;
     UView* findAncestorByClass(const char* name) const;
     UView* findScrollView() const;
+
+    // Redrawing and input helpers.
+    bool invalidate() { return invalidRect(getLocalRect()); }
+    bool redraw();
+    UView* findViewAt(const Point& where, bool deep, CmObjectFilter* filter);
+    bool collectViewsAt(const Point& where, CmDLinkedList& container, bool deep,
+                        CmObjectFilter* filter);
+    bool scrollPointIntoView(const Point& where);
+    bool scrollOriginToWindowPoint(const UPoint& target);
+
+    // Searches of the tree with filters. The view searched is never a result.
+    static UView* findMatchingView(UView* view, CmObjectFilter& filter, CmDLinkedList* container,
+                                   bool deep);
+    UView* findChild(CmObjectFilter& filter, bool deep);
+    bool collectChildren(CmObjectFilter& filter, CmDLinkedList& container, bool deep);
+    bool collectChildrenOfClass(const char* className, CmDLinkedList& container, bool deep);
+    // Post-order (a child's descendants before the child) and backward
+    // post-order (children from the tail).
+    UView* findFirstMatch(CmObjectFilter& filter);
+    UView* findLastMatch(CmObjectFilter& filter);
+    UView* findNextMatch(CmObjectFilter& filter, UView* start);
+    UView* findPreviousMatch(CmObjectFilter& filter, UView* start);
+    // The same over the direct children.
+    UView* findFirstChildMatch(CmObjectFilter& filter);
+    UView* findLastChildMatch(CmObjectFilter& filter);
+    UView* findNextChildMatch(CmObjectFilter& filter, UView* start);
+    UView* findPreviousChildMatch(CmObjectFilter& filter, UView* start);
+    bool collectInnermostMatches(CmObjectFilter& filter, CmDLinkedList& container);
+    UView* findFirstFocusView();
+    UView* findLastFocusView();
+
+    // Shifting direction bits.
+    enum ShiftDirection : int32 { kShiftVertical = 0x1, kShiftTowardsEnd = 0x2 };
+    // The children beside view in the direction, nearest first; true when a
+    // child's frame overlaps or touches view's.
+    bool collectViewsInDirection(const CmDLinkedList& childList, UView* view,
+                                 CmDLinkedList& container, int32 direction);
+    bool insertViewShifting(UView* view, int32 amount, int32 direction);
+    bool removeViewShifting(UView* view, int32 direction);
+
+    // The frame and the states of the descendants with flag 0x1000.
+    bool saveViewStates(FAttributes& attrs);
+    bool restoreViewStates(FAttributes& attrs);
 
     // Accessors.
     const char16* getTitle() const;
@@ -182,6 +275,12 @@ public:
     void layoutChildrenByAttach(const URect& oldBounds);
 
 protected:
+    // The copy of clone: the property list copied, nothing else.
+    struct CopyTag {};
+    UView(const UView& source, CopyTag)
+        : CmObject(), FAttributeList<FStringIDAttribute, const char*, CmOrderedArray>(source) {
+        children.setOwnership(0);
+    }
     void setFlag(uint32 bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
     Point contentOffset() const { return Point(frame.left + bounds.left, frame.top + bounds.top); }
 

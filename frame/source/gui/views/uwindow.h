@@ -79,6 +79,13 @@ public:
     bool isOpen() override { return (flags & kOpen) != 0; }
     bool isWindowOpen() override { return platformOpen; }
     bool isUpdateDeferred() override { return false; }
+    // The window's invalid area (window coordinates): nothing to mark
+    // without a native window.
+    bool invalidRect(const URect&) override { return false; }
+    // Draws what is invalid at once.
+    virtual void updateNow() {}
+    // The mouse in window coordinates; false when the window cannot tell.
+    virtual bool getWindowMousePosition(UPoint&) { return false; }
     Point& localToWindow(Point& p) override {
         p = Point(0, 0);
         return p;
