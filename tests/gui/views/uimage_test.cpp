@@ -203,11 +203,11 @@ TEST(UImage, MouseMessagesGoToTheReceiver) {
     Receiver receiver;
     image.setMessageReceiver(&receiver);
     EXPECT_TRUE(image.onMouseEnter(Point(1, 1)));
-    image.onMouseDown(Point(3, 4), 1, 0);
+    image.onMouseDown(Point(3, 4));
     EXPECT_EQ(receiver.lastWhere, Point(3, 4));
     EXPECT_EQ(receiver.view, &image);
     image.onMouseMove(Point(5, 6));
-    image.onMouseUp(Point(7, 8), 1, 0);
+    image.onMouseUp(Point(7, 8));
     EXPECT_EQ(receiver.ids, (std::vector<std::string>{"MouseDown", "MouseMove", "MouseUp"}));
     EXPECT_EQ(receiver.lastWhere, Point(7, 8));
 }

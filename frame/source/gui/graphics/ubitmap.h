@@ -208,6 +208,8 @@ public:
     int32 create(int32 width, int32 height, int32 depth) override;
     // Null path: 2; 0 when the file was read into a new bitmap, else 1.
     int32 load(IPath* path, int32 depth) override;
+    // Reading from an archive stays reachable beside it.
+    using CmObject::load;
     int32 unusedSlot4() override { return 3; }
     // Null record: 2; an all-zero record without a bitmap; 0.
     int32 getBitmapInfo(UBitmapInfo* info) override;

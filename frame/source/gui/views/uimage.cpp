@@ -17,14 +17,15 @@ namespace Kestrovan {
 
 namespace {
 
-// Animations redraw the views that own them.
+// Animations redraw the views that own them: invalidated, and with the
+// window updated at once when asked (1 when that reached the window).
 int32 redrawAnimatedView(CmObject* object, bool updateNow) {
     auto* view = static_cast<UView*>(object);
-    view->invalidRect(view->getLocalRect());
-    if (!updateNow)
+    if (!updateNow) {
+        view->invalidRect(view->getLocalRect());
         return 0;
-    UWindow* window = view->getWindow();
-    return window && window->isWindowOpen() ? 1 : 0;
+    }
+    return view->redrawRect(view->getLocalRect()) ? 1 : 0;
 }
 
 struct AnimationRedraw {
@@ -252,14 +253,14 @@ void UImage::sendMouse(const char* id, const Point& where) {
     messageReceiver->handleMessage(message);
 }
 
-bool UImage::onMouseDown(const Point& where, int16 buttons, int16 modifiers) {
+bool UImage::onMouseDown(const Point& where) {
     sendMouse("MouseDown", where);
-    return UView::onMouseDown(where, buttons, modifiers);
+    return UView::onMouseDown(where);
 }
 
-bool UImage::onMouseUp(const Point& where, int16 buttons, int16 modifiers) {
+bool UImage::onMouseUp(const Point& where) {
     sendMouse("MouseUp", where);
-    return UView::onMouseUp(where, buttons, modifiers);
+    return UView::onMouseUp(where);
 }
 
 bool UImage::onMouseMove(const Point& where) {

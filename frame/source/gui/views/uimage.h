@@ -89,8 +89,8 @@ public:
 
     void objectUpdated(CmObject* changed, int32 message) override;
     bool drawBackground(const URect& update) override;
-    bool onMouseDown(const Point& where, int16 buttons, int16 modifiers) override;
-    bool onMouseUp(const Point& where, int16 buttons, int16 modifiers) override;
+    bool onMouseDown(const Point& where) override;
+    bool onMouseUp(const Point& where) override;
     bool onMouseMove(const Point& where) override;
     bool onMouseEnter(const Point& where) override;
 
