@@ -153,6 +153,8 @@ TEST_F(ImageX11Test, ShowsEveryKindOfImageAndTheAlertIcons) {
     EXPECT_LT(noteColour >> 16 & 0xff, 80u);
     cairo_surface_destroy(png);
 
+    // Its timer is one of this test's: ended while they are there.
+    animated->getAnimation()->stop();
     window.removeAllViews();
     for (UBitmap* b : {red, blue, wide, tile, nine, frames}) b->dropReference();
     strip->dropReference();
