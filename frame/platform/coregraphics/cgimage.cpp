@@ -1,5 +1,6 @@
 #include "coregraphics/cgimage.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -277,5 +278,114 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
     image->surface = copy;
     image->width = context->width;
     image->height = context->height;
+    return image;
+}
+
+namespace {
+
+void freeFileBytes(void*, const void* data, size_t) {
+    delete[] static_cast<const unsigned char*>(data);
+}
+
+struct PNGReader {
+    const unsigned char* bytes;
+    size_t size;
+    size_t at;
+};
+
+cairo_status_t readPNGBytes(void* closure, unsigned char* data, unsigned int length) {
+    auto* reader = static_cast<PNGReader*>(closure);
+    if (length > reader->size - reader->at)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, reader->bytes + reader->at, length);
+    reader->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename) {
+    if (!filename)
+        return nullptr;
+    FILE* file = std::fopen(filename, "rb");
+    if (!file)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    long length = ok ? std::ftell(file) : -1;
+    ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        size = size_t(length);
+        bytes.reset(new (std::nothrow) unsigned char[size ? size : 1]);
+        ok = bytes && std::fread(bytes.get(), 1, size, file) == size;
+    }
+    std::fclose(file);
+    if (!ok)
+        return nullptr;
+    return CGDataProviderCreateWithData(nullptr, bytes.release(), size, freeFileBytes);
+}
+
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat*,
+                                            bool shouldInterpolate, CGColorRenderingIntent) {
+    if (!source)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> copy;
+    PNGReader reader{static_cast<const unsigned char*>(source->data), source->size, 0};
+    if (source->sequential.getBytes) {
+        // A sequential provider is read to its end in blocks.
+        size_t capacity = 0, size = 0;
+        if (source->sequential.rewind)
+            source->sequential.rewind(source->info);
+        for (;;) {
+            if (size == capacity) {
+                size_t grown = capacity ? capacity * 2 : 4096;
+                std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
+                if (!larger)
+                    return nullptr;
+                if (size)
+                    std::memcpy(larger.get(), copy.get(), size);
+                copy = std::move(larger);
+                capacity = grown;
+            }
+            size_t got =
+                source->sequential.getBytes(source->info, copy.get() + size, capacity - size);
+            if (got == 0 || got > capacity - size)
+                break;
+            size += got;
+        }
+        reader = PNGReader{copy.get(), size, 0};
+    }
+    if (!reader.bytes)
+        return nullptr;
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPNGBytes, &reader);
+    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(decoded);
+        return nullptr;
+    }
+    int width = cairo_image_surface_get_width(decoded);
+    int height = cairo_image_surface_get_height(decoded);
+    if (width <= 0 || height <= 0 || size_t(width) > kMaxSide || size_t(height) > kMaxSide) {
+        cairo_surface_destroy(decoded);
+        return nullptr;
+    }
+    // Every image of the stand-in is ARGB32: an RGB24 picture is drawn over.
+    cairo_surface_t* surface = newSurface(size_t(width), size_t(height));
+    if (!surface) {
+        cairo_surface_destroy(decoded);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_surface(cr, decoded, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(decoded);
+    cairo_surface_flush(surface);
+    auto* image = new CGImageObject;
+    image->surface = surface;
+    image->width = size_t(width);
+    image->height = size_t(height);
+    image->interpolate = shouldInterpolate;
     return image;
 }

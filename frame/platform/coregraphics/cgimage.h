@@ -75,3 +75,12 @@ size_t CGBitmapContextGetHeight(CGContextRef context);
 size_t CGBitmapContextGetBytesPerRow(CGContextRef context);
 // An image of what the context holds now.
 CGImageRef CGBitmapContextCreateImage(CGContextRef context);
+
+// A provider over the bytes of a file, read when the provider is made; null
+// when the file cannot be read.
+CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename);
+// An image decoded from the PNG bytes of the provider; null when they are no
+// PNG picture (or a picture wider or higher than 32767 pixels).
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat* decode,
+                                            bool shouldInterpolate,
+                                            CGColorRenderingIntent intent);

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "frame/mac/cgcolorsupport.h"
+#include "gui/core/uscheme.h"
+#include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/menus/uoffscreen.h"
 
@@ -57,15 +59,55 @@ void releaseTransparent(void* info) {
 
 }  // namespace
 
+UBitmap::UBitmap(UBitmap* original) {
+    if (!original)
+        return;
+    size = UPoint(original->getWidth(), original->getHeight());
+    URect all = createPixels() ? URect(0, 0, size.h, size.v) : URect();
+    if (!all.isEmpty())
+        drawFrom(original, all, all, 4);
+    if (UColor* key = original->getTransparentColor()) {
+        transparentColour = new UColor;
+        transparentColour->setChannels(key->red, key->green, key->blue);
+    }
+    changedAndNotify();
+}
+
 UBitmap::~UBitmap() {
-    delete transparentColour;
-    delete[] pixels;
     releaseImage();
+    delete[] pixels;
+    pixels = nullptr;
+    delete transparentColour;
+    transparentColour = nullptr;
+}
+
+CmObject* UBitmap::clone() const {
+    return new UBitmap(const_cast<UBitmap*>(this));
+}
+
+int32 UBitmap::getInterface(const FUID& iid, void** obj) {
+    if (supplyInterface<IBitmap>(this, iid, obj))
+        return kResultOk;
+    return CmObject::getInterface(iid, obj);
 }
 
 void UBitmap::releaseImage() {
     CGImageRelease(image);
     image = nullptr;
+}
+
+void UBitmap::purge() {
+    releaseImage();
+    delete[] pixels;
+    pixels = nullptr;
+}
+
+bool UBitmap::reset() {
+    purge();
+    delete transparentColour;
+    transparentColour = nullptr;
+    changedAndNotify();
+    return false;
 }
 
 void UBitmap::changedAndNotify() {
@@ -78,6 +120,8 @@ CGImageRef UBitmap::makeImage(uint8* pixels, int32 width, int32 height, int32 ro
     if (!pixels || width <= 0 || height <= 0)
         return nullptr;
     size_t bytes = size_t(rowBytes) * size_t(height);
+    // The image takes its own copy of the bytes when it is made: the pixel
+    // block may be freed or rewritten while the image is still held.
     CGDataProviderRef provider;
     if (!transparent) {
         provider = CGDataProviderCreateWithData(nullptr, pixels, bytes, nullptr);
@@ -105,7 +149,7 @@ CGImageRef UBitmap::load() {
     if (image && !changed)
         return image;
     releaseImage();
-    if (!pixels)
+    if (!pixels && !createPixels())
         return nullptr;
     image = makeImage(pixels, size.h, size.v, size.h * 4, 32, transparentColour);
     changed = false;
@@ -116,6 +160,18 @@ URect UBitmap::getRect() {
     return load() ? URect(0, 0, getWidth(), getHeight()) : URect();
 }
 
+int32 UBitmap::getWidth() {
+    if (!pixels && !load())
+        return 0;
+    return size.h;
+}
+
+int32 UBitmap::getHeight() {
+    if (!pixels && !load())
+        return 0;
+    return size.v;
+}
+
 int32 UBitmap::getDepth() {
     if (!pixels)
         createPixels();
@@ -123,8 +179,9 @@ int32 UBitmap::getDepth() {
 }
 
 void UBitmap::setTransparentColor(const UColor& colour) {
-    delete transparentColour;
-    transparentColour = new UColor(colour);
+    if (!transparentColour)
+        transparentColour = new UColor;
+    transparentColour->setChannels(colour.red, colour.green, colour.blue);
     changedAndNotify();
 }
 
@@ -139,7 +196,12 @@ bool UBitmap::createPixels() {
     pixels = nullptr;
     if (size.h <= 0 || size.v <= 0)
         return false;
-    pixels = new (std::nothrow) uint8[size_t(size.h) * size_t(size.v) * 4]();
+    // In 64 bits: width x height x 4 overflows 32 bits long before memory
+    // runs out.
+    int64 bytes = int64(size.h) * int64(size.v) * 4;
+    if (bytes > kMaxPixelBytes)
+        return false;
+    pixels = new (std::nothrow) uint8[size_t(bytes)]();
     changed = true;
     return pixels != nullptr;
 }
@@ -148,6 +210,10 @@ uint8* UBitmap::getRow(int32 y) {
     if (!pixels || y < 0 || y >= size.v)
         return nullptr;
     return pixels + size_t(y) * size_t(size.h) * 4;
+}
+
+int32 UBitmap::load(IPath*, int32) {
+    return 1;
 }
 
 bool UBitmap::drawFrom(UBitmap* source, const URect& sourceRect, const URect& destRect,
@@ -181,6 +247,8 @@ void UBitmap::fill(const UColor& colour) {
 }
 
 UBitmap* UBitmap::createSection(const URect& rect) {
+    if (rect.isEmpty() || !load())
+        return nullptr;
     URect part(0, 0, getWidth(), getHeight());
     if (!part.intersect(rect) || !pixels)
         return nullptr;
@@ -192,19 +260,74 @@ UBitmap* UBitmap::createSection(const URect& rect) {
     for (int32 y = 0; y < part.getHeight(); y++)
         std::memcpy(section->getRow(y), getRow(part.top + y) + part.left * 4,
                     size_t(part.getWidth()) * 4);
+    if (transparentColour)
+        section->setTransparentColor(*transparentColour);
     return section;
 }
 
 void UBitmap::draw(UDrawDevice* device, const URect& sourceRect, const URect& destRect,
                    int16 mode) {
-    if (!device)
-        return;
-    if (load()) {
-        drawImage(device, sourceRect, destRect, 255, mode);
+    if (mode == 5 || mode == 8) {
+        drawDisabled(this, device, sourceRect, destRect, mode == 8);
         return;
     }
-    device->resetPen(0);
-    device->frameRect(destRect);
+    drawPlain(this, device, sourceRect, destRect, mode);
+}
+
+void UBitmap::drawPlain(UBitmap* bitmap, UDrawDevice* device, const URect& sourceRect,
+                        const URect& destRect, int16 mode) {
+    if (!bitmap || !device)
+        return;
+    // Pixels at hand need no image yet: the drawing builds the one it needs
+    // (a keyed one in mode 3).
+    if (!bitmap->getRow(0) && !bitmap->load()) {
+        // A bitmap that cannot be loaded shows where it would be.
+        device->resetPen(0);
+        device->frameRect(destRect);
+        return;
+    }
+    UBitmapImp::draw(bitmap, device, sourceRect, destRect, 255, mode);
+}
+
+int32 UBitmap::drawDisabled(UBitmap* bitmap, UDrawDevice* device, const URect& sourceRect,
+                            const URect& destRect, bool keyFromScheme) {
+    if (!bitmap || !device)
+        return 0;
+    auto* work = new UDIBitmap(Point(sourceRect.getWidth(), sourceRect.getHeight()), 32);
+    uint8* first = work->getRow(0);
+    if (!first) {
+        work->dropReference();
+        return 0;
+    }
+    URect all(0, 0, sourceRect.getWidth(), sourceRect.getHeight());
+    work->drawFrom(bitmap, sourceRect, all, 4);
+
+    const UColor* key = bitmap->getTransparentColor();
+    if (!key && keyFromScheme && UScheme::mainScheme)
+        key = &UScheme::mainScheme->getKeyColor();
+    bool fullDepth = bitmap->getDepth() == 32;
+    uint8 kr = key ? uint8(key->red >> 8) : 0;
+    uint8 kg = key ? uint8(key->green >> 8) : 0;
+    uint8 kb = key ? uint8(key->blue >> 8) : 0;
+    for (int32 y = 0; y < all.bottom; y++) {
+        uint8* p = work->getRow(y);
+        for (int32 x = 0; x < all.right; x++, p += 4) {
+            if (key && p[1] == kr && p[2] == kg && p[3] == kb) {
+                // Fully transparent: the working pixels are premultiplied,
+                // so colour bytes under alpha 0 would still show.
+                std::memset(p, 0, 4);
+                continue;
+            }
+            int32 sum = p[1] + p[2] + p[3];
+            p[0] = fullDepth ? uint8(p[0] / 3) : 80;
+            uint8 grey = uint8(fullDepth && !key ? sum / 11 : sum / 33);
+            p[1] = p[2] = p[3] = grey;
+        }
+    }
+    work->setChanged();
+    UBitmapImp::draw(work, device, all, destRect, 255, 6);
+    work->dropReference();
+    return 1;
 }
 
 bool UBitmap::refresh() {
@@ -221,51 +344,31 @@ void UBitmap::drawImage(UDrawDevice* device, const URect& sourceRect, const URec
     UBitmapImp::draw(this, device, sourceRect, destRect, alpha, mode);
 }
 
-namespace UBitmapImp {
-
-void draw(UBitmap* bitmap, UDrawDevice* device, const URect& src, const URect& dst, int32 alpha,
-          int16 mode) {
-    if (!bitmap || !device || !device->isOfClass(UPhysicalDrawDevice::kClassName, true))
+void drawBitmapInRect(UDrawDevice* device, UBitmap* bitmap, const URect& r, bool stretch) {
+    if (!device || !bitmap)
         return;
-    auto* physical = static_cast<UPhysicalDrawDevice*>(device);
-    CGContextRef context = physical->getContext();
-    if (!context || src.isEmpty() || dst.isEmpty())
+    URect b = bitmap->getRect();
+    int32 bw = b.getWidth(), bh = b.getHeight();
+    // Nothing to fit: a bitmap without size would divide by zero.
+    if (bw <= 0 || bh <= 0)
         return;
-    CGImageRef picture = nullptr;
-    if (mode == 3 && !bitmap->getTransparentColor()) {
-        UBitmapInfo info;
-        uint8* first = bitmap->getRow(0);
-        int32 rowBytes = bitmap->getBitmapInfo(&info) == 0 ? info.rowBytes : bitmap->getWidth() * 4;
-        UColor white(int32(1));
-        picture = UBitmap::makeImage(first, bitmap->getWidth(), bitmap->getHeight(), rowBytes, 32,
-                                     &white);
-    } else {
-        picture = bitmap->getCGImage();
+    int32 rw = r.getWidth(), rh = r.getHeight();
+    if (!stretch && bw <= rw && bh <= rh) {
+        int32 left = r.left + (rw - bw) / 2, top = r.top + (rh - bh) / 2;
+        device->drawBitmap(bitmap, UPoint(left, top), 3);
+        return;
     }
-    if (!picture)
-        return;
-    URect clip;
-    physical->getClipRect(clip);
-    clip.intersect(dst);
-    CGContextSaveGState(context);
-    CGContextClipToRect(context,
-                        CGRectMake(clip.left, clip.top, clip.getWidth(), clip.getHeight()));
-    // Source pixels onto the destination: scaled, then flipped back so that
-    // the image's first row lies at the top in the flipped context.
-    double sx = double(dst.getWidth()) / src.getWidth();
-    double sy = double(dst.getHeight()) / src.getHeight();
-    CGContextTranslateCTM(context, dst.left - src.left * sx, dst.top - src.top * sy);
-    CGContextScaleCTM(context, sx, sy);
-    double height = double(CGImageGetHeight(picture));
-    CGContextTranslateCTM(context, 0, height);
-    CGContextScaleCTM(context, 1, -1);
-    CGContextSetAlpha(context, std::clamp(alpha, 0, 255) / 255.0);
-    CGContextDrawImage(context, CGRectMake(0, 0, double(CGImageGetWidth(picture)), height),
-                       picture);
-    CGContextRestoreGState(context);
-    CGImageRelease(picture);
+    URect target = r;
+    int64 h = int64(bh) * rw / bw;
+    if (h > rh) {
+        int32 w = int32(int64(bw) * rh / bh);
+        target.left = r.left + (rw - w) / 2;
+        target.right = target.left + w;
+    } else {
+        target.top = r.top + (rh - int32(h)) / 2;
+        target.bottom = target.top + int32(h);
+    }
+    device->drawBitmapRect(bitmap, b, target, 4);
 }
-
-}  // namespace UBitmapImp
 
 }  // namespace Kestrovan

@@ -1,0 +1,128 @@
+#include "carbon/iconservices.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "carbon/iconimages.h"
+
+struct OpaqueIconRef {
+    OSType type;
+    CGImageRef image;
+    std::atomic<int32_t> acquisitions{1};
+};
+
+namespace {
+
+std::string typeText(OSType type) {
+    char text[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+    return text;
+}
+
+// A new icon of the type from the built-in set, or null.
+IconRef makeIcon(OSType type) {
+    std::string name = typeText(type);
+    for (size_t i = 0; i < kBuiltInIconImageCount; i++) {
+        const BuiltInIconImage& entry = kBuiltInIconImages[i];
+        if (name != entry.type)
+            continue;
+        CGDataProviderRef provider =
+            CGDataProviderCreateWithData(nullptr, entry.bytes, entry.size, nullptr);
+        CGImageRef image =
+            CGImageCreateWithPNGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
+        CGDataProviderRelease(provider);
+        if (!image)
+            return nullptr;
+        return new OpaqueIconRef{type, image};
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+OSStatus FSPathMakeRef(const uint8_t* path, FSRef* ref, bool* isDirectory) {
+    if (!path || !ref)
+        return paramErr;
+    size_t length = std::strlen(reinterpret_cast<const char*>(path));
+    if (length >= sizeof(ref->path))
+        return paramErr;
+    struct stat info;
+    if (::stat(reinterpret_cast<const char*>(path), &info) != 0)
+        return fnfErr;
+    std::memcpy(ref->path, path, length + 1);
+    if (isDirectory)
+        *isDirectory = S_ISDIR(info.st_mode);
+    return noErr;
+}
+
+OSErr GetIconRef(int16_t, OSType creator, OSType iconType, IconRef* theIconRef) {
+    if (!theIconRef)
+        return paramErr;
+    *theIconRef = creator == kSystemIconsCreator ? makeIcon(iconType) : nullptr;
+    return *theIconRef ? OSErr(noErr) : OSErr(noResultErr);
+}
+
+OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long, const uint16_t*, uint32_t,
+                             const void*, uint32_t, IconRef* outIconRef, int16_t* outLabel) {
+    if (!outIconRef)
+        return paramErr;
+    *outIconRef = nullptr;
+    if (outLabel)
+        *outLabel = 0;
+    if (!inRef)
+        return paramErr;
+    struct stat info;
+    if (::stat(inRef->path, &info) != 0)
+        return fnfErr;
+    OSType type = kGenericDocumentIcon;
+    if (S_ISDIR(info.st_mode)) {
+        type = kGenericFolderIcon;
+        // A mount point (or the root) lies on another device than its parent.
+        std::string parent = std::string(inRef->path) + "/..";
+        struct stat above;
+        if (std::strcmp(inRef->path, "/") == 0 ||
+            (::stat(parent.c_str(), &above) == 0 &&
+             (above.st_dev != info.st_dev || above.st_ino == info.st_ino)))
+            type = kGenericHardDiskIcon;
+    }
+    *outIconRef = makeIcon(type);
+    return *outIconRef ? OSErr(noErr) : OSErr(noResultErr);
+}
+
+OSErr AcquireIconRef(IconRef theIconRef) {
+    if (!theIconRef)
+        return paramErr;
+    theIconRef->acquisitions++;
+    return noErr;
+}
+
+OSErr ReleaseIconRef(IconRef theIconRef) {
+    if (!theIconRef)
+        return paramErr;
+    if (--theIconRef->acquisitions == 0) {
+        CGImageRelease(theIconRef->image);
+        delete theIconRef;
+    }
+    return noErr;
+}
+
+OSType GetIconRefType(IconRef theIconRef) {
+    return theIconRef ? theIconRef->type : 0;
+}
+
+OSStatus PlotIconRefInContext(CGContextRef inContext, const CGRect* inRect, int16_t, int16_t,
+                              const RGBColor*, uint32_t, IconRef inIconRef) {
+    if (!inContext || !inRect || !inIconRef)
+        return paramErr;
+    // The icon is square: the largest square of the rectangle, centred.
+    CGFloat side =
+        inRect->size.width < inRect->size.height ? inRect->size.width : inRect->size.height;
+    CGRect square = CGRectMake(inRect->origin.x + (inRect->size.width - side) / 2,
+                               inRect->origin.y + (inRect->size.height - side) / 2, side, side);
+    // The context is y-up here, as the platform draws images.
+    CGContextDrawImage(inContext, square, inIconRef->image);
+    return noErr;
+}
