@@ -136,6 +136,8 @@ TEST(CompiledSkin, DamagedOrOversizedRecordsAreRefused) {
          be32(1) + be32(1) + be32(32) + be32(64) + std::string(1, '\0') + std::string(10, 'x')},
         {"negative size", be32(1) + be32(1) + be32(32) + be32(0x80000000) + std::string(1, '\0')},
         {"compressed beyond the pixels", tooMuch},
+        {"a few compressed bytes claiming 64 MB",
+         be32(4096) + be32(4096) + be32(32) + be32(8) + std::string(1, '\1') + std::string(8, 'x')},
         {"cut short", be32(1) + be32(1)},
     };
     for (const auto& c : cases) {

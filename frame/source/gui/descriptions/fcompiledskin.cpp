@@ -356,6 +356,11 @@ UDIBitmap* readBitmap(FStream* stream) {
     int64 left = stream->bytesLeft();
     if (left < 0 || size > left || (!compressed && size > block))
         return nullptr;
+    // Deflate shrinks by at most about 1032 to 1: a record too small for its
+    // block cannot be one the writer made, and would have a few bytes claim
+    // hundreds of megabytes.
+    if (compressed && block > int64(size) * kMaxInflateRatio + 1024)
+        return nullptr;
     auto* bitmap = new UDIBitmap(Point(width, height), depth);
     uint8* pixels = bitmap->getRow(0);
     bool read = false;

@@ -46,6 +46,8 @@ constexpr const char16* kFolderName = u"Compiled Skins";
 // The largest side of a stored bitmap, and its largest pixel block.
 constexpr int32 kMaxBitmapSide = 32768;
 constexpr int64 kMaxPixelBytes = int64(256) << 20;
+// The most a deflated block grows by when inflated.
+constexpr int64 kMaxInflateRatio = 1032;
 constexpr int32 kHeaderTag = 0x52444853;
 constexpr int32 kResourcesTag = 0x43525352;
 constexpr int32 kSchemeTag = 0x4D484353;
