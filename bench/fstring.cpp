@@ -1,6 +1,6 @@
 // Widening and narrowing Latin text in place, against calling iconv directly
 // on the same bytes: 1 MB in one text, and 1 MB in short texts of 8 to 4096
-// bytes; comparing texts ignoring case, against strcasecmp.
+// bytes (each way); comparing texts ignoring case, against strcasecmp.
 #include "base/fstring.h"
 
 #include <benchmark/benchmark.h>
@@ -86,6 +86,52 @@ void IconvWidenShort(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts * length));
 }
 BENCHMARK(IconvWidenShort)->ArgName("length")->Arg(8)->Arg(32)->Arg(256)->Arg(4096);
+
+// Each iteration narrows 1 MB of 16-bit text cut into texts of the given
+// length, each a String of its own.
+void StringNarrowShort(benchmark::State& state) {
+    const auto length = static_cast<size_t>(state.range(0));
+    const size_t texts = kTextSize / length;
+    std::vector<String> wide(texts);
+    for (size_t i = 0; i < texts; i++) {
+        wide[i].assignText8(latinText().substr(i * length, length).c_str());
+        wide[i].widen(1252);
+    }
+    std::vector<String> strings(texts);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < texts; i++) strings[i].assignString(wide[i]);
+        state.ResumeTiming();
+        for (String& s : strings) benchmark::DoNotOptimize(s.narrow(1252));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts * length));
+}
+BENCHMARK(StringNarrowShort)->ArgName("length")->Arg(8)->Arg(32)->Arg(256)->Arg(4096);
+
+// The same texts through one iconv descriptor, each into an output of its
+// own.
+void IconvNarrowShort(benchmark::State& state) {
+    const auto length = static_cast<size_t>(state.range(0));
+    const size_t texts = kTextSize / length;
+    String wide(latinText().c_str());
+    wide.widen(1252);
+    iconv_t descriptor = iconv_open("CP1252", "UTF-16LE");
+    std::vector<char> output(length + 1);
+    for (auto _ : state) {
+        for (size_t i = 0; i < texts; i++) {
+            char* in =
+                const_cast<char*>(reinterpret_cast<const char*>(wide.chars16() + i * length));
+            size_t inLeft = 2 * length;
+            char* out = output.data();
+            size_t outLeft = output.size();
+            iconv(descriptor, &in, &inLeft, &out, &outLeft);
+            benchmark::DoNotOptimize(output.data());
+        }
+    }
+    iconv_close(descriptor);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts * length));
+}
+BENCHMARK(IconvNarrowShort)->ArgName("length")->Arg(8)->Arg(32)->Arg(256)->Arg(4096);
 
 // Names that differ only in case, and names that differ near the end.
 const std::vector<std::string>& names() {

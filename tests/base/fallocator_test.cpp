@@ -144,6 +144,33 @@ TEST(FFixedSizeAllocatorThreaded, EntriesFreedOnOneThreadServeAnother) {
     EXPECT_LE(pool.getFreeCount(), 1000);
 }
 
+// A thread whose list is empty takes over every entry the others passed on
+// at once, counted: each serves before the heap is asked for another.
+TEST(FFixedSizeAllocatorThreaded, AnEmptyListTakesOverTheWholeSharedListCounted) {
+    constexpr int kEntries = 300;
+    FFixedSizeAllocator pool(1000, 116);
+    std::vector<void*> made(kEntries);
+    for (void*& entry : made) entry = pool.alloc();
+    // The freeing thread passes its surplus on and lets go of the rest as it
+    // ends.
+    std::thread freeing([&] {
+        for (void* entry : made) pool.free(entry);
+    });
+    freeing.join();
+    const int32 passedOn = pool.getFreeCount();
+    ASSERT_GT(passedOn, 32);
+    void* first = pool.alloc();
+    EXPECT_EQ(passedOn - 1, pool.getFreeCount());
+    std::vector<void*> again{first};
+    for (int32 i = 1; i < passedOn; i++) again.push_back(pool.alloc());
+    EXPECT_EQ(0, pool.getFreeCount());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again.end(), std::adjacent_find(again.begin(), again.end()));
+    for (void* entry : again) EXPECT_NE(made.end(), std::find(made.begin(), made.end(), entry));
+    for (void* entry : again) pool.free(entry);
+    for (int i = passedOn; i < kEntries; i++) pool.free(pool.alloc());
+}
+
 // Several threads freeing more than the bound between them keep no more than
 // it; a thread that outlives a pool, and then uses a new one, leaves both
 // sound.

@@ -441,3 +441,42 @@ TEST(String, ComparingIgnoringCaseAgreesWithThePlatform) {
         }
     }
 }
+
+// Narrowing by a single-byte code page answers what the converter answers
+// for every unit, a '?' for one the page cannot hold; convertToNarrow
+// agrees, cut texts included.
+TEST(String, NarrowingAgreesWithTheConverterForEveryUnit) {
+    struct Page {
+        uint32 codePage;
+        CFStringEncoding encoding;
+    };
+    const Page pages[] = {{2, kCFStringEncodingMacRoman},
+                          {1252, kCFStringEncodingWindowsLatin1},
+                          {10029, kCFStringEncodingMacCentralEurRoman},
+                          {7, kCFStringEncodingASCII}};
+    for (const Page& page : pages) {
+        int mismatches = 0;
+        for (int32 unit = 1; unit < 0x10000; unit++) {
+            const char16 text[3] = {char16(unit), u'a', 0};
+            CFStringRef string = CFStringCreateWithCharacters(nullptr, text, 2);
+            UInt8 expected[16] = {};
+            CFIndex used = 0;
+            CFStringGetBytes(string, CFRangeMake(0, 2), page.encoding, '?', false, expected,
+                             sizeof(expected) - 1, &used);
+            CFRelease(string);
+            String s(text);
+            bool same = s.narrow(page.codePage) && narrowOf(s) == reinterpret_cast<char*>(expected);
+            char dest[16];
+            same = same &&
+                   ConstString::convertToNarrow(dest, text, sizeof(dest), page.codePage) ==
+                       int32(used) + 1 &&
+                   std::strcmp(dest, reinterpret_cast<char*>(expected)) == 0;
+            char cut[2];
+            same = same && ConstString::convertToNarrow(cut, text, 2, page.codePage) == 2 &&
+                   cut[0] == char(expected[0]);
+            if (!same && mismatches++ < 5)
+                ADD_FAILURE() << "code page " << page.codePage << " unit " << std::hex << unit;
+        }
+        EXPECT_EQ(0, mismatches) << "code page " << page.codePage;
+    }
+}

@@ -145,3 +145,57 @@ TEST_F(CmHashDictionaryTest, DerivedAssociationsAnswerLookupsThemselves) {
     EXPECT_EQ(1, dictionary.getCount());
     dictionary.removeAll();
 }
+
+namespace {
+
+// Equal to everything, in bucket 0: the first element a search meets.
+class Greedy : public CmObject {
+public:
+    bool isEqual(const CmObject*) const override { return true; }
+    uint32 hash(uint32) const override { return 0; }
+};
+
+}  // namespace
+
+// Adding and removing walk the key's bucket once and answer as a search
+// followed by an add or a removal does: a refused duplicate leaves the bucket
+// count alone at the growth threshold, a plain element that accepts the key
+// first hides the entry behind it, and an association held elsewhere outlives
+// its removal.
+TEST_F(CmHashDictionaryTest, OneWalkAddsAndRemovalsAnswerAsASearchThenAChange) {
+    CmHashDictionary dictionary(1);
+    dictionary.setOwnership(CmContainer::kOwns);
+    dictionary.setAutoGrow(true);
+    ASSERT_TRUE(dictionary.addEntry(new CountedObject(0), new CountedObject(0)));
+    ASSERT_TRUE(dictionary.addEntry(new CountedObject(1), new CountedObject(-1)));
+    auto* key = new CountedObject(1);
+    auto* value = new CountedObject(-2);
+    EXPECT_FALSE(dictionary.addEntry(key, value));
+    EXPECT_EQ(1, dictionary.getSize());
+    key->dropReference();
+    value->dropReference();
+    ASSERT_TRUE(dictionary.addEntry(new CountedObject(2), new CountedObject(-2)));
+    EXPECT_EQ(10, dictionary.getSize());
+    dictionary.removeAll();
+
+    CmHashDictionary hidden(1);
+    CountedObject five(5), fifty(50);
+    auto* greedy = new Greedy;
+    ASSERT_TRUE(hidden.CmHashTable::add(greedy));
+    ASSERT_TRUE(hidden.CmHashTable::add(new CmAssociation(&five, &fifty)));
+    CountedObject probe(5);
+    EXPECT_FALSE(hidden.remove(&probe));
+    EXPECT_EQ(2, hidden.getCount());
+    hidden.removeAll();
+
+    CmHashDictionary shared(3);
+    ASSERT_TRUE(shared.addEntry(&five, &fifty));
+    CmAssociation* held = shared.findAssociation(&probe);
+    ASSERT_NE(nullptr, held);
+    held->addReference();
+    EXPECT_TRUE(shared.remove(&probe));
+    EXPECT_EQ(1, held->getReferenceCount());
+    EXPECT_EQ(&fifty, held->getValue());
+    held->dropReference();
+    EXPECT_TRUE(shared.isEmpty());
+}

@@ -41,6 +41,10 @@ size_t linkableSize(int32 entrySize) {
 struct FFixedSizeAllocator::ThreadCache {
     std::atomic<FFixedSizeAllocator*> owner{nullptr};
     void* head = nullptr;
+    // The last entry of the list while it has one: the list is taken and
+    // passed on from its head, so the tail changes only when the list is
+    // cut or filled from empty.
+    void* tail = nullptr;
     // The entries on the list (read by getFreeCount from any thread).
     std::atomic<int32> count{0};
     // Slots reserved from the budget that no entry fills yet.
@@ -64,7 +68,9 @@ struct ThreadLists {
     bool exited = false;
 };
 
-constinit thread_local ThreadLists threadLists;
+// Reached without a call into the dynamic linker: the library is loaded with
+// the program, so its thread storage is in the static block.
+constinit thread_local ThreadLists threadLists __attribute__((tls_model("initial-exec")));
 
 // Guards every allocator's list of thread lists.
 std::mutex registry;
@@ -90,6 +96,7 @@ FFixedSizeAllocator::FFixedSizeAllocator(int32 maxFree, int32 entrySize)
       batchSize(std::clamp(maxFree / 16, 1, 32)),
       budget(maxFree > 0 ? maxFree : 0),
       sharedHead(nullptr),
+      sharedTail(nullptr),
       sharedCount(0),
       caches(nullptr) {}
 
@@ -131,7 +138,7 @@ FFixedSizeAllocator::ThreadCache* FFixedSizeAllocator::cacheOfThisThread() {
     for (ThreadCache& slot : lists.slots) {
         if (slot.owner.load(std::memory_order_relaxed) != nullptr)
             continue;
-        slot.head = nullptr;
+        slot.head = slot.tail = nullptr;
         slot.count.store(0, std::memory_order_relaxed);
         slot.credit = 0;
         slot.next = caches;
@@ -156,7 +163,7 @@ void FFixedSizeAllocator::dropCache(ThreadCache* cache) {
             break;
         }
     }
-    cache->head = nullptr;
+    cache->head = cache->tail = nullptr;
     cache->count.store(0, std::memory_order_relaxed);
     cache->credit = 0;
     cache->next = nullptr;
@@ -164,31 +171,39 @@ void FFixedSizeAllocator::dropCache(ThreadCache* cache) {
 }
 
 void FFixedSizeAllocator::passOn(ThreadCache* cache) {
-    void* first = cache->head;
-    void* last = first;
+    // The batch freed last stays; the older rest goes, as one chain.
+    void* last = cache->head;
     for (int32 i = 1; i < batch(); i++) last = nextOf(last);
-    cache->head = nextOf(last);
-    addCount(cache->count, -batch());
-    sharedLock.lock();
-    setNext(last, sharedHead);
+    void* first = nextOf(last);
+    void* end = cache->tail;
+    int32 passed = cache->count.load(std::memory_order_relaxed) - batch();
+    setNext(last, nullptr);
+    cache->tail = last;
+    addCount(cache->count, -passed);
+    std::lock_guard<std::mutex> hold(sharedLock);
+    setNext(end, sharedHead);
+    if (sharedHead == nullptr)
+        sharedTail = end;
     sharedHead = first;
-    addCount(sharedCount, batch());
-    sharedLock.unlock();
+    addCount(sharedCount, passed);
 }
 
 void FFixedSizeAllocator::takeOver(ThreadCache* cache) {
-    sharedLock.lock();
-    int32 taken = 0;
-    while (sharedHead != nullptr && taken < batch()) {
-        void* entry = sharedHead;
-        sharedHead = nextOf(entry);
-        setNext(entry, cache->head);
-        cache->head = entry;
-        taken++;
+    void* taken;
+    void* end;
+    int32 count;
+    {
+        std::lock_guard<std::mutex> hold(sharedLock);
+        taken = sharedHead;
+        end = sharedTail;
+        count = sharedCount.load(std::memory_order_relaxed);
+        sharedHead = sharedTail = nullptr;
+        sharedCount.store(0, std::memory_order_relaxed);
     }
-    addCount(sharedCount, -taken);
-    sharedLock.unlock();
-    addCount(cache->count, taken);
+    // Only an empty list takes over, so the shared list becomes it.
+    cache->head = taken;
+    cache->tail = end;
+    addCount(cache->count, count);
 }
 
 void* FFixedSizeAllocator::alloc() {
@@ -207,13 +222,15 @@ void* FFixedSizeAllocator::alloc() {
             return entry;
         }
     } else if (sharedCount.load(std::memory_order_relaxed) > 0) {
-        sharedLock.lock();
-        void* entry = sharedHead;
-        if (entry != nullptr) {
-            sharedHead = nextOf(entry);
-            addCount(sharedCount, -1);
+        void* entry;
+        {
+            std::lock_guard<std::mutex> hold(sharedLock);
+            entry = sharedHead;
+            if (entry != nullptr) {
+                sharedHead = nextOf(entry);
+                addCount(sharedCount, -1);
+            }
         }
-        sharedLock.unlock();
         if (entry != nullptr) {
             budget.fetch_add(1, std::memory_order_relaxed);
             return entry;
@@ -231,6 +248,8 @@ void FFixedSizeAllocator::free(void* entry) {
         if (cache->credit > 0) {
             cache->credit--;
             setNext(entry, cache->head);
+            if (cache->head == nullptr)
+                cache->tail = entry;
             cache->head = entry;
             addCount(cache->count, 1);
             if (cache->count.load(std::memory_order_relaxed) > 2 * batch())
@@ -238,11 +257,12 @@ void FFixedSizeAllocator::free(void* entry) {
             return;
         }
     } else if (reserve(1) == 1) {
-        sharedLock.lock();
+        std::lock_guard<std::mutex> hold(sharedLock);
         setNext(entry, sharedHead);
+        if (sharedHead == nullptr)
+            sharedTail = entry;
         sharedHead = entry;
         addCount(sharedCount, 1);
-        sharedLock.unlock();
         return;
     }
     std::free(entry);

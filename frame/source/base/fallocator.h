@@ -15,9 +15,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 #include "base/flock.h"
-#include "base/fspinlock.h"
 #include "base/ftypes.h"
 #include "containers/tarray.h"
 
@@ -66,12 +66,15 @@ private:
     // slots to the budget. Under the threads' registry lock.
     void dropCache(ThreadCache* cache);
 
-    // A thread list's surplus passed on to the shared list, and taken from
-    // it, this many entries at a time; slots are reserved as many at a time.
+    // A thread list longer than twice this keeps this many and passes the
+    // rest on to the shared list; slots are reserved as many at a time.
     int32 batch() const { return batchSize; }
-    // Moves a batch from the front of the thread's list to the shared list.
+    // Keeps the batch at the front of the thread's list and moves the rest
+    // to the shared list: the list is cut first, the lock is held only to
+    // link the rest in front.
     void passOn(ThreadCache* cache);
-    // Moves up to a batch from the shared list to the thread's list.
+    // Moves the whole shared list to the thread's empty list: the lock is
+    // held only to swap the heads.
     void takeOver(ThreadCache* cache);
 
     int32 maxFree;
@@ -80,10 +83,12 @@ private:
     // Slots for kept entries not yet reserved by a thread or the shared list.
     std::atomic<int32> budget;
     // Entries that threads passed on, for any thread to take; changed under
-    // the spin lock.
+    // the shared lock, which no one holds longer than a few stores (a waiter
+    // sleeps in the kernel rather than spinning).
     void* sharedHead;
+    void* sharedTail;
     std::atomic<int32> sharedCount;
-    FSpinLock sharedLock;
+    std::mutex sharedLock;
     // The threads' lists for this allocator, under the registry lock.
     ThreadCache* caches;
 };

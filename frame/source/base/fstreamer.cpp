@@ -25,32 +25,6 @@ constexpr int64 kLengthPrefixedPiece = 64 * 1024;
 
 // FStreamer
 
-namespace {
-
-// The bytes of a value of size bytes reversed in place.
-template <int32 size>
-inline void reverseBytes(uint8* bytes) {
-    if constexpr (size == 2) {
-        uint16 v;
-        std::memcpy(&v, bytes, 2);
-        v = __builtin_bswap16(v);
-        std::memcpy(bytes, &v, 2);
-    } else if constexpr (size == 4) {
-        uint32 v;
-        std::memcpy(&v, bytes, 4);
-        v = __builtin_bswap32(v);
-        std::memcpy(bytes, &v, 4);
-    } else {
-        static_assert(size == 8);
-        uint64 v;
-        std::memcpy(&v, bytes, 8);
-        v = __builtin_bswap64(v);
-        std::memcpy(bytes, &v, 8);
-    }
-}
-
-}  // namespace
-
 bool FStreamer::writeSwappedRaw(const void* value, int32 size) {
     uint8 bytes[8];
     std::memcpy(bytes, value, size_t(size));
@@ -201,7 +175,7 @@ bool FStreamer::readValues(T* values, int32 count) {
         }
         if (part) {
             if (swapping)
-                reverseBytes<kSize>(value);
+                reverse<kSize>(value);
             i++;
         }
     }

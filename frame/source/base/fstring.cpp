@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "corefoundation/cfstring.h"
 
@@ -96,6 +98,65 @@ bool widenByTable(char16* dest, const char* text, size_t count, CFStringEncoding
         char16 unit = table[static_cast<uint8>(text[i])];
         missing |= unit == 0;
         dest[i] = unit;
+    }
+    return !missing;
+}
+
+// The byte that stands for each unit in a single-byte encoding, the byte
+// table turned round: 0 for a unit that no byte, or more than one, stands
+// for. Null for the encodings without a byte table. Filled once.
+const uint8* unitTable(CFStringEncoding encoding) {
+    struct Table {
+        CFStringEncoding encoding;
+        std::once_flag filled;
+        std::unique_ptr<uint8[]> bytes;
+    };
+    static Table tables[] = {{kCFStringEncodingMacRoman, {}, {}},
+                             {kCFStringEncodingWindowsLatin1, {}, {}},
+                             {kCFStringEncodingMacCentralEurRoman, {}, {}},
+                             {kCFStringEncodingASCII, {}, {}}};
+    for (Table& table : tables) {
+        if (table.encoding != encoding)
+            continue;
+        std::call_once(table.filled, [&table] {
+            const char16* units = byteTable(table.encoding);
+            if (!units)
+                return;
+            auto bytes = std::make_unique<uint8[]>(65536);
+            std::vector<bool> twice(65536);
+            for (int32 byte = 1; byte < 256; byte++) {
+                char16 unit = units[byte];
+                if (unit == 0)
+                    continue;
+                if (bytes[unit] != 0)
+                    twice[unit] = true;
+                bytes[unit] = static_cast<uint8>(byte);
+            }
+            for (int32 unit = 0; unit < 65536; unit++) {
+                if (twice[unit])
+                    bytes[unit] = 0;
+            }
+            table.bytes = std::move(bytes);
+        });
+        return table.bytes.get();
+    }
+    return nullptr;
+}
+
+// Narrows count units of text (none of them 0) into dest through the unit
+// table of the encoding: the bytes the converter gives for units that each
+// stand for one byte there. False, with dest partly written, when the
+// encoding has no table or a unit no single byte: the caller converts the
+// general way.
+bool narrowByTable(char* dest, const char16* text, size_t count, CFStringEncoding encoding) {
+    const uint8* table = unitTable(encoding);
+    if (!table)
+        return false;
+    bool missing = false;
+    for (size_t i = 0; i < count; i++) {
+        uint8 byte = table[text[i]];
+        missing |= byte == 0;
+        dest[i] = static_cast<char>(byte);
     }
     return !missing;
 }
@@ -222,6 +283,12 @@ int32 ConstString::narrowUnits(char* dest8, const char16* src16, int32 units, in
                                uint32 codePage) {
     if (destSize < 1)
         return 0;
+    // A text that fits, through the unit table when its encoding has one.
+    if (units > 0 && units < destSize &&
+        narrowByTable(dest8, src16, static_cast<size_t>(units), encodingForCodePage(codePage))) {
+        dest8[units] = 0;
+        return units + 1;
+    }
     CFStringRef string =
         CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, src16, units, kCFAllocatorNull);
     if (!string)
@@ -552,6 +619,21 @@ bool String::narrow(uint32 codePage) {
     }
     // As convertToNarrow measures and converts, counting the units once.
     int32 units = textLength(buffer16);
+    CFStringEncoding encoding = encodingForCodePage(codePage);
+    if (unitTable(encoding)) {
+        auto* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(units) + 1));
+        if (!bytes)
+            return false;
+        if (narrowByTable(bytes, buffer16, static_cast<size_t>(units), encoding)) {
+            bytes[units] = 0;
+            std::free(buffer);
+            buffer8 = bytes;
+            isWide = false;
+            len = static_cast<uint32>(units);
+            return true;
+        }
+        std::free(bytes);
+    }
     CFIndex most = CFStringGetMaximumSizeForEncoding(units, encodingForCodePage(codePage));
     if (most < 1 || most >= INT32_MAX)
         return false;

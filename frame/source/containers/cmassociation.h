@@ -70,6 +70,21 @@ public:
         return key && key->isEqual(probe.key);
     }
 
+    // Drops the reference a dictionary holds on its element: an association
+    // of exactly this class that no one else holds goes at once, without an
+    // atomic decrement; anything else through its dropReference.
+    static void release(CmObject* element) {
+        if (typeid(*element) == typeid(CmAssociation)) {
+            auto* association = static_cast<CmAssociation*>(element);
+            if (__atomic_load_n(&association->refCount, __ATOMIC_ACQUIRE) == 1) {
+                association->refCount = -1000;
+                delete association;
+                return;
+            }
+        }
+        element->dropReference();
+    }
+
     CmAssociation* clone() const override;
     // A new association with null key and value.
     static FObject* create();

@@ -37,21 +37,11 @@ public:
             return nullptr;
         if constexpr (kHashes) {
             // An association hashes as its key: without a hash function the
-            // key alone chooses the bucket, and a probe association is made
-            // only for an element of another class to ask.
+            // key alone chooses the bucket.
             if (!this->getHashFunction()) {
-                std::optional<CmAssociation> probe;
-                return CmAssociation::from(
-                    Container::findInBucketOfHash(key, [&](const CmObject* element) {
-                        if (typeid(*element) == typeid(CmAssociation)) {
-                            const CmObject* stored =
-                                static_cast<const CmAssociation*>(element)->getKey();
-                            return stored && stored->isEqual(key);
-                        }
-                        if (!probe)
-                            probe.emplace(const_cast<CmObject*>(key), nullptr);
-                        return element->isEqual(&*probe);
-                    }));
+                CmAssociation* exact = nullptr;
+                CmObject* found = Container::findInBucketOfHash(key, keyMatcher(key, exact));
+                return found == exact ? exact : CmAssociation::from(found);
             }
         }
         CmAssociation probe(const_cast<CmObject*>(key), nullptr);
@@ -75,8 +65,19 @@ public:
     // present already.
     bool addEntry(CmObject* key, CmObject* value) {
         auto* association = new CmAssociation(key, value);
-        if (findStored(association) || !Container::add(association)) {
-            association->dropReference();
+        bool added;
+        if constexpr (kHashes) {
+            // An association hashes as its key: one hash and one walk of the
+            // bucket both search and place it.
+            added =
+                Container::addUnlessFound(association, key, [association](const CmObject* element) {
+                    return CmAssociation::equalsProbe(element, *association);
+                }) == association;
+        } else {
+            added = !findStored(association) && Container::add(association);
+        }
+        if (!added) {
+            CmAssociation::release(association);
             return false;
         }
         // In mode 2 the container took a reference of its own.
@@ -100,17 +101,28 @@ public:
     // Removes the entry of the key, releasing its key and value in modes 1
     // and 2 and the association in every mode.
     bool remove(CmObject* key) override {
-        CmAssociation* association = findAssociation(key);
+        CmAssociation* association;
+        if constexpr (kHashes) {
+            // The entry findAssociation answers, taken out in the same walk.
+            association = CmAssociation::from(takeAssociation(key));
+        } else {
+            association = findAssociation(key);
+        }
         if (!association)
             return false;
         CmObject* storedKey = association->getKey();
         CmObject* value = association->getValue();
-        if (!removeStored(association))
+        if constexpr (kHashes) {
+            // The container's reference, as its removal would drop it.
+            if (this->releasesElements())
+                CmAssociation::release(association);
+        } else if (!removeStored(association)) {
             return false;
+        }
         this->releaseElement(storedKey);
         this->releaseElement(value);
         if (!this->releasesElements())
-            association->dropReference();
+            CmAssociation::release(association);
         return true;
     }
     // Empties the dictionary, releasing keys and values in modes 1 and 2 and
@@ -127,7 +139,10 @@ public:
             }
         }
         this->ownership = CmContainer::kOwns;
-        Container::removeAll();
+        if constexpr (kHashes)
+            Container::removeAllReleasing(&CmAssociation::release);
+        else
+            Container::removeAll();
         this->ownership = mode;
     }
 
@@ -185,6 +200,46 @@ private:
     static constexpr bool kHashes = requires(const Container& container, const CmObject* object) {
         container.findInBucket(object, [](const CmObject*) { return true; });
     };
+
+    // Whether a stored element is the entry of key: an association of
+    // exactly this class is asked about its key directly (and kept in exact
+    // when it is), an element of another class asks a probe association.
+    static auto keyMatcher(const CmObject* key, CmAssociation*& exact) {
+        return [key, &exact](const CmObject* element) {
+            if (typeid(*element) == typeid(CmAssociation)) {
+                auto* association = static_cast<CmAssociation*>(const_cast<CmObject*>(element));
+                const CmObject* stored = association->getKey();
+                if (!stored || !stored->isEqual(key))
+                    return false;
+                exact = association;
+                return true;
+            }
+            CmAssociation probe(const_cast<CmObject*>(key), nullptr);
+            return element->isEqual(&probe);
+        };
+    }
+
+    // Takes the element that findAssociation (key) answers out of the
+    // container, releasing nothing: the first element of the key's bucket
+    // that accepts the key, when it is an association (else nothing is
+    // taken). Null when there is none.
+    CmObject* takeAssociation(const CmObject* key) {
+        if (!key)
+            return nullptr;
+        CmAssociation* exact = nullptr;
+        auto isAssociation = [&exact](const CmObject* element) {
+            return element == exact || CmAssociation::from(const_cast<CmObject*>(element));
+        };
+        if (!this->getHashFunction())
+            return Container::takeFromBucket(key, key, keyMatcher(key, exact), isAssociation);
+        CmAssociation probe(const_cast<CmObject*>(key), nullptr);
+        return Container::takeFromBucket(
+            &probe, nullptr,
+            [&probe](const CmObject* element) {
+                return CmAssociation::equalsProbe(element, probe);
+            },
+            isAssociation);
+    }
 
     // Container::findEqual (association).
     CmObject* findStored(const CmAssociation* association) const {

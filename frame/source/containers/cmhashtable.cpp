@@ -148,14 +148,12 @@ bool CmHashTable::rehash(int32 n) {
     // left empty before they go.
     for (int32 i = 0; i < oldSize; i++) {
         CmHashBucket::Node* node = old[i].head;
-        old[i].head = old[i].tail = nullptr;
-        old[i].count = 0;
+        old[i].clear();
         while (node) {
             CmHashBucket::Node* next = node->next;
             node->next = nullptr;
             CmHashBucket* bucket = bucketOf(node->element);
             NodeChain::append(bucket->head, bucket->tail, node);
-            bucket->count++;
             moved++;
             node = next;
         }
@@ -170,21 +168,31 @@ bool CmHashTable::add(CmObject* element) {
         return false;
     if (size < 1 && !rehash(1))
         return false;
-    if (autoGrow && count / size > 1) {
+    if (wouldGrow()) {
         int64 grown = int64(size) * 10;
         // A table that cannot grow any more keeps its buckets.
         if (grown <= std::numeric_limits<int32>::max())
             rehash(static_cast<int32>(grown));
     }
+    return appendTo(*bucketOf(element), element);
+}
+
+bool CmHashTable::appendTo(CmHashBucket& bucket, CmObject* element) {
     CmHashBucket::Node* node = nodes.take(element);
     if (!node)
         return false;
-    CmHashBucket* bucket = bucketOf(element);
-    NodeChain::append(bucket->head, bucket->tail, node);
-    bucket->count++;
+    NodeChain::append(bucket.head, bucket.tail, node);
     count++;
     retainElement(element);
     return true;
+}
+
+void CmHashTable::detach(CmHashBucket& bucket, CmHashBucket::Node* before,
+                         CmHashBucket::Node* node) {
+    NodeChain::unlink(bucket.head, bucket.tail, before, node);
+    nodes.give(node);
+    if (--count == 0)
+        nodes.freeAll();
 }
 
 bool CmHashTable::unlinkFrom(CmHashBucket& bucket, CmObject* element) {
@@ -196,11 +204,7 @@ bool CmHashTable::unlinkFrom(CmHashBucket& bucket, CmObject* element) {
     }
     if (!node)
         return false;
-    NodeChain::unlink(bucket.head, bucket.tail, before, node);
-    bucket.count--;
-    nodes.give(node);
-    if (--count == 0)
-        nodes.freeAll();
+    detach(bucket, before, node);
     if (releasesElements())
         element->dropReference();
     return true;
@@ -236,17 +240,15 @@ bool CmHashTable::removeAtIterator(CmIterator* iterator) {
 }
 
 void CmHashTable::removeAll() {
-    bool release = releasesElements();
-    for (int32 i = 0; i < size; i++) {
-        CmHashBucket::Node* node = buckets[i].head;
-        buckets[i].clear();
-        // Each element is released after its node is out of the table: a
-        // release may run code that looks at the table.
-        for (; release && node; node = node->next) node->element->dropReference();
-    }
+    removeAllReleasing([](CmObject* element) { element->dropReference(); });
+}
+
+void CmHashTable::recount() {
     // A release that added elements again keeps them and their nodes.
     count = 0;
-    for (int32 i = 0; i < size; i++) count += buckets[i].count;
+    for (int32 i = 0; i < size; i++) {
+        for (CmHashBucket::Node* node = buckets[i].head; node; node = node->next) count++;
+    }
     if (count == 0)
         nodes.freeAll();
 }
@@ -263,13 +265,10 @@ CmObject* CmHashTable::at(int32 index) const {
     if (index < 0 || index >= count)
         return nullptr;
     for (int32 i = 0; i < size; i++) {
-        if (index >= buckets[i].count) {
-            index -= buckets[i].count;
-            continue;
+        for (CmHashBucket::Node* node = buckets[i].head; node; node = node->next) {
+            if (index-- == 0)
+                return node->element;
         }
-        CmHashBucket::Node* node = buckets[i].head;
-        while (index-- > 0) node = node->next;
-        return node->element;
     }
     return nullptr;
 }
@@ -312,7 +311,7 @@ CmHashTableIterator::CmHashTableIterator(const CmHashTable* table)
 
 void CmHashTableIterator::headFrom(int32 index) {
     for (bucket = index; bucket < table->size; bucket++) {
-        if (table->buckets[bucket].count != 0) {
+        if (!table->buckets[bucket].isEmpty()) {
             node = table->buckets[bucket].head;
             return;
         }
@@ -322,7 +321,7 @@ void CmHashTableIterator::headFrom(int32 index) {
 
 void CmHashTableIterator::tailFrom(int32 index) {
     for (bucket = index; bucket >= 0; bucket--) {
-        if (table->buckets[bucket].count != 0) {
+        if (!table->buckets[bucket].isEmpty()) {
             node = table->buckets[bucket].tail;
             return;
         }

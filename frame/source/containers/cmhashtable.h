@@ -37,12 +37,11 @@ struct CmHashBucket {
         return nullptr;
     }
     // Empties the chain; its nodes stay where they are.
-    void clear() {
-        head = tail = nullptr;
-        count = 0;
-    }
+    void clear() { head = tail = nullptr; }
+    bool isEmpty() const { return head == nullptr; }
 
-    int32 count = 0;
+    // Two words a bucket: a lookup reads the head from an array as dense as
+    // it can be while appending stays constant time.
     Node* head = nullptr;
     Node* tail = nullptr;
 };
@@ -176,6 +175,63 @@ public:
     // a reference on it in modes 1 and 2; false when it is absent.
     bool removeIdentical(CmObject* element);
 
+    // findInBucket for the element, then add when nothing matched, with one
+    // hash and one walk of the bucket: answers the first element of the
+    // element's bucket for which match (element) holds (nothing is added),
+    // else the element once added, else null (null element, no memory).
+    // hashedAs, when given, hashes as the element does and is asked in its
+    // place in a table without a hash function.
+    template <class Match>
+    CmObject* addUnlessFound(CmObject* element, const CmObject* hashedAs, Match match) {
+        if (!element)
+            return nullptr;
+        if (size >= 1) {
+            CmHashBucket& bucket = buckets[indexFor(element, hashedAs)];
+            if (CmObject* found = bucket.findMatching(match))
+                return found;
+            if (!wouldGrow())
+                return appendTo(bucket, element) ? element : nullptr;
+        }
+        // A table that grows first (or has no bucket yet) places it anew.
+        return CmHashTable::add(element) ? element : nullptr;
+    }
+    // Takes the first element of the object's bucket for which match
+    // (element) holds out of the table and answers it, when accept (element)
+    // holds too; nothing is released. Null when no element matched or the
+    // one that did was not accepted (it stays). hashedAs as above.
+    template <class Match, class Accept>
+    CmObject* takeFromBucket(const CmObject* object, const CmObject* hashedAs, Match match,
+                             Accept accept) {
+        if (size < 1 || !object)
+            return nullptr;
+        CmHashBucket& bucket = buckets[indexFor(object, hashedAs)];
+        CmHashBucket::Node* before = nullptr;
+        for (CmHashBucket::Node* node = bucket.head; node; before = node, node = node->next) {
+            if (!match(node->element))
+                continue;
+            CmObject* element = node->element;
+            if (!accept(element))
+                return nullptr;
+            detach(bucket, before, node);
+            return element;
+        }
+        return nullptr;
+    }
+    // removeAll, each element going through release (element) in modes 1
+    // and 2 instead of its dropReference.
+    template <class Release>
+    void removeAllReleasing(Release release) {
+        bool releasing = releasesElements();
+        for (int32 i = 0; i < size; i++) {
+            CmHashBucket::Node* node = buckets[i].head;
+            buckets[i].clear();
+            // Each element is released after its node is out of the table: a
+            // release may run code that looks at the table.
+            for (; releasing && node; node = node->next) release(node->element);
+        }
+        recount();
+    }
+
     // Bucket 0 to size - 1, each from head to tail.
     CmIterator* newIterator() const override;
 
@@ -193,6 +249,24 @@ private:
     }
     // Removes that very pointer from the first bucket holding it.
     bool removeFromAnyBucket(CmObject* element);
+    // The bucket index of the object: hashedAs's hash when given and the
+    // table has no hash function, else as bucketOf. The table has buckets.
+    int32 indexFor(const CmObject* object, const CmObject* hashedAs) const {
+        if (hashedAs && !hashFunction)
+            return indexOfHash(hashedAs->hash(static_cast<uint32>(size)));
+        return static_cast<int32>(bucketOf(object) - buckets);
+    }
+    // Whether add grows the table before it places an element.
+    bool wouldGrow() const { return autoGrow && count / size > 1; }
+    // Links a new node for the element behind the bucket's tail and retains
+    // it per the mode; false when no node can be had.
+    bool appendTo(CmHashBucket& bucket, CmObject* element);
+    // Unlinks the node (before is the one ahead of it, null for the head)
+    // and gives it back; the element is not released.
+    void detach(CmHashBucket& bucket, CmHashBucket::Node* before, CmHashBucket::Node* node);
+    // The count from the buckets after a removeAll; frees the nodes when none
+    // is left.
+    void recount();
     // Unlinks that very pointer from the bucket and gives its node back,
     // releasing the element per the mode; false when it is absent.
     bool unlinkFrom(CmHashBucket& bucket, CmObject* element);
