@@ -66,7 +66,7 @@ private:
 // A new executed-ready action of targets on the named objects (one target
 // each, in order); the caller holds the reference.
 inline Kestrovan::GAction* newEditAction(ActionModel& model, std::vector<std::string> objects,
-                                          const char* name = "Edit") {
+                                         const char* name = "Edit") {
     auto* action = new Kestrovan::GAction("Edit", name);
     for (const std::string& object : objects)
         action->addTarget(new RecordingActionTarget(model, object), false);

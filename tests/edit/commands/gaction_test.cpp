@@ -7,8 +7,8 @@
 #include "components/fmessage.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/commands/gcommandmanager.h"
-#include "support/recordingactiontarget.h"
 #include "support/countedobject.h"
+#include "support/recordingactiontarget.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -87,8 +87,8 @@ TEST(GAction, FailedUndoAndRedoRestoreTheTargetsAlreadyStepped) {
     model.log.clear();
     targetAt(action.get(), 0)->failUndo = true;
     EXPECT_FALSE(action->undoAction());
-    EXPECT_EQ(model.log, (std::vector<std::string>{"undo c", "undo b", "undo a failed", "redo b",
-                                                   "redo c"}));
+    EXPECT_EQ(model.log,
+              (std::vector<std::string>{"undo c", "undo b", "undo a failed", "redo b", "redo c"}));
     EXPECT_EQ(action->getState(), ActionState::kDone);
 
     targetAt(action.get(), 0)->failUndo = false;
@@ -98,8 +98,8 @@ TEST(GAction, FailedUndoAndRedoRestoreTheTargetsAlreadyStepped) {
     model.log.clear();
     targetAt(action.get(), 2)->failRedo = true;
     EXPECT_FALSE(action->redoAction());
-    EXPECT_EQ(model.log, (std::vector<std::string>{"redo a", "redo b", "redo c failed", "undo b",
-                                                   "undo a"}));
+    EXPECT_EQ(model.log,
+              (std::vector<std::string>{"redo a", "redo b", "redo c failed", "undo b", "undo a"}));
     EXPECT_EQ(action->getState(), ActionState::kUndone);
     for (const char* object : {"a", "b", "c"}) EXPECT_EQ(model.applied[object], 0) << object;
 }

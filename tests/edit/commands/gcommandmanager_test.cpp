@@ -33,8 +33,9 @@ std::vector<uint32> boundKeys(const GCommandManager& manager, const char* catego
 // The command that the key reaches through the table, "category/name".
 std::string keyTarget(const GCommandManager& manager, const UKeyCode& key) {
     GKeyCommand* binding = manager.findKeyCommand(key);
-    return binding ? std::string(binding->getCategory().chars8()) + "/" + binding->getName().chars8()
-                   : "";
+    return binding
+               ? std::string(binding->getCategory().chars8()) + "/" + binding->getName().chars8()
+               : "";
 }
 
 bool tableIsSorted(const GCommandManager& manager) {
@@ -263,11 +264,13 @@ TEST(GCommandManager, RenameMovesTheBindingsToTheirSortedPlace) {
     GCommand* renamed = manager.findCommand("Edit", "Zz Top");
     ASSERT_NE(renamed, nullptr);
     EXPECT_EQ(std::u16string(renamed->getTitle().chars16()), u"Zz Top");
-    EXPECT_EQ(boundKeys(manager, "Edit", "Zz Top"),
-              (std::vector<uint32>{UKeyCode(u'a', 0, kCmd).toInt(), UKeyCode(u'b', 0, kCmd).toInt()}))
+    EXPECT_EQ(
+        boundKeys(manager, "Edit", "Zz Top"),
+        (std::vector<uint32>{UKeyCode(u'a', 0, kCmd).toInt(), UKeyCode(u'b', 0, kCmd).toInt()}))
         << "found, in their order";
     EXPECT_TRUE(boundKeys(manager, "Edit", "Alpha").empty());
-    EXPECT_EQ(gMenuKeys, std::vector<std::string>{"Zz Top " + std::to_string(UKeyCode(u'a', 0, kCmd).toInt())});
+    EXPECT_EQ(gMenuKeys, std::vector<std::string>{"Zz Top " +
+                                                  std::to_string(UKeyCode(u'a', 0, kCmd).toInt())});
     EXPECT_EQ(manager.renameCommand("Edit", "Missing", u"X"), 0);
     GCommandManager::setMenuKeyUpdater(nullptr);
 }
@@ -312,28 +315,29 @@ TEST(GCommandManager, TableStaysSortedUnderRandomOperations) {
             UKeyCode key(char16(u'a' + random() % 8), uint8(random() % 3 ? 0 : 11 + random() % 4),
                          uint8(random() % 16));
             switch (random() % 7) {
-            case 0:
-            case 1:
-                manager.registerCommandWithKey(category, name, key);
-                break;
-            case 2:
-                manager.addKeyCommand(category, name, key);
-                break;
-            case 3: {
-                String wide(names[random() % 8]);
-                wide.widen(0);
-                manager.renameCommand(category, name, wide.chars16());
-                break;
-            }
-            case 4:
-                manager.removeCommand(category, name);
-                break;
-            case 5:
-                random() % 4 ? (void)manager.removeKeyCommand(key) : (void)manager.resetToDefaults();
-                break;
-            default:
-                manager.removeKeys(category, name);
-                break;
+                case 0:
+                case 1:
+                    manager.registerCommandWithKey(category, name, key);
+                    break;
+                case 2:
+                    manager.addKeyCommand(category, name, key);
+                    break;
+                case 3: {
+                    String wide(names[random() % 8]);
+                    wide.widen(0);
+                    manager.renameCommand(category, name, wide.chars16());
+                    break;
+                }
+                case 4:
+                    manager.removeCommand(category, name);
+                    break;
+                case 5:
+                    random() % 4 ? (void)manager.removeKeyCommand(key)
+                                 : (void)manager.resetToDefaults();
+                    break;
+                default:
+                    manager.removeKeys(category, name);
+                    break;
             }
             ASSERT_TRUE(tableIsSorted(manager)) << "round " << round << " step " << step;
         }

@@ -12,27 +12,27 @@ namespace Kestrovan {
 
 bool GActionTarget::execute(int32 mode) {
     switch (mode) {
-    case IActionTarget::kUndo:
-        if (undoAction()) {
-            setState(ActionState::kUndone);
-            return true;
-        }
-        break;
-    case IActionTarget::kRedo:
-        if (redoAction()) {
-            setState(ActionState::kDone);
-            return true;
-        }
-        break;
-    case IActionTarget::kDo:
-        if (doAction()) {
-            if (getState() != ActionState::kNothingToUndo)
+        case IActionTarget::kUndo:
+            if (undoAction()) {
+                setState(ActionState::kUndone);
+                return true;
+            }
+            break;
+        case IActionTarget::kRedo:
+            if (redoAction()) {
                 setState(ActionState::kDone);
-            return true;
-        }
-        break;
-    default:
-        break;
+                return true;
+            }
+            break;
+        case IActionTarget::kDo:
+            if (doAction()) {
+                if (getState() != ActionState::kNothingToUndo)
+                    setState(ActionState::kDone);
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     setState(ActionState::kFailed);
     return false;
@@ -230,8 +230,8 @@ int32 GAction::countFollowers() const {
 bool GAction::setObject(const char* key, FUnknown* object, bool owned) {
     if (!object)
         return false;
-    attributes.setUnknown(key, object, owned ? FSortedAttributeList::kOwn
-                                             : FSortedAttributeList::kBorrow);
+    attributes.setUnknown(key, object,
+                          owned ? FSortedAttributeList::kOwn : FSortedAttributeList::kBorrow);
     return true;
 }
 

@@ -114,8 +114,8 @@ bool GActionProcessor::removeInactiveBranches() {
     bool removed = false;
     for (GActionNode* node = root; node; node = node->getChosen()) {
         while (node->hasChildrenArray()) {
-            GActionNode* other = node->getChild(0) == node->getChosen() ? node->getChild(1)
-                                                                       : node->getChild(0);
+            GActionNode* other =
+                node->getChild(0) == node->getChosen() ? node->getChild(1) : node->getChild(0);
             deleteBranch(other);
             removed = true;
         }

@@ -50,24 +50,24 @@ void GCombinedActionProcessor::objectUpdated(CmObject* changed, int32 message) {
     if (!changed || !changed->isOfClass(GActionProcessorBase::kClassName, true))
         return;
     switch (message) {
-    case kRecorded:
-        redoStack.removeAll();
-        undoStack.push(changed);
-        break;
-    case kUndone:
-        redoStack.push(changed);
-        removeTopmost(undoStack, changed);
-        break;
-    case kRedone:
-        undoStack.push(changed);
-        removeTopmost(redoStack, changed);
-        break;
-    case kCleared:
-        removeEvery(undoStack, changed);
-        removeEvery(redoStack, changed);
-        break;
-    default:
-        break;
+        case kRecorded:
+            redoStack.removeAll();
+            undoStack.push(changed);
+            break;
+        case kUndone:
+            redoStack.push(changed);
+            removeTopmost(undoStack, changed);
+            break;
+        case kRedone:
+            undoStack.push(changed);
+            removeTopmost(redoStack, changed);
+            break;
+        case kCleared:
+            removeEvery(undoStack, changed);
+            removeEvery(redoStack, changed);
+            break;
+        default:
+            break;
     }
 }
 
@@ -98,7 +98,8 @@ GAction* GCombinedActionProcessor::getRedoAction() {
 
 GAction* GCombinedActionProcessor::findAction(CmObjectFilter& filter) {
     for (int32 i = 0; i < processors.getCount(); i++) {
-        if (GAction* found = static_cast<GActionProcessorBase*>(processors.at(i))->findAction(filter))
+        if (GAction* found =
+                static_cast<GActionProcessorBase*>(processors.at(i))->findAction(filter))
             return found;
     }
     return nullptr;

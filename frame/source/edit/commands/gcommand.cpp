@@ -86,9 +86,9 @@ void GCommand::setImplemented(bool state) {
 bool GCommand::isHideable() const {
     if (!(flags & kHideable))
         return false;
-    static const char* const fileCommands[] = {"PageSetup", "Print", "Close", "New", "Open",
-                                               "Save", "Save As", "Revert", "Preferences",
-                                               "Key Commands", "Quit"};
+    static const char* const fileCommands[] = {"PageSetup",   "Print",        "Close",   "New",
+                                               "Open",        "Save",         "Save As", "Revert",
+                                               "Preferences", "Key Commands", "Quit"};
     static const char* const editCommands[] = {"Undo", "Redo", "Cut", "Copy", "Paste"};
     if (isNamed(category, "File")) {
         for (const char* standard : fileCommands)

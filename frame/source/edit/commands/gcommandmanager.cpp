@@ -440,8 +440,7 @@ bool GCommandManager::fireKeyCommand(const UKeyCode& key) {
     GKeyCommand* binding = findKeyCommand(key);
     if (!binding)
         return false;
-    GCommand* command =
-        findCommand(binding->getCategory().chars8(), binding->getName().chars8());
+    GCommand* command = findCommand(binding->getCategory().chars8(), binding->getName().chars8());
     if (!command)
         return true;
     return command->fire(int32(key.toInt())) != 0;

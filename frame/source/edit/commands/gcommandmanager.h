@@ -95,8 +95,7 @@ public:
     // The existing command, else a new one; null for a null or empty text.
     GCommand* registerCommand(const char* category, const char* name,
                               const char16* title = nullptr);
-    GCommand* registerCommandWithKey(const char* category, const char* name,
-                                     const UKeyCode& key);
+    GCommand* registerCommandWithKey(const char* category, const char* name, const UKeyCode& key);
     void registerCommandTable(const TableEntry* table, int32 count);
     // Removes the command's bindings, then the command; the "Macro" category
     // rebuilds the macro menus whether or not a command went.

@@ -58,13 +58,18 @@ public:
     // The English name of a virtual key 1..67; null for any other.
     static const char* getKeyName(uint8 code) {
         static const char* const names[] = {
-            "Backspace", "Tab", "Clear", "Return", "Pause", "Esc", "Space", "Next", "End", "Home",
-            "Left Arrow", "Up Arrow", "Right Arrow", "Down Arrow", "PgUp", "PgDown", "Select",
-            "F13", "Enter", "Print Screen", "Insert", "Del", "Help", "Pad 0", "Pad 1", "Pad 2",
-            "Pad 3", "Pad 4", "Pad 5", "Pad 6", "Pad 7", "Pad 8", "Pad 9", "Pad *", "Pad +",
-            "Separator", "Pad -", "Pad .", "Pad /", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8",
-            "F9", "F10", "F11", "F12", "NumLock", "Scroll", "Shift", "Command", "Option", "Equals",
-            "AppKey", "Play", "Stop", "Prev", "Next", "VolUp", "VolDown", "F13", "F14", "F15"};
+            "Backspace",   "Tab",          "Clear",  "Return",  "Pause",      "Esc",
+            "Space",       "Next",         "End",    "Home",    "Left Arrow", "Up Arrow",
+            "Right Arrow", "Down Arrow",   "PgUp",   "PgDown",  "Select",     "F13",
+            "Enter",       "Print Screen", "Insert", "Del",     "Help",       "Pad 0",
+            "Pad 1",       "Pad 2",        "Pad 3",  "Pad 4",   "Pad 5",      "Pad 6",
+            "Pad 7",       "Pad 8",        "Pad 9",  "Pad *",   "Pad +",      "Separator",
+            "Pad -",       "Pad .",        "Pad /",  "F1",      "F2",         "F3",
+            "F4",          "F5",           "F6",     "F7",      "F8",         "F9",
+            "F10",         "F11",          "F12",    "NumLock", "Scroll",     "Shift",
+            "Command",     "Option",       "Equals", "AppKey",  "Play",       "Stop",
+            "Prev",        "Next",         "VolUp",  "VolDown", "F13",        "F14",
+            "F15"};
         return code >= 1 && code <= 67 ? names[code - 1] : nullptr;
     }
     // The text form of the normalised key: the modifier names in the order
@@ -79,7 +84,8 @@ public:
         static const struct {
             uint8 bit;
             const char* name;
-        } order[] = {{kCommand, "Command"}, {kControl, "Control"}, {kOption, "Option"}, {kShift, "Shift"}};
+        } order[] = {
+            {kCommand, "Command"}, {kControl, "Control"}, {kOption, "Option"}, {kShift, "Shift"}};
         bool any = false;
         for (const auto& modifier : order) {
             if (!(key.modifiers & modifier.bit))
