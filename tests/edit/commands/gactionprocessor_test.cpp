@@ -116,6 +116,9 @@ TEST_F(GActionProcessorTest, RecordsUndoesAndRedoesWithChangeCodes) {
     EXPECT_TRUE(processor.undo());
     EXPECT_TRUE(menusPosted());
     EXPECT_EQ(path(processor), "a *b");
+    EXPECT_EQ(processor.getRedoAction()->getParentAction(), processor.getUndoAction());
+    EXPECT_EQ(processor.getUndoAction()->getParentAction(), nullptr) << "the root has none";
+    EXPECT_EQ(processor.getUndoAction()->countFollowers(), 1);
     EXPECT_EQ(redoName(processor), "b");
     EXPECT_TRUE(processor.redo());
     EXPECT_FALSE(processor.redo());

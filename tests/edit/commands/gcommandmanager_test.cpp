@@ -12,6 +12,7 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "gui/values/uvalue.h"
 
 using namespace Kestrovan;
 
@@ -447,4 +448,73 @@ TEST(GCommandManager, DispatchAsksWindowsThenHandlersThenTheApplication) {
     FMessage perform("PerformAction");
     EXPECT_EQ(manager->handleMessage(perform), 1) << "with or without an action";
     manager->removeCommandHandler(&handler);
+}
+
+TEST(GCommandManager, EditorActionsGoToTheFirstHandlerThatCanTakeThem) {
+    GCommandManager* manager = GCommandManager::instance();
+    struct EditorHandler : CmObject {
+        int32 handleMessage(FMessage& message) override {
+            calls.push_back(message.getID());
+            return message.isMessage("EditorCanInterpret") ? can : 1;
+        }
+        int32 can = 0;
+        std::vector<std::string> calls;
+    } refuses, takes;
+    takes.can = 1;
+    manager->addCommandHandler(&refuses);
+    manager->addCommandHandler(&takes);
+    Held<GAction> action(new GAction("Edit", "Delete"));
+    FMessage message("Interpret");
+    EXPECT_FALSE(manager->interpretInEditor(nullptr, message)) << "no action";
+    message.setObject("Action", action.get(), FMessage::kBorrow);
+    EXPECT_TRUE(manager->interpretInEditor(nullptr, message));
+    EXPECT_EQ(refuses.calls, std::vector<std::string>{"EditorCanInterpret"});
+    EXPECT_EQ(takes.calls, (std::vector<std::string>{"EditorCanInterpret", "Interpret"}));
+    takes.can = 0;
+    EXPECT_FALSE(manager->interpretInEditor(nullptr, message));
+    manager->removeCommandHandler(&refuses);
+    manager->removeCommandHandler(&takes);
+}
+
+TEST(GCommand, AButtonValueThatTurnsOnFiresTheCommand) {
+    GCommandManager* manager = GCommandManager::instance();
+    ActionRecorder handler;
+    manager->addCommandHandler(&handler);
+    GCommand command("View", "Refresh", u"Refresh");
+    UValue value;
+    command.objectUpdated(&value, 0);
+    EXPECT_TRUE(handler.seen.empty()) << "off does not fire";
+    value.setValue(1);
+    command.objectUpdated(&value, 0);
+    CmObject notAValue;
+    command.objectUpdated(&notAValue, 0);
+    EXPECT_EQ(handler.seen, std::vector<std::string>{"Interpret View/Refresh"});
+    manager->removeCommandHandler(&handler);
+}
+
+TEST(GCommandManager, ClassesAreMadeByNameAndTheManagerCopies) {
+    for (const char* name : {"GCommandManager", "GCommand", "GKeyCommand", "GCommandCategory"}) {
+        FObject* made = ClassFactory::instance()->createByName(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(made->getClassName(), name);
+        if (std::string(name) == "GCommand") {
+            EXPECT_EQ(static_cast<GCommand*>(made)->getFlags(), 3);
+        }
+        if (std::string(name) == "GCommandManager")
+            delete made;  // its count is not used
+        else
+            made->dropReference();
+    }
+    GCommandManager manager;
+    manager.registerCommandWithKey("Edit", "Cut", UKeyCode(u'x', 0, kCmd));
+    manager.setMacrosEnabled(true);
+    std::unique_ptr<GCommandManager> copy(static_cast<GCommandManager*>(manager.clone()));
+    EXPECT_NE(GCommandManager::instance(), copy.get());
+    GCommand* cut = copy->findCommand("Edit", "Cut");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_NE(cut, manager.findCommand("Edit", "Cut")) << "the copy has its own commands";
+    EXPECT_EQ(keyTarget(*copy, UKeyCode(u'x', 0, kCmd)), "Edit/Cut");
+    EXPECT_EQ(copy->getFlags(), manager.getFlags());
+    manager.removeAll();
+    EXPECT_NE(copy->findCommand("Edit", "Cut"), nullptr);
 }

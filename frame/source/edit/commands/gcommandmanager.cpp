@@ -434,6 +434,22 @@ int32 GCommandManager::handleMessage(FMessage& message) {
     return 0;
 }
 
+bool GCommandManager::interpretInEditor(FObject* /*editor*/, FMessage& message) {
+    CmObject* action = message.getObject("Action");
+    if (!action)
+        return false;
+    FMessage question("EditorCanInterpret");
+    question.setObject("Action", action, FMessage::kBorrow);
+    std::vector<CmObject*> asked;
+    for (int32 i = 0; i < handlers.getCount(); i++) asked.push_back(handlers.at(i));
+    for (CmObject* handler : asked) {
+        if (!handlers.containsIdentical(handler) || handler->handleMessage(question) <= 0)
+            continue;
+        return handler->handleMessage(message) > 0;
+    }
+    return false;
+}
+
 bool GCommandManager::fireKeyCommand(const UKeyCode& key) {
     if (isModifierKey(key.virtualKey))
         return false;

@@ -143,6 +143,10 @@ public:
     // "PerformAction" performs its "Action"; "CanInterpret" of "Toggle
     // Alternate Key Commands" answers 1.
     int32 handleMessage(FMessage& message) override;
+    // For the edit controllers: the first handler that answers
+    // "EditorCanInterpret" for the message's action gets the message; true
+    // when it performed it. The editor is not consulted.
+    bool interpretInEditor(FObject* editor, FMessage& message);
     // Fires the command bound to the key; true when a binding took it.
     bool fireKeyCommand(const UKeyCode& key);
 
