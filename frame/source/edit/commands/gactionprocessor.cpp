@@ -49,9 +49,10 @@ public:
     int32 dropReference() override { return 1; }
 };
 
+// Never destroyed: the messenger may still hold a message for it at exit.
 ApplicationMailbox& applicationMailbox() {
-    static ApplicationMailbox mailbox;
-    return mailbox;
+    static ApplicationMailbox* mailbox = new ApplicationMailbox;
+    return *mailbox;
 }
 
 uint32 defaultTicks() {
