@@ -27,7 +27,7 @@
 #include "devices/pmidiinterface.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudiosetup.h"
-#include "edit/gcommandmanager.h"
+#include "edit/commands/gcommandmanager.h"
 #include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenu.h"
@@ -286,9 +286,7 @@ TEST_F(PStudioStart, DetectionConnectsThePresentDevicesOnce) {
     EXPECT_EQ(application.statusTexts, (std::vector<std::u16string>{u"Good", u"Broken"}));
     EXPECT_TRUE(studio->isStarted());
     EXPECT_TRUE(detectDevicesPosted());
-    EXPECT_EQ(std::count(GCommandManager::getCommandHandlers().begin(),
-                         GCommandManager::getCommandHandlers().end(), studio),
-              1);
+    EXPECT_EQ(GCommandManager::instance()->getCommandHandlers().countEqual(studio), 1);
 
     FMessenger::instance()->cancelPosted(static_cast<CmObject*>(studio));
     EXPECT_TRUE(studio->detectDevices());
@@ -303,9 +301,7 @@ TEST_F(PStudioStart, DetectionConnectsThePresentDevicesOnce) {
     EXPECT_EQ(good->disconnects, 1);
     EXPECT_EQ(broken->disconnects, 0) << "ports that failed are not disconnected";
     EXPECT_FALSE(studio->isStarted());
-    EXPECT_EQ(std::count(GCommandManager::getCommandHandlers().begin(),
-                         GCommandManager::getCommandHandlers().end(), studio),
-              0);
+    EXPECT_EQ(GCommandManager::instance()->getCommandHandlers().countEqual(studio), 0);
     EXPECT_TRUE(studio->shutdown());
     EXPECT_EQ(good->disconnects, 1);
 }

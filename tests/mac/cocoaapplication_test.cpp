@@ -19,7 +19,7 @@
 #include "carbon/carbonevents.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
-#include "edit/gcommandmanager.h"
+#include "edit/commands/gcommandmanager.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "gui/core/ucontroller.h"
@@ -277,7 +277,7 @@ TEST(CocoaAppDelegateTest, StandardActionsFireTheirCommandsAndPreferencesNeedsAH
     EXPECT_TRUE(delegate->validateMenuItem(other));
 
     InterpretRecorder recorder;
-    GCommandManager::addCommandHandler(&recorder);
+    GCommandManager::instance()->addCommandHandler(&recorder);
     EXPECT_TRUE(delegate->validateMenuItem(preferences));
     const char* actions[] = {"selectAll:",
                              "delete:",
@@ -309,7 +309,7 @@ TEST(CocoaAppDelegateTest, StandardActionsFireTheirCommandsAndPreferencesNeedsAH
     EXPECT_TRUE(NSSendAction("copy:", nullptr, nullptr));
     EXPECT_EQ(recorder.fired, std::vector<std::string>{"Edit/Copy"});
     NSApp->setDelegate(before);
-    GCommandManager::removeCommandHandler(&recorder);
+    GCommandManager::instance()->removeCommandHandler(&recorder);
     preferences->release();
     other->release();
     delegate->release();

@@ -10,7 +10,7 @@
 #include "devices/pdevice.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudiosetup.h"
-#include "edit/gcommandmanager.h"
+#include "edit/commands/gcommandmanager.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
@@ -102,7 +102,7 @@ PStudio::~PStudio() {
     if (flags & kStarted) {
         if (PPortRegistry* registry = PPortRegistry::peekInstance())
             registry->detachDependent(this);
-        GCommandManager::removeCommandHandler(this);
+        GCommandManager::instance()->removeCommandHandler(this);
     }
     // The root holds the studio's reference of every device and releases
     // them with the tree.
@@ -523,7 +523,7 @@ bool PStudio::shutdown() {
         return true;
     if (PPortRegistry* registry = PPortRegistry::peekInstance())
         registry->detachDependent(this);
-    GCommandManager::removeCommandHandler(this);
+    GCommandManager::instance()->removeCommandHandler(this);
     FNode* root = deviceTree->getRoot();
     for (int32 i = root->countChildren() - 1; i >= 0; i--) {
         PDevice* device = asDevice(root->getChild(i));

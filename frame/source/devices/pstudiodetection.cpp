@@ -12,7 +12,7 @@
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 #include "devices/pstudiosetup.h"
-#include "edit/gcommandmanager.h"
+#include "edit/commands/gcommandmanager.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"
@@ -55,7 +55,7 @@ bool PStudio::detectDevices() {
         if (PDeviceNode* device = getDeviceAt(i))
             device->portsConnected();
     }
-    GCommandManager::addCommandHandler(this);
+    GCommandManager::instance()->addCommandHandler(this);
     flags |= kStarted;
     postDetectDevices();
     if (PPortRegistry* registry = PPortRegistry::peekInstance())

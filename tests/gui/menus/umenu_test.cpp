@@ -9,7 +9,8 @@
 
 #include "base/classfactory.h"
 #include "components/fmessage.h"
-#include "edit/gcommandmanager.h"
+#include "edit/commands/gcommand.h"
+#include "edit/commands/gcommandmanager.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/umenubar.h"
@@ -150,6 +151,28 @@ TEST_F(MenuTest, ARemovedCommandIsForgottenByTheEntriesThatUseIt) {
     EXPECT_EQ(shared->getHandler(), nullptr);
     EXPECT_FALSE(shared->canSelect());
     EXPECT_EQ(other->getHandler(), &handler);
+}
+
+TEST_F(MenuTest, CommandEntriesFollowTheRegistryAndLoseARemovedCommand) {
+    GCommandManager* manager = GCommandManager::instance();
+    ASSERT_NE(manager, nullptr);
+    GCommand* command =
+        manager->registerCommandWithKey("Test Menus", "Frobnicate", UKeyCode(u'f', 0, UKeyCode::kCommand));
+    ASSERT_NE(command, nullptr);
+    command->setImplemented(false);
+    UMenu menu(u"Test");
+    UMenuItem* entry = menu.insertCommandItem("Test Menus", "Frobnicate", nullptr, -1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getHandler(), command);
+    EXPECT_EQ(entry->getTitleText(), u"Frobnicate") << "the command's title";
+    EXPECT_TRUE(entry->isHidden()) << "a hideable command nothing implements";
+    UKeyCode key;
+    ASSERT_TRUE(entry->getKey(key));
+    EXPECT_EQ(key.character, u'F') << "the first bound key, upper-cased";
+
+    manager->removeCommand("Test Menus", "Frobnicate");
+    EXPECT_EQ(entry->getHandler(), nullptr);
+    EXPECT_FALSE(entry->canSelect());
 }
 
 TEST_F(MenuTest, InsertionLookupsAndLeaves) {

@@ -6,7 +6,9 @@
 
 #include "base/bitset.h"
 #include "base/classfactory.h"
-#include "edit/gcommandmanager.h"
+#include "edit/commands/gcommand.h"
+#include "edit/commands/gcommandmanager.h"
+#include "edit/commands/gkeycommand.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/iplatformmenu.h"
@@ -130,18 +132,30 @@ UMenuItem* UMenu::insertCommandItem(const char* category, const char* name, cons
                                     int32 index, int32 tag, CmObject* newIcon) {
     if (index > getItemCount())
         return nullptr;
-    GAction* command = GCommandManager::registerCommand(category, name, 0);
+    GCommandManager* manager = GCommandManager::instance();
+    GCommand* command = manager ? manager->registerCommand(category, name, text) : nullptr;
     if (!command)
         return nullptr;
+    if (!text)
+        text = command->getTitle().chars16();
     String fallback;
-    if (!text) {
+    if (!text || !*text) {
         fallback.assignText8(name);
         fallback.widen(0);
         text = fallback.chars16();
     }
-    // The registry gives neither hiding nor keys yet: every command entry
-    // is shown and has no shortcut until it does.
-    auto* entry = new UCommandMenuItem(text, tag, command, newIcon, 0);
+    // A standard command's entry can never be hidden; another's is hidden
+    // while nothing implements it.
+    uint32 itemFlags = !command->isHideable()  ? uint32(0x200)
+                       : command->isImplemented() ? uint32(0)
+                                                  : uint32(UMenuItem::kHidden);
+    auto* entry = new UCommandMenuItem(text, tag, command, newIcon, itemFlags);
+    CmArray keys;
+    if (manager->collectKeys(category, name, keys) && keys.getCount() > 0) {
+        UKeyCode key = static_cast<GKeyCommand*>(keys.at(0))->getKey();
+        key.character = toUpperChar16(key.character);
+        entry->setKey(key);
+    }
     entry->setName(name);
     return insertItem(entry, index);
 }
@@ -530,8 +544,8 @@ void assignMnemonics(const std::vector<UMenuItem*>& list) {
             if (untranslated && *untranslated) {
                 source = untranslated;
             } else if (CmObject* handler = entry->getHandler();
-                       handler && handler->isOfClass("GAction", true)) {
-                String name(static_cast<GAction*>(handler)->getName());
+                       handler && handler->isOfClass("GCommand", true)) {
+                String name(static_cast<GCommand*>(handler)->getName());
                 name.widen(0);
                 if (name.chars16())
                     source = name.chars16();

@@ -4,6 +4,7 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
+#include "edit/commands/gcommandmanager.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/iplatformmenu.h"
 #include "gui/menus/umenu.h"
@@ -235,6 +236,21 @@ void UMenuItem::forgetHandler(CmObject* handler) {
         if (entry->handler == handler && !entry->hasFlag(kOwnsHandler))
             entry->handler = nullptr;
 }
+
+namespace {
+
+// The command manager tells the entries about every command it releases, so
+// that no entry keeps a command that is gone as its handler.
+void forgetRemovedCommand(GCommand* command) {
+    UMenuItem::forgetHandler(command);
+}
+
+struct RemovedCommandHook {
+    RemovedCommandHook() { GCommandManager::addCommandRemovedHook(&forgetRemovedCommand); }
+    ~RemovedCommandHook() { GCommandManager::removeCommandRemovedHook(&forgetRemovedCommand); }
+} removedCommandHook;
+
+}  // namespace
 
 // UCommandMenuItem
 
