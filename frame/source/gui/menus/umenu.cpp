@@ -6,6 +6,7 @@
 
 #include "base/bitset.h"
 #include "base/classfactory.h"
+#include "containers/cmarray.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
