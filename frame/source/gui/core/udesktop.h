@@ -135,14 +135,14 @@ public:
             activeWindow = nullptr;
     }
     UView* getActiveWindow() const { return activeWindow; }
-    void setMouseWindow(UView* window) { mouseWindow = window; }
-    UView* getMouseWindow() const { return mouseWindow; }
     // Forgets a window that goes away (active, mouse window and list).
     void forgetWindow(UView* window) {
         if (activeWindow == window)
             activeWindow = nullptr;
-        if (mouseWindow == window)
+        if (static_cast<void*>(mouseWindow) == window)
             mouseWindow = nullptr;
+        if (static_cast<void*>(captureWindow) == window)
+            captureWindow = nullptr;
         windowClosed(window);
     }
     // A focus taken for a moment (a pop-up's) goes back; the window's focus
@@ -179,7 +179,6 @@ private:
     Frame desktopFrame;
     unsigned desktopState = 0;
     UView* activeWindow = nullptr;
-    UView* mouseWindow = nullptr;
     int windowChanges = 0;
 };
 

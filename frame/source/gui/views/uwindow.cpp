@@ -33,6 +33,18 @@ UWindow* asWindow(UView* view) {
                                                               : nullptr;
 }
 
+// The desktop finds its windows by type through the window layer.
+const bool finderSet = [] {
+    UDesktop::windowFinder = [](int type) -> UWindow* {
+        for (UView* view : UDesktop::instance()->getWindows())
+            if (UWindow* window = asWindow(view);
+                window && window->isOpen() && window->getWindowType() == type)
+                return window;
+        return nullptr;
+    };
+    return true;
+}();
+
 }  // namespace
 
 void setPlatformWindowMaker(PlatformWindowMaker maker) {
