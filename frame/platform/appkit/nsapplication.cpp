@@ -280,8 +280,12 @@ NSWindow* NSApplication::windowWithWindowNumber(NSInteger number) const {
 void NSApplication::updateWindows() {
     std::vector<NSWindow*> list = windowList;
     for (NSWindow* window : list)
-        if (window->isVisible() && window->isAutodisplay())
+        if (window->isVisible() && window->isAutodisplay()) {
             window->displayIfNeeded();
+            // What views drew outside the pass reaches the screen once per
+            // turn of the loop.
+            window->flushWindowIfNeeded();
+        }
 }
 
 void NSApplication::setKeyWindow(NSWindow* window) {

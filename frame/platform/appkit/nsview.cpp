@@ -371,6 +371,8 @@ void NSView::unlockFocus() {
     if (focusDepth == 0 || !owner)
         return;
     focusDepth--;
+    // What the view may have drawn waits for the window's next flush.
+    owner->noteDrawn(convertRectToView(visibleRect(), nullptr));
     NSGraphicsContext::pop();
     CGContextRestoreGState(owner->graphicsContext());
 }

@@ -39,18 +39,31 @@ NSWindow::~NSWindow() {
 }
 
 void NSWindow::makeBuffer() {
-    CGContextRelease(context);
-    context = nullptr;
-    if (surface)
-        cairo_surface_destroy(surface);
     int w = std::max(1, int(std::lround(frameRect.size.width)));
     int h = std::max(1, int(std::lround(frameRect.size.height)));
+    cairo_surface_t* old = surface;
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    // A new buffer shows the window's white background until drawn.
+    // A new buffer shows the window's background, and what the old one
+    // showed keeps its place at the top-left, so that a resize does not
+    // flash before the views draw again.
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_source_rgba(cr, background[0], background[1], background[2], background[3]);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
+    if (old) {
+        cairo_surface_flush(old);
+        int oldHeight = cairo_image_surface_get_height(old);
+        // The buffer's rows run top down; the window's content keeps its top.
+        cairo_set_source_surface(cr, old, 0, 0);
+        cairo_rectangle(cr, 0, 0, std::min(w, cairo_image_surface_get_width(old)),
+                        std::min(h, oldHeight));
+        cairo_fill(cr);
+    }
     cairo_destroy(cr);
+    CGContextRelease(context);
+    context = nullptr;
+    if (old)
+        cairo_surface_destroy(old);
     context = CGStandIn::createSurfaceContext(surface, size_t(w), size_t(h));
 }
 
@@ -456,7 +469,8 @@ void NSWindow::displayIfNeeded() {
     CGContextFillRect(context, area);
     CGContextRestoreGState(context);
     content->drawTree(context, area);
-    NSGetWindowBackend()->windowFlushed(this, area);
+    noteDrawn(area);
+    flushWindow();
 }
 
 void NSWindow::display() {
@@ -464,10 +478,26 @@ void NSWindow::display() {
     displayIfNeeded();
 }
 
+void NSWindow::noteDrawn(NSRect windowRect) {
+    NSRect area = NSIntersectionRect(windowRect,
+                                     CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+    if (!NSIsEmptyRect(area))
+        unflushed = NSUnionRect(unflushed, area);
+}
+
 void NSWindow::flushWindow() {
+    NSRect area = unflushed;
+    if (NSIsEmptyRect(area))
+        area = CGRectMake(0, 0, frameRect.size.width, frameRect.size.height);
+    unflushed = CGRectMake(0, 0, 0, 0);
     cairo_surface_flush(surface);
-    NSGetWindowBackend()->windowFlushed(
-        this, CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+    flushes++;
+    NSGetWindowBackend()->windowFlushed(this, area);
+}
+
+void NSWindow::flushWindowIfNeeded() {
+    if (!NSIsEmptyRect(unflushed))
+        flushWindow();
 }
 
 uint32_t NSWindow::pixelAt(int x, int v) const {

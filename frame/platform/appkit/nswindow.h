@@ -172,9 +172,22 @@ public:
     void invalidate(NSRect windowRect);
     bool viewsNeedDisplay() const { return !NSIsEmptyRect(dirty); }
     NSRect dirtyRect() const { return dirty; }
+    // Draws the dirty area (the window's background, then the views) and
+    // brings it to the screen.
     void displayIfNeeded();
     void display();
+    // Brings what was drawn since the last flush to the screen: the areas
+    // that views drew into while they held the focus (or, when no view
+    // did, the whole window, for drawing straight into the buffer).
     void flushWindow();
+    // The same, only when a view drew since the last flush.
+    void flushWindowIfNeeded();
+    // The area drawn since the last flush (window coordinates, y up).
+    NSRect unflushedRect() const { return unflushed; }
+    // A view drew into the rectangle (window coordinates) outside the
+    // display pass.
+    void noteDrawn(NSRect windowRect);
+    int flushCount() const { return flushes; }
     int displayCount() const { return displays; }
     // The pixel at (x, v) from the top-left of the content as 0xAARRGGBB.
     uint32_t pixelAt(int x, int v) const;
@@ -199,7 +212,9 @@ private:
     cairo_surface_t* surface = nullptr;
     CGContextRef context = nullptr;
     NSRect dirty{{0, 0}, {0, 0}};
+    NSRect unflushed{{0, 0}, {0, 0}};
     int displays = 0;
+    int flushes = 0;
     uint64_t orderStamp = 0;
     bool zoomed = false;
     NSRect unzoomed{{0, 0}, {0, 0}};

@@ -421,7 +421,10 @@ void NSX11Backend::windowCreated(NSWindow* window) {
     int x, y, width, height;
     placement(window, x, y, width, height);
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = WhitePixel(xdisplay, screen);
+    // No background of the server's own: what shows is always the window's
+    // buffer (painted on expose), so a resize or an expose never flashes
+    // white first.
+    attributes.background_pixmap = None;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | KeyReleaseMask | EnterWindowMask | LeaveWindowMask |
                             StructureNotifyMask | FocusChangeMask;
@@ -431,7 +434,7 @@ void NSX11Backend::windowCreated(NSWindow* window) {
     NSX11WindowID xid =
         XCreateWindow(xdisplay, RootWindow(xdisplay, screen), x, y, unsigned(width),
                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                      CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
+                      CWBackPixmap | CWEventMask | CWOverrideRedirect, &attributes);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = x;
@@ -569,6 +572,8 @@ void NSX11Backend::windowFlushed(NSWindow* window, NSRect rect) {
     int right = int(std::ceil(rect.origin.x + rect.size.width));
     int bottom = int(std::ceil(height - rect.origin.y));
     paint(window, *native, left, top, right - left, bottom - top);
+    flushPaints++;
+    flushPixels += long(right - left) * long(bottom - top);
     XFlush(xdisplay);
 }
 
@@ -647,8 +652,17 @@ void NSX11Backend::handle(XEvent& event) {
     Native* native = find(window);
     switch (event.type) {
         case Expose: {
+            // The exposed rectangles of one series are painted at once, as
+            // their union, when the last arrives.
             XExposeEvent& e = event.xexpose;
-            paint(window, *native, e.x, e.y, e.width, e.height);
+            native->exposed.join(e.x, e.y, e.width, e.height);
+            if (e.count == 0) {
+                ExposedArea area = native->exposed;
+                native->exposed = ExposedArea();
+                paint(window, *native, area.left, area.top, area.right - area.left,
+                      area.bottom - area.top);
+                exposePaints++;
+            }
             break;
         }
         case MapNotify:

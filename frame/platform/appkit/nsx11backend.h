@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <map>
 
 #include "appkit/nsbackend.h"
@@ -69,8 +70,26 @@ public:
     // Waits for the server to handle every request sent so far.
     void sync();
 
+    // Paints made for exposes (one per series of expose events).
+    int exposePaintCount() const { return exposePaints; }
+    // Paints made for flushes, and the pixels they covered.
+    int flushPaintCount() const { return flushPaints; }
+    long flushPaintedPixels() const { return flushPixels; }
+
 private:
+    struct ExposedArea {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        void join(int x, int y, int w, int h) {
+            if (right <= left || bottom <= top) {
+                left = x, top = y, right = x + w, bottom = y + h;
+                return;
+            }
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + w), bottom = std::max(bottom, y + h);
+        }
+    };
     struct Native {
+        ExposedArea exposed;
         NSX11WindowID xid = 0;
         cairo_surface_t* surface = nullptr;
         bool mapped = false;
@@ -119,6 +138,9 @@ private:
     // image cursor, freed when replaced).
     unsigned long xcursor = 0;
     bool ownCursor = false;
+    int exposePaints = 0;
+    int flushPaints = 0;
+    long flushPixels = 0;
     // Keys held, for telling auto-repeat from a fresh press.
     unsigned char held[32] = {};
 };

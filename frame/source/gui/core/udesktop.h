@@ -93,6 +93,67 @@ public:
     }
     static inline UWindow* (*windowFinder)(int type) = nullptr;
 
+    // The windows the desktop knows (plain pointers), front first: a window
+    // enters when it first opens and leaves when it closes.
+    void addWindow(UView* window) {
+        if (std::find(windows.begin(), windows.end(), window) == windows.end())
+            windows.insert(windows.begin(), window);
+    }
+    void windowClosed(UView* window) { std::erase(windows, window); }
+    void moveWindowToBack(UView* window) {
+        if (std::find(windows.begin(), windows.end(), window) == windows.end())
+            return;
+        std::erase(windows, window);
+        windows.push_back(window);
+    }
+    void moveWindowToFront(UView* window) {
+        std::erase(windows, window);
+        windows.insert(windows.begin(), window);
+    }
+    const std::vector<UView*>& getWindows() const { return windows; }
+    // The area windows are kept on (screen coordinates, v down); empty while
+    // the platform has not told it, and then nothing is constrained.
+    struct Frame {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    const Frame& getDesktopFrame() const { return desktopFrame; }
+    void setDesktopFrame(int left, int top, int right, int bottom) {
+        desktopFrame = Frame{left, top, right, bottom};
+    }
+    // The desktop's state bits: 0x2000 and 0x4000 while the window manager
+    // restores a layout.
+    enum StateBits : unsigned { kRestoringLayout = 0x2000, kApplyingLayout = 0x4000 };
+    unsigned getState() const { return desktopState; }
+    void setState(unsigned bits, bool on) {
+        desktopState = on ? (desktopState | bits) : (desktopState & ~bits);
+    }
+    // The active window and the window under the mouse (plain pointers).
+    void setActiveWindowEx(UView* window, bool active) {
+        if (active)
+            activeWindow = window;
+        else if (activeWindow == window)
+            activeWindow = nullptr;
+    }
+    UView* getActiveWindow() const { return activeWindow; }
+    // Forgets a window that goes away (active, mouse window and list).
+    void forgetWindow(UView* window) {
+        if (activeWindow == window)
+            activeWindow = nullptr;
+        if (static_cast<void*>(mouseWindow) == window)
+            mouseWindow = nullptr;
+        if (static_cast<void*>(captureWindow) == window)
+            captureWindow = nullptr;
+        windowClosed(window);
+    }
+    // A focus taken for a moment (a pop-up's) goes back; the window's focus
+    // view becomes the keyboard focus.
+    void releaseTemporaryFocus() {}
+    void updateFocus(UView* view) { focusView = view; }
+    // The windows changed (opened, closed, retitled): the count of changes
+    // stands in for the desktop's change signal until its dependents exist.
+    void signalWindowsChanged() { windowChanges++; }
+    int getWindowChanges() const { return windowChanges; }
+
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
@@ -114,6 +175,11 @@ private:
     bool closingAll = false;
     int modalCount = 0;
     std::vector<UView*> idleViews;
+    std::vector<UView*> windows;
+    Frame desktopFrame;
+    unsigned desktopState = 0;
+    UView* activeWindow = nullptr;
+    int windowChanges = 0;
 };
 
 class UToolTipCollection {
