@@ -17,6 +17,7 @@ namespace Kestrovan {
 
 class UView;
 class UCursor;
+class UWindow;
 
 class UDesktop {
 public:
@@ -26,6 +27,10 @@ public:
     }
     UView* getFocusView() const { return focusView; }
     void setFocusView(UView* view) { focusView = view; }
+    // A view that holds the focus for a while (a text field opened over a
+    // control); null when none.
+    UView* getTemporaryFocusView() const { return temporaryFocusView; }
+    void setTemporaryFocusView(UView* view) { temporaryFocusView = view; }
     void setWantsIdle(UView* view, bool wants) {
         auto found = std::find(idleViews.begin(), idleViews.end(), view);
         if (wants && found == idleViews.end())
@@ -77,19 +82,38 @@ public:
     }
     bool isClosingAllWindows() const { return closingAll; }
     static inline bool (*windowCloser)() = nullptr;
+    // The window that takes all mouse input while a window is moved or a
+    // control tracks a click (null for none), and the window that last
+    // received a mouse event. Not counted.
+    UWindow* getCaptureWindow() const { return captureWindow; }
+    void setCaptureWindow(UWindow* window) { captureWindow = window; }
+    UWindow* getMouseWindow() const { return mouseWindow; }
+    void setMouseWindow(UWindow* window) { mouseWindow = window; }
+    // The first open window of the type in the desktop's order; null
+    // without one. The window layer, which keeps the windows, sets the
+    // finder.
+    UWindow* findWindowByType(int type) const {
+        return windowFinder ? windowFinder(type) : nullptr;
+    }
+    static inline UWindow* (*windowFinder)(int type) = nullptr;
 
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
         if (focusView == view)
             focusView = nullptr;
+        if (temporaryFocusView == view)
+            temporaryFocusView = nullptr;
         if (cursorView == view)
             cursorView = nullptr;
     }
 
 private:
     UView* focusView = nullptr;
+    UView* temporaryFocusView = nullptr;
     UView* cursorView = nullptr;
+    UWindow* captureWindow = nullptr;
+    UWindow* mouseWindow = nullptr;
     UCursor* cursor = nullptr;
     bool waitCursor = false;
     bool mouseCursorShown = true;
