@@ -6,7 +6,8 @@ packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libexpat1-dev libssl-dev zlib1g-dev libicu-dev tzdata
           clang libclang-rt-14-dev clang-format
           libcairo2-dev libpango1.0-dev fonts-dejavu-core
-          libx11-dev xvfb xauth libasound2-dev)
+          libx11-dev xvfb xauth libasound2-dev
+          libxtst-dev libxss-dev libxcursor-dev libxfixes-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

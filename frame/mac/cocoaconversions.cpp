@@ -5,7 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "appkit/nsapplication.h"
 #include "appkit/nsevent.h"
+#include "appkit/nsimage.h"
+#include "appkit/nsscreen.h"
+#include "appkit/nsstringobject.h"
+#include "appkit/nswindow.h"
+#include "coregraphics/cgcolor.h"
+#include "coregraphics/cgimage.h"
+#include "gui/core/iplatformeventhandler.h"
 
 namespace Kestrovan {
 
@@ -125,5 +133,54 @@ void printCallStack(const std::vector<uintptr_t>* returnAddresses) {
 }
 
 void emptyPlatformHook() {}
+
+NSScreen* getMainScreen() {
+    std::vector<NSScreen*> screens = NSScreen::screens();
+    return screens.empty() ? nullptr : screens.front();
+}
+
+NSStringObject* toNSString(const ConstString& text) {
+    if (text.isEmpty())
+        return NSStringObject::stringWithString(u"");
+    CFStringRef string = text.toCFString();
+    NSStringObject* made = NSStringObject::stringWithCFString(string);
+    if (string)
+        CFRelease(string);
+    return made ? made : NSStringObject::stringWithString(u"");
+}
+
+NSImage* makeNSImage(CGImageRef image, float alpha) {
+    if (!image)
+        return nullptr;
+    const size_t width = CGImageGetWidth(image);
+    const size_t height = CGImageGetHeight(image);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, width * 4, space,
+                                                 kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return nullptr;
+    CGContextSetAlpha(context, alpha);
+    CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(width), CGFloat(height)), image);
+    CGImageRef drawn = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    if (!drawn)
+        return nullptr;
+    auto* picture = new NSImage(drawn, NSSize{CGFloat(width), CGFloat(height)});
+    CGImageRelease(drawn);
+    return picture;
+}
+
+void runModalWindow(NSWindow* window) {
+    NSModalSession* session = NSApp->beginModalSessionForWindow(window);
+    for (;;) {
+        NSApp->runModalSession(session);
+        if (!NSSend(window, &NSWindow::isVisible))
+            break;
+        if (IPlatformEventHandler* handler = getPlatformEventHandler())
+            handler->trackEvents();
+    }
+    NSApp->endModalSession(session);
+}
 
 }  // namespace Kestrovan

@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/fstring.h"
 #include "base/ftypes.h"
 #include "gui/core/ukeycode.h"
 
 class NSEvent;
 class NSException;
+class NSImage;
+class NSStringObject;
+class NSScreen;
+class NSWindow;
+struct CGImageObject;
 
 namespace Kestrovan {
 
@@ -32,6 +38,23 @@ void printCallStack(const std::vector<uintptr_t>* returnAddresses);
 // any other exception passes on.
 template <class Block>
 void guardCocoaCall(Block&& block);
+
+// The screen with the menu bar (the first of the screens); null when there
+// are none.
+NSScreen* getMainScreen();
+
+// The text as a string object of the window system (autoreleased); an
+// empty string for an empty text, never null.
+NSStringObject* toNSString(const ConstString& text);
+
+// A picture of the image at its size, drawn at the opacity; the caller
+// releases it. Null for no image.
+NSImage* makeNSImage(CGImageObject* image, float alpha);
+
+// Runs a modal session for the window until the window is hidden: each turn
+// handles what is queued and, while the window shows, runs one tracking pass
+// of the event handler.
+void runModalWindow(NSWindow* window);
 
 // Does nothing; the plug-in controller calls it when it is made.
 void emptyPlatformHook();

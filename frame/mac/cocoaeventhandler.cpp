@@ -1,12 +1,23 @@
 #include "frame/mac/cocoaeventhandler.h"
 
+#include <cmath>
+
+#include "appkit/cgdirectdisplay.h"
 #include "appkit/nsapplication.h"
+#include "appkit/nsscreen.h"
+#include "appkit/nswindow.h"
+#include "carbon/carbonevents.h"
 #include "components/fmessage.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/cocoaapplication.h"
+#include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "frame/mac/machelpers.h"
 #include "gui/app/utimer.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/udesktop.h"
+#include "gui/views/uwindow.h"
 #include "iokit/iopmlib.h"
 
 namespace Kestrovan {
@@ -22,14 +33,18 @@ CocoaEventHandler& CocoaEventHandler::instance() {
 }
 
 CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
-    // The application object exists before any framework object.
+    // The window system's application and its delegate exist before any
+    // framework object (inside another program only the host's application).
+    DWQLCocoa1250611512_AppDelegate::instance();
     NSApplication::sharedApplication();
     setPlatformEventHandler(this);
 }
 
 CocoaEventHandler::~CocoaEventHandler() {
     // At process exit: timers still stacked and the hosted timer are left to
-    // the exit; only the stack's storage goes with the array.
+    // the exit; only the stack's storage goes with the array (and the
+    // start-up pool when the loop never ran).
+    releaseStartupPool();
     if (getPlatformEventHandler() == this)
         setPlatformEventHandler(nullptr);
 }
@@ -164,30 +179,204 @@ bool CocoaEventHandler::preventDisplaySleep(bool prevent) {
     return released;
 }
 
-// Event tracking and input state: not built yet. The pumps take and
-// dispatch nothing and the input state answers "nothing held".
-void CocoaEventHandler::trackEvents() {}
-void CocoaEventHandler::dispatchPendingEvents() {}
-bool CocoaEventHandler::waitForKeyRelease(uint32) {
-    return false;
+// --- Event tracking and input state --------------------------------------------
+
+namespace {
+
+constexpr unsigned long long kTrackPeekMask = 0x80E0;  // moved, dragged, application defined
+constexpr unsigned long long kTrackTakeMask = 0xE0;    // moved, left and right dragged
+constexpr unsigned long long kKeyMask = 0xC00;         // key down, key up
+constexpr unsigned long long kDoubleClickMask = 0x62;  // left down, moved, left dragged
+
+bool isRoutedType(NSEventType type) {
+    return (type >= 1 && type <= 12) || (type >= 25 && type <= 27);
 }
+
+bool isMouseDown(NSEventType type) {
+    return type == NSLeftMouseDown || type == NSRightMouseDown || type == NSOtherMouseDown;
+}
+
+}  // namespace
+
+void CocoaEventHandler::trackEvents() {
+    AutoreleasePool pool;
+    guardCocoaCall([] {
+        flushPendingWindows();
+        NSApp->updateWindows();
+        NSApp->nextEventMatchingMask(kTrackPeekMask, NSDate::dateWithTimeIntervalSinceNow(1.0 / 60),
+                                     NSEventTrackingRunLoopMode, false);
+        if (NSEvent* event = NSApp->nextEventMatchingMask(
+                kTrackTakeMask, NSDate::dateWithTimeIntervalSinceNow(1.0 / 120),
+                NSEventTrackingRunLoopMode, true)) {
+            NSApp->sendEvent(event);
+            return;
+        }
+        static const EventTypeSpec carbonTypes[5] = {{kEventClassWindow, kEventWindowUpdate},
+                                                     {kEventClassWindow, kEventWindowDrawContent},
+                                                     {kEventClassControl, kEventControlDraw},
+                                                     {kEventClassMouse, kEventMouseDragged},
+                                                     {kEventClassMouse, kEventMouseMoved}};
+        EventRef carbonEvent = nullptr;
+        if (ReceiveNextEvent(5, carbonTypes, kEventDurationNoWait, true, &carbonEvent) == noErr) {
+            SendEventToEventTarget(carbonEvent, GetEventDispatcherTarget());
+            ReleaseEvent(carbonEvent);
+        }
+    });
+}
+
+void CocoaEventHandler::dispatchPendingEvents() {
+    AutoreleasePool pool;
+    guardCocoaCall([] {
+        NSWindow* modal = NSApp->modalWindow();
+        NSEvent* event = NSApp->nextEventMatchingMask(
+            NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(1.0 / 60),
+            modal ? NSModalPanelRunLoopMode : NSDefaultRunLoopMode, true);
+        if (!event)
+            return;
+        UWindow* capture = UDesktop::instance()->getCaptureWindow();
+        if ((!capture && !modal) || !isRoutedType(event->type())) {
+            NSApp->sendEvent(event);
+            return;
+        }
+        if (capture) {
+            NSWindow* window = getCocoaNativeWindow(capture);
+            if (!window)
+                return;  // the capturing window has no Cocoa window: dropped
+            if (isMouseDown(event->type()) && event->window() != window) {
+                // The capturing window sees the click outside it first.
+                NSSend(window->contentView(), &NSResponder::mouseDown, event);
+                if (NSWindow* modalNow = NSApp->modalWindow())
+                    modalNow->sendEvent(event);
+                else
+                    NSApp->sendEvent(event);
+            } else {
+                window->sendEvent(event);
+            }
+            return;
+        }
+        NSWindow* popup =
+            getCocoaNativeWindow(UDesktop::instance()->findWindowByType(UWindow::kPopup));
+        if (popup && popup == event->window())
+            popup->sendEvent(event);
+        else
+            modal->sendEvent(event);
+    });
+}
+
+bool CocoaEventHandler::waitForKeyRelease(uint32 key) {
+    const UKeyCode wanted(char16(key & 0xFFFF), uint8(key >> 16), uint8(key >> 24));
+    for (;;) {
+        AutoreleasePool pool;
+        // Besides the keys, the loss of the keyboard ends the wait: a release
+        // delivered elsewhere never comes here.
+        NSEvent* event =
+            NSApp->nextEventMatchingMask(kKeyMask | NSAppKitDefinedMask, NSDate::distantFuture(),
+                                         NSEventTrackingRunLoopMode, true);
+        if (!event)
+            continue;
+        if (event->type() == NSAppKitDefined) {
+            if (event->subtype() == NSApplicationDeactivatedEventType ||
+                event->subtype() == NSWindowLostFocusEventType)
+                return false;
+            continue;
+        }
+        UKeyCode code;
+        makeKeyCode(code, event);
+        if (!UKeyCode::isEqual(code, wanted))
+            return false;
+        if (event->type() != NSKeyDown)
+            return true;
+    }
+}
+
 bool CocoaEventHandler::isDoubleClick() {
-    return false;
+    UWindow* mouseWindow = UDesktop::instance()->getMouseWindow();
+    if (mouseWindow && !getCocoaWindow(mouseWindow)) {
+        // A window of another kind: the Carbon queue decides.
+        const double timeout = GetDblTime() / 60.0;
+        static const EventTypeSpec upOrDrag[2] = {{kEventClassMouse, kEventMouseUp},
+                                                  {kEventClassMouse, kEventMouseDragged}};
+        static const EventTypeSpec downOrMove[2] = {{kEventClassMouse, kEventMouseDown},
+                                                    {kEventClassMouse, kEventMouseMoved}};
+        EventRef event = nullptr;
+        if (ReceiveNextEvent(2, upOrDrag, timeout, false, &event) != noErr ||
+            GetEventKind(event) != kEventMouseUp)
+            return false;
+        if (ReceiveNextEvent(2, downOrMove, timeout, false, &event) != noErr ||
+            GetEventKind(event) != kEventMouseDown)
+            return false;
+        uint16_t button = 0;
+        if (GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr,
+                              sizeof button, nullptr, &button) != noErr ||
+            !(button & 1))
+            return false;
+        RemoveEventFromQueue(GetCurrentEventQueue(), event);
+        return true;
+    }
+    AutoreleasePool pool;
+    NXEventHandle status = NXOpenEventStatus();
+    const double interval = NXClickTime(status);
+    NXCloseEventStatus(status);
+    // Looked at first: only the second press of a double click or a
+    // movement is taken; a fresh single click stays queued for its own
+    // handling.
+    NSEvent* event = NSApp->nextEventMatchingMask(kDoubleClickMask,
+                                                  NSDate::dateWithTimeIntervalSinceNow(interval),
+                                                  NSDefaultRunLoopMode, false);
+    if (!event)
+        return false;
+    const NSEventType type = event->type();
+    bool answer = false;
+    if (type == NSMouseMoved)
+        answer = event->clickCount() > 1 && std::fabs(event->deltaX()) <= 2 &&
+                 std::fabs(event->deltaY()) <= 2 && std::fabs(event->deltaZ()) <= 2;
+    else if (type == NSLeftMouseDown)
+        answer = event->clickCount() > 1;
+    if (type == NSLeftMouseDown && !answer)
+        return false;
+    NSApp->nextEventMatchingMask(NSEventMaskFromType(type), nullptr, NSDefaultRunLoopMode, true);
+    return answer;
 }
+
 bool CocoaEventHandler::detectDrag() {
-    return false;
+    UController* controller = UController::peekInstance();
+    if (!controller)
+        return false;
+    const int32 delay = controller->getDragDelay();
+    const uint32 start = controller->getTicks();
+    const int32 buttons = controller->getMouseButtons();
+    const NSPoint pressed = NSEvent::mouseLocation();
+    const NSRect square = NSInsetRect(CGRectMake(pressed.x, pressed.y, 0, 0), -4, -4);
+    for (;;) {
+        if (getMouseButtons() != buttons)
+            return false;
+        if (!(delay > 0 && int64(controller->getTicks()) - int64(start) <= delay) &&
+            !NSPointInRect(NSEvent::mouseLocation(), square))
+            return true;
+        trackEvents();
+    }
 }
-bool CocoaEventHandler::getMouseLocation(Point&) {
-    return false;
+
+bool CocoaEventHandler::getMouseLocation(Point& point) {
+    const NSPoint location = NSEvent::mouseLocation();
+    NSScreen* screen = getMainScreen();
+    const CGFloat height = screen ? screen->frame().size.height : 0;
+    point.h = int32(location.x);
+    point.v = int32(height - location.y);
+    return true;
 }
-int32 CocoaEventHandler::setMouseLocation(const Point&) {
-    return 0;
+
+int32 CocoaEventHandler::setMouseLocation(const Point& point) {
+    return CGDisplayMoveCursorToPoint(CGMainDisplayID(), CGPointMake(point.h, point.v));
 }
+
 int32 CocoaEventHandler::getMouseButtons() {
-    return 0;
+    const UInt32 state = GetCurrentButtonState();
+    return ((state & 0x1) ? 1 : 0) | ((state & 0x2) ? 4 : 0) | ((state & 0x4) ? 2 : 0);
 }
+
 int32 CocoaEventHandler::getModifiers() {
-    return 0;
+    return convertCarbonModifiers(GetCurrentKeyModifiers());
 }
 
 }  // namespace Kestrovan

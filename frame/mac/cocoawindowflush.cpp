@@ -1,5 +1,9 @@
 #include "frame/mac/cocoawindowflush.h"
 
+#include <cstring>
+
+#include "gui/views/uwindow.h"
+
 namespace Kestrovan {
 
 CocoaWindow::~CocoaWindow() {
@@ -21,6 +25,22 @@ void addToWindowFlushList(CocoaWindow* window) {
 void flushWindow(CocoaWindow* window) {
     if (window && window->flushGraphics())
         getWindowFlushList().remove(window);
+}
+
+}  // namespace Kestrovan
+
+namespace Kestrovan {
+
+CocoaWindow* getCocoaWindow(UWindow* window) {
+    UNativeWindow* native = window ? window->getNativeObject() : nullptr;
+    if (!native || std::strcmp(native->getNativeClassName(), "CocoaWindow") != 0)
+        return nullptr;
+    return dynamic_cast<CocoaWindow*>(native);
+}
+
+NSWindow* getCocoaNativeWindow(UWindow* window) {
+    CocoaWindow* cocoa = getCocoaWindow(window);
+    return cocoa ? cocoa->getNativeWindow() : nullptr;
 }
 
 }  // namespace Kestrovan

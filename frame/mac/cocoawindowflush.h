@@ -9,7 +9,11 @@
 
 #include "containers/cmlinkedlist.h"
 
+class NSWindow;
+
 namespace Kestrovan {
+
+class UWindow;
 
 class CocoaWindow : public CmObject {
     FCLASS(CocoaWindow, CmObject)
@@ -19,7 +23,16 @@ public:
     // Brings the drawing of the window to the screen; false when it is too
     // soon after the last flush and the window waits for a later pass.
     virtual bool flushGraphics() = 0;
+    // The window system's window behind it (not retained); null before it
+    // is made.
+    virtual NSWindow* getNativeWindow() const { return nullptr; }
 };
+
+// The Cocoa window behind a framework window: its platform window when that
+// is a "CocoaWindow"; null for no window, no platform window or another kind.
+CocoaWindow* getCocoaWindow(UWindow* window);
+// Its native window (null as above).
+NSWindow* getCocoaNativeWindow(UWindow* window);
 
 // The process's flush list (ownership mode 0), made on first use.
 CmLinkedList& getWindowFlushList();

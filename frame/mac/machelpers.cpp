@@ -1,6 +1,15 @@
 #include "frame/mac/machelpers.h"
 
+#include <sys/stat.h>
+
+#include "appkit/nscolor.h"
+#include "carbon/carbonevents.h"
 #include "carbon/keyboardlayout.h"
+#include "containers/cmtime.h"
+#include "corefoundation/cfdate.h"
+#include "corefoundation/cftimezone.h"
+#include "frame/mac/autoreleasepool.h"
+#include "frame/mac/cocoaconversions.h"
 #include "gui/core/ukeycode.h"
 
 namespace Kestrovan {
@@ -79,6 +88,69 @@ bool translateKey(char16 character, int32 keyCode, int16& outCharacter, int16& o
         (layoutCharacter >= 'A' && layoutCharacter <= 'Z'))
         outVirtualKey = int16(layoutCharacter + 0x50);
     return outCharacter != 0 || outVirtualKey != 0;
+}
+
+NSColor* makeNSColor(const UColor& colour, float alpha) {
+    NSColor* made = NSColor::colorWithCalibratedRed(colour.red / kColorChannelScale,
+                                                    colour.green / kColorChannelScale,
+                                                    colour.blue / kColorChannelScale, alpha);
+    made->retain();
+    return made;
+}
+
+bool convertNSColor(NSColor* colour, UColor& out, float* alpha) {
+    NSColor* device = NSSend(colour, &NSColor::colorUsingColorSpaceName, NSDeviceRGBColorSpace);
+    if (!device)
+        return false;
+    out.setChannels(static_cast<uint16>(device->redComponent() * kColorChannelScale),
+                    static_cast<uint16>(device->greenComponent() * kColorChannelScale),
+                    static_cast<uint16>(device->blueComponent() * kColorChannelScale));
+    if (alpha)
+        *alpha = static_cast<float>(device->alphaComponent());
+    return true;
+}
+
+bool pickColor(UColor& colour) {
+    AutoreleasePool pool;
+    NSColorPanel* panel = NSColorPanel::sharedColorPanel();
+    NSColor* start = makeNSColor(colour, 1.0f);
+    panel->setColor(start);
+    start->release();
+    runModalWindow(panel);
+    return convertNSColor(panel->color(), colour, nullptr);
+}
+
+bool convertUTCToCmTime(CmTime& out, const UTCDateTime& utc) {
+    double absolute = 0;
+    if (UCConvertUTCDateTimeToCFAbsoluteTime(&utc, &absolute) != noErr)
+        return false;
+    CFTimeZoneRef zone = CFTimeZoneCopySystem();
+    CFGregorianDate date = CFAbsoluteTimeGetGregorianDate(absolute, zone);
+    if (zone)
+        CFRelease(zone);
+    CmTime time(CmDate(date.day, date.month, date.year), date.hour, date.minute,
+                static_cast<int32>(static_cast<uint32>(date.second)));
+    out.setSeconds(time.getSeconds());
+    return true;
+}
+
+bool getFileDates(const char* posixPath, CmTime* creation, CmTime* modification) {
+    struct stat status;
+    if (!posixPath || lstat(posixPath, &status) != 0)
+        return false;
+    UTCDateTime utc{};
+    const double absolute = double(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9 -
+                            978307200.0;  // from 1970 to 2001
+    if (UCConvertCFAbsoluteTimeToUTCDateTime(absolute, &utc) != noErr)
+        return false;
+    CmTime time;
+    if (!convertUTCToCmTime(time, utc))
+        return false;
+    if (creation)
+        creation->setSeconds(time.getSeconds());
+    if (modification)
+        modification->setSeconds(time.getSeconds());
+    return true;
 }
 
 }  // namespace Kestrovan

@@ -4,8 +4,36 @@
 
 #include "base/ftypes.h"
 #include "frame/mac/cgcolorsupport.h"
+#include "gui/views/uscheme.h"
+
+class NSColor;
+struct UTCDateTime;
 
 namespace Kestrovan {
+
+class CmTime;
+
+// A colour of the window system with the channels / 65534 and the alpha,
+// retained for the caller.
+NSColor* makeNSColor(const UColor& colour, float alpha);
+// The colour's device-RGB channels × 65534 (truncated) into out and, when
+// asked, its alpha; false, with out unchanged, for a colour without an RGB
+// form.
+bool convertNSColor(NSColor* colour, UColor& out, float* alpha);
+// Runs the colour panel with the colour until the user closes it; the colour
+// chosen is written back. False (colour unchanged) when the panel's colour
+// has no RGB form.
+bool pickColor(UColor& colour);
+// getSystemColor (the platform's system colours by index, one fixed light
+// table, channels × 65534) is the scheme's, declared with it.
+
+// A UTC moment as a local framework time (the daylight-saving step of CmTime
+// applied); false, with out unchanged, when the moment cannot be converted.
+bool convertUTCToCmTime(CmTime& out, const UTCDateTime& utc);
+// The file's dates (the link itself, not what it points to) as framework
+// times: its modification time for both, since the file system keeps no
+// creation time that lstat reports. False when the file cannot be read.
+bool getFileDates(const char* posixPath, CmTime* creation, CmTime* modification);
 
 // The colour of a CGColor's gray or RGB components (each × 65534,
 // truncated) and, when asked, its alpha (1 when it has none).

@@ -7,12 +7,29 @@
 #include <cstdlib>
 
 #include "appkit/nsbackend.h"
+#include "appkit/nsmenu.h"
 #include "appkit/nswindow.h"
 #include "corefoundation/cfrunloop.h"
 
+namespace {
+NSApplication* sharedApp = nullptr;
+NSApplication* makePlainApplication() {
+    return new NSApplication;
+}
+}  // namespace
+
 NSApplication* NSApplication::sharedApplication() {
-    static NSApplication* app = new NSApplication;
-    return app;
+    return sharedApplicationMadeBy(&makePlainApplication);
+}
+
+NSApplication* NSApplication::sharedApplicationMadeBy(NSApplication* (*make)()) {
+    static std::mutex making;
+    if (NSApplication* app = __atomic_load_n(&sharedApp, __ATOMIC_ACQUIRE))
+        return app;
+    std::lock_guard<std::mutex> guard(making);
+    if (!sharedApp)
+        __atomic_store_n(&sharedApp, make ? make() : new NSApplication, __ATOMIC_RELEASE);
+    return sharedApp;
 }
 
 void NSApplication::postEvent(NSEvent* event, bool atStart) {
@@ -122,7 +139,17 @@ void NSApplication::sendEvent(NSEvent* event) {
         if (!parent)
             return;
     }
+    if (event->type() == NSKeyDown && menu && menu->performKeyEquivalent(event))
+        return;
     NSSend(window, &NSWindow::sendEvent, event);
+}
+
+void NSApplication::setMainMenu(NSMenu* mainMenu) {
+    if (mainMenu)
+        mainMenu->retain();
+    if (menu)
+        menu->release();
+    menu = mainMenu;
 }
 
 void NSApplication::activateIgnoringOtherApps(bool) {
@@ -139,10 +166,23 @@ void NSApplication::deactivate() {
     if (appDelegate)
         appDelegate->applicationWillResignActive();
     active = false;
+    postFocusLost(nullptr);
+}
+
+void NSApplication::postFocusLost(NSWindow* window) {
+    postEvent(NSEvent::otherEventWithType(
+                  NSAppKitDefined, {0, 0}, 0, NSDate::now(), window ? window->windowNumber() : 0,
+                  window ? NSWindowLostFocusEventType : NSApplicationDeactivatedEventType, 0, 0),
+              false);
 }
 
 bool NSApplication::openFile(const std::string& path) {
     return appDelegate && appDelegate->applicationOpenFile(path);
+}
+
+void NSApplication::openFiles(const std::vector<std::string>& paths) {
+    if (appDelegate)
+        appDelegate->applicationOpenFiles(paths);
 }
 
 void NSApplication::finishLaunching() {
@@ -260,4 +300,8 @@ void NSApplication::removeWindow(NSWindow* window) {
         key = nullptr;
     if (main == window)
         main = nullptr;
+}
+
+bool NSApplicationLoad() {
+    return NSApplication::sharedApplication() != nullptr;
 }

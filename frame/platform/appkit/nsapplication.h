@@ -12,7 +12,9 @@
 #include "appkit/nsevent.h"
 #include "appkit/nsrunloop.h"
 
+class NSMenu;
 class NSWindow;
+class NSMenu;
 
 enum : NSInteger {
     NSModalResponseStop = -1000,
@@ -33,6 +35,13 @@ public:
     virtual void applicationWillResignActive() {}
     // A document to open (a path); false when it was not opened.
     virtual bool applicationOpenFile(const std::string&) { return false; }
+    // Several documents to open, in order.
+    virtual void applicationOpenFiles(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) applicationOpenFile(path);
+    }
+    // The menu the Dock shows for the application (the caller releases it);
+    // null for none.
+    virtual NSMenu* applicationDockMenu() { return nullptr; }
 };
 
 struct NSModalSession {
@@ -43,7 +52,11 @@ struct NSModalSession {
 class NSApplication : public NSObject {
 public:
     const char* className() const override { return "NSApplication"; }
+    // The shared application, made on the first call.
     static NSApplication* sharedApplication();
+    // The shared application; when there is none yet, make() makes it (an
+    // application of a subclass).
+    static NSApplication* sharedApplicationMadeBy(NSApplication* (*make)());
 
     // Adds an event to the queue, at its front with atStart; any thread.
     void postEvent(NSEvent* event, bool atStart);
@@ -64,6 +77,8 @@ public:
     bool isActive() const { return active; }
     // Hands a document to the delegate.
     bool openFile(const std::string& path);
+    void openFiles(const std::vector<std::string>& paths);
+
 
     // Activates the application and tells the delegate that it finished
     // launching; the first run does it.
@@ -93,12 +108,21 @@ public:
     NSWindow* modalWindow() const;
 
     NSWindow* keyWindow() const { return key; }
+    // The key window (or the application) lost the keyboard: an event of
+    // kind NSAppKitDefined is queued (subtype NSApplicationDeactivatedEventType
+    // or NSWindowLostFocusEventType) so that a wait for a key ends.
+    void postFocusLost(NSWindow* window);
     NSWindow* mainWindow() const { return main; }
     const std::vector<NSWindow*>& windows() const { return windowList; }
     NSWindow* windowWithWindowNumber(NSInteger number) const;
     // The display pass: windows with views needing display draw them.
     void updateWindows();
     void wakeUp();
+
+    // The main menu (retained); its key equivalents are matched before the
+    // key window sees a key-down event.
+    NSMenu* mainMenu() const { return menu; }
+    void setMainMenu(NSMenu* mainMenu);
 
     // For the windows.
     void addWindow(NSWindow* window);
@@ -124,7 +148,12 @@ private:
     bool launched = false;
     bool active = false;
     NSApplicationDelegate* appDelegate = nullptr;
+    NSMenu* menu = nullptr;
 };
+
+// Prepares the window system for use by code loaded into a program that
+// runs its own application; true when it is ready.
+bool NSApplicationLoad();
 
 // The application, as NSApp.
 #define NSApp (NSApplication::sharedApplication())

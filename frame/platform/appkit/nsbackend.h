@@ -3,13 +3,20 @@
 // a real window system (X11).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "appkit/nsevent.h"
 
+class NSCursor;
+
 struct NSScreenInfo {
     NSRect frame;         // y up, the primary screen's bottom-left at (0, 0)
     NSRect visibleFrame;  // without the menu bar (and dock)
+    // The display's number (0: the screen's place in the list plus 1) and
+    // the bits of one pixel.
+    uint32_t displayID = 0;
+    int bitsPerPixel = 32;
 };
 
 class NSWindowBackend {
@@ -50,6 +57,13 @@ public:
     // Seconds within which a second press counts as a double click.
     virtual double doubleClickInterval() { return 0.5; }
 
+    // The current cursor changed: the back end shows it over its windows.
+    virtual void cursorChanged(NSCursor* cursor) { shownCursor = cursor; }
+    // The pointer is hidden (false) or shown again.
+    virtual void cursorVisibilityChanged(bool visible) { pointerVisible = visible; }
+    NSCursor* getShownCursor() const { return shownCursor; }
+    bool isPointerVisible() const { return pointerVisible; }
+
 protected:
     // Follows the input state through an event about to be posted.
     void noteEvent(NSEvent* event);
@@ -57,6 +71,8 @@ protected:
     NSPoint mouse{0, 0};
     NSUInteger buttons = 0;
     NSUInteger modifiers = 0;
+    NSCursor* shownCursor = nullptr;
+    bool pointerVisible = true;
 };
 
 // The back end in use. Until one is set, the first call chooses: X11 when

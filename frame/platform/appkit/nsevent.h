@@ -13,6 +13,7 @@ typedef CGSize NSSize;
 typedef CGRect NSRect;
 
 class NSWindow;
+struct OpaqueEventRef;
 
 enum NSEventType : NSUInteger {
     NSLeftMouseDown = 1,
@@ -38,6 +39,14 @@ enum NSEventType : NSUInteger {
     NSOtherMouseDragged = 27,
 };
 
+// Subtypes of NSAppKitDefined events.
+enum : short {
+    NSApplicationActivatedEventType = 1,
+    NSApplicationDeactivatedEventType = 2,
+    // The window's native window lost the keyboard focus.
+    NSWindowLostFocusEventType = 16,
+};
+
 inline constexpr unsigned long long NSEventMaskFromType(NSEventType type) {
     return 1ull << type;
 }
@@ -48,6 +57,7 @@ inline constexpr unsigned long long NSLeftMouseDraggedMask = 1ull << NSLeftMouse
 inline constexpr unsigned long long NSMouseMovedMask = 1ull << NSMouseMoved;
 inline constexpr unsigned long long NSKeyDownMask = 1ull << NSKeyDown;
 inline constexpr unsigned long long NSKeyUpMask = 1ull << NSKeyUp;
+inline constexpr unsigned long long NSAppKitDefinedMask = 1ull << NSAppKitDefined;
 inline constexpr unsigned long long NSApplicationDefinedMask = 1ull << NSApplicationDefined;
 inline constexpr unsigned long long NSScrollWheelMask = 1ull << NSScrollWheel;
 
@@ -146,6 +156,12 @@ public:
     double deltaY() const { return dy; }
     double deltaZ() const { return 0; }
     short subtype() const { return sub; }
+    // The Carbon event behind the event, when one is; not retained.
+    OpaqueEventRef* eventRef() const { return carbonEvent; }
+    NSEvent* setEventRef(OpaqueEventRef* event) {
+        carbonEvent = event;
+        return this;
+    }
     NSInteger data1() const { return d1; }
     NSInteger data2() const { return d2; }
 
@@ -174,4 +190,5 @@ private:
     short sub = 0;
     NSInteger d1 = 0;
     NSInteger d2 = 0;
+    OpaqueEventRef* carbonEvent = nullptr;
 };

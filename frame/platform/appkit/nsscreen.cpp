@@ -2,8 +2,13 @@
 
 std::vector<NSScreen*> NSScreen::screens() {
     std::vector<NSScreen*> result;
-    for (const NSScreenInfo& info : NSGetWindowBackend()->screens())
+    uint32_t place = 0;
+    for (NSScreenInfo info : NSGetWindowBackend()->screens()) {
+        ++place;
+        if (!info.displayID)
+            info.displayID = place;
         result.push_back(static_cast<NSScreen*>((new NSScreen(info))->autorelease()));
+    }
     return result;
 }
 

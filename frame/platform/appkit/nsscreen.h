@@ -14,6 +14,9 @@ public:
     static NSScreen* mainScreen();
     NSRect frame() const { return info.frame; }
     NSRect visibleFrame() const { return info.visibleFrame; }
+    // The display's number (deviceDescription's "NSScreenNumber").
+    NSInteger screenNumber() const { return NSInteger(info.displayID); }
+    int bitsPerPixel() const { return info.bitsPerPixel; }
     // The primary screen's height, by which y-up and v-down screen
     // coordinates convert.
     static CGFloat primaryHeight();

@@ -2,8 +2,11 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <poll.h>
@@ -15,6 +18,7 @@
 #include <cstring>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nscursor.h"
 #include "appkit/nswindow.h"
 #include "mach/platformclock.h"
 
@@ -378,6 +382,14 @@ std::vector<NSScreenInfo> NSX11Backend::screens() {
     }
     if (data)
         XFree(data);
+    // The bits of one pixel at the screen's depth.
+    int formats = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(xdisplay, &formats)) {
+        for (int i = 0; i < formats; i++)
+            if (list[i].depth == DefaultDepth(xdisplay, screen))
+                info.bitsPerPixel = list[i].bits_per_pixel;
+        XFree(list);
+    }
     return {info};
 }
 
@@ -434,6 +446,8 @@ void NSX11Backend::windowCreated(NSWindow* window) {
         cairo_xlib_surface_create(xdisplay, xid, DefaultVisual(xdisplay, screen), width, height);
     if (!device)
         device = cairo_device_reference(cairo_surface_get_device(native.surface));
+    if (xcursor)
+        XDefineCursor(xdisplay, native.xid, xcursor);
     natives[window] = native;
     byId[xid] = window;
     windowTitleChanged(window);
@@ -682,6 +696,11 @@ void NSX11Backend::handle(XEvent& event) {
                 followingFocus = false;
             }
             break;
+        case FocusOut:
+            // The keyboard went elsewhere: a wait for a key release ends.
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior)
+                NSApplication::sharedApplication()->postFocusLost(window);
+            break;
         case ButtonPress:
         case ButtonRelease: {
             XButtonEvent& e = event.xbutton;
@@ -837,6 +856,70 @@ int NSX11Backend::warpMouse(NSPoint screenPoint) {
                  int(std::lround(primaryHeight() - screenPoint.y)));
     XFlush(xdisplay);
     return 0;
+}
+
+void NSX11Backend::cursorChanged(NSCursor* cursor) {
+    NSWindowBackend::cursorChanged(cursor);
+    unsigned long made = 0;
+    bool own = false;
+    if (cursor && cursor->shape() == NSCursor::Shape::Image) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = cursor->imagePixels(width, height);
+        if (XcursorImage* image = pixels.empty() ? nullptr : XcursorImageCreate(width, height)) {
+            image->xhot = unsigned(std::clamp(int(cursor->hotSpot().x), 0, width - 1));
+            image->yhot = unsigned(std::clamp(int(cursor->hotSpot().y), 0, height - 1));
+            std::copy(pixels.begin(), pixels.end(), image->pixels);
+            made = XcursorImageLoadCursor(xdisplay, image);
+            XcursorImageDestroy(image);
+            own = made != 0;
+        }
+    } else if (cursor) {
+        unsigned int shape = XC_left_ptr;
+        switch (cursor->shape()) {
+            case NSCursor::Shape::IBeam:
+                shape = XC_xterm;
+                break;
+            case NSCursor::Shape::Crosshair:
+                shape = XC_crosshair;
+                break;
+            case NSCursor::Shape::PointingHand:
+                shape = XC_hand2;
+                break;
+            case NSCursor::Shape::OpenHand:
+                shape = XC_fleur;
+                break;
+            case NSCursor::Shape::ResizeLeftRight:
+                shape = XC_sb_h_double_arrow;
+                break;
+            case NSCursor::Shape::ResizeUpDown:
+                shape = XC_sb_v_double_arrow;
+                break;
+            default:
+                break;
+        }
+        made = XCreateFontCursor(xdisplay, shape);
+        own = made != 0;
+    }
+    for (auto& entry : natives)
+        if (entry.second.xid)
+            XDefineCursor(xdisplay, entry.second.xid, made);
+    if (ownCursor && xcursor)
+        XFreeCursor(xdisplay, xcursor);
+    xcursor = made;
+    ownCursor = own;
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::cursorVisibilityChanged(bool visible) {
+    NSWindowBackend::cursorVisibilityChanged(visible);
+    int event, error;
+    if (!XFixesQueryExtension(xdisplay, &event, &error))
+        return;
+    if (visible)
+        XFixesShowCursor(xdisplay, DefaultRootWindow(xdisplay));
+    else
+        XFixesHideCursor(xdisplay, DefaultRootWindow(xdisplay));
+    XFlush(xdisplay);
 }
 
 void NSX11Backend::sync() {

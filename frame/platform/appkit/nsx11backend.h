@@ -53,6 +53,12 @@ public:
     NSUInteger pressedMouseButtons() override;
     NSUInteger modifierFlags() override;
     int warpMouse(NSPoint screenPoint) override;
+    // Font cursors for the system shapes, Xcursor images for the others;
+    // hiding through XFixes.
+    void cursorChanged(NSCursor* cursor) override;
+    void cursorVisibilityChanged(bool visible) override;
+    // The X cursor over the windows now (0: the server's default).
+    unsigned long currentXCursor() const { return xcursor; }
 
     _XDisplay* display() const { return xdisplay; }
     // The X window of a window of the stand-in; 0 for none.
@@ -109,6 +115,10 @@ private:
     // The request number of the stand-in's last focus change.
     unsigned long focusSerial = 0;
     bool followingFocus = false;
+    // The cursor over every window, and whether this back end made it (an
+    // image cursor, freed when replaced).
+    unsigned long xcursor = 0;
+    bool ownCursor = false;
     // Keys held, for telling auto-repeat from a fresh press.
     unsigned char held[32] = {};
 };

@@ -1,6 +1,10 @@
 #include "iokit/iopmlib.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -12,7 +16,38 @@ struct Record {
     std::mutex lock;
     std::vector<IOPMHeldAssertion> held;
     IOPMAssertionID nextID = 1;
+    // The display whose screen saver is suspended; null when none is.
+    Display* suspended = nullptr;
 };
+
+// Suspends the screen saver while an assertion at level on is held (the
+// record's lock is held).
+void followScreenSaver(Record& r) {
+    bool wanted = std::any_of(r.held.begin(), r.held.end(), [](const IOPMHeldAssertion& a) {
+        return a.level == kIOPMAssertionLevelOn;
+    });
+    if (wanted && !r.suspended) {
+        const char* backend = std::getenv("KESTROVAN_WINDOW_BACKEND");
+        const char* name = std::getenv("DISPLAY");
+        if ((backend && std::strcmp(backend, "offscreen") == 0) || !name || !*name)
+            return;
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0, error = 0;
+        if (!display)
+            return;
+        if (!XScreenSaverQueryExtension(display, &event, &error)) {
+            XCloseDisplay(display);
+            return;
+        }
+        XScreenSaverSuspend(display, True);
+        XFlush(display);
+        r.suspended = display;
+    } else if (!wanted && r.suspended) {
+        XScreenSaverSuspend(r.suspended, False);
+        XCloseDisplay(r.suspended);
+        r.suspended = nullptr;
+    }
+}
 
 Record& record() {
     static Record* shared = new Record;  // used until the very end
@@ -36,6 +71,7 @@ IOReturn IOPMAssertionCreate(IOPMAssertionType type, IOPMAssertionLevel level,
         id = r.nextID++;
     r.held.push_back({id, type, level});
     *assertionID = id;
+    followScreenSaver(r);
     return kIOReturnSuccess;
 }
 
@@ -48,6 +84,7 @@ IOReturn IOPMAssertionRelease(IOPMAssertionID assertionID) {
     if (it == r.held.end())
         return kIOReturnNotFound;
     r.held.erase(it);
+    followScreenSaver(r);
     return kIOReturnSuccess;
 }
 
@@ -55,4 +92,10 @@ std::vector<IOPMHeldAssertion> IOPMHeldAssertions() {
     Record& r = record();
     std::lock_guard<std::mutex> guard(r.lock);
     return r.held;
+}
+
+bool IOPMScreenSaverSuspended() {
+    Record& r = record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.suspended != nullptr;
 }

@@ -1,6 +1,8 @@
 // Power-management assertions: a program holds an assertion while the
-// display must not sleep. Here the assertions are a record of the process
-// (IOPMHeldAssertions); the screen saver of the X display is not touched.
+// display must not sleep. The assertions are a record of the process
+// (IOPMHeldAssertions); while one at level on is held, the X display's
+// screen saver is suspended (the screen-saver extension), where there is a
+// display (none offscreen).
 #pragma once
 
 #include <cstdint>
@@ -37,3 +39,5 @@ struct IOPMHeldAssertion {
 };
 // The assertions the process holds now, oldest first.
 std::vector<IOPMHeldAssertion> IOPMHeldAssertions();
+// Whether the assertions suspend the X display's screen saver now.
+bool IOPMScreenSaverSuspended();

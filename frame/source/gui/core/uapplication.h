@@ -46,6 +46,15 @@ public:
     // application.
     virtual bool onKeyShortcut(uint32 /*key*/) { return false; }
 
+    // The application's main operation, run once the window system has
+    // started (inside its loop); nothing here.
+    virtual void runMain() {}
+    // The about box: with 0 the application core shows the application's
+    // name and answers the alert's answer; nothing here (0).
+    virtual int32 showAboutBox(int32 /*kind*/) { return 0; }
+    // Opens a document; the base application opens nothing.
+    virtual bool openFile(FNPath* /*path*/, int32 /*flags*/) { return false; }
+
     // The last start-up status text.
     const std::u16string& getStartupStatus() const { return startupStatus; }
 

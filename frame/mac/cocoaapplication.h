@@ -1,0 +1,111 @@
+// The window system's application object and its delegate, tied to the
+// framework: DWQLApplication guards every event it dispatches and hands key
+// events of Carbon windows to Carbon; the delegate turns the application's
+// life (launch, termination, activation, documents, the Dock menu) and the
+// standard Edit and File actions into calls on the application object, the
+// controller and the commands. The "menubar" description builds the main
+// menu: the application menu (About, Preferences, Quit) and Help.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "appkit/nsaction.h"
+#include "appkit/nsapplication.h"
+#include "appkit/nsview.h"
+
+namespace Kestrovan {
+class UWindow;
+}
+
+class DWQLApplication : public NSApplication, public NSActionTarget, public NSMenuItemValidation {
+public:
+    const char* className() const override { return "DWQLApplication"; }
+    // Makes a DWQLApplication the shared application (when none exists yet).
+    static NSApplication* sharedApplication();
+
+    // Inside the exception guard: a key event of a Carbon window goes to
+    // its focused view (or the window, not propagated); what Carbon does not
+    // take goes to the window system's own dispatch.
+    void sendEvent(NSEvent* event) override;
+    // The window system's sending first; when that finds no one, the target
+    // itself when it answers the action.
+    bool sendAction(SEL action, NSObject* target, NSObject* sender);
+    // Quit is disabled while a modal window runs.
+    bool validateMenuItem(NSMenuItem* item) override;
+
+    // "terminate:".
+    bool respondsToSelector(SEL action) const override;
+    bool tryToPerform(SEL action, NSObject* sender) override;
+};
+
+// What a framework menu entry answers for its validation (the framework's
+// own menu entries implement it).
+class UMenuItemValidating {
+public:
+    virtual ~UMenuItemValidating() = default;
+    virtual bool validateUMenuItem() = 0;
+};
+
+class DWQLCocoa1250611512_AppDelegate : public NSResponder,
+                                        public NSApplicationDelegate,
+                                        public NSActionTarget,
+                                        public NSMenuItemValidation {
+public:
+    const char* className() const override { return "DWQLCocoa1250611512_AppDelegate"; }
+
+    // Made and installed on the first call (with the shared application and
+    // the main menu) when the framework is the program's own code; null
+    // when it is loaded into another program. Later calls answer the same.
+    static DWQLCocoa1250611512_AppDelegate* instance();
+    // What stands for the class when its bundle is asked for.
+    static const void* bundleClassKey();
+
+    void applicationDidFinishLaunching() override;
+    NSApplicationTerminateReply applicationShouldTerminate() override;
+    bool applicationOpenFile(const std::string& path) override;
+    void applicationOpenFiles(const std::vector<std::string>& paths) override;
+    void applicationWillBecomeActive() override;
+    void applicationWillResignActive() override;
+    NSMenu* applicationDockMenu() override;
+
+    void selectWindowFromDock(NSObject* item);
+    void orderFrontStandardAboutPanel(NSObject* sender);
+    // A volume was mounted or unmounted; the notification's user info
+    // carries the path under "NSDevicePath".
+    void onMount(const std::map<std::string, std::string>& userInfo);
+    void onUnmount(const std::map<std::string, std::string>& userInfo);
+
+    bool validateMenuItem(NSMenuItem* item) override;
+
+    // The standard actions and the Dock's and About's: by the table of the
+    // actions the class answers.
+    bool respondsToSelector(SEL action) const override;
+    bool tryToPerform(SEL action, NSObject* sender) override;
+
+private:
+    static DWQLCocoa1250611512_AppDelegate* install();
+};
+
+// The object a Dock menu entry carries to find its window again; the window
+// is not retained.
+class DWQLCocoa_DockMenuWindowObject : public NSObject {
+public:
+    const char* className() const override { return "DWQLCocoa_DockMenuWindowObject"; }
+    DWQLCocoa_DockMenuWindowObject* initWithUWindow(Kestrovan::UWindow* window) {
+        uwindowField = window;
+        return this;
+    }
+    Kestrovan::UWindow* uwindow() const { return uwindowField; }
+
+private:
+    Kestrovan::UWindow* uwindowField = nullptr;
+};
+
+namespace Kestrovan {
+// The delegate the event handler installed (null when none).
+DWQLCocoa1250611512_AppDelegate* getApplicationDelegate();
+// The Dock menu's source of windows: the windows the menu bar's Windows menu
+// lists, in order (the menus set it). False or empty: no Dock menu.
+inline bool (*dockWindowCollector)(std::vector<UWindow*>& windows) = nullptr;
+}  // namespace Kestrovan

@@ -1,0 +1,99 @@
+#include "appkit/nscolor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "appkit/nsview.h"
+
+NSString const NSCalibratedRGBColorSpace = "NSCalibratedRGBColorSpace";
+NSString const NSDeviceRGBColorSpace = "NSDeviceRGBColorSpace";
+NSString const NSDeviceWhiteColorSpace = "NSDeviceWhiteColorSpace";
+NSString const NSPatternColorSpace = "NSPatternColorSpace";
+
+namespace {
+
+CGFloat clamped(CGFloat value) {
+    return std::clamp<CGFloat>(value, 0, 1);
+}
+
+bool sameSpace(NSString a, NSString b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+// The panel's content: its colour as one swatch.
+class ColorSwatchView : public NSView {
+public:
+    explicit ColorSwatchView(NSRect frame) : NSView(frame) {}
+    NSColor* shown = nullptr;
+    void drawRect(NSRect) override {
+        NSGraphicsContext* current = NSGraphicsContext::currentContext();
+        CGContextRef context = current ? current->graphicsPort() : nullptr;
+        if (!context || !shown)
+            return;
+        CGContextSetRGBFillColor(context, shown->redComponent(), shown->greenComponent(),
+                                 shown->blueComponent(), 1);
+        CGContextFillRect(context, bounds());
+    }
+};
+
+}  // namespace
+
+NSColor* NSColor::make(NSString space, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+    auto* colour = new NSColor;
+    colour->space = space;
+    colour->red = clamped(red);
+    colour->green = clamped(green);
+    colour->blue = clamped(blue);
+    colour->alpha = clamped(alpha);
+    return static_cast<NSColor*>(colour->autorelease());
+}
+
+NSColor* NSColor::colorWithCalibratedRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+    return make(NSCalibratedRGBColorSpace, red, green, blue, alpha);
+}
+
+NSColor* NSColor::colorWithDeviceRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+    return make(NSDeviceRGBColorSpace, red, green, blue, alpha);
+}
+
+NSColor* NSColor::colorWithDeviceWhite(CGFloat white, CGFloat alpha) {
+    return make(NSDeviceWhiteColorSpace, white, white, white, alpha);
+}
+
+NSColor* NSColor::patternColor() {
+    return make(NSPatternColorSpace, 0, 0, 0, 1);
+}
+
+NSColor* NSColor::colorUsingColorSpaceName(NSString target) const {
+    if (sameSpace(space, NSPatternColorSpace) || sameSpace(target, NSPatternColorSpace))
+        return nullptr;
+    if (sameSpace(target, NSDeviceWhiteColorSpace)) {
+        CGFloat white = (red + green + blue) / 3;
+        return make(target, white, white, white, alpha);
+    }
+    return make(target ? target : NSDeviceRGBColorSpace, red, green, blue, alpha);
+}
+
+NSColorPanel::NSColorPanel() : NSPanel(CGRectMake(100, 100, 220, 160), NSTitledWindowMask) {
+    setTitle("Colors");
+    auto* swatch = new ColorSwatchView(CGRectMake(0, 0, 220, 160));
+    setContentView(swatch);
+    swatch->release();
+}
+
+NSColorPanel* NSColorPanel::sharedColorPanel() {
+    static NSColorPanel* panel = new NSColorPanel;
+    return panel;
+}
+
+void NSColorPanel::setColor(NSColor* newColor) {
+    if (newColor)
+        newColor->retain();
+    if (current)
+        current->release();
+    current = newColor;
+    if (auto* swatch = dynamic_cast<ColorSwatchView*>(contentView())) {
+        swatch->shown = current;
+        swatch->setNeedsDisplay(true);
+    }
+}

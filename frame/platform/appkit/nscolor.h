@@ -1,0 +1,57 @@
+// Colours of the window-system stand-in: RGB components (0...1) and alpha in
+// a named colour space (calibrated or device RGB, device white), or a
+// pattern, which has no RGB form; and the colour panel, a panel that holds
+// the colour the user picks and is run as a modal session until it closes.
+#pragma once
+
+#include <string>
+
+#include "appkit/nsrunloop.h"
+#include "appkit/nswindow.h"
+
+extern NSString const NSCalibratedRGBColorSpace;
+extern NSString const NSDeviceRGBColorSpace;
+extern NSString const NSDeviceWhiteColorSpace;
+extern NSString const NSPatternColorSpace;
+
+class NSColor : public NSObject {
+public:
+    const char* className() const override { return "NSColor"; }
+    // Autoreleased colours; components are clamped to 0...1.
+    static NSColor* colorWithCalibratedRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    static NSColor* colorWithDeviceRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    static NSColor* colorWithDeviceWhite(CGFloat white, CGFloat alpha);
+    // A colour that paints a picture: no RGB form.
+    static NSColor* patternColor();
+
+    // The same colour in the space (autoreleased); null when it has no form
+    // there (a pattern).
+    NSColor* colorUsingColorSpaceName(NSString space) const;
+    NSString colorSpaceName() const { return space; }
+    CGFloat redComponent() const { return red; }
+    CGFloat greenComponent() const { return green; }
+    CGFloat blueComponent() const { return blue; }
+    CGFloat alphaComponent() const { return alpha; }
+
+private:
+    static NSColor* make(NSString space, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    NSString space = NSCalibratedRGBColorSpace;
+    CGFloat red = 0;
+    CGFloat green = 0;
+    CGFloat blue = 0;
+    CGFloat alpha = 1;
+};
+
+class NSColorPanel : public NSPanel {
+public:
+    const char* className() const override { return "NSColorPanel"; }
+    // The one panel of the process (kept for its life).
+    static NSColorPanel* sharedColorPanel();
+    // Shows the colour it holds (retained) and tells the observer.
+    void setColor(NSColor* newColor);
+    NSColor* color() const { return current; }
+
+private:
+    NSColorPanel();
+    NSColor* current = nullptr;
+};

@@ -1,0 +1,23 @@
+// Images of the window-system stand-in: a picture (a CGImage, retained) at
+// a size in points, drawn at an opacity.
+#pragma once
+
+#include "appkit/nsevent.h"
+#include "coregraphics/cgcontext.h"
+
+class NSImage : public NSObject {
+public:
+    // The image is retained; the size is the picture's own when empty.
+    NSImage(CGImageRef image, NSSize size);
+    ~NSImage() override;
+    const char* className() const override { return "NSImage"; }
+
+    NSSize size() const { return imageSize; }
+    CGImageRef CGImage() const { return picture; }
+    // Draws the picture into rect of the context at the opacity (0...1).
+    void drawInRect(CGContextRef context, NSRect rect, double opacity) const;
+
+private:
+    CGImageRef picture;
+    NSSize imageSize;
+};

@@ -1,0 +1,43 @@
+#include "appkit/nsstringobject.h"
+
+#include <vector>
+
+NSStringObject* NSStringObject::stringWithString(const std::u16string& text) {
+    return static_cast<NSStringObject*>((new NSStringObject(text))->autorelease());
+}
+
+NSStringObject* NSStringObject::stringWithCFString(CFStringRef string) {
+    if (!string)
+        return nullptr;
+    CFIndex length = CFStringGetLength(string);
+    std::vector<UniChar> units(size_t(length > 0 ? length : 0));
+    if (length > 0)
+        CFStringGetCharacters(string, CFRangeMake(0, length), units.data());
+    return stringWithString(std::u16string(units.begin(), units.end()));
+}
+
+std::string NSStringObject::UTF8String() const {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}

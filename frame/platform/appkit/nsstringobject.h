@@ -1,0 +1,30 @@
+// Strings as objects of the window-system stand-in (the window system's
+// NSString objects; the plain NSString type of this stand-in names run-loop
+// modes and colour spaces): UTF-16 text, made empty or from a Core
+// Foundation string.
+#pragma once
+
+#include <string>
+
+#include "appkit/nsobject.h"
+#include "corefoundation/cfstring.h"
+
+class NSStringObject : public NSObject {
+public:
+    explicit NSStringObject(std::u16string text) : text(std::move(text)) {}
+    const char* className() const override { return "NSString"; }
+    // Autoreleased.
+    static NSStringObject* stringWithString(const std::u16string& text);
+    // The string's text (the string is not kept); null for null.
+    static NSStringObject* stringWithCFString(CFStringRef string);
+
+    NSUInteger length() const { return text.size(); }
+    char16_t characterAtIndex(NSUInteger index) const {
+        return index < text.size() ? text[index] : 0;
+    }
+    const std::u16string& characters() const { return text; }
+    std::string UTF8String() const;
+
+private:
+    std::u16string text;
+};
