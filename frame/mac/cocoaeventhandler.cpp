@@ -12,6 +12,7 @@
 #include "frame/mac/cocoaapplication.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "frame/mac/cursorservices.h"
 #include "frame/mac/machelpers.h"
 #include "gui/app/utimer.h"
 #include "gui/core/uapplication.h"
@@ -38,6 +39,7 @@ CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
     DWQLCocoa1250611512_AppDelegate::instance();
     NSApplication::sharedApplication();
     setPlatformEventHandler(this);
+    installCursorServices();
 }
 
 CocoaEventHandler::~CocoaEventHandler() {
