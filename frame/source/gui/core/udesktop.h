@@ -13,11 +13,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/fstring.h"
+#include "containers/cmobject.h"
+#include "gui/core/iplatformeventhandler.h"
+
 namespace Kestrovan {
 
 class UView;
 class UCursor;
+class UPoint;
 class UWindow;
+class FMessage;
 
 class UDesktop {
 public:
@@ -97,6 +103,25 @@ public:
     }
     static inline UWindow* (*windowFinder)(int type) = nullptr;
 
+    // The mouse in screen coordinates: through the window the mouse is in
+    // when it can tell, else from the platform's event handler; false when
+    // neither can. A template only so that this header needs no view class.
+    template <class View = UView, class ViewPoint = UPoint>
+    bool getMousePosition(Point& point) {
+        if (mouseWindow) {
+            View* window = mouseWindow;
+            ViewPoint inside;
+            if (window->getMousePosition(inside)) {
+                Point screen(inside.h, inside.v);
+                window->localToScreenPoint(screen);
+                point = screen;
+                return true;
+            }
+        }
+        IPlatformEventHandler* handler = getPlatformEventHandler();
+        return handler && handler->getMouseLocation(point);
+    }
+
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
@@ -123,12 +148,82 @@ private:
     std::vector<UView*> idleViews;
 };
 
-class UToolTipCollection {
+// The tooltip collection: one per process; the view library implements it
+// (gui/views/utooltip.cpp), where the tooltip displays live too.
+// A window's native tooltips, as its platform window offers them.
+class IPlatformToolTips : public FUnknown {
 public:
-    // Nothing is shown before the collection exists: nothing to forget or
-    // hide.
-    static void forgetView(UView*) {}
-    static void hide() {}
+    static constexpr FUID iid{0x3C7E21A4, 0x9B5D4F08, 0xA6E1730D, 0x52F8C4B9};
+
+    virtual void updateToolTips(UView* view, const char16* text) = 0;
+    virtual void removeToolTips(UView* view) = 0;
+
+protected:
+    ~IPlatformToolTips() = default;
+};
+
+class IToolTipDisplay {
+public:
+    virtual ~IToolTipDisplay() = default;
+    // The point in the window's coordinates.
+    virtual void show(UWindow* window, const Point& where, UView* view) = 0;
+    virtual void hide() = 0;
+};
+
+class UToolTipCollection : public CmObject {
+    FCLASS(UToolTipCollection, CmObject)
+
+public:
+    // Mode bits: the native tooltip, the displays.
+    enum Mode : int32 { kNative = 1, kDisplays = 2 };
+
+    UToolTipCollection() = default;
+    UToolTipCollection(const UToolTipCollection&) = delete;
+    UToolTipCollection& operator=(const UToolTipCollection&) = delete;
+
+    // The one collection of the process.
+    static UToolTipCollection* instance();
+
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+
+    // Shows the tooltip of the view under the point (window coordinates).
+    // 1.
+    int32 update(UWindow* window, const Point& where);
+    // Removes the tooltip shown (of the one collection). 1.
+    static int32 hide();
+    // A view goes away: its tooltip is hidden when shown, and displays
+    // tracking it stop.
+    static void forgetView(UView* view);
+    // The innermost open view under the point that has a tooltip, or null.
+    static UView* findToolTipView(UWindow* window, const Point& where);
+    // The view's tooltip text at the point (window coordinates); empty
+    // without a view.
+    static void getToolTipText(UView* view, const Point& where, String& text);
+    // Tells the displays about the tooltip view under the mouse.
+    void notifyDisplaysAtMouse(UWindow* window);
+
+    UView* getView() const { return view; }
+    const String& getText() const { return text; }
+    int32 getModes() const { return modes; }
+    void setModes(int32 bits) { modes = bits; }
+    void addDisplay(IToolTipDisplay* display) { displays.push_back(display); }
+    void removeDisplay(IToolTipDisplay* display);
+
+    // Answers 0 to every message.
+    int32 handleMessage(FMessage&) override { return 0; }
+    // The collection is one of a kind.
+    CmObject* clone() const override { return nullptr; }
+
+    // The native tooltips of a window (one reference for the caller), or
+    // null; the platform layer sets the finder.
+    static inline IPlatformToolTips* (*toolTipsOf)(UWindow* window) = nullptr;
+
+private:
+    UView* view = nullptr;
+    String text;
+    int32 modes = kNative | kDisplays;
+    std::vector<IToolTipDisplay*> displays;
 };
 
 }  // namespace Kestrovan
