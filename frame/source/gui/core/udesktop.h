@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "base/fstring.h"
@@ -24,6 +25,16 @@ class UCursor;
 class UPoint;
 class UWindow;
 class FMessage;
+
+// What the desktop needs of cursors: making one the platform's current
+// cursor, finding one by name (no reference added) and counting references.
+// The cursor library fills it when it loads; without it cursors are
+// recorded but neither counted nor shown.
+struct UDesktopCursorServices {
+    void (*show)(UCursor* cursor) = nullptr;
+    UCursor* (*find)(const char* name) = nullptr;
+    void (*reference)(UCursor* cursor, bool add) = nullptr;
+};
 
 class UDesktop {
 public:
@@ -47,14 +58,106 @@ public:
     bool wantsIdle(const UView* view) const {
         return std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end();
     }
+    using CursorServices = UDesktopCursorServices;
+    static inline CursorServices cursorServices;
+    // As a cursor: keep the current one (setCursor and pushCursor).
+    static UCursor* keepCursor() { return reinterpret_cast<UCursor*>(~uintptr_t(0)); }
+
+    // The cursor that the views asked for (the desktop holds a reference)
+    // and who set it.
     UCursor* getCursor() const { return cursor; }
-    void setCursor(UCursor* newCursor, UView* view) {
+    UView* getCursorOwner() const { return cursorView; }
+    // Makes the cursor current (null: the default) for its owner and shows
+    // it, or "arrow" for null after a cursor; while the wait cursor is up
+    // the change is recorded only. keepCursor(): false, nothing changes.
+    bool setCursor(UCursor* newCursor, UView* owner) {
+        if (newCursor == keepCursor())
+            return false;
+        UCursor* old = cursor;
+        hold(newCursor);
         cursor = newCursor;
-        cursorView = view;
+        cursorView = newCursor ? owner : nullptr;
+        if (!waitCursor)
+            showOrArrow(newCursor, old != nullptr);
+        release(old);
+        return true;
     }
     // The wait cursor: shown while a long operation of the main thread runs.
-    bool isWaitCursor() const { return waitCursor; }
-    void setWaitCursor(bool on) { waitCursor = on; }
+    // On: the given cursor or the one named "wait" (none: nothing). Off: the
+    // given cursor is shown, else "arrow"; the current one is not re-shown.
+    bool isWaitCursor() const { return waitCursor != nullptr; }
+    bool hasWaitCursor() const { return waitCursor != nullptr; }
+    void setWaitCursor(bool on, UCursor* with = nullptr) {
+        if (on == (waitCursor != nullptr))
+            return;
+        if (on) {
+            UCursor* wait = with ? with : find("wait");
+            if (!wait)
+                return;
+            hold(wait);
+            waitCursor = wait;
+            show(wait);
+            return;
+        }
+        UCursor* old = waitCursor;
+        waitCursor = nullptr;
+        release(old);
+        showOrArrow(with, true);
+    }
+    // Saves the current cursor and owner on the cursor stack, then makes the
+    // cursor current as setCursor does (keepCursor(): keeps the current one).
+    bool pushCursor(UCursor* newCursor, UView* owner) {
+        hold(cursor);
+        cursorStack.push_back({cursor, cursorView});
+        if (newCursor != keepCursor())
+            setCursor(newCursor, owner);
+        return true;
+    }
+    // The cursor and owner saved last become current again (shown unless the
+    // wait cursor is up, "arrow" for none after a cursor); false when the
+    // stack is empty.
+    bool popCursor() {
+        if (cursorStack.empty())
+            return false;
+        SavedCursor saved = cursorStack.back();
+        cursorStack.pop_back();
+        UCursor* old = cursor;
+        cursor = saved.cursor;  // the entry's reference passes on
+        cursorView = saved.owner;
+        if (!waitCursor)
+            showOrArrow(cursor, old != nullptr);
+        release(old);
+        return true;
+    }
+    int32 getCursorStackDepth() const { return int32(cursorStack.size()); }
+    // Shows the current cursor; without one the wait cursor; else "arrow".
+    void restoreCursor() {
+        if (cursor)
+            show(cursor);
+        else if (waitCursor)
+            show(waitCursor);
+        else
+            show(find("arrow"));
+    }
+    // Forgets an object that goes away: as the cursor's owner (the cursor
+    // is dropped and, unless the wait cursor is up, "arrow" shown) and as a
+    // focus view.
+    void releaseCursorOwner(const void* object) {
+        if (object && object == cursorView) {
+            UCursor* old = cursor;
+            cursor = nullptr;
+            cursorView = nullptr;
+            if (old && !waitCursor)
+                show(find("arrow"));
+            release(old);
+        }
+        if (object == focusView)
+            focusView = nullptr;
+        if (object == savedFocusView)
+            savedFocusView = nullptr;
+        if (object == temporaryFocusView)
+            temporaryFocusView = nullptr;
+    }
     // The idle operation: onIdle of every view that asked for idle calls, in
     // the order they asked; a view may stop asking meanwhile. A template only
     // so that this header needs no view class.
@@ -125,22 +228,45 @@ public:
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
-        if (focusView == view)
-            focusView = nullptr;
-        if (temporaryFocusView == view)
-            temporaryFocusView = nullptr;
-        if (cursorView == view)
-            cursorView = nullptr;
+        releaseCursorOwner(view);
     }
 
 private:
+    struct SavedCursor {
+        UCursor* cursor;
+        UView* owner;
+    };
+    static UCursor* find(const char* name) {
+        return cursorServices.find ? cursorServices.find(name) : nullptr;
+    }
+    static void show(UCursor* shown) {
+        if (shown && cursorServices.show)
+            cursorServices.show(shown);
+    }
+    void showOrArrow(UCursor* shown, bool arrowForNone) {
+        if (shown)
+            show(shown);
+        else if (arrowForNone)
+            show(find("arrow"));
+    }
+    static void hold(UCursor* held) {
+        if (held && cursorServices.reference)
+            cursorServices.reference(held, true);
+    }
+    static void release(UCursor* held) {
+        if (held && cursorServices.reference)
+            cursorServices.reference(held, false);
+    }
+
     UView* focusView = nullptr;
+    UView* savedFocusView = nullptr;
     UView* temporaryFocusView = nullptr;
     UView* cursorView = nullptr;
     UWindow* captureWindow = nullptr;
     UWindow* mouseWindow = nullptr;
     UCursor* cursor = nullptr;
-    bool waitCursor = false;
+    UCursor* waitCursor = nullptr;
+    std::vector<SavedCursor> cursorStack;
     bool mouseCursorShown = true;
     bool active = true;
     bool closingAll = false;

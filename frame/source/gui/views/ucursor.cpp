@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "gui/core/udesktop.h"
 #include "gui/graphics/ugeometry.h"
 #include "storage/fmemorystream.h"
 #include "storage/fstream.h"
@@ -113,6 +114,20 @@ UCursor* readCursorFile(FStream& stream) {
     }
     return nullptr;
 }
+
+// The desktop shows and counts cursors through these.
+const bool desktopServicesInstalled = [] {
+    UDesktop::CursorServices& services = UDesktop::cursorServices;
+    services.show = [](UCursor* cursor) { cursor->activate(); };
+    services.find = [](const char* name) { return UCursor::findCursor(name); };
+    services.reference = [](UCursor* cursor, bool add) {
+        if (add)
+            cursor->addReference();
+        else
+            cursor->dropReference();
+    };
+    return true;
+}();
 
 }  // namespace
 
