@@ -14,6 +14,7 @@
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/cursorservices.h"
 #include "frame/mac/machelpers.h"
+#include "frame/mac/platforminfo.h"
 #include "gui/app/utimer.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
@@ -40,6 +41,7 @@ CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
     NSApplication::sharedApplication();
     setPlatformEventHandler(this);
     installCursorServices();
+    UDesktop::platformInfo = getPlatformInfo;
 }
 
 CocoaEventHandler::~CocoaEventHandler() {

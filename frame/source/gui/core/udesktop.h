@@ -17,6 +17,7 @@
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 #include "gui/core/iplatformeventhandler.h"
+#include "gui/core/iplatforminfo.h"
 
 namespace Kestrovan {
 
@@ -225,6 +226,93 @@ public:
         return handler && handler->getMouseLocation(point);
     }
 
+    // Screens, from the platform information service (the platform layer
+    // sets the finder; its answer is not counted). Without the service every
+    // query answers the desktop frame: one screen, index 0.
+    static inline IPlatformInfo* (*platformInfo)() = nullptr;
+    // The rectangle covering the screens, taken anew from the platform when
+    // it answers.
+    const Rect& getDesktopFrame() {
+        updateFrame();
+        return desktopFrame;
+    }
+    void updateFrame() {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        Rect covering;
+        if (info && info->getDesktopRect(covering))
+            desktopFrame = covering;
+    }
+    int32 getScreenCount() {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        return info ? info->getScreenCount() : 1;
+    }
+    int32 getMainScreenIndex() {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        return info ? info->getMainScreenIndex() : 0;
+    }
+    // One screen's rectangle (workArea: the part windows may use); false for
+    // a screen the platform does not have.
+    bool getScreenRect(int32 index, Rect& rect, bool workArea) {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        if (!info) {
+            rect = getDesktopFrame();
+            return true;
+        }
+        return info->getScreenRect(index, workArea, rect);
+    }
+    const Rect& getMainScreenRect() {
+        static Rect mainRect;
+        if (!getScreenRect(getMainScreenIndex(), mainRect, false))
+            mainRect = getDesktopFrame();
+        return mainRect;
+    }
+    // The main screen's rectangle; with two or more screens the part of it
+    // that the screen at the main index shares, unless that is less than 100
+    // wide.
+    const Rect& getMainScreenArea() {
+        static Rect area;
+        area = getMainScreenRect();
+        Rect screen;
+        if (getScreenCount() >= 2 && getScreenRect(getMainScreenIndex(), screen, false)) {
+            Rect shared;
+            if (area.intersectInto(screen, shared) && shared.getWidth() >= 100)
+                area = shared;
+        }
+        return area;
+    }
+    // Centres the rectangle (its size kept) on the main screen.
+    Rect& centerRectOnScreen(Rect& rect) {
+        Rect screen = getMainScreenRect();
+        if (getScreenCount() >= 2)
+            getScreenRect(getMainScreenIndex(), screen, false);
+        rect.center(screen);
+        return rect;
+    }
+    // The first screen whose rectangle holds the point; 0 when none does.
+    int32 findScreenIndex(const Point& point) {
+        int32 count = getScreenCount();
+        for (int32 i = 0; i < count; i++) {
+            Rect screen;
+            if (getScreenRect(i, screen, false) && screen.containsPoint(point))
+                return i;
+        }
+        return 0;
+    }
+    // Moves the rectangle (its size kept) inside the first screen that holds
+    // the point, less the inset on every side; false when no screen does.
+    bool moveRectOntoScreen(const Point& point, Rect& rect, int32 inset) {
+        int32 count = getScreenCount();
+        for (int32 i = 0; i < count; i++) {
+            Rect screen;
+            if (!getScreenRect(i, screen, false) || !screen.containsPoint(point))
+                continue;
+            screen.inset(inset);
+            rect.moveInside(screen);
+            return true;
+        }
+        return false;
+    }
+
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
@@ -258,6 +346,7 @@ private:
             cursorServices.reference(held, false);
     }
 
+    Rect desktopFrame;
     UView* focusView = nullptr;
     UView* savedFocusView = nullptr;
     UView* temporaryFocusView = nullptr;
