@@ -12,7 +12,9 @@
 #include "frame/mac/cocoaapplication.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "frame/mac/cursorservices.h"
 #include "frame/mac/machelpers.h"
+#include "frame/mac/platforminfo.h"
 #include "gui/app/utimer.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
@@ -38,6 +40,8 @@ CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
     DWQLCocoa1250611512_AppDelegate::instance();
     NSApplication::sharedApplication();
     setPlatformEventHandler(this);
+    installCursorServices();
+    UDesktop::platformInfo = getPlatformInfo;
 }
 
 CocoaEventHandler::~CocoaEventHandler() {

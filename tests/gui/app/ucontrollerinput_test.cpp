@@ -9,6 +9,7 @@
 
 #include "gui/core/uapplication.h"
 #include "gui/views/uwindow.h"
+#include "support/recordingplatformcursor.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -255,6 +256,8 @@ TEST_F(UControllerInputTest, theModalCountAndTheCursorsGoThroughTheDesktop) {
     UDesktop::instance()->enterModal(false);
     EXPECT_FALSE(controller->isModalActive());
 
+    // The wait cursor is the platform's cursor named "wait".
+    KestrovanTest::RecordingCursorPlatform cursors;
     controller->setWaitCursor(true);
     EXPECT_TRUE(controller->isWaitCursor());
     controller->setWaitCursor(false);

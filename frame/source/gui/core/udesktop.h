@@ -11,13 +11,31 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#include "base/fstring.h"
+#include "containers/cmobject.h"
+#include "gui/core/iplatformeventhandler.h"
+#include "gui/core/iplatforminfo.h"
 
 namespace Kestrovan {
 
 class UView;
 class UCursor;
+class UPoint;
 class UWindow;
+class FMessage;
+
+// What the desktop needs of cursors: making one the platform's current
+// cursor, finding one by name (no reference added) and counting references.
+// The cursor library fills it when it loads; without it cursors are
+// recorded but neither counted nor shown.
+struct UDesktopCursorServices {
+    void (*show)(UCursor* cursor) = nullptr;
+    UCursor* (*find)(const char* name) = nullptr;
+    void (*reference)(UCursor* cursor, bool add) = nullptr;
+};
 
 class UDesktop {
 public:
@@ -27,6 +45,10 @@ public:
     }
     UView* getFocusView() const { return focusView; }
     void setFocusView(UView* view) { focusView = view; }
+    // A view that holds the focus for a while (a text field opened over a
+    // control); null when none.
+    UView* getTemporaryFocusView() const { return temporaryFocusView; }
+    void setTemporaryFocusView(UView* view) { temporaryFocusView = view; }
     void setWantsIdle(UView* view, bool wants) {
         auto found = std::find(idleViews.begin(), idleViews.end(), view);
         if (wants && found == idleViews.end())
@@ -37,14 +59,106 @@ public:
     bool wantsIdle(const UView* view) const {
         return std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end();
     }
+    using CursorServices = UDesktopCursorServices;
+    static inline CursorServices cursorServices;
+    // As a cursor: keep the current one (setCursor and pushCursor).
+    static UCursor* keepCursor() { return reinterpret_cast<UCursor*>(~uintptr_t(0)); }
+
+    // The cursor that the views asked for (the desktop holds a reference)
+    // and who set it.
     UCursor* getCursor() const { return cursor; }
-    void setCursor(UCursor* newCursor, UView* view) {
+    UView* getCursorOwner() const { return cursorView; }
+    // Makes the cursor current (null: the default) for its owner and shows
+    // it, or "arrow" for null after a cursor; while the wait cursor is up
+    // the change is recorded only. keepCursor(): false, nothing changes.
+    bool setCursor(UCursor* newCursor, UView* owner) {
+        if (newCursor == keepCursor())
+            return false;
+        UCursor* old = cursor;
+        hold(newCursor);
         cursor = newCursor;
-        cursorView = view;
+        cursorView = newCursor ? owner : nullptr;
+        if (!waitCursor)
+            showOrArrow(newCursor, old != nullptr);
+        release(old);
+        return true;
     }
     // The wait cursor: shown while a long operation of the main thread runs.
-    bool isWaitCursor() const { return waitCursor; }
-    void setWaitCursor(bool on) { waitCursor = on; }
+    // On: the given cursor or the one named "wait" (none: nothing). Off: the
+    // given cursor is shown, else "arrow"; the current one is not re-shown.
+    bool isWaitCursor() const { return waitCursor != nullptr; }
+    bool hasWaitCursor() const { return waitCursor != nullptr; }
+    void setWaitCursor(bool on, UCursor* with = nullptr) {
+        if (on == (waitCursor != nullptr))
+            return;
+        if (on) {
+            UCursor* wait = with ? with : find("wait");
+            if (!wait)
+                return;
+            hold(wait);
+            waitCursor = wait;
+            show(wait);
+            return;
+        }
+        UCursor* old = waitCursor;
+        waitCursor = nullptr;
+        release(old);
+        showOrArrow(with, true);
+    }
+    // Saves the current cursor and owner on the cursor stack, then makes the
+    // cursor current as setCursor does (keepCursor(): keeps the current one).
+    bool pushCursor(UCursor* newCursor, UView* owner) {
+        hold(cursor);
+        cursorStack.push_back({cursor, cursorView});
+        if (newCursor != keepCursor())
+            setCursor(newCursor, owner);
+        return true;
+    }
+    // The cursor and owner saved last become current again (shown unless the
+    // wait cursor is up, "arrow" for none after a cursor); false when the
+    // stack is empty.
+    bool popCursor() {
+        if (cursorStack.empty())
+            return false;
+        SavedCursor saved = cursorStack.back();
+        cursorStack.pop_back();
+        UCursor* old = cursor;
+        cursor = saved.cursor;  // the entry's reference passes on
+        cursorView = saved.owner;
+        if (!waitCursor)
+            showOrArrow(cursor, old != nullptr);
+        release(old);
+        return true;
+    }
+    int32 getCursorStackDepth() const { return int32(cursorStack.size()); }
+    // Shows the current cursor; without one the wait cursor; else "arrow".
+    void restoreCursor() {
+        if (cursor)
+            show(cursor);
+        else if (waitCursor)
+            show(waitCursor);
+        else
+            show(find("arrow"));
+    }
+    // Forgets an object that goes away: as the cursor's owner (the cursor
+    // is dropped and, unless the wait cursor is up, "arrow" shown) and as a
+    // focus view.
+    void releaseCursorOwner(const void* object) {
+        if (object && object == cursorView) {
+            UCursor* old = cursor;
+            cursor = nullptr;
+            cursorView = nullptr;
+            if (old && !waitCursor)
+                show(find("arrow"));
+            release(old);
+        }
+        if (object == focusView)
+            focusView = nullptr;
+        if (object == savedFocusView)
+            savedFocusView = nullptr;
+        if (object == temporaryFocusView)
+            temporaryFocusView = nullptr;
+    }
     // The idle operation: onIdle of every view that asked for idle calls, in
     // the order they asked; a view may stop asking meanwhile. A template only
     // so that this header needs no view class.
@@ -111,15 +225,6 @@ public:
         windows.insert(windows.begin(), window);
     }
     const std::vector<UView*>& getWindows() const { return windows; }
-    // The area windows are kept on (screen coordinates, v down); empty while
-    // the platform has not told it, and then nothing is constrained.
-    struct Frame {
-        int left = 0, top = 0, right = 0, bottom = 0;
-    };
-    const Frame& getDesktopFrame() const { return desktopFrame; }
-    void setDesktopFrame(int left, int top, int right, int bottom) {
-        desktopFrame = Frame{left, top, right, bottom};
-    }
     // The desktop's state bits: 0x2000 and 0x4000 while the window manager
     // restores a layout.
     enum StateBits : unsigned { kRestoringLayout = 0x2000, kApplyingLayout = 0x4000 };
@@ -153,41 +258,247 @@ public:
     // stands in for the desktop's change signal until its dependents exist.
     void signalWindowsChanged() { windowChanges++; }
     int getWindowChanges() const { return windowChanges; }
+    // The mouse in screen coordinates: through the window the mouse is in
+    // when it can tell, else from the platform's event handler; false when
+    // neither can. A template only so that this header needs no view class.
+    template <class View = UView, class ViewPoint = UPoint>
+    bool getMousePosition(Point& point) {
+        if (mouseWindow) {
+            View* window = mouseWindow;
+            ViewPoint inside;
+            if (window->getMousePosition(inside)) {
+                Point screen(inside.h, inside.v);
+                window->localToScreenPoint(screen);
+                point = screen;
+                return true;
+            }
+        }
+        IPlatformEventHandler* handler = getPlatformEventHandler();
+        return handler && handler->getMouseLocation(point);
+    }
+
+    // Screens, from the platform information service (the platform layer
+    // sets the finder; its answer is not counted). Without the service every
+    // query answers the desktop frame: one screen, index 0.
+    static inline IPlatformInfo* (*platformInfo)() = nullptr;
+    // The rectangle covering the screens, taken anew from the platform when
+    // it answers.
+    const Rect& getDesktopFrame() {
+        updateFrame();
+        return desktopFrame;
+    }
+    // The area windows are kept on when the platform cannot tell (screen
+    // coordinates, v down); empty means nothing is constrained.
+    void setDesktopFrame(int32 left, int32 top, int32 right, int32 bottom) {
+        desktopFrame = Rect(left, top, right, bottom);
+    }
+    void updateFrame() {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        Rect covering;
+        if (info && info->getDesktopRect(covering))
+            desktopFrame = covering;
+    }
+    int32 getScreenCount() {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        return info ? info->getScreenCount() : 1;
+    }
+    int32 getMainScreenIndex() {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        return info ? info->getMainScreenIndex() : 0;
+    }
+    // One screen's rectangle (workArea: the part windows may use); false for
+    // a screen the platform does not have.
+    bool getScreenRect(int32 index, Rect& rect, bool workArea) {
+        IPlatformInfo* info = platformInfo ? platformInfo() : nullptr;
+        if (!info) {
+            rect = getDesktopFrame();
+            return true;
+        }
+        return info->getScreenRect(index, workArea, rect);
+    }
+    const Rect& getMainScreenRect() {
+        static Rect mainRect;
+        if (!getScreenRect(getMainScreenIndex(), mainRect, false))
+            mainRect = getDesktopFrame();
+        return mainRect;
+    }
+    // The main screen's rectangle; with two or more screens the part of it
+    // that the screen at the main index shares, unless that is less than 100
+    // wide.
+    const Rect& getMainScreenArea() {
+        static Rect area;
+        area = getMainScreenRect();
+        Rect screen;
+        if (getScreenCount() >= 2 && getScreenRect(getMainScreenIndex(), screen, false)) {
+            Rect shared;
+            if (area.intersectInto(screen, shared) && shared.getWidth() >= 100)
+                area = shared;
+        }
+        return area;
+    }
+    // Centres the rectangle (its size kept) on the main screen.
+    Rect& centerRectOnScreen(Rect& rect) {
+        Rect screen = getMainScreenRect();
+        if (getScreenCount() >= 2)
+            getScreenRect(getMainScreenIndex(), screen, false);
+        rect.center(screen);
+        return rect;
+    }
+    // The first screen whose rectangle holds the point; 0 when none does.
+    int32 findScreenIndex(const Point& point) {
+        int32 count = getScreenCount();
+        for (int32 i = 0; i < count; i++) {
+            Rect screen;
+            if (getScreenRect(i, screen, false) && screen.containsPoint(point))
+                return i;
+        }
+        return 0;
+    }
+    // Moves the rectangle (its size kept) inside the first screen that holds
+    // the point, less the inset on every side; false when no screen does.
+    bool moveRectOntoScreen(const Point& point, Rect& rect, int32 inset) {
+        int32 count = getScreenCount();
+        for (int32 i = 0; i < count; i++) {
+            Rect screen;
+            if (!getScreenRect(i, screen, false) || !screen.containsPoint(point))
+                continue;
+            screen.inset(inset);
+            rect.moveInside(screen);
+            return true;
+        }
+        return false;
+    }
 
     // Forgets a view that goes away (focus and idle list).
     void forgetView(UView* view) {
         setWantsIdle(view, false);
-        if (focusView == view)
-            focusView = nullptr;
-        if (cursorView == view)
-            cursorView = nullptr;
+        releaseCursorOwner(view);
     }
 
 private:
+    struct SavedCursor {
+        UCursor* cursor;
+        UView* owner;
+    };
+    static UCursor* find(const char* name) {
+        return cursorServices.find ? cursorServices.find(name) : nullptr;
+    }
+    static void show(UCursor* shown) {
+        if (shown && cursorServices.show)
+            cursorServices.show(shown);
+    }
+    void showOrArrow(UCursor* shown, bool arrowForNone) {
+        if (shown)
+            show(shown);
+        else if (arrowForNone)
+            show(find("arrow"));
+    }
+    static void hold(UCursor* held) {
+        if (held && cursorServices.reference)
+            cursorServices.reference(held, true);
+    }
+    static void release(UCursor* held) {
+        if (held && cursorServices.reference)
+            cursorServices.reference(held, false);
+    }
+
+    Rect desktopFrame;
     UView* focusView = nullptr;
+    UView* savedFocusView = nullptr;
+    UView* temporaryFocusView = nullptr;
     UView* cursorView = nullptr;
     UWindow* captureWindow = nullptr;
     UWindow* mouseWindow = nullptr;
     UCursor* cursor = nullptr;
-    bool waitCursor = false;
+    UCursor* waitCursor = nullptr;
+    std::vector<SavedCursor> cursorStack;
     bool mouseCursorShown = true;
     bool active = true;
     bool closingAll = false;
     int modalCount = 0;
     std::vector<UView*> idleViews;
     std::vector<UView*> windows;
-    Frame desktopFrame;
     unsigned desktopState = 0;
     UView* activeWindow = nullptr;
     int windowChanges = 0;
 };
 
-class UToolTipCollection {
+// The tooltip collection: one per process; the view library implements it
+// (gui/views/utooltip.cpp), where the tooltip displays live too.
+// A window's native tooltips, as its platform window offers them.
+class IPlatformToolTips : public FUnknown {
 public:
-    // Nothing is shown before the collection exists: nothing to forget or
-    // hide.
-    static void forgetView(UView*) {}
-    static void hide() {}
+    static constexpr FUID iid{0x3C7E21A4, 0x9B5D4F08, 0xA6E1730D, 0x52F8C4B9};
+
+    virtual void updateToolTips(UView* view, const char16* text) = 0;
+    virtual void removeToolTips(UView* view) = 0;
+
+protected:
+    ~IPlatformToolTips() = default;
+};
+
+class IToolTipDisplay {
+public:
+    virtual ~IToolTipDisplay() = default;
+    // The point in the window's coordinates.
+    virtual void show(UWindow* window, const Point& where, UView* view) = 0;
+    virtual void hide() = 0;
+};
+
+class UToolTipCollection : public CmObject {
+    FCLASS(UToolTipCollection, CmObject)
+
+public:
+    // Mode bits: the native tooltip, the displays.
+    enum Mode : int32 { kNative = 1, kDisplays = 2 };
+
+    UToolTipCollection() = default;
+    UToolTipCollection(const UToolTipCollection&) = delete;
+    UToolTipCollection& operator=(const UToolTipCollection&) = delete;
+
+    // The one collection of the process.
+    static UToolTipCollection* instance();
+
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+
+    // Shows the tooltip of the view under the point (window coordinates).
+    // 1.
+    int32 update(UWindow* window, const Point& where);
+    // Removes the tooltip shown (of the one collection). 1.
+    static int32 hide();
+    // A view goes away: its tooltip is hidden when shown, and displays
+    // tracking it stop.
+    static void forgetView(UView* view);
+    // The innermost open view under the point that has a tooltip, or null.
+    static UView* findToolTipView(UWindow* window, const Point& where);
+    // The view's tooltip text at the point (window coordinates); empty
+    // without a view.
+    static void getToolTipText(UView* view, const Point& where, String& text);
+    // Tells the displays about the tooltip view under the mouse.
+    void notifyDisplaysAtMouse(UWindow* window);
+
+    UView* getView() const { return view; }
+    const String& getText() const { return text; }
+    int32 getModes() const { return modes; }
+    void setModes(int32 bits) { modes = bits; }
+    void addDisplay(IToolTipDisplay* display) { displays.push_back(display); }
+    void removeDisplay(IToolTipDisplay* display);
+
+    // Answers 0 to every message.
+    int32 handleMessage(FMessage&) override { return 0; }
+    // The collection is one of a kind.
+    CmObject* clone() const override { return nullptr; }
+
+    // The native tooltips of a window (one reference for the caller), or
+    // null; the platform layer sets the finder.
+    static inline IPlatformToolTips* (*toolTipsOf)(UWindow* window) = nullptr;
+
+private:
+    UView* view = nullptr;
+    String text;
+    int32 modes = kNative | kDisplays;
+    std::vector<IToolTipDisplay*> displays;
 };
 
 }  // namespace Kestrovan

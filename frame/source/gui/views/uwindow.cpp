@@ -694,7 +694,7 @@ bool UWindow::setRepresentedFile(const FPath* path) {
 bool UWindow::constrainPosition(UPoint& topLeft) {
     if (getWindowType() == kChildWindow)
         return false;
-    const UDesktop::Frame& d = UDesktop::instance()->getDesktopFrame();
+    const Rect& d = UDesktop::instance()->getDesktopFrame();
     if (d.right <= d.left || d.bottom <= d.top)
         return false;  // the platform has not told the desktop's area
     int32 w = frame.getWidth(), h = frame.getHeight();
@@ -816,7 +816,7 @@ void UWindow::updateBounds() {
 }
 
 void UWindow::centerOnScreen() {
-    const UDesktop::Frame& d = UDesktop::instance()->getDesktopFrame();
+    const Rect& d = UDesktop::instance()->getDesktopFrame();
     if (d.right <= d.left || d.bottom <= d.top)
         return;
     int32 left = d.left + (d.right - d.left - frame.getWidth()) / 2;

@@ -1,0 +1,183 @@
+// Tooltips: the innermost view with a tooltip under the mouse, the native
+// tooltip (line breaks as commas) shown once per text, the displays'
+// "tipValue" following the mouse, and the ends of views and displays.
+#include "gui/views/utooltip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/fmessage.h"
+#include "gui/core/udesktop.h"
+#include "gui/values/ustringvalue.h"
+#include "gui/views/uwindow.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+// The native tooltips of the window, as a log.
+class RecordingToolTips : public FObject, public IPlatformToolTips {
+public:
+    int32 getInterface(const FUID& iid, void** obj) override {
+        return FObject::getInterface(iid, obj);
+    }
+    int32 addReference() override { return FObject::addReference(); }
+    int32 dropReference() override { return FObject::dropReference(); }
+    void updateToolTips(UView* view, const char16* text) override {
+        log.push_back("show " + name(view) + " " + narrow(text));
+    }
+    void removeToolTips(UView* view) override { log.push_back("remove " + name(view)); }
+    static std::string narrow(const char16* text) {
+        std::string out;
+        for (; text && *text; text++) out += char(*text);
+        return out;
+    }
+    static std::string name(UView* view) {
+        String title(view->getTitle());
+        title.widen(65001);
+        return narrow(title.chars16());
+    }
+    std::vector<std::string> log;
+};
+
+RecordingToolTips* recording = nullptr;
+
+class MouseWindow : public UWindow {
+public:
+    MouseWindow() : UWindow(URect(100, 100, 400, 300)) { openWindow(); }
+    bool getWindowMousePosition(UPoint& point) override {
+        point = mouse;
+        return true;
+    }
+    UPoint mouse;
+};
+
+std::string tipOf(UToolTipDisplay& display) {
+    String text = display.getTipValue()->getString();
+    text.widen(65001);
+    return RecordingToolTips::narrow(text.chars16());
+}
+
+class ToolTips : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recording = new RecordingToolTips;
+        UToolTipCollection::toolTipsOf = [](UWindow*) -> IPlatformToolTips* {
+            recording->addReference();
+            return recording;
+        };
+        window = new MouseWindow;
+        panel = new UView(URect(0, 0, 200, 100), "panel");
+        panel->setTooltip(u"Panel");
+        window->addView(panel);
+        knob = new UView(URect(10, 10, 60, 60), "knob");
+        knob->setTooltip(u"Cutoff\nfrequency");
+        panel->addView(knob);
+        plain = new UView(URect(100, 10, 150, 60), "plain");
+        panel->addView(plain);
+    }
+    void TearDown() override {
+        UToolTipCollection::hide();
+        UDesktop::instance()->setMouseWindow(nullptr);
+        window->dropReference();
+        UToolTipCollection::toolTipsOf = nullptr;
+        recording->dropReference();
+    }
+    UToolTipCollection& tips() { return *UToolTipCollection::instance(); }
+    MouseWindow* window = nullptr;
+    UView* panel = nullptr;
+    UView* knob = nullptr;
+    UView* plain = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ToolTips, TheInnermostViewsTextIsShownOncePerText) {
+    EXPECT_EQ(UToolTipCollection::findToolTipView(window, Point(20, 20)), knob);
+    // A view without tooltip gives its parent's.
+    EXPECT_EQ(UToolTipCollection::findToolTipView(window, Point(120, 20)), panel);
+    EXPECT_EQ(UToolTipCollection::findToolTipView(window, Point(250, 150)), nullptr);
+
+    EXPECT_EQ(tips().update(window, Point(20, 20)), 1);
+    EXPECT_EQ(tips().getView(), knob);
+    tips().update(window, Point(30, 30));  // same text: nothing again
+    tips().update(window, Point(120, 20));
+    tips().update(window, Point(250, 150));  // nothing there: hidden
+    EXPECT_EQ(tips().getView(), nullptr);
+    EXPECT_EQ(recording->log, (std::vector<std::string>{"show knob Cutoff,frequency", "remove knob",
+                                                        "show panel Panel", "remove panel"}));
+}
+
+TEST_F(ToolTips, DisplaysGetTheTextUnchangedAndFollowTheMouse) {
+    UToolTipDisplay display;
+    EXPECT_EQ(display.getValue("tipValue"), display.getTipValue());
+    EXPECT_EQ(display.getValue("tipvalue"), nullptr);
+    EXPECT_EQ(display.getValue(nullptr), nullptr);
+
+    tips().update(window, Point(20, 20));
+    EXPECT_EQ(display.getTrackedView(), knob);
+    EXPECT_EQ(tipOf(display), "Cutoff\nfrequency");
+
+    // Idle passes: the text follows the tracked view while the mouse moves.
+    UDesktop::instance()->setMouseWindow(window);
+    window->mouse = UPoint(25, 25);
+    knob->setTooltip(u"Resonance");
+    FMessage idle("Idle");
+    EXPECT_EQ(display.handleMessage(idle), 1);
+    EXPECT_EQ(tipOf(display), "Resonance");
+    FMessage other("Other");
+    EXPECT_EQ(display.handleMessage(other), 0);
+
+    // Through the desktop's mouse: the tooltip view under it.
+    window->mouse = UPoint(120, 20);
+    tips().notifyDisplaysAtMouse(window);
+    EXPECT_EQ(display.getTrackedView(), panel);
+
+    display.hide();
+    EXPECT_EQ(display.getTrackedView(), nullptr);
+    EXPECT_EQ(tipOf(display), "");
+}
+
+TEST_F(ToolTips, ADisplayForOneWindowIgnoresOthers) {
+    UToolTipDisplay display;
+    MouseWindow other;
+    display.setWindow(&other);
+    tips().update(window, Point(20, 20));
+    EXPECT_EQ(display.getTrackedView(), nullptr);
+}
+
+TEST_F(ToolTips, DestroyingTheShownViewHidesItAndEmptiesTheDisplays) {
+    auto* display = new UToolTipDisplay;
+    tips().update(window, Point(20, 20));
+    ASSERT_EQ(display->getTrackedView(), knob);
+    panel->removeView(knob);  // the last reference: the knob goes
+    EXPECT_EQ(tips().getView(), nullptr);
+    EXPECT_EQ(display->getTrackedView(), nullptr);
+    EXPECT_EQ(tipOf(*display), "");
+    EXPECT_EQ(recording->log.back(), "remove knob");
+
+    // A destroyed display is no longer told.
+    display->dropReference();
+    tips().update(window, Point(120, 20));
+    EXPECT_EQ(tips().getView(), panel);
+}
+
+TEST_F(ToolTips, TheTemporaryFocusViewShowsNoTooltipAndTheSwitchIsKept) {
+    UDesktop::instance()->setTemporaryFocusView(knob);
+    tips().update(window, Point(20, 20));
+    EXPECT_EQ(tips().getView(), nullptr);
+    UDesktop::instance()->setTemporaryFocusView(nullptr);
+
+    EXPECT_TRUE(UToolTipCollection::isEnabled());
+    UToolTipCollection::setEnabled(false);
+    EXPECT_FALSE(UToolTipCollection::isEnabled());
+    UToolTipCollection::setEnabled(true);
+
+    // Only the displays: no native tooltip.
+    tips().setModes(UToolTipCollection::kDisplays);
+    tips().update(window, Point(20, 20));
+    EXPECT_TRUE(recording->log.empty());
+    tips().setModes(UToolTipCollection::kNative | UToolTipCollection::kDisplays);
+}
