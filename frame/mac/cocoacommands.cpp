@@ -1,24 +1,23 @@
 #include "frame/mac/cocoacommands.h"
 
-#include "components/fmessage.h"
-#include "edit/commands/gcommandmanager.h"
+#include "edit/commands/gcommand.h"
 
 namespace Kestrovan {
 
+// A temporary command of the category and name, fired with no key: whether
+// it does anything is the command system's business.
 bool fireFrameworkCommand(const char* category, const char* name) {
-    GAction* action = new GAction(category, name);
-    FMessage* message = new FMessage("Interpret");
-    message->setObject("Action", action, FMessage::kBorrow);
-    GCommandManager* manager = GCommandManager::instance();
-    bool taken = manager && manager->dispatchToHandlers(*message) != 0;
-    message->dropReference();
-    action->dropReference();
-    return taken;
+    if (!category || !name || !*name)
+        return false;
+    GCommand command(category, name, static_cast<const char16*>(nullptr));
+    return command.fire(0) > 0;
 }
 
 bool canFireFrameworkCommand(const char* category, const char* name) {
-    GCommandManager* manager = GCommandManager::instance();
-    return category && name && *name && manager && manager->getCommandHandlers().getCount() > 0;
+    if (!category || !name || !*name)
+        return false;
+    GCommand command(category, name, static_cast<const char16*>(nullptr));
+    return command.canFire(nullptr);
 }
 
 }  // namespace Kestrovan

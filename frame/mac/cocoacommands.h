@@ -1,17 +1,16 @@
-// The framework commands that the window system's standard actions fire:
-// an action (category, name) handed to the command handlers as the message
-// "Interpret" with the action as the object attribute "Action". The command
-// system completes this with its own command objects (the action processor,
-// the usage profile).
+// The framework commands that the window system's standard actions fire: a
+// temporary command (category, name) fired through the command system, which
+// hands its action to the dispatcher as the message "Interpret" with the
+// action as the object attribute "Action".
 #pragma once
 
 #include "base/ftypes.h"
 
 namespace Kestrovan {
 
-// Fires the command; true when a handler took it.
+// Fires the command; true when it was performed.
 bool fireFrameworkCommand(const char* category, const char* name);
-// Whether the command could be fired now: a handler is there to take it.
+// Whether the command could be fired now ("CanInterpret" finds a taker).
 bool canFireFrameworkCommand(const char* category, const char* name);
 
 }  // namespace Kestrovan

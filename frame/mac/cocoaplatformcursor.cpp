@@ -62,7 +62,10 @@ IPlatformCursor* createSystemCursor(int32 kind) {
 }
 
 IPlatformCursor* createCursorFromBitmap(UBitmap* bitmap, const UPoint& hotSpot) {
-    CGImageRef image = bitmap ? CGImageRetain(bitmap->load()) : nullptr;
+    // A bitmap without pixels makes no cursor.
+    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)
+        return nullptr;
+    CGImageRef image = CGImageRetain(bitmap->load());
     if (!image)
         return nullptr;
     NSImage* picture = makeNSImage(image, 1.0f);

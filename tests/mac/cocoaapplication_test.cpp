@@ -244,6 +244,8 @@ TEST_F(CocoaApplicationTest, KeyEventsOfCarbonWindowsGoToCarbonFirst) {
 class InterpretRecorder : public CmObject {
 public:
     int32 handleMessage(FMessage& message) override {
+        if (message.isMessage("CanInterpret"))
+            return 1;
         if (!message.isMessage("Interpret"))
             return 0;
         auto* action = static_cast<GAction*>(message.getObject("Action"));

@@ -111,7 +111,7 @@ TEST_F(CocoaPlatformCursorTest, BitPlanesBecomeTransparentWhiteAndBlackPixels) {
 
     EXPECT_EQ(createCursorFromMasks(UPoint(0, 4), mask.data(), data.data(), UPoint(0, 0)), nullptr);
     EXPECT_EQ(createCursorFromBitmap(nullptr, UPoint(0, 0)), nullptr);
-    UDIBitmap empty;
+    UDIBitmap empty(Point(0, 0), 32);
     EXPECT_EQ(createCursorFromBitmap(&empty, UPoint(0, 0)), nullptr);
 }
 
