@@ -1,7 +1,7 @@
 // Drawing a 256 x 256 bitmap into an offscreen of the same size: keyed with
-// white for the drawing (mode 3: the keyed image is made afresh each time)
-// and in the disabled look (mode 5: a greyed working copy each time),
-// against the plain draw (mode 4) of the same bitmap from its cached image.
+// white for the drawing (mode 3: the keyed image kept with the bitmap) and in
+// the disabled look (mode 5: a greyed working copy each time), against the
+// plain draw (mode 4) of the same bitmap from its cached image.
 #include <benchmark/benchmark.h>
 
 #include "gui/graphics/ubitmap.h"

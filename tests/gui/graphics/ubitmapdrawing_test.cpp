@@ -87,9 +87,40 @@ TEST(UBitmapDrawing, ModeThreeKeysOnlyForThatDrawing) {
     ASSERT_FALSE(bitmap->isChanged());
     EXPECT_EQ(drawn(bitmap, 3)[0], kNothing);
     EXPECT_EQ(bitmap->getTransparentColor(), nullptr);
-    EXPECT_TRUE(bitmap->isChanged());
-    // The next plain drawing shows the white again.
+    // The next plain drawing shows the white again, and keying again hides it.
     EXPECT_EQ(drawn(bitmap, 4)[0], kWhite);
+    EXPECT_EQ(drawn(bitmap, 3)[0], kNothing);
+    EXPECT_EQ(drawn(bitmap, 4)[0], kWhite);
+    bitmap->dropReference();
+}
+
+TEST(UBitmapDrawing, TheKeyedImageIsKeptUntilThePixelsChange) {
+    UBitmap* bitmap = whiteAndMagenta();
+    CGImageRef first = bitmap->getWhiteKeyedImage();
+    CGImageRef again = bitmap->getWhiteKeyedImage();
+    EXPECT_EQ(first, again);
+    // A plain image in between leaves the keyed one in place.
+    CGImageRef plain = bitmap->getCGImage();
+    EXPECT_NE(plain, first);
+    CGImageRef third = bitmap->getWhiteKeyedImage();
+    EXPECT_EQ(third, first);
+    for (CGImageRef image : {first, again, plain, third}) CGImageRelease(image);
+
+    // New pixels reach the next keyed drawing, whether or not a plain image
+    // was made after the change.
+    setPixel(*bitmap, 1, 0, {255, 255, 255, 255});
+    setPixel(*bitmap, 0, 0, {255, 255, 0, 255});
+    EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kMagenta, kNothing}));
+    setPixel(*bitmap, 1, 0, {255, 255, 0, 255});
+    CGImageRelease(bitmap->getCGImage());
+    EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kMagenta, kMagenta}));
+    // A transparent colour of its own replaces the white key.
+    bitmap->setTransparentColor(kMagentaKey);
+    EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kNothing, kNothing}));
+    bitmap->clearTransparentColor();
+    EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kMagenta, kMagenta}));
+    bitmap->purge();
+    EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kNothing, kNothing}));
     bitmap->dropReference();
 }
 

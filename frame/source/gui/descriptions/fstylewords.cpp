@@ -259,7 +259,7 @@ bool matchesStyleWord(const char* text, const char* word) {
 
 int64 parseStyleFlags(const char* text, const StyleWord* table) {
     int64 flags = 0;
-    if (text && table)
+    if (text && *text && table)
         for (const StyleWord* row = table; row->word; row++)
             if (matchesStyleWord(text, row->word))
                 flags |= row->flags;
@@ -267,7 +267,7 @@ int64 parseStyleFlags(const char* text, const StyleWord* table) {
 }
 
 int64 parseStyleWord(const char* text, const StyleWord* table) {
-    if (text && table)
+    if (text && *text && table)
         for (const StyleWord* row = table; row->word; row++)
             if (matchesStyleWord(text, row->word))
                 return row->flags;

@@ -178,12 +178,15 @@ bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out)
 bool parseXmlSize(const char* text, Point& position, int32& width, int32& height) {
     if (!text)
         return false;
-    std::string expanded = expandStars(text);
-    for (char c : expanded)
-        if (std::isalpha(static_cast<unsigned char>(c)))
+    bool stars = false;
+    for (const char* at = text; *at; at++) {
+        if (std::isalpha(static_cast<unsigned char>(*at)))
             return false;
+        stars = stars || *at == '*';
+    }
+    // Most sizes are plain numbers: read in place, without a copy.
     int32 values[4];
-    if (!scanFour(expanded, values))
+    if (!(stars ? scanFour(expandStars(text), values) : scanIntegers(text, values, 4)))
         return false;
     position = Point(values[0], values[1]);
     width = values[2];
@@ -193,7 +196,10 @@ bool parseXmlSize(const char* text, Point& position, int32& width, int32& height
 
 bool parseXmlRect(const char* text, Rect& out) {
     int32 values[4];
-    if (!text || !scanFour(expandStars(text), values))
+    if (!text)
+        return false;
+    if (!(std::strchr(text, '*') ? scanFour(expandStars(text), values)
+                                 : scanIntegers(text, values, 4)))
         return false;
     out = Rect(values[0], values[1], values[2], values[3]);
     return true;

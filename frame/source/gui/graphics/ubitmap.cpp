@@ -75,6 +75,7 @@ UBitmap::UBitmap(UBitmap* original) {
 
 UBitmap::~UBitmap() {
     releaseImage();
+    releaseKeyedImage();
     delete[] pixels;
     pixels = nullptr;
     delete transparentColour;
@@ -94,10 +95,19 @@ int32 UBitmap::getInterface(const FUID& iid, void** obj) {
 void UBitmap::releaseImage() {
     CGImageRelease(image);
     image = nullptr;
+    // A plain image made afresh after a change: the keyed one is out of date.
+    if (changed)
+        releaseKeyedImage();
+}
+
+void UBitmap::releaseKeyedImage() {
+    CGImageRelease(keyedImage);
+    keyedImage = nullptr;
 }
 
 void UBitmap::purge() {
     releaseImage();
+    releaseKeyedImage();
     delete[] pixels;
     pixels = nullptr;
 }
@@ -337,6 +347,35 @@ bool UBitmap::refresh() {
 
 CGImageRef UBitmap::getCGImage() {
     return CGImageRetain(load());
+}
+
+CGImageRef UBitmap::getWhiteKeyedImage() {
+    // Every change sets the flag, and every load that clears it releases
+    // the keyed image first: a kept keyed image is current while it is clear.
+    if (keyedImage && !changed)
+        return CGImageRetain(keyedImage);
+    if (transparentColour)
+        return getCGImage();
+    // The keyed image is made as the bitmap's image with white as its
+    // transparent colour for the moment.
+    releaseImage();
+    releaseKeyedImage();
+    transparentColour = new UColor(int32(1));
+    changed = true;
+    CGImageRef made = getCGImage();
+    delete transparentColour;
+    transparentColour = nullptr;
+    if (made && made == image) {
+        // Kept as the keyed image; no plain image, so load makes that one
+        // afresh when it is asked for.
+        keyedImage = image;
+        image = nullptr;
+        changed = false;
+        return made;
+    }
+    // A bitmap whose image is another bitmap's keeps nothing.
+    changed = true;
+    return made;
 }
 
 void UBitmap::drawImage(UDrawDevice* device, const URect& sourceRect, const URect& destRect,

@@ -134,6 +134,10 @@ public:
     // load's image with one retain for the caller. The image holds its own
     // copy of the pixels, so purging or destroying the bitmap leaves it whole.
     virtual CGImageRef getCGImage();
+    // The image with white keyed out (what mode 3 draws for a bitmap without
+    // a transparent colour), with one retain for the caller. It is kept
+    // beside the plain image until the bitmap changes.
+    CGImageRef getWhiteKeyedImage();
 
     // Draws part src of the platform image into dst on the device with the
     // alpha (0..255).
@@ -169,12 +173,18 @@ protected:
     friend class UBitmapImp;
     // Marks the bitmap changed and tells its dependents (message 1).
     void changedAndNotify();
+    // Releases the plain image, and the keyed one as well when the bitmap
+    // has changed since it was made.
     void releaseImage();
+    void releaseKeyedImage();
 
     UPoint size{0, 0};
     UColor* transparentColour = nullptr;
     uint8* pixels = nullptr;  // the platform handle
     CGImageRef image = nullptr;
+    // The white-keyed image of mode 3, valid while changed is false; released
+    // with the plain image.
+    CGImageRef keyedImage = nullptr;
     bool changed = true;
 };
 

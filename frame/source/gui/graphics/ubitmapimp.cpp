@@ -131,13 +131,9 @@ void UBitmapImp::draw(UBitmap* bitmap, UDrawDevice* device, const URect& src, co
     if (!context || src.isEmpty() || dst.isEmpty())
         return;
     // Mode 3 keys white out of a bitmap that has no transparent colour of
-    // its own, for this one drawing.
-    bool keyedForNow = mode == 3 && !bitmap->transparentColour;
-    if (keyedForNow) {
-        bitmap->transparentColour = new UColor(int32(1));
-        bitmap->changed = true;
-    }
-    CGImageRef picture = bitmap->getCGImage();
+    // its own, for this one drawing (the keyed image is kept with the bitmap).
+    CGImageRef picture = mode == 3 && !bitmap->transparentColour ? bitmap->getWhiteKeyedImage()
+                                                                 : bitmap->getCGImage();
     if (picture) {
         URect clip;
         physical->getClipRect(clip);
@@ -162,11 +158,6 @@ void UBitmapImp::draw(UBitmap* bitmap, UDrawDevice* device, const URect& src, co
             CGContextRestoreGState(context);
         }
         CGImageRelease(picture);
-    }
-    if (keyedForNow) {
-        delete bitmap->transparentColour;
-        bitmap->transparentColour = nullptr;
-        bitmap->changed = true;
     }
 }
 
