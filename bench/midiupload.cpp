@@ -1,11 +1,17 @@
-// The host's cost of one acknowledged data message of an upload: a 22-byte
-// SysEx message (14 image bytes) goes from the loader's kind of output port
-// through the out-socket and the writer to the MIDI services; a device on
-// virtual endpoints of the in-process services answers each message at once
-// with an acknowledgement; the answer comes back through the reader and the
-// in-socket to an input port whose receiver signals the semaphore the sender
-// waits on. The time from sending to the return of the wait is the host's
-// share of the dialogue.
+// The host's cost of one acknowledged data message of an upload, the
+// loader's own work included: the loader's request (draining what earlier
+// replies left, stamping the request, packing 14 image bytes into a 22-byte
+// SysEx message and sending it through its output port, the out-socket and
+// the writer to the MIDI services), a device on virtual endpoints of the
+// in-process services answering each message at once with an
+// acknowledgement, the answer coming back through the reader and the
+// in-socket to the loader's input port, where the loader decodes it and
+// signals the semaphore its wait is on, and then the status text of the
+// bytes done that the uploader window shows. The time from the request to
+// the status text is the host's share of the dialogue
+// ("AcknowledgedDataMessage"); "MidiStackOnlyDataMessage" times the MIDI
+// stack alone (a plain output port and a receiver that only signals), for
+// comparison.
 //
 // On a 31250-baud wire one acknowledged 14-byte message takes 9.3 ms (22 +
 // 5 bytes of 10 bits, and the device's turn-around); the baseline
@@ -18,12 +24,16 @@
 #include <string>
 
 #include "base/fcondition.h"
+#include "base/updatehandler.h"
 #include "coremidi/miditestcontrol.h"
 #include "devices/pmidiport.h"
 #include "devices/posxmidi.h"
 #include "devices/pportregistry.h"
+#include "devices/ppulsarbrickloader.h"
 #include "devices/ppulsarbricksysex.h"
 #include "devices/psysexevent.h"
+#include "gui/values/uvalue.h"
+#include "gui/values/uvaluecontainer.h"
 
 using namespace Kestrovan;
 
@@ -88,7 +98,77 @@ private:
     PPulsarbrickReply reply;
 };
 
+// Counts the status texts the loader sets (as the uploader window would see
+// them).
+class StatusWatcher : public CmObject {
+public:
+    void objectUpdated(CmObject*, int32 message) override {
+        if (message == UValue::kChanged)
+            changes++;
+    }
+    int64 changes = 0;
+};
+
 void AcknowledgedDataMessage(benchmark::State& state) {
+    MIDITestSelectServer(kMIDITestServerInProcess);
+    UpdateHandler::instance(true);
+    PPortRegistry registry;
+    AcknowledgingDevice device;
+    auto* midi = new POSXMidi;
+    if (!midi->connectPorts()) {
+        state.SkipWithError("no MIDI client");
+        midi->dropReference();
+        return;
+    }
+    auto* loader = new PPulsarbrickLoader;
+    UValue* status = loader->getValues()->getValueByTag(PPulsarbrickLoader::kStatusTag);
+    StatusWatcher watcher;
+    status->setImmediateNotification(true);
+    status->attachDependent(&watcher);
+    PPort* outSocket = midi->findInputPort(device.socketName(device.destination).c_str());
+    PPort* inSocket = midi->findOutputPort(device.socketName(device.source).c_str());
+    PPort* loaderOutput = loader->getOutputPort(0, nullptr);
+    PPort* loaderInput = loader->getInputPort(0, nullptr);
+    if (!outSocket || !inSocket || !loaderOutput || !loaderInput ||
+        !loaderOutput->connect(outSocket) || !inSocket->connect(loaderInput)) {
+        state.SkipWithError("the device's sockets are missing");
+    } else {
+        uint8 image[PPulsarbrickMessage::kMaxDataBytes];
+        for (int i = 0; i < PPulsarbrickMessage::kMaxDataBytes; i++) image[i] = uint8(i * 37);
+        const uint8 code = PPulsarbrickMessage::partCode(0);
+        int32 done = 0;
+        double total = 0.0;
+        for (auto _ : state) {
+            const auto begin = std::chrono::steady_clock::now();
+            done += PPulsarbrickMessage::kMaxDataBytes;
+            if (!loader->sendDataMessage(code, image, PPulsarbrickMessage::kMaxDataBytes, done)) {
+                state.SkipWithError("no acknowledgement");
+                break;
+            }
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            state.SetIterationTime(seconds);
+            total += seconds;
+        }
+        if (state.iterations() > 0) {
+            state.counters["wire_percent"] =
+                100.0 * total / static_cast<double>(state.iterations()) / kWireSeconds;
+            if (watcher.changes < state.iterations())
+                state.SkipWithError("the status text did not follow every message");
+        }
+    }
+    status->detachDependent(&watcher);
+    if (loaderOutput)
+        loaderOutput->disconnectAll();
+    if (loaderInput)
+        loaderInput->disconnectAll();
+    loader->dropReference();
+    midi->disconnectPorts();
+    midi->dropReference();
+}
+BENCHMARK(AcknowledgedDataMessage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void MidiStackOnlyDataMessage(benchmark::State& state) {
     MIDITestSelectServer(kMIDITestServerInProcess);
     PPortRegistry registry;
     AcknowledgingDevice device;
@@ -134,7 +214,7 @@ void AcknowledgedDataMessage(benchmark::State& state) {
     midi->disconnectPorts();
     midi->dropReference();
 }
-BENCHMARK(AcknowledgedDataMessage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MidiStackOnlyDataMessage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The time one acknowledged message takes on the wire.
 void WireTimeOfAcknowledgedMessage(benchmark::State& state) {

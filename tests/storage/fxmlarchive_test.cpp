@@ -224,6 +224,44 @@ TEST(FXmlArchiveWriting, FailsWhenTheStreamStopsTakingBytes) {
     }
 }
 
+// A document of many blocks (the writer hands a memory stream its lines in
+// blocks, other streams line by line): the bytes are those of the lines one
+// after another, a stream that stops taking bytes holds exactly the start of
+// that document, and a failure late in the tree leaves exactly the lines
+// whole before it in the stream.
+TEST(FXmlArchiveWriting, ALongDocumentIsItsLinesInOrderWhateverTheStreamTakes) {
+    Held<FAttributes> tree(new FAttributes);
+    std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r<Settings>\r";
+    for (int32 i = 0; i < 3000; i++) {
+        std::string key = "k<" + std::to_string(i);
+        tree->setInt64(key.c_str(), -i);
+        tree->setString8(("s" + std::to_string(i)).c_str(), i % 2 ? "a&b" : "plain", true);
+        expected += "   <int name=\"k&lt;" + std::to_string(i) + "\" value=\"" +
+                    std::to_string(-i) + "\"/>\r";
+        expected += "   <string name=\"s" + std::to_string(i) + "\" value=\"" +
+                    (i % 2 ? "a&amp;b" : "plain") + "\"/>\r";
+    }
+    expected += "</Settings>\r";
+    ASSERT_GT(expected.size(), 3u * 64 * 1024);
+    EXPECT_EQ(expected, written(tree.get()));
+    EXPECT_TRUE(readTree(expected)) << "the reader takes what the writer gives";
+
+    for (int64 room : {int64(0), int64(65536 + 7), int64(expected.size() - 1)}) {
+        ShortStream stream(room);
+        FXmlArchive archive(&stream, FXmlArchive::kWriting);
+        EXPECT_FALSE(archive.write("Settings", tree.get())) << room;
+        EXPECT_EQ(expected.substr(0, size_t(room)), textOf(stream)) << room;
+    }
+
+    Held<XmlKnob> knob(new XmlKnob(1));
+    knob->failSave = true;
+    tree->setObject("late", knob.get(), FAttributes::kShare);
+    bool result = true;
+    std::string before = written(tree.get(), "Settings", &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(expected.substr(0, expected.size() - std::strlen("</Settings>\r")), before);
+}
+
 TEST(FXmlArchiveWriting, MultiRootFormWritesAReferencedRootOnceAfterTheList) {
     Held<XmlKnob> shared(new XmlKnob(5));
     // The inline root refers to the same object as the referenced root.

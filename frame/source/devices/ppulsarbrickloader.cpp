@@ -429,12 +429,9 @@ bool PPulsarbrickLoader::sendPart(PPulsarbrickFirmware* source, int32 part) {
         int32 done = 0;
         while (done < size) {
             int32 n = std::min(size - done, PPulsarbrickMessage::kMaxDataBytes);
-            request(PPulsarbrickMessage::packed(code, data + done, n),
-                    PPulsarbrickReply::kAcknowledgement);
-            if (!awaitReply(kDataTimeout))
+            if (!sendDataMessage(code, data + done, n, done + n))
                 break;
             done += n;
-            setStatus(formatted("%02X", done).chars16());
         }
         if (done == size && pause(kEndPause)) {
             request(PPulsarbrickMessage::command(code), PPulsarbrickReply::kAcknowledgement);
@@ -451,6 +448,15 @@ bool PPulsarbrickLoader::sendPart(PPulsarbrickFirmware* source, int32 part) {
     warn(software ? u"Software Upload failed." : u"Hardware Upload failed.");
     setStatus(u"Firmware Upload failed.");
     return false;
+}
+
+bool PPulsarbrickLoader::sendDataMessage(uint8 code, const uint8* data, int32 count,
+                                         int32 doneAfter) {
+    request(PPulsarbrickMessage::packed(code, data, count), PPulsarbrickReply::kAcknowledgement);
+    if (!awaitReply(kDataTimeout))
+        return false;
+    setStatus(formatted("%02X", doneAfter).chars16());
+    return true;
 }
 
 void PPulsarbrickLoader::resetDevice() {

@@ -130,6 +130,11 @@ public:
     // The upload sequence (the thread's run operation).
     void runUpload();
     bool uploadPart(int32 part);
+    // One data message of an upload: the count bytes sent as a packed message
+    // of the part code, the wait (at most kDataTimeout) for its
+    // acknowledgement and then the status text of the bytes done. False on
+    // time-out or stop (the status unchanged).
+    bool sendDataMessage(uint8 code, const uint8* data, int32 count, int32 doneAfter);
     void resetDevice();
     // Asks the device for its versions and waits for the reply; false, and
     // the device texts "not verified", when none comes. Does nothing (false)

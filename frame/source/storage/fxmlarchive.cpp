@@ -1,10 +1,14 @@
 // The XML form of the attribute tree: the writer and the root lists.
 #include "storage/fxmlarchive.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <typeinfo>
 
 #include "containers/cmbuffer.h"
 #include "containers/iptr.h"
@@ -26,6 +30,7 @@ constexpr uint32 kLineBufferSize = 1024;
 constexpr int32 kBytesPerLine = 32;
 
 const char* const kIndent = "   ";
+constexpr size_t kIndentLength = 3;
 
 // The ID under which an object is written: an object record's own, else the
 // object's address.
@@ -57,53 +62,129 @@ const char* keyText(const FString& key, String& narrowed) {
     return narrowed.chars8();
 }
 
+// The bytes waiting for the stream, grown by doubling; appending is inline
+// so that the many short pieces of a line cost no call each.
+class PendingBytes {
+public:
+    PendingBytes() = default;
+    PendingBytes(const PendingBytes&) = delete;
+    PendingBytes& operator=(const PendingBytes&) = delete;
+    ~PendingBytes() { std::free(data); }
+
+    bool put(const char* bytes, size_t count) {
+        if (count > capacity - used && !grow(count))
+            return false;
+        if (count)
+            std::memcpy(data + used, bytes, count);
+        used += count;
+        return true;
+    }
+    // False for null text.
+    bool put(const char* text) { return text && put(text, std::strlen(text)); }
+    bool put(char c) {
+        if (used == capacity && !grow(1))
+            return false;
+        data[used++] = c;
+        return true;
+    }
+    // Drops the bytes before position, keeping those after it.
+    void consume(size_t position) {
+        std::memmove(data, data + position, used - position);
+        used -= position;
+    }
+
+    char* data = nullptr;
+    size_t used = 0;
+    size_t capacity = 0;
+
+private:
+    bool grow(size_t count) {
+        if (count > SIZE_MAX / 2 - used)
+            return false;
+        size_t wanted = capacity ? capacity : kLineBufferSize;
+        while (wanted < used + count) wanted *= 2;
+        char* block = static_cast<char*>(std::realloc(data, wanted));
+        if (!block)
+            return false;
+        data = block;
+        capacity = wanted;
+        return true;
+    }
+};
+
 }  // namespace
 
+// A plain memory stream is handed the lines in blocks of at least kFlushSize
+// bytes (and once more at the end), so that it grows and is called once per
+// block, not once per line; it receives the same bytes as line by line: only
+// whole lines, and on a failure every line that was whole before it. Any
+// other stream (a file whose progress hook may cancel between writes, a
+// subclass with writes of its own) is handed each line as it ends.
 struct FXmlArchive::Writing {
+    static constexpr size_t kFlushSize = 64 * 1024;
+
     explicit Writing(FStream* stream)
-        : stream(stream), line(CmBufferPool::instance().take(kLineBufferSize)) {}
+        : stream(stream),
+          scratch(CmBufferPool::instance().take(kLineBufferSize)),
+          flushSize(typeid(*stream) == typeid(FMemoryStream) ? kFlushSize : 0) {}
     ~Writing() {
-        if (line) {
-            line->setUsedSize(0);
-            CmBufferPool::instance().returnBuffer(line);
+        if (scratch) {
+            scratch->setUsedSize(0);
+            CmBufferPool::instance().returnBuffer(scratch);
         }
     }
 
-    // Starts a line at the depth.
+    // Starts a line at the depth (dropping the rest of a line left unended).
     bool begin(int32 depth) {
-        if (!line || !line->setUsedSize(0))
-            return false;
+        out.used = complete;
         for (int32 i = 0; i < depth; i++) {
-            if (!line->appendText8(kIndent))
+            if (!out.put(kIndent, kIndentLength))
                 return false;
         }
         return true;
     }
-    bool text(const char* part) { return line->appendText8(part); }
+    bool text(const char* part) { return out.put(part); }
     // One attribute: a space, the name, =, the quoted value as escape gives it.
     // A value longer than the reader takes fails the document: what is
     // written must read back.
     template <class Escape>
     bool attribute(const char* name, Escape escape) {
-        if (!text(" ") || !text(name) || !text("=\""))
+        if (!out.put(' ') || !out.put(name) || !out.put("=\"", 2))
             return false;
-        uint32 start = line->getUsedSize();
-        return escape(*line) &&
-               line->getUsedSize() - start <= static_cast<uint32>(FXmlParser::kMaxValueLength) &&
-               text("\"");
+        size_t start = out.used;
+        return escape() && out.used - start <= static_cast<size_t>(FXmlParser::kMaxValueLength) &&
+               out.put('"');
     }
     bool plainAttribute(const char* name, const char* value) {
-        return attribute(name, [value](Buffer& out) { return out.appendText8(value); });
+        return attribute(name, [&] { return out.put(value); });
+    }
+    // 8-bit text escaped; the run that needs no escape is copied at once.
+    bool escaped8(const char* text) {
+        if (!text)
+            return false;
+        size_t plain = plainRunLength8(text);
+        if (!out.put(text, plain))
+            return false;
+        if (!text[plain])
+            return true;
+        return scratch && scratch->setUsedSize(0) && appendEscapedText8(*scratch, text + plain) &&
+               out.put(reinterpret_cast<const char*>(scratch->getData()), scratch->getUsedSize());
+    }
+    bool escaped16(const char16* text) {
+        return scratch && scratch->setUsedSize(0) && appendEscapedText16(*scratch, text) &&
+               out.put(reinterpret_cast<const char*>(scratch->getData()), scratch->getUsedSize());
     }
     bool keyAttribute(const char* name, const FString& key) {
+        if (!key.isWideText())
+            return attribute(name, [&] { return escaped8(key.chars8()); });
         String narrowed;
         const char* value = keyText(key, narrowed);
-        return attribute(name, [value](Buffer& out) { return appendEscapedText8(out, value); });
+        return attribute(name, [&] { return escaped8(value); });
     }
     bool numberAttribute(const char* name, int64 value) {
         char number[32];
-        std::snprintf(number, sizeof number, "%" PRId64, value);
-        return plainAttribute(name, number);
+        auto made = std::to_chars(number, number + sizeof number, value);
+        return attribute(name, [&] { return out.put(number, size_t(made.ptr - number)); });
     }
     bool floatAttribute(const char* name, double value) {
         char number[1024];
@@ -111,25 +192,48 @@ struct FXmlArchive::Writing {
         return plainAttribute(name, number);
     }
     bool wideAttribute(const char* name, const char16* value) {
-        return attribute(
-            name, [value](Buffer& out) { return appendEscapedText16(out, value ? value : u""); });
+        return attribute(name, [&] { return escaped16(value ? value : u""); });
     }
-    // Ends the line and hands it to the stream; false when the stream does
-    // not take all of it.
+    // Ends the line; whole blocks go to the stream. False when the stream
+    // does not take all of them.
     bool end() {
-        if (!line->appendChar8('\r'))
+        if (!out.put('\r'))
             return false;
-        int64 size = line->getUsedSize();
-        return stream->writeRaw(line->getData(), size) == size;
+        complete = out.used;
+        return complete < flushSize || flush();
     }
     // A whole line: indentation, the text and the line end.
     bool lineOf(int32 depth, const char* part) { return begin(depth) && text(part) && end(); }
     bool endTag(int32 depth, const char* name) {
         return begin(depth) && text("</") && text(name) && text(">") && end();
     }
+    // Hands the whole lines to the stream. After the stream refused bytes
+    // nothing more is offered.
+    bool flush() {
+        if (refused)
+            return false;
+        if (complete == 0)
+            return true;
+        int64 size = static_cast<int64>(complete);
+        refused = stream->writeRaw(out.data, size) != size;
+        out.consume(complete);
+        complete = 0;
+        return !refused;
+    }
+    // The end of a document: what is whole goes to the stream even when
+    // writing failed, as line by line it would have.
+    bool finish(bool written) {
+        bool flushed = flush();
+        return written && flushed;
+    }
 
     FStream* stream;
-    CmBuffer* line;
+    CmBuffer* scratch;
+    // The pending size from which whole lines go to the stream.
+    size_t flushSize;
+    PendingBytes out;
+    size_t complete = 0;
+    bool refused = false;
     FXmlObjectTable written;
     std::deque<CmObject*> pending;
 };
@@ -184,49 +288,55 @@ bool FXmlArchive::write(const char* rootName, FAttributes* tree) {
     if (!stream || !rootName || !tree)
         return false;
     Writing writing(stream);
-    return writing.line && writing.lineOf(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>") &&
-           writing.begin(0) && writing.text("<") && writing.text(rootName) && writing.text(">") &&
-           writing.end() && writeEntries(tree, writing, 1) && writePending(writing) &&
-           writing.endTag(0, rootName);
+    return writing.finish(writing.lineOf(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>") &&
+                          writing.begin(0) && writing.text("<") && writing.text(rootName) &&
+                          writing.text(">") && writing.end() && writeEntries(tree, writing, 1) &&
+                          writePending(writing) && writing.endTag(0, rootName));
 }
 
 bool FXmlArchive::writeRootObjects(const char* rootName) {
     if (!stream || !rootName)
         return false;
     Writing writing(stream);
-    if (!writing.line || !writing.lineOf(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>") ||
-        !writing.begin(0) || !writing.text("<") || !writing.text(rootName) || !writing.text(">") ||
-        !writing.end() || !writing.lineOf(1, "<rootObjects>"))
-        return false;
-    for (int32 i = 0; referencedRoots && i < referencedRoots->getCount(); i++) {
-        auto* record = static_cast<FStringIDAttribute*>(referencedRoots->at(i));
-        CmObject* object = rootObject(record);
-        if (!object)
+    // The lines whole before a failure still reach the stream.
+    auto lines = [&]() -> bool {
+        if (!writing.lineOf(0, "<?xml version=\"1.0\" encoding=\"utf-8\"?>") || !writing.begin(0) ||
+            !writing.text("<") || !writing.text(rootName) || !writing.text(">") || !writing.end() ||
+            !writing.lineOf(1, "<rootObjects>"))
             return false;
-        if (!writing.written.containsIdentical(object)) {
-            writing.written.add(object);
-            writing.pending.push_back(object);
+        for (int32 i = 0; referencedRoots && i < referencedRoots->getCount(); i++) {
+            auto* record = static_cast<FStringIDAttribute*>(referencedRoots->at(i));
+            CmObject* object = rootObject(record);
+            if (!object)
+                return false;
+            if (!writing.written.containsIdentical(object)) {
+                writing.written.add(object);
+                writing.pending.push_back(object);
+            }
+            if (!writing.begin(2) || !writing.text("<root") ||
+                !writing.keyAttribute("name", record->getKey()) ||
+                !writing.numberAttribute("ID", static_cast<int64>(idOf(object))) ||
+                !writing.text("/>") || !writing.end())
+                return false;
         }
-        if (!writing.begin(2) || !writing.text("<root") ||
-            !writing.keyAttribute("name", record->getKey()) ||
-            !writing.numberAttribute("ID", static_cast<int64>(idOf(object))) ||
-            !writing.text("/>") || !writing.end())
-            return false;
-    }
-    for (int32 i = 0; inlineRoots && i < inlineRoots->getCount(); i++) {
-        auto* record = static_cast<FStringIDAttribute*>(inlineRoots->at(i));
-        CmObject* object = rootObject(record);
-        if (!object)
-            return false;
-        Held<FAttributes> state(FAttributes::newTree());
-        if (!state || !object->saveAttributes(*state))
-            return false;
-        if (!writing.begin(2) || !writing.text("<root") ||
-            !writing.keyAttribute("name", record->getKey()) || !writing.text(">") ||
-            !writing.end() || !writeEntries(state.get(), writing, 3) || !writing.endTag(2, "root"))
-            return false;
-    }
-    return writing.endTag(1, "rootObjects") && writePending(writing) && writing.endTag(0, rootName);
+        for (int32 i = 0; inlineRoots && i < inlineRoots->getCount(); i++) {
+            auto* record = static_cast<FStringIDAttribute*>(inlineRoots->at(i));
+            CmObject* object = rootObject(record);
+            if (!object)
+                return false;
+            Held<FAttributes> state(FAttributes::newTree());
+            if (!state || !object->saveAttributes(*state))
+                return false;
+            if (!writing.begin(2) || !writing.text("<root") ||
+                !writing.keyAttribute("name", record->getKey()) || !writing.text(">") ||
+                !writing.end() || !writeEntries(state.get(), writing, 3) ||
+                !writing.endTag(2, "root"))
+                return false;
+        }
+        return writing.endTag(1, "rootObjects") && writePending(writing) &&
+               writing.endTag(0, rootName);
+    };
+    return writing.finish(lines());
 }
 
 bool FXmlArchive::writePending(Writing& writing) {
@@ -272,9 +382,8 @@ bool FXmlArchive::writeEntries(FAttributes* tree, Writing& writing, int32 depth)
                 } else {
                     done = simple("string", [&] {
                         const char* text = record->getString8();
-                        return writing.attribute("value", [text](Buffer& out) {
-                            return appendEscapedText8(out, text ? text : "");
-                        });
+                        return writing.attribute(
+                            "value", [&] { return writing.escaped8(text ? text : ""); });
                     });
                 }
                 break;
@@ -373,8 +482,8 @@ bool FXmlArchive::writeEntries(FAttributes* tree, Writing& writing, int32 depth)
                         for (int32 t = 0; done && t <= depth; t++) done = writing.text("\t");
                         int64 stop = at + kBytesPerLine < size ? at + kBytesPerLine : size;
                         for (int64 b = at; done && b < stop; b++) {
-                            done = writing.line->appendChar8(kDigits[data[b] >> 4]) &&
-                                   writing.line->appendChar8(kDigits[data[b] & 0x0F]);
+                            done = writing.out.put(kDigits[data[b] >> 4]) &&
+                                   writing.out.put(kDigits[data[b] & 0x0F]);
                         }
                         done = done && writing.end();
                     }

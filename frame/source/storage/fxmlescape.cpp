@@ -36,18 +36,37 @@ const WideEntity* findEscapedWideEntity(char16 c) {
 // For each byte: the escaped entity row, or null.
 struct EscapeTable {
     const FXmlEntity* rows[256];
+    // 1 for a byte written as it is (not the terminator, below 0x80, no
+    // escaped entity).
+    uint8 plain[256];
     EscapeTable() {
-        for (int32 byte = 0; byte < 256; ++byte)
+        for (int32 byte = 0; byte < 256; ++byte) {
             rows[byte] = findEscapedXmlEntity(static_cast<uint8>(byte));
+            plain[byte] = byte != 0 && byte < 0x80 && !rows[byte];
+        }
     }
 };
 
+const EscapeTable& escapeTable() {
+    static const EscapeTable table;
+    return table;
+}
+
 }  // namespace
+
+size_t plainRunLength8(const char* text) {
+    if (!text)
+        return 0;
+    const EscapeTable& table = escapeTable();
+    const char* p = text;
+    while (table.plain[static_cast<uint8>(*p)]) ++p;
+    return static_cast<size_t>(p - text);
+}
 
 bool appendEscapedText8(Buffer& out, const char* text) {
     if (!text)
         return false;
-    static const EscapeTable table;
+    const EscapeTable& table = escapeTable();
     const char* run = text;
     const char* p = text;
     for (;; ++p) {
