@@ -7,6 +7,7 @@
 #include "appkit/nsimage.h"
 #include "appkit/nspopupbuttoncell.h"
 #include "appkit/nsscreen.h"
+#include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
 #include "corefoundation/cfbundle.h"
 #include "coregraphics/cgimage.h"
@@ -50,30 +51,7 @@ bool isAlwaysHidden(const std::string& name) {
 }
 
 std::string utf8(const char16* text) {
-    std::string out;
-    for (const char16* p = text; p && *p; p++) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
-            p++;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return text ? NSUTF8FromUTF16(text) : std::string();
 }
 
 // The outermost menu above the entry (null without a parent menu).

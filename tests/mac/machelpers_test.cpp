@@ -113,6 +113,10 @@ TEST(MacStrings, FrameworkTextBecomesAStringObjectNeverNull) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->characters(), u"Grüße ✓");
     EXPECT_EQ(made->UTF8String(), "Grüße ✓");
+    // Pairs become one code point; a lone half of a pair becomes U+FFFD.
+    EXPECT_EQ(NSUTF8FromUTF16(u"\U0001F3B9 a"), "\xF0\x9F\x8E\xB9 a");
+    const char16_t lone[] = {u'x', char16_t(0xD83C), u'y', char16_t(0xDFB9), 0};
+    EXPECT_EQ(NSUTF8FromUTF16(lone), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
 TEST(MacImages, APictureIsDrawnAtTheOpacity) {

@@ -16,13 +16,16 @@ NSStringObject* NSStringObject::stringWithCFString(CFStringRef string) {
     return stringWithString(std::u16string(units.begin(), units.end()));
 }
 
-std::string NSStringObject::UTF8String() const {
+std::string NSUTF8FromUTF16(std::u16string_view text) {
     std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); i++) {
         uint32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;  // a lone surrogate
         if (c < 0x80) {
             out += char(c);
         } else if (c < 0x800) {
@@ -40,4 +43,8 @@ std::string NSStringObject::UTF8String() const {
         }
     }
     return out;
+}
+
+std::string NSStringObject::UTF8String() const {
+    return NSUTF8FromUTF16(text);
 }

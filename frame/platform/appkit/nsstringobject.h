@@ -5,9 +5,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "appkit/nsobject.h"
 #include "corefoundation/cfstring.h"
+
+// UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
+std::string NSUTF8FromUTF16(std::u16string_view text);
 
 class NSStringObject : public NSObject {
 public:

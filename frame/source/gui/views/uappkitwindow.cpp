@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
@@ -23,32 +24,7 @@ double primaryHeight() {
 }
 
 std::string utf8(const char16* text) {
-    std::string out;
-    for (const char16* p = text; p && *p; p++) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
-            p++;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;  // a lone surrogate
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return text ? NSUTF8FromUTF16(text) : std::string();
 }
 
 std::vector<UAppKitWindow*>& pendingFlushes() {
