@@ -229,6 +229,7 @@ void routeKeysOfACarbonWindow() {
     NSApp->sendEvent(
         NSEvent::mouseEventWithType(NSLeftMouseDown, {5, 5}, 0, 0, window->windowNumber(), 1));
     EXPECT_EQ(gCarbonLog.size(), 4u);
+    CarbonUnregisterWindow(carbon);
 }
 
 TEST_F(CocoaApplicationTest, KeyEventsOfCarbonWindowsGoToCarbonFirst) {

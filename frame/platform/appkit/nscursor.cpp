@@ -39,8 +39,10 @@ NSCursor::~NSCursor() {
 }
 
 NSCursor* NSCursor::shared(Shape shape) {
-    static std::map<Shape, NSCursor*> cursors;
-    NSCursor*& cursor = cursors[shape];
+    // The shared cursors live as long as the process: the table is never
+    // destroyed, so no exit handler frees a cursor still in use.
+    static auto* cursors = new std::map<Shape, NSCursor*>;
+    NSCursor*& cursor = (*cursors)[shape];
     if (!cursor)
         cursor = new NSCursor(shape);
     return cursor;

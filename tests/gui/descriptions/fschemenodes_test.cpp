@@ -9,6 +9,7 @@
 #include "gui/graphics/ufont.h"
 #include "nodesupport.h"
 #include "storage/fmemorystream.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

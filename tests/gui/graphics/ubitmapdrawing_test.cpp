@@ -82,7 +82,7 @@ TEST(UBitmapDrawing, EachModeLeavesItsPixels) {
 
 TEST(UBitmapDrawing, ModeThreeKeysOnlyForThatDrawing) {
     UBitmap* bitmap = whiteAndMagenta();
-    bitmap->getCGImage();  // built once: not changed any more
+    CGImageRelease(bitmap->getCGImage());  // built once: not changed any more
     CGImageRelease(bitmap->getCGImage());
     ASSERT_FALSE(bitmap->isChanged());
     EXPECT_EQ(drawn(bitmap, 3)[0], kNothing);

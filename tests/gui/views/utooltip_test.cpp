@@ -152,7 +152,8 @@ TEST_F(ToolTips, DestroyingTheShownViewHidesItAndEmptiesTheDisplays) {
     auto* display = new UToolTipDisplay;
     tips().update(window, Point(20, 20));
     ASSERT_EQ(display->getTrackedView(), knob);
-    panel->removeView(knob);  // the last reference: the knob goes
+    panel->removeView(knob);
+    knob->dropReference();  // the last reference: the knob goes
     EXPECT_EQ(tips().getView(), nullptr);
     EXPECT_EQ(display->getTrackedView(), nullptr);
     EXPECT_EQ(tipOf(*display), "");
