@@ -107,7 +107,8 @@ bool GAction::doAction() {
     if (state != ActionState::kFailed)
         state = ActionState::kDone;
     for (IActionTarget* target : nothingToUndo) {
-        auto found = std::find(targets.begin(), targets.end(), target);
+        auto found = std::find_if(targets.begin(), targets.end(),
+                                  [target](const auto& held) { return held.get() == target; });
         if (found != targets.end())
             targets.erase(found);
     }
@@ -174,7 +175,8 @@ bool GAction::acceptVisitor(CmObjectFilter& filter, int32 mode) {
     if (mode != 1 || accepted.empty())
         return false;
     for (IActionTarget* target : accepted) {
-        auto found = std::find(targets.begin(), targets.end(), target);
+        auto found = std::find_if(targets.begin(), targets.end(),
+                                  [target](const auto& held) { return held.get() == target; });
         if (found != targets.end())
             targets.erase(found);
     }
