@@ -66,7 +66,10 @@ int32 FObject::addReference() {
 int32 FObject::dropReference() {
     int32 before = atomicDecrement(refCount);
     if (before == 1) {
-        refCount = -1000;
+        // Atomic like every other change of the count: a thread that still
+        // looks the object up while it goes (its destructor ends that
+        // thread) must not race with this mark.
+        std::atomic_ref<int32>(refCount).store(-1000);
         delete this;
         return 0;
     }
