@@ -12,6 +12,7 @@
 #include "gui/descriptions/uiparser.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlparser.h"
+#include "xmltokenizerbaseline.h"
 
 using namespace Kestrovan;
 
@@ -67,23 +68,8 @@ void BM_DescriptionReader(benchmark::State& state) {
 }
 BENCHMARK(BM_DescriptionReader)->Unit(benchmark::kMillisecond);
 
-class NullReader : public FXmlParser {
-public:
-    using FXmlParser::FXmlParser;
-    bool startElement(const char*, CmContainer*, int32, void*) override { return true; }
-};
-
 void BM_Tokenizer(benchmark::State& state) {
-    const std::string& xml = document();
-    for (auto _ : state) {
-        auto* stream =
-            new FMemoryStream(const_cast<char*>(xml.data()), static_cast<int32>(xml.size()));
-        NullReader reader(stream);
-        stream->dropReference();
-        if (!reader.parse(nullptr))
-            state.SkipWithError("the tokenizer refused the document");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * xml.size());
+    KestrovanBench::tokenizeEach(state, document());
 }
 BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);
 
