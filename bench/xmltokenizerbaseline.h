@@ -17,9 +17,7 @@ namespace KestrovanBench {
 class NullReader : public Kestrovan::FXmlParser {
 public:
     using FXmlParser::FXmlParser;
-    bool startElement(const char*, Kestrovan::CmContainer*, int32, void*) override {
-        return true;
-    }
+    bool startElement(const char*, Kestrovan::CmContainer*, int32, void*) override { return true; }
 };
 
 inline void tokenizeEach(benchmark::State& state, const std::string& xml) {
