@@ -2,7 +2,7 @@
 # Installs what a fresh Debian machine lacks for building and testing: as root
 # directly, otherwise through sudo.
 set -euo pipefail
-packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ ninja-build pkg-config ccache python3 libgtest-dev libgmock-dev libbenchmark-dev
           libexpat1-dev libssl-dev zlib1g-dev libicu-dev tzdata
           clang libclang-rt-14-dev clang-format
           libcairo2-dev libpango1.0-dev fonts-dejavu-core
