@@ -92,7 +92,9 @@ class PPulsarbrickLoaderThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_UNLESS_CLOCK_SCALES();
-        scale = std::make_unique<ClockScale>(50.0);
+        // Fast, yet with room for a loaded machine: the shortest wait, the
+        // version timeout, still lasts 150 ms of real time.
+        scale = std::make_unique<ClockScale>(10.0);
         UpdateHandler::instance(true);
         catchAlerts();
         loader = new Loader;
