@@ -199,3 +199,62 @@ TEST_F(CmHashDictionaryTest, OneWalkAddsAndRemovalsAnswerAsASearchThenAChange) {
     held->dropReference();
     EXPECT_TRUE(shared.isEmpty());
 }
+
+namespace {
+
+// Counts the associations gone; the one of key 13 adds an entry to its
+// dictionary as it goes.
+class CountedAssociation : public CmAssociation {
+public:
+    CountedAssociation(CountedObject* key, CountedObject* value, CmHashDictionary& dictionary)
+        : CmAssociation(key, value), dictionary(dictionary), keyValue(key->value) {}
+    ~CountedAssociation() override {
+        gone++;
+        // The key may have gone already.
+        if (keyValue == 13)
+            dictionary.addEntry(new CountedObject(1000), new CountedObject(-1000));
+    }
+    static int32 gone;
+
+private:
+    CmHashDictionary& dictionary;
+    int32 keyValue;
+};
+int32 CountedAssociation::gone = 0;
+
+}  // namespace
+
+// Emptying a dictionary whose nodes served again after removals releases
+// each entry left once (keys, values and associations), leaves an
+// association held elsewhere to its holder, and keeps an entry that a
+// release adds.
+TEST_F(CmHashDictionaryTest, RemoveAllReleasesEachEntryOnceAfterNodesServedAgain) {
+    CmHashDictionary dictionary(10);
+    dictionary.setOwnership(CmContainer::kOwns);
+    dictionary.setAutoGrow(true);
+    for (int32 key = 0; key < 300; key++) {
+        ASSERT_TRUE(dictionary.add(
+            new CountedAssociation(new CountedObject(key), new CountedObject(-key), dictionary)));
+    }
+    for (int32 key = 0; key < 300; key += 3) {
+        CountedObject probe(key);
+        ASSERT_TRUE(dictionary.remove(&probe)) << key;
+    }
+    for (int32 key = 300; key < 350; key++)
+        ASSERT_TRUE(dictionary.addEntry(new CountedObject(key), new CountedObject(-key)));
+    CountedObject probe(301);
+    CmAssociation* held = dictionary.findAssociation(&probe);
+    ASSERT_NE(nullptr, held);
+    held->addReference();
+    CountedAssociation::gone = 0;
+
+    dictionary.removeAll();
+    EXPECT_EQ(200, CountedAssociation::gone);
+    EXPECT_EQ(1, held->getReferenceCount());
+    held->dropReference();
+    ASSERT_EQ(1, dictionary.getCount());
+    CountedObject added(1000);
+    EXPECT_EQ(-1000, valueOf(dictionary.getValue(&added)));
+    dictionary.removeAll();
+    EXPECT_TRUE(dictionary.isEmpty());
+}

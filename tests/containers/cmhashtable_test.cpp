@@ -223,6 +223,59 @@ TEST_F(HashTableTest, CopiesTakeBucketsFunctionAndMode) {
     EXPECT_EQ((Values{1, 2, 3}), valuesOf(assigned));
 }
 
+namespace {
+
+// Notes its value in the table's log as it goes, after looking at the table:
+// the value 12 adds a new element to it, the value 7 empties it again.
+class LoggedObject : public CountedObject {
+public:
+    struct Log {
+        CmHashTable* table = nullptr;
+        Values released;
+        std::vector<int32> countsSeen;
+    };
+    LoggedObject(int32 value, Log& log) : CountedObject(value), log(log) {}
+    ~LoggedObject() override {
+        log.released.push_back(value);
+        log.countsSeen.push_back(log.table->getCount());
+        if (value == 12)
+            log.table->add(new CountedObject(99));
+        if (value == 7)
+            log.table->removeAll();
+    }
+
+private:
+    Log& log;
+};
+
+}  // namespace
+
+// removeAll releases in iteration order from a table already empty, so that
+// a release may look at the table, add to it (the element stays) or empty it
+// again without touching a node that is going.
+TEST_F(CmHashTableTest, RemoveAllReleasesInIterationOrderFromAnEmptiedTable) {
+    for (int32 last : {30, 7}) {
+        CmHashTable table(10);
+        table.setOwnership(CmContainer::kOwns);
+        table.setHashFunction(&byValue);
+        LoggedObject::Log log;
+        log.table = &table;
+        for (int32 value : {3, 23, 12, 5, 13, 40, 9, last}) table.add(new LoggedObject(value, log));
+        Values order = valuesOf(table);
+        table.removeAll();
+        EXPECT_EQ(order, log.released) << last;
+        EXPECT_EQ(0, log.countsSeen.front());
+        if (last == 30) {
+            EXPECT_EQ((Values{99}), valuesOf(table));
+        } else {
+            // The element added by 12 went with the removeAll that 7 ran
+            // before 9 was released.
+            EXPECT_TRUE(table.isEmpty());
+        }
+        table.removeAll();
+    }
+}
+
 TEST_F(HashTableTest, RoundTripsThroughAnArchiveAndStopsBehindItsData) {
     fill({4, 5, 6});
     ArchiveRoundTrip archive;

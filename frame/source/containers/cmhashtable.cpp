@@ -33,26 +33,39 @@ bool CmHashNodePool::addBlock() {
     constexpr int32 kMostBlockNodes = 1024;
     int32 n = nextBlockNodes;
     auto* block =
-        static_cast<CmHashBucket::Node*>(std::malloc(sizeof(CmHashBucket::Node) * size_t(n)));
+        static_cast<Block*>(std::malloc(sizeof(Block) + sizeof(CmHashBucket::Node) * size_t(n)));
     if (!block)
         return false;
     if (nextBlockNodes < kMostBlockNodes)
         nextBlockNodes *= 2;
-    block[0].next = blocks;
-    block[0].element = nullptr;
+    block->next = blocks;
+    block->nodes = n;
     blocks = block;
-    for (int32 i = n - 1; i >= 1; i--) give(&block[i]);
+    // The first node is taken first.
+    CmHashBucket::Node* node = nodesOf(block);
+    for (int32 i = n - 1; i >= 0; i--) give(&node[i]);
     return true;
 }
 
-void CmHashNodePool::freeAll() {
+CmHashNodePool::Block* CmHashNodePool::takeBlocks() {
+    Block* oldestFirst = nullptr;
     while (blocks) {
-        CmHashBucket::Node* next = blocks->next;
-        std::free(blocks);
+        Block* next = blocks->next;
+        blocks->next = oldestFirst;
+        oldestFirst = blocks;
         blocks = next;
     }
     freeNodes = nullptr;
     nextBlockNodes = 8;
+    return oldestFirst;
+}
+
+void CmHashNodePool::freeBlocks(Block* chain) {
+    while (chain) {
+        Block* next = chain->next;
+        std::free(chain);
+        chain = next;
+    }
 }
 
 // --- CmHashTable --------------------------------------------------------------
@@ -240,17 +253,28 @@ bool CmHashTable::removeAtIterator(CmIterator* iterator) {
 }
 
 void CmHashTable::removeAll() {
-    removeAllReleasing([](CmObject* element) { element->dropReference(); });
+    // The chains are joined in iteration order and the table is left empty
+    // before the first release: a release may run code that looks at the
+    // table or adds to it.
+    CmHashBucket::Node* first = nullptr;
+    CmHashBucket::Node* last = nullptr;
+    for (int32 i = 0; i < size; i++) {
+        if (buckets[i].head) {
+            (last ? last->next : first) = buckets[i].head;
+            last = buckets[i].tail;
+        }
+    }
+    bool releasing = releasesElements();
+    CmHashNodePool::Block* held = emptyBuckets();
+    for (CmHashBucket::Node* node = first; releasing && node; node = node->next)
+        node->element->dropReference();
+    CmHashNodePool::freeBlocks(held);
 }
 
-void CmHashTable::recount() {
-    // A release that added elements again keeps them and their nodes.
+CmHashNodePool::Block* CmHashTable::emptyBuckets() {
+    for (int32 i = 0; i < size; i++) buckets[i].clear();
     count = 0;
-    for (int32 i = 0; i < size; i++) {
-        for (CmHashBucket::Node* node = buckets[i].head; node; node = node->next) count++;
-    }
-    if (count == 0)
-        nodes.freeAll();
+    return nodes.takeBlocks();
 }
 
 int32 CmHashTable::getCount() const {

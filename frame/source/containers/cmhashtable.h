@@ -48,9 +48,16 @@ struct CmHashBucket {
 
 // The nodes of one table, carved from blocks the pool keeps until it is
 // emptied: a table adds and removes entries without going to the heap for
-// each node.
+// each node. A node that is not in a chain holds no element, so that the
+// blocks tell the nodes in use in the order they were placed.
 class CmHashNodePool {
 public:
+    // The head of each block; its nodes follow it.
+    struct Block {
+        Block* next;
+        int32 nodes;
+    };
+
     CmHashNodePool() = default;
     ~CmHashNodePool() { freeAll(); }
     CmHashNodePool(const CmHashNodePool&) = delete;
@@ -69,17 +76,39 @@ public:
     }
     void give(CmHashBucket::Node* node) {
         node->next = freeNodes;
+        node->element = nullptr;
         freeNodes = node;
     }
     // Frees every block: only when none of its nodes is in a chain.
-    void freeAll();
+    void freeAll() { freeBlocks(takeBlocks()); }
+
+    // Hands every block over to the caller, oldest first, and leaves the pool
+    // empty: nodes taken from now on come from new blocks. The caller frees
+    // them with freeBlocks.
+    Block* takeBlocks();
+    static void freeBlocks(Block* chain);
+    // Calls visit (element) for each node of the blocks that holds one, block
+    // by block, each from its first node on.
+    template <class Visit>
+    static void forEachElement(Block* chain, Visit visit) {
+        for (; chain; chain = chain->next) {
+            CmHashBucket::Node* node = nodesOf(chain);
+            for (int32 i = 0; i < chain->nodes; i++) {
+                if (node[i].element)
+                    visit(node[i].element);
+            }
+        }
+    }
 
 private:
+    static CmHashBucket::Node* nodesOf(Block* block) {
+        return reinterpret_cast<CmHashBucket::Node*>(block + 1);
+    }
     bool addBlock();
 
     CmHashBucket::Node* freeNodes = nullptr;
-    // Each block's first node links the blocks (in its next field).
-    CmHashBucket::Node* blocks = nullptr;
+    // The newest block first.
+    Block* blocks = nullptr;
     int32 nextBlockNodes = 8;
 };
 
@@ -218,18 +247,18 @@ public:
         return nullptr;
     }
     // removeAll, each element going through release (element) in modes 1
-    // and 2 instead of its dropReference.
+    // and 2 instead of its dropReference, and in the order the elements were
+    // placed in the table (nodes serve again in any order) rather than the
+    // iteration order: releasing many elements in the order they came in
+    // walks memory as it was handed out. For tables whose elements may go in
+    // any order.
     template <class Release>
     void removeAllReleasing(Release release) {
         bool releasing = releasesElements();
-        for (int32 i = 0; i < size; i++) {
-            CmHashBucket::Node* node = buckets[i].head;
-            buckets[i].clear();
-            // Each element is released after its node is out of the table: a
-            // release may run code that looks at the table.
-            for (; releasing && node; node = node->next) release(node->element);
-        }
-        recount();
+        CmHashNodePool::Block* held = emptyBuckets();
+        if (releasing)
+            CmHashNodePool::forEachElement(held, release);
+        CmHashNodePool::freeBlocks(held);
     }
 
     // Bucket 0 to size - 1, each from head to tail.
@@ -264,9 +293,11 @@ private:
     // Unlinks the node (before is the one ahead of it, null for the head)
     // and gives it back; the element is not released.
     void detach(CmHashBucket& bucket, CmHashBucket::Node* before, CmHashBucket::Node* node);
-    // The count from the buckets after a removeAll; frees the nodes when none
-    // is left.
-    void recount();
+    // Unlinks every chain (the table is then empty, with its buckets) and
+    // answers the blocks of the nodes that were in them, for the caller to
+    // free: a release run afterwards that adds to the table again takes new
+    // nodes.
+    CmHashNodePool::Block* emptyBuckets();
     // Unlinks that very pointer from the bucket and gives its node back,
     // releasing the element per the mode; false when it is absent.
     bool unlinkFrom(CmHashBucket& bucket, CmObject* element);

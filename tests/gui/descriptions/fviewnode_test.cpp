@@ -122,6 +122,25 @@ TEST(FViewNodeAttributes, TitlesAreWidenedAndTranslatedWhileTheFlagIsSet) {
     EXPECT_EQ(text8(kept->title), "Upload");
 }
 
+// Short titles are widened on the stack, long ones through a copy: either
+// way the text is the one the string's own widening gives, in 16 bits.
+TEST(FViewNodeAttributes, TitlesOfEveryLengthWidenAsTheStringDoes) {
+    uint32 saved = guiFlags;
+    guiFlags &= ~kTranslateTitles;
+    for (size_t length : {size_t(1), size_t(12), size_t(255), size_t(256), size_t(700)}) {
+        std::string text;
+        for (size_t i = 0; i < length; i++) text += char(i % 3 == 0 ? 0x8E : 'a' + i % 26);
+        String expected(text.c_str());
+        ASSERT_TRUE(expected.widen(0));
+        String got = readTitleText(text.c_str());
+        EXPECT_TRUE(got.isWideText()) << length;
+        EXPECT_EQ(got.length(), expected.length()) << length;
+        EXPECT_EQ(got.compareFrom(0, expected), 0) << length;
+    }
+    guiFlags = saved;
+    EXPECT_TRUE(readTitleText("").isEmpty());
+}
+
 TEST(FViewNodeBinary, RoundTripKeepsTheFieldsButNotFocusOrExpression) {
     auto node = readNode<FViewNode>({{"name", "n"},
                                      {"data", "d"},

@@ -4,12 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/rect.h"
 #include "containers/cmarray.h"
+#include "gui/core/uscheme.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/uschemecolors.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlattribute.h"
@@ -152,6 +153,47 @@ TEST(DescriptionStyleWords, WholeWordsAgainstTheTables) {
     EXPECT_EQ(parseAnimationMode("repeat done-draw-nothing"), 0x201);
 }
 
+// Ruling words out by the bytes of the text first finds what a search of
+// every word finds: flags and choices over texts with words inside longer
+// ones, first occurrences that are not whole, hyphens and bytes above 0x7F.
+TEST(DescriptionStyleWords, TablesAnswerAsAWordByWordSearch) {
+    const StyleWord* tables[] = {StyleWords::textDisplay,  StyleWords::windowKind,
+                                 StyleWords::windowOption, StyleWords::sliderOption,
+                                 StyleWords::sliderKind,   StyleWords::frameStyle,
+                                 StyleWords::attach,       StyleWords::justification,
+                                 StyleWords::listBoxStyle, StyleWords::bitmapTextRotation,
+                                 StyleWords::switchKind,   StyleWords::knobMode};
+    const char* texts[] = {"transparent",
+                           "border|transparent,led",
+                           "no-title title",
+                           "x-rotate-90 rotate-90",
+                           "rotate-90x",
+                           "\xC3\xA9"
+                           "border bottom",
+                           "vertical-small-reversed",
+                           "lightstriplinearmax lightstriplinear",
+                           "windowstyle|title|sizable",
+                           "l",
+                           "on",
+                           "relativ-circular"};
+    for (const StyleWord* table : tables) {
+        for (const char* text : texts) {
+            int64 flags = 0, choice = 0;
+            bool chosen = false;
+            for (const StyleWord* row = table; row->word; row++) {
+                if (!matchesStyleWord(text, row->word))
+                    continue;
+                flags |= row->flags;
+                if (!chosen)
+                    choice = row->flags;
+                chosen = true;
+            }
+            EXPECT_EQ(parseStyleFlags(text, table), flags) << text;
+            EXPECT_EQ(parseStyleWord(text, table), choice) << text;
+        }
+    }
+}
+
 TEST(DescriptionStyleWords, Justification) {
     EXPECT_EQ(parseJustification("center", 9), 0u);
     EXPECT_EQ(parseJustification("left top", 9), 0x11u);
@@ -235,3 +277,71 @@ TEST(DescriptionBinaryPrimitives, PointsRectanglesColoursAndTextsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every look-up of the list, as texts ("-" for null).
+std::vector<std::string> lookUps(CmArray* list) {
+    std::vector<std::string> seen;
+    auto text = [](const char* value) { return value ? std::string(value) : std::string("-"); };
+    for (const char* name : {"name", "size", "", "absent", "nam", "style", "title"})
+        seen.push_back(text(getXmlAttribute(list, name)));
+    for (int32 i = -1; i <= list->getCount(); i++) {
+        seen.push_back(text(getXmlAttributeNameAt(list, i)));
+        seen.push_back(text(getXmlAttributeValueAt(list, i)));
+    }
+    return seen;
+}
+
+}  // namespace
+
+// An element's attributes taken in one pass answer every look-up as the list
+// does (first of a name, empty names and values, absent ones); a writer on
+// the list closes the reading, a reading of another list in between leaves
+// it open again after, and lists it does not take are walked as always.
+TEST(DescriptionAttributeLists, AnOpenReadingAnswersAsTheListDoes) {
+    auto list = listOf({{"name", "first"},
+                        {"size", "0,0,10,10"},
+                        {"name", "second"},
+                        {"", "nameless"},
+                        {"style", ""},
+                        {"title", "T"}});
+    std::vector<std::string> walked = lookUps(list.get());
+    {
+        FXmlAttributeReading reading(list.get());
+        ASSERT_EQ(FXmlAttributeReading::of(list.get()), &reading);
+        EXPECT_EQ(lookUps(list.get()), walked);
+
+        auto other = listOf({{"name", "other"}});
+        {
+            FXmlAttributeReading inner(other.get());
+            EXPECT_EQ(FXmlAttributeReading::of(list.get()), nullptr);
+            EXPECT_EQ(lookUps(list.get()), walked);
+            EXPECT_EQ(std::string(getXmlAttribute(other.get(), "name")), "other");
+        }
+        EXPECT_EQ(FXmlAttributeReading::of(list.get()), &reading);
+
+        setXmlAttribute(list.get(), "name", "changed");
+        EXPECT_EQ(FXmlAttributeReading::of(list.get()), nullptr);
+        EXPECT_EQ(std::string(getXmlAttribute(list.get(), "name")), "changed");
+    }
+    EXPECT_EQ(FXmlAttributeReading::of(list.get()), nullptr);
+
+    // A 16-bit value, and more attributes than the table holds.
+    auto wide = listOf({{"name", "x"}, {"title", "y"}});
+    static_cast<FXmlAttribute*>(wide->at(1))->value.widen(0);
+    std::unique_ptr<CmArray> many(newXmlAttributeList());
+    for (int32 i = 0; i <= FXmlAttributeReading::kMostEntries; i++)
+        many->add(new FXmlAttribute(("a" + std::to_string(i)).c_str(), std::to_string(i).c_str()));
+    many->add(new FXmlAttribute("title", "last"));
+    for (CmArray* untaken : {wide.get(), many.get()}) {
+        std::vector<std::string> expected = lookUps(untaken);
+        // The look-ups narrowed the value in place.
+        static_cast<FXmlAttribute*>(wide->at(1))->value.widen(0);
+        FXmlAttributeReading reading(untaken);
+        EXPECT_EQ(FXmlAttributeReading::of(untaken), nullptr);
+        EXPECT_EQ(lookUps(untaken), expected);
+    }
+    EXPECT_EQ(std::string(getXmlAttribute(wide.get(), "title")), "y");
+    EXPECT_EQ(std::string(getXmlAttribute(many.get(), "title")), "last");
+}

@@ -257,20 +257,51 @@ bool matchesStyleWord(const char* text, const char* word) {
     return after == 0 || !joinsWord(after);
 }
 
+namespace {
+
+// The bytes a text holds, so that most words of a table are ruled out
+// without a search: a word whose first or second byte the text lacks does
+// not occur in it.
+class BytesOf {
+public:
+    explicit BytesOf(const char* text) {
+        for (const char* at = text; *at; at++) {
+            auto byte = static_cast<unsigned char>(*at);
+            bits[byte >> 6] |= uint64(1) << (byte & 63);
+        }
+    }
+    bool mayHold(const char* word) const {
+        return holds(word[0]) && (word[1] == 0 || holds(word[1]));
+    }
+
+private:
+    bool holds(char c) const {
+        auto byte = static_cast<unsigned char>(c);
+        return (bits[byte >> 6] >> (byte & 63)) & 1;
+    }
+    uint64 bits[4] = {};
+};
+
+}  // namespace
+
 int64 parseStyleFlags(const char* text, const StyleWord* table) {
     int64 flags = 0;
-    if (text && *text && table)
-        for (const StyleWord* row = table; row->word; row++)
-            if (matchesStyleWord(text, row->word))
-                flags |= row->flags;
+    if (!text || !*text || !table)
+        return flags;
+    BytesOf bytes(text);
+    for (const StyleWord* row = table; row->word; row++)
+        if (bytes.mayHold(row->word) && matchesStyleWord(text, row->word))
+            flags |= row->flags;
     return flags;
 }
 
 int64 parseStyleWord(const char* text, const StyleWord* table) {
-    if (text && *text && table)
-        for (const StyleWord* row = table; row->word; row++)
-            if (matchesStyleWord(text, row->word))
-                return row->flags;
+    if (!text || !*text || !table)
+        return 0;
+    BytesOf bytes(text);
+    for (const StyleWord* row = table; row->word; row++)
+        if (bytes.mayHold(row->word) && matchesStyleWord(text, row->word))
+            return row->flags;
     return 0;
 }
 

@@ -178,8 +178,20 @@ const char* text8(const String& text, std::string& buffer) {
 String readTitleText(const char* text) {
     if (!text || !*text)
         return String();
-    String wide(text);
-    wide.widen(0);
+    // A short text is widened on the stack and stored once; a long one, or
+    // one the code page refuses, goes through an 8-bit copy as before.
+    String wide;
+    constexpr int32 kOnStack = 256;
+    char16 onStack[kOnStack];
+    int32 written = std::strlen(text) < size_t(kOnStack)
+                        ? ConstString::convertToWide(onStack, text, kOnStack, 0)
+                        : 0;
+    if (written > 1) {
+        wide.assignText16(onStack, written - 1);
+    } else {
+        wide.assignText8(text);
+        wide.widen(0);
+    }
     if ((guiFlags & kTranslateTitles) && TranslatorGlobals::translator && !wide.isEmpty())
         if (const char16* translated = TranslatorGlobals::translator->translate(wide.chars16()))
             wide.assignText16(translated);

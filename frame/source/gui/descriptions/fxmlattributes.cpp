@@ -56,6 +56,16 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The C locale's classes (the program never sets another), without a call
+// per character.
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 bool isHexDigit(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
@@ -98,7 +108,7 @@ bool scanIntegers(const char* text, int32* values, int32 count) {
                 return false;
             at++;
         }
-        while (std::isspace(static_cast<unsigned char>(*at))) at++;
+        while (isSpace(*at)) at++;
         bool negative = *at == '-';
         if (*at == '-' || *at == '+')
             at++;
@@ -126,7 +136,67 @@ CmArray* newXmlAttributeList() {
     return list;
 }
 
+// --- FXmlAttributeReading ------------------------------------------------------
+
+namespace {
+
+// This thread's open reading; the library is linked at start-up, never only
+// loaded later, so the fast model serves.
+constinit thread_local FXmlAttributeReading* openReading
+    __attribute__((tls_model("initial-exec"))) = nullptr;
+
+}  // namespace
+
+FXmlAttributeReading::FXmlAttributeReading(CmContainer* attributes) : interrupted(openReading) {
+    const int32 n = attributes ? attributes->getCount() : 0;
+    if (n < 0 || n > kMostEntries)
+        return;
+    // The texts as the look-ups on the list read them: 8-bit names compared
+    // as bytes, empty texts as "". A 16-bit text is left to them.
+    for (int32 i = 0; i < n; i++) {
+        auto* attribute = static_cast<FXmlAttribute*>(attributes->at(i));
+        if (!attribute) {
+            names[i] = values[i] = nullptr;
+            continue;
+        }
+        if (attribute->name.isWideText() || attribute->value.isWideText())
+            return;
+        names[i] = attribute->name.isEmpty() ? "" : attribute->name.chars8();
+        values[i] = attribute->value.isEmpty() ? "" : attribute->value.chars8();
+    }
+    count = n;
+    list = attributes;
+    openReading = this;
+}
+
+FXmlAttributeReading::~FXmlAttributeReading() {
+    if (openReading == this)
+        openReading = interrupted;
+}
+
+const FXmlAttributeReading* FXmlAttributeReading::of(const CmContainer* attributes) {
+    const FXmlAttributeReading* reading = openReading;
+    return reading && attributes && reading->list == attributes ? reading : nullptr;
+}
+
+void FXmlAttributeReading::close(const CmContainer* attributes) {
+    // The interrupted readings are of other elements' lists.
+    if (FXmlAttributeReading* reading = openReading; reading && reading->list == attributes)
+        reading->list = nullptr;
+}
+
+const char* FXmlAttributeReading::find(const char* name) const {
+    for (int32 i = 0; i < count; i++) {
+        const char* key = names[i];
+        if (key && key[0] == name[0] && std::strcmp(key, name) == 0)
+            return values[i];
+    }
+    return nullptr;
+}
+
 const char* getXmlAttribute(CmContainer* attributes, const char* name) {
+    if (const FXmlAttributeReading* reading = FXmlAttributeReading::of(attributes))
+        return name ? reading->find(name) : nullptr;
     FXmlAttribute* attribute = findAttribute(attributes, name);
     return attribute ? narrowText(attribute->value) : nullptr;
 }
@@ -180,7 +250,7 @@ bool parseXmlSize(const char* text, Point& position, int32& width, int32& height
         return false;
     bool stars = false;
     for (const char* at = text; *at; at++) {
-        if (std::isalpha(static_cast<unsigned char>(*at)))
+        if (isLetter(*at))
             return false;
         stars = stars || *at == '*';
     }
@@ -228,11 +298,15 @@ bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out
 }
 
 const char* getXmlAttributeNameAt(CmContainer* attributes, int32 index) {
+    if (const FXmlAttributeReading* reading = FXmlAttributeReading::of(attributes))
+        return reading->nameAt(index);
     FXmlAttribute* attribute = attributeAt(attributes, index);
     return attribute ? narrowText(attribute->name) : nullptr;
 }
 
 const char* getXmlAttributeValueAt(CmContainer* attributes, int32 index) {
+    if (const FXmlAttributeReading* reading = FXmlAttributeReading::of(attributes))
+        return reading->valueAt(index);
     FXmlAttribute* attribute = attributeAt(attributes, index);
     return attribute ? narrowText(attribute->value) : nullptr;
 }
@@ -240,6 +314,7 @@ const char* getXmlAttributeValueAt(CmContainer* attributes, int32 index) {
 bool setXmlAttribute(CmContainer* attributes, const char* name, const char* value) {
     if (!attributes || !name)
         return false;
+    FXmlAttributeReading::close(attributes);
     if (FXmlAttribute* existing = findAttribute(attributes, name)) {
         existing->value.assignText8(value ? value : "");
         return true;
@@ -251,6 +326,7 @@ bool setXmlAttribute(CmContainer* attributes, const char* name, const char* valu
 bool setXmlAttribute(CmContainer* attributes, const char* name, const String& value) {
     if (!attributes || !name)
         return false;
+    FXmlAttributeReading::close(attributes);
     FXmlAttribute* attribute = findAttribute(attributes, name);
     if (!attribute) {
         attribute = new FXmlAttribute(name, "");

@@ -24,6 +24,49 @@ struct Rect;
 // A new empty owning attribute list (growth 10).
 CmArray* newXmlAttributeList();
 
+// The attributes of one element taken in one pass, for the look-ups of the
+// node that reads them: while a reading is open on a list (on this thread),
+// getXmlAttribute, every reader built on it and the by-index accessors answer
+// from a flat table of the names and values taken in that pass instead of
+// walking the list, with the same results. Opened by the description reader
+// around a node's readAttributes. The writers here close it when they change
+// that list; nothing else may change the list while it is open. A list with
+// 16-bit texts or more than kMostEntries attributes is not taken (the
+// look-ups then walk it as always).
+class FXmlAttributeReading {
+public:
+    static constexpr int32 kMostEntries = 32;
+
+    explicit FXmlAttributeReading(CmContainer* attributes);
+    // Closes the reading, opening the one it interrupted again.
+    ~FXmlAttributeReading();
+    FXmlAttributeReading(const FXmlAttributeReading&) = delete;
+    FXmlAttributeReading& operator=(const FXmlAttributeReading&) = delete;
+
+    // The open reading of that list; null when there is none.
+    static const FXmlAttributeReading* of(const CmContainer* attributes);
+    // Closes the reading of that list, if one is open.
+    static void close(const CmContainer* attributes);
+
+    // The value of the first attribute of that name, or null.
+    const char* find(const char* name) const;
+    int32 getCount() const { return count; }
+    // Null for an index outside the list or a null element of it.
+    const char* nameAt(int32 index) const {
+        return index >= 0 && index < count ? names[index] : nullptr;
+    }
+    const char* valueAt(int32 index) const {
+        return index >= 0 && index < count && names[index] ? values[index] : nullptr;
+    }
+
+private:
+    const CmContainer* list = nullptr;
+    FXmlAttributeReading* interrupted;
+    int32 count = 0;
+    const char* names[kMostEntries];
+    const char* values[kMostEntries];
+};
+
 // The value text of the first attribute of that name (narrowed to 8-bit in
 // place when it is 16-bit); null when absent.
 const char* getXmlAttribute(CmContainer* attributes, const char* name);

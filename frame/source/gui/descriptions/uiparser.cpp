@@ -128,6 +128,9 @@ bool UIParser::startElement(const char* name, CmContainer* attributes, int32 isE
     int32 tagId = FTagNode::findTagId(name);
     std::unique_ptr<FTagNode> node(tagId >= 0 ? FTagNode::createByTagId(tagId) : nullptr);
     if (node) {
+        // The element's attributes are taken once; the node's look-ups then
+        // read them from that table.
+        FXmlAttributeReading reading(attributes);
         node->readAttributes(attributes);
         if (validateParsedNodes && !node->isValid())
             node.reset();
