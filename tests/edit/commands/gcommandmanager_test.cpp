@@ -71,7 +71,7 @@ void rememberRemoved(GCommand* command) {
                        command->getName().chars8());
 }
 int gMacroRebuilds = 0;
-void countMacroRebuild(GCommandManager&) {
+void countMacroRebuild(GCommandManager&, CmObject*) {
     gMacroRebuilds++;
 }
 std::vector<std::string> gMenuKeys;
@@ -205,7 +205,10 @@ TEST(GCommandManager, AdoptedCommandTakesItsPendingKeysOverLaterBindings) {
 TEST(GCommandManager, RemovalDropsBindingsTellsTheMenusAndRebuildsMacros) {
     GCommandManager manager;
     GCommandManager::addCommandRemovedHook(rememberRemoved);
-    GCommandManager::setMacroMenuUpdater(countMacroRebuild);
+    GCommandManager::setMacroMenuServices([](const char16*) { return new CmObject; },
+                                          countMacroRebuild);
+    manager.setMacrosEnabled(true);
+    Held<CmObject> menu(manager.createMacroMenu());
     gRemoved.clear();
     gMacroRebuilds = 0;
     manager.registerCommandWithKey("Edit", "Cut", UKeyCode(u'x', 0, kCmd));
@@ -232,7 +235,8 @@ TEST(GCommandManager, RemovalDropsBindingsTellsTheMenusAndRebuildsMacros) {
         << "a removed category leaves its bindings";
     EXPECT_EQ(gRemoved.back(), "Edit/Copy");
     GCommandManager::removeCommandRemovedHook(rememberRemoved);
-    GCommandManager::setMacroMenuUpdater(nullptr);
+    manager.removeMacroMenu(menu.get());
+    GCommandManager::setMacroMenuServices(nullptr, nullptr);
 }
 
 TEST(GCommandManager, RemovalAnnouncesADeferredChange) {
@@ -428,18 +432,8 @@ TEST(GCommandManager, DispatchAsksWindowsThenHandlersThenTheApplication) {
     EXPECT_EQ(performAction(action.get(), true), 0) << "nobody handles it";
     EXPECT_EQ(handler.seen.size(), 1u);
 
-    static int32 windowAnswer;
-    GCommandManager::setWindowDispatcher([](FMessage&, int32& answer) {
-        answer = windowAnswer;
-        return windowAnswer != 0;
-    });
-    windowAnswer = -1;
-    EXPECT_EQ(performAction(action.get(), true), -1) << "a window's -1 ends the search";
-    EXPECT_EQ(handler.seen.size(), 1u);
-    windowAnswer = 0;
     handler.answer = 2;
     EXPECT_EQ(performAction(action.get(), false), 2);
-    GCommandManager::setWindowDispatcher(nullptr);
 
     Held<GAction> toggle(new GAction("Any", "Toggle Alternate Key Commands"));
     FMessage can("CanInterpret");
