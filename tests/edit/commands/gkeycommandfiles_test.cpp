@@ -118,9 +118,13 @@ TEST_F(KeyCommandFiles, AttributeFileReadsBackAsWritten) {
     written.addKeyCommand("Navigate", "Left", UKeyCode(0xE9, 0, kOpt));
     written.removeKeys("Edit", "Paste");
     written.registerCommandWithKey("Text", "Kana", UKeyCode(0x3042, 0, kCmd));
+    written.setMacrosEnabled(true);
+    ASSERT_NE(written.createMacroWithKey("Tidy", UKeyCode(u't', 0, kCmd)), nullptr);
+    auto* tidy = static_cast<GMacroCommand*>(written.findCommand("Macro", "Tidy"));
+    ASSERT_NE(tidy, nullptr);
+    tidy->appendCommand(written.findCommand("Edit", "Copy"));
+    tidy->appendCommand(written.findCommand("File", "Save"));
 
-    Held<FAttributes> tree(FAttributes::newTree());
-    ASSERT_TRUE(written.saveAttributes(*tree));
     ASSERT_TRUE(GCommandManager::saveKeyCommands(&written));
     EXPECT_TRUE(temporary.exists("prefs/Key Commands.xml"));
     std::string text = temporary.read("prefs/Key Commands.xml");
@@ -130,8 +134,9 @@ TEST_F(KeyCommandFiles, AttributeFileReadsBackAsWritten) {
     GCommandManager read;
     registerStandard(read);
     read.registerCommand("Text", "Kana");
+    read.setMacrosEnabled(true);
     ASSERT_TRUE(FXmlArchive::loadObject(ConstString("Key Commands"), "KeyCommands", &read));
-    for (const char* category : {"File", "Edit", "Navigate", "Text"}) {
+    for (const char* category : {"File", "Edit", "Navigate", "Text", "Macro"}) {
         GCommandCategory* found = written.findCategory(category);
         for (int32 i = 0; i < found->countCommands(); i++) {
             const char* name = found->getCommand(i)->getName().chars8();
@@ -141,6 +146,12 @@ TEST_F(KeyCommandFiles, AttributeFileReadsBackAsWritten) {
     }
     EXPECT_TRUE(keysOf(read, "Edit", "Paste").empty()) << "listed without a key: none";
     EXPECT_EQ(keysOf(read, "Edit", "Copy").size(), 3u);
+    auto* readTidy = static_cast<GMacroCommand*>(read.findCommand("Macro", "Tidy"));
+    ASSERT_NE(readTidy, nullptr);
+    ASSERT_TRUE(readTidy->isOfClass(GMacroCommand::kClassName, true));
+    ASSERT_EQ(readTidy->countCommands(), 2);
+    EXPECT_EQ(readTidy->getCommand(0), read.findCommand("Edit", "Copy"));
+    EXPECT_EQ(readTidy->getCommand(1), read.findCommand("File", "Save"));
 }
 
 TEST_F(KeyCommandFiles, OneKeyIsATextSeveralAreAList) {

@@ -83,6 +83,10 @@ bool GKeyCommand::load(FArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream || !category.readFromArchive(archive) || !name.readFromArchive(archive))
         return false;
+    // Bindings hold 8-bit texts (a marked UTF-8 text is narrowed now, so that
+    // its place in the sorted table never changes later).
+    category.narrow(0);
+    name.narrow(0);
     uint8 bytes[3];
     for (uint8& byte : bytes)
         if (!stream->readByte(byte))
