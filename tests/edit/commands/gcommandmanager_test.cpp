@@ -12,6 +12,7 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "edit/commands/gmacrocommand.h"
 #include "gui/values/uvalue.h"
 
 using namespace Kestrovan;
@@ -509,6 +510,15 @@ TEST(GCommandManager, ClassesAreMadeByNameAndTheManagerCopies) {
     EXPECT_NE(cut, manager.findCommand("Edit", "Cut")) << "the copy has its own commands";
     EXPECT_EQ(keyTarget(*copy, UKeyCode(u'x', 0, kCmd)), "Edit/Cut");
     EXPECT_EQ(copy->getFlags(), manager.getFlags());
+    GMacroCommand* macro = manager.createMacro("Tidy", nullptr);
+    ASSERT_NE(macro, nullptr);
+    macro->appendCommand(manager.findCommand("Edit", "Cut"));
+    std::unique_ptr<GCommandManager> second(static_cast<GCommandManager*>(manager.clone()));
+    auto* copiedMacro = static_cast<GMacroCommand*>(second->findCommand("Macro", "Tidy"));
+    ASSERT_NE(copiedMacro, nullptr);
+    ASSERT_EQ(copiedMacro->countCommands(), 1);
+    EXPECT_EQ(copiedMacro->getCommand(0), second->findCommand("Edit", "Cut"))
+        << "the copy's macro steps through the copy's commands";
     manager.removeAll();
     EXPECT_NE(copy->findCommand("Edit", "Cut"), nullptr);
 }

@@ -251,6 +251,14 @@ TEST_F(KeyCommandFiles, BinaryFormReadsBackAndAddsKeys) {
     read.registerCommand("Text", "Kana");
     EXPECT_EQ(keysOf(read, "Text", "Kana"), std::vector<int32>{norm(UKeyCode(0x3042, 0, kCmd))});
 
+    // The writer refuses what the reader would refuse.
+    GCommandManager longName;
+    std::string name(FString::kMaxStreamCount, 'x');
+    longName.registerCommandWithKey("Edit", name.c_str(), UKeyCode(u'x', 0, kCmd));
+    Held<FMemoryStream> stream(new FMemoryStream);
+    FNewArchive archive(stream.get(), FArchive::kWriting);
+    EXPECT_FALSE(longName.save(archive));
+
     for (int32 count : {0, -5}) {
         GCommandManager empty;
         EXPECT_TRUE(loadBinary(empty, withCount(count, records))) << count;

@@ -83,7 +83,24 @@ GCommandManager::GCommandManager(const GCommandManager& other)
       macroMenus(other.macroMenus),
       keyCommands(other.keyCommands),
       pendingKeys(other.pendingKeys),
-      flags(other.flags) {}
+      flags(other.flags) {
+    // The copied macros step through the copy's own commands.
+    GCommandCategory* macros = findCategory("Macro");
+    for (int32 i = 0; macros && i < macros->countCommands(); i++) {
+        GCommand* command = macros->getCommand(i);
+        if (!command->isOfClass(GMacroCommand::kClassName, true))
+            continue;
+        auto* macro = static_cast<GMacroCommand*>(command);
+        std::vector<GCommand*> steps;
+        for (int32 s = 0; s < macro->countCommands(); s++) {
+            GCommand* step = macro->getCommand(s);
+            if (GCommand* own = findCommand(step->getCategory().chars8(), step->getName().chars8()))
+                steps.push_back(own);
+        }
+        macro->removeAllSteps();
+        for (GCommand* step : steps) macro->appendCommand(step);
+    }
+}
 
 GCommandManager::~GCommandManager() {
     pendingKeys.removeAll();

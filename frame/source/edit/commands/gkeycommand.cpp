@@ -61,6 +61,10 @@ int32 GKeyCommand::compare(const CmObject* other) const {
 
 bool GKeyCommand::save(FArchive& archive) {
     FStream* stream = archive.getStream();
+    // Nothing the reader would refuse is written.
+    for (const FString* text : {&category, &name})
+        if (text->length() + 1 > FString::kMaxStreamCount)
+            return false;
     if (!stream || !category.writeToArchive(archive) || !name.writeToArchive(archive))
         return false;
     uint8 bytes[3];
