@@ -39,6 +39,8 @@ public:
         std::string name = action->getName().chars8();
         if (name == "Refuse")
             return -1;
+        if (name == "RemoveTidy" && message.isMessage("Interpret"))
+            GCommandManager::instance()->removeCommand("Macro", "Tidy");
         if (message.isMessage("CanInterpret"))
             return 1;
         keys.push_back(action->getInt64("KeyCommand"));
@@ -182,6 +184,17 @@ TEST_F(MacroCommands, RemovedCommandsLeaveEverySequence) {
     manager->removeCategory("Edit");
     copy = paste = refuse = nullptr;
     EXPECT_EQ(twice->fire(0), 0);
+}
+
+TEST_F(MacroCommands, AMacroThatOneOfItsStepsRemovesFinishesSafely) {
+    GMacroCommand* tidy = manager->createMacro("Tidy", nullptr);
+    tidy->appendCommand(copy);
+    tidy->appendCommand(manager->registerCommand("Edit", "RemoveTidy"));
+    tidy->appendCommand(paste);
+    EXPECT_EQ(tidy->fire(0), 1);
+    EXPECT_EQ(manager->findCommand("Macro", "Tidy"), nullptr);
+    EXPECT_EQ(model.log, (std::vector<std::string>{"do Copy", "do RemoveTidy"}))
+        << "the removed macro's sequence is empty: Paste is not reached";
 }
 
 TEST_F(MacroCommands, StepsThatLeadBackToTheirMacroAreRefused) {
