@@ -12,6 +12,7 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "edit/commands/gmacrocommand.h"
 #include "gui/values/uvalue.h"
 
 using namespace Kestrovan;
@@ -71,7 +72,7 @@ void rememberRemoved(GCommand* command) {
                        command->getName().chars8());
 }
 int gMacroRebuilds = 0;
-void countMacroRebuild(GCommandManager&) {
+void countMacroRebuild(GCommandManager&, CmObject*) {
     gMacroRebuilds++;
 }
 std::vector<std::string> gMenuKeys;
@@ -205,7 +206,10 @@ TEST(GCommandManager, AdoptedCommandTakesItsPendingKeysOverLaterBindings) {
 TEST(GCommandManager, RemovalDropsBindingsTellsTheMenusAndRebuildsMacros) {
     GCommandManager manager;
     GCommandManager::addCommandRemovedHook(rememberRemoved);
-    GCommandManager::setMacroMenuUpdater(countMacroRebuild);
+    GCommandManager::setMacroMenuServices([](const char16*) { return new CmObject; },
+                                          countMacroRebuild);
+    manager.setMacrosEnabled(true);
+    Held<CmObject> menu(manager.createMacroMenu());
     gRemoved.clear();
     gMacroRebuilds = 0;
     manager.registerCommandWithKey("Edit", "Cut", UKeyCode(u'x', 0, kCmd));
@@ -232,7 +236,8 @@ TEST(GCommandManager, RemovalDropsBindingsTellsTheMenusAndRebuildsMacros) {
         << "a removed category leaves its bindings";
     EXPECT_EQ(gRemoved.back(), "Edit/Copy");
     GCommandManager::removeCommandRemovedHook(rememberRemoved);
-    GCommandManager::setMacroMenuUpdater(nullptr);
+    manager.removeMacroMenu(menu.get());
+    GCommandManager::setMacroMenuServices(nullptr, nullptr);
 }
 
 TEST(GCommandManager, RemovalAnnouncesADeferredChange) {
@@ -428,18 +433,8 @@ TEST(GCommandManager, DispatchAsksWindowsThenHandlersThenTheApplication) {
     EXPECT_EQ(performAction(action.get(), true), 0) << "nobody handles it";
     EXPECT_EQ(handler.seen.size(), 1u);
 
-    static int32 windowAnswer;
-    GCommandManager::setWindowDispatcher([](FMessage&, int32& answer) {
-        answer = windowAnswer;
-        return windowAnswer != 0;
-    });
-    windowAnswer = -1;
-    EXPECT_EQ(performAction(action.get(), true), -1) << "a window's -1 ends the search";
-    EXPECT_EQ(handler.seen.size(), 1u);
-    windowAnswer = 0;
     handler.answer = 2;
     EXPECT_EQ(performAction(action.get(), false), 2);
-    GCommandManager::setWindowDispatcher(nullptr);
 
     Held<GAction> toggle(new GAction("Any", "Toggle Alternate Key Commands"));
     FMessage can("CanInterpret");
@@ -515,6 +510,15 @@ TEST(GCommandManager, ClassesAreMadeByNameAndTheManagerCopies) {
     EXPECT_NE(cut, manager.findCommand("Edit", "Cut")) << "the copy has its own commands";
     EXPECT_EQ(keyTarget(*copy, UKeyCode(u'x', 0, kCmd)), "Edit/Cut");
     EXPECT_EQ(copy->getFlags(), manager.getFlags());
+    GMacroCommand* macro = manager.createMacro("Tidy", nullptr);
+    ASSERT_NE(macro, nullptr);
+    macro->appendCommand(manager.findCommand("Edit", "Cut"));
+    std::unique_ptr<GCommandManager> second(static_cast<GCommandManager*>(manager.clone()));
+    auto* copiedMacro = static_cast<GMacroCommand*>(second->findCommand("Macro", "Tidy"));
+    ASSERT_NE(copiedMacro, nullptr);
+    ASSERT_EQ(copiedMacro->countCommands(), 1);
+    EXPECT_EQ(copiedMacro->getCommand(0), second->findCommand("Edit", "Cut"))
+        << "the copy's macro steps through the copy's commands";
     manager.removeAll();
     EXPECT_NE(copy->findCommand("Edit", "Cut"), nullptr);
 }

@@ -2,10 +2,14 @@
 #include "edit/commands/gcommand.h"
 
 #include <cstring>
+#include <string>
 
 #include "components/fmessage.h"
+#include "components/fmessenger.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
 #include "gui/core/utranslator.h"
 #include "gui/values/uvalue.h"
 
@@ -107,6 +111,10 @@ int32 GCommand::fire(int32 key) {
         GCommandManager::getLastCommand().assignFrom(*this);
     if (!isImplemented())
         return -1;
+    if (UApplication* application = getApplication()) {
+        std::string feature = std::string("GCommandFire-") + category.chars8();
+        application->recordUsage(feature.c_str(), name.isEmpty() ? "" : name.chars8(), 1);
+    }
     auto* action = new GAction(category.chars8(), name.chars8());
     if (!title.isEmpty())
         action->setTitle(title.chars16());
@@ -117,6 +125,15 @@ int32 GCommand::fire(int32 key) {
     }
     if (key != 0)
         action->setInt("KeyCommand", key);
+    // Never from inside the delivery of "Idle": one messenger pass later.
+    UController* controller = UController::peekInstance();
+    FMessenger* messenger = FMessenger::instance();
+    if (controller && controller->isDeliveringIdle() && messenger) {
+        auto* perform = new FMessage("PerformAction");
+        perform->setObject("Action", action, FMessage::kOwn);
+        messenger->post(static_cast<CmObject*>(GCommandManager::instance()), perform, false, 1);
+        return 1;
+    }
     int32 answer = performAction(action, true);
     action->dropReference();
     return answer;

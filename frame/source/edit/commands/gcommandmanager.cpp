@@ -4,8 +4,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/classfactory.h"
 #include "components/fmessage.h"
+#include "components/fmessenger.h"
+#include "edit/commands/gmacrocommand.h"
 #include "gui/core/uapplication.h"
+#include "gui/core/udesktop.h"
+#include "gui/core/utranslator.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
@@ -19,8 +25,31 @@ std::vector<GCommandManager::CommandRemovedHook>& removedHooks() {
     return hooks;
 }
 GCommandManager::MenuKeyUpdater gMenuKeyUpdater = nullptr;
-GCommandManager::MacroMenuUpdater gMacroMenuUpdater = nullptr;
-GCommandManager::WindowDispatcher gWindowDispatcher = nullptr;
+GCommandManager::MacroMenuMaker gMacroMenuMaker = nullptr;
+GCommandManager::MacroMenuFiller gMacroMenuFiller = nullptr;
+
+// External code obtains the global manager by either interface ID.
+FObject* globalManager() {
+    return GCommandManager::instance();
+}
+MetaClass actionManagerClass(nullptr, &globalManager, &IActionManager::iid);
+MetaClass actionManager2Class(nullptr, &globalManager, &IActionManager2::iid);
+
+// The window's answer to the message, 0 without a window.
+int32 askWindow(int32 type, FMessage& message) {
+    UWindow* window = UDesktop::instance()->findWindowByType(type);
+    return window ? window->handleMessage(message) : 0;
+}
+
+// The 8-bit text translated, else itself, as 16-bit text.
+void translateName(String& out, const char* text) {
+    String wide(text ? text : "");
+    wide.widen(0);
+    const char16* translated = nullptr;
+    if (UTranslator* translator = UTranslator::getGlobal())
+        translated = translator->translate(wide.chars16());
+    out.assignText16(translated ? translated : wide.chars16());
+}
 
 bool textIs(const ConstString& text, const char* other) {
     return text.compareFrom(0, ConstString(other ? other : "")) == 0;
@@ -54,7 +83,24 @@ GCommandManager::GCommandManager(const GCommandManager& other)
       macroMenus(other.macroMenus),
       keyCommands(other.keyCommands),
       pendingKeys(other.pendingKeys),
-      flags(other.flags) {}
+      flags(other.flags) {
+    // The copied macros step through the copy's own commands.
+    GCommandCategory* macros = findCategory("Macro");
+    for (int32 i = 0; macros && i < macros->countCommands(); i++) {
+        GCommand* command = macros->getCommand(i);
+        if (!command->isOfClass(GMacroCommand::kClassName, true))
+            continue;
+        auto* macro = static_cast<GMacroCommand*>(command);
+        std::vector<GCommand*> steps;
+        for (int32 s = 0; s < macro->countCommands(); s++) {
+            GCommand* step = macro->getCommand(s);
+            if (GCommand* own = findCommand(step->getCategory().chars8(), step->getName().chars8()))
+                steps.push_back(own);
+        }
+        macro->removeAllSteps();
+        for (GCommand* step : steps) macro->appendCommand(step);
+    }
+}
 
 GCommandManager::~GCommandManager() {
     pendingKeys.removeAll();
@@ -112,10 +158,18 @@ int32 GCommandManager::removeCategory(const char* name) {
     GCommandCategory* category = findCategory(name);
     if (!category)
         return 0;
-    std::vector<CommandRemovedHook> hooks = removedHooks();
-    for (int32 i = 0; i < category->countCommands(); i++)
-        for (CommandRemovedHook hook : hooks) hook(category->getCommand(i));
+    // No macro keeps pointing at a command that goes with its category.
+    categories.setOwnership(CmContainer::kPointsOnly);
     categories.remove(category);
+    categories.setOwnership(CmContainer::kOwns);
+    for (int32 i = 0; i < category->countCommands(); i++) {
+        GCommand* command = category->getCommand(i);
+        removeFromMacros(command);
+        if (command->isOfClass(GMacroCommand::kClassName, true))
+            static_cast<GMacroCommand*>(command)->removeAllSteps();
+        forgetCommand(command);
+    }
+    category->dropReference();
     return 0;
 }
 
@@ -192,16 +246,39 @@ void GCommandManager::registerCommandTable(const TableEntry* table, int32 count)
     }
 }
 
-void GCommandManager::dropCommand(GCommandCategory* category, GCommand* command) {
-    removeKeys(command->getCategory().chars8(), command->getName().chars8());
+void GCommandManager::dropCommand(GCommandCategory* category, GCommand* command,
+                                  bool removeBindings) {
+    if (removeBindings)
+        removeKeys(command->getCategory().chars8(), command->getName().chars8());
     // Unlinked without release, so that the hooks still see the command.
     CmLinkedList& commands = category->getCommands();
     commands.setOwnership(CmContainer::kPointsOnly);
     commands.remove(command);
     commands.setOwnership(CmContainer::kOwns);
-    for (CommandRemovedHook hook : std::vector<CommandRemovedHook>(removedHooks())) hook(command);
+    removeFromMacros(command);
+    if (command->isOfClass(GMacroCommand::kClassName, true))
+        static_cast<GMacroCommand*>(command)->removeAllSteps();
+    forgetCommand(command);
     command->dropReference();
     deferChange(1);
+}
+
+void GCommandManager::forgetCommand(GCommand* command) {
+    // A command posted to from another thread is not delivered after it went.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(command);
+    for (CommandRemovedHook hook : std::vector<CommandRemovedHook>(removedHooks())) hook(command);
+}
+
+void GCommandManager::removeFromMacros(GCommand* command) {
+    GCommandCategory* macros = findCategory("Macro");
+    if (!macros || !command)
+        return;
+    for (int32 i = 0; i < macros->countCommands(); i++) {
+        GCommand* candidate = macros->getCommand(i);
+        if (candidate->isOfClass(GMacroCommand::kClassName, true))
+            static_cast<GMacroCommand*>(candidate)->removeAllOccurrences(command);
+    }
 }
 
 void GCommandManager::removeCommand(const char* category, const char* name) {
@@ -374,14 +451,25 @@ void GCommandManager::collectPendingKeys(const ConstString& category, const Cons
 
 // --- Dispatch ------------------------------------------------------------------------------
 
+bool GCommandManager::isModalDialogOpen() {
+    return UDesktop::instance()->findWindowByType(kModalDialog) != nullptr;
+}
+
 int32 GCommandManager::dispatch(FMessage& message) {
+    // A modal dialog alone decides.
+    if (UWindow* dialog = UDesktop::instance()->findWindowByType(kModalDialog))
+        return dialog->handleMessage(message);
     int32 answer = 0;
-    if (gWindowDispatcher && gWindowDispatcher(message, answer))
+    for (int32 type : {int32(kPopup), int32(kPanel), int32(kDocumentWindow)})
+        if ((answer = askWindow(type, message)) != 0)
+            return answer;
+    UApplication* application = getApplication();
+    if (application && application->getModeWord() == 3 &&
+        (answer = askWindow(kChildWindow, message)) != 0)
         return answer;
     answer = dispatchToHandlers(message);
     if (answer != 0)
         return answer;
-    UApplication* application = getApplication();
     return application ? application->handleMessage(message) : 0;
 }
 
@@ -475,8 +563,29 @@ void GCommandManager::updateAllMenuKeys() {
 }
 
 void GCommandManager::updateMacroMenus() {
-    if (gMacroMenuUpdater)
-        gMacroMenuUpdater(*this);
+    if (!(flags & kMacrosEnabled))
+        return;
+    std::vector<CmObject*> menus;
+    for (int32 i = 0; i < macroMenus.getCount(); i++) menus.push_back(macroMenus.at(i));
+    for (CmObject* menu : menus) fillMacroMenu(menu);
+}
+
+CmObject* GCommandManager::createMacroMenu() {
+    if (!(flags & kMacrosEnabled) || !gMacroMenuMaker)
+        return nullptr;
+    String title;
+    translateName(title, "Macros");
+    CmObject* menu = gMacroMenuMaker(title.chars16());
+    if (!menu)
+        return nullptr;
+    macroMenus.append(menu);
+    fillMacroMenu(menu);
+    return menu;
+}
+
+void GCommandManager::fillMacroMenu(CmObject* menu) {
+    if (menu && gMacroMenuFiller)
+        gMacroMenuFiller(*this, menu);
 }
 
 void GCommandManager::addCommandRemovedHook(CommandRemovedHook hook) {
@@ -494,12 +603,9 @@ void GCommandManager::setMenuKeyUpdater(MenuKeyUpdater updater) {
     gMenuKeyUpdater = updater;
 }
 
-void GCommandManager::setMacroMenuUpdater(MacroMenuUpdater updater) {
-    gMacroMenuUpdater = updater;
-}
-
-void GCommandManager::setWindowDispatcher(WindowDispatcher dispatcher) {
-    gWindowDispatcher = dispatcher;
+void GCommandManager::setMacroMenuServices(MacroMenuMaker maker, MacroMenuFiller filler) {
+    gMacroMenuMaker = maker;
+    gMacroMenuFiller = filler;
 }
 
 }  // namespace Kestrovan

@@ -1,9 +1,10 @@
 // GCommandManager: the registry of the process's commands, grouped in
 // categories, with the table of key bindings kept sorted by command, and the
-// action dispatcher: every action goes to the windows, then to the command
-// handlers (the manager itself first), then to the application. A command
-// handler receives the message "Interpret" with the action as the object
-// attribute "Action" ("CanInterpret" to ask whether it could).
+// action dispatcher: every action goes to a modal dialog alone when one is
+// open, else to the front windows, then to the command handlers (the
+// manager itself first), then to the application. A command handler
+// receives the message "Interpret" with the action as the object attribute
+// "Action" ("CanInterpret" to ask whether it could).
 //
 // The first manager constructed (the one with static storage in this
 // library) is the global one: instance() answers it. Its flags: 1 the key
@@ -11,11 +12,18 @@
 // commands and categories, adopting commands and binding keys are refused),
 // 4 macros are enabled.
 //
+// The bindings (and, with macros, the macros) are kept in the attribute file
+// "Key Commands" (root "KeyCommands") in the preferences folder; the older
+// binary "Key Commands.bin" of the application's folder is read when no
+// attribute file loads. The defaults pool runs the load and save hooks.
+//
+// External code reaches the registry through IActionManager2; the class
+// factory hands out the global manager for both interface IDs.
+//
 // The libraries above reach in through hooks: the menus tell their entries
-// to drop a command that is removed (addCommandRemovedHook) and show the keys
-// in force (setMenuKeyUpdater); the macro menus are rebuilt by the macro
-// layer (setMacroMenuUpdater); the window layer answers actions for the
-// windows on screen (setWindowDispatcher).
+// to drop a command that is removed (addCommandRemovedHook), show the keys in
+// force (setMenuKeyUpdater) and make and fill the macro menus
+// (setMacroMenuServices).
 #pragma once
 
 #include <vector>
@@ -25,10 +33,15 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gkeycommand.h"
+#include "edit/commands/iactionmanager.h"
 
 namespace Kestrovan {
 
-class GCommandManager : public CmObject, public IActionDispatcher {
+class FArchive;
+class FAttributes;
+class GMacroCommand;
+
+class GCommandManager : public CmObject, public IActionDispatcher, public IActionManager2 {
     CMCLASS(GCommandManager, CmObject)
 
 public:
@@ -51,12 +64,23 @@ public:
     // command's first binding.
     typedef void (*MenuKeyUpdater)(GCommandManager& manager, GCommand* command,
                                    const UKeyCode* key);
-    // Rebuilds the macro menus.
-    typedef void (*MacroMenuUpdater)(GCommandManager& manager);
-    // Offers the message to the windows on screen in the dispatch order;
-    // true when the search ends there (a modal dialog is open, or a window
-    // answered non-zero), with its answer.
-    typedef bool (*WindowDispatcher)(FMessage& message, int32& answer);
+    // Makes a new empty menu titled "Macros" (one reference for the caller),
+    // and fills a macro menu with the macros of the category "Macro".
+    typedef CmObject* (*MacroMenuMaker)(const char16* title);
+    typedef void (*MacroMenuFiller)(GCommandManager& manager, CmObject* menu);
+
+    // The key-command files.
+    static constexpr const char* kKeyCommandsFile = "Key Commands";
+    static constexpr const char* kKeyCommandsRoot = "KeyCommands";
+    static constexpr const char* kKeyCommandsBinary = "Key Commands.bin";
+    // The window types the dispatch asks.
+    enum WindowType : int32 {
+        kDocumentWindow = 0,
+        kPanel = 1,
+        kModalDialog = 2,
+        kPopup = 3,
+        kChildWindow = 7
+    };
 
     GCommandManager();
     ~GCommandManager() override;
@@ -68,6 +92,9 @@ public:
     // "Key Commands").
     static GCommand& getLastCommand();
 
+    // IActionManager and IActionManager2 both answer the IActionManager2
+    // face; else as CmObject.
+    int32 getInterface(const FUID& iid, void** obj) override;
     // A static object: the reference operations do nothing and answer 1.
     int32 addReference() override { return 1; }
     int32 dropReference() override { return 1; }
@@ -150,20 +177,80 @@ public:
     // Fires the command bound to the key; true when a binding took it.
     bool fireKeyCommand(const UKeyCode& key);
 
+    // Whether a modal dialog is open (the desktop's first window of type 2).
+    static bool isModalDialogOpen();
+
     // --- Menus and hooks --------------------------------------------------------
 
     void updateMenuKeys(GCommand* command, const UKeyCode& key);
     void updateAllMenuKeys();
+    // Fills every macro menu again (macros enabled).
     void updateMacroMenus();
-    void addMacroMenu(CmObject* menu) { macroMenus.append(menu); }
+    // A new "Macros" menu, remembered and filled; null when macros are
+    // disabled. The caller owns it and hands it back with removeMacroMenu
+    // before releasing it.
+    CmObject* createMacroMenu();
+    // Forgets the menu (not released).
     void removeMacroMenu(CmObject* menu) { macroMenus.remove(menu); }
+    void fillMacroMenu(CmObject* menu);
     const CmLinkedList& getMacroMenus() const { return macroMenus; }
 
     static void addCommandRemovedHook(CommandRemovedHook hook);
     static void removeCommandRemovedHook(CommandRemovedHook hook);
     static void setMenuKeyUpdater(MenuKeyUpdater updater);
-    static void setMacroMenuUpdater(MacroMenuUpdater updater);
-    static void setWindowDispatcher(WindowDispatcher dispatcher);
+    static void setMacroMenuServices(MacroMenuMaker maker, MacroMenuFiller filler);
+
+    // --- Macros -------------------------------------------------------------------
+
+    // The macro of the name, made when missing; null when closed, macros are
+    // disabled, or the name is an ordinary command of "Macro".
+    GMacroCommand* createMacro(const char* name, const char16* title);
+    // The command "Macro"/name (of any class) with the key added, else a new
+    // macro with the key; null when closed or macros are disabled.
+    GCommand* createMacroWithKey(const char* name, const UKeyCode& key);
+
+    // --- The key-command files ------------------------------------------------------
+
+    // "Categories", then, with macros, "Macros". True.
+    bool saveAttributes(FAttributes& attributes) override;
+    // Macros, then keys; the menus are brought up to date. True.
+    bool loadAttributes(FAttributes& attributes) override;
+    // The binary records; true when the archive reports no error. Loading
+    // stops at a damaged record with the alert "Could not read keycommands"
+    // and answers false.
+    bool save(FArchive& archive) override;
+    bool load(FArchive& archive) override;
+    void saveCategoryAttributes(FAttributes& attributes);
+    void saveMacros(FAttributes& attributes);
+    void loadKeys(FAttributes& attributes);
+    void loadMacros(FAttributes& attributes);
+
+    // The attribute file of the manager, written atomically.
+    static bool saveKeyCommands(GCommandManager* manager);
+    // The hooks of the defaults pool (flag 1 of the global manager).
+    static void saveGlobalKeyCommands();
+    static void loadKeyCommands();
+
+    // --- IActionManager2 -------------------------------------------------------------
+
+    int32 addCommandByName(const char* category, const char* name) override;
+    int32 removeCommandByName(const char* category, const char* name) override;
+    int32 addActionHandler(IActionHandler* handler) override;
+    int32 removeActionHandler(IActionHandler* handler) override;
+    int32 executeCommand(const char* category, const char* name) override;
+    int32 canExecuteCommand(const char* category, const char* name) override;
+    int32 countCategories() override { return categories.getCount(); }
+    int32 getCategoryName(int32 index, const char** out) override;
+    int32 getCategoryIndex(const char* name) override;
+    // The title in the default code page, in a buffer every call reuses.
+    int32 getCategoryTitle(int32 index, const char** out) override;
+    int32 countCommands(int32 categoryIndex) override;
+    int32 getCommandName(int32 categoryIndex, int32 index, const char** out) override;
+    int32 getCommandTitle(int32 categoryIndex, int32 index, const char** out) override;
+    int32 getCommandIndex(int32 categoryIndex, const char* name) override;
+    int32 getLastCommand(const char** category, const char** name) override;
+    int32 getCategoryTitle16(int32 index, const char16** out) override;
+    int32 getCommandTitle16(int32 categoryIndex, int32 index, const char16** out) override;
 
     // Copies every container and the flags; the copy is not global.
     CmObject* clone() const override;
@@ -171,9 +258,18 @@ public:
 private:
     GCommandManager(const GCommandManager& other);
 
-    // Takes the command out of its category (its bindings first), tells the
-    // hooks and releases it.
-    void dropCommand(GCommandCategory* category, GCommand* command);
+    // Takes the command out of its category (its bindings first) and out of
+    // every macro, tells the hooks and releases it.
+    void dropCommand(GCommandCategory* category, GCommand* command, bool removeBindings = true);
+    // Takes back what is posted to the command and tells the hooks.
+    void forgetCommand(GCommand* command);
+    // Takes the command out of every macro's sequence.
+    void removeFromMacros(GCommand* command);
+    GCommandCategory* getCategoryAt(int32 index) const;
+    GCommand* getCommandAt(int32 categoryIndex, int32 index) const;
+    // Moves the key to the command: the binding of the same key goes, the
+    // new one is sorted in.
+    void moveKey(GKeyCommand* binding);
     // The index of the command's first binding, or -1.
     int32 firstKeyIndex(const char* category, const char* name) const;
 

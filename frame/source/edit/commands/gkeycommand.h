@@ -39,6 +39,21 @@ public:
     int32 compare(const CmObject* other) const override;
     GKeyCommand* clone() const override { return new GKeyCommand(*this); }
 
+    // The binary record: category and name (stream string form), then three
+    // bytes: the character (its low byte), the virtual key (or the
+    // character's high byte) and the modifiers, with 0x80 for the two-byte
+    // character form. Loading keeps the key exactly as read; false when a
+    // text cannot be read or the archive reports an error.
+    bool save(FArchive& archive) override;
+    bool load(FArchive& archive) override;
+    // The fewest bytes a record takes.
+    static constexpr int32 kMinimumRecordSize = 11;
+
+    // The key of a storage text: modifier names ("Shift"; "Alt" or "Option";
+    // "Ctrl" or "Command"; "Meta" or "Control") and the key's name or
+    // character, joined by "+"; an empty text gives the empty key.
+    static UKeyCode parseKeyText(const char16* text);
+
 private:
     UKeyCode key;
     int32 normalized = 0;

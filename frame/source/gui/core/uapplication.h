@@ -22,7 +22,9 @@ class FNPath;
 
 class UApplication {
 public:
-    UApplication() = default;
+    // The mode word: 1 when every window has its own menu bar; 3 lets the
+    // command dispatch ask child windows too.
+    explicit UApplication(int32 mode = 0) : modeWord(mode) {}
     virtual ~UApplication() = default;
 
     UApplication(const UApplication&) = delete;
@@ -55,11 +57,17 @@ public:
     // Opens a document; the base application opens nothing.
     virtual bool openFile(FNPath* /*path*/, int32 /*flags*/) { return false; }
 
+    // Counts one use of a feature (two texts naming it); the base records
+    // nothing, the editing application keeps the usage profile.
+    virtual void recordUsage(const char* /*text1*/, const char* /*text2*/, int32 /*count*/) {}
+
     // The last start-up status text.
     const std::u16string& getStartupStatus() const { return startupStatus; }
+    int32 getModeWord() const { return modeWord; }
 
 private:
     std::u16string startupStatus;
+    int32 modeWord = 0;
 };
 
 namespace ApplicationGlobals {

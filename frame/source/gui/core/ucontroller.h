@@ -91,8 +91,8 @@ public:
     void run(UApplication* application);
     // One idle pass (at most every 5 to 10 ms; a call from inside a pass
     // only releases objects, delivers posted messages and deferred changes).
-    // Always 1.
-    int32 onIdle();
+    // Always 1. Virtual, so that the libraries below reach it.
+    virtual int32 onIdle();
     // One idle pass, the key modifiers read again, then the platform's
     // pending events. 1.
     int32 processPendingEvents() override;
@@ -136,8 +136,11 @@ public:
     bool isApplicationActive() override { return active != 0; }
     // While not 0, windows do not turn mouse moves into hover processing.
     // Answers the previous word.
-    int32 exchangeStateWord(int32 value);
+    virtual int32 exchangeStateWord(int32 value);
     int32 getStateWord() const { return stateWord; }
+    // Whether an idle pass is delivering "Idle" to its receivers and
+    // handlers right now (firing a command waits until it is over).
+    bool isDeliveringIdle() const { return dispatching != 0; }
     int32 getDragDelay() const { return dragDelay; }
 
     // A new mouse event: its position and buttons; the double-click and drag

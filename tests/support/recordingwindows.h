@@ -1,0 +1,78 @@
+// RecordingWindows: windows of a given type that record the messages the
+// command dispatch offers them ("Interpret Edit/Copy") and answer as told,
+// and the desktop's window finder over them (front first) while the
+// fixture lives. The finder is put back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/fmessage.h"
+#include "edit/commands/gaction.h"
+#include "gui/core/udesktop.h"
+#include "gui/views/uwindow.h"
+
+namespace KestrovanTest {
+
+class RecordingWindow : public Kestrovan::UWindow {
+public:
+    RecordingWindow(int32_t type, std::vector<std::string>& log, const char* label)
+        : type(type), log(log), label(label) {}
+    int32_t getWindowType() const override { return type; }
+    int32_t handleMessage(Kestrovan::FMessage& message) override {
+        auto* action = static_cast<Kestrovan::GAction*>(message.getObject("Action"));
+        log.push_back(label + " " + message.getID() +
+                      (action ? std::string(" ") + action->getCategory().chars8() + "/" +
+                                    action->getName().chars8()
+                              : std::string()));
+        return answer;
+    }
+
+    int32_t answer = 0;
+
+private:
+    int32_t type;
+    std::vector<std::string>& log;
+    std::string label;
+};
+
+class RecordingWindows {
+public:
+    RecordingWindows() : previous(Kestrovan::UDesktop::windowFinder) {
+        current = this;
+        Kestrovan::UDesktop::windowFinder = [](int type) -> Kestrovan::UWindow* {
+            for (RecordingWindow* window : current->windows)
+                if (window->getWindowType() == type)
+                    return window;
+            return nullptr;
+        };
+    }
+    ~RecordingWindows() {
+        Kestrovan::UDesktop::windowFinder = previous;
+        current = nullptr;
+        for (RecordingWindow* window : windows) window->dropReference();
+    }
+    RecordingWindows(const RecordingWindows&) = delete;
+    RecordingWindows& operator=(const RecordingWindows&) = delete;
+
+    // A window of the type behind the ones made before.
+    RecordingWindow* add(int32_t type, const char* label) {
+        windows.push_back(new RecordingWindow(type, log, label));
+        return windows.back();
+    }
+    void remove(RecordingWindow* window) {
+        std::erase(windows, window);
+        window->dropReference();
+    }
+
+    std::vector<std::string> log;
+
+private:
+    static inline RecordingWindows* current = nullptr;
+    Kestrovan::UWindow* (*previous)(int);
+    std::vector<RecordingWindow*> windows;
+};
+
+}  // namespace KestrovanTest
