@@ -462,6 +462,15 @@ TEST_F(DesktopTest, ComponentsReachTheDesktopByItsInterfacesAndTheMouseThroughIt
         made->dropReference();
     }
     EXPECT_EQ(desktop->getWindowType(), UWindow::kDesktopWindow);
+    const std::pair<const FUID*, const char*> identifiers[] = {
+        {&IDesktop::iid, "207C074C532441C38979A6F76DA5024D"},
+        {&IDesktop2::iid, "50D9A9D9A5904D19A15F7CC869D6FCF0"},
+        {&IDesktop3::iid, "5EE0477CE17D4CEBBB19AEF5E66954B8"}};
+    for (const auto& [iid, text] : identifiers) {
+        FUID parsed;
+        ASSERT_TRUE(parsed.fromHexText(text));
+        EXPECT_TRUE(parsed == *iid) << text;
+    }
 
     ScriptedEventHandler handler;
     handler.mouse = Point(300, 200);
