@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         UDesktop::instance()->setCaptureWindow(nullptr);
         UDesktop::instance()->setMouseWindow(nullptr);
-        UDesktop::windowFinder = nullptr;
         NSApp->discardEventsMatchingMask(NSAnyEventMask);
         FlushEventQueue(GetMainEventQueue());
         getWindowFlushList().removeAll();
@@ -140,16 +139,18 @@ TEST_F(CocoaEventTrackingTest, TheCaptureWindowTakesKeysAndSeesClicksOutsideItFi
     capture.setNativeObject(nullptr);
 }
 
-UWindow* gPopup = nullptr;
+struct PopupWindow : UWindow {
+    using UWindow::UWindow;
+    int32 getWindowType() const override { return kPopup; }
+};
 
 TEST_F(CocoaEventTrackingTest, UnderAModalWindowOnlyThePopupGetsItsOwnClicks) {
     StandInCocoaWindow modal(CGRectMake(0, 0, 100, 100), "M", log);
     StandInCocoaWindow popupNative(CGRectMake(0, 200, 50, 50), "P", log);
     StandInCocoaWindow other(CGRectMake(200, 0, 100, 100), "B", log);
-    UWindow popup(URect(0, 0, 50, 50));
+    PopupWindow popup(URect(0, 0, 50, 50));
     popup.setNativeObject(&popupNative);
-    gPopup = &popup;
-    UDesktop::windowFinder = [](int type) { return type == UWindow::kPopup ? gPopup : nullptr; };
+    UDesktop::instance()->addWindow(&popup);
     NSModalSession* session = NSApp->beginModalSessionForWindow(modal.native);
 
     inject(NSLeftMouseDown, popupNative.native->windowNumber());
@@ -168,7 +169,7 @@ TEST_F(CocoaEventTrackingTest, UnderAModalWindowOnlyThePopupGetsItsOwnClicks) {
               0.014);
     EXPECT_TRUE(log.empty());
     NSApp->endModalSession(session);
-    gPopup = nullptr;
+    UDesktop::instance()->forgetWindow(&popup);
 }
 
 TEST_F(CocoaEventTrackingTest, KeyReleaseWaitsThroughRepeatsAndEndsOnOtherKeysOrLostFocus) {

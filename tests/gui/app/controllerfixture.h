@@ -44,7 +44,6 @@ protected:
             controller->dropReference();
         controller = nullptr;
         for (int i = 0; i < 4; i++) *folders()[i] = saved[i];
-        Kestrovan::UDesktop::windowCloser = nullptr;
         Kestrovan::AlertGlobals::presenter = nullptr;
         Kestrovan::UController::setKeyModifiers(0);
     }

@@ -15,6 +15,7 @@
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 #include "support/messagerecorder.h"
+#include "support/scopeddesktop.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -273,7 +274,11 @@ TEST_F(UControllerTest, aPostedNotificationBecomesAWarningOnTheMainThread) {
 TEST_F(UControllerTest, quitNeedsTheApplicationAndEveryWindow) {
     AgreeingApplication application;
     static bool windowsAgree;
-    UDesktop::windowCloser = [] { return windowsAgree; };
+    struct AskedWindow : UWindow {
+        bool canClose() override { return windowsAgree; }
+    };
+    ScopedDesktop desktop;
+    desktop->addWindow(new AskedWindow);  // the order's reference: closing drops it
     struct Case {
         bool application;
         bool windows;
@@ -287,6 +292,7 @@ TEST_F(UControllerTest, quitNeedsTheApplicationAndEveryWindow) {
         EXPECT_EQ(controller->quit(), one.quits);
         EXPECT_EQ(controller->isQuitting(), one.quits);
         EXPECT_EQ(platform.count("quit"), one.quits ? 1 : 0);
+        EXPECT_EQ(desktop->getWindows().empty(), one.quits);
     }
     // Once quitting nobody is asked again.
     int asked = application.asked;

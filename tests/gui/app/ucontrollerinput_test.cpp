@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override {
         UController::setBusyDialogMaker(nullptr);
-        UDesktop::instance()->setFocusView(nullptr);
+        UDesktop::instance()->setFocusView(UDesktop::noFocus());
         ControllerFixture::TearDown();
     }
 };
@@ -165,6 +165,8 @@ TEST_F(UControllerInputTest, theLastHookIsAskedFirstAndAConsumingHookKeepsTheKey
     // Key up: the hooks, then the focus view.
     gAsked.clear();
     FocusView* focus = new FocusView;
+    UWindow window;  // the focus view is in a window, which holds it
+    window.addView(focus);
     UDesktop::instance()->setFocusView(focus);
     first.consumes = false;
     EXPECT_TRUE(controller->dispatchKeyUp('a'));
@@ -176,8 +178,7 @@ TEST_F(UControllerInputTest, theLastHookIsAskedFirstAndAConsumingHookKeepsTheKey
     EXPECT_TRUE(controller->dispatchKeyUp('a'));
     EXPECT_EQ(gAsked, (std::vector<std::string>{"first up", "focus up"}));
     controller->removeKeyboardHook(&first);
-    UDesktop::instance()->setFocusView(nullptr);
-    focus->dropReference();
+    UDesktop::instance()->setFocusView(UDesktop::noFocus());
 }
 
 TEST_F(UControllerInputTest, withoutApplicationAnUnconsumedKeyIsNotConsumed) {

@@ -11,8 +11,10 @@
 
 #include "gui/core/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/scopeddesktop.h"
 
 using namespace Kestrovan;
+using KestrovanTest::ScopedDesktop;
 
 namespace {
 
@@ -61,33 +63,18 @@ public:
     int32 type;
 };
 
-// The windows the desktop answers by type, front to back.
-std::vector<UWindow*>* windowOrder = nullptr;
-
 class FocusTraversal : public ::testing::Test {
 protected:
-    void SetUp() override {
-        windowOrder = &order;
-        UDesktop::windowFinder = [](int type) -> UWindow* {
-            for (UWindow* w : *windowOrder)
-                if (w->getWindowType() == type)
-                    return w;
-            return nullptr;
-        };
-        desktop()->setFocusView(nullptr);
-        desktop()->setTemporaryFocusView(nullptr);
-    }
     void TearDown() override {
-        desktop()->setFocusView(nullptr);
-        desktop()->setTemporaryFocusView(nullptr);
-        UDesktop::windowFinder = nullptr;
+        // The windows leave the desktop's order as they go.
         for (UWindow* w : order) w->dropReference();
-        windowOrder = nullptr;
     }
-    static UDesktop* desktop() { return UDesktop::instance(); }
+    UDesktop* desktop() { return scoped.get(); }
+    // A new window in front of the others.
     UWindow* window(int32 type = UWindow::kDocumentWindow) {
         auto* w = new TypedWindow(type, URect(100, 50, 500, 350));
         order.push_back(w);
+        desktop()->addWindow(w);
         return w;
     }
     // A focusable view in parent, named for the checks.
@@ -108,6 +95,7 @@ protected:
         UView* f = desktop()->getFocusView();
         return f ? names[f] : "none";
     }
+    ScopedDesktop scoped;
     std::vector<UWindow*> order;
     std::map<UView*, std::string> names;
 };
@@ -172,7 +160,7 @@ TEST_F(FocusTraversal, WithoutFocusTheModalDialogComesFirst) {
     ASSERT_TRUE(UFocusTraversal::handleFocusKey(kTab));
     EXPECT_EQ(focusName(), "doc");
 
-    desktop()->setFocusView(nullptr);
+    desktop()->setFocusView(UDesktop::noFocus());
     UWindow* dialog = window(UWindow::kModalDialog);
     field(dialog, "ok", URect(0, 0, 50, 20));
     EXPECT_FALSE(UFocusTraversal::advanceFocus(true, true, 0));  // controls only: nothing
@@ -181,9 +169,8 @@ TEST_F(FocusTraversal, WithoutFocusTheModalDialogComesFirst) {
 
     // A window without candidates in front still answers true; the focus
     // stays none.
-    desktop()->setFocusView(nullptr);
-    UWindow* empty = window(UWindow::kModalDialog);
-    order = {empty, document, dialog};
+    desktop()->setFocusView(UDesktop::noFocus());
+    window(UWindow::kModalDialog);  // in front of the other dialog
     EXPECT_TRUE(UFocusTraversal::advanceFocus(true, false, 0));
     EXPECT_EQ(focusName(), "none");
 }

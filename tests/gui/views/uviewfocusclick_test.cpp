@@ -39,10 +39,10 @@ protected:
         window.addView(panel);
         button = new Clickable(URect(20, 20, 60, 40), true, log, "button");
         panel->addView(button);
-        UDesktop::instance()->setFocusView(nullptr);
+        UDesktop::instance()->setFocusView(UDesktop::noFocus());
     }
     void TearDown() override {
-        UDesktop::instance()->setFocusView(nullptr);
+        UDesktop::instance()->setFocusView(UDesktop::noFocus());
         ControllerFixture::TearDown();
     }
     void click(int16 buttons, const Point& p) {
@@ -65,7 +65,7 @@ TEST_F(FocusClick, ALeftClickOnAFocusableButtonInAFocusablePanelFocusesTheButton
     click(1, Point(150, 80));
     EXPECT_EQ(UDesktop::instance()->getFocusView(), panel);
     // Other buttons than the left one alone move no focus.
-    UDesktop::instance()->setFocusView(nullptr);
+    UDesktop::instance()->setFocusView(UDesktop::noFocus());
     click(1 | 4, Point(35, 35));
     EXPECT_EQ(UDesktop::instance()->getFocusView(), nullptr);
 }

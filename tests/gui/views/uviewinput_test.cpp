@@ -67,8 +67,8 @@ public:
 
 class ViewInput : public ::testing::Test {
 protected:
-    void SetUp() override { UDesktop::instance()->setFocusView(nullptr); }
-    void TearDown() override { UDesktop::instance()->setFocusView(nullptr); }
+    void SetUp() override { UDesktop::instance()->setFocusView(UDesktop::noFocus()); }
+    void TearDown() override { UDesktop::instance()->setFocusView(UDesktop::noFocus()); }
     LoggingView* add(UView* parent, const char* name, const URect& frame) {
         auto* view = new LoggingView(name, frame, log);
         parent->addView(view);

@@ -56,6 +56,9 @@ public:
     virtual int32 showAboutBox(int32 /*kind*/) { return 0; }
     // Opens a document; the base application opens nothing.
     virtual bool openFile(FNPath* /*path*/, int32 /*flags*/) { return false; }
+    // Whether the application could open the file (a drop on the desktop);
+    // the base application opens nothing.
+    virtual bool canOpenFile(FNPath* /*path*/) { return false; }
 
     // Counts one use of a feature (two texts naming it); the base records
     // nothing, the editing application keeps the usage profile.

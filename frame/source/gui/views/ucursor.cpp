@@ -126,6 +126,7 @@ const bool desktopServicesInstalled = [] {
         else
             cursor->dropReference();
     };
+    services.setVisible = [](bool visible) { UCursor::showCursor(visible); };
     return true;
 }();
 

@@ -170,9 +170,7 @@ UView* UFocusTraversal::findCandidate(UView* focus, bool forward, bool controlsO
 void UFocusTraversal::giveFocus(UView* view) {
     UDesktop* desktop = UDesktop::instance();
     if (view == noFocus()) {
-        if (desktop->getTemporaryFocusView() == desktop->getFocusView())
-            desktop->setTemporaryFocusView(nullptr);
-        desktop->setFocusView(nullptr);
+        desktop->setFocusView(UDesktop::noFocus());
         return;
     }
     if (view && view->getWindow())

@@ -38,7 +38,8 @@ UView::~UView() {
     }
     if (screen)
         screen->dropReference();
-    UDesktop::instance()->forgetView(this);
+    if (UDesktop* desktop = UDesktop::peekInstance())
+        desktop->forgetView(this);
     UToolTipCollection::forgetView(this);
     signalChange(2);
 }

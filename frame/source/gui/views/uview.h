@@ -24,6 +24,7 @@ class UCursor;
 class UDIBitmap;
 class UScheme;
 class UScreen;
+class UValue;
 class UWindow;
 
 class UView : public CmObject,
@@ -133,6 +134,12 @@ public:
     virtual bool isWindowOpen();
     virtual void setControlsEnabled(bool enable);
     virtual int32 getValueText(String&) { return 0; }
+    // The value shown at the point (view coordinates) and a name for it;
+    // with checkHit only where the view is hit. A plain view has none.
+    virtual bool getValueAt(const Point& where, bool checkHit, UValue*& value, String& name) {
+        (void)where, (void)checkHit, (void)value, (void)name;
+        return false;
+    }
     virtual void setScreen(UScreen* screen);
     // The screen the view draws on (a reference added), with offset moved by
     // the content origins passed on the way up; null without one.

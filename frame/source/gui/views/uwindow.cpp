@@ -33,18 +33,6 @@ UWindow* asWindow(UView* view) {
                                                               : nullptr;
 }
 
-// The desktop finds its windows by type through the window layer.
-const bool finderSet = [] {
-    UDesktop::windowFinder = [](int type) -> UWindow* {
-        for (UView* view : UDesktop::instance()->getWindows())
-            if (UWindow* window = asWindow(view);
-                window && window->isOpen() && window->getWindowType() == type)
-                return window;
-        return nullptr;
-    };
-    return true;
-}();
-
 }  // namespace
 
 void setPlatformWindowMaker(PlatformWindowMaker maker) {
@@ -104,7 +92,8 @@ UWindow::~UWindow() {
         shape->dropReference();
     if (ownScheme)
         ownScheme->dropReference();
-    UDesktop::instance()->forgetWindow(this);
+    if (UDesktop* desktop = UDesktop::peekInstance())
+        desktop->forgetWindow(this);
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(static_cast<CmObject*>(this));
     closeListeners.clear();
@@ -330,7 +319,7 @@ bool UWindow::open() {
     if (platformWindow)
         platformWindow->setVisible(true);
     if (getWindowType() == kDocumentWindow &&
-        !(UDesktop::instance()->getState() & UDesktop::kRestoringLayout))
+        !(UDesktop::instance()->getWindowState() & UDesktop::kRestoringLayout))
         toFront();
     if (menuBar)
         menuBar->install();
@@ -537,7 +526,7 @@ bool UWindow::saveAttributes(FAttributes& attributes) {
 bool UWindow::loadAttributes(FAttributes& attributes) {
     UDesktop* desktop = UDesktop::instance();
     bool restoringLayout =
-        (desktop->getState() & (UDesktop::kRestoringLayout | UDesktop::kApplyingLayout)) ==
+        (desktop->getWindowState() & (UDesktop::kRestoringLayout | UDesktop::kApplyingLayout)) ==
         (UDesktop::kRestoringLayout | UDesktop::kApplyingLayout);
     if (style & kMaximize) {
         int16 maximized = 0;
@@ -610,7 +599,7 @@ bool UWindow::minimize(bool on) {
             UWindow* window = asWindow(view);
             if (window && window->getWindowType() == kDocumentWindow) {
                 if (window == this)
-                    desktop->moveWindowToBack(this);
+                    desktop->sendWindowToBack(this);
                 break;
             }
         }
@@ -779,7 +768,7 @@ void UWindow::onMoved() {
 }
 
 void UWindow::onSizeChanged(const URect& oldBounds) {
-    UDesktop::instance()->releaseTemporaryFocus();
+    UDesktop::instance()->releaseTemporaryFocus(this);
     updateBounds();
     bool wasDeferred = isUpdateDeferred();
     windowState |= kUpdatesDeferred;
@@ -847,9 +836,9 @@ bool UWindow::onSizeEnd() {
 void UWindow::toFront() {
     if (platformWindow)
         platformWindow->activate();
-    UDesktop::instance()->moveWindowToFront(this);
+    UDesktop::instance()->bringWindowToFront(this);
     if (!(style & kKeepFocus))
-        UDesktop::instance()->updateFocus(focusView);
+        UDesktop::instance()->updateFocus(this);
 }
 
 bool UWindow::isFrontWindow() {

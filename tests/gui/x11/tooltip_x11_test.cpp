@@ -1,0 +1,177 @@
+// Tooltips and the desktop's pointer on a real X server: the pointer moved
+// through XTest over a view with a tooltip brings up the tooltip window
+// (override-redirect, drawn with Cairo and Pango) below and to the right of
+// it, a move onto a view without one takes it down; the desktop reads and
+// moves the X pointer.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nstooltipwindow.h"
+#include "appkit/nswindow.h"
+#include "appkit/nsx11backend.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "gui/core/udesktop.h"
+#include "gui/views/uappkitwindow.h"
+#include "gui/views/unativetooltips.h"
+#include "gui/views/uwindow.h"
+#include "x11display.h"
+
+// After the other headers: Xlib's macros clash with their names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace Kestrovan {
+namespace {
+
+uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
+    cairo_surface_flush(image);
+    const unsigned char* row = cairo_image_surface_get_data(image) +
+                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
+}
+
+int channel(uint32_t rgb, int shift) {
+    return int((rgb >> shift) & 0xff);
+}
+
+class ToolTipX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
+        NSSetWindowBackend(backend.get());
+        int event, error, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(display(), &event, &error, &major, &minor))
+            << "the X server has no XTest";
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        handler = new CocoaEventHandler;
+        UAppKitWindow::installPlatformWindowMaker();
+        UToolTipCollection::toolTipsOf = &UNativeToolTips::toolTipsOf;
+    }
+    void TearDown() override {
+        UToolTipCollection::hide();
+        setPlatformWindowMaker(nullptr);
+        if (!backend)
+            return;
+        if (handler)
+            handler->dropReference();
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        backend->sync();
+        NSSetWindowBackend(nullptr);
+    }
+    Display* display() { return backend->display(); }
+    void pump(double seconds = 0.2) {
+        backend->sync();
+        while (NSEvent* event = app->nextEventMatchingMask(
+                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(seconds),
+                   NSDefaultRunLoopMode, true))
+            app->sendEvent(event);
+    }
+    void pointerTo(int x, int y) {
+        XTestFakeMotionEvent(display(), DefaultScreen(display()), x, y, CurrentTime);
+        backend->sync();
+    }
+    Point pointer() {
+        ::Window root, child;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &x, &y, &wx, &wy,
+                      &mask);
+        return Point(x, y);
+    }
+    // What a mouse move over the window does for its tooltip: the mouse, as
+    // the desktop reads it, in the window's coordinates.
+    void mouseMoved(UWindow* window) {
+        Point where;
+        ASSERT_TRUE(UDesktop::instance()->getMousePosition(where));
+        window->screenToLocalPoint(where);
+        UToolTipCollection::instance()->update(window, where);
+        backend->sync();
+    }
+
+    NSAutoreleasePool pool;
+    std::unique_ptr<NSX11Backend> backend;
+    NSApplication* app = NSApplication::sharedApplication();
+    CocoaEventHandler* handler = nullptr;
+};
+
+TEST_F(ToolTipX11Test, TheDesktopReadsAndMovesTheXPointer) {
+    UDesktop* desktop = UDesktop::instance();
+    desktop->moveMouseTo(UPoint(321, 234));
+    backend->sync();
+    EXPECT_EQ(pointer(), Point(321, 234));
+    pointerTo(400, 300);
+    int32 x = 0, y = 0;
+    ASSERT_EQ(desktop->getMousePositionXY(x, y), kResultOk);
+    EXPECT_EQ(Point(x, y), Point(400, 300));
+    EXPECT_EQ(desktop->setMousePosition(10, 20), kResultOk);
+    backend->sync();
+    EXPECT_EQ(pointer(), Point(10, 20));
+}
+
+TEST_F(ToolTipX11Test, TheTooltipWindowFollowsTheViewUnderThePointer) {
+    auto* window = new UWindow(URect(200, 200, 500, 400), "tips", UWindow::kPanelStyle);
+    auto* tempo = new UView(URect(20, 20, 120, 60), "tempo");
+    tempo->setTooltip(u"Tempo\nin beats per minute");
+    window->addView(tempo);
+    window->addView(new UView(URect(150, 20, 250, 60), "plain"));
+    ASSERT_TRUE(window->open());
+    window->updateNow();
+    pump();
+    auto* native = static_cast<NSWindow*>(window->getNativeWindow());
+    ::Window child;
+    int left = 0, top = 0;
+    XTranslateCoordinates(display(), backend->xwindow(native), DefaultRootWindow(display()), 0, 0,
+                          &left, &top, &child);
+
+    // Over the tempo view: the tooltip with a comma for the line break.
+    pointerTo(left + 70, top + 40);
+    mouseMoved(window);
+    NSToolTipWindow* tip = NSToolTipWindow::current();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), u"Tempo,in beats per minute");
+    EXPECT_EQ(UNativeToolTips::getShownView(), tempo);
+    int tipLeft = 0, tipTop = 0;
+    XTranslateCoordinates(display(), backend->xwindow(tip), DefaultRootWindow(display()), 0, 0,
+                          &tipLeft, &tipTop, &child);
+    EXPECT_EQ(tipLeft, left + 70);
+    EXPECT_EQ(tipTop, top + 40 + NSToolTipWindow::kMouseOffset);
+
+    cairo_surface_t* shot = backend->screenshot(tip);
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_tooltip.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    int width = cairo_image_surface_get_width(shot);
+    int height = cairo_image_surface_get_height(shot);
+    EXPECT_GT(width, 100) << "room for the whole text";
+    uint32_t ground = pixelAt(shot, width - 2, height - 2);
+    EXPECT_GT(channel(ground, 16), 240);  // pale yellow: red and green high, blue lower
+    EXPECT_GT(channel(ground, 8), 240);
+    EXPECT_LT(channel(ground, 0), 230);
+    uint32_t border = pixelAt(shot, 0, height / 2);
+    EXPECT_LT(channel(border, 16), 180);
+    int dark = 0;
+    for (int x = NSToolTipWindow::kMargin; x < width - NSToolTipWindow::kMargin; x++)
+        for (int y = NSToolTipWindow::kMargin; y < height - NSToolTipWindow::kMargin; y++)
+            dark += channel(pixelAt(shot, x, y), 8) < 120;
+    EXPECT_GT(dark, 20) << "the text is drawn";
+    cairo_surface_destroy(shot);
+
+    // Within the same view the tooltip stays the same window.
+    pointerTo(left + 80, top + 45);
+    mouseMoved(window);
+    EXPECT_EQ(NSToolTipWindow::current(), tip);
+
+    // Onto a view without a tooltip: it goes.
+    pointerTo(left + 200, top + 40);
+    mouseMoved(window);
+    EXPECT_EQ(NSToolTipWindow::current(), nullptr);
+    EXPECT_EQ(UNativeToolTips::getShownView(), nullptr);
+    window->closeWindow();
+}
+
+}  // namespace
+}  // namespace Kestrovan
