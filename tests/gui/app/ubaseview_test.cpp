@@ -21,6 +21,7 @@
 #include "gui/menus/umenuitem.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/uwindow.h"
+#include "support/recordingplatformmenu.h"
 #include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;
@@ -377,6 +378,60 @@ TEST(UWindowControllers, TheFiveValuesDriveTheOwnersWindow) {
     windows->dropReference();
     owner->dropReference();
     FDefaultPool::setInstance(previousPool);
+}
+
+}  // namespace
+
+namespace {
+
+// A view that answers every message with a fixed answer and counts them.
+class AnsweringView : public UView {
+public:
+    AnsweringView(const URect& frame, int32 answer) : UView(frame, nullptr), answer(answer) {}
+    int32 handleMessage(FMessage& message) override {
+        if (message.isMessage("ContextMenu"))
+            asked++;
+        return answer;
+    }
+    int32 answer;
+    int asked = 0;
+};
+
+TEST_F(BaseViewWindows, AContextMenuCollectsFromTheViewAndItsAncestors) {
+    auto previousMenus = PlatformMenus::factory;
+    RecordingPlatformMenu::Script menus;
+    RecordingPlatformMenu::use(&menus);
+    EXPECT_EQ(UBaseView::showContextMenu(nullptr, false), 0);
+
+    pool.setInt("Tools", "State", UBaseView::kDocumentKind);
+    UBaseView* view = built();
+    auto* inner = new AnsweringView(URect(0, 0, 10, 10), 0);
+    view->addView(inner);
+    UWindow* window = view->openWindow(UBaseView::kStoredKind, false, true, nullptr);
+    ASSERT_NE(window, nullptr);
+    // The inner view adds nothing and passes on; the base view offers its
+    // entry, so a menu is shown.
+    EXPECT_EQ(UBaseView::showContextMenu(inner, false), 1);
+    EXPECT_EQ(inner->asked, 1);
+    EXPECT_EQ(std::count_if(menus.log.begin(), menus.log.end(),
+                            [](const std::string& line) { return line.rfind("popup", 0) == 0; }),
+              1);
+
+    // A view that answers -1 wants no menu at all.
+    inner->answer = -1;
+    EXPECT_EQ(UBaseView::showContextMenu(inner, false), 0);
+    EXPECT_EQ(inner->asked, 2);
+    window->closeWindow();
+
+    auto* plain = new AnsweringView(URect(0, 0, 10, 10), 0);
+    EXPECT_EQ(UBaseView::showContextMenu(plain, false), 0);
+    auto* menu = new UMenu;
+    EXPECT_EQ(UBaseView::popupMenu(menu, plain), 0);
+    EXPECT_EQ(UBaseView::popupMenu(nullptr, plain), 0);
+    menu->dropReference();
+    plain->dropReference();
+    RecordingPlatformMenu::use(nullptr);
+    PlatformMenus::factory = previousMenus;
 }
 
 }  // namespace

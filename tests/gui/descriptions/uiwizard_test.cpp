@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "gui/core/iskindependent.h"
 #include "gui/descriptions/fframenodes.h"
@@ -16,7 +17,9 @@
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiscriptcontext.h"
 #include "gui/views/uview.h"
+#include "gui/views/uwindow.h"
 #include "nodesupport.h"
+#include "support/recordingplatformwindow.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
@@ -268,6 +271,110 @@ TEST(UIClassRegistries, SchemesAreFoundByRegisteredNameThenMainAndDialog) {
     registered->dropReference();
     UScheme::dialogScheme = previousDialog;
     dialog->dropReference();
+}
+
+}  // namespace
+
+namespace {
+
+class TestDialog : public UWindow {
+public:
+    TestDialog(const URect& frame, uint32 style, const char16* title) : UWindow(frame, "", style) {
+        UWindow::setTitle(title);
+        made().push_back(this);
+    }
+    ~TestDialog() override { std::erase(made(), this); }
+    int32 getWindowType() const override { return kModalDialog; }
+    // What the dialog shows when it opens.
+    bool open() override {
+        shownTitle = getTitle();
+        shownName = getIdentifier();
+        overrideWhenOpened = UScheme::overrideScheme;
+        return UWindow::open();
+    }
+    static inline std::u16string shownTitle;
+    static inline std::string shownName;
+    static inline UScheme* overrideWhenOpened = nullptr;
+    static std::vector<TestDialog*>& made() {
+        static std::vector<TestDialog*> list;
+        return list;
+    }
+};
+
+class WizardWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousPool = FDefaultPool::instance();
+        FDefaultPool::setInstance(&pool);
+        previousDialog = UIWizard::modalDialogMaker;
+        previousDocument = UIWizard::documentWindowMaker;
+        UIWizard::modalDialogMaker = [](const URect& frame, uint32 style,
+                                        const char16* title) -> UWindow* {
+            return new TestDialog(frame, style, title);
+        };
+        UIWizard::documentWindowMaker = UIWizard::modalDialogMaker;
+        UScheme::dialogScheme = dialog;
+        wizard.addDescription(
+            "<skin><templates><template name=\"Ask\" title=\"Question\" size=\"0,0,100,40\"/>"
+            "</templates></skin>");
+    }
+    void TearDown() override {
+        UIWizard::modalDialogMaker = previousDialog;
+        UIWizard::documentWindowMaker = previousDocument;
+        UScheme::dialogScheme = nullptr;
+        dialog->dropReference();
+        FDefaultPool::setInstance(previousPool);
+    }
+
+    KestrovanTest::ScopedRecordingWindows platform;
+    FDefaultPool pool;
+    FDefaultPool* previousPool = nullptr;
+    UIWizard::WindowMaker previousDialog = nullptr;
+    UIWizard::WindowMaker previousDocument = nullptr;
+    UScheme* dialog = new UScheme;
+    ScopedRecordingRoots roots;
+    ScriptedController controller;
+    UIWizard wizard;
+};
+
+TEST_F(WizardWindows, AModalDialogRunsWithTheTemplatesTitleAndIsGoneAfterwards) {
+    UScheme* before = UScheme::overrideScheme;
+    EXPECT_TRUE(wizard.runModalDialog("Ask", &controller, 0, nullptr, 5));
+    EXPECT_EQ(TestDialog::shownTitle, u"Question");
+    EXPECT_EQ(TestDialog::shownName, "Ask");
+    EXPECT_EQ(TestDialog::overrideWhenOpened, dialog);
+    EXPECT_EQ(UScheme::overrideScheme, before);
+    EXPECT_TRUE(TestDialog::made().empty());
+
+    EXPECT_TRUE(wizard.runModalDialog("Ask", &controller, 0, u"Given", 5));
+    EXPECT_EQ(TestDialog::shownTitle, u"Given");
+    EXPECT_TRUE(TestDialog::made().empty());
+}
+
+TEST_F(WizardWindows, PlacingAViewSizesTheWindowAroundItWithTheMargin) {
+    auto* window = new TestDialog(URect(0, 0, 10, 10), 0, u"");
+    auto* view = new UView(URect(0, 0, 100, 40), nullptr);
+    view->setFrame(URect(7, 7, 107, 47), false);
+    UIWizard::placeInWindow(view, window, 7);
+    EXPECT_EQ(window->getWidth(), 114);
+    EXPECT_EQ(window->getHeight(), 54);
+    URect limits;
+    window->getSizeLimits(limits);
+    EXPECT_EQ(limits.left, 114);
+    EXPECT_EQ(limits.top, 54);
+    EXPECT_EQ(limits.right, 0x7fffffff);
+    window->dropReference();
+}
+
+TEST_F(WizardWindows, AnOpenedWindowStaysOpenUntilItIsClosed) {
+    ASSERT_TRUE(wizard.openWindow("Ask", &controller, 0x10, 0x40, 0));
+    ASSERT_EQ(TestDialog::made().size(), 1u);
+    TestDialog* window = TestDialog::made().back();
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_EQ(window->getStyle(), 0x50u);
+    EXPECT_EQ(window->getController(), &controller);
+    window->closeWindow();
+    EXPECT_TRUE(TestDialog::made().empty());
 }
 
 }  // namespace

@@ -381,8 +381,7 @@ TEST_F(WizardBuild, NestedLoopsEndAfterTheirPassesTogetherReachTheLimit) {
         "<for variable=\"$j\" range=\"1,1000\" condition=\"go\"/></for>"
         "</template>");
     ASSERT_NE(view, nullptr);
-    EXPECT_LE(controller.conditionsAsked, 100000);
-    EXPECT_GE(controller.conditionsAsked, 99000);
+    EXPECT_EQ(controller.conditionsAsked, 10000);
     view->dropReference();
 }
 

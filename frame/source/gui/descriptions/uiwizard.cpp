@@ -258,13 +258,17 @@ bool UIWizard::runModalDialog(const char* name, IController* controller, uint32 
     dialog->setController(controller);
     dialog->setIdentifier(name);
     dialog->centerOnScreen();
+    dialog->open();
+    // A modal run holds a reference of its own (dropped when the dialog
+    // closes) when there is a platform window to run; closing drops the
+    // other, made here, otherwise.
+    bool runHolds = dialog->getPlatformWindow() != nullptr &&
+                    dialog->getWindowType() != UWindow::kDocumentWindow;
     dialog->runModal();
-    // Closing drops the reference made here; a run that ended without
-    // closing the dialog closes it now.
-    if (dialog->getWindowState() & UWindow::kClosed)
-        dialog->dropReference();
-    else
+    if (!(dialog->getWindowState() & UWindow::kClosed))
         dialog->closeWindow();
+    if (runHolds)
+        dialog->dropReference();
     return true;
 }
 

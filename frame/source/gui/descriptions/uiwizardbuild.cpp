@@ -2,6 +2,7 @@
 // and logic elements (frames, variants, sub-controllers, symbol sets, loops,
 // text variables, scroll views and split bars) into the views around them.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -33,7 +34,7 @@ namespace {
 
 // The 'for' elements of one build repeat their children at most this often
 // together, so that nested loops cannot run for ever.
-constexpr int64 kMaxLoopPasses = 100000;
+constexpr int64 kMaxLoopPasses = 10000;
 
 // Leaves the template when it goes.
 class TemplateScope {
@@ -54,9 +55,14 @@ bool hasEmptyFrame(FTagNode* element) {
     return size.width <= 0 || size.height <= 0;
 }
 
+// a + b, held inside the int32 range (a "*" size is 2147483647).
+int32 saturatedSum(int64 a, int64 b) {
+    return int32(std::clamp<int64>(a + b, INT32_MIN, INT32_MAX));
+}
+
 URect frameOf(const FViewNode& node) {
-    return URect(node.size.x, node.size.y, node.size.x + node.size.width,
-                 node.size.y + node.size.height);
+    return URect(node.size.x, node.size.y, saturatedSum(node.size.x, node.size.width),
+                 saturatedSum(node.size.y, node.size.height));
 }
 
 // Sets the scheme override while it lives, when a scheme is given.
@@ -387,8 +393,9 @@ void UIWizard::moveByOffset(UView* parent, int32 firstNew, const Point& offset) 
         return;
     for (int32 i = firstNew; i < parent->getChildCount(); i++) {
         auto* view = static_cast<UView*>(parent->getChildList().at(i));
-        URect moved(view->getFrame());
-        moved.offset(offset.h, offset.v);
+        const URect& frame = view->getFrame();
+        URect moved(saturatedSum(frame.left, offset.h), saturatedSum(frame.top, offset.v),
+                    saturatedSum(frame.right, offset.h), saturatedSum(frame.bottom, offset.v));
         view->setFrame(moved, true);
     }
 }
@@ -420,8 +427,8 @@ void UIWizard::buildForLoop(UView* parent, FTagNode* element, IController* contr
         } else if (!(node->style & FForLoopNode::kFailSpace)) {
             break;
         }
-        running.h += node->offset.h;
-        running.v += node->offset.v;
+        running.h = saturatedSum(running.h, node->offset.h);
+        running.v = saturatedSum(running.v, node->offset.v);
     }
     popVariable();
     variable->dropReference();
