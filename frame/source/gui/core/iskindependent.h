@@ -1,7 +1,13 @@
-// ISkinDependent: an object that follows the current skin. It is on the
-// process's list of skin-dependent objects from construction to destruction;
-// whoever changes the skin (the view builder) tells every one of them with
-// notifySkinChanged, and each looks again for what it takes from the skin.
+// ISkinDependent: an object whose look comes from the skin. From
+// construction to destruction it is on the default view builder's list of
+// skin-dependent objects; whoever replaces the skin's description (the view
+// builder) tells every one of them, and each looks again for what it takes
+// from the skin.
+//
+// The list lives here, below the view builder, so that the lower libraries'
+// skin objects register without it; the default view builder
+// (UIWizard::getDefault) answers this list as its own. The list only points
+// to the objects and never deletes them.
 #pragma once
 
 #include <algorithm>
@@ -11,35 +17,42 @@ namespace Kestrovan {
 
 class ISkinDependent {
 public:
-    ISkinDependent() { dependents().push_back(this); }
+    ISkinDependent() { defaultList().push_back(this); }
     ISkinDependent(const ISkinDependent&) : ISkinDependent() {}
     ISkinDependent& operator=(const ISkinDependent&) { return *this; }
-    virtual ~ISkinDependent() {
-        auto& list = dependents();
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    // Removes the first entry that points to the object.
+    virtual ~ISkinDependent() { removeFrom(defaultList(), this); }
 
-    // The skin changed (or a new one was loaded).
+    // The skin's description has been replaced.
     virtual void skinChanged() = 0;
+    // A skin event; nothing by default.
+    virtual void skinEvent() {}
 
-    // Tells every registered object, in the order of registration. An object
-    // made or destroyed while they are told is not told this time.
-    static void notifySkinChanged() {
-        std::vector<ISkinDependent*> now = dependents();
-        for (ISkinDependent* dependent : now)
-            if (isRegistered(dependent))
-                dependent->skinChanged();
-    }
+    // Tells every object of the list, in list order. An object made or
+    // destroyed while they are told is not told this time.
+    static void notifySkinChanged() { notify(defaultList(), &ISkinDependent::skinChanged); }
+    static void notifySkinEvent() { notify(defaultList(), &ISkinDependent::skinEvent); }
     static bool isRegistered(const ISkinDependent* dependent) {
-        const auto& list = dependents();
+        const auto& list = defaultList();
         return std::find(list.begin(), list.end(), dependent) != list.end();
     }
 
-private:
-    // Inline, so one list per process across the libraries (main thread only).
-    static std::vector<ISkinDependent*>& dependents() {
+    // The default view builder's list (inline, so one list per process
+    // across the libraries; main thread only).
+    static std::vector<ISkinDependent*>& defaultList() {
         static std::vector<ISkinDependent*> list;
         return list;
+    }
+    static void removeFrom(std::vector<ISkinDependent*>& list, const ISkinDependent* dependent) {
+        auto found = std::find(list.begin(), list.end(), dependent);
+        if (found != list.end())
+            list.erase(found);
+    }
+    static void notify(const std::vector<ISkinDependent*>& list, void (ISkinDependent::*call)()) {
+        std::vector<ISkinDependent*> now = list;
+        for (ISkinDependent* dependent : now)
+            if (std::find(list.begin(), list.end(), dependent) != list.end())
+                (dependent->*call)();
     }
 };
 

@@ -15,7 +15,9 @@
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uiconditions.h"
+#include "gui/descriptions/uiscriptcontext.h"
 #include "gui/descriptions/uschemecolors.h"
+#include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ucolor.h"
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
@@ -246,6 +248,35 @@ bool UIDescription::getDefine(const char* name, int32& out) {
 
 FTagNode* UIDescription::findScript(const char* name) {
     return getScriptsNode()->findChild(name, FTagNode::kScript, false);
+}
+
+void UIDescription::runOnLoadScript() {
+    UIScriptContext* context = UIScriptContext::defaultContext;
+    if (!context)
+        return;
+    FTagNode* script = findScript("onLoad");
+    const String* text = script ? script->getText() : nullptr;
+    if (!text)
+        return;
+    context->runScript(script, *text, basePath ? "skin.xml@onLoad" : "@onLoad");
+}
+
+UBitmap* UIDescription::getBitmapForNode(FTagNode* node) {
+    if (!node || !node->isTag(FTagNode::kBitmap))
+        return nullptr;
+    CmObject* object = static_cast<FBitmapNode*>(node)->getBitmapObject();
+    return object && object->isOfClass("UBitmap", true) ? static_cast<UBitmap*>(object) : nullptr;
+}
+
+UBitmap* UIDescription::getBitmapResource(const char* name) {
+    if (!name || !*name)
+        return nullptr;
+    return getBitmapForNode(findBitmapNode(name));
+}
+
+CmObject* UIDescription::getShape(const char* name) {
+    (void)name;
+    return nullptr;
 }
 
 void UIDescription::merge(UIDescription* other) {

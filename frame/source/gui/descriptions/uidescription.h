@@ -101,6 +101,19 @@ public:
     // The integer value of the 'define' of that name.
     bool getDefine(const char* name, int32& out);
     FTagNode* findScript(const char* name);
+    // Runs the script "onLoad" through the default script context
+    // (UIScriptContext); nothing without a context or without the script.
+    void runOnLoadScript();
+    // The bitmap of a bitmap-family resource node: the object the node
+    // holds, no reference added; null when it holds none. (Bitmaps are made
+    // from the resources' files by the resource resolution, which caches
+    // them in their nodes.)
+    UBitmap* getBitmapForNode(FTagNode* node);
+    // The same for the bitmap resource of the name; null for none.
+    UBitmap* getBitmapResource(const char* name);
+    // The window shape of the 'shape' resource of the name, no reference
+    // added. Shapes are not made from their resources yet: null.
+    CmObject* getShape(const char* name);
 
     // Moves the other's header, templates, resources, scheme and definitions
     // entries into this description.

@@ -74,7 +74,6 @@ public:
     uint16 green = 0;
     uint16 blue = 0;
 
-private:
     // Sets the channels from 8-bit HSV values (0..255 each).
     void setHSV(int32 hue, int32 saturation, int32 value);
 };

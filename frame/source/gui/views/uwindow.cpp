@@ -106,6 +106,11 @@ const std::vector<UWindow*>& UWindow::getWindowList() {
 
 CmObject* UWindow::clone() const {
     auto* copy = new UWindow(frame, "", style);
+    copyWindowFields(copy);
+    return copy;
+}
+
+void UWindow::copyWindowFields(UWindow* copy) const {
     copy->title = title;
     copy->tooltip = tooltip;
     copy->windowState = windowState & ~uint32(kClosed | kOpening);
@@ -134,7 +139,6 @@ CmObject* UWindow::clone() const {
         child->addReference();
         copy->childWindows.push_back(child);
     }
-    return copy;
 }
 
 int32 UWindow::getInterface(const FUID& iid, void** obj) {

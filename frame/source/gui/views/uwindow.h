@@ -207,6 +207,10 @@ public:
     virtual UScheme* getDefaultScheme();
     // The mouse in window coordinates; false when the window cannot tell.
     virtual bool getWindowMousePosition(UPoint&) { return false; }
+    // The name of the pane that takes the keyboard when the window is
+    // entered (its root view hands it over).
+    virtual void setEnterTarget(const char* name) { enterTarget.assignText8(name ? name : ""); }
+    const String& getEnterTarget() const { return enterTarget; }
 
     // The operations of IWindow.
     virtual void attachToDesktop();
@@ -308,6 +312,9 @@ public:
     UView* focusView = nullptr;
 
 protected:
+    // Copies every field of the window part into a new window of a derived
+    // class (its clone), with references of its own to what it shares.
+    void copyWindowFields(UWindow* copy) const;
     // Stores the state into the defaults before closing.
     void storeStateBeforeClose();
     // Applies the stored state from the defaults when first opened.
@@ -368,6 +375,7 @@ private:
     std::vector<ICloseWindowNotification*> closeListeners;
     UNativeWindow* nativeObject = nullptr;
     bool headlessOpen = false;
+    String enterTarget;
     Face face{this};
 
     static inline UWindow* exclusiveWindow = nullptr;

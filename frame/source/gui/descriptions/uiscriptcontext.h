@@ -1,0 +1,27 @@
+// The script context of GUI descriptions, as the description model reaches
+// it: the default context, through which a description's scripts run. The
+// program never starts one, so description scripts stay off: a skin read
+// from disk runs no code. Whatever makes a context sets defaultContext.
+#pragma once
+
+#include "base/fstring.h"
+
+namespace Kestrovan {
+
+class FTagNode;
+
+class UIScriptContext {
+public:
+    // Runs the script text of the element without a view; sourceName names
+    // it in error reports ("@onLoad").
+    virtual bool runScript(FTagNode* script, const String& text, const char* sourceName) = 0;
+
+    // Null while no context exists (always, in this program). Inline, so
+    // one pointer per process.
+    static inline UIScriptContext* defaultContext = nullptr;
+
+protected:
+    ~UIScriptContext() = default;
+};
+
+}  // namespace Kestrovan

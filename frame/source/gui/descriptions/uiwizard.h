@@ -1,0 +1,242 @@
+// UIWizard: the view builder. It keeps one GUI description (the first text
+// added becomes it, later texts are merged into it) and turns the
+// description's templates into view trees bound to a controller: frames
+// become rows and columns, variants are built when their conditions hold,
+// loops repeat their elements with a counting variable, 'mutable' elements
+// set text variables and impose symbols, and named elements find their
+// values through the shared GUI values, the controller and the preferences.
+//
+// While a build runs the wizard holds the defined symbols that conditions
+// test and the stack of template variables; every element that adds to them
+// takes its additions away before it returns.
+//
+// Two wizards are reachable globally: the default wizard (getDefault, made
+// on first use, with the application's skin and the list of skin-dependent
+// objects) and the current wizard (currentWizard: the first wizard made
+// while none is current, until it goes).
+//
+// The view classes of the higher libraries reach the builder through
+// makers they register: the root view of a template (UBaseView), the
+// document window and the modal dialog, the scroll view and the split bar,
+// and the view of each element tag. Main thread only; nothing locks.
+#pragma once
+
+#include <vector>
+
+#include "base/fstring.h"
+#include "containers/cmobject.h"
+#include "containers/cmvariant.h"
+#include "gui/descriptions/uiconditions.h"
+#include "gui/graphics/ugeometry.h"
+
+namespace Kestrovan {
+
+class FMessage;
+class FTagNode;
+class FTemplateNode;
+class IController;
+class ISkinDependent;
+class UBitmap;
+class UBrush;
+class UColor;
+class UIDescription;
+class URowColumn;
+class UScheme;
+class UValue;
+class UView;
+class UWindow;
+template <class T>
+class TContainer;
+
+// A template variable of a 'for' or 'mutable' element: the name belongs to
+// the element that declared it; the value is a 64-bit integer ('for') or a
+// 16-bit text ('mutable').
+class UIWizardVariable : public CmObject {
+    FCLASS(UIWizardVariable, CmObject)
+
+public:
+    explicit UIWizardVariable(const String* name = nullptr) : name(name) {}
+    ~UIWizardVariable() override { value.clear(); }
+    UIWizardVariable(const UIWizardVariable&) = delete;
+    UIWizardVariable& operator=(const UIWizardVariable&) = delete;
+    const MetaClass* getMetaClass() const override { return nullptr; }
+    CmObject* clone() const override;
+
+    const String* name;
+    CmVariant value;
+};
+
+// The root view of a built template as the builder sets it up: the base
+// view of the application core implements it.
+class ITemplateView {
+public:
+    virtual UView* asTemplateView() = 0;
+    virtual void setName(const char* name) = 0;
+    virtual void trackFocusController() = 0;
+    virtual void setWindowStyle(uint32 style) = 0;
+    virtual void setSizeLimits(const URect& limits) = 0;
+    virtual void setWindowOption(UScheme* scheme) = 0;
+    virtual void setBackground(const UBrush& brush) = 0;
+    virtual void setController(IController* controller) = 0;
+
+protected:
+    ~ITemplateView() = default;
+};
+
+class UIWizard : public CmObject, public IConditionEvaluator {
+    FCLASS(UIWizard, CmObject)
+
+public:
+    // --- Makers the higher libraries register ---------------------------------
+
+    // A new root view (one reference for the caller) that implements
+    // ITemplateView.
+    typedef UView* (*BaseViewMaker)(const URect& frame, const char16* title);
+    // A new window (one reference for the caller).
+    typedef UWindow* (*WindowMaker)(const URect& frame, uint32 style, const char16* title);
+    // A new scroll view around content (which it takes over), driven by the
+    // values when they are given (no reference passes), with a background
+    // colour when one is given.
+    typedef UView* (*ScrollViewMaker)(const URect& frame, uint64 style, UView* content,
+                                      int32 scrollBarSize, UValue* horizontal, UValue* vertical,
+                                      const UColor* background);
+    // A new split bar between two views.
+    typedef UView* (*SeparatorMaker)(UView* before, UView* after, uint32 style, UBitmap* bitmap,
+                                     int32 minTopLeft, int32 minBottomRight);
+    // The view of a view or control element (one reference for the
+    // caller), or null.
+    typedef UView* (*TagBuilder)(UIWizard& wizard, FTagNode* element, IController* controller);
+
+    static inline BaseViewMaker baseViewMaker = nullptr;
+    static inline WindowMaker documentWindowMaker = nullptr;
+    static inline WindowMaker modalDialogMaker = nullptr;
+    static inline ScrollViewMaker scrollViewMaker = nullptr;
+    static inline SeparatorMaker separatorMaker = nullptr;
+    // The builder of the elements of a tag (45-92); setting one answers the
+    // one it replaces.
+    static TagBuilder setTagBuilder(int32 tagId, TagBuilder builder);
+    static TagBuilder getTagBuilder(int32 tagId);
+
+    // --- The wizard -------------------------------------------------------------
+
+    // Becomes the current wizard when there is none.
+    UIWizard();
+    // Stops being the current wizard; drops the description.
+    ~UIWizard() override;
+    UIWizard(const UIWizard&) = delete;
+    UIWizard& operator=(const UIWizard&) = delete;
+    const MetaClass* getMetaClass() const override { return nullptr; }
+    // A wizard with copies of the symbols, the variables, the texts and the
+    // skin-dependent list, sharing the description.
+    CmObject* clone() const override;
+    void objectUpdated(CmObject*, int32) override {}
+    // "ReloadDescription": reloads the description from its skin; answers
+    // whether the message was that one.
+    int32 handleMessage(FMessage& message) override;
+
+    // The default wizard, made on first use; releaseDefault deletes it.
+    static UIWizard* getDefault();
+    static UIWizard* peekDefault() { return defaultWizard; }
+    static void releaseDefault();
+    // The current wizard, or null.
+    static UIWizard* currentWizard() { return current; }
+    // Makes another wizard current (null: none); the previous one.
+    static UIWizard* setCurrentWizard(UIWizard* wizard);
+
+    // Descriptions.
+    void addDescription(const char* text);
+    FTagNode* addTemplateText(const char* text);
+    void setDescription(UIDescription* description);
+    UIDescription* getDescription();
+    UIDescription* peekDescription() const { return description; }
+    bool removeTemplate(FTagNode* element);
+    const String& getLoadError() const { return loadError; }
+    const String& getLoadErrorLine() const { return loadErrorLine; }
+    void setLoadError(const String& text, const String& line) {
+        loadError = text;
+        loadErrorLine = line;
+    }
+
+    // Views and windows from templates.
+    UView* createView(const char* name, IController* controller, UView* existing);
+    bool openWindow(const char* name, IController* controller, uint32 style, uint32 options,
+                    int32 margin);
+    bool runModalDialog(const char* name, IController* controller, uint32 style,
+                        const char16* title, int32 margin);
+    static void placeInWindow(UView* view, UWindow* window, int32 margin);
+
+    // Defined symbols ("MAC" is always defined and never stored).
+    void define(const char* symbol);
+    bool isDefined(const char* symbol) const;
+    void undefine(const char* symbol);
+    int32 countDefinedSymbols() const { return int32(definedSymbols.size()); }
+
+    // Skin-dependent objects (the default wizard's list is the process's
+    // list of ISkinDependent).
+    int32 addSkinDependent(ISkinDependent* dependent);
+    void removeSkinDependent(ISkinDependent* dependent);
+    void notifySkinDependents();
+    void notifySkinDependentsEvent();
+    int32 countSkinDependents() const;
+
+    // --- Building ---------------------------------------------------------------
+
+    UView* instantiateTemplate(FTemplateNode* element, IController* controller, UView* existing);
+    static UScheme* findScheme(const char* name);
+    void buildChildren(UView* parent, FTagNode* element, IController* controller);
+    URowColumn* buildFrame(UView* parent, FTagNode* element, IController* controller);
+    void buildScrollView(UView* parent, FTagNode* element, IController* controller);
+    void buildSeparated(UView* parent, FTagNode* element, IController* controller);
+    void buildForLoop(UView* parent, FTagNode* element, IController* controller);
+    void buildMutable(UView* parent, FTagNode* element, IController* controller);
+    // The view of a view or control element added to the parent, or null.
+    UView* buildView(UView* parent, FTagNode* element, IController* controller);
+    bool evaluateCondition(const String& condition, IController* controller);
+    // IConditionEvaluator: with no controller.
+    bool evaluateCondition(const String& condition) override {
+        return evaluateCondition(condition, nullptr);
+    }
+    bool collectNodes(TContainer<FTagNode*>& container, FTagNode* element, IController* controller);
+
+    // Template variables, innermost last.
+    void pushVariable(UIWizardVariable* variable) { variables.push_back(variable); }
+    void popVariable() { variables.pop_back(); }
+    int32 countVariables() const { return int32(variables.size()); }
+
+    // --- Lookups ----------------------------------------------------------------
+
+    // The text with the variables' values put in for their names: the text
+    // itself when no variable exists, else the expand buffer (valid until
+    // the next expansion).
+    const String* expandText(const String& text, bool translateValues);
+    UValue* getValue(const char* name, IController* controller);
+    bool getColorByName(const char* text, UColor& out);
+    UColor& setSkinColor(const char* name, int32 hue, int32 saturation, int32 value,
+                         UScheme* scheme);
+
+private:
+    static inline UIWizard* defaultWizard = nullptr;
+    static inline UIWizard* current = nullptr;
+
+    bool loadFromSkin(UIDescription*& loaded);
+    std::vector<ISkinDependent*>& skinList();
+    void moveByOffset(UView* parent, int32 firstNew, const Point& offset);
+
+    // Guards of a build against descriptions that never end: the templates
+    // whose children are being built (a template met again inside itself
+    // builds nothing), and the loop passes of the outermost build so far.
+    bool enterTemplate(FTagNode* element);
+    void leaveTemplate() { templatesInProgress.pop_back(); }
+    std::vector<FTagNode*> templatesInProgress;
+    int64 loopPasses = 0;
+
+    UIDescription* description = nullptr;
+    String loadError;
+    String loadErrorLine;
+    std::vector<String> definedSymbols;
+    std::vector<UIWizardVariable*> variables;
+    String expandBuffer;
+    std::vector<ISkinDependent*> skinDependents;
+};
+
+}  // namespace Kestrovan

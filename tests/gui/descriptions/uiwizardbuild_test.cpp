@@ -1,0 +1,511 @@
+// Building views from templates: the root view and its settings, frames,
+// variants and their conditions, symbol sets, loops, text variables,
+// sub-controllers, scroll views and split bars, and the alert box's
+// template built for a controller.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "containers/tarray.h"
+#include "gui/core/uscheme.h"
+#include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/fframenodes.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/ucolor.h"
+#include "gui/graphics/udibitmap.h"
+#include "gui/views/uimage.h"
+#include "gui/views/urowcolumn.h"
+#include "nodesupport.h"
+#include "support/wizardtestkit.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+constexpr int32 kLabel = 68;
+constexpr int32 kButton = 50;
+constexpr int32 kCheckBox = 53;
+constexpr int32 kTextView = 69;
+constexpr int32 kRowCol = 71;
+
+// The view tree as text: element views as "tag:name" (or the tag alone),
+// the controller's own views as "own:name", row/column frames as "rc",
+// anything else by its class; children in brackets.
+std::string dump(UView* view) {
+    std::string text;
+    if (auto* element = dynamic_cast<ElementView*>(view)) {
+        text = element->tag == -2 ? "own" : FTagNode::getElementName(element->tag);
+        if (!element->elementName.empty() && element->tag != kRowCol)
+            text += ":" + element->elementName;
+    } else if (view->isOfClass(URowColumn::kClassName, true)) {
+        text = "rc";
+    } else if (dynamic_cast<RecordingRootView*>(view)) {
+        text = "root";
+    } else {
+        text = view->getClassName();
+    }
+    if (view->getChildCount()) {
+        text += "[";
+        for (int32 i = 0; i < view->getChildCount(); i++) {
+            if (i)
+                text += ",";
+            text += dump(static_cast<UView*>(view->getChildList().at(i)));
+        }
+        text += "]";
+    }
+    return text;
+}
+
+std::string frameText(UView* view) {
+    const URect& f = view->getFrame();
+    return std::to_string(f.left) + "," + std::to_string(f.top) + "," + std::to_string(f.right) +
+           "," + std::to_string(f.bottom);
+}
+
+UView* child(UView* view, int32 index) {
+    return static_cast<UView*>(view->getChildList().at(index));
+}
+
+// A builder with one description, the recording root views and element
+// views for the usual tags; build() makes the template "T" (the caller's
+// reference).
+class WizardBuild : public ::testing::Test {
+protected:
+    UView* build(const std::string& templateXml, IController* with = nullptr) {
+        wizard.addDescription(("<skin><templates>" + templateXml + "</templates></skin>").c_str());
+        return wizard.createView("T", with ? with : &controller, nullptr);
+    }
+    // Builds and answers the tree, releasing the view.
+    std::string tree(const std::string& templateXml) {
+        UView* view = build(templateXml);
+        if (!view)
+            return "<null>";
+        std::string text = dump(view);
+        view->dropReference();
+        return text;
+    }
+
+    MainScheme scheme;
+    ScopedRecordingRoots roots;
+    ScopedElementViews elements{{FTagNode::kView, kLabel, kButton, kCheckBox, kTextView, kRowCol}};
+    ScriptedController controller;
+    UIWizard wizard;
+};
+
+// --- Templates -------------------------------------------------------------------
+
+TEST_F(WizardBuild, ATemplateWithoutSizeTakesTheSizeOfItsChildren) {
+    UView* view = build(
+        "<template name=\"T\" title=\"Hello\"><label name=\"a\" size=\"5,5,30,40\"/></template>");
+    ASSERT_NE(view, nullptr);
+    auto* root = dynamic_cast<RecordingRootView*>(view);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name, "T");
+    EXPECT_EQ(std::u16string(view->getTitle()), u"Hello");
+    EXPECT_EQ(frameText(view), "0,0,35,45");
+    EXPECT_EQ(root->controller, &controller);
+    EXPECT_EQ(controller.built, std::vector<UView*>{view});
+    view->dropReference();
+}
+
+TEST_F(WizardBuild, APositionWithoutExtentMovesTheFittedViewOnlyWhenBothArePositive) {
+    struct Case {
+        const char* size;
+        const char* frame;
+    };
+    for (const Case& c : {Case{"10,20,0,0", "10,20,20,30"}, Case{"0,20,0,0", "0,20,10,30"},
+                          Case{"3,4,50,60", "3,4,53,64"}}) {
+        UIWizard own;
+        own.addDescription((std::string("<template name=\"T\" size=\"") + c.size +
+                            "\"><label name=\"a\" size=\"0,0,10,10\"/></template>")
+                               .c_str());
+        UView* view = own.createView("T", &controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(frameText(view), c.frame) << c.size;
+        view->dropReference();
+    }
+}
+
+TEST_F(WizardBuild, TheTemplatesWindowSettingsReachTheRootView) {
+    auto* sub = new ScriptedController;
+    controller.subControllers["inner"] = sub;
+    UView* view = build(
+        "<template name=\"T\" data=\"inner\" size=\"0,0,50,50\" style=\"windowstyle\" "
+        "view-style=\"focusController\" sizelimit=\"1,2,300,400\" background=\"#808080\"/>");
+    ASSERT_NE(view, nullptr);
+    auto* root = dynamic_cast<RecordingRootView*>(view);
+    EXPECT_EQ(root->windowStyle, 0xFDu);
+    EXPECT_TRUE(root->tracksFocus);
+    EXPECT_EQ(frameText(root), "0,0,50,50");
+    EXPECT_EQ(root->sizeLimits.right, 300);
+    EXPECT_EQ(root->sizeLimits.bottom, 400);
+    ASSERT_TRUE(root->hasBackground);
+    EXPECT_EQ(root->background.getColor().red >> 8, 0x80);
+    // The sub-controller is the view's and hears of it.
+    EXPECT_EQ(root->controller, sub);
+    EXPECT_EQ(sub->built, std::vector<UView*>{view});
+    EXPECT_TRUE(controller.built.empty());
+    view->dropReference();
+    sub->dropReference();
+}
+
+TEST_F(WizardBuild, AnUnknownBackgroundOrSchemeLeavesTheViewAsItIs) {
+    UView* view = build(
+        "<template name=\"T\" size=\"0,0,5,5\" background=\"nowhere\" "
+        "scheme=\"nothing\" shape=\"none\"/>");
+    auto* root = dynamic_cast<RecordingRootView*>(view);
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->hasBackground);
+    EXPECT_EQ(root->schemeSets, 0);
+    view->dropReference();
+}
+
+TEST_F(WizardBuild, TheSchemeOfTheTemplateIsTheOverrideWhileItsChildrenAreBuilt) {
+    auto* dialog = new UScheme;
+    UScheme* previousDialog = UScheme::dialogScheme;
+    UScheme::dialogScheme = dialog;
+    UScheme* before = UScheme::overrideScheme;
+    static UScheme* seen;
+    seen = nullptr;
+    UIWizard::TagBuilder previous =
+        UIWizard::setTagBuilder(kLabel, [](UIWizard&, FTagNode*, IController*) -> UView* {
+            seen = UScheme::overrideScheme;
+            return new UView(URect(0, 0, 1, 1), nullptr);
+        });
+    UView* view = build("<template name=\"T\" scheme=\"dialog\"><label name=\"a\"/></template>");
+    UIWizard::setTagBuilder(kLabel, previous);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(seen, dialog);
+    EXPECT_EQ(UScheme::overrideScheme, before);
+    EXPECT_EQ(dynamic_cast<RecordingRootView*>(view)->windowScheme, dialog);
+    view->dropReference();
+    UScheme::dialogScheme = previousDialog;
+    dialog->dropReference();
+}
+
+TEST_F(WizardBuild, ABackgroundBitmapGivesItsSizeAndHoldsTheChildren) {
+    wizard.addDescription(
+        "<skin><resources><bitmap name=\"back\" path=\"back.png\"/></resources></skin>");
+    auto* bitmap = new UDIBitmap(Point(40, 30), 32);
+    static_cast<FBitmapNode*>(wizard.getDescription()->findBitmapNode("back"))
+        ->setBitmapObject(bitmap);
+    bitmap->dropReference();
+    UView* view = build(
+        "<template name=\"T\" background=\"back\"><label name=\"a\" size=\"1,1,5,5\"/></template>");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frameText(view), "0,0,40,30");
+    EXPECT_EQ(dump(view), "root[UImage[label:a]]");
+    EXPECT_FALSE(dynamic_cast<RecordingRootView*>(view)->hasBackground);
+    view->dropReference();
+}
+
+TEST_F(WizardBuild, RebuildingIntoAnExistingViewReplacesItsChildren) {
+    wizard.addDescription(
+        "<skin><templates><template name=\"T\" title=\"New\" size=\"0,0,70,80\">"
+        "<label name=\"fresh\" size=\"0,0,5,5\"/></template></templates></skin>");
+    auto* existing = new RecordingRootView(URect(5, 5, 10, 10), u"Old");
+    existing->name = "Kept";
+    existing->addView(new UView(URect(0, 0, 1, 1), nullptr));
+    UView* view = wizard.createView("T", &controller, existing);
+    EXPECT_EQ(view, existing);
+    EXPECT_EQ(dump(existing), "root[label:fresh]");
+    EXPECT_EQ(std::u16string(existing->getTitle()), u"New");
+    EXPECT_EQ(frameText(existing), "0,0,70,80");
+    EXPECT_EQ(existing->name, "Kept");
+    // An existing view keeps the controller it has.
+    EXPECT_EQ(existing->controller, nullptr);
+    existing->dropReference();
+}
+
+// --- Frames, variants and symbols ------------------------------------------------
+
+TEST_F(WizardBuild, RowsAndColumnsLayTheirChildrenOut) {
+    UView* view = build(
+        "<template name=\"T\"><row margin=\"2\" spacing=\"3\" width=\"100\">"
+        "<label name=\"a\" size=\"0,0,10,10\"/><label name=\"b\" size=\"0,0,10,10\"/></row>"
+        "<col margin=\"0\" spacing=\"0\"><label name=\"c\" size=\"0,0,10,10\"/>"
+        "<label name=\"d\" size=\"0,0,10,10\"/></col></template>");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(dump(view), "root[rc[label:a,label:b],rc[label:c,label:d]]");
+    UView* row = child(view, 0);
+    UView* col = child(view, 1);
+    EXPECT_EQ(frameText(child(row, 0)), "2,2,12,12");
+    EXPECT_EQ(frameText(child(row, 1)), "15,2,25,12");
+    EXPECT_EQ(row->getWidth(), 100);  // widened to its width
+    EXPECT_EQ(frameText(child(col, 1)), "0,10,10,20");
+    view->dropReference();
+}
+
+TEST(UIWizardConditions, WordsCombineLeftToRightWithoutPrecedence) {
+    struct Case {
+        std::vector<const char*> defined;
+        const char* condition;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{"B"}, "NOT A AND B", true},
+        {{}, "A OR B", false},
+        {{"A", "B"}, "A XOR B", false},
+        {{"A"}, "A XOR B", true},
+        {{"B"}, "A B", true},
+        {{"A"}, "A B", false},
+        {{}, "NOT NOT A", false},
+        {{"A"}, "A AND", true},
+        {{}, "", false},
+        {{}, "MAC", true},
+        {{"A"}, "A\tOR\nB", true},
+        {{}, "NOT MAC OR A", false},
+        {{"A"}, "B OR A AND NOT A", false},
+    };
+    for (const Case& c : cases) {
+        UIWizard wizard;
+        for (const char* symbol : c.defined) wizard.define(symbol);
+        EXPECT_EQ(wizard.evaluateCondition(String(c.condition), nullptr), c.expected)
+            << c.condition;
+    }
+}
+
+TEST(UIWizardConditions, TheControllerIsAskedFirstAndNamesAreExpanded) {
+    UIWizard wizard;
+    ScriptedController controller;
+    controller.conditions["ready2"] = 1;
+    String name("$n");
+    UIWizardVariable variable(&name);
+    variable.value.setInt(2);
+    wizard.pushVariable(&variable);
+    EXPECT_TRUE(wizard.evaluateCondition(String("ready$n"), &controller));
+    EXPECT_FALSE(wizard.evaluateCondition(String("ready$n"), nullptr));
+    wizard.popVariable();
+}
+
+TEST_F(WizardBuild, VariantsSetsAndSubControllersSteerWhatIsBuilt) {
+    controller.conditions["on"] = 1;
+    auto* sub = new ScriptedController;
+    sub->conditions["inner"] = 1;
+    controller.subControllers["sub"] = sub;
+    wizard.define("old");
+    EXPECT_EQ(tree("<template name=\"T\">"
+                   "<variant condition=\"on\"><label name=\"a\"/></variant>"
+                   "<variant condition=\"off\"><label name=\"b\"/></variant>"
+                   "<variant><label name=\"c\"/></variant>"
+                   "<set condition=\"s1 | old\"><variant condition=\"s1 AND old\">"
+                   "<label name=\"d\"/></variant></set>"
+                   "<variant condition=\"old OR s1\"><label name=\"e\"/></variant>"
+                   "<controller name=\"sub\"><variant condition=\"inner\"><label name=\"f\"/>"
+                   "</variant></controller>"
+                   "<controller name=\"none\"><label name=\"g\"/></controller>"
+                   "<font face=\"label\"><label name=\"h\"/></font>"
+                   "</template>"),
+              "root[label:a,label:c,label:d,label:f,label:h]");
+    // A set leaves its symbols undefined, also one defined before.
+    EXPECT_FALSE(wizard.isDefined("old"));
+    EXPECT_EQ(wizard.countDefinedSymbols(), 0);
+    sub->dropReference();
+}
+
+TEST_F(WizardBuild, CollectNodesSkipsVariantsThatDoNotHold) {
+    controller.conditions["on"] = 1;
+    wizard.addDescription(
+        "<skin><templates><template name=\"T\"><variant condition=\"on\"><label name=\"a\"/>"
+        "</variant><variant><label name=\"b\"/></variant><row><label name=\"c\"/></row>"
+        "</template></templates></skin>");
+    TArray<FTagNode*> found;
+    ASSERT_TRUE(
+        wizard.collectNodes(found, wizard.getDescription()->findTemplate("T"), &controller));
+    std::string names;
+    for (int32 i = 0; i < found.getCount(); i++)
+        names += std::string(FTagNode::getElementName((*found.at(i))->getTagId())) + " ";
+    EXPECT_EQ(names, "variant label row label ");
+}
+
+// --- Loops and variables ---------------------------------------------------------------
+
+TEST_F(WizardBuild, LoopsCountFromTheStartTowardsTheEnd) {
+    struct Case {
+        const char* range;
+        const char* step;
+        const char* built;
+    };
+    for (const Case& c :
+         {Case{"5,1", "1", "root[label:i5,label:i4,label:i3,label:i2,label:i1]"},
+          Case{"1,10", "3", "root[label:i1,label:i4,label:i7]"}, Case{"2,2", "1", "root[label:i2]"},
+          Case{"1,3", "0", "root"}, Case{"1,3", "-1", "root"}, Case{"1,2", "5", "root"},
+          Case{"-1,1", "1", "root[label:i-1,label:i0,label:i1]"}}) {
+        UIWizard own;
+        own.addDescription(
+            (std::string("<template name=\"T\" size=\"0,0,5,5\"><for variable=\"$i\" "
+                         "range=\"") +
+             c.range + "\" step=\"" + c.step + "\"><label name=\"i$i\"/></for></template>")
+                .c_str());
+        UView* view = own.createView("T", &controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(dump(view), c.built) << c.range << " step " << c.step;
+        EXPECT_EQ(own.countVariables(), 0);
+        view->dropReference();
+    }
+}
+
+TEST_F(WizardBuild, LoopOffsetsCountThePassesThatTakeSpace) {
+    controller.conditions["ok1"] = 1;
+    controller.conditions["ok3"] = 1;
+    struct Case {
+        const char* style;
+        std::vector<int32> tops;
+    };
+    for (const Case& c : {Case{"failskip", {0, 20}}, Case{"failspace", {0, 40}}, Case{"", {0}}}) {
+        UIWizard own;
+        own.addDescription(
+            (std::string("<template name=\"T\" size=\"0,0,5,5\"><for variable=\"$i\" "
+                         "range=\"1,3\" offset=\"0,20\" condition=\"ok$i\" style=\"") +
+             c.style + "\"><label name=\"i$i\" size=\"0,0,10,10\"/></for></template>")
+                .c_str());
+        UView* view = own.createView("T", &controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        std::vector<int32> tops;
+        for (int32 i = 0; i < view->getChildCount(); i++)
+            tops.push_back(child(view, i)->getFrame().top);
+        EXPECT_EQ(tops, c.tops) << c.style;
+        view->dropReference();
+    }
+}
+
+TEST_F(WizardBuild, NestedLoopsEndAfterTheirPassesTogetherReachTheLimit) {
+    controller.conditions["go"] = 1;
+    UView* view = build(
+        "<template name=\"T\" size=\"0,0,5,5\"><for variable=\"$i\" "
+        "range=\"1,1000\" condition=\"go\">"
+        "<for variable=\"$j\" range=\"1,1000\" condition=\"go\"/></for>"
+        "</template>");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(controller.conditionsAsked, 10000);
+    view->dropReference();
+}
+
+TEST_F(WizardBuild, ATemplateIsNeverBuiltInsideItself) {
+    EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\"><view name=\"T\"/>"
+                   "<mutable child=\"T\"/><scrollview child=\"T\"/></template>"),
+              "root[view:T,UView]");
+}
+
+TEST_F(WizardBuild, MutableElementsSetVariablesAndImposeSymbols) {
+    EXPECT_EQ(
+        tree("<template name=\"T\" size=\"0,0,5,5\">"
+             "<mutable variable=\"@a|@b\" setting=\"1\" impose=\"sym\">"
+             "<label name=\"v@a.@b\"/><variant condition=\"sym\"><label name=\"s\"/></variant>"
+             "</mutable>"
+             "<mutable variable=\"@c\" setting=\"9\" impose=\"sym2\" condition=\"never\">"
+             "<label name=\"w@c\"/><variant condition=\"sym2\"><label name=\"t\"/></variant>"
+             "</mutable>"
+             "</template>"),
+        "root[label:v1.,label:s,label:w@c,label:t]");
+    EXPECT_FALSE(wizard.isDefined("sym"));
+    EXPECT_FALSE(wizard.isDefined("sym2"));
+    EXPECT_EQ(wizard.countVariables(), 0);
+}
+
+TEST_F(WizardBuild, AMutableChildTemplateIsBuiltIntoAViewOfItsOwn) {
+    EXPECT_EQ(tree("<template name=\"Part\"><label name=\"p@x\" size=\"0,0,8,9\"/></template>"
+                   "<template name=\"T\" size=\"0,0,5,5\">"
+                   "<mutable variable=\"@x\" setting=\"7\" child=\"Part\"/>"
+                   "<mutable child=\"Missing\"/></template>"),
+              "root[UView[label:p7],UView]");
+}
+
+// --- Scroll views and split bars ------------------------------------------------------------
+
+TEST_F(WizardBuild, AScrollViewTakesItsOnlyChildAsContent) {
+    static std::vector<std::string> made;
+    made.clear();
+    UIWizard::ScrollViewMaker previous = UIWizard::scrollViewMaker;
+    UIWizard::scrollViewMaker = [](const URect& frame, uint64, UView* content, int32 bar, UValue* h,
+                                   UValue* v, const UColor*) -> UView* {
+        made.push_back(std::string(content->getClassName()) + " " + std::to_string(bar) +
+                       (h ? " h" : "") + (v ? " v" : ""));
+        auto* scroller = new UView(frame, nullptr);
+        scroller->addView(content);
+        return scroller;
+    };
+    controller.addValue("hpos", new UValue);
+    EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\">"
+                   "<scrollview size=\"0,0,50,50\" horizontal-value=\"hpos\"/>"
+                   "<scrollview size=\"0,0,50,50\" horizontal-value=\"hpos\">"
+                   "<label name=\"only\"/></scrollview>"
+                   "<scrollview><label name=\"a\"/><label name=\"b\"/></scrollview></template>"),
+              "root[UView[label:only],UView[UView[label:a,label:b]]]");
+    EXPECT_EQ(made, (std::vector<std::string>{"ElementView 16 h", "UView 16"}));
+    UIWizard::scrollViewMaker = previous;
+}
+
+TEST_F(WizardBuild, SeparatedViewsGetSplitBarsAfterThem) {
+    UIWizard::SeparatorMaker previous = UIWizard::separatorMaker;
+    UIWizard::separatorMaker = [](UView* before, UView* after, uint32, UBitmap*, int32 minTopLeft,
+                                  int32) -> UView* {
+        auto* bar = new ElementView(URect(), 40,
+                                    static_cast<ElementView*>(before)->elementName +
+                                        static_cast<ElementView*>(after)->elementName +
+                                        std::to_string(minTopLeft));
+        return bar;
+    };
+    EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\"><label name=\"x\"/>"
+                   "<separated min-topleft=\"12\"><label name=\"a\"/><label name=\"b\"/>"
+                   "<label name=\"c\"/></separated></template>"),
+              "root[label:x,label:a,label:b,label:c,separated:ab12,separated:bc12]");
+    UIWizard::separatorMaker = previous;
+}
+
+// --- Views by name and the alert box --------------------------------------------------------
+
+TEST_F(WizardBuild, ViewElementsComeFromTheControllerTheRegistryOrATemplate) {
+    controller.ownViews["mine"] = 1;
+    EXPECT_EQ(
+        tree("<template name=\"Inner\" size=\"0,0,5,5\"><label name=\"in\"/></template>"
+             "<template name=\"T\" size=\"0,0,5,5\"><view name=\"mine\"/><view name=\"Inner\"/>"
+             "<view name=\"plain\"/></template>"),
+        "root[own:mine,root[label:in],view:plain]");
+}
+
+TEST(UIWizardAlertBox, TheAlertBoxIsBuiltWithTheVariantsItsControllerChooses) {
+    MainScheme scheme;
+    ScopedRecordingRoots roots;
+    ScopedElementViews elements{{FTagNode::kView, kButton, kCheckBox, kTextView, kRowCol}};
+    std::string xml = checkoutFile("frame/source/gui/app/resources/alertbox.xml");
+    ASSERT_FALSE(xml.empty());
+    struct Case {
+        std::vector<const char*> conditions;
+        bool ownMessage;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {{"hasButton2", "hasButton3"},
+         false,
+         "root[rowcol[rowcol[view:icon,rowcol[rowcol[textview:message]]],"
+         "rowcol[rowcol[view:placeholder,button:button2],rowcol[button:button3,button:button1]]]]"},
+        {{"hasMessageView", "hasNotAgainOption", "hasButton2"},
+         true,
+         "root[rowcol[rowcol[view:icon,rowcol[rowcol[own:message,checkbox:notAgain]]],"
+         "rowcol[rowcol[button:button2,button:button1]]]]"},
+        {{},
+         false,
+         "root[rowcol[rowcol[view:icon,rowcol[rowcol[textview:message]]],"
+         "rowcol[rowcol[button:button1]]]]"},
+    };
+    for (const Case& c : cases) {
+        ScriptedController controller;
+        for (const char* condition : c.conditions) controller.conditions[condition] = 1;
+        if (c.ownMessage)
+            controller.ownViews["message"] = 1;
+        UIWizard wizard;
+        wizard.addDescription(xml.c_str());
+        UView* view = wizard.createView("AlertBox", &controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(dump(view), c.tree);
+        EXPECT_EQ(view->getAttachFlags(), UView::kAttachAll);
+        view->dropReference();
+    }
+}
+
+}  // namespace
