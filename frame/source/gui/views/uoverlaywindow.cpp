@@ -193,8 +193,11 @@ void UOverlayDrawing::setOverlayWindow(UOverlayWindow* window) {
 }
 
 void UOverlayDrawing::objectUpdated(CmObject* changed, int32 message) {
-    if (changed && changed == overlay && message == kDestroyed)
-        overlay = nullptr;  // going: no reference of ours is left to drop
+    if (changed && changed == overlay && message == kDestroyed) {
+        // Going: no reference of ours is left to drop.
+        overlay->detachDependent(this);
+        overlay = nullptr;
+    }
 }
 
 CmObject* UOverlayDrawing::clone() const {

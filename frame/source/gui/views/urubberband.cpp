@@ -120,8 +120,10 @@ void URubberBand::objectUpdated(CmObject* changed, int32 message) {
             continue;
         if (message == 1)
             eraseAll = true;
-        else if (message == 2)
-            value = nullptr;  // the value goes: nothing to watch
+        else if (message == 2) {
+            value->detachDependent(this);  // the value goes: nothing to watch
+            value = nullptr;
+        }
     }
 }
 

@@ -25,8 +25,10 @@ USprite::~USprite() {
 }
 
 void USprite::objectUpdated(CmObject* changed, int32 message) {
-    if (changed && changed == overlay && message == 2)
+    if (changed && changed == overlay && message == 2) {
+        overlay->detachDependent(this);
         overlay = nullptr;
+    }
     CmObject::objectUpdated(changed, message);
 }
 
