@@ -33,6 +33,9 @@ public:
     // The window became the key window: it takes the keyboard focus.
     virtual void windowBecameKey(NSWindow*) {}
     virtual void windowTitleChanged(NSWindow*) {}
+    // The window became transparent or opaque, or started or stopped
+    // letting mouse events pass through.
+    virtual void windowTransparencyChanged(NSWindow*) {}
     // The window's buffer changed within rect (window coordinates, y up).
     virtual void windowFlushed(NSWindow*, NSRect) {}
     // Posts the native events that have arrived, without waiting.

@@ -148,6 +148,20 @@ void NSWindow::setBackgroundColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
     invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
 }
 
+void NSWindow::setOpaque(bool on) {
+    if (on == opaque)
+        return;
+    opaque = on;
+    NSGetWindowBackend()->windowTransparencyChanged(this);
+}
+
+void NSWindow::setIgnoresMouseEvents(bool on) {
+    if (on == ignoresMouse)
+        return;
+    ignoresMouse = on;
+    NSGetWindowBackend()->windowTransparencyChanged(this);
+}
+
 void NSWindow::setViewsNeedDisplay(bool on) {
     if (on)
         invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));

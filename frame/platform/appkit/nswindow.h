@@ -122,7 +122,9 @@ public:
     void deminiaturize();
     void setAlphaValue(CGFloat alpha) { alphaValue = alpha; }
     CGFloat getAlphaValue() const { return alphaValue; }
-    void setOpaque(bool on) { opaque = on; }
+    // A window that is not opaque shows what lies beneath where its
+    // buffer is transparent.
+    void setOpaque(bool on);
     bool isOpaque() const { return opaque; }
     // The colour the display pass fills the window with before the views
     // draw (r, g, b, a from 0 to 1).
@@ -130,7 +132,7 @@ public:
     void setHasShadow(bool on) { shadow = on; }
     bool hasShadow() const { return shadow; }
     // Mouse events pass through the window (to nothing, in the stand-in).
-    void setIgnoresMouseEvents(bool on) { ignoresMouse = on; }
+    void setIgnoresMouseEvents(bool on);
     bool ignoresMouseEvents() const { return ignoresMouse; }
     void setReleasedWhenClosed(bool on) { releasedWhenClosed = on; }
     // Without autodisplay the display pass leaves the window alone.

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shapeconst.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nscursor.h"
@@ -417,6 +419,10 @@ void NSX11Backend::placement(const NSWindow* window, int& x, int& y, int& width,
 }
 
 void NSX11Backend::windowCreated(NSWindow* window) {
+    createNative(window, false);
+}
+
+void NSX11Backend::createNative(NSWindow* window, bool argb) {
     int screen = DefaultScreen(xdisplay);
     int x, y, width, height;
     placement(window, x, y, width, height);
@@ -431,10 +437,25 @@ void NSX11Backend::windowCreated(NSWindow* window) {
     // Borderless windows (popups, overlays) are placed as they are, past
     // any window manager.
     attributes.override_redirect = window->styleMask() == NSBorderlessWindowMask;
-    NSX11WindowID xid =
-        XCreateWindow(xdisplay, RootWindow(xdisplay, screen), x, y, unsigned(width),
-                      unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                      CWBackPixmap | CWEventMask | CWOverrideRedirect, &attributes);
+    unsigned long mask = CWBackPixmap | CWEventMask | CWOverrideRedirect;
+    Visual* visual = DefaultVisual(xdisplay, screen);
+    int depth = CopyFromParent;
+    Native native;
+    XVisualInfo info{};
+    if (argb && XMatchVisualInfo(xdisplay, screen, 32, TrueColor, &info)) {
+        // A visual with alpha needs its own colormap and a border pixel.
+        visual = info.visual;
+        depth = 32;
+        native.colormap =
+            XCreateColormap(xdisplay, RootWindow(xdisplay, screen), visual, AllocNone);
+        attributes.colormap = native.colormap;
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+        native.argb = true;
+    }
+    NSX11WindowID xid = XCreateWindow(xdisplay, RootWindow(xdisplay, screen), x, y, unsigned(width),
+                                      unsigned(height), 0, depth, InputOutput,
+                                      native.argb ? visual : CopyFromParent, mask, &attributes);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = x;
@@ -443,10 +464,8 @@ void NSX11Backend::windowCreated(NSWindow* window) {
     hints.height = height;
     XSetWMNormalHints(xdisplay, xid, &hints);
     XSetWMProtocols(xdisplay, xid, &deleteWindow, 1);
-    Native native;
     native.xid = xid;
-    native.surface =
-        cairo_xlib_surface_create(xdisplay, xid, DefaultVisual(xdisplay, screen), width, height);
+    native.surface = cairo_xlib_surface_create(xdisplay, xid, visual, width, height);
     if (!device)
         device = cairo_device_reference(cairo_surface_get_device(native.surface));
     if (xcursor)
@@ -457,15 +476,57 @@ void NSX11Backend::windowCreated(NSWindow* window) {
 }
 
 void NSX11Backend::windowClosed(NSWindow* window) {
+    destroyNative(window);
+}
+
+void NSX11Backend::destroyNative(NSWindow* window) {
     Native* native = find(window);
     if (!native)
         return;
     if (native->surface)
         cairo_surface_destroy(native->surface);
     XDestroyWindow(xdisplay, native->xid);
+    if (native->colormap)
+        XFreeColormap(xdisplay, native->colormap);
     XFlush(xdisplay);
     byId.erase(native->xid);
     natives.erase(window);
+}
+
+bool NSX11Backend::hasCompositor() {
+    std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(xdisplay));
+    Atom selection = XInternAtom(xdisplay, name.c_str(), False);
+    return XGetSelectionOwner(xdisplay, selection) != None;
+}
+
+void NSX11Backend::windowTransparencyChanged(NSWindow* window) {
+    Native* native = find(window);
+    if (!native)
+        return;
+    bool wantArgb = !window->isOpaque() && hasCompositor();
+    if (wantArgb != native->argb) {
+        // The visual is fixed when an X window is made: made again.
+        bool wasMapped = native->mapped;
+        destroyNative(window);
+        createNative(window, wantArgb);
+        native = find(window);
+        if (!native)
+            return;
+        if (wasMapped) {
+            XMapWindow(xdisplay, native->xid);
+            native->mapped = true;
+            restack();
+        }
+    }
+    // An empty input shape lets the mouse through to what lies beneath.
+    if (window->ignoresMouseEvents()) {
+        XserverRegion empty = XFixesCreateRegion(xdisplay, nullptr, 0);
+        XFixesSetWindowShapeRegion(xdisplay, native->xid, ShapeInput, 0, 0, empty);
+        XFixesDestroyRegion(xdisplay, empty);
+    } else {
+        XFixesSetWindowShapeRegion(xdisplay, native->xid, ShapeInput, 0, 0, None);
+    }
+    XFlush(xdisplay);
 }
 
 void NSX11Backend::windowTitleChanged(NSWindow* window) {
@@ -490,6 +551,10 @@ void NSX11Backend::windowFrameChanged(NSWindow* window) {
     // Configure events the server made before this request are stale.
     native->configureSerial = NextRequest(xdisplay);
     XMoveResizeWindow(xdisplay, native->xid, x, y, unsigned(width), unsigned(height));
+    // A transparent window the stand-in composites shows another part of
+    // its parent after a move.
+    if (native->mapped && !window->isOpaque() && !native->argb && window->parentWindow())
+        paint(window, *native, 0, 0, width, height);
     XFlush(xdisplay);
 }
 
@@ -520,6 +585,14 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
         XUnmapWindow(xdisplay, native->xid);
         native->mapped = false;
         native->focusWhenMapped = false;
+        // Transparent windows over the parent no longer show this one.
+        NSWindow* parent = window->isOpaque() ? nullptr : window->parentWindow();
+        if (Native* under = parent ? find(parent) : nullptr; under && under->mapped) {
+            int x, y, w, h, px, py, pw, ph;
+            placement(window, x, y, w, h);
+            placement(parent, px, py, pw, ph);
+            paint(parent, *under, x - px, y - py, w, h);
+        }
     }
     XFlush(xdisplay);
 }
@@ -548,6 +621,33 @@ void NSX11Backend::windowBecameKey(NSWindow* window) {
 }
 
 void NSX11Backend::paint(NSWindow* window, Native& native, int x, int y, int width, int height) {
+    compose(window, native, x, y, width, height);
+    // Transparent windows over the area show the new content through them:
+    // this window's transparent children, or, for a transparent child, the
+    // siblings above it.
+    NSWindow* parent = window->isOpaque() ? nullptr : window->parentWindow();
+    const std::vector<NSWindow*>& over = parent ? parent->childWindows() : window->childWindows();
+    bool above = !parent;
+    int wx, wy, ww, wh;
+    placement(window, wx, wy, ww, wh);
+    for (NSWindow* child : over) {
+        if (child == window) {
+            above = true;
+            continue;
+        }
+        Native* shown = !above || child->isOpaque() || !child->isVisible() ? nullptr : find(child);
+        if (!shown || !shown->mapped || shown->argb)
+            continue;
+        int cx, cy, cw, ch;
+        placement(child, cx, cy, cw, ch);
+        int left = std::max(x + wx, cx), top = std::max(y + wy, cy);
+        int right = std::min(x + wx + width, cx + cw), bottom = std::min(y + wy + height, cy + ch);
+        if (right > left && bottom > top)
+            compose(child, *shown, left - cx, top - cy, right - left, bottom - top);
+    }
+}
+
+void NSX11Backend::compose(NSWindow* window, Native& native, int x, int y, int width, int height) {
     cairo_surface_t* buffer = window->buffer();
     if (!buffer || !native.surface)
         return;
@@ -556,8 +656,33 @@ void NSX11Backend::paint(NSWindow* window, Native& native, int x, int y, int wid
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, buffer, 0, 0);
-    cairo_paint(cr);
+    NSWindow* beneath = window->isOpaque() || native.argb ? nullptr : window->parentWindow();
+    if (beneath && beneath->buffer()) {
+        // No compositor shows what lies beneath a transparent window: the
+        // stand-in paints the parent's buffer, the transparent siblings
+        // below this window over it, then this window's buffer.
+        int wx, wy, ww, wh;
+        placement(window, wx, wy, ww, wh);
+        auto layer = [&](NSWindow* under, double alpha) {
+            int ux, uy, uw, uh;
+            placement(under, ux, uy, uw, uh);
+            cairo_surface_flush(under->buffer());
+            cairo_set_source_surface(cr, under->buffer(), ux - wx, uy - wy);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        };
+        layer(beneath, 1.0);
+        for (NSWindow* sibling : beneath->childWindows()) {
+            if (sibling == window)
+                break;
+            if (!sibling->isOpaque() && sibling->isVisible() && sibling->buffer())
+                layer(sibling, sibling->getAlphaValue());
+        }
+        layer(window, window->getAlphaValue());
+    } else {
+        cairo_set_source_surface(cr, buffer, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(native.surface);
 }

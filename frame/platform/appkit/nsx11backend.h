@@ -47,6 +47,13 @@ public:
     void windowBecameKey(NSWindow* window) override;
     void windowTitleChanged(NSWindow* window) override;
     void windowFlushed(NSWindow* window, NSRect rect) override;
+    // A transparent window gets a 32-bit visual while a compositor runs;
+    // without one its buffer is painted over its parent's (the stand-in
+    // composites). A window that lets mouse events pass gets an empty
+    // input shape.
+    void windowTransparencyChanged(NSWindow* window) override;
+    // Whether a compositing manager runs on the screen.
+    bool hasCompositor();
     void pollEvents() override;
     void waitForEvents(double until) override;
     void wake() override;
@@ -98,6 +105,9 @@ private:
         unsigned long configureSerial = 0;
         // The window is taking a frame the server reported.
         bool following = false;
+        // Made with a 32-bit visual (with its own colormap).
+        bool argb = false;
+        unsigned long colormap = 0;
     };
     explicit NSX11Backend(_XDisplay* display);
     Native* find(const NSWindow* window);
@@ -107,7 +117,13 @@ private:
     void restack();
     void queryPointer(int& rootX, int& rootY, unsigned int& mask);
     void focus(NSWindow* window, Native& native);
+    // Paints the window's area from its buffer, then the transparent
+    // windows over it.
     void paint(NSWindow* window, Native& native, int x, int y, int width, int height);
+    void compose(NSWindow* window, Native& native, int x, int y, int width, int height);
+    // Makes the X window (with a 32-bit visual when argb and one exists).
+    void createNative(NSWindow* window, bool argb);
+    void destroyNative(NSWindow* window);
     void handle(_XEvent& event);
     void post(NSEvent* event);
     NSEvent* mouseEvent(NSWindow* window, NSEventType type, int x, int y, unsigned int state,

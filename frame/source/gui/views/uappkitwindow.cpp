@@ -146,7 +146,7 @@ UAppKitWindow::IdleFlush* idleFlush() {
 
 }  // namespace
 
-UAppKitWindow::UAppKitWindow(UWindow* window) : window(window) {
+UAppKitWindow::UAppKitWindow(UWindow* window, void* parent) : window(window) {
     const Rect& f = window->getFrame();
     double height = primaryHeight();
     NSRect rect = CGRectMake(f.left, height - f.bottom, f.getWidth(), f.getHeight());
@@ -165,6 +165,20 @@ UAppKitWindow::UAppKitWindow(UWindow* window) : window(window) {
     delegate = new Delegate(this);
     nsWindow->setDelegate(delegate);
     window->setNativeObject(this);
+    if (type == UWindow::kOverlayWindow) {
+        // An overlay is clear where nothing is drawn, lets the mouse through
+        // and stays above the window it lies over, moving with it.
+        nsWindow->setOpaque(false);
+        nsWindow->setBackgroundColor(0, 0, 0, 0);
+        nsWindow->setHasShadow(false);
+        nsWindow->setIgnoresMouseEvents(true);
+        auto* over = static_cast<NSWindow*>(parent);
+        const auto& all = NSApplication::sharedApplication()->windows();
+        if (over && std::find(all.begin(), all.end(), over) != all.end()) {
+            nsWindow->setLevel(over->level());
+            over->addChildWindow(nsWindow, NSWindowAbove);
+        }
+    }
 }
 
 UAppKitWindow::~UAppKitWindow() {
@@ -182,8 +196,8 @@ UAppKitWindow::~UAppKitWindow() {
 }
 
 void UAppKitWindow::installPlatformWindowMaker() {
-    setPlatformWindowMaker([](UWindow* window, void*) -> IPlatformWindow* {
-        return window ? new UAppKitWindow(window) : nullptr;
+    setPlatformWindowMaker([](UWindow* window, void* parent) -> IPlatformWindow* {
+        return window ? new UAppKitWindow(window, parent) : nullptr;
     });
     // The desktop's area: the primary screen's visible frame, v down.
     auto screens = NSGetWindowBackend()->screens();

@@ -22,7 +22,9 @@ class UAppKitWindow : public CmObject, public IPlatformWindow, public UNativeWin
     FCLASS(UAppKitWindow, CmObject)
 
 public:
-    explicit UAppKitWindow(UWindow* window);
+    // parent: the NSWindow of the window that the new one lives over (an
+    // overlay's), or null.
+    explicit UAppKitWindow(UWindow* window, void* parent = nullptr);
     ~UAppKitWindow() override;
     UAppKitWindow(const UAppKitWindow&) = delete;
     UAppKitWindow& operator=(const UAppKitWindow&) = delete;

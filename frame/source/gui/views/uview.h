@@ -22,6 +22,7 @@ class FAttributes;
 class UBrush;
 class UCursor;
 class UDIBitmap;
+class UDragPack;
 class UScheme;
 class UScreen;
 class UValue;
@@ -108,10 +109,15 @@ public:
     virtual void onFocus() {}
     virtual void onLooseFocus() {}
     virtual void onIdle() {}
-    virtual bool onDragEnter() { return false; }
-    virtual bool onDragLeave() { return false; }
-    virtual bool onDragOver() { return true; }
-    virtual bool onDrop() { return false; }
+    // A drag (the pack) over the view, the mouse in content coordinates:
+    // the view takes part when it accepts the entry; it accepts a drop at
+    // each movement it answers true; a drop answers non-zero when taken.
+    // A plain view refuses the entry, accepts every movement and refuses
+    // the drop.
+    virtual bool onDragEnter(const Point&, UDragPack*) { return false; }
+    virtual bool onDragLeave(const Point&, UDragPack*) { return false; }
+    virtual bool onDragOver(const Point&, UDragPack*) { return true; }
+    virtual int32 onDrop(const Point&, UDragPack*) { return 0; }
     virtual bool addView(UView* child);
     virtual bool insertView(int32 index, UView* child);
     virtual bool removeView(UView* child);
