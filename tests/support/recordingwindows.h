@@ -1,7 +1,7 @@
 // RecordingWindows: windows of a given type that record the messages the
 // command dispatch offers them ("Interpret Edit/Copy") and answer as told,
-// and the desktop's window finder over them (front first) while the
-// fixture lives. The finder is put back afterwards.
+// in the desktop's window order (each behind the ones made before) while the
+// fixture lives. They leave the order when the fixture goes.
 #pragma once
 
 #include <cstdint>
@@ -40,38 +40,31 @@ private:
 
 class RecordingWindows {
 public:
-    RecordingWindows() : previous(Kestrovan::UDesktop::windowFinder) {
-        current = this;
-        Kestrovan::UDesktop::windowFinder = [](int type) -> Kestrovan::UWindow* {
-            for (RecordingWindow* window : current->windows)
-                if (window->getWindowType() == type)
-                    return window;
-            return nullptr;
-        };
-    }
+    RecordingWindows() = default;
     ~RecordingWindows() {
-        Kestrovan::UDesktop::windowFinder = previous;
-        current = nullptr;
-        for (RecordingWindow* window : windows) window->dropReference();
+        while (!windows.empty()) remove(windows.back());
     }
     RecordingWindows(const RecordingWindows&) = delete;
     RecordingWindows& operator=(const RecordingWindows&) = delete;
 
     // A window of the type behind the ones made before.
     RecordingWindow* add(int32_t type, const char* label) {
-        windows.push_back(new RecordingWindow(type, log, label));
-        return windows.back();
+        auto* window = new RecordingWindow(type, log, label);
+        windows.push_back(window);
+        Kestrovan::UDesktop* desktop = Kestrovan::UDesktop::instance();
+        desktop->addWindow(window);
+        desktop->sendWindowToBack(window);
+        return window;
     }
     void remove(RecordingWindow* window) {
         std::erase(windows, window);
+        Kestrovan::UDesktop::instance()->windowClosed(window);
         window->dropReference();
     }
 
     std::vector<std::string> log;
 
 private:
-    static inline RecordingWindows* current = nullptr;
-    Kestrovan::UWindow* (*previous)(int);
     std::vector<RecordingWindow*> windows;
 };
 

@@ -17,11 +17,14 @@
 #include "containers/cmdlinkedlist.h"
 #include "containers/cmstack.h"
 #include "containers/cmstring.h"
+#include "containers/iptr.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/ivalue.h"
+#include "gui/values/ustddatapackage.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueguard.h"
 #include "gui/views/ucursor.h"
+#include "gui/views/udragpack.h"
 #include "storage/fnpath.h"
 #include "support/recordingapplication.h"
 #include "support/recordingplatformcursor.h"
@@ -505,20 +508,24 @@ TEST_F(DesktopTest, DropsOfferThePathsToTheApplication) {
         bool opens = true;
         int asked = 0;
     } application;
-    EXPECT_TRUE(desktop->onDragEnter());
-    EXPECT_FALSE(desktop->onDragOver());  // no drag
-    UDesktop::dragPaths = [](std::vector<FNPath>& paths) {
-        paths.emplace_back(ConstString(u"/tmp/a.txt"), FNPath::kFile);
-        paths.emplace_back(ConstString(u"/tmp/b.chf"), FNPath::kFile);
-        return true;
-    };
-    EXPECT_TRUE(desktop->onDragOver());
+    Point where(5, 5);
+    EXPECT_TRUE(desktop->onDragEnter(where, nullptr));
+    EXPECT_FALSE(desktop->onDragOver(where, nullptr));  // no drag
+    auto* data = new UStdDataPackage;
+    data->addPath(new FNPath(ConstString(u"/tmp/a.txt"), FNPath::kFile));
+    data->addPath(new FNPath(ConstString(u"/tmp/b.chf"), FNPath::kFile));
+    Held<UDragPack> pack(new UDragPack(static_cast<IDataSource*>(data), nullptr, 0));
+    EXPECT_TRUE(desktop->onDragOver(where, pack.get()));
     EXPECT_EQ(application.asked, 2);
-    EXPECT_TRUE(desktop->onDrop());
+    EXPECT_EQ(desktop->onDrop(where, pack.get()), 2);
     application.opens = false;
-    EXPECT_FALSE(desktop->onDragOver());
-    EXPECT_FALSE(desktop->onDrop());
-    UDesktop::dragPaths = nullptr;
+    EXPECT_FALSE(desktop->onDragOver(where, pack.get()));
+    EXPECT_EQ(desktop->onDrop(where, pack.get()), 0);
+    // A drag of other things carries no paths.
+    auto* text = new CmString("text");
+    Held<UDragPack> objects(new UDragPack(static_cast<FObject*>(text), nullptr, 0));
+    text->dropReference();
+    EXPECT_FALSE(desktop->onDragOver(where, objects.get()));
 }
 
 TEST_F(DesktopTest, ACopyHoldsItsOwnReferencesAndTheDesktopReleasesWhatItHolds) {

@@ -1,5 +1,8 @@
 #include "gui/views/udesktop.h"
 
+#include "gui/values/idatasource.h"
+#include "gui/views/udragpack.h"
+
 #include <algorithm>
 
 #include "base/classfactory.h"
@@ -681,14 +684,25 @@ int32 UDesktop::openDroppedPaths(std::vector<FNPath>& paths) {
     return opened ? 2 : 0;
 }
 
-bool UDesktop::onDragOver() {
-    std::vector<FNPath> paths;
-    return dragPaths && dragPaths(paths) && canOpenDroppedPaths(paths);
+bool UDesktop::dragPaths(UDragPack* pack, std::vector<FNPath>& paths) {
+    IDataSource* data = pack ? pack->getData() : nullptr;
+    int32 count = data ? data->countPaths() : 0;
+    for (int32 index = 0; index < count; index++) {
+        FPath* path = data->getPath(index);
+        if (path && path->isOfClass(FNPath::kClassName, true))
+            paths.push_back(*static_cast<FNPath*>(path));
+    }
+    return !paths.empty();
 }
 
-bool UDesktop::onDrop() {
+bool UDesktop::onDragOver(const Point&, UDragPack* pack) {
     std::vector<FNPath> paths;
-    return dragPaths && dragPaths(paths) && openDroppedPaths(paths) == 2;
+    return dragPaths(pack, paths) && canOpenDroppedPaths(paths);
+}
+
+int32 UDesktop::onDrop(const Point&, UDragPack* pack) {
+    std::vector<FNPath> paths;
+    return dragPaths(pack, paths) ? openDroppedPaths(paths) : 0;
 }
 
 // --- Cursors

@@ -92,10 +92,10 @@ public:
     // The idle pass: every idle view's onIdle, then the bringing to front of
     // the front document window after a document window closed.
     void onIdle() override;
-    bool onDragEnter() override { return true; }
-    bool onDragLeave() override { return true; }
-    bool onDragOver() override;
-    bool onDrop() override;
+    bool onDragEnter(const Point&, UDragPack*) override { return true; }
+    bool onDragLeave(const Point&, UDragPack*) override { return true; }
+    bool onDragOver(const Point& where, UDragPack* pack) override;
+    int32 onDrop(const Point& where, UDragPack* pack) override;
     // A new screen for the desktop (no context); the caller owns it.
     UScreen* getScreen(Point& offset) override;
     int32 getWindowType() const override { return kDesktopWindow; }
@@ -204,9 +204,9 @@ public:
     int32 getValueUnderMouseEx(IValue2** out, IStringResult* name) override;
     IWindow* getFrontDocumentWindow() override;
     IWindow* getFrontPanelWindow() override;
-    // The file paths of the drag in progress (the drag-and-drop layer fills
-    // the hook); false when the drag carries none.
-    static inline bool (*dragPaths)(std::vector<FNPath>& paths) = nullptr;
+    // The file paths a drag carries (its objects that are paths); false
+    // when it carries none.
+    static bool dragPaths(UDragPack* pack, std::vector<FNPath>& paths);
     // Offers dropped paths to the application: true at the first it can open
     // (the drag over the desktop), and the drop itself: 2 when the
     // application opened at least one, else 0.
