@@ -282,6 +282,17 @@ TEST_F(ControlTest, APlatformControlKeepsItsNativeControlInStep) {
     control->dropReference();
 }
 
+TEST_F(ControlTest, APlatformControlDestroyedWhileAttachedReleasesItsNativeControl) {
+    KestrovanTest::RecordingControlMaker maker;
+    {
+        UWindow transient(URect(0, 0, 100, 50));
+        transient.openWindow();
+        transient.addView(new UPlatformControl(URect(0, 0, 40, 20), u"B", nullptr, 0));
+        ASSERT_EQ(maker.log.size(), 3u);  // make, made, value
+    }
+    EXPECT_EQ(maker.log.back(), "released");
+}
+
 TEST_F(ControlTest, WithoutANativeMakerAPlatformControlStaysUnattached) {
     auto* control = new UPlatformControl(URect(0, 0, 40, 20), u"B", nullptr, 0);
     window.addView(control);

@@ -15,6 +15,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
 #include "gui/views/uscheme.h"
+#include "support/fontconfigleaks.h"
 #include "support/recordingdrawport.h"
 
 using namespace Kestrovan;

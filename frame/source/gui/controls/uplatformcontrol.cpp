@@ -18,7 +18,11 @@ UPlatformControl::UPlatformControl() : UControl() {
 UPlatformControl::UPlatformControl(const UPlatformControl& source, ControlCopyTag tag)
     : UControl(source, tag) {}
 
-UPlatformControl::~UPlatformControl() = default;
+UPlatformControl::~UPlatformControl() {
+    // A control destroyed while attached (its window went without removing
+    // it) must not leave a native control behind that points back to it.
+    releaseNative();
+}
 
 void UPlatformControl::releaseNative() {
     if (native) {

@@ -18,7 +18,7 @@ public:
     UPlatformControl(const URect& frame, const char16* title, UValue* value, int32 style);
     UPlatformControl();
     // The native control is released in removed, which the tree calls
-    // before an attached view goes.
+    // before an attached view goes, and at the latest here.
     ~UPlatformControl() override;
 
     void objectUpdated(CmObject* changed, int32 message) override;
