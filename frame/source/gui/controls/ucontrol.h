@@ -90,6 +90,7 @@ public:
     // target's answer to "Get Value Name", else the tooltip. False when only
     // editable controls are asked for and this one is not.
     virtual bool getValueText(const Point& where, bool editableOnly, UValue*& value, String& text);
+    using UView::getValueText;
 
     // --- Not virtual ---------------------------------------------------------
 
