@@ -1,0 +1,16 @@
+// The hooks through which libraries above the controls complete what the
+// controls ask of them.
+#pragma once
+
+namespace Kestrovan {
+
+class UView;
+
+struct UControlHooks {
+    // Asks a base view (class "UBaseView") to update its window title;
+    // true when it did. Registered by the library of the base view.
+    typedef bool (*WindowTitleUpdater)(UView* baseView);
+    static inline WindowTitleUpdater windowTitleUpdater = nullptr;
+};
+
+}  // namespace Kestrovan
