@@ -1,5 +1,6 @@
 #include "gui/controls/ucheckbox.h"
 
+#include "base/onetimeprocedure.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
@@ -7,6 +8,7 @@
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -41,9 +43,27 @@ bool inModalDialog(UView* view) {
     return window && window->isOfClass("UModalDialog", true);
 }
 
+UView* makeCheckBox(const URect& frame, int32, UValue* value, const char16* title) {
+    return new UCustomCheckBox(frame, value, title);
+}
+
+UView* makeRadioButton(const URect& frame, int32, UValue* value, const char16* title) {
+    return new UCustomRadioButton(frame, value, title);
+}
+
+bool checkBoxStartup(OneTimeProcedure*) {
+    return UCheckBoxBase::registerSchemeControls();
+}
+
+OneTimeProcedure checkBoxProcedure(true, &checkBoxStartup, "UCheckBoxBase", 50);
+
 }  // namespace
 
 // --- UCheckBoxBase ---------------------------------------------------------------
+
+bool UCheckBoxBase::registerSchemeControls() {
+    return registerSchemeControl(2, &makeCheckBox) && registerSchemeControl(3, &makeRadioButton);
+}
 
 UCheckBoxBase::UCheckBoxBase(const URect& frame, UValue* value, const char16* title)
     : UControl(frame, title, value, 0) {

@@ -50,6 +50,10 @@ public:
     virtual void drawBox(UDrawPort& port);
     virtual int32 getBoxWidth();
 
+    // Registers the scheme's check box (kind 2) and radio button (kind 3);
+    // the start-up procedure "UCheckBoxBase" calls it.
+    static bool registerSchemeControls();
+
     uint16 getCheckFlags() const { return checkFlags; }
     void setCheckFlags(uint16 bits, bool on) {
         checkFlags = on ? uint16(checkFlags | bits) : uint16(checkFlags & ~bits);
