@@ -1,7 +1,7 @@
 // The drawn controls in an X window: both check-box families (scheme boxes,
 // a cross box, radio buttons, a bitmap box and the platform's check box and
 // radio button, which draw nothing without a native control), an edit field,
-// a password field and a wrapped text view; kept as "x11_controls.png" in the
+// a password field and a wrapped text view; kept as "x11_checkboxes_text.png" in the
 // build folder and checked on a few pixels of the file.
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ UDIBitmap* makeStrip() {
     return strip;
 }
 
-class ControlsX11Test : public ::testing::Test {
+class CheckBoxesAndTextX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
         KESTROVAN_OPEN_X11_DISPLAY(backend);
@@ -108,7 +108,7 @@ protected:
     UFrame* back = nullptr;
 };
 
-TEST_F(ControlsX11Test, DrawsCheckBoxesFieldsAndAWrappedTextViewAsTheScreenshotShows) {
+TEST_F(CheckBoxesAndTextX11Test, DrawsCheckBoxesFieldsAndAWrappedTextViewAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(140, 200, 460, 300));
     window.setNativeObject(&native);
     window.openWindow();
@@ -150,7 +150,7 @@ TEST_F(ControlsX11Test, DrawsCheckBoxesFieldsAndAWrappedTextViewAsTheScreenshotS
 
     cairo_surface_t* shot = backend->screenshot(native.window);
     ASSERT_NE(shot, nullptr);
-    const std::string name = std::string(SCREENSHOT_FOLDER) + "/x11_controls.png";
+    const std::string name = std::string(SCREENSHOT_FOLDER) + "/x11_checkboxes_text.png";
     ASSERT_EQ(cairo_surface_write_to_png(shot, name.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(shot);
     cairo_surface_t* png = cairo_image_surface_create_from_png(name.c_str());
