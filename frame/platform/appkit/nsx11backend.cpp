@@ -292,6 +292,31 @@ int ignoreErrors(Display*, XErrorEvent*) {
 
 }  // namespace
 
+bool NSX11KeyboardAvailable() {
+    return dynamic_cast<NSX11Backend*>(NSGetWindowBackend()) != nullptr;
+}
+
+bool NSX11KeyCharacter(unsigned short macKeyCode, bool shift, char32_t& character) {
+    auto* backend = dynamic_cast<NSX11Backend*>(NSGetWindowBackend());
+    if (!backend || !backend->display())
+        return false;
+    // The US key symbol of the Mac key; the display's own keymap says what
+    // that key types here.
+    for (const KeyEntry& entry : keyTable) {
+        if (entry.info.keyCode != macKeyCode || entry.info.keypad || entry.info.character != 0)
+            continue;
+        KeyCode xkey = XKeysymToKeycode(backend->display(), entry.keysym);
+        if (xkey == 0)
+            return false;
+        KeySym typed = XkbKeycodeToKeysym(backend->display(), xkey, 0, shift ? 1 : 0);
+        if (typed == NoSymbol)
+            return false;
+        character = keysymCharacter(typed);
+        return character != 0;
+    }
+    return false;
+}
+
 bool NSX11LookupKey(unsigned long keysym, NSX11KeyInfo& info) {
     if (keysym >= XK_A && keysym <= XK_Z)
         keysym += XK_a - XK_A;

@@ -29,6 +29,14 @@ struct NSX11KeyInfo {
 };
 // The entry of a key symbol; false for symbols the table lacks.
 bool NSX11LookupKey(unsigned long keysym, NSX11KeyInfo& info);
+// Whether the window system runs on an X display (the current back end is
+// the X11 one).
+bool NSX11KeyboardAvailable();
+// The character that the X display's keymap gives the X key standing for a
+// Mac key code of a printing key (group 0; level 1 with shift, else 0);
+// false without an X display, for keys that do not print and for keys the
+// display lacks.
+bool NSX11KeyCharacter(unsigned short macKeyCode, bool shift, char32_t& character);
 // The modifier flags (NSShiftKeyMask...) of an X modifier state.
 NSUInteger NSX11ModifierFlags(unsigned int state);
 

@@ -1,9 +1,10 @@
 // UKeyCode: one keystroke as the toolkit passes it around: the typed
 // character, a virtual key for keys without a character (and for digits and
 // letters taken as keys) and the modifier keys held. A plain value, copied as
-// it is. Of it, this header holds the value itself and its packed form; the
-// key names, the text form and the keyboard-layout operations come with the
-// key command layer, which completes the type in place.
+// it is, with its packed form (modifiers << 24 | virtual key << 16 |
+// character), the named virtual keys, the comparison after normalisation,
+// the text form in English and in the user's language with its parser, and
+// the characters of the keys of the current keyboard layout.
 #pragma once
 
 #include "base/fstring.h"
@@ -56,59 +57,47 @@ public:
     }
     static bool isEqual(const UKeyCode& a, const UKeyCode& b) { return a.isEqual(b); }
 
+    bool isNotEqual(const UKeyCode& other) const { return !isEqual(other); }
+    void assign(const UKeyCode& other) { *this = other; }
+
+    // The number of named virtual keys.
+    static constexpr int32 kNamedKeyCount = 67;
     // The English name of a virtual key 1..67; null for any other.
-    static const char* getKeyName(uint8 code) {
-        static const char* const names[] = {
-            "Backspace",   "Tab",          "Clear",  "Return",  "Pause",      "Esc",
-            "Space",       "Next",         "End",    "Home",    "Left Arrow", "Up Arrow",
-            "Right Arrow", "Down Arrow",   "PgUp",   "PgDown",  "Select",     "F13",
-            "Enter",       "Print Screen", "Insert", "Del",     "Help",       "Pad 0",
-            "Pad 1",       "Pad 2",        "Pad 3",  "Pad 4",   "Pad 5",      "Pad 6",
-            "Pad 7",       "Pad 8",        "Pad 9",  "Pad *",   "Pad +",      "Separator",
-            "Pad -",       "Pad .",        "Pad /",  "F1",      "F2",         "F3",
-            "F4",          "F5",           "F6",     "F7",      "F8",         "F9",
-            "F10",         "F11",          "F12",    "NumLock", "Scroll",     "Shift",
-            "Command",     "Option",       "Equals", "AppKey",  "Play",       "Stop",
-            "Prev",        "Next",         "VolUp",  "VolDown", "F13",        "F14",
-            "F15"};
-        return code >= 1 && code <= 67 ? names[code - 1] : nullptr;
-    }
+    static const char* getKeyName(uint8 code);
     // The text form of the normalised key: the modifier names in the order
     // Command, Control, Option, Shift, then the key's name or character,
     // joined by "+"; with modifiersOnly the modifier names alone. Empty for a
-    // key without key and character. The translated key names arrive with
-    // the key-name tables; until then both forms use the English names.
-    void toString(String& out, bool /*translated*/ = true, bool modifiersOnly = false) const {
-        out.assignText8("");
-        UKeyCode key = *this;
-        key.normalize();
-        static const struct {
-            uint8 bit;
-            const char* name;
-        } order[] = {
-            {kCommand, "Command"}, {kControl, "Control"}, {kOption, "Option"}, {kShift, "Shift"}};
-        bool any = false;
-        for (const auto& modifier : order) {
-            if (!(key.modifiers & modifier.bit))
-                continue;
-            if (any)
-                out.appendText8("+");
-            out.appendText8(modifier.name);
-            any = true;
-        }
-        if (modifiersOnly)
-            return;
-        if (any)
-            out.appendText8("+");
-        if (key.virtualKey >= 128)
-            out.appendChar16(char16(key.virtualKey - 80));
-        else if (const char* name = getKeyName(key.virtualKey))
-            out.appendText8(name);
-        else if (key.virtualKey == 0 && key.character != 0)
-            out.appendChar16(key.character);
-        else if (key.virtualKey == 0)
-            out.assignText8("");
-    }
+    // key without key and character. Translated: the names of the user's
+    // language (English until the start-up procedure has built them).
+    void toString(String& out, bool translated = true, bool modifiersOnly = false) const;
+    // Replaces the key by the one the text names. A text that names no key
+    // gives its first character; an empty text the all-zero key.
+    void fromString(const char16* text, bool translated);
+
+    // The start-up procedure "UKeyCode" (level 50): builds the translated
+    // key and modifier names through the application's translator. True.
+    static bool loadKeyNames();
+    // The translated names (empty until loadKeyNames ran): 67 key names,
+    // entry i for virtual key i + 1; 4 modifier names in the order Command,
+    // Control, Option, Shift. Null outside.
+    static const char16* getTranslatedKeyName(int32 index);
+    static const char16* getTranslatedModifierName(int32 index);
+    // Forgets the translated names (for the process's exit and tests).
+    static void releaseKeyNames();
+
+    // The character that the current keyboard layout gives the platform's
+    // hardware key code; 0 when there is none.
+    static int32 translatePlatformKey(uint16 platformKey);
+    // The keyboard grid: 5 rows of 18 platform key codes. The character of
+    // a grid position, lower-cased when alphabetic; 0 outside the grid or
+    // for an empty place.
+    static char16 getGridKeyChar(uint32 row, uint32 column);
+    // The same upper-cased, as a one-character text in a static buffer that
+    // the next call overwrites (empty outside the grid).
+    static const char16* getGridKeyLabel(uint32 row, uint32 column);
+    // The platform key code of a grid position; 0xFE for none and outside.
+    static uint8 getGridPlatformKey(uint32 row, uint32 column);
+    static constexpr uint32 kGridRows = 5, kGridColumns = 18;
 
     // UTF-16 code unit of the typed character; 0 for none.
     char16 character;
