@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/fixedtranslator.h"
+#include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;
 
@@ -93,11 +94,22 @@ TEST(UKeyCode, ReadsTheEnglishTextForm) {
         key.fromString(c.text, false);
         EXPECT_EQ(describe(key), c.parsed) << String(c.text).chars8();
     }
-    // What toString writes reads back as an equal key.
-    UKeyCode written(u's', 0, 4 | 2);
-    UKeyCode read;
-    read.fromString(String(text(written).c_str()).chars16(), false);
-    EXPECT_TRUE(read.isEqual(written));
+    // What toString writes reads back as an equal key; the texts seed the
+    // fuzz target of key texts (a byte for English, then UTF-16, high byte
+    // first).
+    const UKeyCode written[] = {UKeyCode(u's', 0, 4 | 2), UKeyCode(0, 44, 4 | 1),
+                                UKeyCode(u'+', 0, 4), UKeyCode(0, 22, 8)};
+    int seed = 0;
+    for (const UKeyCode& key : written) {
+        UKeyCode read;
+        std::string form = text(key);
+        read.fromString(String(form.c_str()).chars16(), false);
+        EXPECT_TRUE(read.isEqual(key)) << form;
+        std::string bytes(1, '\0');
+        for (char c : form) bytes += std::string{'\0', c};
+        std::string name = "english" + std::to_string(seed++);
+        KestrovanTest::keepFuzzSeed("keycodetext", name.c_str(), bytes.data(), bytes.size());
+    }
 }
 
 TEST(UKeyCode, UsesTheTranslatedNamesOnceBuilt) {

@@ -364,6 +364,9 @@ UView* madeNative(const URect& frame, int32, UValue*, const char16*) {
 TEST(UScheme, MakesControlsOnlyThroughRegisteredFactories) {
     UScheme scheme;
     USystemScheme system;
+    // The control libraries loaded with the program register their kinds at
+    // start-up; the test starts from none.
+    for (int32 kind = 0; kind <= 8; kind++) registerSchemeControl(kind, nullptr);
     for (int32 kind = -1; kind <= 9; kind++)
         EXPECT_EQ(scheme.createControl(kind, URect(0, 0, 10, 10), 0, nullptr, nullptr), nullptr);
     EXPECT_FALSE(registerSchemeControl(6, &made));
