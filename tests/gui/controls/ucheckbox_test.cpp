@@ -15,7 +15,6 @@
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
 #include "gui/views/uwindow.h"
-#include "support/fontconfigleaks.h"
 #include "support/scriptedeventhandler.h"
 
 using namespace Kestrovan;

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "containers/iptr.h"
 #include "gui/controls/utexttruncation.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/values/ustddatapackage.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udragpack.h"
 #include "gui/views/uscheme.h"
 #include "support/fontconfigleaks.h"
 #include "support/recordingdrawport.h"
@@ -189,14 +192,22 @@ TEST_F(TextDisplayTest, ClicksGoToTheTargetAndTheWheelPassesThrough) {
 TEST_F(TextDisplayTest, OnlyADisplayThatAcceptsDropsTakesDroppedText) {
     Owned<UStringValue> value(new UStringValue(u"old"));
     Owned<UTextDisplay> display(new UTextDisplay(URect(0, 0, 100, 20), 0, value.get(), nullptr, 0));
-    EXPECT_FALSE(display->onDragOver());
-    EXPECT_EQ(display->dropText(u"new"), 0);
+    auto* data = new UStdDataPackage;
+    data->setText(ConstString(u"new"));
+    Held<UDragPack> pack(new UDragPack(static_cast<IDataSource*>(data), nullptr, 0));
+    Point where(1, 1);
+    EXPECT_FALSE(display->onDragOver(where, pack.get()));
+    EXPECT_EQ(display->onDrop(where, pack.get()), 0);
     display->addStyle(UTextDisplay::kAcceptsDrop);
-    EXPECT_TRUE(display->onDragOver());
-    EXPECT_EQ(display->dropText(u"new"), 2);
+    EXPECT_TRUE(display->onDragOver(where, pack.get()));
+    EXPECT_EQ(display->onDrop(where, pack.get()), 2);
     String text;
     display->getText(text);
     EXPECT_STREQ(text.chars8(), "new");
+    // A drag without text leaves the text alone.
+    Held<UDragPack> empty(
+        new UDragPack(static_cast<IDataSource*>(new UStdDataPackage), nullptr, 0));
+    EXPECT_EQ(display->onDrop(where, empty.get()), 0);
 }
 
 TEST_F(TextDisplayTest, ACopySharesTheValueAndKeepsTheLook) {

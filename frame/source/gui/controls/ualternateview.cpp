@@ -101,7 +101,7 @@ void UAlternateView::applyValue() {
         }
         UView* focus = UDesktop::instance()->getFocusView();
         if (focus && focus->isDescendantOf(this)) {
-            UDesktop::instance()->setFocusView(nullptr);
+            UDesktop::instance()->setFocusView(UDesktop::noFocus());
             if (UWindow* window = focus->getWindow())
                 window->setFocusView(nullptr);
             focus->onLooseFocus();

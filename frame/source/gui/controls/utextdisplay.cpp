@@ -4,9 +4,11 @@
 #include "gui/controls/utexttruncation.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/values/idatasource.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/ucursor.h"
+#include "gui/views/udragpack.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 
@@ -189,17 +191,25 @@ void UTextDisplay::setViewEnabled(bool enable) {
         invalidateFrame();
 }
 
-bool UTextDisplay::onDragEnter() {
+bool UTextDisplay::onDragEnter(const Point&, UDragPack*) {
     if (!(style & kAcceptsDrop))
         return false;
     setCursor(UCursor::findCursor("copy"));
     return true;
 }
 
-bool UTextDisplay::onDragLeave() {
+bool UTextDisplay::onDragLeave(const Point&, UDragPack*) {
     if (style & kAcceptsDrop)
         resetCursor();
     return style & kAcceptsDrop;
+}
+
+int32 UTextDisplay::onDrop(const Point&, UDragPack* pack) {
+    IDataSource* data = pack ? pack->getData() : nullptr;
+    String text;
+    if (!data || !data->hasText() || !data->getText(text))
+        return 0;
+    return dropText(text.chars16());
 }
 
 int32 UTextDisplay::dropText(const char16* text) {

@@ -69,9 +69,11 @@ public:
     bool onMouseEnter(const Point& where) override;
     void setViewEnabled(bool enable) override;
     bool drawFocus(bool) override { return true; }
-    bool onDragEnter() override;
-    bool onDragLeave() override;
-    bool onDragOver() override { return (style & kAcceptsDrop) != 0; }
+    bool onDragEnter(const Point& where, UDragPack* pack) override;
+    bool onDragLeave(const Point& where, UDragPack* pack) override;
+    bool onDragOver(const Point&, UDragPack*) override { return (style & kAcceptsDrop) != 0; }
+    // The text the drag carries becomes the display's text.
+    int32 onDrop(const Point& where, UDragPack* pack) override;
     void setTitle(const char16* text) override;
     bool setFrame(const URect& newFrame, bool redraw) override;
     void onSizeChanged(const URect& oldBounds) override;
