@@ -5,6 +5,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uieventcollection.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
@@ -40,6 +41,7 @@ UView::~UView() {
         screen->dropReference();
     UDesktop::instance()->forgetView(this);
     UToolTipCollection::forgetView(this);
+    UIEventCollection::forgetView(this);
     signalChange(2);
 }
 
