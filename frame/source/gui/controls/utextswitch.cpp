@@ -231,9 +231,9 @@ void UTextSwitch::endInlineEdit() {
     UTextEdit* going = inlineEditor;
     inlineEditor = nullptr;
     going->detachDependent(this);
-    going->addReference();
-    removeView(going);
-    going->dropReference();
+    // The child list's reference comes back with the removal.
+    if (removeView(going))
+        going->dropReference();
     String text;
     titleValue->toString(text);
     setTitle(text.chars16());
