@@ -26,7 +26,8 @@ std::vector<std::string> journal;
 // Records its starts and stops under its name.
 class NamedHandler : public UIEventHandler {
 public:
-    explicit NamedHandler(std::string name, int* alive = nullptr) : name(std::move(name)), alive(alive) {
+    explicit NamedHandler(std::string name, int* alive = nullptr)
+        : name(std::move(name)), alive(alive) {
         if (alive)
             ++*alive;
     }

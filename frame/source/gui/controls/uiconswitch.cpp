@@ -62,7 +62,7 @@ void UIconSwitch::drawContent(const URect&) {
 // --- UBlinkSwitch ---------------------------------------------------------------------------
 
 UBlinkSwitch::UBlinkSwitch(const URect& frame, UBitmap* bitmap, UValue* value, UValue* blink)
-    : USwitch(frame, value, bitmap, int32(kOnOff) | int32(kImmediate)), blinkValue(blink) {
+    : USwitch(frame, value, bitmap, kOnOff | kImmediate), blinkValue(blink) {
     if (blinkValue) {
         blinkValue->attachDependent(this);
         objectUpdated(blinkValue, 1);

@@ -182,7 +182,8 @@ void USwitchBase::sizeToBitmap() {
         if (frame.isEmpty()) {
             UScheme* scheme = schemeOf(this);
             const int32 width = scheme ? scheme->getMetric(UScheme::findMetric("buttonwidth")) : 0;
-            const int32 height = scheme ? scheme->getMetric(UScheme::findMetric("buttonheight")) : 0;
+            const int32 height =
+                scheme ? scheme->getMetric(UScheme::findMetric("buttonheight")) : 0;
             setFrame(URect(0, 0, width, height), true);
         }
         return;
@@ -212,7 +213,8 @@ void USwitchBase::sizeToBitmap() {
                 else if (x >= width - margin)
                     from = sourceWidth - (width - x);
                 else
-                    from = middle > 0 ? margin + (x - margin) % middle : std::min(x, sourceWidth - 1);
+                    from =
+                        middle > 0 ? margin + (x - margin) % middle : std::min(x, sourceWidth - 1);
                 if (from >= 0 && from < sourceWidth)
                     std::memcpy(out + x * 4, in + from * 4, 4);
             }

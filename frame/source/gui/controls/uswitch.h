@@ -25,7 +25,9 @@ class USwitchBase : public UControl {
     FCLASS(USwitchBase, UControl)
 
 public:
-    enum Mode : int32 {
+    // The modes (low byte) and the style bits, in one enumeration so that
+    // they combine.
+    enum : int32 {
         kPush = 0,
         kOnOff = 1,
         kOn = 2,
@@ -37,8 +39,6 @@ public:
         kMultiple = 8,
         kNotify = 9,
         kPostMessage = 10,
-    };
-    enum Style : int32 {
         kImmediate = 0x100,
         kHideInactive = 0x200,
         kRollover = 0x400,

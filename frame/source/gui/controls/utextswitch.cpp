@@ -133,7 +133,8 @@ void UTextSwitch::drawContent(const URect&) {
         return;
     const int32 mode = getMode();
     const bool atMax = value->getValue() == value->getMax();
-    const bool lit = (mode == kOnOff || mode == kOn) ? (atMax != isPressed()) : (atMax || isPressed());
+    const bool lit =
+        (mode == kOnOff || mode == kOn) ? (atMax != isPressed()) : (atMax || isPressed());
     UScheme* scheme = schemeOf(this);
     UColor textColour(int32(0));
     if (!enabled) {
