@@ -142,6 +142,21 @@ TEST_F(SwitchTest, PressesActByMode) {
     }
 }
 
+TEST(USwitchStyle, DescriptionWordsGiveTheModeByteAndTheBits) {
+    struct Case {
+        const char* words;
+        int32 style;
+    } cases[] = {
+        {"", 0},
+        {"onoff immediate", 0x101},
+        {"postmessage,rollover", 10 | 0x400},
+        {"multiple invert edit", 8 | 0x80000 | 0x2000},
+        {"repeat shaped firecommand unknown", 7 | 0x4000 | 0x10000},
+        {"on off", 3},  // the last mode word wins
+    };
+    for (const Case& c : cases) EXPECT_EQ(USwitchBase::parseStyle(c.words), c.style) << c.words;
+}
+
 TEST_F(SwitchTest, AReleaseOutsideDoesNothingAndDisabledOrUnmodifiedClicksAreRefused) {
     Owned<UIntValue> value(new UIntValue(0, 1));
     value->setTarget(&target, 0, false);

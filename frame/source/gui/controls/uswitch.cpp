@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
@@ -40,6 +41,47 @@ struct Held {
 };
 
 }  // namespace
+
+int32 USwitchBase::parseStyle(const char* words) {
+    static const char* const modes[] = {"push",     "onoff",  "on",          "off",
+                                        "button",   "menu",   "commandmenu", "repeat",
+                                        "multiple", "notify", "postmessage"};
+    static const struct {
+        const char* word;
+        int32 bit;
+    } bits[] = {{"immediate", kImmediate},
+                {"hide-inactive", kHideInactive},
+                {"rollover", kRollover},
+                {"nodraw", kNoDraw},
+                {"modifiedclick", kModifiedClick},
+                {"clickthrough", kClickThrough},
+                {"edit", kEdit},
+                {"shaped", kShaped},
+                {"scheme", kScheme},
+                {"firecommand", kFireCommand},
+                {"toggle", kToggle},
+                {"respectwidth", kRespectWidth},
+                {"invert", kInvert}};
+    int32 result = 0;
+    if (!words)
+        return 0;
+    const std::string text(words);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(" ,\t", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        for (int32 i = 0; i < int32(sizeof modes / sizeof *modes); i++)
+            if (word == modes[i])
+                result = (result & ~0xFF) | i;
+        for (const auto& entry : bits)
+            if (word == entry.word)
+                result |= entry.bit;
+        start = end + 1;
+    }
+    return result;
+}
 
 // --- USwitchBase ---------------------------------------------------------------------
 
@@ -505,12 +547,12 @@ void USwitchBase::objectUpdated(CmObject* changed, int32 message) {
     if ((style & kFireCommand) && message == 1 && changed == value && value->getValue() != 0) {
         const char* category = getString8Attribute("commandCategory");
         const char* name = getString8Attribute("commandName");
-        value->setValue(0);
         if (category && name) {
             auto* command = new GCommand(category, name, static_cast<const char16*>(nullptr));
             command->fire(0);
             command->dropReference();
         }
+        value->setValue(0);
     }
     UControl::objectUpdated(changed, message);
 }

@@ -101,6 +101,12 @@ public:
     // posted ("postmessage"); false when nothing was sent.
     bool sendMouseDownMessage();
 
+    // The style word of a description's style words ("onoff immediate
+    // rollover", ...): a mode word sets the low byte, the others their bit.
+    // What the view builder's "switch" and "button" elements give to the
+    // constructors.
+    static int32 parseStyle(const char* words);
+
     // The pixel bitmap behind the switch's bitmap (itself, or a skin
     // bitmap's image), else null.
     UDIBitmap* getPixelBitmap() const;
