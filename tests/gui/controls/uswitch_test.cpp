@@ -212,7 +212,8 @@ TEST_F(SwitchTest, RepeatActsAgainAfter650AndThenEvery50Milliseconds) {
     platform.mouse = Point(250, 150);  // the position is not tested
     platform.onTrack = [&] {
         PlatformClock::sleep(5 * 1000000ull);
-        if (int32(UController::readTicks() - pressed) > 1000)
+        // Held until the fourth action (or, should none come, 20 s of clock).
+        if (timed.times.size() >= 4 || int32(UController::readTicks() - pressed) > 20000)
             platform.buttons = 0;
     };
     EXPECT_TRUE(sw->onMouseDown(Point(2, 2)));
