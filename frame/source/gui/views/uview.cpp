@@ -5,6 +5,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uieventcollection.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
@@ -41,6 +42,7 @@ UView::~UView() {
     if (UDesktop* desktop = UDesktop::peekInstance())
         desktop->forgetView(this);
     UToolTipCollection::forgetView(this);
+    UIEventCollection::forgetView(this);
     signalChange(2);
 }
 
