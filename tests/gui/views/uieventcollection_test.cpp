@@ -60,7 +60,6 @@ protected:
     void TearDown() override {
         collection.removeView(a);
         collection.removeView(b);
-        UDesktop::windowFinder = nullptr;
     }
     static UView* addChild(UView* parent, const URect& frame) {
         auto* view = new UView(frame, "");
@@ -134,14 +133,17 @@ TEST_F(EventCollectionTest, PressesFindTheFirstHitSubtreeAndAModalDialogBlocksOt
     EXPECT_EQ(journal, (std::vector<std::string>{"inner down run", "under up run"}));
     EXPECT_EQ(collection.findEntryAt(&root, Point(5, 5)), nullptr);
 
-    static UWindow* modal = nullptr;
-    UWindow dialog(URect(0, 0, 100, 100));
-    modal = &dialog;
-    UDesktop::windowFinder = [](int type) { return type == 2 ? modal : nullptr; };
+    // While a modal dialog of another window is open, nothing runs.
+    struct ModalDialog : UWindow {
+        using UWindow::UWindow;
+        int32 getWindowType() const override { return 2; }
+    } dialog(URect(0, 0, 100, 100));
+    UDesktop::instance()->addWindow(&dialog);
     journal.clear();
     collection.onMouseDown(&root, Point(15, 15));
     collection.onMouseMove(&root, Point(15, 15));
     EXPECT_TRUE(journal.empty());
+    UDesktop::instance()->windowClosed(&dialog);
     collection.removeView(inner);
     collection.removeView(under);
 }
