@@ -24,27 +24,10 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 namespace Kestrovan {
 namespace {
-
-uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
-
-bool near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > 2)
-            return false;
-    return true;
-}
-
-bool dark(uint32_t rgb) {
-    return (rgb >> 16 & 0xff) < 0x80 && (rgb >> 8 & 0xff) < 0x80 && (rgb & 0xff) < 0x80;
-}
 
 // Six frames of 10 rows, each a colour of its own: off, off pressed, off
 // disabled, on, on pressed, on disabled.

@@ -20,16 +20,10 @@
 #include "gui/views/uwindow.h"
 #include "support/manualanimationtimers.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 namespace Kestrovan {
 namespace {
-
-uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
 
 // A bitmap of one colour with a frame of another, two pixels wide.
 UBitmap* framedBitmap(int32 w, int32 h, uint32 fill, uint32 frame) {

@@ -20,28 +20,12 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 namespace Kestrovan {
 namespace {
 
-uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
-
 // Within one step a channel: 16-bit channels land on 8 bits either way.
-bool near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > 1)
-            return false;
-    return true;
-}
-
-bool dark(uint32_t rgb) {
-    return (rgb >> 16 & 0xff) < 0x80 && (rgb >> 8 & 0xff) < 0x80 && (rgb & 0xff) < 0x80;
-}
 
 // The label of a row: its title in the scheme's label font, left aligned.
 class LabelView : public UView {
@@ -163,8 +147,8 @@ TEST_F(LayoutX11Test, DrawsAGroupFrameWithAColumnOfRowsAsTheScreenshotShows) {
 
     // The background is the scheme's window back, outside the group too.
     const uint32_t backColour = scheme.getColor(17).getRGB();
-    EXPECT_TRUE(near(pixelAt(png, 4, 4), backColour));
-    EXPECT_TRUE(near(pixelAt(png, 370, 230), backColour));
+    EXPECT_TRUE(near(pixelAt(png, 4, 4), backColour, 1));
+    EXPECT_TRUE(near(pixelAt(png, 370, 230), backColour, 1));
 
     // The group frame's edge runs down its left side, between the title and
     // the bottom.
@@ -172,13 +156,13 @@ TEST_F(LayoutX11Test, DrawsAGroupFrameWithAColumnOfRowsAsTheScreenshotShows) {
     int edge = 0;
     for (int y = g.top + 30; y < g.bottom - 10; y++)
         for (int x = g.left; x < g.left + 4; x++)
-            if (!near(pixelAt(png, x, y), backColour)) {
+            if (!near(pixelAt(png, x, y), backColour, 1)) {
                 edge++;
                 break;
             }
     EXPECT_GT(edge, (g.bottom - 10 - g.top - 30) * 9 / 10) << "the frame's left edge";
-    EXPECT_TRUE(near(pixelAt(png, g.left - 2, g.top + 40), backColour)) << "left of the frame";
-    EXPECT_TRUE(near(pixelAt(png, g.left + 40, g.bottom + 2), backColour)) << "below the frame";
+    EXPECT_TRUE(near(pixelAt(png, g.left - 2, g.top + 40), backColour, 1)) << "left of the frame";
+    EXPECT_TRUE(near(pixelAt(png, g.left + 40, g.bottom + 2), backColour, 1)) << "below the frame";
 
     // Each label shows dark text; each field is white inside, its frame not.
     for (URowColumn* r : {input, output, file}) {
@@ -196,12 +180,12 @@ TEST_F(LayoutX11Test, DrawsAGroupFrameWithAColumnOfRowsAsTheScreenshotShows) {
     // the third row; above and below it the group's well shows alone.
     Rect s = inWindow(separator);
     const uint32_t well = pixelAt(png, s.left + 40, s.top - 3);
-    EXPECT_FALSE(near(well, backColour)) << "the well is the group's";
-    EXPECT_TRUE(near(pixelAt(png, s.left + 40, s.bottom + 3), well));
+    EXPECT_FALSE(near(well, backColour, 1)) << "the well is the group's";
+    EXPECT_TRUE(near(pixelAt(png, s.left + 40, s.bottom + 3), well, 1));
     int drawn = 0;
     for (int x = s.left + 2; x < s.right - 2; x++)
         for (int y = s.top; y < s.bottom; y++)
-            if (!near(pixelAt(png, x, y), well)) {
+            if (!near(pixelAt(png, x, y), well, 1)) {
                 drawn++;
                 break;
             }

@@ -16,16 +16,10 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "x11pixels.h"
 
 namespace Kestrovan {
 namespace {
-
-uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
 
 // Within one step a channel: 16-bit channels land on 8 bits either way.
 ::testing::AssertionResult near(uint32_t actual, uint32_t wanted) {

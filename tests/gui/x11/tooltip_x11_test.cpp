@@ -19,6 +19,7 @@
 #include "gui/views/unativetooltips.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -26,13 +27,6 @@
 
 namespace Kestrovan {
 namespace {
-
-uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
 
 int channel(uint32_t rgb, int shift) {
     return int((rgb >> shift) & 0xff);
