@@ -350,7 +350,8 @@ TEST(GKeyCommand, KeyTextsParseBackToTheirKeys) {
         String text;
         key.toString(text, false, false);
         text.widen(0);
-        UKeyCode parsed = GKeyCommand::parseKeyText(text.chars16());
+        UKeyCode parsed;
+        parsed.fromString(text.chars16(), false);
         EXPECT_EQ(norm(parsed), norm(key)) << key.toInt();
     }
     struct {
@@ -361,6 +362,9 @@ TEST(GKeyCommand, KeyTextsParseBackToTheirKeys) {
                  {u"F13", UKeyCode(0, 18, 0)},
                  {u"Shift", UKeyCode(0, 54, 0)},
                  {u"", UKeyCode()}};
-    for (const auto& entry : texts)
-        EXPECT_EQ(GKeyCommand::parseKeyText(entry.text).toInt(), entry.key.toInt());
+    for (const auto& entry : texts) {
+        UKeyCode parsed;
+        parsed.fromString(entry.text, false);
+        EXPECT_EQ(parsed.toInt(), entry.key.toInt());
+    }
 }

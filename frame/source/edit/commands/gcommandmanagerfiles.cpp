@@ -193,8 +193,10 @@ void GCommandManager::loadKeys(FAttributes& attributes) {
             }
             for (String& text : texts) {
                 text.widen(0);
-                auto* binding = new GKeyCommand(categoryText.chars8(), name.chars8(),
-                                                GKeyCommand::parseKeyText(text.chars16()));
+                // Stored keys are written with the English names.
+                UKeyCode key;
+                key.fromString(text.chars16(), false);
+                auto* binding = new GKeyCommand(categoryText.chars8(), name.chars8(), key);
                 if (registered)
                     moveKey(binding);
                 else if (pendingWasEmpty)

@@ -49,10 +49,6 @@ public:
     // The fewest bytes a record takes.
     static constexpr int32 kMinimumRecordSize = 11;
 
-    // The key of a storage text: modifier names ("Shift"; "Alt" or "Option";
-    // "Ctrl" or "Command"; "Meta" or "Control") and the key's name or
-    // character, joined by "+"; an empty text gives the empty key.
-    static UKeyCode parseKeyText(const char16* text);
 
 private:
     UKeyCode key;

@@ -1,8 +1,5 @@
 #include "gui/views/udesktop.h"
 
-#include "gui/values/idatasource.h"
-#include "gui/views/udragpack.h"
-
 #include <algorithm>
 
 #include "base/classfactory.h"
@@ -13,10 +10,12 @@
 #include "containers/cmmacrofilter.h"
 #include "containers/cmstack.h"
 #include "gui/core/uapplication.h"
+#include "gui/values/idatasource.h"
 #include "gui/values/ivalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/uvalueguard.h"
 #include "gui/views/ucursor.h"
+#include "gui/views/udragpack.h"
 #include "gui/views/ufocusnavigator.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindowfilters.h"
@@ -376,42 +375,45 @@ bool UDesktop::collectWindowsByClass(const char* className, CmContainer& contain
     return collectWindows(filter, container);
 }
 
+namespace {
+
+// The windows of the class whose model is the object (kModel), or whose
+// models hold it (kModels).
+class ClassAndModelFilter : public CmObjectFilter {
+public:
+    ClassAndModelFilter(const char* className, CmObject* model, const char* attribute)
+        : byClass(className), byModel(model, attribute) {}
+    bool accept(CmObject* object) override {
+        return byClass.accept(object) && byModel.accept(object);
+    }
+
+private:
+    UWindowClassFilter byClass;
+    UWindowModelFilter byModel;
+};
+
+}  // namespace
+
 UWindow* UDesktop::findWindowByModel(const char* className, CmObject* model) const {
-    UWindowClassFilter byClass(className);
-    UWindowModelFilter byModel(model, UWindowModelFilter::kModel);
-    CmMacroFilter both(CmMacroFilter::kAll);
-    both.addFilter(&byClass);
-    both.addFilter(&byModel);
-    return findWindow(both);
+    ClassAndModelFilter filter(className, model, UWindowModelFilter::kModel);
+    return findWindow(filter);
 }
 
 UWindow* UDesktop::findWindowByModels(const char* className, CmObject* models) const {
-    UWindowClassFilter byClass(className);
-    UWindowModelFilter byModel(models, UWindowModelFilter::kModels);
-    CmMacroFilter both(CmMacroFilter::kAll);
-    both.addFilter(&byClass);
-    both.addFilter(&byModel);
-    return findWindow(both);
+    ClassAndModelFilter filter(className, models, UWindowModelFilter::kModels);
+    return findWindow(filter);
 }
 
 bool UDesktop::collectWindowsByModel(const char* className, CmObject* model,
                                      CmContainer& container) const {
-    UWindowClassFilter byClass(className);
-    UWindowModelFilter byModel(model, UWindowModelFilter::kModel);
-    CmMacroFilter both(CmMacroFilter::kAll);
-    both.addFilter(&byClass);
-    both.addFilter(&byModel);
-    return collectWindows(both, container);
+    ClassAndModelFilter filter(className, model, UWindowModelFilter::kModel);
+    return collectWindows(filter, container);
 }
 
 bool UDesktop::collectWindowsByModels(const char* className, CmObject* models,
                                       CmContainer& container) const {
-    UWindowClassFilter byClass(className);
-    UWindowModelFilter byModel(models, UWindowModelFilter::kModels);
-    CmMacroFilter both(CmMacroFilter::kAll);
-    both.addFilter(&byClass);
-    both.addFilter(&byModel);
-    return collectWindows(both, container);
+    ClassAndModelFilter filter(className, models, UWindowModelFilter::kModels);
+    return collectWindows(filter, container);
 }
 
 UWindow* UDesktop::findWindowByDefaultIdAndModel(const char* identifier, CmObject* model) const {
