@@ -58,10 +58,16 @@ void DWQLCocoa1250611512_WindowDelegate::windowDidResignMain(NSWindow*) {
         framework->onActivate(false);
 }
 
-bool DWQLCocoa1250611512_WindowDelegate::windowShouldClose(NSWindow*) {
+bool DWQLCocoa1250611512_WindowDelegate::windowShouldClose(NSWindow* native) {
     UWindow* framework = uwindow();
     if (!framework)
         return true;
+    // Closing the framework window releases its Cocoa window, this delegate
+    // among it, while the window system is still inside its close: both
+    // stay until the current autorelease pool drains.
+    if (native)
+        native->retain()->autorelease();
+    retain()->autorelease();
     // The close is decided and done by the framework window.
     framework->addReference();
     bool closed = framework->requestClose();

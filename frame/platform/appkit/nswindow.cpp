@@ -445,8 +445,18 @@ void NSWindow::sendEvent(NSEvent* event) {
     if (ignoresMouse && event->type() != NSKeyDown && event->type() != NSKeyUp &&
         event->type() != NSFlagsChanged && event->type() != NSApplicationDefined)
         return;
+    // Handling may close the window or take views out of it: the window and
+    // the responders it hands the event to stay until the pool drains.
+    retain()->autorelease();
+    for (NSResponder* kept :
+         {static_cast<NSResponder*>(content), responder, static_cast<NSResponder*>(tracking)})
+        if (kept)
+            kept->retain()->autorelease();
     auto target = [this, event]() -> NSView* {
-        return content ? content->hitTest(event->locationInWindow()) : nullptr;
+        NSView* hit = content ? content->hitTest(event->locationInWindow()) : nullptr;
+        if (hit)
+            hit->retain()->autorelease();
+        return hit;
     };
     switch (event->type()) {
         case NSLeftMouseDown:
