@@ -21,6 +21,7 @@
 #include "gui/views/uwindow.h"
 #include "mach/platformclock.h"
 #include "support/clockscale.h"
+#include "support/fontconfigleaks.h"
 #include "support/recordingtexteditowner.h"
 
 using namespace Kestrovan;

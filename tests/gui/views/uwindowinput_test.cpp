@@ -325,8 +325,7 @@ TEST_F(WindowInput, ViewsThatLeaveAreForgottenAndMovedOnesAreTrackedAgainOnce) {
         << "the view moved from the resting mouse";
     messenger->cancelPosted(static_cast<CmObject*>(first));
 
-    spot->addReference();
-    first->removeView(spot);
+    first->removeView(spot);  // the reference of the tree passes to the test
     EXPECT_EQ(first->getFocusView(), nullptr);
     EXPECT_EQ(first->getMouseView(), nullptr);
     spot->dropReference();
