@@ -193,10 +193,10 @@ TEST_F(UControllerTest, anIdlePassRunsItsStepsInOrder) {
 }
 
 TEST_F(UControllerTest, theIdleGateOpensFiveMillisecondsAfterAPass) {
-    // A slow clock: 5 ms of it take 50 ms, so that a loaded machine does not
-    // open the gate between two calls.
+    // A slow clock: 5 ms of it take half a second, so that a loaded machine
+    // (sanitizers, many jobs) does not open the gate between two calls.
     SKIP_UNLESS_CLOCK_SCALES();
-    ClockScale slow(0.1);
+    ClockScale slow(0.01);
     LoggingReceiver receiver("receiver");
     controller->addIdleReceiver(&receiver);
     nextPass();
