@@ -62,8 +62,8 @@ private:
     UIWizard* wizard = nullptr;
 };
 
-// The application's icon: the main bundle's, when it has one; else the
-// caution icon for questions and the stop icon for everything else. Null
+// The application's icon: the main bundle's own icon, when it has one; else
+// the caution icon for questions and the stop icon for everything else. Null
 // when the bundle's location cannot be had.
 UBitmap* makeIconBitmap(int32 kind) {
     int32 fallback =
@@ -82,9 +82,15 @@ UBitmap* makeIconBitmap(int32 kind) {
     FNPath path;
     if (!path.setFromPosixPath(buffer))
         return nullptr;
+    // Icon services answer a file without an icon of its own with a generic
+    // one, which is no application icon.
     auto* icon = new UIconBitmap(path);
-    if (icon->getIcon())
-        return icon;
+    if (IconRef found = icon->getIcon()) {
+        OSType type = GetIconRefType(found);
+        if (type != kGenericDocumentIcon && type != kGenericFolderIcon &&
+            type != kGenericHardDiskIcon)
+            return icon;
+    }
     icon->dropReference();
     return new UIconBitmap(fallback);
 }
