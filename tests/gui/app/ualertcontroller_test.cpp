@@ -17,6 +17,7 @@
 #include "gui/core/ualert.h"
 #include "gui/core/uthreadui.h"
 #include "gui/views/uimage.h"
+#include "support/fontconfigleaks.h"
 #include "support/templatecontrols.h"
 
 using namespace Kestrovan;

@@ -160,11 +160,14 @@ bool UController::routeKeyDown(uint32 key) {
                     if (view->onKeyDown(code))
                         return true;
         }
-    if (UView* focus = desktop->getFocusView(); focus && focus != UDesktop::noFocus())
+    // Focus navigation only moves a focus there is: without one, a Tab is left
+    // to the platform's own key-view loop.
+    if (UView* focus = desktop->getFocusView(); focus && focus != UDesktop::noFocus()) {
         if (focus->onKeyDown(code))
             return true;
-    if (desktop->handleFocusKey(code))
-        return true;
+        if (desktop->handleFocusKey(code))
+            return true;
+    }
     for (int32 type : {UWindow::kModalDialog, UWindow::kPopup})
         if (UWindow* window = desktop->findWindowByType(type))
             if (window->onKeyDown(code))
