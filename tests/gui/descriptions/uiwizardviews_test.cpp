@@ -427,6 +427,25 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     EXPECT_EQ(seen, "updown " + std::to_string(side) + "x" + std::to_string(side) + " titled");
 }
 
+TEST_F(BuildElement, ALinkViewIsHandedItsLinkAndItsText) {
+    static std::vector<std::string> made;
+    made.clear();
+    ScopedMaker link(
+        UElementMakers::linkView,
+        +[](const URect& r, const char16* text, const char* url) -> UView* {
+            made.push_back(std::string(url) + " " +
+                           (text ? text8(String(text)) : std::string("-")));
+            return new UView(r, nullptr);
+        });
+    controller.addValue("site", new UStringValue(u"https://example.org/from-value"));
+    build("<a href=\"https://example.org/\" title=\"%url\"/>");
+    build("<a href=\"https://example.org/\" name=\"site\" title=\"Visit\"/>");
+    build("<a href=\"mailto:someone@example.org\"/>");
+    EXPECT_EQ(made, (std::vector<std::string>{"https://example.org/ https://example.org/",
+                                              "https://example.org/from-value Visit",
+                                              "mailto:someone@example.org -"}));
+}
+
 TEST_F(BuildElement, RadioGroupMembersAreStackedBySpacing) {
     ScopedMaker group(
         UElementMakers::radioGroup, +[](const URect& r, const char16*, UValue*, int32) -> UView* {
