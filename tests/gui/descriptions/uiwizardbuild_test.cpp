@@ -91,7 +91,7 @@ protected:
 
     MainScheme scheme;
     ScopedRecordingRoots roots;
-    ScopedElementViews elements{{FTagNode::kView, kLabel, kButton, kCheckBox, kTextView, kRowCol}};
+    ScopedElementViews elements{{kLabel, kButton, kCheckBox, kTextView, kRowCol}};
     ScriptedController controller;
     UIWizard wizard;
 };
@@ -388,7 +388,7 @@ TEST_F(WizardBuild, NestedLoopsEndAfterTheirPassesTogetherReachTheLimit) {
 TEST_F(WizardBuild, ATemplateIsNeverBuiltInsideItself) {
     EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\"><view name=\"T\"/>"
                    "<mutable child=\"T\"/><scrollview child=\"T\"/></template>"),
-              "root[view:T,UView]");
+              "root[UView,UView]");
 }
 
 TEST_F(WizardBuild, MutableElementsSetVariablesAndImposeSymbols) {
@@ -465,13 +465,13 @@ TEST_F(WizardBuild, ViewElementsComeFromTheControllerTheRegistryOrATemplate) {
         tree("<template name=\"Inner\" size=\"0,0,5,5\"><label name=\"in\"/></template>"
              "<template name=\"T\" size=\"0,0,5,5\"><view name=\"mine\"/><view name=\"Inner\"/>"
              "<view name=\"plain\"/></template>"),
-        "root[own:mine,root[label:in],view:plain]");
+        "root[own:mine,root[label:in],UView]");
 }
 
 TEST(UIWizardAlertBox, TheAlertBoxIsBuiltWithTheVariantsItsControllerChooses) {
     MainScheme scheme;
     ScopedRecordingRoots roots;
-    ScopedElementViews elements{{FTagNode::kView, kButton, kCheckBox, kTextView, kRowCol}};
+    ScopedElementViews elements{{kButton, kCheckBox, kTextView, kRowCol}};
     std::string xml = checkoutFile("frame/source/gui/app/resources/alertbox.xml");
     ASSERT_FALSE(xml.empty());
     struct Case {
@@ -482,15 +482,15 @@ TEST(UIWizardAlertBox, TheAlertBoxIsBuiltWithTheVariantsItsControllerChooses) {
     const Case cases[] = {
         {{"hasButton2", "hasButton3"},
          false,
-         "root[rowcol[rowcol[view:icon,rowcol[rowcol[textview:message]]],"
-         "rowcol[rowcol[view:placeholder,button:button2],rowcol[button:button3,button:button1]]]]"},
+         "root[rowcol[rowcol[UView,rowcol[rowcol[textview:message]]],"
+         "rowcol[rowcol[UView,button:button2],rowcol[button:button3,button:button1]]]]"},
         {{"hasMessageView", "hasNotAgainOption", "hasButton2"},
          true,
-         "root[rowcol[rowcol[view:icon,rowcol[rowcol[own:message,checkbox:notAgain]]],"
+         "root[rowcol[rowcol[UView,rowcol[rowcol[own:message,checkbox:notAgain]]],"
          "rowcol[rowcol[button:button2,button:button1]]]]"},
         {{},
          false,
-         "root[rowcol[rowcol[view:icon,rowcol[rowcol[textview:message]]],"
+         "root[rowcol[rowcol[UView,rowcol[rowcol[textview:message]]],"
          "rowcol[rowcol[button:button1]]]]"},
     };
     for (const Case& c : cases) {

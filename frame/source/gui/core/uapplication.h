@@ -19,6 +19,9 @@ namespace Kestrovan {
 class FComponentDescription;
 class FMessage;
 class FNPath;
+class FTagNode;
+class IController;
+class UView;
 
 class UApplication {
 public:
@@ -56,6 +59,12 @@ public:
     virtual int32 showAboutBox(int32 /*kind*/) { return 0; }
     // Opens a document; the base application opens nothing.
     virtual bool openFile(FNPath* /*path*/, int32 /*flags*/) { return false; }
+    // The control of a description's 'control' element that no control class
+    // builds (one reference for the caller); the base application builds
+    // none.
+    virtual UView* createCustomControl(FTagNode* /*element*/, IController* /*controller*/) {
+        return nullptr;
+    }
     // Whether the application could open the file (a drop on the desktop);
     // the base application opens nothing.
     virtual bool canOpenFile(FNPath* /*path*/) { return false; }

@@ -1,6 +1,7 @@
 #include "gui/descriptions/fcontrolnodes.h"
 
 #include "base/fstreamer.h"
+#include "containers/cmarray.h"
 #include "gui/core/uknobmode.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
@@ -36,6 +37,35 @@ void appendWords(CmContainer* attributes, const String& words) {
 }
 
 }  // namespace
+
+// --- 'control' --------------------------------------------------------------------
+
+FControlNode::~FControlNode() {
+    if (keptAttributes)
+        keptAttributes->dropReference();
+}
+
+void FControlNode::readAttributes(CmContainer* attributes) {
+    FViewNode::readAttributes(attributes);
+    if (keptAttributes)
+        keptAttributes->dropReference();
+    keptAttributes = cloneXmlAttributes(attributes);
+}
+
+const char* FControlNode::getAttribute(const char* name) const {
+    const char* value = keptAttributes ? getXmlAttribute(keptAttributes, name) : nullptr;
+    return value ? value : "";
+}
+
+bool FControlNode::getControlClassName(String& out) const {
+    out.assignText8(getAttribute("class"));
+    return !out.isEmpty();
+}
+
+bool FControlNode::hasDefaultStyle() const {
+    const char* style = getAttribute("style");
+    return *style && (flagsOf(style, StyleWords::buttonStyle) & 1) != 0;
+}
 
 // --- 'button' ---------------------------------------------------------------------
 

@@ -10,8 +10,28 @@
 
 namespace Kestrovan {
 
+class CmArray;
+
+// A control of a class the description language does not know: it keeps a
+// copy of all the element's attributes for the class's create function.
 class FControlNode : public FViewNode {
     KESTROVAN_TAG_NODE(FControlNode, FViewNode, kControl)
+public:
+    FControlNode() = default;
+    FControlNode(const FControlNode&) = delete;
+    FControlNode& operator=(const FControlNode&) = delete;
+    ~FControlNode() override;
+    // FViewNode's reading, then a copy of every attribute is kept.
+    void readAttributes(CmContainer* attributes) override;
+
+    // The kept attribute's value; "" when absent.
+    const char* getAttribute(const char* name) const;
+    // The "class" value; true when it is not empty.
+    bool getControlClassName(String& out) const;
+    // True when "style" holds the word "default".
+    bool hasDefaultStyle() const;
+
+    CmArray* keptAttributes = nullptr;
 };
 
 // "style" "default" makes the default button; not in the binary form.

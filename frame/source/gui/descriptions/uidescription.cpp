@@ -391,6 +391,28 @@ void UIDescription::loadPresets() {
     }
 }
 
+UCustomViewSettings* UIDescription::getCustomSettings(const char* name) {
+    if (!name || !*name)
+        return nullptr;
+    return createCustomSettings(getResourcesNode()->lookupChild(name, FTagNode::kCustomSettings));
+}
+
+CmObject* UIDescription::getCollection(const char*) {
+    return nullptr;
+}
+
+CmObject* UIDescription::loadBitmapFont(const char*) {
+    return nullptr;
+}
+
+UCursor* UIDescription::getCursor(const char*) {
+    return nullptr;
+}
+
+UAnimation* UIDescription::createAnimation(const char*, UView*, UAnimatedBitmap*) {
+    return nullptr;
+}
+
 UCustomViewSettings* UIDescription::createCustomSettings(FTagNode* node) {
     if (!node || node->getTagId() != FTagNode::kCustomSettings)
         return nullptr;

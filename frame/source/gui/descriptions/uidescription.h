@@ -28,6 +28,10 @@ class FStream;
 class UBitmap;
 class UColor;
 class UCustomViewSettings;
+class UAnimatedBitmap;
+class UAnimation;
+class UCursor;
+class UView;
 
 class UIDescription : public CmObject {
     FCLASS(UIDescription, CmObject)
@@ -128,6 +132,18 @@ public:
     void loadPresets();
     // The settings of a 'customsettings' node (the caller's), or null.
     UCustomViewSettings* createCustomSettings(FTagNode* node);
+    // New settings (the caller's) of the 'customsettings' resource of the
+    // name, or null.
+    UCustomViewSettings* getCustomSettings(const char* name);
+    // The 'script' of the scripts section of the name, or null.
+    FTagNode* getScript(const char* name) { return name && *name ? findScript(name) : nullptr; }
+    // Resources the view builder asks for by name. Collections, bitmap
+    // fonts, cursors and animations are not made from their resources yet:
+    // each answers null, which the builder takes as a missing resource.
+    CmObject* getCollection(const char* name);
+    CmObject* loadBitmapFont(const char* name);
+    UCursor* getCursor(const char* name);
+    UAnimation* createAnimation(const char* text, UView* view, UAnimatedBitmap* bitmap);
 
     // The XML form of the description. writeXml is true only when the whole
     // text reached the stream; saveXml writes a new file and puts it in the

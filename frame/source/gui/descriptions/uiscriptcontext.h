@@ -8,6 +8,7 @@
 
 namespace Kestrovan {
 
+class CmObject;
 class FTagNode;
 
 class UIScriptContext {
@@ -15,6 +16,9 @@ public:
     // Runs the script text of the element without a view; sourceName names
     // it in error reports ("@onLoad").
     virtual bool runScript(FTagNode* script, const String& text, const char* sourceName) = 0;
+    // Runs the text of an "inline:" event handler; the script object it
+    // answers (one reference for the caller), or null.
+    virtual CmObject* runInlineScript(const String& /*text*/) { return nullptr; }
 
     // Null while no context exists (always, in this program). Inline, so
     // one pointer per process.

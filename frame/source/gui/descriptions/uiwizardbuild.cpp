@@ -277,34 +277,6 @@ void UIWizard::buildChildren(UView* parent, FTagNode* element, IController* cont
     }
 }
 
-UView* UIWizard::buildView(UView* parent, FTagNode* element, IController* controller) {
-    int32 tag = element->getTagId();
-    if (tag == FTagNode::kTemplate || tag == 88 || tag == 89)
-        return nullptr;
-    UView* view = nullptr;
-    if (tag == FTagNode::kView) {
-        view = controller->createView(element);
-        std::string name = utf8(*expandText(element->name, false));
-        if (!view)
-            if (UViewClass* record = UViewClass::lookup(name.c_str()))
-                view = record->create(element, controller);
-        if (!view && description)
-            if (FTagNode* found = description->findTemplate(name.c_str()))
-                view = instantiateTemplate(static_cast<FTemplateNode*>(found), controller, nullptr);
-    }
-    if (!view)
-        if (TagBuilder builder = getTagBuilder(tag))
-            view = builder(*this, element, controller);
-    if (!view)
-        return nullptr;
-    // The controller may put another view in its place (and then owns the
-    // one it was shown).
-    view = controller->viewCreated(view, element);
-    if (view)
-        parent->addView(view);
-    return view;
-}
-
 URowColumn* UIWizard::buildFrame(UView* parent, FTagNode* element, IController* controller) {
     auto* node = static_cast<FFrameNode*>(element);
     uint32 orientation = node->getTagId() == FTagNode::kRow ? 1 : 2;
