@@ -21,7 +21,6 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
-#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 using KestrovanTest::checkoutFile;
