@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/core/uelementmakers.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufilmstrip.h"
@@ -18,6 +19,23 @@ namespace Kestrovan {
 namespace {
 
 constexpr int16 kDrawMode = 4;
+
+// The view builder makes bitmap and ribbon sliders through these.
+const bool registered = [] {
+    UElementMakers::bitmapSlider = [](const URect& rect, int32 style, UValue* value,
+                                      UBitmap* handle, UBitmap* background, const Point& offset,
+                                      const UColor& stripColor) -> UView* {
+        auto* slider = new UBitmapSlider(rect, style, value, handle, background, UPoint(offset));
+        slider->setStripColor(stripColor);
+        return slider;
+    };
+    UElementMakers::ribbonSlider = [](const URect& rect, int32 style, UValue* value,
+                                      UFilmStrip* strip, int32 rotaryMultiplier,
+                                      UBitmap* handle) -> UView* {
+        return new URibbonSlider(rect, style, value, strip, rotaryMultiplier, handle);
+    };
+    return true;
+}();
 constexpr int32 kDataFont = 5;
 // The strip's extent past the handle without a handle bitmap.
 constexpr int32 kNoHandleLength = 10;

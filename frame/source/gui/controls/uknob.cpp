@@ -7,6 +7,7 @@
 #include "gui/controls/upopupslider.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/core/uknobmode.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufilmstrip.h"
@@ -30,6 +31,22 @@ constexpr float kGapStart = 3.9269907f;
 constexpr double kFullTravel = 6.283185307179586;
 constexpr float kFullStart = 3.1415927f;
 constexpr int32 kDataFont = 5;
+
+// The view builder makes knobs through these.
+const bool registered = [] {
+    UElementMakers::knob = [](const URect& rect, int32 style, UValue* value) -> UView* {
+        return new UKnob(rect, style, value);
+    };
+    UElementMakers::bitmapKnob = [](const URect& rect, int32 style, UValue* value, UBitmap* handle,
+                                    UBitmap* background, const Point& offset) -> UView* {
+        return new UBitmapKnob(rect, style, value, handle, background, UPoint(offset));
+    };
+    UElementMakers::animatedKnob = [](const URect& rect, int32 style, UValue* value,
+                                      UFilmStrip* strip) -> UView* {
+        return new UAnimatedKnob(rect, style, value, strip);
+    };
+    return true;
+}();
 
 int16 heldMouseButtons() {
     IPlatformEventHandler* handler = getPlatformEventHandler();

@@ -4,6 +4,7 @@
 
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/graphics/ugeometry.h"
 #include "gui/graphics/upen.h"
 #include "gui/values/uvalue.h"
@@ -17,6 +18,15 @@ namespace {
 constexpr int32 kRaisedButton = 9;
 constexpr int32 kPressedButton = 10;
 constexpr int32 kLedBrush = 38;
+
+// The view builder makes up-down boxes through this.
+const bool registered = [] {
+    UElementMakers::upDownBox = [](const URect& rect, int32 style, UValue* value,
+                                   const char16* title) -> UView* {
+        return new UUpDownBox(rect, style, value, title);
+    };
+    return true;
+}();
 
 int16 heldMouseButtons() {
     IPlatformEventHandler* handler = getPlatformEventHandler();
