@@ -36,19 +36,21 @@ protected:
     }
     // Presses at 'start' (window coordinates; the view gets it in its own),
     // holds while the path lasts (one point per tracking pass; 'each' runs
-    // before the point is taken), releases; the view's answer.
+    // after the point is taken and may change the script), releases; the
+    // view's answer.
     bool press(Kestrovan::UView& view, Kestrovan::Point start,
                std::vector<Kestrovan::Point> path = {}, std::function<void(size_t)> each = {}) {
         size_t step = 0;
         platform.mouse = start;
         platform.buttons = 1;
         platform.onTrack = [&] {
-            if (each)
-                each(step);
             if (step < path.size())
-                platform.mouse = path[step++];
+                platform.mouse = path[step];
             else
                 platform.buttons = 0;
+            if (each)
+                each(step);
+            step++;
         };
         controller->setMouseEvent(start, 1);
         Kestrovan::Point local(start);

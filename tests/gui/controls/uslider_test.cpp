@@ -173,7 +173,8 @@ public:
 };
 
 TEST_F(SliderTest, RampStepsAtThePressThenAfter500AndEvery50MillisecondsUntilThePointer) {
-    ClockScale fast(20.0);
+    // A gentle scale: the upper bound below must not catch a busy machine.
+    ClockScale fast(8.0);
     for (bool reversed : {false, true}) {
         Owned<UIntValue> value(new UIntValue(0, 100));
         TimedTarget timed;
@@ -187,10 +188,13 @@ TEST_F(SliderTest, RampStepsAtThePressThenAfter500AndEvery50MillisecondsUntilThe
         std::vector<Point> hold(4000, pointer);
         EXPECT_TRUE(
             press(*slider, pointer, hold, [&](size_t) { PlatformClock::sleep(5 * 1000000ull); }));
+        // (The target reads the clock a little after the slider did: a
+        // millisecond may fall between.)
         ASSERT_GE(timed.times.size(), 4u) << reversed;
-        EXPECT_GT(int32(timed.times[1] - timed.times[0]), 500);
+        EXPECT_GE(int32(timed.times[1] - timed.times[0]), 500);
+        EXPECT_LT(int32(timed.times[1] - timed.times[0]), 700);
         for (size_t i = 2; i < timed.times.size(); i++)
-            EXPECT_GT(int32(timed.times[i] - timed.times[i - 1]), 50);
+            EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), 49);
         // One percent a step, stopped when the handle reached the pointer
         // (grabbed at its centre, handle size / 2 - 1 from its edge): the
         // plain slider's handle is 16 long (travel 94), the small one's 10
