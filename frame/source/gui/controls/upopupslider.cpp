@@ -5,6 +5,7 @@
 #include "appkit/cgdirectdisplay.h"
 #include "components/fmessage.h"
 #include "gui/controls/uslider.h"
+#include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
@@ -103,6 +104,19 @@ void UPopupSlider::objectUpdated(CmObject* changed, int32) {
         return;
     signalChange(2);
     closeWindow();
+}
+
+bool UPopupSlider::getWindowMousePosition(UPoint& point) {
+    if (UPopupWindow::getWindowMousePosition(point))
+        return true;
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    Point screen;
+    if (!handler || !handler->getMouseLocation(screen))
+        return false;
+    Point origin(0, 0);
+    windowToScreen(origin);
+    point = UPoint(screen.h - origin.h, screen.v - origin.v);
+    return true;
 }
 
 UValue* UPopupSlider::getValue(const char* name) {

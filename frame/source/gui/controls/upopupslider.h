@@ -57,6 +57,8 @@ public:
     void objectUpdated(CmObject* changed, int32 message) override;
     // Popups are not copied.
     CmObject* clone() const override { return nullptr; }
+    // Where its window cannot tell, the pointer as the platform sees it.
+    bool getWindowMousePosition(UPoint& point) override;
 
     // IController: the value under kSliderName; the template's slider is
     // remembered; messages go to the window.
