@@ -136,10 +136,12 @@ TEST_F(KnobTest, OptionOrThePopupStyleOpensThePopupSliderInsteadOfDragging) {
         const int32 moves = platform.count("setMouseLocation");
         EXPECT_TRUE(press(*k, at(50, 50), {at(50, 0)}));
         // The pointer was put on the popup's handle and brought back to
-        // where it was pressed, and shown again; the knob did not drag.
+        // where it was pressed, and shown again. The drag 50 up ran in the
+        // popup's slider (handle 16 of 144: 64 pixels to the end), not as
+        // the knob's linear drag (0.75).
         EXPECT_GE(platform.count("setMouseLocation"), moves + 2) << style;
         EXPECT_EQ(platform.mouse, at(50, 50)) << style;
-        EXPECT_FLOAT_EQ(value->getFloatValue(), 0.5f);
+        EXPECT_FLOAT_EQ(value->getFloatValue(), 1.0f);
         EXPECT_EQ(NSCursor::hiddenCount(), 0);
         window.removeAllViews();
     }
