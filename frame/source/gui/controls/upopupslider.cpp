@@ -84,8 +84,9 @@ UPopupSlider::~UPopupSlider() {
     if (value)
         value->dropReference();
     value = nullptr;
-    if (UDesktop* desktop = UDesktop::peekInstance())
-        desktop->moveMouseTo(savedPointer);
+    if (pointerMoved)
+        if (UDesktop* desktop = UDesktop::peekInstance())
+            desktop->moveMouseTo(savedPointer);
 }
 
 int32 UPopupSlider::getInterface(const FUID& iid, void** obj) {
@@ -140,6 +141,7 @@ void UPopupSlider::putPointerOnHandle() {
     Point saved;
     if (desktop->getMousePosition(saved))
         savedPointer = saved;
+    pointerMoved = true;
     if (!slider || !value)
         return;
     float n = value->getNormalized();

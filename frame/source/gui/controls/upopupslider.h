@@ -46,7 +46,8 @@ public:
     static void run(UView* owner, const UPoint& where, UValue* value, int32 style);
 
     UPopupSlider(UValue* value, int32 style);
-    // Puts the pointer back where it was before the popup moved it.
+    // Puts the pointer back where it was before the popup moved it (a
+    // popup that never moved it leaves it alone).
     ~UPopupSlider() override;
 
     // IController, IWindow and the object's own interfaces.
@@ -77,6 +78,7 @@ private:
     UValue* value = nullptr;
     int32 sliderStyle = 0;
     UPoint savedPointer;
+    bool pointerMoved = false;
 };
 
 }  // namespace Kestrovan

@@ -217,9 +217,10 @@ bool USlider::drawBackground(const URect&) {
     UDrawPort port(this);
     port.ignoreContentOffset();
     const URect whole(0, 0, frame.getWidth(), frame.getHeight());
-    if (const UBrush* background = getBackgroundColor())
+    if (const UBrush* background = getBackgroundColor()) {
         port.setBrush(*background);
-    port.paintRect(whole);
+        port.paintRect(whole);
+    }
     if (UScheme* scheme = schemeOf(this))
         scheme->drawFrame(port, whole, 0);
     return true;
@@ -257,9 +258,11 @@ void USlider::drawTrack(UDrawPort& port, const URect& updateRect, bool) {
         port.lineTo(UPoint(r.left, r.bottom));
         return;
     }
-    if (const UBrush* background = getBackgroundColor())
+    // Without a background of its own the slider's parent shows through.
+    if (const UBrush* background = getBackgroundColor()) {
         port.setBrush(*background);
-    port.paintRect(updateRect);
+        port.paintRect(updateRect);
+    }
     port.setClipRect(updateRect);
     URect groove(local);
     const bool zones = hasRampEndZones();
