@@ -141,6 +141,36 @@ void UnorderedMapFind(benchmark::State& state) {
 }
 BENCHMARK(UnorderedMapFind)->ENTRIES;
 
+// The map doing the dictionary's work per lookup: hash and equality asked of
+// the key through CmObject's virtual functions (the key's hash with its
+// division, then isEqual), where the map above inlines both. Not a goal's
+// baseline: it shows how much of the dictionary's lookup is those calls.
+struct ObjectHash {
+    size_t operator()(const CmObject* key) const { return key->hash(0xFFFFFFFBu); }
+};
+struct ObjectEqual {
+    bool operator()(const CmObject* a, const CmObject* b) const { return a->isEqual(b); }
+};
+typedef std::unordered_map<const CmObject*, const CmObject*, ObjectHash, ObjectEqual> ObjectMap;
+
+void UnorderedMapFindByObject(benchmark::State& state) {
+    const int32 entries = static_cast<int32>(state.range(0));
+    std::vector<Key> held = keys(entries);
+    ObjectMap map(10);
+    for (Key& key : held) map.emplace(&key, &key);
+    std::vector<Key> probes = keys(entries);
+    // The probes as the dictionary gets them: objects of a class the lookup
+    // does not know.
+    std::vector<const CmObject*> objects;
+    for (Key& probe : probes) objects.push_back(&probe);
+    benchmark::DoNotOptimize(objects.data());
+    for (auto _ : state) {
+        for (const CmObject* probe : objects) benchmark::DoNotOptimize(map.find(probe));
+    }
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+BENCHMARK(UnorderedMapFindByObject)->ENTRIES;
+
 void CmHashDictionaryRemove(benchmark::State& state) {
     const int32 entries = static_cast<int32>(state.range(0));
     std::vector<Key> held = keys(entries);

@@ -15,6 +15,7 @@
 #include "appkit/nswindow.h"
 #include "gui/standinwindow.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;
@@ -154,6 +155,17 @@ void portPerViewOnce(Scene& scene, const UBrush& brush) {
     }
 }
 
+// The same cells drawn as the window's display pass draws its views: the
+// pass holds one screen of the window on the context it was handed (the
+// content view's, focused once), and every view's port finds that screen.
+void portPerViewInPassOnce(Scene& scene, const UBrush& brush) {
+    CGContextRef context = scene.native.beginWindowDrawing();
+    auto* screen = new UScreen(&scene.window, context);
+    portPerViewOnce(scene, brush);
+    screen->dropReference();
+    scene.native.endWindowDrawing(context);
+}
+
 // Each cell as a port opens it: its place and clip saved and set, a fill
 // and a frame, then restored.
 void rawPerViewOnce(cairo_t* cr) {
@@ -221,18 +233,35 @@ void portPerView(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 400);
 }
 
-void rawPerView(benchmark::State& state) {
-    {
+void portPerViewInPass(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        portPerViewInPassOnce(scene, kBlue);
+        CGContextSynchronize(scene.native.window->graphicsContext());
+    }
+    state.SetItemsProcessed(state.iterations() * 400);
+}
+
+// Whether a pass of the ports, outside a display pass and inside one, draws
+// exactly what the raw pass draws.
+bool portsDrawAsRaw() {
+    RawScreen check;
+    clearToWhite(check.surface);
+    rawPerViewOnce(check.cr);
+    for (auto pass : {&portPerViewOnce, &portPerViewInPassOnce}) {
         Scene scene;
         clearToWhite(scene.screen());
-        portPerViewOnce(scene, kBlue);
-        RawScreen check;
-        clearToWhite(check.surface);
-        rawPerViewOnce(check.cr);
-        if (!samePixels(scene.screen(), check.surface)) {
-            state.SkipWithError("the raw drawing differs from the port's");
-            return;
-        }
+        pass(scene, kBlue);
+        if (!samePixels(scene.screen(), check.surface))
+            return false;
+    }
+    return true;
+}
+
+void rawPerView(benchmark::State& state) {
+    if (!portsDrawAsRaw()) {
+        state.SkipWithError("the raw drawing differs from the port's");
+        return;
     }
     RawScreen screen;
     for (auto _ : state) {
@@ -247,4 +276,5 @@ void rawPerView(benchmark::State& state) {
 BENCHMARK(portPrimitives)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawPrimitives)->Unit(benchmark::kMillisecond);
 BENCHMARK(portPerView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(portPerViewInPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rawPerView)->Unit(benchmark::kMicrosecond);

@@ -196,6 +196,8 @@ CocoaWindow::~CocoaWindow() {
         view && window && view->frameworkView() == window)
         view->setFrameworkView(nullptr);
     if (nativeWindow) {
+        // Hidden while still a child: the parent shows again where it lay.
+        nativeWindow->orderOut();
         if (NSWindow* parent = parentNSWindow())
             parent->removeChildWindow(nativeWindow);
         nativeWindow->setContentView(nullptr);
@@ -242,10 +244,10 @@ void CocoaWindow::setVisible(bool visible) {
     if (!nativeWindow)
         return;
     if (!visible) {
+        nativeWindow->setAutodisplay(false);
+        nativeWindow->orderOut();  // while a child, so that the parent shows again
         if (NSWindow* parent = parentNSWindow())
             parent->removeChildWindow(nativeWindow);
-        nativeWindow->setAutodisplay(false);
-        nativeWindow->orderOut();
         return;
     }
     if (window->getWindowType() == UWindow::kOverlayWindow && !window->getFirstChild()) {

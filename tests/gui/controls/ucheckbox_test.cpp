@@ -29,7 +29,7 @@ class TrackingWindow : public UWindow {
 public:
     TrackingWindow(KestrovanTest::ScriptedEventHandler& platform, bool modal)
         : UWindow(URect(0, 0, 300, 200)), platform(platform), modal(modal) {}
-    bool getWindowMousePosition(UPoint& point) override {
+    bool getMousePosition(UPoint& point) override {
         point = UPoint(platform.mouse.h, platform.mouse.v);
         return true;
     }

@@ -37,7 +37,7 @@ class TrackingWindow : public UWindow {
 public:
     explicit TrackingWindow(KestrovanTest::ScriptedEventHandler& platform)
         : UWindow(URect(0, 0, 300, 200)), platform(platform) {}
-    bool getWindowMousePosition(UPoint& point) override {
+    bool getMousePosition(UPoint& point) override {
         point = UPoint(platform.mouse.h, platform.mouse.v);
         return true;
     }

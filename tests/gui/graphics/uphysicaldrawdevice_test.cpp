@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "frame/mac/cgcolorsupport.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
 #include "support/fontconfigleaks.h"
@@ -102,6 +104,84 @@ TEST_F(Canvas, RectanglesFramesAndModes) {
     EXPECT_EQ(at(31, 31), kRed);
     EXPECT_EQ(device->getBrush().mode, 0);
     EXPECT_EQ(device->getBrush().getColor(), UColor(int32(12)));
+}
+
+// Frames and fills land on the pixels, in the colours, that the context
+// gives a stroke moved by half a pixel and colours made as CGColors (each
+// component clamped): under the plain transform and under scaled and
+// shifted ones, with wide, antialiased and translucent pens and brushes,
+// and channels at the top of their range.
+TEST(FramesAndFills, DrawWhatTheContextDrawsForThem) {
+    struct Transform {
+        double scale, shift;
+    };
+    const Transform transforms[] = {{1, 0}, {2, 0}, {1.5, 0.25}, {0.75, 3}, {1, 0.5}};
+    struct Style {
+        uint32 rgb;
+        float alpha;
+        int16 width;
+        int16 antialias;
+    };
+    const Style styles[] = {
+        {0x000000, 1, 1, 0}, {0xffffff, 1, 1, 0}, {0xff8000, 0.5f, 3, 1}, {0x12fe34, 0.25f, 2, 0}};
+    const URect frames[] = {URect(3, 4, 40, 30), URect(10, 10, 11, 11), URect(50, 2, 97, 57)};
+    for (const Transform& transform : transforms)
+        for (const Style& style : styles) {
+            UDIBitmap drawn(Point(100, 60), 32), expected(Point(100, 60), 32);
+            drawn.fill(UColor(uint32(0x808080)));
+            expected.fill(UColor(uint32(0x808080)));
+            auto* device = new UOffscreen(&drawn);
+            auto* plain = new UOffscreen(&expected);
+            CGContextRef context = plain->getContext();
+            ASSERT_NE(context, nullptr);
+            for (CGContextRef c : {device->getContext(), context}) {
+                CGContextTranslateCTM(c, transform.shift, transform.shift);
+                CGContextScaleCTM(c, transform.scale, transform.scale);
+            }
+            // The device's clip is applied within this level, on the transform.
+            device->saveState();
+            UPen pen{UColor(style.rgb)};
+            pen.alpha = style.alpha;
+            pen.width = style.width;
+            pen.antialias = style.antialias;
+            UBrush brush{UColor(style.rgb)};
+            brush.alpha = style.alpha;
+            brush.antialias = style.antialias;
+            device->setPen(pen);
+            device->setBrush(brush);
+            auto colour = [&](CGFloat alpha) {
+                return createCGColor(UColor(style.rgb), float(alpha));
+            };
+            CGColorRef stroke = colour(style.alpha), fill = colour(style.alpha);
+            CGContextSetStrokeColorWithColor(context, stroke);
+            CGContextSetFillColorWithColor(context, fill);
+            CGColorRelease(stroke);
+            CGColorRelease(fill);
+            CGContextSetLineWidth(context, style.width);
+            CGContextSetShouldAntialias(context, style.antialias != 0);
+            for (const URect& r : frames) {
+                device->frameRect(r);
+                CGContextSaveGState(context);
+                CGContextTranslateCTM(context, 0.5, 0.5);
+                CGContextStrokeRect(context,
+                                    CGRectMake(r.left, r.top, r.getWidth() - 1, r.getHeight() - 1));
+                CGContextRestoreGState(context);
+                URect inside(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+                device->paintRect(inside);
+                if (!inside.isEmpty())
+                    CGContextFillRect(context, CGRectMake(inside.left, inside.top,
+                                                          inside.getWidth(), inside.getHeight()));
+            }
+            device->restoreState();
+            device->dropReference();
+            plain->dropReference();
+            int32 differing = 0;
+            for (int32 v = 0; v < 60; v++)
+                differing += std::memcmp(drawn.getRow(v), expected.getRow(v), 100 * 4) != 0;
+            EXPECT_EQ(differing, 0)
+                << "scale " << transform.scale << ", shift " << transform.shift << ", colour "
+                << std::hex << style.rgb << ", width " << style.width;
+        }
 }
 
 TEST_F(Canvas, EllipsesPiesRoundRectsAndPolygons) {

@@ -52,6 +52,11 @@ public:
         onMouseExitLogged();
         return true;
     }
+    bool handleMouseEvent(int32 kind, const Point& where, int16 buttons, int32 modifiers) override {
+        if (kind == kMouseLeave)
+            log.push_back(name + " leave");
+        return UWindow::handleMouseEvent(kind, where, buttons, modifiers);
+    }
     void toFront() override {
         log.push_back(name + " front");
         UWindow::toFront();
@@ -67,7 +72,7 @@ public:
             onMessage(message);
         return 1;
     }
-    bool getWindowMousePosition(UPoint& point) override {
+    bool getMousePosition(UPoint& point) override {
         if (!hasMouse)
             return false;
         point = mouse;
@@ -366,22 +371,16 @@ TEST_F(DesktopTest, TrackingTakesTheMouseFromTheWindowItIsIn) {
     desktop->setMouseWindow(a);
     take();
     desktop->setTrackingWindow(b);
-    EXPECT_EQ(take(), Log{"a exit"});
+    EXPECT_EQ(take(), Log{"a leave"});
     EXPECT_EQ(desktop->getMouseWindow(), nullptr);
     EXPECT_EQ(desktop->getCaptureWindow(), b);
     desktop->setTrackingWindow(nullptr);
 
-    // The window input layer's own exit event, when it has one.
-    static UWindow* exited;
-    exited = nullptr;
-    UDesktop::mouseExitSender = [](UWindow* window) { exited = window; };
     desktop->setMouseWindow(a);
-    desktop->setTrackingWindow(a);  // the mouse window itself: no exit
-    EXPECT_EQ(exited, nullptr);
-    desktop->setTrackingWindow(b);
-    EXPECT_EQ(exited, a);
-    UDesktop::mouseExitSender = nullptr;
+    desktop->setTrackingWindow(a);  // the mouse window itself: no leave
     EXPECT_TRUE(take().empty());
+    EXPECT_EQ(desktop->getMouseWindow(), a);
+    desktop->setTrackingWindow(nullptr);
 }
 
 TEST_F(DesktopTest, IdleViewsGetTheirCallWhileStillAsking) {

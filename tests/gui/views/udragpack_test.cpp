@@ -71,7 +71,7 @@ public:
 class MouseWindow : public UWindow {
 public:
     MouseWindow() : UWindow(URect(100, 100, 400, 300), "drag", UWindow::kPanelStyle) {}
-    bool getWindowMousePosition(UPoint& out) override {
+    bool getMousePosition(UPoint& out) override {
         out = mouse;
         return true;
     }

@@ -12,16 +12,26 @@ namespace {
 
 const URect kResetClip(-299999, -299999, 299999, 299999);
 
+// The components of the CGColor that createCGColor would make (each clamped
+// to 0..1 as a CGColor clamps them), handed to the context without making
+// one: a colour is set before every primitive.
+struct Components {
+    Components(const UColor& colour, float alpha)
+        : value{clamped(colour.red / kColorChannelScale),
+                clamped(colour.green / kColorChannelScale),
+                clamped(colour.blue / kColorChannelScale), clamped(alpha)} {}
+    static CGFloat clamped(CGFloat c) { return std::clamp(c, CGFloat(0), CGFloat(1)); }
+    CGFloat value[4];
+};
+
 void setFill(CGContextRef context, const UColor& colour, float alpha) {
-    CGColorRef cg = createCGColor(colour, alpha);
-    CGContextSetFillColorWithColor(context, cg);
-    CGColorRelease(cg);
+    Components c(colour, alpha);
+    CGContextSetRGBFillColor(context, c.value[0], c.value[1], c.value[2], c.value[3]);
 }
 
 void setStroke(CGContextRef context, const UColor& colour, float alpha) {
-    CGColorRef cg = createCGColor(colour, alpha);
-    CGContextSetStrokeColorWithColor(context, cg);
-    CGColorRelease(cg);
+    Components c(colour, alpha);
+    CGContextSetRGBStrokeColor(context, c.value[0], c.value[1], c.value[2], c.value[3]);
 }
 
 // The stroking and rounded shapes use the rectangle shrunk by one pixel in
@@ -362,9 +372,10 @@ void UPhysicalDrawDevice::frameRect(const URect& r) {
         return;
     int32 lo = getCoordinateMin(), hi = getCoordinateMax();
     int32 left = std::max(r.left, lo), right = std::min(r.right, hi);
-    beginHalfPixel(context);
-    CGContextStrokeRect(context, CGRectMake(left, r.top, right - left - 1, r.bottom - r.top - 1));
-    CGContextRestoreGState(context);
+    // On pixel centres, as beginHalfPixel would place it, without saving
+    // and moving the context's transform for one rectangle.
+    CGContextStrokeRect(
+        context, CGRectMake(left + 0.5, r.top + 0.5, right - left - 1, r.bottom - r.top - 1));
 }
 
 void UPhysicalDrawDevice::paintRect(const URect& r) {

@@ -10,6 +10,7 @@
 #include "containers/cmmacrofilter.h"
 #include "containers/cmstack.h"
 #include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
 #include "gui/values/idatasource.h"
 #include "gui/values/ivalue.h"
 #include "gui/values/uvalue.h"
@@ -305,14 +306,11 @@ void UDesktop::setTrackingWindow(UWindow* window) {
         window->getPlatformWindow()->setMouseCapture(true);
     trackingWindow = window;
     if (window && mouseWindow && mouseWindow != window) {
+        // The window the mouse is in gets its mouse-leave event.
         UWindow* left = mouseWindow;
-        if (mouseExitSender) {
-            mouseExitSender(left);
-        } else {
-            left->onMouseExit(Point(0, 0));
-            if (mouseWindow == left)
-                mouseWindow = nullptr;
-        }
+        left->handleMouseEvent(UWindow::kMouseLeave, Point(0, 0), 0, UController::getKeyModifiers());
+        if (mouseWindow == left)
+            mouseWindow = nullptr;
     }
 }
 

@@ -281,11 +281,6 @@ public:
     void signalWindowsChanged() { windowChanges++; }
     int32 getWindowChanges() const { return windowChanges; }
 
-    // The mouse-exit event the tracking window's start gives the window the
-    // mouse is in; the window input layer sets it to the window's mouse
-    // event entry (kind 1 at 0, 0). Without it the window's onMouseExit.
-    static inline void (*mouseExitSender)(UWindow* window) = nullptr;
-
     // The capture window is the tracking window.
     UWindow* getCaptureWindow() const { return trackingWindow; }
     void setCaptureWindow(UWindow* window) { setTrackingWindow(window); }

@@ -132,6 +132,11 @@ public:
 
     // The one collection of the process.
     static UIEventCollection& instance();
+    // The process's collection when it was made and its mouse dispatch is
+    // on, else null: what windows pass their mouse events to.
+    static UIEventCollection* dispatching() {
+        return processCollection && processCollection->mouseDispatch ? processCollection : nullptr;
+    }
 
     UIEventCollection() = default;
     ~UIEventCollection() override;

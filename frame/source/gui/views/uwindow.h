@@ -246,18 +246,8 @@ public:
     bool getMousePosition(UPoint& point) override;
     UView* getMouseView() const { return mouseView; }
 
-    // What the layers above lend window input: the event handlers of GUI
-    // descriptions (asked only while their mouse dispatch is on), a view's
-    // context menu and the online help (each absent until registered).
-    class IDescriptionMouseEvents {
-    public:
-        virtual ~IDescriptionMouseEvents() = default;
-        virtual bool isMouseDispatchOn() = 0;
-        virtual void onMouseMove(UWindow* window, const Point& where) = 0;
-        virtual void onMouseDown(UWindow* window, const Point& where) = 0;
-        virtual void onMouseUp(UWindow* window, const Point& where) = 0;
-    };
-    static inline IDescriptionMouseEvents* descriptionMouseEvents = nullptr;
+    // What the layers above lend window input: a view's context menu and
+    // the online help (each absent until registered).
     // Builds and shows the view's context menu at the point (the view's
     // window coordinates); true when one was shown.
     static inline bool (*contextMenuShower)(UView* view, const Point& where) = nullptr;

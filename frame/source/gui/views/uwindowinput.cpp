@@ -12,6 +12,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uviewfilter.h"
+#include "gui/views/uieventcollection.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -209,8 +210,8 @@ bool UWindow::trackMouseOver(const Point& where) {
 bool UWindow::onMouseMove(const Point& where) {
     if (UEventHandler* handler = UEventHandler::getGlobal())
         handler->onMouseMove(this);
-    if (descriptionMouseEvents && descriptionMouseEvents->isMouseDispatchOn())
-        descriptionMouseEvents->onMouseMove(this, where);
+    if (UIEventCollection* events = UIEventCollection::dispatching())
+        events->onMouseMove(this, where);
     return false;
 }
 
@@ -228,8 +229,8 @@ bool UWindow::onMouseDown(const Point& where) {
             if (UController* controller = UController::peekInstance())
                 controller->processPendingEvents();
         }
-    if (descriptionMouseEvents && descriptionMouseEvents->isMouseDispatchOn())
-        descriptionMouseEvents->onMouseDown(this, where);
+    if (UIEventCollection* events = UIEventCollection::dispatching())
+        events->onMouseDown(this, where);
 
     bool handled = false;
     if (currentButtons() & 4) {
@@ -289,8 +290,8 @@ bool UWindow::onMouseUp(const Point& where) {
     ClickGuard guard;
     if (!guard.claimed())
         return false;
-    if (descriptionMouseEvents && descriptionMouseEvents->isMouseDispatchOn())
-        descriptionMouseEvents->onMouseUp(this, where);
+    if (UIEventCollection* events = UIEventCollection::dispatching())
+        events->onMouseUp(this, where);
     return UView::onMouseUp(where);
 }
 
