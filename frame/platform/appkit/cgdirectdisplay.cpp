@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "appkit/nsbackend.h"
+#include "appkit/nscursor.h"
 
 namespace {
 
@@ -84,6 +85,16 @@ CGError CGDisplayMoveCursorToPoint(CGDirectDisplayID display, CGPoint point) {
     int status =
         NSGetWindowBackend()->warpMouse({globalX, list.front().frame.size.height - globalY});
     return status == 0 ? kCGErrorSuccess : kCGErrorFailure;
+}
+
+CGError CGDisplayHideCursor(CGDirectDisplayID) {
+    NSCursor::hide();
+    return kCGErrorSuccess;
+}
+
+CGError CGDisplayShowCursor(CGDirectDisplayID) {
+    NSCursor::unhide();
+    return kCGErrorSuccess;
 }
 
 NXEventHandle NXOpenEventStatus() {

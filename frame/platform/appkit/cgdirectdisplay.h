@@ -23,6 +23,10 @@ CGRect CGDisplayBounds(CGDirectDisplayID display);
 size_t CGDisplayBitsPerPixel(CGDirectDisplayID display);
 // Moves the pointer to the point of the display (its top-left corner is 0, 0).
 CGError CGDisplayMoveCursorToPoint(CGDirectDisplayID display, CGPoint point);
+// Hides the pointer (counted: each hide needs its show) and shows it again;
+// on X11 through XFixes on the root window, offscreen only counted.
+CGError CGDisplayHideCursor(CGDirectDisplayID display);
+CGError CGDisplayShowCursor(CGDirectDisplayID display);
 
 // The event status of the window system: the double-click time in seconds.
 typedef struct NXEventStatusObject* NXEventHandle;

@@ -92,6 +92,9 @@ public:
     virtual void drawColumnHeaderTitle(UDrawPort& port, const URect& rect, const char16* text);
     virtual void drawSortMarker(UDrawPort& port, const URect& rect, bool down);
     virtual void drawEdgeFrame(UDrawPort& port, const URect& rect, bool raised);
+    // A groove: a sunken edge just around the rectangle and a raised one on
+    // its own edge (the slider's track; flag 0).
+    void drawGroove(UDrawPort& port, const URect& rect, int32 flag);
     virtual void drawCross(UDrawPort& port, const URect& rect, const UColor& colour);
     virtual void drawCheckBoxCell(UDrawPort& port, const URect& rect, int32 state,
                                   const UColor& frameColour, const UColor& fillColour,

@@ -429,6 +429,13 @@ void UScheme::drawEdgeFrame(UDrawPort& port, const URect& rect, bool raised) {
     port.lineTo(UPoint(r.right - 1, r.top));
 }
 
+void UScheme::drawGroove(UDrawPort& port, const URect& rect, int32) {
+    URect outer(rect);
+    outer.inset(-1);
+    drawEdgeFrame(port, outer, false);
+    drawEdgeFrame(port, rect, true);
+}
+
 void UScheme::drawCross(UDrawPort& port, const URect& rect, const UColor& colour) {
     UPen pen(colour);
     pen.width = 2;
