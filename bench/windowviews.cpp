@@ -15,7 +15,8 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
-#include "gui/views/uappkitwindow.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
 
@@ -54,7 +55,7 @@ struct Scene {
         } else {
             NSSetWindowBackend(&offscreen);
         }
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
         window = new UWindow(URect(50, 50, 850, 650), "cells", UWindow::kPanelStyle);
         for (int row = 0; row < 20; row++)
             for (int column = 0; column < 20; column++) {
@@ -97,7 +98,9 @@ void ports(benchmark::State& state, bool x11) {
     }
     for (auto _ : state) {
         for (Cell* cell : scene.cells) cell->draw();
-        UAppKitWindow::flushPendingWindows();
+        // One flush per pass, as the idle pass does (without its 20 ms
+        // spacing, which would measure the clock).
+        static_cast<NSWindow*>(scene.window->getNativeWindow())->flushWindowIfNeeded();
         scene.sync();
     }
     state.SetItemsProcessed(state.iterations() * 400);

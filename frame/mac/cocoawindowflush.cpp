@@ -6,10 +6,6 @@
 
 namespace Kestrovan {
 
-CocoaWindow::~CocoaWindow() {
-    getWindowFlushList().remove(this);
-}
-
 CmLinkedList& getWindowFlushList() {
     // Kept to the very end: a window may leave it while the process exits.
     static CmLinkedList* list = new CmLinkedList;
@@ -40,7 +36,7 @@ CocoaWindow* getCocoaWindow(UWindow* window) {
 
 NSWindow* getCocoaNativeWindow(UWindow* window) {
     CocoaWindow* cocoa = getCocoaWindow(window);
-    return cocoa ? cocoa->getNativeWindow() : nullptr;
+    return cocoa ? cocoa->getNativeNSWindow() : nullptr;
 }
 
 }  // namespace Kestrovan

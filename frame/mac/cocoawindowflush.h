@@ -2,31 +2,16 @@
 // cycle wait on it until an idle pass (or a tracking pass) brings their
 // drawing to the screen. The list holds no references; a window is on it at
 // most once.
-//
-// CocoaWindow is the face the window code completes: here only what the
-// flush list needs.
 #pragma once
 
 #include "containers/cmlinkedlist.h"
+#include "frame/mac/cocoawindow.h"
 
 class NSWindow;
 
 namespace Kestrovan {
 
 class UWindow;
-
-class CocoaWindow : public CmObject {
-    FCLASS(CocoaWindow, CmObject)
-
-public:
-    ~CocoaWindow() override;
-    // Brings the drawing of the window to the screen; false when it is too
-    // soon after the last flush and the window waits for a later pass.
-    virtual bool flushGraphics() = 0;
-    // The window system's window behind it (not retained); null before it
-    // is made.
-    virtual NSWindow* getNativeWindow() const { return nullptr; }
-};
 
 // The Cocoa window behind a framework window: its platform window when that
 // is a "CocoaWindow"; null for no window, no platform window or another kind.
@@ -38,7 +23,7 @@ NSWindow* getCocoaNativeWindow(UWindow* window);
 CmLinkedList& getWindowFlushList();
 // Appends the window unless it is listed already.
 void addToWindowFlushList(CocoaWindow* window);
-// Flushes the window; a flushed window leaves the list.
+// Flushes the window unless it is too soon; a flushed window leaves the list.
 void flushWindow(CocoaWindow* window);
 
 }  // namespace Kestrovan

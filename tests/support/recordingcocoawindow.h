@@ -11,6 +11,7 @@ namespace KestrovanTest {
 
 class RecordingCocoaWindow : public Kestrovan::CocoaWindow {
 public:
+    RecordingCocoaWindow() : Kestrovan::CocoaWindow(nullptr, nullptr) {}
     bool flushGraphics() override {
         flushes++;
         if (onFlush)

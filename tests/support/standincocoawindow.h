@@ -36,23 +36,25 @@ public:
     std::vector<std::string>& log;
 };
 
-class StandInCocoaWindow : public Kestrovan::CocoaWindow, public Kestrovan::UNativeWindow {
+// A Cocoa window without a framework window whose native window is the
+// logging one.
+class StandInCocoaWindow : public Kestrovan::CocoaWindow {
 public:
     StandInCocoaWindow(NSRect frame, const std::string& name, std::vector<std::string>& log)
-        : native(new LoggingNSWindow(frame, name, log)) {
+        : Kestrovan::CocoaWindow(nullptr, nullptr), native(new LoggingNSWindow(frame, name, log)) {
         auto* content = new LoggingContentView(name, log);
         native->setContentView(content);
         content->release();
+        nativeWindow = native;
+        contentView = content;
     }
     ~StandInCocoaWindow() override {
+        nativeWindow = nullptr;
+        contentView = nullptr;
         native->orderOut();
         native->release();
     }
     bool flushGraphics() override { return true; }
-    NSWindow* getNativeWindow() const override { return native; }
-    const char* getNativeClassName() const override { return "CocoaWindow"; }
-    CGContextRef beginWindowDrawing() override { return nullptr; }
-    void endWindowDrawing(CGContextRef) override {}
 
     LoggingNSWindow* native;
 };

@@ -97,3 +97,11 @@ void NSColorPanel::setColor(NSColor* newColor) {
         swatch->setNeedsDisplay(true);
     }
 }
+
+NSColor* NSColor::windowBackgroundColor() {
+    return colorWithCalibratedRed(237 / 255.0, 237 / 255.0, 237 / 255.0, 1);
+}
+
+NSColor* NSColor::clearColor() {
+    return colorWithCalibratedRed(0, 0, 0, 0);
+}

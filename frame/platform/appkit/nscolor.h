@@ -23,6 +23,9 @@ public:
     static NSColor* colorWithDeviceWhite(CGFloat white, CGFloat alpha);
     // A colour that paints a picture: no RGB form.
     static NSColor* patternColor();
+    // The system's window background (a light grey) and no colour at all.
+    static NSColor* windowBackgroundColor();
+    static NSColor* clearColor();
 
     // The same colour in the space (autoreleased); null when it has no form
     // there (a pattern).

@@ -7,6 +7,7 @@
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsbackend.h"
+#include "appkit/nsnotificationcenter.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nsstringobject.h"
 
@@ -350,6 +351,8 @@ NSMenuItem* NSMenuTracking::track(NSMenu* menu, NSPoint topLeft) {
     if (!menu || !levels().empty())
         return nullptr;
     NSApplication* app = NSApp;
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        "NSMenuDidBeginTrackingNotification", menu);
     openLevel(menu, topLeft);
     NSMenuItem* chosen = nullptr;
     bool done = false;

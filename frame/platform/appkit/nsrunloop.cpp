@@ -49,7 +49,11 @@ NSTimer* NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval, bool r
 }
 
 void NSTimer::invalidate() {
+    if (!valid)
+        return;
     valid = false;
+    // The run loop lets go of it now, not only at its next turn.
+    NSRunLoop::currentRunLoop()->removeTimer(this);
 }
 
 void NSTimer::fire() {
@@ -59,7 +63,7 @@ void NSTimer::fire() {
     if (action)
         action(this);
     if (!repeats)
-        valid = false;
+        invalidate();
     release();
 }
 
@@ -94,6 +98,15 @@ void NSRunLoop::addTimer(NSTimer* timer, NSString mode) {
         }
     timer->retain();
     timers.push_back({timer, expand(mode)});
+}
+
+void NSRunLoop::removeTimer(NSTimer* timer) {
+    for (size_t i = 0; i < timers.size(); i++)
+        if (timers[i].timer == timer) {
+            timers.erase(timers.begin() + long(i));
+            timer->release();
+            return;
+        }
 }
 
 uint64_t NSRunLoop::performAfterDelay(std::function<void()> action, NSTimeInterval delay,

@@ -68,6 +68,9 @@ public:
     static NSRunLoop* mainRunLoop() { return currentRunLoop(); }
 
     void addTimer(NSTimer* timer, NSString mode);
+    // Lets go of the timer in every mode (an invalidated timer leaves this
+    // way).
+    void removeTimer(NSTimer* timer);
     NSString currentMode() const { return mode; }
     // One turn in mode: due timers and performs run, the windows are
     // displayed, and then the loop waits for an event until limit or the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appkit/nstrackingarea.h"
 #include "appkit/nswindow.h"
 
 NSRect NSIntersectionRect(NSRect a, NSRect b) {
@@ -84,6 +85,7 @@ void NSRectFill(NSRect rect) {
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
 NSView::~NSView() {
+    for (NSTrackingArea* area : areas) area->release();
     for (NSView* child : children) {
         child->parent = nullptr;
         child->setNextResponder(nullptr);
@@ -162,6 +164,8 @@ void NSView::removeFromSuperviewWithoutNeedingDisplay() {
     if (!parent)
         return;
     NSView* from = parent;
+    if (owner)
+        owner->viewLeaving(this);
     std::erase(from->children, this);
     parent = nullptr;
     setNextResponder(nullptr);
@@ -413,4 +417,19 @@ void NSView::drawTree(CGContextRef context, NSRect area) {
     focusDepth--;
     CGContextRestoreGState(context);
     for (NSView* child : children) child->drawTree(context, mine);
+}
+
+void NSView::addTrackingArea(NSTrackingArea* area) {
+    if (!area || std::find(areas.begin(), areas.end(), area) != areas.end())
+        return;
+    area->retain();
+    areas.push_back(area);
+}
+
+void NSView::removeTrackingArea(NSTrackingArea* area) {
+    auto found = std::find(areas.begin(), areas.end(), area);
+    if (found == areas.end())
+        return;
+    areas.erase(found);
+    area->release();
 }

@@ -35,6 +35,9 @@ public:
     virtual bool acceptsFirstResponder() { return false; }
     virtual bool becomeFirstResponder() { return true; }
     virtual bool resignFirstResponder() { return true; }
+    // The responder that becomes the window's first responder in this one's
+    // place once this one accepted (a text field's field editor); null: this.
+    virtual NSResponder* responderTakingOver() { return nullptr; }
     NSResponder* nextResponder() const { return next; }
     void setNextResponder(NSResponder* responder) { next = responder; }
 
@@ -43,6 +46,7 @@ private:
 };
 
 class NSWindow;
+class NSTrackingArea;
 
 enum : NSUInteger {
     NSViewNotSizable = 0,
@@ -118,6 +122,11 @@ public:
     void removeAllToolTips() { tips.clear(); }
     const std::vector<ToolTip>& toolTips() const { return tips; }
 
+    // Tracking areas (retained by the view while added).
+    void addTrackingArea(NSTrackingArea* area);
+    void removeTrackingArea(NSTrackingArea* area);
+    const std::vector<NSTrackingArea*>& trackingAreas() const { return areas; }
+
     // Focus for drawing outside the display pass: the window's context,
     // moved, flipped and clipped to the view's visible part.
     bool canDraw() const;
@@ -159,6 +168,7 @@ private:
     int focusDepth = 0;
     bool postsFrameChanges = true;
     std::vector<ToolTip> tips;
+    std::vector<NSTrackingArea*> areas;
 };
 
 NSRect NSIntersectionRect(NSRect a, NSRect b);

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsnotificationcenter.h"
 #include "appkit/nsscreen.h"
+#include "appkit/nstextview.h"
 #include "coregraphics/cgobjects.h"
 
 namespace {
@@ -29,10 +31,13 @@ NSWindow::~NSWindow() {
     for (NSWindow* child : children) child->parent = nullptr;
     NSGetWindowBackend()->windowClosed(this);
     NSApplication::sharedApplication()->removeWindow(this);
+    responder = nullptr;
     if (content) {
         content->setWindow(nullptr);
         content->release();
     }
+    if (ownFieldEditor)
+        ownFieldEditor->release();
     CGContextRelease(context);
     if (surface)
         cairo_surface_destroy(surface);
@@ -102,6 +107,7 @@ void NSWindow::notify(const char* name) {
     }
     auto list = observers;
     for (auto& observer : list) observer(name, this);
+    NSNotificationCenter::defaultCenter()->postNotificationName(name, this);
 }
 
 void NSWindow::center() {
@@ -245,6 +251,7 @@ void NSWindow::setContentView(NSView* view) {
     if (view)
         view->retain();
     if (content) {
+        viewLeaving(content);
         content->setWindow(nullptr);
         content->setNextResponder(nullptr);
         content->release();
@@ -352,6 +359,7 @@ bool NSWindow::isMainWindow() const {
 
 void NSWindow::close() {
     notify("NSWindowWillCloseNotification");
+    closed = true;
     orderOut();
 }
 
@@ -383,7 +391,66 @@ bool NSWindow::makeFirstResponder(NSResponder* next) {
         return false;
     }
     responder = next;
+    if (next)
+        if (NSResponder* taker = next->responderTakingOver())
+            responder = taker;
     return true;
+}
+
+void NSWindow::viewLeaving(NSView* view) {
+    auto inside = [view](NSResponder* responder) {
+        for (auto* v = dynamic_cast<NSView*>(responder); v; v = v->superview())
+            if (v == view)
+                return true;
+        return false;
+    };
+    if (inside(responder))
+        responder = nullptr;
+    if (inside(tracking))
+        tracking = nullptr;
+}
+
+NSTextView* NSWindow::fieldEditor(bool create, NSObject* client) {
+    if (windowDelegate)
+        if (NSTextView* supplied = windowDelegate->windowWillReturnFieldEditor(this, client))
+            return supplied;
+    if (!ownFieldEditor && create) {
+        ownFieldEditor = new NSTextView;
+        ownFieldEditor->setFieldEditor(true);
+    }
+    return ownFieldEditor;
+}
+
+namespace {
+
+void collectKeyViews(NSView* view, std::vector<NSView*>& out) {
+    if (!view || view->isHidden())
+        return;
+    if (view->canBecomeKeyView())
+        out.push_back(view);
+    for (NSView* child : view->subviews()) collectKeyViews(child, out);
+}
+
+}  // namespace
+
+void NSWindow::selectKeyViewFollowingView(NSView* view) {
+    std::vector<NSView*> views;
+    collectKeyViews(content, views);
+    if (views.empty())
+        return;
+    auto at = std::find(views.begin(), views.end(), view);
+    size_t next = at == views.end() ? 0 : size_t(at - views.begin() + 1) % views.size();
+    makeFirstResponder(views[next]);
+}
+
+void NSWindow::selectKeyViewPrecedingView(NSView* view) {
+    std::vector<NSView*> views;
+    collectKeyViews(content, views);
+    if (views.empty())
+        return;
+    auto at = std::find(views.begin(), views.end(), view);
+    size_t index = at == views.end() ? 0 : size_t(at - views.begin());
+    makeFirstResponder(views[(index + views.size() - 1) % views.size()]);
 }
 
 void NSWindow::sendEvent(NSEvent* event) {
@@ -392,8 +459,18 @@ void NSWindow::sendEvent(NSEvent* event) {
     if (ignoresMouse && event->type() != NSKeyDown && event->type() != NSKeyUp &&
         event->type() != NSFlagsChanged && event->type() != NSApplicationDefined)
         return;
+    // Handling may close the window or take views out of it: the window and
+    // the responders it hands the event to stay until the pool drains.
+    retain()->autorelease();
+    for (NSResponder* kept :
+         {static_cast<NSResponder*>(content), responder, static_cast<NSResponder*>(tracking)})
+        if (kept)
+            kept->retain()->autorelease();
     auto target = [this, event]() -> NSView* {
-        return content ? content->hitTest(event->locationInWindow()) : nullptr;
+        NSView* hit = content ? content->hitTest(event->locationInWindow()) : nullptr;
+        if (hit)
+            hit->retain()->autorelease();
+        return hit;
     };
     switch (event->type()) {
         case NSLeftMouseDown:

@@ -31,6 +31,7 @@ enum : NSInteger {
 };
 
 class NSWindow;
+class NSTextView;
 
 // The window's delegate: told of what happens to the window and asked
 // before it closes. It is not retained by the window.
@@ -55,6 +56,11 @@ public:
         return defaultFrame;
     }
     virtual bool windowShouldZoom(NSWindow*, NSRect) { return true; }
+    // The field editor for a text field of the window (not retained for the
+    // caller); null: the window's own.
+    virtual NSTextView* windowWillReturnFieldEditor(NSWindow*, NSObject* /*client*/) {
+        return nullptr;
+    }
 };
 
 enum NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
@@ -105,7 +111,9 @@ public:
     bool isVisible() const { return visible; }
     bool isKeyWindow() const;
     bool isMainWindow() const;
+    // Hides the window for good (it stays allocated until released).
     void close();
+    bool isClosed() const { return closed; }
     // The stand-in draws no frame: frame and content rectangles agree.
     NSRect contentRectForFrameRect(NSRect frame) const { return frame; }
     NSRect frameRectForContentRect(NSRect content) const { return content; }
@@ -162,6 +170,17 @@ public:
     const std::vector<NSWindow*>& childWindows() const { return children; }
 
     NSResponder* firstResponder() const { return responder; }
+    // The text view that edits the client's text in place: the delegate's,
+    // else the window's own (made when create is set); not retained.
+    NSTextView* fieldEditor(bool create, NSObject* client);
+    // A view leaves the window: it stops being the first responder or the
+    // view tracking a click (with its subviews).
+    void viewLeaving(NSView* view);
+    // The key views: the content view's tree in order, views that accept the
+    // first responder; the next (or previous) after the view becomes the
+    // first responder, wrapping around.
+    void selectKeyViewFollowingView(NSView* view);
+    void selectKeyViewPrecedingView(NSView* view);
     bool makeFirstResponder(NSResponder* next);
 
     // Notifications ("NSWindowDidBecomeKeyNotification", ...) to observers.
@@ -207,10 +226,12 @@ private:
     std::string title;
     NSView* content = nullptr;
     NSResponder* responder = nullptr;
+    NSTextView* ownFieldEditor = nullptr;
     NSView* tracking = nullptr;
     NSWindow* parent = nullptr;
     std::vector<NSWindow*> children;
     bool visible = false;
+    bool closed = false;
     cairo_surface_t* surface = nullptr;
     CGContextRef context = nullptr;
     NSRect dirty{{0, 0}, {0, 0}};

@@ -600,6 +600,7 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
         return;
     if (window->isVisible()) {
         if (!native->mapped) {
+            describe(window, *native);
             // Placed again: a window manager may have moved it while hidden.
             windowFrameChanged(window);
             XMapWindow(xdisplay, native->xid);
@@ -620,6 +621,31 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
         }
     }
     XFlush(xdisplay);
+}
+
+void NSX11Backend::describe(NSWindow* window, Native& native) {
+    // Kinds: a pop-up menu above the floating levels, a utility panel, a
+    // titled window without a close box (a modal dialog), else normal.
+    NSUInteger mask = window->styleMask();
+    const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
+    bool dialog = false;
+    if ((mask & NSUtilityWindowMask) && window->level() >= NSPopUpMenuWindowLevel)
+        type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    else if (mask & NSUtilityWindowMask)
+        type = "_NET_WM_WINDOW_TYPE_UTILITY";
+    else if ((mask & NSTitledWindowMask) && !(mask & NSClosableWindowMask))
+        type = "_NET_WM_WINDOW_TYPE_DIALOG", dialog = true;
+    Atom kind = XInternAtom(xdisplay, type, False);
+    XChangeProperty(xdisplay, native.xid, XInternAtom(xdisplay, "_NET_WM_WINDOW_TYPE", False),
+                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&kind), 1);
+    Atom states[2];
+    int count = 0;
+    if (window->level() > NSNormalWindowLevel)
+        states[count++] = XInternAtom(xdisplay, "_NET_WM_STATE_ABOVE", False);
+    if (dialog)
+        states[count++] = XInternAtom(xdisplay, "_NET_WM_STATE_MODAL", False);
+    XChangeProperty(xdisplay, native.xid, XInternAtom(xdisplay, "_NET_WM_STATE", False), XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(states), count);
 }
 
 void NSX11Backend::focus(NSWindow*, Native& native) {

@@ -138,6 +138,9 @@ private:
                         NSInteger clicks, NSInteger button);
     void keyEvent(NSWindow* window, _XEvent& keyEvent, bool down);
     double primaryHeight();
+    // Tells a window manager the window's kind (_NET_WM_WINDOW_TYPE) and
+    // state (_NET_WM_STATE) before it is mapped.
+    void describe(NSWindow* window, Native& native);
 
     _XDisplay* xdisplay;
     cairo_device_t* device = nullptr;

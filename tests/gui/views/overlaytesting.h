@@ -14,7 +14,8 @@
 #include "components/fmessenger.h"
 #include "gui/core/udesktop.h"
 #include "gui/values/unumericvalue.h"
-#include "gui/views/uappkitwindow.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscroller.h"
 #include "gui/views/uwindow.h"
@@ -76,7 +77,7 @@ protected:
     void SetUp() override {
         UpdateHandler::instance();
         NSSetWindowBackend(&backend);
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
         window = new UWindow(URect(100, 100, 400, 300), "content", UWindow::kPanelStyle);
         window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
         panel = new PaintedView(URect(20, 30, 220, 130), 0x2040c0);

@@ -3,6 +3,7 @@
 // its feedback; the axis constraint; the copy decision; external packs and
 // the one current pack over several window entries; the drop; the hand-over
 // to the platform's drag; and the standard feedback's text.
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/udragpack.h"
 
 #include <string>
@@ -83,7 +84,7 @@ protected:
         heard.clear();
         UpdateHandler::instance();
         NSSetWindowBackend(&backend);
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
         window = new MouseWindow;
         outer = new DropView("outer", URect(20, 20, 220, 170), true, true, 7);
         inner = new DropView("inner", URect(10, 10, 110, 60), false, true, 0);

@@ -7,7 +7,8 @@
 
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nstooltipwindow.h"
-#include "gui/views/uappkitwindow.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         NSSetWindowBackend(&backend);
         backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 800, 600, 0)});
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
         UToolTipCollection::toolTipsOf = &UNativeToolTips::toolTipsOf;
         window = new UWindow(URect(600, 100, 790, 300), "tips", UWindow::kPanelStyle);
         left = new UView(URect(0, 0, 90, 40), "left");

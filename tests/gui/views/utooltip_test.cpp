@@ -47,7 +47,7 @@ RecordingToolTips* recording = nullptr;
 class MouseWindow : public UWindow {
 public:
     MouseWindow() : UWindow(URect(100, 100, 400, 300)) { openWindow(); }
-    bool getWindowMousePosition(UPoint& point) override {
+    bool getMousePosition(UPoint& point) override {
         point = mouse;
         return true;
     }

@@ -14,7 +14,8 @@
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
 #include "components/fmessenger.h"
-#include "gui/views/uappkitwindow.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uoverlaywindow.h"
 #include "gui/views/urubberband.h"
@@ -80,7 +81,7 @@ protected:
         NSSetWindowBackend(backend.get());
         app->discardEventsMatchingMask(NSAnyEventMask);
         UpdateHandler::instance();
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
     }
     void TearDown() override {
         setPlatformWindowMaker(nullptr);
@@ -90,13 +91,13 @@ protected:
         }
     }
     void pump(double seconds = 0.3) {
-        UAppKitWindow::flushPendingWindows();
+        CocoaEventHandler::flushPendingWindows();
         backend->sync();
         while (NSEvent* event = app->nextEventMatchingMask(
                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(seconds),
                    NSDefaultRunLoopMode, true))
             app->sendEvent(event);
-        UAppKitWindow::flushPendingWindows();
+        CocoaEventHandler::flushPendingWindows();
         backend->sync();
     }
     // The pointer to a point of the window (window coordinates).

@@ -15,7 +15,8 @@
 #include "appkit/nsx11backend.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "gui/core/udesktop.h"
-#include "gui/views/uappkitwindow.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/unativetooltips.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
@@ -42,7 +43,7 @@ protected:
             << "the X server has no XTest";
         app->discardEventsMatchingMask(NSAnyEventMask);
         handler = new CocoaEventHandler;
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
         UToolTipCollection::toolTipsOf = &UNativeToolTips::toolTipsOf;
     }
     void TearDown() override {

@@ -12,7 +12,8 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
-#include "gui/views/uappkitwindow.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
@@ -63,7 +64,7 @@ protected:
         KESTROVAN_OPEN_X11_DISPLAY(backend);
         NSSetWindowBackend(backend.get());
         app->discardEventsMatchingMask(NSAnyEventMask);
-        UAppKitWindow::installPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
     }
     void TearDown() override {
         setPlatformWindowMaker(nullptr);
@@ -191,7 +192,7 @@ TEST_F(WindowX11Test, PortDrawingOutsideThePassIsFlushedOnceAndOnlyWhereItWent) 
         port.paintRect(cell->getLocalRect());
     }
     EXPECT_EQ(ns->flushCount(), flushes) << "nothing copied to X per port";
-    UAppKitWindow::flushPendingWindows();
+    CocoaEventHandler::flushPendingWindows();
     EXPECT_EQ(ns->flushCount(), flushes + 1);
     cairo_surface_t* shot = shoot(window, "x11_window_ports.png");
     ASSERT_NE(shot, nullptr);

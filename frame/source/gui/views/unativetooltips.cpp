@@ -8,17 +8,6 @@
 
 namespace Kestrovan {
 
-namespace {
-
-// The collection finds the native tooltips here unless it was given others.
-const bool finderInstalled = [] {
-    if (!UToolTipCollection::toolTipsOf)
-        UToolTipCollection::toolTipsOf = &UNativeToolTips::toolTipsOf;
-    return true;
-}();
-
-}  // namespace
-
 IPlatformToolTips* UNativeToolTips::toolTipsOf(UWindow* window) {
     if (!window || !window->getPlatformWindow())
         return nullptr;

@@ -198,8 +198,12 @@ int32 UWindow::handleMessage(FMessage& message) {
         updateNow();
         return 1;
     }
-    if (message.isMessage("handleMouseMove"))
+    if (message.isMessage("handleMouseMove")) {
+        // Views moved under the resting mouse: find the view under it anew.
+        if (auto* where = static_cast<UPoint*>(getObject("mouseLoc", UPoint::kClassName)))
+            trackMouseOver(Point(*where));
         return 1;
+    }
     if (focusController)
         if (int32 answer = focusController->notify(message))
             return answer;
@@ -375,9 +379,9 @@ void UWindow::runModal() {
     addReference();  // dropped by closeWindow
     IPlatformWindow* held = platformWindow;
     held->addReference();
-    UDesktop::instance()->enterModal(true);
+    // The platform window counts the run in and out of the desktop's modal
+    // windows.
     held->runModal(0);
-    UDesktop::instance()->enterModal(false);
     held->dropReference();
 }
 

@@ -193,7 +193,8 @@ public:
     virtual void setShape(UWindowShape* shape);
     virtual void setBackgroundColor(const UBrush& brush);
     virtual void setOpacity(float opacity);
-    virtual UView* getFocusView() { return focusView; }
+    // The focus view while it is still in the window's tree.
+    virtual UView* getFocusView();
     virtual void setFocusView(UView* view) { focusView = view; }
     virtual bool isFocusView(const UView* view) { return view && view == focusView; }
     virtual bool setMenuBar(UMenuBar* bar);
@@ -206,11 +207,62 @@ public:
     virtual int32 reservedMetric() { return 20; }
     virtual UScheme* getDefaultScheme();
     // The mouse in window coordinates; false when the window cannot tell.
-    virtual bool getWindowMousePosition(UPoint&) { return false; }
+    virtual bool getWindowMousePosition(UPoint& point) { return getMousePosition(point); }
     // The name of the pane that takes the keyboard when the window is
     // entered (its root view hands it over).
     virtual void setEnterTarget(const char* name) { enterTarget.assignText8(name ? name : ""); }
     const String& getEnterTarget() const { return enterTarget; }
+
+    // --- Input -------------------------------------------------------------------
+
+    // Mouse event kinds of handleMouseEvent.
+    enum MouseEventKind : int32 {
+        kMouseMove = 0,
+        kMouseLeave = 1,
+        kMouseDown = 2,
+        kMouseUp = 3,
+        kDragEnter = 4,
+        kDragLeave = 5,
+        kDragOver = 6
+    };
+    // A mouse event of the platform window (point in window coordinates);
+    // true when it was handled.
+    virtual bool handleMouseEvent(int32 kind, const Point& where, int16 buttons, int32 modifiers);
+    // Finds the view under the point anew (enter and exit calls); true when
+    // a view (or the window) has the mouse.
+    virtual bool trackMouseOver(const Point& where);
+    virtual void onViewMoved(UView* view);
+    virtual void beginMoveTracking(const Point& where);
+    virtual void endMoveTracking();
+    bool onMouseDown(const Point& where) override;
+    bool onMouseUp(const Point& where) override;
+    bool onMouseMove(const Point& where) override;
+    bool onMouseEnter(const Point&) override { return false; }
+    bool onMouseExit(const Point&) override { return true; }
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onKeyUp(const UKeyCode& key) override;
+    // The last mouse position in window coordinates while the mouse is in
+    // the window; else the desktop's mouse position made local.
+    bool getMousePosition(UPoint& point) override;
+    UView* getMouseView() const { return mouseView; }
+
+    // What the layers above lend window input: the event handlers of GUI
+    // descriptions (asked only while their mouse dispatch is on), a view's
+    // context menu and the online help (each absent until registered).
+    class IDescriptionMouseEvents {
+    public:
+        virtual ~IDescriptionMouseEvents() = default;
+        virtual bool isMouseDispatchOn() = 0;
+        virtual void onMouseMove(UWindow* window, const Point& where) = 0;
+        virtual void onMouseDown(UWindow* window, const Point& where) = 0;
+        virtual void onMouseUp(UWindow* window, const Point& where) = 0;
+    };
+    static inline IDescriptionMouseEvents* descriptionMouseEvents = nullptr;
+    // Builds and shows the view's context menu at the point (the view's
+    // window coordinates); true when one was shown.
+    static inline bool (*contextMenuShower)(UView* view, const Point& where) = nullptr;
+    // Shows the online help for a help id; set while the help exists.
+    static inline bool (*helpShower)(const char* helpId) = nullptr;
 
     // The operations of IWindow.
     virtual void attachToDesktop();
@@ -301,13 +353,10 @@ public:
     // drawing outside the display pass (null: the platform window's own).
     UNativeWindow* getNativeObject() const { return nativeObject; }
     void setNativeObject(UNativeWindow* object) { nativeObject = object; }
-    void viewMoved(UView*) {}
-    void forgetView(UView* view) {
-        if (mouseView == view)
-            mouseView = nullptr;
-        if (focusView == view)
-            focusView = nullptr;
-    }
+    void viewMoved(UView* view) { onViewMoved(view); }
+    // A view leaves the window: forgotten as mouse and focus view here and
+    // by the desktop.
+    void forgetView(UView* view);
     UView* mouseView = nullptr;
     UView* focusView = nullptr;
 

@@ -1,0 +1,359 @@
+#include "frame/mac/cocoaview.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "appkit/nsstringobject.h"
+#include "appkit/nstrackingarea.h"
+#include "appkit/nswindow.h"
+#include "components/fmessage.h"
+#include "containers/cmdlinkedlist.h"
+#include "frame/mac/cocoacommands.h"
+#include "frame/mac/cocoaconversions.h"
+#include "frame/mac/cocoaplatformmenu.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/udesktop.h"
+#include "gui/menus/umenuitem.h"
+#include "gui/views/uscreen.h"
+#include "gui/views/uwindow.h"
+
+using Kestrovan::Point;
+using Kestrovan::UController;
+using Kestrovan::UDesktop;
+using Kestrovan::UKeyCode;
+using Kestrovan::UView;
+using Kestrovan::UWindow;
+
+namespace {
+
+struct StandardAction {
+    SEL action;
+    const char* category;
+    const char* name;
+};
+const StandardAction kStandardActions[] = {
+    {"undo:", "Edit", "Undo"},
+    {"redo:", "Edit", "Redo"},
+    {"cut:", "Edit", "Cut"},
+    {"copy:", "Edit", "Copy"},
+    {"paste:", "Edit", "Paste"},
+    {"delete:", "Edit", "Delete"},
+    {"selectAll:", "Edit", "Select All"},
+    {"performClose:", "File", "Close"},
+    {"saveDocument:", "File", "Save"},
+    {"saveDocumentAs:", "File", "Save As"},
+    {"revertDocumentToSaved:", "File", "Revert"},
+};
+
+const StandardAction* findAction(SEL action) {
+    for (const StandardAction& entry : kStandardActions)
+        if (NSEqualSelectors(entry.action, action))
+            return &entry;
+    return nullptr;
+}
+
+// The other buttons: the middle bit for button number 3 only.
+int16_t otherButtons(NSEvent* event) {
+    return event->buttonNumber() == 3 ? 2 : 0;
+}
+
+bool dispatchKey(const UKeyCode& key, bool down) {
+    UController* controller = UController::peekInstance();
+    if (!controller)
+        return false;
+    return down ? controller->dispatchKeyDown(key.toInt()) : controller->dispatchKeyUp(key.toInt());
+}
+
+}  // namespace
+
+DWQLCocoa1250611512_CocoaView::DWQLCocoa1250611512_CocoaView(UView* served, NSObject*)
+    : NSView(CGRectMake(served ? served->getFrame().left : 0, served ? served->getFrame().top : 0,
+                        served ? served->getFrame().getWidth() : 0,
+                        served ? served->getFrame().getHeight() : 0)),
+      view(served) {}
+
+DWQLCocoa1250611512_CocoaView::~DWQLCocoa1250611512_CocoaView() {
+    dropTrackingAreas();
+}
+
+void DWQLCocoa1250611512_CocoaView::dropTrackingAreas() {
+    for (NSTrackingArea** area : {&trackingArea1, &trackingArea2})
+        if (*area) {
+            removeTrackingArea(*area);
+            (*area)->release();
+            *area = nullptr;
+        }
+}
+
+void DWQLCocoa1250611512_CocoaView::setNeedsTrackingArea(bool needed) {
+    if (!needed)
+        dropTrackingAreas();
+    needTrackingArea = needed;
+}
+
+void DWQLCocoa1250611512_CocoaView::buildTrackingAreas() {
+    if (trackingArea1 || !needTrackingArea)
+        return;
+    NSWindow* shown = window();
+    if (shown) {
+        NSPoint mouse = shown->mouseLocationOutsideOfEventStream();
+        if (NSPointInRect(convertPointFromBase(mouse), bounds()))
+            inside = true;
+    }
+    NSUInteger common = NSTrackingActiveAlways | NSTrackingInVisibleRect |
+                        (inside ? NSUInteger(NSTrackingAssumeInside) : NSUInteger(0));
+    trackingArea1 = new NSTrackingArea(bounds(), common | NSTrackingMouseEnteredAndExited, this);
+    trackingArea2 = new NSTrackingArea(bounds(), common | NSTrackingMouseMoved, this);
+    addTrackingArea(trackingArea1);
+    addTrackingArea(trackingArea2);
+}
+
+void DWQLCocoa1250611512_CocoaView::drawRect(NSRect dirty) {
+    buildTrackingAreas();
+    UWindow* served = view ? view->getWindow() : nullptr;
+    NSGraphicsContext* current = NSGraphicsContext::currentContext();
+    if (!served || served != view || !current || !current->graphicsPort())
+        return;
+    Kestrovan::URect region(int32(std::floor(dirty.origin.x)), int32(std::floor(dirty.origin.y)),
+                            int32(std::ceil(dirty.origin.x + dirty.size.width)),
+                            int32(std::ceil(dirty.origin.y + dirty.size.height)));
+    // The window's screen for this pass, on the pass's context.
+    auto* screen = new Kestrovan::UScreen(served, current->graphicsPort());
+    served->drawRect(region);
+    screen->dropReference();
+}
+
+Point DWQLCocoa1250611512_CocoaView::pointOf(NSEvent* event) const {
+    NSPoint local = convertPointFromBase(event->locationInWindow());
+    return Point(int32(local.x), int32(local.y));
+}
+
+bool DWQLCocoa1250611512_CocoaView::route(NSEvent* event, int32_t kind, int16_t buttons) {
+    if (!view)
+        return false;
+    Point where = pointOf(event);
+    UWindow* capture = UDesktop::instance()->getCaptureWindow();
+    UWindow* own = view->getWindow();
+    int32 modifiers = Kestrovan::convertModifierFlags(uint32(event->modifierFlags()));
+    if (capture && capture != own) {
+        view->localToScreenPoint(where);
+        capture->screenToLocalPoint(where);
+        return capture->handleMouseEvent(kind, where, int16(buttons & 0xFFFF), modifiers);
+    }
+    if (own == view)
+        return own->handleMouseEvent(kind, where, buttons, modifiers);
+    switch (kind) {
+        case UWindow::kMouseDown:
+            return view->onMouseDown(where);
+        case UWindow::kMouseUp:
+            return view->onMouseUp(where);
+        default:
+            return view->onMouseMove(where);
+    }
+}
+
+bool DWQLCocoa1250611512_CocoaView::onMouseDown(NSEvent* event, int16_t buttons) {
+    return route(event, UWindow::kMouseDown, buttons);
+}
+
+bool DWQLCocoa1250611512_CocoaView::onMouseUp(NSEvent* event, int16_t buttons) {
+    return route(event, UWindow::kMouseUp, buttons);
+}
+
+bool DWQLCocoa1250611512_CocoaView::onMouseMoved(NSEvent* event, int16_t buttons) {
+    return route(event, UWindow::kMouseMove, buttons);
+}
+
+void DWQLCocoa1250611512_CocoaView::mouseDown(NSEvent* event) {
+    // A Control-click is a right click.
+    int16_t buttons = (event->modifierFlags() & NSControlKeyMask) ? 4 : 1;
+    if (!onMouseDown(event, buttons))
+        NSView::mouseDown(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::rightMouseDown(NSEvent* event) {
+    if (!onMouseDown(event, 4))
+        NSView::rightMouseDown(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::otherMouseDown(NSEvent* event) {
+    if (!onMouseDown(event, otherButtons(event)))
+        NSView::otherMouseDown(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::mouseUp(NSEvent* event) {
+    if (!onMouseUp(event, 1))
+        NSView::mouseUp(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::rightMouseUp(NSEvent* event) {
+    if (!onMouseUp(event, 4))
+        NSView::rightMouseUp(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::otherMouseUp(NSEvent* event) {
+    if (!onMouseUp(event, otherButtons(event)))
+        NSView::otherMouseUp(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::mouseDragged(NSEvent* event) {
+    if (!onMouseMoved(event, 1))
+        NSView::mouseDragged(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::rightMouseDragged(NSEvent* event) {
+    if (!onMouseMoved(event, 4))
+        NSView::rightMouseDragged(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::otherMouseDragged(NSEvent* event) {
+    if (!onMouseMoved(event, otherButtons(event)))
+        NSView::otherMouseDragged(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::mouseMoved(NSEvent* event) {
+    if (!inside && !UDesktop::instance()->getCaptureWindow())
+        return;
+    NSInteger number = event->buttonNumber();
+    int16_t buttons = number == 1 ? 1 : number == 2 ? 4 : number == 3 ? 2 : 0;
+    if (!onMouseMoved(event, buttons))
+        NSView::mouseMoved(event);
+}
+
+void DWQLCocoa1250611512_CocoaView::mouseEntered(NSEvent* event) {
+    inside = true;
+    onMouseMoved(event, 0);
+}
+
+void DWQLCocoa1250611512_CocoaView::mouseExited(NSEvent* event) {
+    UWindow* capture = UDesktop::instance()->getCaptureWindow();
+    if (view && capture && capture != view->getWindow())
+        onMouseMoved(event, 0);
+    if (view) {
+        Point where = pointOf(event);
+        if (view->getWindow() == view)
+            static_cast<UWindow*>(view)->handleMouseEvent(
+                UWindow::kMouseLeave, where, 0,
+                Kestrovan::convertModifierFlags(uint32(event->modifierFlags())));
+        else
+            view->onMouseMove(where);
+    }
+    inside = false;
+}
+
+void DWQLCocoa1250611512_CocoaView::keyDown(NSEvent* event) {
+    UKeyCode key;
+    Kestrovan::makeKeyCode(key, event);
+    UController::setKeyModifiers(key.modifiers);
+    if (dispatchKey(key, true))
+        return;
+    if (key.virtualKey == 2)
+        if (NSWindow* shown = window()) {
+            if (key.modifiers & UKeyCode::kShift)
+                shown->selectKeyViewPrecedingView(this);
+            else
+                shown->selectKeyViewFollowingView(this);
+        }
+}
+
+void DWQLCocoa1250611512_CocoaView::keyUp(NSEvent* event) {
+    UKeyCode key;
+    Kestrovan::makeKeyCode(key, event);
+    UController::setKeyModifiers(key.modifiers);
+    dispatchKey(key, false);
+}
+
+void DWQLCocoa1250611512_CocoaView::flagsChanged(NSEvent* event) {
+    uint32 before = UController::getKeyModifiers();
+    uint32 now = uint32(Kestrovan::convertModifierFlags(uint32(event->modifierFlags())));
+    UController::setKeyModifiers(now);
+    static const struct {
+        uint32 bit;
+        uint8 virtualKey;
+    } keys[] = {{UKeyCode::kShift, 54}, {UKeyCode::kOption, 56}, {UKeyCode::kCommand, 55}};
+    for (const auto& entry : keys)
+        if ((before ^ now) & entry.bit)
+            dispatchKey(UKeyCode(0, entry.virtualKey, uint8(now)), (now & entry.bit) != 0);
+}
+
+int64_t DWQLCocoa1250611512_CocoaView::wheelSteps(double delta) {
+    if (delta > 0 && delta < 1)
+        return 1;
+    if (delta < 0 && delta > -1)
+        return -1;
+    return int64_t(delta);
+}
+
+void DWQLCocoa1250611512_CocoaView::scrollWheel(NSEvent* event) {
+    auto* horizontal = new Kestrovan::FMessage("Wheel");
+    horizontal->setInt("Distance", wheelSteps(-event->deltaX()));
+    horizontal->setInt("Axis", 2);
+    auto* vertical = new Kestrovan::FMessage("Wheel");
+    vertical->setInt("Distance", wheelSteps(event->deltaY()));
+    vertical->setInt("Axis", 1);
+    bool hasX = event->deltaX() != 0, hasY = event->deltaY() != 0;
+    auto offer = [&](UView* to) {
+        bool handled = false;
+        if (hasY)
+            handled = to->handleMessage(*vertical) != 0;
+        if (!handled && hasX)
+            handled = to->handleMessage(*horizontal) != 0;
+        return handled;
+    };
+    auto done = [&] {
+        horizontal->dropReference();
+        vertical->dropReference();
+    };
+    UDesktop* desktop = UDesktop::instance();
+    if (UView* temporary = desktop->getTemporaryFocusView()) {
+        UWindow* holder = temporary->getWindow();
+        if (holder && (holder->getFlags() & UView::kDisabled)) {
+            done();
+            NSView::scrollWheel(event);
+            return;
+        }
+        if (offer(temporary)) {
+            done();
+            return;
+        }
+    }
+    UWindow* capture = desktop->getCaptureWindow();
+    if (!view || (capture && capture != view->getWindow())) {
+        done();
+        return;
+    }
+    Kestrovan::CmDLinkedList views;
+    view->collectViewsAt(pointOf(event), views, true, nullptr);
+    for (int32 i = views.getCount() - 1; i >= 0; i--)
+        if (offer(static_cast<UView*>(views.at(i))))
+            break;
+    done();
+}
+
+bool DWQLCocoa1250611512_CocoaView::respondsToSelector(SEL action) const {
+    return findAction(action) != nullptr;
+}
+
+bool DWQLCocoa1250611512_CocoaView::tryToPerform(SEL action, NSObject*) {
+    const StandardAction* entry = findAction(action);
+    if (!entry)
+        return false;
+    Kestrovan::fireFrameworkCommand(entry->category, entry->name);
+    return true;
+}
+
+bool DWQLCocoa1250611512_CocoaView::validateMenuItem(NSMenuItem* item) {
+    auto* bound = dynamic_cast<Kestrovan::DWQLCocoa1250611512_MenuItem*>(item);
+    if (!bound || !bound->uMenuItem())
+        return false;
+    const StandardAction* entry = findAction(item->action());
+    if (!entry)
+        return false;
+    if (NSEqualSelectors(item->action(), "undo:") || NSEqualSelectors(item->action(), "redo:")) {
+        Kestrovan::UMenuItem* framework = bound->uMenuItem();
+        if (const char16* title = framework->getTitle())
+            item->setTitle(NSUTF8FromUTF16(title));
+        return framework->isEnabled();
+    }
+    return Kestrovan::canFireFrameworkCommand(entry->category, entry->name);
+}
