@@ -22,7 +22,6 @@
 #include "base/onetimeprocedure.h"
 #include "containers/cmcontainer.h"
 #include "containers/cmobject.h"
-#include "gui/core/ualert.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -50,6 +49,8 @@ public:
     virtual void closeSplash(UApplication& application) = 0;
     virtual void showStartupStatus(UApplication& application, const char16* text) = 0;
     virtual bool onKeyShortcut(UApplication& application, uint32 key) = 0;
+    // The about box without a picture: an alert with the application's name.
+    virtual int32 showNameAlert(UApplication& application) = 0;
     // The destructor's part: the globals released in order.
     virtual void releaseGlobals(UApplication& application) = 0;
 
@@ -178,7 +179,8 @@ public:
     // The splash window (nothing here, 0); otherwise an alert box with the
     // application's name, answering its button.
     virtual int32 showAboutBox(int32 splash) {
-        return splash ? 0 : showAlert(getApplicationName().chars16(), 0);
+        return splash || !ApplicationGlobals::core ? 0
+                                                   : ApplicationGlobals::core->showNameAlert(*this);
     }
     // Closes the splash window when there is one and forgets it; 0.
     virtual int32 closeSplash() {
@@ -230,6 +232,9 @@ public:
     bool loadStartupSkin(bool showErrors);
     // Loads the start-up skin on a thread of its own beside start-up.
     void startSkinLoadThread();
+    // Waits (100 ms polls) while the skin thread loads and ends it; false
+    // when it failed.
+    bool finishSkinLoadThread();
     // A process-wide unique number from the time.
     static uint32 makeUniqueTimeId();
 
@@ -277,7 +282,6 @@ protected:
     explicit UApplication(int32 kind = 0) : kind(kind) {}
 
 private:
-    friend class ApplicationCore;
 
     int32 kind = 0;
     int32 active = 0;
