@@ -284,6 +284,12 @@ void UApplication::releaseGlobals() {
     UIWizard::releaseDefault();
     if (UController* controller = UController::peekInstance())
         delete controller;
+    // The schemes that start-up made go with the controller.
+    UScheme* schemes[] = {UScheme::mainScheme, UScheme::dialogScheme, UScheme::systemScheme};
+    UScheme::mainScheme = UScheme::dialogScheme = UScheme::systemScheme = nullptr;
+    for (UScheme* scheme : schemes)
+        if (scheme)
+            scheme->dropReference();
     if (FComponentRegistry* registry = FComponentRegistry::instance())
         registry->removeAllComponents();
     OneTimeProcedure::deleteLists();
