@@ -19,6 +19,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscheme.h"
+#include "support/clockscale.h"
 #include "support/freshprocess.h"
 #include "support/scriptedeventhandler.h"
 #include "support/scriptedmodalruns.h"
@@ -145,7 +146,59 @@ void startAndQuit(bool withProcedures) {
     AlertGlobals::presenter = nullptr;
 }
 
+// An application with a splash window, run with the platform's modifier
+// keys as given; exits with 8 when the splash was kept for its minimum of 8 s
+// of clock time (run 50 times faster), 0 when a modifier ended it at once.
+class SplashApplication : public UApplication {
+public:
+    SplashApplication() : UApplication(kStandAlone, "KestrovanSplashTest") {}
+    int32 showAboutBox(int32 splash) override {
+        if (!splash)
+            return UApplication::showAboutBox(splash);
+        auto* dialog = new UAboutDialog(true, static_cast<UBitmap*>(nullptr), false, u"Splash");
+        dialog->show();
+        setSplashWindow(dialog);
+        shown = UController::readTicks();
+        return 0;
+    }
+    void waitForSkinLoad() override {
+        waited = UController::readTicks();
+        UApplication::waitForSkinLoad();
+    }
+    UMenuBar* createMenuBar() override { return nullptr; }
+    uint32 shown = 0;
+    uint32 waited = 0;
+};
+
+[[noreturn]] void runWithSplash(int32 modifiers) {
+    OneTimeProcedure::deleteLists();
+    TemporaryFolder folder;
+    useTemporaryFolders(folder);
+    ClockScale faster(50);
+    ScriptedEventHandler platform;
+    platform.modifiers = modifiers;
+    ScriptedModalRuns windows;
+    auto* application = new SplashApplication;
+    uint32 started = UController::readTicks();
+    application->run();
+    // The wait began after the start and before the splash was shown.
+    int32 sinceStart = int32(application->waited - started);
+    int32 sinceSplash = int32(application->waited - application->shown);
+    int took = modifiers ? (sinceSplash < 200 ? 0 : 98)
+                         : (sinceStart > 8000 && sinceSplash <= 8100 ? 8 : 97);
+    bool closed = application->getSplashWindow() == nullptr && platform.count("run") == 1;
+    application->dropReference();
+    std::exit(closed ? took : 99);
+}
+
 }  // namespace
+
+TEST(UApplicationLife, TheSplashIsKeptForItsMinimumUnlessAModifierIsHeld) {
+    SKIP_UNLESS_CLOCK_SCALES();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runWithSplash(0), testing::ExitedWithCode(8), "");
+    EXPECT_EXIT(runWithSplash(UController::kShift), testing::ExitedWithCode(0), "");
+}
 
 TEST(UApplicationLife, StartsRunsADialogQuitsAndReleasesTheGlobalsInOrder) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

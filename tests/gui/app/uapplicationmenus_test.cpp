@@ -190,3 +190,14 @@ TEST_F(ApplicationMenus, AClickClosesTheAboutBoxAndADragMovesIt) {
     EXPECT_FALSE(about->isOpen());
     about->dropReference();
 }
+
+TEST_F(ApplicationMenus, AShortcutGoesToTheInstalledMenuBarFirst) {
+    UMenuBar* bar = application.createMenuBar();
+    controller->installMenuBar(bar);
+    bar->dropReference();
+    EXPECT_FALSE(application.onKeyShortcut(UKeyCode(u'K', 0, UKeyCode::kCommand).toInt()));
+    EXPECT_FALSE(controller->isQuitting());
+    EXPECT_TRUE(application.onKeyShortcut(UKeyCode(u'Q', 0, UKeyCode::kCommand).toInt()));
+    EXPECT_TRUE(controller->isQuitting()) << "the Quit item told the application";
+    controller->installMenuBar(nullptr);
+}

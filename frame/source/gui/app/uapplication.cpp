@@ -440,8 +440,10 @@ int32 ApplicationCore::run(UApplication& application) {
         application.setQuitFlag(1);
         return 0;
     }
-    if (UMenuBar* bar = application.createMenuBar())
+    if (UMenuBar* bar = application.createMenuBar()) {
         controller->installMenuBar(bar);
+        bar->dropReference();
+    }
     while (application.getSplashWindow()) {
         controller->refreshKeyModifiers();
         if (controller->getCurrentMouseButtons() != 0 || UController::getKeyModifiers() != 0 ||
