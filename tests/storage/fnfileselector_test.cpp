@@ -31,13 +31,13 @@ struct ScriptedDialog {
     };
     ScriptedDialog() {
         current = this;
-        UFileSelector::setDialog(&show);
+        UFileSelector::setOpenFileSelector(&show);
     }
     ~ScriptedDialog() {
-        UFileSelector::setDialog(nullptr);
+        UFileSelector::setOpenFileSelector(nullptr);
         current = nullptr;
     }
-    static void show(UFileSelector& selector) {
+    static bool show(UFileSelector& selector) {
         CmContainer* types = selector.getTypes();
         current->shown.push_back({selector.getMode(), selector.getTitle(),
                                   types ? types->getCount() : -1, selector.getTypeIndex(),
@@ -46,6 +46,7 @@ struct ScriptedDialog {
         for (const std::string& choice : current->choices)
             selector.addPath(
                 *nativePath(choice, selector.getMode() == 3 ? FPath::kFolder : FPath::kFile));
+        return !current->choices.empty();
     }
     std::vector<std::string> choices;
     std::vector<Shown> shown;

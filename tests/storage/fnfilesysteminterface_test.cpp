@@ -53,14 +53,15 @@ IFileSystem2* fileSystemFace() {
 struct ChoosingDialog {
     explicit ChoosingDialog(std::vector<std::string> paths) {
         choices = std::move(paths);
-        UFileSelector::setDialog([](UFileSelector& selector) {
+        UFileSelector::setOpenFileSelector([](UFileSelector& selector) {
             lastMode = selector.getMode();
             for (const std::string& choice : choices)
                 selector.addPath(
                     *nativePath(choice, selector.getMode() == 3 ? FPath::kFolder : FPath::kFile));
+            return !choices.empty();
         });
     }
-    ~ChoosingDialog() { UFileSelector::setDialog(nullptr); }
+    ~ChoosingDialog() { UFileSelector::setOpenFileSelector(nullptr); }
     static inline std::vector<std::string> choices;
     static inline int32 lastMode = -1;
 };

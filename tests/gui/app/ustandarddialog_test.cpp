@@ -181,3 +181,21 @@ TEST_F(StandardTemplateTest, AnUnknownTemplateShowsNothingAndRestoresTheScheme) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StandardDialogTest, KeysFromThePlatformReachTheRunningDialog) {
+    // Return confirms; a key no view takes goes on to the dialog, Escape
+    // cancels.
+    for (uint8 key : {UModalDialog::kReturnKey, UModalDialog::kEscapeKey}) {
+        bool consumed = false;
+        runs.script = [&](UWindow*) {
+            consumed = controller->dispatchKeyDown(UKeyCode(0, key).toInt());
+        };
+        EXPECT_EQ(UStandardDialog::runWithView(content(), 0, true, nullptr, nullptr),
+                  key == UModalDialog::kReturnKey);
+        EXPECT_TRUE(consumed);
+    }
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
+#include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "mach/platformclock.h"
 
@@ -145,12 +147,40 @@ bool UController::dispatchKeyDown(uint32 key) {
 }
 
 bool UController::routeKeyDown(uint32 key) {
-    // The views and windows of the window layer are asked here once it has
-    // them (the view under the mouse for a modifier key, the focus view, the
-    // focus navigation, the dialog, popup and document windows); while a
-    // modal window runs only the application's shortcuts decide, and so they
-    // do when no window consumed the key.
+    UKeyCode code(char16(key & 0xFFFF), uint8(key >> 16), uint8(key >> 24));
+    UDesktop* desktop = UDesktop::instance();
+    // A modifier key alone goes to the view under the mouse and its
+    // ancestors.
+    if (code.character == 0 && code.virtualKey >= 0x36 && code.virtualKey <= 0x38)
+        if (UWindow* window = desktop->getMouseWindow()) {
+            UPoint where;
+            if (window->getMousePosition(where))
+                for (UView* view = window->findViewAt(where, true, nullptr); view;
+                     view = view->getParent())
+                    if (view->onKeyDown(code))
+                        return true;
+        }
+    if (UView* focus = desktop->getFocusView(); focus && focus != UDesktop::noFocus())
+        if (focus->onKeyDown(code))
+            return true;
+    if (desktop->handleFocusKey(code))
+        return true;
+    for (int32 type : {UWindow::kModalDialog, UWindow::kPopup})
+        if (UWindow* window = desktop->findWindowByType(type))
+            if (window->onKeyDown(code))
+                return true;
     UApplication* application = getApplication();
+    if (isModalActive() && application)
+        return application->onKeyShortcut(key);
+    if (UWindow* window = desktop->findWindowByType(UWindow::kDocumentWindow)) {
+        if (window->onKeyDown(code))
+            return true;
+        if (UMenuBar* bar = window->getMenuBar(); bar && bar->handleShortcut(code))
+            return true;
+    }
+    if (UWindow* window = desktop->findWindowByType(UWindow::kDocumentLikeWindow))
+        if (window->onKeyDown(code))
+            return true;
     return application && application->onKeyShortcut(key);
 }
 

@@ -5,7 +5,7 @@
 #include "components/fmessenger.h"
 #include "containers/cmdlinkedlist.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedstring.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/uonlinehelp.h"
 #include "gui/core/uscheme.h"
@@ -20,12 +20,8 @@ namespace Kestrovan {
 
 namespace {
 
-const char16* translated(const char16* key) {
-    if (TranslatorGlobals::translator)
-        if (const char16* text = TranslatorGlobals::translator->translate(key))
-            return text;
-    return key;
-}
+TranslatedString okText{u"OK", nullptr};
+TranslatedString cancelText{u"Cancel", nullptr};
 
 UControl* asControl(CmObject* object) {
     return object && object->isOfClass(UControl::kClassName, true) ? static_cast<UControl*>(object)
@@ -48,6 +44,10 @@ struct RegisterMaker {
 } registerMaker;
 
 }  // namespace
+
+const char16* UModalDialog::getOkText() {
+    return TranslatedString::get(okText);
+}
 
 bool UCanDefaultFilter::accept(CmObject* object) {
     UControl* control = asControl(object);
@@ -291,8 +291,7 @@ void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firs
     UValue* okValue = controller ? controller->getValue("ok") : nullptr;
     UValue* cancelValue = controller ? controller->getValue("cancel") : nullptr;
     auto makeButton = [&](UValue* value, const char16* title, int32 tag) -> UControl* {
-        UView* made =
-            scheme ? scheme->createControl(0, URect(), 0, value, translated(title)) : nullptr;
+        UView* made = scheme ? scheme->createControl(0, URect(), 0, value, title) : nullptr;
         UControl* button = asControl(made);
         if (!button) {
             if (made)
@@ -304,9 +303,10 @@ void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firs
             button->setValueTarget(this, tag);
         return button;
     };
-    UControl* ok = makeButton(okValue, u"OK", okTag);
+    UControl* ok = makeButton(okValue, getOkText(), okTag);
     if (cancelTag != -2)
-        if (UControl* cancel = makeButton(cancelValue, u"Cancel", cancelTag))
+        if (UControl* cancel =
+                makeButton(cancelValue, TranslatedString::get(cancelText), cancelTag))
             row->addView(cancel);
     if (ok) {
         setDefaultButton(ok);

@@ -75,6 +75,9 @@ public:
     // The first control below the view (depth first) whose value tag is tag.
     static UControl* findControlByTag(UView* view, int32 tag);
 
+    // The translated "OK" of the standard button (and of the alert boxes).
+    static const char16* getOkText();
+
     // The two steps of opening, in this order.
     void chooseDefaultButton();
     void assignShortcutKeys();

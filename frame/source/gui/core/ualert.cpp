@@ -11,6 +11,8 @@ int32 showAlert(const char16* text, int32 kind, const char16* button1, const cha
                 const char16* button3, bool* dontAsk) {
     if (AlertGlobals::presenter)
         return AlertGlobals::presenter(text, kind, button1, button2, button3, dontAsk);
+    if (AlertGlobals::alertBox)
+        return AlertGlobals::alertBox(text, kind, button1, button2, button3, dontAsk);
     if (!text)
         return 0;
     int32 size = ConstString::convertToNarrow(nullptr, text, 0, 65001) + 1;

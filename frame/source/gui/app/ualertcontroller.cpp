@@ -1,0 +1,350 @@
+#include "gui/app/ualertcontroller.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/classfactory.h"
+#include "corefoundation/cfbundle.h"
+#include "corefoundation/cfurl.h"
+#include "gui/app/ualertboxtext.h"
+#include "gui/app/umodaldialog.h"
+#include "gui/app/ustandarddialog.h"
+#include "gui/controls/ucontrol.h"
+#include "gui/controls/utextview.h"
+#include "gui/core/translatedstring.h"
+#include "gui/core/ualert.h"
+#include "gui/core/ucontroller.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/fviewnode.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/ufont.h"
+#include "gui/graphics/uiconbitmap.h"
+#include "gui/values/uvalue.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uimage.h"
+#include "storage/fnpath.h"
+
+namespace Kestrovan {
+
+namespace {
+
+TranslatedString notAgainWarning{u"Do not display this warning again", nullptr};
+TranslatedString notAgainQuestion{u"Do not ask again", nullptr};
+TranslatedString notAgainInformation{u"Do not show this message again", nullptr};
+
+bool nameIs(const String& name, const char* text) {
+    String narrow(name);
+    narrow.narrow(0);
+    return std::strcmp(narrow.chars8() ? narrow.chars8() : "", text) == 0;
+}
+
+// The private builder of the built-in template: made on the first box that
+// needs it, released at exit. It never becomes the current builder.
+class PrivateBuilder {
+public:
+    UIWizard* get() {
+        if (!wizard) {
+            UIWizard* current = UIWizard::currentWizard();
+            wizard = new UIWizard;
+            if (UIWizard::currentWizard() == wizard)
+                UIWizard::setCurrentWizard(current);
+            wizard->addDescription(UAlertController::getBuiltInTemplate());
+        }
+        return wizard;
+    }
+    ~PrivateBuilder() {
+        if (wizard)
+            wizard->dropReference();
+    }
+
+private:
+    UIWizard* wizard = nullptr;
+};
+
+// The application's icon: the main bundle's, when it has one; else the
+// caution icon for questions and the stop icon for everything else. Null
+// when the bundle's location cannot be had.
+UBitmap* makeIconBitmap(int32 kind) {
+    int32 fallback =
+        kind == UAlertController::kQuestion ? UIconBitmap::kCaution : UIconBitmap::kStop;
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    if (!bundle)
+        return new UIconBitmap(fallback);
+    CFURLRef location = CFBundleCopyBundleURL(bundle);
+    char buffer[4096] = {};
+    bool located = location && CFURLGetFileSystemRepresentation(
+                                   location, true, reinterpret_cast<UInt8*>(buffer), sizeof buffer);
+    if (location)
+        CFRelease(location);
+    if (!located)
+        return nullptr;
+    FNPath path;
+    if (!path.setFromPosixPath(buffer))
+        return nullptr;
+    auto* icon = new UIconBitmap(path);
+    if (icon->getIcon())
+        return icon;
+    icon->dropReference();
+    return new UIconBitmap(fallback);
+}
+
+// The alert box registered as the entry point's presenter.
+int32 presentAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                   const char16* button3, bool* notAgain) {
+    auto* controller =
+        new UAlertController(kind, text, nullptr, button1, button2, button3, notAgain);
+    int32 result = controller->run();
+    controller->dropReference();
+    return result;
+}
+
+FObject* createAlertService() {
+    return &UAlertImp::instance();
+}
+
+struct RegisterAlertBox {
+    RegisterAlertBox() { AlertGlobals::alertBox = presentAlert; }
+} registerAlertBox;
+
+MetaClass gAlertClass(nullptr, &createAlertService, IAlert::iid.bytes());
+
+}  // namespace
+
+// --- The controller ----------------------------------------------------------------------
+
+UAlertController::UAlertController(int32 kind, const char16* text, UView* messageView,
+                                   const char16* button1, const char16* button2,
+                                   const char16* button3, bool* notAgain)
+    : kind(kind),
+      text(text),
+      messageView(messageView),
+      button1(button1 ? button1 : UModalDialog::getOkText()),
+      button2(button2),
+      button3(button3),
+      notAgain(notAgain) {
+    addBoolValue(this, kButton1Tag, "button1");
+    if (button2)
+        addBoolValue(this, kButton2Tag, "button2");
+    if (button3)
+        addBoolValue(this, kButton3Tag, "button3");
+    if (notAgain)
+        addBoolValue(this, kNotAgainTag, "notAgain");
+}
+
+UAlertController::~UAlertController() {
+    // The values forget their target before it goes.
+    removeAllValues();
+    if (messageView)
+        messageView->dropReference();
+}
+
+UAlertController* UAlertController::clone() const {
+    // The values are made afresh as construction makes them.
+    if (messageView)
+        messageView->addReference();
+    auto* copy = new UAlertController(kind, text, messageView, button1, button2, button3, notAgain);
+    copy->result = result;
+    if (const_cast<UAlertController*>(this)->getValueByTag(kMessageTag) && text)
+        copy->getValue("message");
+    return copy;
+}
+
+const char* UAlertController::getBuiltInTemplate() {
+    return kAlertBoxText;
+}
+
+UIWizard* UAlertController::chooseBuilder() {
+    if (UIWizard* standard = UIWizard::peekDefault())
+        if (UIDescription* description = standard->peekDescription())
+            if (description->findTemplate("AlertBox"))
+                return standard;
+    static PrivateBuilder builtIn;
+    return builtIn.get();
+}
+
+int32 UAlertController::run() {
+    struct WaitCursor {
+        UDesktop* desktop = nullptr;
+        WaitCursor() {
+            if (!UController::isMainThread())
+                return;
+            UDesktop* shown = UDesktop::peekInstance();
+            if (shown && shown->hasWaitCursor()) {
+                desktop = shown;
+                desktop->setWaitCursor(false);
+            }
+        }
+        ~WaitCursor() {
+            if (desktop)
+                desktop->setWaitCursor(true);
+        }
+    } waitCursor;
+    // The runner's answer is left aside: the pressed button is the result.
+    UStandardDialog::runTemplate("AlertBox", this, 0, nullptr, chooseBuilder(), nullptr, nullptr);
+    return result;
+}
+
+void UAlertController::objectUpdated(CmObject* changed, int32 message) {
+    (void)message;
+    if (!changed || !changed->isOfClass(UValue::kClassName, true))
+        return;
+    auto* value = static_cast<UValue*>(changed);
+    int32 tag = value->getTag();
+    if (tag >= kButton1Tag && tag <= kButton3Tag) {
+        if (value->getValue() <= 0)
+            return;
+        result = tag - 100;
+        if (UDesktop* desktop = UDesktop::peekInstance())
+            if (UWindow* window = desktop->findWindowByController(this))
+                if (window->isOfClass(UModalDialog::kClassName, true))
+                    window->postClose();
+    } else if (tag == kNotAgainTag) {
+        if (notAgain)
+            *notAgain = value->getValue() > 0;
+    }
+}
+
+UValue* UAlertController::getValue(const char* name) {
+    if (UValue* found = UValueContainer::getValue(name))
+        return found;
+    if (!name || std::strcmp(name, "message") != 0 || !text)
+        return nullptr;
+    UValue* message = addStringValue(this, kMessageTag, "message");
+    if (message)
+        message->setText(text, false);
+    return message;
+}
+
+bool UAlertController::testCondition(const ConstString& condition) {
+    const char* name = condition.chars8();
+    if (!name)
+        return false;
+    auto is = [name](const char* other) { return std::strcmp(name, other) == 0; };
+    if (is("hasOwnButtons"))
+        return true;
+    if (is("hasButton2"))
+        return getValueByTag(kButton2Tag) != nullptr;
+    if (is("hasButton3"))
+        return getValueByTag(kButton3Tag) != nullptr;
+    if (is("hasNotAgainOption"))
+        return getValueByTag(kNotAgainTag) != nullptr;
+    if (is("hasMessageView"))
+        return messageView != nullptr;
+    if (is("isWarning"))
+        return kind == kWarning;
+    if (is("isQuestion"))
+        return kind == kQuestion;
+    if (is("isInformation"))
+        return kind == kInformation;
+    return false;
+}
+
+UView* UAlertController::createView(FTagNode* element) {
+    if (!element)
+        return nullptr;
+    if (nameIs(element->name, "message")) {
+        if (messageView) {
+            messageView->addReference();
+            return messageView;
+        }
+        URect rect;
+        if (element->getTagId() >= FTagNode::kView)
+            if (URect* r = static_cast<FViewNode*>(element)->getRect()) {
+                rect = *r;
+                r->dropReference();
+            }
+        auto* view = new UTextView(rect, text ? text : u"", 0x4001, nullptr, 800);
+        UFont font;
+        if (element->getEnclosingFont(font))
+            view->setFont(font);
+        return view;
+    }
+    if (nameIs(element->name, "icon")) {
+        UBitmap* bitmap = makeIconBitmap(kind);
+        if (!bitmap)
+            return nullptr;
+        URect rect(0, 0, 64, 64);
+        if (element->getTagId() >= FTagNode::kView)
+            if (URect* r = static_cast<FViewNode*>(element)->getRect()) {
+                rect.offset(r->left + (r->getWidth() - 64) / 2, r->top + (r->getHeight() - 64) / 2);
+                r->dropReference();
+            }
+        auto* image = new UImage(rect, bitmap);
+        bitmap->dropReference();
+        return image;
+    }
+    return nullptr;
+}
+
+UView* UAlertController::viewCreated(UView* view, FTagNode* element) {
+    (void)element;
+    if (!view || !view->isOfClass(UControl::kClassName, true))
+        return view;
+    UValue* value = static_cast<UControl*>(view)->getValue();
+    if (!value || value->getTarget() != this)
+        return view;
+    switch (value->getTag()) {
+        case kButton1Tag:
+            view->setTitle(button1);
+            break;
+        case kButton2Tag:
+            view->setTitle(button2);
+            break;
+        case kButton3Tag:
+            view->setTitle(button3);
+            break;
+        case kNotAgainTag: {
+            const char16* title = view->getTitle();
+            if (title && *title)
+                break;
+            if (kind == kWarning)
+                view->setTitle(TranslatedString::get(notAgainWarning));
+            else if (kind == kQuestion)
+                view->setTitle(TranslatedString::get(notAgainQuestion));
+            else if (kind == kInformation)
+                view->setTitle(TranslatedString::get(notAgainInformation));
+            break;
+        }
+        default:
+            break;
+    }
+    return view;
+}
+
+// --- Entry points ------------------------------------------------------------------------
+
+int32 showAlertWithView(UView* view, int32 kind, const char16* button1, const char16* button2,
+                        const char16* button3, bool* notAgain) {
+    auto* controller =
+        new UAlertController(kind, nullptr, view, button1, button2, button3, notAgain);
+    int32 result = controller->run();
+    controller->dropReference();
+    return result;
+}
+
+UAlertImp& UAlertImp::instance() {
+    static UAlertImp alert;
+    return alert;
+}
+
+int32 UAlertImp::getInterface(const FUID& iid, void** obj) {
+    if (iid == FUnknown::iid || iid == IAlert::iid) {
+        *obj = static_cast<IAlert*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+int32 UAlertImp::askQuestion(const char16* text, const char16* button1, const char16* button2,
+                             const char16* button3, bool* notAgain) {
+    return showAlert(text, UAlertController::kQuestion, button1, button2, button3, notAgain);
+}
+
+int32 UAlertImp::showWarning(const char16* text, const char16* button1, const char16* button2,
+                             const char16* button3) {
+    return showAlert(text, UAlertController::kWarning, button1, button2, button3, nullptr);
+}
+
+}  // namespace Kestrovan
