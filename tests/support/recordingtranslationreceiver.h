@@ -15,8 +15,7 @@ class RecordingTranslationReceiver : public Kestrovan::ITranslationReceiver {
 public:
     static std::string ascii(const char16_t* text) {
         std::string out;
-        for (const char16_t* p = text ? text : u"(null)"; *p; ++p)
-            out += *p < 128 ? char(*p) : '?';
+        for (const char16_t* p = text ? text : u"(null)"; *p; ++p) out += *p < 128 ? char(*p) : '?';
         return out;
     }
     int32_t addLanguage(const char* code, const char16_t* name) override {
@@ -24,7 +23,7 @@ public:
         return 0;
     }
     int32_t addTranslation(const char16_t* key, const char* language,
-                                    const char16_t* text) override {
+                           const char16_t* text) override {
         texts.push_back(ascii(key) + "/" + language + "=" + ascii(text));
         return ascii(key) == stopKey ? 4 : 0;
     }

@@ -163,8 +163,8 @@ bool utf8Of(CFStringRef string, std::string& text) {
     text.clear();
     if (!string)
         return true;
-    CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string),
-                                                     kCFStringEncodingUTF8) + 1;
+    CFIndex size =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
     std::vector<char> buffer(static_cast<size_t>(size), 0);
     if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8))
         return false;

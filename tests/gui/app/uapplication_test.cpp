@@ -71,8 +71,8 @@ public:
             "<skin><templates><template name=\"Hello\" title=\"Hello\" size=\"0,0,160,60\"/>"
             "</templates></skin>");
         auto* controller = new FController;
-        bool ran = UStandardDialog::runTemplate("Hello", controller, 0, nullptr, wizard, nullptr,
-                                                nullptr);
+        bool ran =
+            UStandardDialog::runTemplate("Hello", controller, 0, nullptr, wizard, nullptr, nullptr);
         controller->dropReference();
         gLog.push_back(ran ? "dialog done" : "dialog not run");
         UController::peekInstance()->quit();
@@ -139,8 +139,7 @@ void startAndQuit(bool withProcedures) {
     EXPECT_EQ(UEventHandler::getGlobal(), nullptr);
     EXPECT_EQ(UIWizard::peekDefault(), nullptr);
     EXPECT_EQ((std::vector<std::string>{"init", "launched", "dialog shown: Hello", "dialog done",
-                                        "event handler (controller alive)",
-                                        "platform terminated"}),
+                                        "event handler (controller alive)", "platform terminated"}),
               gLog);
     EXPECT_TRUE(gAlerts.empty());
     AlertGlobals::presenter = nullptr;

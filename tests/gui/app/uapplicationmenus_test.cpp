@@ -121,8 +121,8 @@ TEST_F(ApplicationMenus, QuitAndAboutAreTheMenuMessagesItAnswers) {
         int64 tag;
         int32 answer;
     } cases[] = {
-        {"MenuCanSelect", 7, 1},  {"MenuCanSelect", 16, 1}, {"MenuCanSelect", 1, 0},
-        {"MenuCanSelect", 0, 0},  {"MenuSelect", 3, 0},     {"MenuSelect", (int64(1) << 32) | 16, 0},
+        {"MenuCanSelect", 7, 1}, {"MenuCanSelect", 16, 1}, {"MenuCanSelect", 1, 0},
+        {"MenuCanSelect", 0, 0}, {"MenuSelect", 3, 0},     {"MenuSelect", (int64(1) << 32) | 16, 0},
         {"Something", 16, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.answer, tell(c.id, c.tag)) << c.id << " " << c.tag;

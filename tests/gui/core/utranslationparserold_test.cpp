@@ -173,14 +173,10 @@ TEST(UTranslationChecker, TranslationsMustCarryTheKeysConversionsInOrder) {
         std::u16string key, text;
         bool accepted;
     } cases[] = {
-        {u"%d of %s", u"%d von %s", true},
-        {u"%d of %s", u"=", true},
-        {u"%d of %s", u"%s von %d", false},
-        {u"%d of %s", u"%d", false},
-        {u"%d of %s", u"nichts", false},
-        {u"%5d items", u"%d Dinge", true},
-        {u"100%", u"100 Prozent", true},
-        {u"no conversions", u"%d extra", true},
+        {u"%d of %s", u"%d von %s", true},  {u"%d of %s", u"=", true},
+        {u"%d of %s", u"%s von %d", false}, {u"%d of %s", u"%d", false},
+        {u"%d of %s", u"nichts", false},    {u"%5d items", u"%d Dinge", true},
+        {u"100%", u"100 Prozent", true},    {u"no conversions", u"%d extra", true},
     };
     for (const Case& c : cases) {
         UTranslationChecker checker;
@@ -190,9 +186,10 @@ TEST(UTranslationChecker, TranslationsMustCarryTheKeysConversionsInOrder) {
 
     std::string good =
         "<StringTable>\n<String Key=\"%d of %s\"><de>%d von %s</de></String></StringTable>";
-    std::string bad = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><StringTable>\n"
-                      "<String Key=\"%d of %s\">\n<de>%s von %d</de></String>"
-                      "</StringTable></Translation>";
+    std::string bad =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><StringTable>\n"
+        "<String Key=\"%d of %s\">\n<de>%s von %d</de></String>"
+        "</StringTable></Translation>";
     String errorText;
     int32 errorLine = -1;
     EXPECT_TRUE(UTranslationChecker::check(good.data(), int32(good.size()), errorText, errorLine));
@@ -201,8 +198,8 @@ TEST(UTranslationChecker, TranslationsMustCarryTheKeysConversionsInOrder) {
     EXPECT_EQ(std::u16string(u"printf mismatch at line 3"), errorText.chars16());
 
     std::string malformed = "<StringTable><String/></StringTable>";
-    EXPECT_FALSE(
-        UTranslationChecker::check(malformed.data(), int32(malformed.size()), errorText, errorLine));
+    EXPECT_FALSE(UTranslationChecker::check(malformed.data(), int32(malformed.size()), errorText,
+                                            errorLine));
     EXPECT_NE(std::u16string(errorText.chars16()).find(u"The string tag requires"),
               std::u16string::npos);
 }

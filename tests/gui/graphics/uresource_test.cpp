@@ -64,14 +64,10 @@ TEST_F(BundleResources, NamedResourcesOpenInsideTheResourcesFolderOnly) {
         const char* contents;
         int32 size;
     } cases[] = {
-        {"notes.txt", "twelve bytes", 12},
-        {"pics/dot.txt", "dot", 3},
-        {"missing.txt", "(none)", 0},
-        {"pics", "(none)", 0},
-        {"../secret.txt", "(none)", 0},
-        {"pics/../../secret.txt", "(none)", 0},
-        {"/etc/hostname", "(none)", 0},
-        {"", "(none)", 0},
+        {"notes.txt", "twelve bytes", 12}, {"pics/dot.txt", "dot", 3},
+        {"missing.txt", "(none)", 0},      {"pics", "(none)", 0},
+        {"../secret.txt", "(none)", 0},    {"pics/../../secret.txt", "(none)", 0},
+        {"/etc/hostname", "(none)", 0},    {"", "(none)", 0},
     };
     for (const Case& c : cases) {
         UResource resource(UResource::kData, c.name, module());

@@ -92,10 +92,10 @@ void UAboutDialog::build(UBitmap* bitmap, bool framed) {
         const char16* name = application ? application->getApplicationName().chars16()
                                          : UApplication::applicationName().chars16();
         addView(new ULabel(rect, name, 0, 0));
-        statusLabel = new ULabel(URect(rect.left + kStatusMargin, rect.bottom - kStatusMargin -
-                                                                      kStatusHeight,
-                                       rect.right, rect.bottom - kStatusMargin),
-                                 u"", kStatusStyle, 0);
+        statusLabel =
+            new ULabel(URect(rect.left + kStatusMargin, rect.bottom - kStatusMargin - kStatusHeight,
+                             rect.right, rect.bottom - kStatusMargin),
+                       u"", kStatusStyle, 0);
         addView(statusLabel);
     }
     setSize(UPoint(rect.getWidth(), rect.getHeight()));
@@ -151,8 +151,8 @@ ULabel* UAboutDialog::addLabel(const URect& rect, const char16* text, const UFon
     return label;
 }
 
-ULabel* UAboutDialog::addLabelInFrame(const char16* text, const UFont& font, int32 style,
-                                      int32 dx, int32 dy) {
+ULabel* UAboutDialog::addLabelInFrame(const char16* text, const UFont& font, int32 style, int32 dx,
+                                      int32 dy) {
     URect rect = getFrameSizeRect();
     if (style & kLeftSide)
         rect.left += dx;

@@ -46,8 +46,7 @@ public:
     ULabel* addLabel(const URect& rect, const char16* text, const UFont& font, int32 style);
     // The same in the window's rectangle shrunk by the style's sides: 0x1
     // left and 0x2 right by dx, 0x10 top and 0x20 bottom by dy.
-    ULabel* addLabelInFrame(const char16* text, const UFont& font, int32 style, int32 dx,
-                            int32 dy);
+    ULabel* addLabelInFrame(const char16* text, const UFont& font, int32 style, int32 dx, int32 dy);
 
     // A splash window ignores clicks; an about box moves on a drag and
     // closes on a click. Always 1.

@@ -1,6 +1,8 @@
 // The application object's part in the application core: its constructor,
 // the start-up sequence, the default menus, skins and the release of the
 // globals, registered with the object's declaration as its core operations.
+#include "gui/core/uapplication.h"
+
 #include <ctime>
 
 #include "base/fobject.h"
@@ -13,7 +15,6 @@
 #include "gui/app/uapplicationthreads.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
-#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 #include "gui/core/utranslator.h"

@@ -87,7 +87,12 @@ public:
     // running inside another program.
     enum Kind : int32 { kStandAlone = 1, kHosted = 3 };
     // Skin status: no skin thread started, loading, done, failed.
-    enum SkinStatus : int32 { kNoSkinThread = -2, kSkinLoading = 1, kSkinLoaded = 0, kSkinFailed = -1 };
+    enum SkinStatus : int32 {
+        kNoSkinThread = -2,
+        kSkinLoading = 1,
+        kSkinLoaded = 0,
+        kSkinFailed = -1
+    };
     // The menu tags of the default menus; 16 is the about item.
     enum MenuTag : int32 { kQuitTag = 7, kAboutTag = 16 };
 
@@ -282,7 +287,6 @@ protected:
     explicit UApplication(int32 kind = 0) : kind(kind) {}
 
 private:
-
     int32 kind = 0;
     int32 active = 0;
     int32 quitFlag = 0;

@@ -75,19 +75,19 @@ struct IsoName {
     const char16* name;
 };
 const IsoName isoNames[] = {
-    {"en", u"English"},    {"de", u"German"},    {"fr", u"French"},     {"ja", u"Japanese"},
-    {"es", u"Spanish"},    {"it", u"Italian"},   {"ar", u"Arabic"},     {"bg", u"Bulgarian"},
-    {"ca", u"Catalan"},    {"zh", u"Chinese"},   {"cs", u"Czech"},      {"da", u"Danish"},
-    {"el", u"Greek"},      {"fi", u"Finnish"},   {"he", u"Hebrew"},     {"iw", u"Hebrew"},
-    {"hu", u"Hungarian"},  {"is", u"Icelandic"}, {"ko", u"Korean"},     {"nl", u"Dutch"},
-    {"no", u"Norwegian"},  {"nb", u"Norwegian"}, {"nn", u"Norwegian"},  {"pl", u"Polish"},
-    {"pt", u"Portuguese"}, {"ro", u"Romanian"},  {"ru", u"Russian"},    {"hr", u"Croatian"},
-    {"sr", u"Serbian"},    {"sk", u"Slovak"},    {"sq", u"Albanian"},   {"sv", u"Swedish"},
-    {"th", u"Thai"},       {"tr", u"Turkish"},   {"ur", u"Urdu"},       {"id", u"Indonesian"},
+    {"en", u"English"},    {"de", u"German"},     {"fr", u"French"},    {"ja", u"Japanese"},
+    {"es", u"Spanish"},    {"it", u"Italian"},    {"ar", u"Arabic"},    {"bg", u"Bulgarian"},
+    {"ca", u"Catalan"},    {"zh", u"Chinese"},    {"cs", u"Czech"},     {"da", u"Danish"},
+    {"el", u"Greek"},      {"fi", u"Finnish"},    {"he", u"Hebrew"},    {"iw", u"Hebrew"},
+    {"hu", u"Hungarian"},  {"is", u"Icelandic"},  {"ko", u"Korean"},    {"nl", u"Dutch"},
+    {"no", u"Norwegian"},  {"nb", u"Norwegian"},  {"nn", u"Norwegian"}, {"pl", u"Polish"},
+    {"pt", u"Portuguese"}, {"ro", u"Romanian"},   {"ru", u"Russian"},   {"hr", u"Croatian"},
+    {"sr", u"Serbian"},    {"sk", u"Slovak"},     {"sq", u"Albanian"},  {"sv", u"Swedish"},
+    {"th", u"Thai"},       {"tr", u"Turkish"},    {"ur", u"Urdu"},      {"id", u"Indonesian"},
     {"uk", u"Ukrainian"},  {"be", u"Belarusian"}, {"sl", u"Slovenian"}, {"et", u"Estonian"},
     {"lv", u"Latvian"},    {"lt", u"Lithuanian"}, {"fa", u"Farsi"},     {"vi", u"Vietnamese"},
-    {"hy", u"Armenian"},   {"az", u"Azeri"},     {"eu", u"Basque"},     {"mk", u"Macedonian"},
-    {"af", u"Afrikaans"},  {"fo", u"Faeroese"},  {"hi", u"Hindi"},      {"ms", u"Malay"},
+    {"hy", u"Armenian"},   {"az", u"Azeri"},      {"eu", u"Basque"},    {"mk", u"Macedonian"},
+    {"af", u"Afrikaans"},  {"fo", u"Faeroese"},   {"hi", u"Hindi"},     {"ms", u"Malay"},
 };
 
 // The display name of one locale name ("de_DE.UTF-8", "pt_BR", "sr@latin"),

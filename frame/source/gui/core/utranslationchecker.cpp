@@ -48,8 +48,7 @@ int32 UTranslationChecker::addTranslation(const char16* key, const char* /*langu
     return 0;
 }
 
-bool UTranslationChecker::check(const void* data, int32 size, String& errorText,
-                                int32& errorLine) {
+bool UTranslationChecker::check(const void* data, int32 size, String& errorText, int32& errorLine) {
     UTranslationChecker checker;
     UTranslator::ParseContext context;
     context.receiver = &checker;

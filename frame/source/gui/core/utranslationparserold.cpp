@@ -19,7 +19,6 @@ const uint32 kJapaneseCodePage = 932;
 const uint32 kWesternCodePage = 1252;
 const int32 kStopReading = 4;
 
-
 const char* const kNameNotLegal = "Name is not legal";
 const char* const kNameTooLong = "Name too long";
 const char* const kValueInvalid = "Attribute value invalid (or too long)";
@@ -47,7 +46,6 @@ const char* const kNoRawText = "The context is not valid for raw text yet!";
 const char* const kNoKey = "The key is not set!";
 const char* const kNoLanguage = "The language is not set!";
 const char* const kTooDeep = "Elements nested too deeply";
-
 
 bool isWhite(int32 c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';

@@ -400,7 +400,8 @@ bool UTranslator::loadResource(void* module, const char* name, bool collectLangu
         } else {
             std::vector<uint8> data(static_cast<size_t>(size));
             int64 read = stream->readRaw(data.data(), size);
-            ok = read > 0 && loadFromMemory(data.data(), static_cast<int32>(read), collectLanguages);
+            ok =
+                read > 0 && loadFromMemory(data.data(), static_cast<int32>(read), collectLanguages);
         }
     }
     stream->dropReference();
@@ -532,7 +533,6 @@ void UTranslator::reportParseError(const UTranslationParserOld& parser, String& 
     std::replace(report.begin(), report.end(), '\0', ' ');
     text.assignText8(report.c_str(), static_cast<int32>(report.size()));
 }
-
 
 // ---- the string pool ----
 

@@ -33,9 +33,9 @@ bool staysInside(const std::string& name) {
 }
 
 CFStringRef makeString(const std::string& text) {
-    return text.empty()
-               ? nullptr
-               : CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
+    return text.empty() ? nullptr
+                        : CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(),
+                                                    kCFStringEncodingUTF8);
 }
 
 // The translator reads the application's "TEXT" resources through this.
