@@ -20,6 +20,7 @@
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscheme.h"
 #include "support/clockscale.h"
+#include "support/fontconfigleaks.h"
 #include "support/freshprocess.h"
 #include "support/scriptedeventhandler.h"
 #include "support/scriptedmodalruns.h"

@@ -139,11 +139,11 @@ TEST_F(ApplicationMenus, QuitAndAboutAreTheMenuMessagesItAnswers) {
 
 TEST_F(ApplicationMenus, FilesAreOfferedInTurnAndTimeNumbersRise) {
     CmArray paths(0, 3);
+    paths.setOwnership(1);
     for (const char* name : {"a.chf", "b.chf", "c.chf"})
         paths.add(new FNPath(String(name), FPath::kFile));
     EXPECT_TRUE(application.openFiles(&paths));
     EXPECT_EQ((std::vector<std::string>{"a.chf", "b.chf", "c.chf"}), application.offered);
-    paths.removeAll();
     EXPECT_FALSE(application.openFiles(nullptr));
 
     uint32 first = UApplication::makeUniqueTimeId();
