@@ -206,7 +206,7 @@ void DWQLCocoa1250611512_AppDelegate::applicationDidFinishLaunching() {
     // Without an application object (a program that runs the loop before
     // making one) there is nothing to start.
     if (UApplication* application = getApplication())
-        application->runMain();
+        application->onLaunched();
 }
 
 NSApplicationTerminateReply DWQLCocoa1250611512_AppDelegate::applicationShouldTerminate() {

@@ -48,7 +48,7 @@ protected:
 
 class LaunchingApplication : public KestrovanTest::RecordingApplication {
 public:
-    void runMain() override {
+    void onLaunched() override {
         std::fputs(NSApp->isRunning() ? "launched inside the loop\n" : "launched outside\n",
                    stderr);
     }

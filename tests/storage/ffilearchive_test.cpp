@@ -81,7 +81,8 @@ protected:
 
     TemporaryFolder folder;
     FNPath saved;
-    Kestrovan::UApplication applicationStandIn;
+    struct ApplicationStandIn : Kestrovan::UApplication {
+    } applicationStandIn;
     PathPtr archivePath;
     TestFileArchive* archive = nullptr;
 };

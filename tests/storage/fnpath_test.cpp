@@ -784,7 +784,8 @@ protected:
     KestrovanTest::TemporaryFolder temporary;
     std::string root;
     FNPath saved[4];
-    Kestrovan::UApplication applicationStandIn;
+    struct ApplicationStandIn : Kestrovan::UApplication {
+    } applicationStandIn;
 };
 
 }  // namespace

@@ -33,7 +33,8 @@ protected:
     TemporaryFolder temporary;
     Kestrovan::FNPath savedPreferences;
     Kestrovan::FNPath savedApplication;
-    Kestrovan::UApplication applicationStandIn;
+    struct ApplicationStandIn : Kestrovan::UApplication {
+    } applicationStandIn;
 };
 
 }  // namespace KestrovanTest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "corefoundation/cfstring.h"
+
 namespace {
 
 std::mutex gBundlesLock;
@@ -152,4 +154,50 @@ CFURLRef CFBundleCopySupportFilesDirectoryURL(CFBundleRef bundle) {
         folder = "/";
     std::string contents = (folder == "/" ? std::string() : folder) + "/Contents";
     return folderURL(isFolder(contents) ? contents : folder);
+}
+
+namespace {
+
+// The text of a string as UTF-8; false for a string that does not convert.
+bool utf8Of(CFStringRef string, std::string& text) {
+    text.clear();
+    if (!string)
+        return true;
+    CFIndex size =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+    std::vector<char> buffer(static_cast<size_t>(size), 0);
+    if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8))
+        return false;
+    text = buffer.data();
+    return true;
+}
+
+}  // namespace
+
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
+                                 CFStringRef resourceType, CFStringRef subDirName) {
+    std::string name, type, folder;
+    if (!bundle || !resourceName || !utf8Of(resourceName, name) || name.empty() ||
+        !utf8Of(resourceType, type) || !utf8Of(subDirName, folder))
+        return nullptr;
+    CFURLRef support = CFBundleCopySupportFilesDirectoryURL(bundle);
+    char buffer[4096];
+    bool known = support && CFURLGetFileSystemRepresentation(
+                                support, true, reinterpret_cast<UInt8*>(buffer), sizeof(buffer));
+    if (support)
+        CFRelease(support);
+    if (!known)
+        return nullptr;
+    std::string path = withoutTrailingSlashes(buffer) + "/Resources";
+    if (!folder.empty())
+        path += "/" + folder;
+    path += "/" + name;
+    if (!type.empty())
+        path += "." + type;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                   reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), false);
 }

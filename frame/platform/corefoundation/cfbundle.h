@@ -35,3 +35,8 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // it): <bundle>/Contents; for the main bundle <executable's folder>/Contents
 // when it exists, else the executable's folder.
 CFURLRef CFBundleCopySupportFilesDirectoryURL(CFBundleRef bundle);
+// The file of a resource as a new URL (the caller releases it), or null when
+// there is none: <support files>/Resources[/<subDirName>]/<name>[.<type>].
+// Null type and sub-folder are left out.
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
+                                 CFStringRef resourceType, CFStringRef subDirName);

@@ -56,7 +56,10 @@ public:
         gAsked.push_back("shortcut");
         return true;
     }
-    void setActive(bool active) override { activations.push_back(active); }
+    bool setActive(bool active) override {
+        activations.push_back(active);
+        return active;
+    }
     std::vector<bool> activations;
 
 private:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/fstring.h"
 #include "corefoundation/cfstring.h"
@@ -16,11 +17,27 @@ namespace {
 // Runs the first lookup of a fresh process under the given language and exits
 // with the language and whether the default encoding matches it.
 [[noreturn]] void determineIn(const char* language) {
+    unsetenv("LANGUAGE");
     setenv("LC_ALL", language, 1);
     int32 found = ULanguage::instance().computeLanguage();
     uint32 expected =
         found == ULanguage::kJapanese ? kCFStringEncodingShiftJIS_X0213 : kCFStringEncodingMacRoman;
     std::exit(defaultTextEncoding == expected ? found : 99);
+}
+
+// In a fresh process: the languages of LANGUAGE win over LC_ALL, unknown ones
+// are left out; the territory tells Brazilian Portuguese; exits with 0 when
+// all holds and the computed language follows the locale.
+[[noreturn]] void preferIn(const char* list) {
+    setenv("LANGUAGE", list, 1);
+    setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    std::vector<std::u16string> expected{u"Norwegian", u"German"};
+    bool listed = ULanguage::getPreferredLocalizations() == expected;
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "pt_BR.UTF-8", 1);
+    expected = {u"Brazilian Portuguese"};
+    bool brazilian = ULanguage::getPreferredLocalizations() == expected;
+    std::exit(listed && brazilian && ULanguage::instance().computeLanguage() == 49 ? 0 : 1);
 }
 
 }  // namespace
@@ -31,7 +48,7 @@ TEST(ULanguage, JapaneseSystemLanguageMakesShiftJisTheDefaultEncoding) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(determineIn("ja_JP.UTF-8"), testing::ExitedWithCode(ULanguage::kJapanese), "");
     EXPECT_EXIT(determineIn("ja"), testing::ExitedWithCode(ULanguage::kJapanese), "");
-    EXPECT_EXIT(determineIn("de_DE.UTF-8"), testing::ExitedWithCode(ULanguage::kEnglish), "");
+    EXPECT_EXIT(determineIn("de_DE.UTF-8"), testing::ExitedWithCode(1), "");
     EXPECT_EXIT(determineIn("jav_ID"), testing::ExitedWithCode(ULanguage::kEnglish), "");
 }
 
@@ -43,6 +60,7 @@ TEST(ULanguage, DeterminesTheLanguageOnce) {
     EXPECT_EXIT(
         {
             std::fprintf(stderr, "before %u;", unsigned(defaultTextEncoding));
+            unsetenv("LANGUAGE");
             setenv("LC_ALL", "ja_JP", 1);
             int32 first = ULanguage::instance().computeLanguage();
             std::fprintf(stderr, " ja_JP %d %u;", int(first), unsigned(defaultTextEncoding));
@@ -81,4 +99,30 @@ TEST(ULanguage, AFixedLanguageWinsOverTheComputedOne) {
     EXPECT_EQ(23, ULanguage::instance().getLanguage());
     EXPECT_EQ(computed, ULanguage::instance().computeLanguage());
     ULanguage::instance().setLanguage(ULanguage::kEnglish);
+}
+
+TEST(ULanguage, ThePreferredLocalizationsChooseTheLanguage) {
+    EXPECT_EQ(1, ULanguage::findPreferredLanguage({u"German", u"English"}));
+    EXPECT_EQ(2, ULanguage::findPreferredLanguage({u"Klingon", u"fReNcH", u"German"}));
+    EXPECT_EQ(49, ULanguage::findPreferredLanguage({u"Brazilian Portuguese"}));
+    EXPECT_EQ(0, ULanguage::findPreferredLanguage({u"Klingon"}));
+    EXPECT_EQ(0, ULanguage::findPreferredLanguage({}));
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(preferIn("tlh:nb_NO:de"), testing::ExitedWithCode(0), "");
+}
+
+TEST(ULanguage, TheMeasurementSystemComesFromTheLocale) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The C locale measures in metric units; U.S. needs a locale that the
+    // machine may not have, so only a known answer is accepted.
+    EXPECT_EXIT(
+        {
+            unsetenv("LC_ALL");
+            setenv("LC_MEASUREMENT", "C", 1);
+            std::exit(ULanguage::getMeasurementSystem() == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    int32 system = ULanguage::getMeasurementSystem();
+    EXPECT_TRUE(system == 0 || system == 1 || system == -1);
 }

@@ -14,6 +14,7 @@
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
 #include "support/freshprocess.h"
+#include "support/recordingtranslationreceiver.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -88,7 +89,8 @@ protected:
     TemporaryFolder temporary;
     FNPath savedPreferences{FPath::kFolder};
     FNPath savedApplication{FPath::kFolder};
-    Kestrovan::UApplication applicationStandIn;
+    struct StandIn : Kestrovan::UApplication {
+    } applicationStandIn;
 };
 
 std::u16string text(const char16* t) {
@@ -259,32 +261,64 @@ TEST_F(Translator, ADisabledTranslatorLoadsNothing) {
 }
 
 TEST_F(Translator, ChoosesTheReaderByTheDocumentsBeginning) {
+    // The UTF-8 reader decodes the entity, the 8-bit reader keeps it.
     std::string body =
-        "<Translation><StringTable><String Key=\"K\"><us>V</us></String>"
+        "<Translation><StringTable><String Key=\"K\"><us>A &amp; B</us></String>"
         "</StringTable></Translation>";
     std::string late = "<!--" + std::string(130, ' ') + "encoding=\"utf-8\"-->" + body;
     struct Case {
         std::string data;
-        bool read;
+        bool utf8;
     } cases[] = {
         {"\xEF\xBB\xBF" + body, true},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, true},
         {"<!-- ENCODING=\"Utf-8\" -->" + body, true},
         {"<?xml version=\"1.0\" encoding=\"MacRoman\"?>" + body, false},
+        {"<?xml version=\"1.0\"?>" + body, false},
         {late, false},
-        {"<a>", false},
     };
     for (const Case& c : cases) {
         UTranslator::ParseContext context;
-        UTranslator receiver;
-        receiver.setup(true);
+        KestrovanTest::RecordingTranslationReceiver receiver;
         context.receiver = &receiver;
         context.data = c.data.data();
         context.size = int32(c.data.size());
-        EXPECT_EQ(c.read, UTranslator::parse(context, false)) << c.data;
-        EXPECT_EQ(c.read, context.errorText.isEmpty()) << c.data;
+        EXPECT_TRUE(UTranslator::parse(context, false)) << c.data;
+        EXPECT_TRUE(context.errorText.isEmpty()) << c.data;
+        ASSERT_EQ(1u, receiver.texts.size()) << c.data;
+        EXPECT_EQ(c.utf8 ? "K/us=A & B" : "K/us=A &amp; B", receiver.texts[0]) << c.data;
+    }
+    // Fewer than 4 bytes go to the 8-bit reader, which has no complaint
+    // about white space alone and refuses a stray end tag.
+    for (std::string tiny : {"", " \n", "</a"}) {
+        UTranslator::ParseContext context;
+        context.data = tiny.data();
+        context.size = int32(tiny.size());
+        EXPECT_EQ(tiny[0] != '<', UTranslator::parse(context, false)) << tiny;
     }
     EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(Translator, AResourceIsReadOnlyThroughTheRegisteredOpener) {
+    UTranslator translator;
+    translator.setup(true);
+    EXPECT_FALSE(translator.loadResource(nullptr, "translation.xml", true));
+    translator.setup(false);
+    auto* saved = TranslatorGlobals::resourceOpener;
+    TranslatorGlobals::resourceOpener = nullptr;
+    EXPECT_FALSE(translator.loadResource(nullptr, "translation.xml", true));
+    TranslatorGlobals::resourceOpener = saved;
+}
+
+TEST_F(Translator, AChoiceThatCannotBeSavedIsReportedAndKeepsTheOldFile) {
+    auto translator = startWith("de", kGerman);
+    // A folder where the new file would be written blocks the write.
+    ASSERT_EQ(0, mkdir((temporary / "prefs/lang.cfg.new").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((temporary / "prefs/lang.cfg.new/x").c_str(), 0700));
+    translator->writeLanguageFile(1);
+    EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_EQ(u"The language choice could not be saved.", alerts[0]);
 }
 
 TEST_F(Translator, AMalformedDocumentIsReportedAndKeepsWhatCameBefore) {

@@ -5,6 +5,9 @@
 // the one writer of the default text encoding of the strings (code page 0).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -22,9 +25,9 @@ public:
 
     // Computes the application language on the first call (later calls answer
     // it again): Japanese when the system's text encoding for applications is
-    // Japanese, else English (there are no bundle localisations to prefer
-    // here). Stores the default text encoding: Shift-JIS X0213 for Japanese,
-    // else MacRoman.
+    // Japanese, else, when the program has its bundle, the first of the
+    // user's preferred localisations that names a row (else English). Stores
+    // the default text encoding: Shift-JIS X0213 for Japanese, else MacRoman.
     int32 computeLanguage();
     // The name the font code calls.
     int32 determineLanguage() { return computeLanguage(); }
@@ -39,6 +42,19 @@ public:
     static int32 findName(const char16* name);
     // Japanese, Chinese and Korean.
     static bool isAsianLanguage(int32 index);
+
+    // The user's localisations in the order of preference, as display names
+    // ("German", "English"): the languages of LANGUAGE (a list separated by
+    // colons), else of LC_ALL, LC_MESSAGES or LANG, the first that is set.
+    // Languages the table does not know are left out.
+    static std::vector<std::u16string> getPreferredLocalizations();
+    // The row of the first localisation that equals a display name, ignoring
+    // case; 0 when none does.
+    static int32 findPreferredLanguage(const std::vector<std::u16string>& localizations);
+
+    // The measurement system of the user's locale: 1 Metric, 0 U.S., -1 when
+    // there is no locale or it names another.
+    static int32 getMeasurementSystem();
 
 private:
     ULanguage() = default;

@@ -12,11 +12,13 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
+#include "gui/core/utranslationparserold.h"
 #include "gui/core/utranslationxmlhandler.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
+#include "storage/fsafesave.h"
 #include "storage/fxmlparser2.h"
 
 namespace Kestrovan {
@@ -27,12 +29,26 @@ const int32 kOpenForReading = 1;
 const int32 kCreateForWriting = 2;
 const int32 kHashedUnits = 30;
 
+// The error report of the 8-bit reader: the context before the failure ends
+// at three line breaks when it is 30 bytes long, at 300 bytes in any case;
+// at most 200 bytes follow the marker.
+const int32 kContextBreaks = 3;
+const int32 kContextNear = 30;
+const int32 kContextFar = 300;
+const int32 kContextAfter = 200;
+const char* const kMarker = "  <====== HERE ======  ";
+
+bool isLineBreak(uint8 c) {
+    return c == '\n' || c == '\r';
+}
+
 // The translator's own texts: the category and the name of the language
 // preference, and the notice of a language switch.
 [[maybe_unused]] TranslatedString generalText{u"General", nullptr};
 [[maybe_unused]] TranslatedString languageText{u"Language", nullptr};
 TranslatedString restartText{
     u"You must restart the application for the language switch to take effect.", nullptr};
+TranslatedString notSavedText{u"The language choice could not be saved.", nullptr};
 
 // "lang.cfg" in the preferences folder (made when missing); false before the
 // application has its folders, so that no other file is taken for it.
@@ -370,10 +386,26 @@ bool UTranslator::loadFromMemory(const void* data, int32 size, bool collectLangu
     return parse(context, true);
 }
 
-bool UTranslator::loadResource(void*, const char*, bool) {
-    // The application's resources arrive with the resource layer; until then
-    // there is no resource to read.
-    return false;
+bool UTranslator::loadResource(void* module, const char* name, bool collectLanguages) {
+    if (disabled || !name || !TranslatorGlobals::resourceOpener)
+        return false;
+    int32 size = 0;
+    FStream* stream = TranslatorGlobals::resourceOpener(module, name, size);
+    if (!stream)
+        return false;
+    bool ok = false;
+    if (size > 0) {
+        if (auto* memory = dynamic_cast<FMemoryStream*>(stream)) {
+            ok = loadFromMemory(memory->getData(), size, collectLanguages);
+        } else {
+            std::vector<uint8> data(static_cast<size_t>(size));
+            int64 read = stream->readRaw(data.data(), size);
+            ok =
+                read > 0 && loadFromMemory(data.data(), static_cast<int32>(read), collectLanguages);
+        }
+    }
+    stream->dropReference();
+    return ok;
 }
 
 void UTranslator::readLanguageFile() {
@@ -396,15 +428,28 @@ void UTranslator::writeLanguageFile(int32 index) {
     const char* code = getLanguageCodeAt(index);
     if (disabled || !code || !*code || (currentCode && std::strcmp(code, currentCode) == 0))
         return;
+    showAlert(TranslatedString::get(storeLanguageChoice(code) ? restartText : notSavedText), 0);
+}
+
+bool UTranslator::storeLanguageChoice(const char* code) {
+    // Written beside the file and put in its place in one step, so that a
+    // failed write leaves the previous choice as it was.
     FNPath path(FPath::kFile);
-    FStream* stream = languageFilePath(path)
-                          ? gFileSystem->createFile(&path, kCreateForWriting, nullptr)
-                          : nullptr;
-    if (stream) {
-        stream->writeRaw(code, std::min<int64>(2, static_cast<int64>(std::strlen(code))));
-        gFileSystem->closeStream(stream);
-    }
-    showAlert(TranslatedString::get(restartText), 0);
+    if (!languageFilePath(path))
+        return false;
+    FNPath temporary(path);
+    temporary.setName(ConstString(u"lang.cfg.new"));
+    gFileSystem->remove(&temporary);
+    FStream* stream = gFileSystem->createFile(&temporary, kCreateForWriting, nullptr);
+    if (!stream)
+        return false;
+    int64 length = std::min<int64>(2, static_cast<int64>(std::strlen(code)));
+    bool written = stream->writeRaw(code, length) == length && SafeSave::flushToDisk(stream);
+    written = gFileSystem->closeStream(stream) && written;
+    if (written && SafeSave::replaceFile(&temporary, &path))
+        return true;
+    gFileSystem->remove(&temporary);
+    return false;
 }
 
 // ---- reading documents ----
@@ -441,15 +486,52 @@ bool UTranslator::parse(ParseContext& context, bool report) {
             context.errorLine = parser->getCurrentLine();
         }
     } else {
-        // Documents in an 8-bit code page are read by their own reader, which
-        // this program does not carry yet.
-        ok = false;
-        context.errorText.assignText16(u"This translation document is not UTF-8 encoded.");
-        context.errorLine = 1;
+        UTranslationParserOld reader(context.receiver, context.data, context.size,
+                                     context.collectLanguages);
+        ok = reader.parse(nullptr);
+        if (!ok) {
+            reportParseError(reader, context.errorText);
+            context.errorLine = reader.getLineCount();
+        }
     }
     if (!ok && report)
         showAlert(context.errorText.chars16(), 0);
     return ok;
+}
+
+void UTranslator::reportParseError(const UTranslationParserOld& parser, String& text) {
+    const uint8* data = parser.getBegin();
+    const int64 size = parser.getEnd() - data;
+    const int64 at = std::clamp<int64>(parser.getErrorOffset(), 0, size);
+
+    std::string report;
+    if (parser.getErrorMessage())
+        report += parser.getErrorMessage();
+    report += "\n\n";
+
+    // Back to the line break at or before the failure; the scan starts on
+    // the last byte there is.
+    int64 i = std::min(at, size - 1);
+    while (i >= 0 && !isLineBreak(data[i])) --i;
+    int32 breaks = 0;
+    while (i >= 0) {
+        ++breaks;
+        int64 distance = at - i;
+        if (distance >= kContextFar || (breaks >= kContextBreaks && distance >= kContextNear))
+            break;
+        while (i >= 0 && isLineBreak(data[i])) --i;
+        while (i >= 0 && !isLineBreak(data[i])) --i;
+    }
+    int64 start = i + 1;
+    if (at > start)
+        report.append(reinterpret_cast<const char*>(data + start), static_cast<size_t>(at - start));
+    report += kMarker;
+    int64 after = std::min<int64>(kContextAfter, size - at);
+    if (after > 0)
+        report.append(reinterpret_cast<const char*>(data + at), static_cast<size_t>(after));
+    // Zero bytes of the document would end the text early.
+    std::replace(report.begin(), report.end(), '\0', ' ');
+    text.assignText8(report.c_str(), static_cast<int32>(report.size()));
 }
 
 // ---- the string pool ----

@@ -21,6 +21,15 @@
 namespace Kestrovan {
 
 class FNPath;
+class FStream;
+class UTranslationParserOld;
+
+namespace TranslatorGlobals {
+// Opens a named application resource (the module's, else the main
+// bundle's): a new stream for the caller, its size in size; null when there
+// is none. Registered by the library of the resources.
+inline FStream* (*resourceOpener)(void* module, const char* name, int32& size) = nullptr;
+}  // namespace TranslatorGlobals
 
 // The standard button and command texts that dialogs and alerts share.
 namespace StandardTexts {
@@ -132,6 +141,10 @@ public:
     // failure fills the error text and line and, when report is set, shows
     // the error text in an alert.
     static bool parse(ParseContext& context, bool report);
+    // The error text of a failed read of the 8-bit reader: its message, two
+    // line feeds, the lines before the failure, a marker and at most 200
+    // bytes that follow.
+    static void reportParseError(const UTranslationParserOld& parser, String& text);
     // The whole file, with reporting. False without a message when disabled,
     // for an empty file or one that does not open.
     bool loadFile(FNPath& path, bool collectLanguages);
@@ -148,7 +161,7 @@ public:
     void readLanguageFile();
     // Records the declared language at the index for the next start (not
     // when disabled, when it has no code or is the current one) and tells
-    // the user that a restart is needed.
+    // the user that a restart is needed, or that the choice was not saved.
     void writeLanguageFile(int32 index);
 
     // Copies into the pool; the copy stays where it is until the translator
@@ -157,6 +170,10 @@ public:
     const char* allocCString(const char* text);
 
 private:
+    // Replaces "lang.cfg" with the code's two letters; false, the old file
+    // as it was, when that fails.
+    bool storeLanguageChoice(const char* code);
+
     struct PoolBlock {
         std::unique_ptr<char16[]> units;
         size_t capacity;
