@@ -97,7 +97,7 @@ TEST_F(ScrollDisplayTest, ScrubbingWrapsIntoThePeriod) {
     struct Case {
         int32 start, dx, period, expected;
     } cases[] = {
-        {5, 30, 310, 285},   // dragged right: the text moves back
+        {5, 30, 310, 285},  // dragged right: the text moves back
         {5, -30, 310, 35},
         {5, 700, 310, 235},  // more than twice around
         {5, 30, 0, 5},       // nothing to wrap around: the position stays
@@ -128,8 +128,7 @@ TEST_F(ScrollDisplayTest, ANewTextRestartsAndClicksToggle) {
     CmObject* copy = display->clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(static_cast<UScrollDisplay*>(copy)->getValue(), display->getValue());
-    EXPECT_NE(static_cast<UScrollDisplay*>(copy)->getPositionValue(),
-              display->getPositionValue());
+    EXPECT_NE(static_cast<UScrollDisplay*>(copy)->getPositionValue(), display->getPositionValue());
     copy->dropReference();
 }
 

@@ -69,7 +69,7 @@ TEST_F(ScrollViewTest, RangesAndStepsFollowTheClientTheContentAndTheUnit) {
     struct Case {
         int32 unit, line, page, visible, max;
     } cases[] = {
-        {16, 1, 6, 6, 15},     // visible 100/16 = 6, total ceil(330/16) = 21
+        {16, 1, 6, 6, 15},  // visible 100/16 = 6, total ceil(330/16) = 21
         {-1, 20, 90, 100, 230},
         {0, 20, 90, 100, 230},
     };

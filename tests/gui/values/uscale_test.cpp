@@ -45,7 +45,7 @@ TEST(ScaleTest, BoundariesAndCellsWithAndWithoutTabs) {
     struct Case {
         UScale* scale;
         int32 index, position;
-    } boundaries[] = {{plain.get(), 5, 100}, {plain.get(), 0, 0},    {tabbed.get(), 1, 20},
+    } boundaries[] = {{plain.get(), 5, 100}, {plain.get(), 0, 0},   {tabbed.get(), 1, 20},
                       {tabbed.get(), 2, 40}, {tabbed.get(), 3, 90}, {tabbed.get(), 4, 110}};
     for (const Case& c : boundaries) {
         int32 position = -1;

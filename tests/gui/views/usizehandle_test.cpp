@@ -24,7 +24,7 @@ TEST(SizeHandleFrames, EdgesFollowTheMouseWithinTheLimits) {
         URect expected;
     } cases[] = {
         {1, 1, 30, 20, URect(100, 100, 330, 270)},
-        {1, 1, -190, 0, URect(100, 100, 180, 250)},    // the minimum width, left edge kept
+        {1, 1, -190, 0, URect(100, 100, 180, 250)},  // the minimum width, left edge kept
         {-1, -1, 30, 20, URect(130, 120, 300, 250)},
         {-1, -1, 190, 200, URect(220, 230, 300, 250)},  // limits keep right and bottom
         {0, 1, 40, 40, URect(100, 100, 300, 290)},
@@ -42,8 +42,7 @@ TEST(SizeHandleFrames, EdgesFollowTheMouseWithinTheLimits) {
                    {1, -1, "size-sw-ne"},
                    {1, 1, "size-nw-se"},
                    {-1, -1, "size-nw-se"}};
-    for (const Cursor& c : cursors)
-        EXPECT_STREQ(USizeHandle::cursorName(c.h, c.v), c.name);
+    for (const Cursor& c : cursors) EXPECT_STREQ(USizeHandle::cursorName(c.h, c.v), c.name);
 }
 
 // A window on a recording platform window that reads the mouse from the

@@ -5,9 +5,9 @@
 #include "base/iupdatehandler.h"
 #include "components/fmessage.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/uelementmakers.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/views/ucursor.h"
@@ -66,8 +66,8 @@ void USeparatorView::tileGripHorizontally(UDrawPort& port, UBitmap* bitmap, cons
         return;
     for (int32 x = rect.left; x < rect.right; x += w) {
         int32 part = std::min(w, rect.right - x);
-        port.drawBitmapRect(bitmap, URect(0, 0, part, h),
-                            URect(x, rect.top, x + part, rect.bottom), 4);
+        port.drawBitmapRect(bitmap, URect(0, 0, part, h), URect(x, rect.top, x + part, rect.bottom),
+                            4);
     }
 }
 
@@ -78,8 +78,8 @@ void USeparatorView::tileGripVertically(UDrawPort& port, UBitmap* bitmap, const 
         return;
     for (int32 y = rect.top; y < rect.bottom; y += h) {
         int32 part = std::min(h, rect.bottom - y);
-        port.drawBitmapRect(bitmap, URect(0, 0, w, part),
-                            URect(rect.left, y, rect.right, y + part), 4);
+        port.drawBitmapRect(bitmap, URect(0, 0, w, part), URect(rect.left, y, rect.right, y + part),
+                            4);
     }
 }
 
@@ -136,8 +136,8 @@ USeparatorView::USeparatorView(UView* first, UView* second, uint32 style, UBitma
         }
     };
     int32 gap = bEdge - aEdge;
-    int32 bitmapSize = gripBitmap ? (stacked ? gripBitmap->getHeight() : gripBitmap->getWidth())
-                                  : gap;
+    int32 bitmapSize =
+        gripBitmap ? (stacked ? gripBitmap->getHeight() : gripBitmap->getWidth()) : gap;
     if (gripBitmap && bitmapSize != gap) {
         share(bitmapSize - gap);
     } else {
@@ -220,9 +220,8 @@ void USeparatorView::addTopLeftView(UView* view, bool align) {
         return;
     if (align && !topLeftViews.empty()) {
         URect f(view->getFrame());
-        (isStacked() ? f.bottom : f.right) =
-            isStacked() ? topLeftViews.front()->getFrame().bottom
-                        : topLeftViews.front()->getFrame().right;
+        (isStacked() ? f.bottom : f.right) = isStacked() ? topLeftViews.front()->getFrame().bottom
+                                                         : topLeftViews.front()->getFrame().right;
         setViewFrame(view, f, true);
     }
     topLeftViews.push_back(view);
@@ -272,8 +271,7 @@ void USeparatorView::collectSeparatorsAbove(std::vector<USeparatorView*>& above)
     for (int32 i = 0; i < parent->getChildCount(); i++) {
         auto* child = static_cast<UView*>(parent->getChildList().at(i));
         if (child != this && child->isOfClass("USeparatorView", true) &&
-            static_cast<USeparatorView*>(child)->isStacked() &&
-            child->getFrame().top < frame.top)
+            static_cast<USeparatorView*>(child)->isStacked() && child->getFrame().top < frame.top)
             above.push_back(static_cast<USeparatorView*>(child));
     }
     std::sort(above.begin(), above.end(), [](USeparatorView* x, USeparatorView* y) {

@@ -23,20 +23,20 @@ class USeparatorView : public UView {
 
 public:
     enum Style : uint32 {
-        kHorizontal = 0,         // "horizontal": side by side, the bar moves sideways
-        kVertical = 0x1,         // "vertical": stacked, the bar moves up and down
-        kTopLeftMax = 0x2,       // "tl-max"
-        kBottomRightMax = 0x4,   // "br-max"
-        kKeepTopLeft = 0x8,      // "keep-tl"
-        kKeepBottomRight = 0x10, // "keep-br"
-        kAttachTopLeft = 0x20,   // "attach-tl"
-        kLiveUpdate = 0x40,      // "update"
-        kMultiple = 0x80,        // "multiple"
-        kSimple = 0x100,         // "simple"
-        kTileBitmap = 0x200,     // (no word) the grip bitmap is tiled
-        kNoTouch = 0x400,        // "no-touch"
-        kResetDoubleClick = 0x800, // "reset-dclick"
-        kMoving = 0x1000,        // (no word) the bar moves itself
+        kHorizontal = 0,            // "horizontal": side by side, the bar moves sideways
+        kVertical = 0x1,            // "vertical": stacked, the bar moves up and down
+        kTopLeftMax = 0x2,          // "tl-max"
+        kBottomRightMax = 0x4,      // "br-max"
+        kKeepTopLeft = 0x8,         // "keep-tl"
+        kKeepBottomRight = 0x10,    // "keep-br"
+        kAttachTopLeft = 0x20,      // "attach-tl"
+        kLiveUpdate = 0x40,         // "update"
+        kMultiple = 0x80,           // "multiple"
+        kSimple = 0x100,            // "simple"
+        kTileBitmap = 0x200,        // (no word) the grip bitmap is tiled
+        kNoTouch = 0x400,           // "no-touch"
+        kResetDoubleClick = 0x800,  // "reset-dclick"
+        kMoving = 0x1000,           // (no word) the bar moves itself
     };
     static constexpr int32 kDefaultMinimum = 35;
 

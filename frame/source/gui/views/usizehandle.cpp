@@ -1,8 +1,8 @@
 #include "gui/views/usizehandle.h"
 
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/uelementmakers.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
@@ -142,8 +142,7 @@ namespace {
 
 // The view builder's "sizehandle" element.
 const bool registeredSizeHandleMaker = [] {
-    UElementMakers::sizeHandle = [](const URect& rect, int32 horizontal,
-                                    int32 vertical) -> UView* {
+    UElementMakers::sizeHandle = [](const URect& rect, int32 horizontal, int32 vertical) -> UView* {
         return new USizeHandle(rect, horizontal, vertical);
     };
     return true;
