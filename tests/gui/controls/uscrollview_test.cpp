@@ -192,7 +192,7 @@ TEST_F(ScrollViewTest, ScrollingCopiesPixelsWhenSomethingStaysVisible) {
 
 TEST_F(ScrollViewTest, ReplacingTheContentLeavesTheOldOneToItsOwner) {
     KestrovanTest::Owned<UScrollView> view(make(UScrollView::kVScroll, 100, 100, 100, 500));
-    content->addReference();
+    // Taken out unreleased: the reference the client held is ours again.
     KestrovanTest::Owned<UView> old(content);
     EXPECT_EQ(view->setContentView(nullptr), 1);
     EXPECT_EQ(view->getContentView(), nullptr);
