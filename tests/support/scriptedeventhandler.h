@@ -111,7 +111,7 @@ public:
         note("getModifiers");
         return modifiers;
     }
-    bool isUserCancelPending() override { return false; }
+    bool isUserCancelPending() override { return cancelPending; }
     bool preventDisplaySleep(bool prevent) override { return prevent; }
     void reserved() override { note("reserved"); }
     void nestIdleTimer(bool push) override {
@@ -126,6 +126,7 @@ public:
     bool initializeAnswer = true;
     bool doubleClickAnswer = false;
     bool dragAnswer = false;
+    bool cancelPending = false;
     Kestrovan::Point mouse;
     std::function<void()> onDispatch;
     std::function<void()> onTrack;

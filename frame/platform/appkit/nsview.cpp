@@ -158,6 +158,8 @@ void NSView::scrollRectBy(NSRect rect, NSSize delta) {
     cairo_destroy(cr);
     cairo_surface_destroy(copy);
     cairo_surface_mark_dirty(surface);
+    // The moved pixels reach the screen with the window's next flush.
+    owner->noteDrawn(to);
 }
 
 void NSView::removeFromSuperviewWithoutNeedingDisplay() {

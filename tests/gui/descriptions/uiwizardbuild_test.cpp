@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "containers/tarray.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fframenodes.h"
@@ -386,9 +387,13 @@ TEST_F(WizardBuild, NestedLoopsEndAfterTheirPassesTogetherReachTheLimit) {
 }
 
 TEST_F(WizardBuild, ATemplateIsNeverBuiltInsideItself) {
+    // Without a scroll view maker the scroll view is left out.
+    UElementMakers::ScrollView registered = UElementMakers::scrollView;
+    UElementMakers::scrollView = nullptr;
     EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\"><view name=\"T\"/>"
                    "<mutable child=\"T\"/><scrollview child=\"T\"/></template>"),
               "root[UView,UView]");
+    UElementMakers::scrollView = registered;
 }
 
 TEST_F(WizardBuild, MutableElementsSetVariablesAndImposeSymbols) {

@@ -401,6 +401,8 @@ private:
 };
 
 TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTheirArguments) {
+    // The views library registers its grow box: unregistered here.
+    ScopedMaker noSizeHandle(UElementMakers::sizeHandle, UElementMakers::SizeHandle(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {

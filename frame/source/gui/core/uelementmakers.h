@@ -125,6 +125,21 @@ struct UElementMakers {
     typedef UView* (*SizeHandle)(const URect& rect, int32 horizontal, int32 vertical);
     static inline SizeHandle sizeHandle = nullptr;
 
+    // UScrollView (rect, style, content, header height) around the content
+    // (which it takes over), bound to the values when they are given and
+    // with the background colour when one is given. The builder asks it
+    // when UIWizard::scrollViewMaker is empty.
+    typedef UView* (*ScrollView)(const URect& rect, uint64 style, UView* content,
+                                 int32 headerHeight, UValue* horizontal, UValue* vertical,
+                                 const UColor* background);
+    static inline ScrollView scrollView = nullptr;
+
+    // USeparatorView (first, second, style, bitmap) with the minimums; the
+    // builder asks it when UIWizard::separatorMaker is empty.
+    typedef UView* (*SeparatorView)(UView* before, UView* after, uint32 style, UBitmap* bitmap,
+                                    int32 minTopLeft, int32 minBottomRight);
+    static inline SeparatorView separatorView = nullptr;
+
     // UHoverPad (rect, value, style).
     typedef UView* (*HoverPad)(const URect& rect, UValue* value, int32 style);
     static inline HoverPad hoverPad = nullptr;

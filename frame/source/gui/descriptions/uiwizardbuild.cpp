@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers/tcontainer.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fcontainernodes.h"
@@ -322,7 +323,9 @@ void UIWizard::buildScrollView(UView* parent, FTagNode* element, IController* co
     } else {
         content->sizeToFit(0, 0);
     }
-    if (!scrollViewMaker) {
+    ScrollViewMaker makeScrollView =
+        scrollViewMaker ? scrollViewMaker : UElementMakers::scrollView;
+    if (!makeScrollView) {
         content->dropReference();
         return;
     }
@@ -332,7 +335,7 @@ void UIWizard::buildScrollView(UView* parent, FTagNode* element, IController* co
         horizontal = controller->getValue(utf8(*expandText(node->horizontalValue, false)).c_str());
     if (!node->verticalValue.isEmpty())
         vertical = controller->getValue(utf8(*expandText(node->verticalValue, false)).c_str());
-    UView* scroller = scrollViewMaker(frameOf(*node), uint64(node->style), content, 16, horizontal,
+    UView* scroller = makeScrollView(frameOf(*node), uint64(node->style), content, 16, horizontal,
                                       vertical, node->bgcolor);
     if (!scroller)
         return;
@@ -344,7 +347,8 @@ void UIWizard::buildSeparated(UView* parent, FTagNode* element, IController* con
     auto* node = static_cast<FSeparatorViewNode*>(element);
     int32 before = parent->getChildCount();
     buildChildren(parent, element, controller);
-    if (!separatorMaker)
+    SeparatorMaker makeSeparator = separatorMaker ? separatorMaker : UElementMakers::separatorView;
+    if (!makeSeparator)
         return;
     UBitmap* bitmap = getDescription()->getBitmapResource(utf8(node->bitmap).c_str());
     std::vector<UView*> added;
@@ -352,7 +356,7 @@ void UIWizard::buildSeparated(UView* parent, FTagNode* element, IController* con
         added.push_back(static_cast<UView*>(parent->getChildList().at(i)));
     std::vector<UView*> bars;
     for (size_t i = 1; i < added.size(); i++)
-        if (UView* bar = separatorMaker(added[i - 1], added[i], node->style, bitmap,
+        if (UView* bar = makeSeparator(added[i - 1], added[i], node->style, bitmap,
                                         node->minTopLeft, node->minBottomRight))
             bars.push_back(bar);
     for (UView* bar : bars)

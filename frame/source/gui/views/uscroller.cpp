@@ -5,14 +5,20 @@
 
 namespace Kestrovan {
 
-bool UScroller::scrollStep() {
+bool UScroller::scroll() {
     IScrollViewValues* face = scrollViewValuesOf(scrollView);
     if (!face || (pendingH == 0 && pendingV == 0))
         return false;
-    if (UValue* h = pendingH ? face->getHorizontalValue() : nullptr)
-        h->setValue(h->getValue() + pendingH);
-    if (UValue* v = pendingV ? face->getVerticalValue() : nullptr)
-        v->setValue(v->getValue() + pendingV);
+    if (UValue* h = pendingH ? face->getHorizontalValue() : nullptr) {
+        if (horizontalStart == -1)
+            horizontalStart = h->getValue();
+        h->setValueAndPerform(h->getValue() + pendingH);
+    }
+    if (UValue* v = pendingV ? face->getVerticalValue() : nullptr) {
+        if (verticalStart == -1)
+            verticalStart = v->getValue();
+        v->setValueAndPerform(v->getValue() + pendingV);
+    }
     if (auto* manager = queryInterface<IUpdateManager>(FObject::getUpdateHandler())) {
         manager->deliverDeferredChanges(nullptr);
         manager->dropReference();
@@ -21,7 +27,9 @@ bool UScroller::scrollStep() {
 }
 
 UView* UScroller::autoScroll(UScroller& scroller, UView* view) {
-    UView* scrollView = view ? view->findScrollView() : nullptr;
+    UView* scrollView = view ? view->getParent() : nullptr;
+    while (scrollView && !scrollView->isOfClass("UScrollView", true))
+        scrollView = scrollView->getParent();
     IScrollViewValues* face = scrollViewValuesOf(scrollView);
     if (!face || !face->autoScroll(scroller, view)) {
         scroller.reset();

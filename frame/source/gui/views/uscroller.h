@@ -59,12 +59,22 @@ public:
         pendingH = h;
         pendingV = v;
     }
-    void reset() { setPending(nullptr, 0, 0); }
-    // Moves the scroll values by the pending amounts and has the deferred
-    // changes delivered; false with nothing to scroll.
-    bool scrollStep();
+    // Forgets the scroll view, the amounts and the starts (not the margin).
+    void reset() {
+        setPending(nullptr, 0, 0);
+        horizontalStart = verticalStart = -1;
+    }
+    // The values when this drag first scrolled them; -1 until then.
+    int32 getHorizontalStart() const { return horizontalStart; }
+    int32 getVerticalStart() const { return verticalStart; }
+    // Moves the scroll values by the pending amounts (set and performed, the
+    // first value kept as the start) and has the queued value changes
+    // delivered at once, so the content moves within the same step; false
+    // with nothing to scroll.
+    bool scroll();
+    bool scrollStep() { return scroll(); }
 
-    // The nearest enclosing scroll view of the view that needs to scroll
+    // The nearest enclosing scroll view (at any depth) of the view that needs to scroll
     // for the mouse, its amounts pending in the scroller; null when nothing
     // needs to scroll.
     static UView* autoScroll(UScroller& scroller, UView* view);
@@ -74,6 +84,8 @@ private:
     UView* scrollView = nullptr;
     int32 pendingH = 0;
     int32 pendingV = 0;
+    int32 horizontalStart = -1;
+    int32 verticalStart = -1;
 };
 
 }  // namespace Kestrovan

@@ -1,0 +1,281 @@
+// Split bars: the gap between the two views fitted to the bar, drags within
+// the minimum sizes (live and with the sprite), the reset by double click,
+// the corrections after the parent's size changes, the stored position and
+// stacked bars moving together; the plain separator line.
+#include "gui/views/useparatorview.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/fmessage.h"
+#include "gui/app/controllerfixture.h"
+#include "gui/graphics/udibitmap.h"
+#include "gui/views/uwindow.h"
+#include "storage/fattributes.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+// A window that reads the mouse from the scripted platform (window
+// coordinates) and notes the messages it gets.
+class MouseWindow : public UWindow {
+public:
+    explicit MouseWindow(KestrovanTest::ScriptedEventHandler& platform)
+        : UWindow(URect(0, 0, 400, 300)), platform(platform) {}
+    bool getMousePosition(UPoint& point) override {
+        point = UPoint(platform.mouse.h, platform.mouse.v);
+        return true;
+    }
+    int32 handleMessage(FMessage& message) override {
+        heard.push_back(message.getID());
+        return UWindow::handleMessage(message);
+    }
+    KestrovanTest::ScriptedEventHandler& platform;
+    std::vector<std::string> heard;
+};
+
+// A parent that may take the reset itself.
+class Pane : public UView {
+public:
+    explicit Pane(const URect& frame) : UView(frame, nullptr) {}
+    int32 handleMessage(FMessage& message) override {
+        if (!message.isMessage("Reset Position"))
+            return 0;
+        resets++;
+        return takesReset ? 1 : 0;
+    }
+    bool takesReset = false;
+    int resets = 0;
+};
+
+struct Split {
+    URect first, second, bar;
+};
+
+Split split(uint32 style, const URect& a, const URect& b, UBitmap* bitmap = nullptr) {
+    auto* first = new UView(a, nullptr);
+    auto* second = new UView(b, nullptr);
+    auto* bar = new USeparatorView(first, second, style, bitmap);
+    Split result{first->getFrame(), second->getFrame(), bar->getFrame()};
+    bar->dropReference();
+    first->dropReference();
+    second->dropReference();
+    return result;
+}
+
+TEST(SeparatorGapTest, TheGapIsFittedToTheBar) {
+    auto* grip = new UDIBitmap(Point(8, 8), 32);
+    struct Case {
+        const char* name;
+        uint32 style;
+        URect a, b;
+        UBitmap* bitmap;
+        Split expected;
+    } cases[] = {
+        {"centred",
+         0,
+         URect(0, 0, 100, 50),
+         URect(102, 0, 200, 50),
+         nullptr,
+         {URect(0, 0, 99, 50), URect(103, 0, 200, 50), URect(99, 0, 103, 50)}},
+        {"simple",
+         USeparatorView::kSimple,
+         URect(0, 0, 100, 50),
+         URect(102, 0, 200, 50),
+         nullptr,
+         {URect(0, 0, 100, 50), URect(102, 0, 200, 50), URect(100, 0, 102, 50)}},
+        {"bitmap",
+         0,
+         URect(0, 0, 100, 50),
+         URect(102, 0, 200, 50),
+         grip,
+         {URect(0, 0, 97, 50), URect(105, 0, 200, 50), URect(97, 0, 105, 50)}},
+        {"keep-tl",
+         USeparatorView::kKeepTopLeft,
+         URect(0, 0, 100, 50),
+         URect(102, 0, 200, 50),
+         nullptr,
+         {URect(0, 0, 100, 50), URect(105, 0, 200, 50), URect(100, 0, 105, 50)}},
+        {"overlap",
+         0,
+         URect(0, 0, 110, 50),
+         URect(100, 10, 200, 60),
+         nullptr,
+         {URect(0, 0, 103, 50), URect(107, 10, 200, 60), URect(103, 10, 107, 50)}},
+        {"stacked",
+         USeparatorView::kVertical,
+         URect(0, 0, 50, 100),
+         URect(0, 102, 50, 200),
+         nullptr,
+         {URect(0, 0, 50, 99), URect(0, 103, 50, 200), URect(0, 99, 50, 103)}},
+    };
+    for (const Case& c : cases) {
+        Split got = split(c.style, c.a, c.b, c.bitmap);
+        EXPECT_EQ(got.first, c.expected.first) << c.name;
+        EXPECT_EQ(got.second, c.expected.second) << c.name;
+        EXPECT_EQ(got.bar, c.expected.bar) << c.name;
+    }
+    grip->dropReference();
+}
+
+class SeparatorTest : public KestrovanTest::ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        window.openWindow();
+        pane = new Pane(URect(0, 0, 300, 100));
+        window.addView(pane);
+        first = new UView(URect(0, 0, 100, 100), nullptr);
+        second = new UView(URect(105, 0, 300, 100), nullptr);
+        pane->addView(first);
+        pane->addView(second);
+    }
+    void TearDown() override {
+        window.removeView(pane);
+        pane->dropReference();
+        ControllerFixture::TearDown();
+    }
+    USeparatorView* addBar(uint32 style) {
+        auto* bar = new USeparatorView(first, second, style, nullptr);
+        pane->addView(bar);
+        bar->attached(pane);
+        return bar;
+    }
+    // Presses on the bar and moves the mouse along the window points, one
+    // per pass, then lets go.
+    void drag(USeparatorView* bar, std::vector<Point> path) {
+        size_t step = 0;
+        platform.buttons = 1;
+        platform.mouse = path.front();
+        platform.onTrack = [&] {
+            if (step < path.size())
+                platform.mouse = path[step++];
+            else
+                platform.buttons = 0;
+        };
+        controller->setMouseEvent(Point(2, 50), 1);
+        EXPECT_TRUE(bar->onMouseDown(Point(2, 50)));
+        platform.onTrack = nullptr;
+        platform.buttons = 0;
+    }
+
+    MouseWindow window{platform};
+    Pane* pane = nullptr;
+    UView* first = nullptr;
+    UView* second = nullptr;
+};
+
+TEST_F(SeparatorTest, DragsStopAtTheMinimumSizes) {
+    for (uint32 style : {uint32(USeparatorView::kLiveUpdate), uint32(0)}) {
+        USeparatorView* bar = addBar(style);
+        ASSERT_EQ(bar->getFrame(), URect(100, 0, 105, 100));
+        window.heard.clear();
+        drag(bar, {Point(102, 50), Point(60, 50), Point(10, 50)});
+        EXPECT_EQ(first->getFrame().right, 35) << style;  // first.left + minTopLeft
+        EXPECT_EQ(second->getFrame().left, 40) << style;
+        EXPECT_EQ(bar->getFrame(), URect(35, 0, 40, 100)) << style;
+        EXPECT_EQ(window.heard,
+                  (std::vector<std::string>{"Begin Manipulation", "End Manipulation"}));
+        drag(bar, {Point(37, 50), Point(390, 50)});
+        EXPECT_EQ(bar->getFrame().left, 300 - 35) << style;
+        EXPECT_EQ(second->getFrame().left, 270) << style;
+        // Back where it started for the next round.
+        bar->resetToStart();
+        EXPECT_EQ(first->getFrame().right, 100);
+        pane->removeView(bar);
+        bar->dropReference();
+    }
+}
+
+TEST_F(SeparatorTest, ADoubleClickResetsUnlessTheParentTakesIt) {
+    USeparatorView* bar = addBar(USeparatorView::kResetDoubleClick);
+    bar->moveBy(40, true);
+    ASSERT_EQ(bar->getPosition(), 140);
+    platform.doubleClickAnswer = true;
+    pane->takesReset = true;
+    controller->setMouseEvent(Point(2, 50), 1);
+    EXPECT_TRUE(bar->onMouseDown(Point(2, 50)));
+    EXPECT_EQ(bar->getPosition(), 140);
+    pane->takesReset = false;
+    controller->setMouseEvent(Point(2, 50), 1);
+    EXPECT_TRUE(bar->onMouseDown(Point(2, 50)));
+    EXPECT_EQ(bar->getPosition(), 100);
+    EXPECT_EQ(first->getFrame().right, 100);
+    EXPECT_EQ(pane->resets, 2);
+    String tip;
+    bar->getTooltip(tip);
+    EXPECT_FALSE(tip.isEmpty());
+    // No touch: not even a press.
+    auto* fixed = new USeparatorView(nullptr, nullptr, USeparatorView::kNoTouch, nullptr);
+    EXPECT_FALSE(fixed->onMouseDown(Point(0, 0)));
+    EXPECT_FALSE(fixed->onMouseEnter(Point(0, 0)));
+    fixed->dropReference();
+}
+
+TEST_F(SeparatorTest, AShrinkingParentKeepsTheSecondViewAtItsMinimum) {
+    first->setFrame(URect(0, 0, 200, 100), false);
+    second->setFrame(URect(205, 0, 300, 100), false);
+    USeparatorView* bar = addBar(0);
+    pane->setFrame(URect(0, 0, 230, 100), false);  // the second view: 25 wide
+    EXPECT_EQ(second->getFrame().getWidth(), 35);
+    EXPECT_EQ(first->getFrame().right, 190);
+    EXPECT_EQ(bar->getFrame().left, 190);
+    // Both too small: nothing moves.
+    pane->setFrame(URect(0, 0, 60, 100), false);
+    EXPECT_EQ(bar->getFrame().left, 190);
+}
+
+TEST_F(SeparatorTest, ThePositionIsStoredAndLoaded) {
+    USeparatorView* bar = addBar(0);
+    bar->moveBy(25, true);
+    FAttributes stored;
+    EXPECT_TRUE(bar->saveAttributes(stored));
+    bar->moveBy(-50, true);
+    EXPECT_TRUE(bar->loadAttributes(stored));
+    EXPECT_EQ(bar->getPosition(), 125);
+    EXPECT_EQ(first->getFrame().right, 125);
+    // The same position again moves nothing.
+    first->setFrame(URect(0, 0, 120, 100), false);
+    EXPECT_TRUE(bar->loadAttributes(stored));
+    EXPECT_EQ(first->getFrame().right, 120);
+}
+
+TEST_F(SeparatorTest, StackedBarsMoveTogether) {
+    auto* column = new UView(URect(0, 0, 100, 300), nullptr);
+    window.addView(column);
+    auto* top = new UView(URect(0, 0, 100, 95), nullptr);
+    auto* middle = new UView(URect(0, 100, 100, 195), nullptr);
+    auto* bottom = new UView(URect(0, 200, 100, 300), nullptr);
+    for (UView* v : {top, middle, bottom}) column->addView(v);
+    uint32 stacked = USeparatorView::kVertical | USeparatorView::kMultiple;
+    auto* upper = new USeparatorView(top, middle, stacked, nullptr);
+    auto* lower = new USeparatorView(middle, bottom, stacked, nullptr);
+    column->addView(upper);
+    column->addView(lower);
+    lower->moveBy(-20, true);
+    EXPECT_EQ(upper->getFrame().top, 75);
+    EXPECT_EQ(lower->getFrame().top, 175);
+    EXPECT_EQ(top->getFrame().bottom, 75);
+    EXPECT_EQ(middle->getFrame(), URect(0, 80, 100, 175));
+    EXPECT_EQ(bottom->getFrame().top, 180);
+    upper->moveBy(10, true);  // the one above moves alone
+    EXPECT_EQ(lower->getFrame().top, 175);
+    window.removeView(column);
+    column->dropReference();
+}
+
+TEST_F(SeparatorTest, ThePlainSeparatorRedrawsWhenItsFrameChanges) {
+    auto* line = new USeparator(URect(0, 0, 100, 2));
+    EXPECT_TRUE(line->setFrame(URect(0, 0, 120, 2), true));
+    EXPECT_EQ(line->getFrame(), URect(0, 0, 120, 2));
+    CmObject* copy = line->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<UView*>(copy)->getFrame(), URect(0, 0, 120, 2));
+    copy->dropReference();
+    line->dropReference();
+}
+
+}  // namespace
