@@ -21,6 +21,7 @@
 #include "gui/values/ustddatapackage.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnpath.h"
+#include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;
 
@@ -43,6 +44,29 @@ std::string textOf(IDataSource* source) {
     String narrow(text);
     narrow.narrow(65001);
     return std::string(narrow.chars8(), size_t(narrow.length()));
+}
+
+// The pasteboard's data in the form the pasteboard fuzz target reads.
+void keepSeed(const char* name, NSPasteboard* board) {
+    const std::string types[] = {NSStringPboardType, NSRTFPboardType, NSTIFFPboardType,
+                                 NSFilenamesPboardType};
+    std::string seed;
+    for (int kind = 0; kind < 4; kind++) {
+        if (!board->hasType(types[kind]))
+            continue;
+        std::string bytes;
+        if (kind == 3) {
+            for (const std::string& name : board->propertyListForType(types[kind]).value_or(
+                     std::vector<std::string>()))
+                bytes += (bytes.empty() ? "" : std::string(1, '\0')) + name;
+        } else {
+            bytes = board->dataForType(types[kind]).value_or("");
+        }
+        seed += char(kind);
+        for (int shift = 24; shift >= 0; shift -= 8) seed += char(bytes.size() >> shift);
+        seed += bytes;
+    }
+    KestrovanTest::keepFuzzSeed("pasteboard", name, seed.data(), seed.size());
 }
 
 class MacPasteboardTest : public ::testing::Test {
@@ -71,6 +95,7 @@ TEST_F(MacPasteboardTest, TypesAreDeclaredInOrderAndOnlyTheAskedTypeIsWritten) {
     // Nothing was written for the objects yet: the owner makes their token only on demand.
     IDataSource* read = clipboard->getData();
     EXPECT_EQ(textOf(read), "Grüße");
+    keepSeed("text", board);
     ASSERT_EQ(read->countObjects(), 1);
     EXPECT_EQ(read->getObject(0), static_cast<FUnknown*>(static_cast<FObject*>(object)))
         << "objects come back as the same objects within the process";
@@ -125,6 +150,7 @@ TEST_F(MacPasteboardTest, RichTextTravelsAsUtf8AndComesBackWide) {
     clipboard->setData(data);
     EXPECT_EQ(board->dataForType(NSRTFPboardType), std::optional<std::string>("{\\rtf1 \xC4\x8C"
                                                                               "aj}"));
+    keepSeed("rtf", board);
     String back;
     ASSERT_TRUE(clipboard->getData()->getRTF(back));
     EXPECT_EQ(back.compareWithMode(ConstString(u"{\\rtf1 Čaj}"), 0), 0);
@@ -145,6 +171,7 @@ TEST_F(MacPasteboardTest, FileListsHoldOnlyPathsThatExist) {
     EXPECT_EQ(board->types(), std::vector<std::string>{NSFilenamesPboardType});
     IDataSource* read = clipboard->getData();
     ASSERT_EQ(read->countPaths(), 1);
+    keepSeed("files", board);
     String full;
     ASSERT_TRUE(read->getPath(0)->getFullPath(full));
     std::string bytes;
@@ -179,6 +206,7 @@ TEST_F(MacPasteboardTest, PicturesTravelAsTiffAndKeepTheirPixels) {
     std::optional<std::string> tiff = board->dataForType(NSTIFFPboardType);
     ASSERT_TRUE(tiff);
     EXPECT_EQ(tiff->substr(0, 2), "II");
+    keepSeed("tiff", board);
     UBitmap* back = clipboard->getData()->getBitmap();
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->getWidth(), 3);
