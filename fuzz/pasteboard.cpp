@@ -3,14 +3,15 @@
 // is a series of blocks, each a type number (0 text, 1 rich text, 2 TIFF
 // picture, 3 file names separated by zero bytes, 4 the private object
 // type), a 4-byte length (most significant first) and that many bytes.
-// Every kind is read through the data package and the data converter, and
-// what was read is put on a clipboard again and produced in every type.
+// File-name blocks are also read as a URI list. Every kind is read through the data package and the
+// data converter, and what was read is put on a clipboard again and produced in every type.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "appkit/nspasteboard.h"
+#include "appkit/nsx11clipboard.h"
 #include "frame/mac/macpasteboard.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/values/udataconverter.h"
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     board->declareTypes(declared, nullptr);
     for (const Block& block : blocks) {
         if (block.kind == 3) {
+            // File names from another program come as a URI list.
+            NSX11Clipboard::uriListOf(NSX11Clipboard::namesOfUriList(block.bytes));
             std::vector<std::string> names;
             size_t start = 0;
             while (start <= block.bytes.size()) {
