@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "appkit/nsscreen.h"
 #include "appkit/nsstringobject.h"
 #include "appkit/nstrackingarea.h"
 #include "appkit/nswindow.h"
@@ -11,9 +12,12 @@
 #include "frame/mac/cocoacommands.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaplatformmenu.h"
+#include "frame/mac/macpasteboard.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "gui/menus/umenuitem.h"
+#include "gui/values/udataconverter.h"
+#include "gui/views/udragpack.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
 
@@ -70,7 +74,16 @@ DWQLCocoa1250611512_CocoaView::DWQLCocoa1250611512_CocoaView(UView* served, NSOb
     : NSView(CGRectMake(served ? served->getFrame().left : 0, served ? served->getFrame().top : 0,
                         served ? served->getFrame().getWidth() : 0,
                         served ? served->getFrame().getHeight() : 0)),
-      view(served) {}
+      view(served) {
+    std::vector<std::string> types = {NSFilenamesPboardType, NSStringPboardType, NSRTFPboardType,
+                                      NSTIFFPboardType, Kestrovan::getPasteboardTypeName()};
+    registerForDraggedTypes(types);
+    setPostsFrameChangedNotifications(true);
+    frameObservers.push_back([this](const char*, NSView* changed) {
+        if (changed == this)
+            frameDidChanged();
+    });
+}
 
 DWQLCocoa1250611512_CocoaView::~DWQLCocoa1250611512_CocoaView() {
     dropTrackingAreas();
@@ -96,9 +109,12 @@ void DWQLCocoa1250611512_CocoaView::buildTrackingAreas() {
         return;
     NSWindow* shown = window();
     if (shown) {
-        NSPoint mouse = shown->mouseLocationOutsideOfEventStream();
-        if (NSPointInRect(convertPointFromBase(mouse), bounds()))
+        NSPoint mouse = convertPointFromBase(shown->mouseLocationOutsideOfEventStream());
+        if (NSPointInRect(mouse, bounds())) {
             inside = true;
+            if (UWindow* served = view ? view->getWindow() : nullptr)
+                served->handleMouseEvent(0, Point(int32_t(mouse.x), int32_t(mouse.y)), 0, 0);
+        }
     }
     NSUInteger common = NSTrackingActiveAlways | NSTrackingInVisibleRect |
                         (inside ? NSUInteger(NSTrackingAssumeInside) : NSUInteger(0));
@@ -109,18 +125,147 @@ void DWQLCocoa1250611512_CocoaView::buildTrackingAreas() {
 }
 
 void DWQLCocoa1250611512_CocoaView::drawRect(NSRect dirty) {
-    buildTrackingAreas();
-    UWindow* served = view ? view->getWindow() : nullptr;
-    NSGraphicsContext* current = NSGraphicsContext::currentContext();
-    if (!served || served != view || !current || !current->graphicsPort())
+    if (!view || !view->isOpen() || !UController::isMainThread())
         return;
-    Kestrovan::URect region(int32(std::floor(dirty.origin.x)), int32(std::floor(dirty.origin.y)),
-                            int32(std::ceil(dirty.origin.x + dirty.size.width)),
-                            int32(std::ceil(dirty.origin.y + dirty.size.height)));
-    // The window's screen for this pass, on the pass's context.
+    buildTrackingAreas();
+    UWindow* served = view->getWindow();
+    NSGraphicsContext* current = NSGraphicsContext::currentContext();
+    if (!served || !current || !current->graphicsPort())
+        return;
     auto* screen = new Kestrovan::UScreen(served, current->graphicsPort());
-    served->drawRect(region);
+    screen->saveState();
+    served->setUpdateDeferred(false);
+    std::vector<NSRect> rects = getRectsBeingDrawn();
+    if (rects.empty())
+        rects.push_back(dirty);
+    for (const Kestrovan::Rect& rect : mergeDirtyRects(rects)) drawURect(rect, screen);
+    screen->restoreState();
     screen->dropReference();
+}
+
+void DWQLCocoa1250611512_CocoaView::drawURect(const Kestrovan::Rect& rect,
+                                              Kestrovan::UPhysicalDrawDevice* port) {
+    Kestrovan::URect region(rect);
+    port->setClipRect(region);
+    view->drawRect(region);
+}
+
+std::vector<Kestrovan::Rect> DWQLCocoa1250611512_CocoaView::mergeDirtyRects(
+    const std::vector<NSRect>& rects) {
+    using Kestrovan::Rect;
+    std::vector<Rect> list;
+    list.reserve(30);
+    for (const NSRect& cocoa : rects) {
+        int32_t left = int32_t(cocoa.origin.x), top = int32_t(cocoa.origin.y);
+        Rect r(left, top, left + int32_t(cocoa.size.width), top + int32_t(cocoa.size.height));
+        bool joined = false;
+        for (Rect& e : list) {
+            bool column = e.left == r.left && e.right == r.right &&
+                          (std::abs(r.bottom - e.top) <= 9 || std::abs(e.bottom - r.top) <= 9);
+            bool row = e.top == r.top && e.bottom == r.bottom &&
+                       (std::abs(r.right - e.left) <= 9 || std::abs(e.right - r.left) <= 9);
+            if (column || row) {
+                e.join(r);
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            list.push_back(r);
+    }
+    // Overlapping pairs become three pieces side by side; pieces appended
+    // here are met as b only.
+    for (size_t k = list.size() > 0 ? list.size() - 1 : 0; k >= 1; k--) {
+        for (size_t j = 0; j < list.size(); j++) {
+            if (j == k)
+                continue;
+            Rect a = list[k], b = list[j];
+            if (std::min(a.right, b.right) <= std::max(a.left, b.left) ||
+                std::min(a.bottom, b.bottom) <= std::max(a.top, b.top))
+                continue;
+            int32_t minL = std::min(a.left, b.left), maxL = std::max(a.left, b.left);
+            int32_t minR = std::min(a.right, b.right), maxR = std::max(a.right, b.right);
+            int32_t minT = std::min(a.top, b.top), maxB = std::max(a.bottom, b.bottom);
+            Rect L = a.left == minL ? a : b;
+            Rect R = b.right == maxR ? b : a;
+            list[k] = Rect(minL, L.top, maxL, L.bottom);
+            list[j] = Rect(maxL, minT, minR, maxB);
+            list.push_back(Rect(minR, R.top, maxR, R.bottom));
+            break;
+        }
+    }
+    return list;
+}
+
+void DWQLCocoa1250611512_CocoaView::frameDidChanged() {
+    if (!view || dynamic_cast<UWindow*>(view))
+        return;
+    NSRect f = frame();
+    int32_t x = int32_t(f.origin.x), y = int32_t(f.origin.y);
+    view->setFrame(Kestrovan::URect(x, y, x + int32_t(f.size.width), y + int32_t(f.size.height)),
+                   true);
+}
+
+Point DWQLCocoa1250611512_CocoaView::globalDragLocation(NSDraggingInfo* info) {
+    NSPoint where = info->draggingLocation();
+    if (NSWindow* destination = info->draggingDestinationWindow())
+        where = destination->convertBaseToScreen(where);
+    std::vector<NSScreen*> screens = NSScreen::screens();
+    double height = screens.empty() ? 0 : screens.front()->frame().size.height;
+    return Point(int32_t(where.x), int32_t(height - where.y));
+}
+
+void DWQLCocoa1250611512_CocoaView::tellDragPoint(NSDraggingInfo* info, int32_t kind) {
+    UWindow* served = view ? view->getWindow() : nullptr;
+    if (!served)
+        return;
+    NSPoint local = convertPointFromBase(info->draggingLocation());
+    served->handleMouseEvent(
+        kind, Point(int32_t(local.x), int32_t(local.y)), 0,
+        Kestrovan::convertModifierFlags(uint32_t(NSEvent::modifierFlagsNow())));
+}
+
+NSUInteger DWQLCocoa1250611512_CocoaView::draggingEntered(NSDraggingInfo* info) {
+    tellDragPoint(info, 4);
+    Point global = globalDragLocation(info);
+    (void)global;
+    auto* package = new Kestrovan::PasteboardDataPackage(info->draggingPasteboard());
+    auto* converter = new Kestrovan::UDataConverter(package, false);
+    package->dropReference();
+    UWindow* served = view ? view->getWindow() : nullptr;
+    if (!served || !Kestrovan::UDragPack::startDrag(converter, served))
+        converter->dropReference();
+    return NSDragOperationGeneric;
+}
+
+NSUInteger DWQLCocoa1250611512_CocoaView::draggingUpdated(NSDraggingInfo* info) {
+    tellDragPoint(info, 6);
+    Kestrovan::UDragPack* pack = Kestrovan::UDragPack::getCurrent();
+    if (!pack)
+        return NSDragOperationNone;
+    pack->dragMove(globalDragLocation(info),
+                   Kestrovan::convertModifierFlags(uint32_t(NSEvent::modifierFlagsNow())), false);
+    if (!pack->isDropAllowed())
+        return NSDragOperationGeneric;
+    return pack->isCopyDrop() ? NSDragOperationCopy : NSDragOperationMove;
+}
+
+void DWQLCocoa1250611512_CocoaView::draggingExited(NSDraggingInfo* info) {
+    tellDragPoint(info, 5);
+    if (Kestrovan::UDragPack* pack = Kestrovan::UDragPack::getCurrent())
+        pack->leaveWindow(globalDragLocation(info));
+}
+
+bool DWQLCocoa1250611512_CocoaView::performDragOperation(NSDraggingInfo* info) {
+    Kestrovan::UDragPack* pack = Kestrovan::UDragPack::getCurrent();
+    if (!pack)
+        return false;
+    if (pack->isDropAllowed())
+        if (NSWindow* shown = window())
+            shown->makeKeyAndOrderFront();
+    return pack->trackDrop(
+               globalDragLocation(info),
+               Kestrovan::convertModifierFlags(uint32_t(NSEvent::modifierFlagsNow()))) != 0;
 }
 
 Point DWQLCocoa1250611512_CocoaView::pointOf(NSEvent* event) const {

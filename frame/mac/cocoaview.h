@@ -10,13 +10,17 @@
 // tree in the display cycle.
 #pragma once
 
+#include <vector>
+
 #include "appkit/nsaction.h"
+#include "appkit/nsdragginginfo.h"
 #include "appkit/nsview.h"
 #include "base/rect.h"
 
 class NSTrackingArea;
 
 namespace Kestrovan {
+class UPhysicalDrawDevice;
 class UView;
 }
 
@@ -49,6 +53,24 @@ public:
     void setFrameworkView(Kestrovan::UView* served) { view = served; }
 
     void drawRect(NSRect dirty) override;
+    // Sets the device's clip to the rectangle and draws the served view there.
+    void drawURect(const Kestrovan::Rect& rect, Kestrovan::UPhysicalDrawDevice* port);
+    // Cocoa's dirty rectangles as a short list of framework rectangles:
+    // strips of one extent within 9 of each other join, overlapping pairs
+    // are split into side-by-side pieces.
+    static std::vector<Kestrovan::Rect> mergeDirtyRects(const std::vector<NSRect>& rects);
+
+    // Drag destination.
+    NSUInteger draggingEntered(NSDraggingInfo* info) override;
+    NSUInteger draggingUpdated(NSDraggingInfo* info) override;
+    void draggingExited(NSDraggingInfo* info) override;
+    bool performDragOperation(NSDraggingInfo* info) override;
+    bool wantsPeriodicDraggingUpdates() const override { return true; }
+    // The drag's place in framework screen coordinates.
+    static Kestrovan::Point globalDragLocation(NSDraggingInfo* info);
+
+    // The view's own frame changed: a served view that is no window follows.
+    void frameDidChanged();
 
     void mouseDown(NSEvent* event) override;
     void rightMouseDown(NSEvent* event) override;
@@ -85,6 +107,8 @@ public:
 
 private:
     bool route(NSEvent* event, int32_t kind, int16_t buttons);
+    // Step 1 of the destination methods: the drag's point to the window.
+    void tellDragPoint(NSDraggingInfo* info, int32_t kind);
     void buildTrackingAreas();
     void dropTrackingAreas();
 

@@ -14,10 +14,16 @@ public:
 
     NSSize size() const { return imageSize; }
     CGImageRef CGImage() const { return picture; }
+    // An image of the size, fully transparent.
+    static NSImage* transparentImage(NSSize size);
+    // The opacity a drag shows the image at (1 at first).
+    void setOpacity(double value) { alpha = value; }
+    double opacity() const { return alpha; }
     // Draws the picture into rect of the context at the opacity (0...1).
     void drawInRect(CGContextRef context, NSRect rect, double opacity) const;
 
 private:
     CGImageRef picture;
     NSSize imageSize;
+    double alpha = 1.0;
 };

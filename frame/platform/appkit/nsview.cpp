@@ -400,6 +400,19 @@ NSView* NSView::hitTest(NSPoint pointInSuperview) {
     return this;
 }
 
+std::vector<NSRect> NSView::getRectsBeingDrawn() const {
+    std::vector<NSRect> rects;
+    if (!owner)
+        return rects;
+    NSRect visible = visibleRect();
+    for (const NSRect& windowRect : owner->dirtyRects()) {
+        NSRect mine = NSIntersectionRect(convertRectFromView(windowRect, nullptr), visible);
+        if (!NSIsEmptyRect(mine))
+            rects.push_back(mine);
+    }
+    return rects;
+}
+
 void NSView::drawTree(CGContextRef context, NSRect area) {
     if (hidden)
         return;

@@ -58,6 +58,8 @@ enum : NSUInteger {
     NSViewMaxYMargin = 32,
 };
 
+class NSDraggingInfo;
+
 class NSView : public NSResponder {
 public:
     explicit NSView(NSRect frame);
@@ -76,6 +78,16 @@ public:
     // A click that activates the window is also delivered to the view.
     virtual bool acceptsFirstMouse(NSEvent*) { return true; }
     virtual bool canBecomeKeyView() { return acceptsFirstResponder(); }
+
+    // Drag destination: the types the view takes, and what it is told while
+    // a drag of such data is over it.
+    void registerForDraggedTypes(const std::vector<std::string>& types) { draggedTypes = types; }
+    const std::vector<std::string>& registeredDraggedTypes() const { return draggedTypes; }
+    virtual NSUInteger draggingEntered(NSDraggingInfo*) { return 0; }
+    virtual NSUInteger draggingUpdated(NSDraggingInfo*) { return 0; }
+    virtual void draggingExited(NSDraggingInfo*) {}
+    virtual bool performDragOperation(NSDraggingInfo*) { return false; }
+    virtual bool wantsPeriodicDraggingUpdates() const { return true; }
 
     NSRect frame() const { return frameRect; }
     NSRect bounds() const;
@@ -103,6 +115,9 @@ public:
     void display();
     void displayIfNeeded();
     void displayIfNeededInRect(NSRect rect);
+    // While the view draws: the window's rectangles of this pass that meet
+    // the view, in its own coordinates.
+    std::vector<NSRect> getRectsBeingDrawn() const;
     // Moves the pixels of rect (own coordinates) by delta in the window's
     // buffer; what they uncover is left for the caller to invalidate.
     void scrollRectBy(NSRect rect, NSSize delta);
@@ -169,6 +184,7 @@ private:
     bool postsFrameChanges = true;
     std::vector<ToolTip> tips;
     std::vector<NSTrackingArea*> areas;
+    std::vector<std::string> draggedTypes;
 };
 
 NSRect NSIntersectionRect(NSRect a, NSRect b);

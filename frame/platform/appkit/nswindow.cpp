@@ -171,8 +171,10 @@ void NSWindow::setIgnoresMouseEvents(bool on) {
 void NSWindow::setViewsNeedDisplay(bool on) {
     if (on)
         invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
-    else
+    else {
         dirty = CGRectMake(0, 0, 0, 0);
+        dirtyList.clear();
+    }
 }
 
 NSPoint NSWindow::mouseLocationOutsideOfEventStream() const {
@@ -539,8 +541,16 @@ void NSWindow::sendEvent(NSEvent* event) {
 }
 
 void NSWindow::invalidate(NSRect windowRect) {
-    dirty = NSUnionRect(dirty, NSIntersectionRect(windowRect, CGRectMake(0, 0, frameRect.size.width,
-                                                                         frameRect.size.height)));
+    NSRect part = NSIntersectionRect(windowRect,
+                                     CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+    if (NSIsEmptyRect(part))
+        return;
+    dirty = NSUnionRect(dirty, part);
+    // Many small rectangles are drawn as their union.
+    if (dirtyList.size() < 64)
+        dirtyList.push_back(part);
+    else
+        dirtyList.assign(1, dirty);
 }
 
 void NSWindow::displayIfNeeded() {
@@ -552,6 +562,8 @@ void NSWindow::displayIfNeeded() {
                    std::ceil(dirty.origin.x + dirty.size.width) - std::floor(dirty.origin.x),
                    std::ceil(dirty.origin.y + dirty.size.height) - std::floor(dirty.origin.y));
     dirty = CGRectMake(0, 0, 0, 0);
+    passRects.swap(dirtyList);
+    dirtyList.clear();
     displays++;
     CGContextSaveGState(context);
     CGContextClipToRect(context, area);
@@ -559,7 +571,10 @@ void NSWindow::displayIfNeeded() {
     CGContextSetRGBFillColor(context, background[0], background[1], background[2], background[3]);
     CGContextFillRect(context, area);
     CGContextRestoreGState(context);
+    drawing = true;
     content->drawTree(context, area);
+    drawing = false;
+    passRects.clear();
     noteDrawn(area);
     flushWindow();
 }

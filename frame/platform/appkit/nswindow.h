@@ -193,6 +193,9 @@ public:
     void invalidate(NSRect windowRect);
     bool viewsNeedDisplay() const { return !NSIsEmptyRect(dirty); }
     NSRect dirtyRect() const { return dirty; }
+    // The rectangles invalidated since the last pass, as given (window
+    // coordinates); while a pass draws, the ones it draws.
+    const std::vector<NSRect>& dirtyRects() const { return drawing ? passRects : dirtyList; }
     // Draws the dirty area (the window's background, then the views) and
     // brings it to the screen.
     void displayIfNeeded();
@@ -235,6 +238,9 @@ private:
     cairo_surface_t* surface = nullptr;
     CGContextRef context = nullptr;
     NSRect dirty{{0, 0}, {0, 0}};
+    std::vector<NSRect> dirtyList;
+    std::vector<NSRect> passRects;
+    bool drawing = false;
     NSRect unflushed{{0, 0}, {0, 0}};
     int displays = 0;
     int flushes = 0;

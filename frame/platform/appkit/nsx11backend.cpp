@@ -22,6 +22,7 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nscursor.h"
 #include "appkit/nswindow.h"
+#include "appkit/nsx11clipboard.h"
 #include "mach/platformclock.h"
 
 namespace {
@@ -365,9 +366,11 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     // Held keys repeat as presses without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(xdisplay, True, &supported);
+    clipboardBridge = new NSX11Clipboard(xdisplay);
 }
 
 NSX11Backend::~NSX11Backend() {
+    delete clipboardBridge;
     for (auto& [window, native] : natives) {
         if (native.surface)
             cairo_surface_destroy(native.surface);
@@ -822,6 +825,8 @@ void NSX11Backend::keyEvent(NSWindow* window, XEvent& keyEvent, bool down) {
 }
 
 void NSX11Backend::handle(XEvent& event) {
+    if (clipboardBridge && clipboardBridge->handle(event))
+        return;
     NSWindow* window = windowOf(event.xany.window);
     if (!window)
         return;

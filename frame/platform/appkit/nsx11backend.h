@@ -143,6 +143,7 @@ private:
     void describe(NSWindow* window, Native& native);
 
     _XDisplay* xdisplay;
+    class NSX11Clipboard* clipboardBridge = nullptr;
     cairo_device_t* device = nullptr;
     int wakeFd = -1;
     unsigned long deleteWindow;

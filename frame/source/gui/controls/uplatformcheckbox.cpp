@@ -1,7 +1,10 @@
 #include "gui/controls/uplatformcheckbox.h"
 
 #include "base/onetimeprocedure.h"
+#include "gui/values/udataconverter.h"
+#include "gui/values/ustddatapackage.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/iplatformpasteboard.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
@@ -146,6 +149,68 @@ void UPlatformRadioButton::sizeToFit(int32, int32) {
         fitted.bottom = fitted.top + h;
     if (fitted != static_cast<const Rect&>(frame))
         requestFrame(this, fitted);
+}
+
+IDataPackage* newDataPackage() {
+    return UStdDataPackage::create();
+}
+
+namespace {
+IPlatformClipboard* platformClipboard() {
+    return PlatformPasteboard::getPasteboard ? PlatformPasteboard::getPasteboard() : nullptr;
+}
+}  // namespace
+
+IDataSource* getClipboardData() {
+    IPlatformClipboard* clipboard = platformClipboard();
+    return clipboard ? clipboard->getData() : nullptr;
+}
+
+bool setClipboardData(IDataPackage* data) {
+    IPlatformClipboard* clipboard = platformClipboard();
+    if (!clipboard) {
+        if (data)
+            data->dropReference();
+        return false;
+    }
+    if (!data) {
+        clipboard->setData(nullptr);
+        return true;
+    }
+    auto* converter = new UDataConverter(data, true);
+    data->dropReference();
+    clipboard->setData(converter);
+    return true;
+}
+
+bool setClipboardObject(FUnknown* object) {
+    IDataPackage* package = newDataPackage();
+    if (!package)
+        return false;
+    package->addObject(object);
+    return setClipboardData(package);
+}
+
+FUnknown* getClipboardObject(const char* className) {
+    IDataSource* data = getClipboardData();
+    FUnknown* object = data ? data->getObject(0) : nullptr;
+    if (!object || !className)
+        return object;
+    FObject* asObject = FObject::unknownToObject(object);
+    bool matches = asObject && asObject->isOfClass(className, true);
+    if (asObject)
+        asObject->dropReference();
+    return matches ? object : nullptr;
+}
+
+bool copyTextToClipboard(const char16* text) {
+    if (!platformClipboard())
+        return false;
+    IDataPackage* package = newDataPackage();
+    if (!package)
+        return false;
+    package->setText(ConstString(text ? text : u""));
+    return setClipboardData(package);
 }
 
 }  // namespace Kestrovan

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gui/controls/uplatformcontrol.h"
+#include "gui/values/idatasource.h"
 
 namespace Kestrovan {
 
@@ -56,5 +57,21 @@ protected:
 // right and bottom of out set from its left and top. False when none can be
 // given (no title, not a platform control, or the platform cannot measure).
 bool getPlatformControlBestSize(UView* view, URect& out);
+
+// The clipboard functions: the process's platform clipboard, data as
+// data packages. Without a platform clipboard they do nothing and answer
+// null or false.
+class IDataPackage;
+class IDataSource;
+// A new standard data package (one reference).
+IDataPackage* newDataPackage();
+// The clipboard's current data (owned by the clipboard), or null.
+IDataSource* getClipboardData();
+// Takes over the caller's reference to the data; null clears the clipboard.
+bool setClipboardData(IDataPackage* data);
+bool setClipboardObject(FUnknown* object);
+// The first object of the clipboard's data, of the class (or derived from
+// it) when a class name is given; no reference added.
+FUnknown* getClipboardObject(const char* className);
 
 }  // namespace Kestrovan

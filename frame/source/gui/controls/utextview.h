@@ -12,9 +12,13 @@ namespace Kestrovan {
 
 class UValue;
 
-// Where an interactive text view's "Copy" and "Edit" go. The libraries that
-// build the clipboard and the modal text editor register them; until then
-// "Copy" puts nothing anywhere and a click opens no editor.
+// Puts the text on the platform clipboard as a standard data package; false
+// when there is no clipboard.
+bool copyTextToClipboard(const char16* text);
+
+// Where an interactive text view's "Copy" and "Edit" go: "Copy" to the
+// platform clipboard; the modal text editor's library registers "Edit",
+// until then a click opens no editor.
 struct UTextViewServices {
     // Puts the text on the clipboard as a standard data package; false when
     // there is no clipboard.
@@ -25,7 +29,7 @@ struct UTextViewServices {
     typedef bool (*EditText)(UView* view, const URect& rect, const char16* title, const UFont& font,
                              String& text);
 
-    static inline CopyText copyText = nullptr;
+    static inline CopyText copyText = &copyTextToClipboard;
     static inline EditText editText = nullptr;
 };
 
