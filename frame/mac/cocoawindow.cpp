@@ -13,6 +13,7 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/cocoachildwindow.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoaview.h"
@@ -589,9 +590,12 @@ IPlatformWindow* createCocoaPlatformWindow(UWindow* window, void* parent) {
         return nullptr;
     // The Carbon styles (0x80000, 0x100000) get the Cocoa window too: the
     // Carbon twin is not part of this program.
-    CocoaWindow* made = nullptr;
+    CocoaBaseWindow* made = nullptr;
     try {
-        made = new CocoaWindow(window, parent);
+        if (window->getWindowType() == UWindow::kChildWindow)
+            made = new CocoaChildWindow(window, parent);
+        else
+            made = new CocoaWindow(window, parent);
     } catch (const NSException& exception) {
         logCocoaException(exception);
         return nullptr;

@@ -103,7 +103,8 @@ private:
 };
 
 // The platform window for a framework window (one reference), or null when
-// making it failed; kind 7 and the Carbon styles are not made here.
+// making it failed: a CocoaChildWindow for kind 7 with the host as parent,
+// else a CocoaWindow (the Carbon styles too).
 IPlatformWindow* createCocoaPlatformWindow(UWindow* window, void* parent);
 
 // Drawing outside the display cycle: the window's context with its state

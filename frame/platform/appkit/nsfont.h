@@ -1,5 +1,6 @@
-// Fonts of the window-system stand-in, as far as menus use them: the menu
-// font and the font manager's conversion to a trait (bold, italic).
+// Fonts of the window-system stand-in, as far as menus and controls use them:
+// the menu font, the title font of controls by control size, and the font
+// manager's conversion to a trait (bold, italic).
 #pragma once
 
 #include <string>
@@ -17,6 +18,11 @@ public:
     // The menu font at the size (0 or less: the standard size, 13);
     // autoreleased.
     static NSFont* menuFontOfSize(CGFloat size);
+    // The font of control titles at the size (0 or less: 13); autoreleased.
+    static NSFont* controlContentFontOfSize(CGFloat size);
+    // The title size of controls of a control size: 13 regular (0), 11
+    // small (1), 9 mini (2).
+    static CGFloat systemFontSizeForControlSize(NSUInteger controlSize);
     const std::string& familyName() const { return family; }
     CGFloat pointSize() const { return size; }
     NSUInteger traits() const { return traitMask; }

@@ -42,6 +42,81 @@ NSToolTipWindow*& shownWindow() {
     return window;
 }
 
+// Whose rectangle the tooltip shows.
+struct Owner {
+    NSView* view = nullptr;
+    NSInteger tag = 0;
+    NSWindow* window = nullptr;
+};
+
+Owner& owner() {
+    static Owner shown;
+    return shown;
+}
+
+std::u16string utf16Of(const std::string& utf8) {
+    std::u16string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t code = 0xFFFD;
+        size_t extra = c < 0x80         ? 0
+                       : (c >> 5) == 6  ? 1
+                       : (c >> 4) == 14 ? 2
+                       : (c >> 3) == 30 ? 3
+                                        : 9;
+        if (extra == 0) {
+            code = c;
+        } else if (extra <= 3 && i + extra < utf8.size()) {
+            code = c & (0x3F >> extra);
+            for (size_t k = 1; k <= extra; k++) {
+                unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+                if ((next & 0xC0) != 0x80) {
+                    code = 0xFFFD;
+                    extra = k - 1;
+                    break;
+                }
+                code = (code << 6) | (next & 0x3F);
+            }
+        } else {
+            extra = 0;
+        }
+        i += extra + 1;
+        if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            code = 0xFFFD;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(char16_t(0xD800 + (code >> 10)));
+            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(char16_t(code));
+        }
+    }
+    return out;
+}
+
+struct Found {
+    NSView* view = nullptr;
+    NSInteger tag = 0;
+    const std::string* text = nullptr;
+};
+
+// The last rectangle under the point (window coordinates) in the tree,
+// inner views after outer ones.
+void findRect(NSView* view, NSPoint point, Found& found) {
+    if (!view || view->isHidden())
+        return;
+    NSRect visible = view->convertRectToView(view->visibleRect(), nullptr);
+    if (!NSPointInRect(point, visible))
+        return;
+    const auto& tips = view->toolTips();
+    for (size_t i = 0; i < tips.size(); i++) {
+        NSRect r = NSIntersectionRect(view->convertRectToView(tips[i].rect, nullptr), visible);
+        if (NSPointInRect(point, r))
+            found = {view, NSInteger(i + 1), &tips[i].text};
+    }
+    for (NSView* child : view->subviews()) findRect(child, point, found);
+}
+
 }  // namespace
 
 NSToolTipWindow::NSToolTipWindow(const std::u16string& text, NSPoint topLeft)
@@ -103,6 +178,7 @@ void NSToolTipWindow::showToolTip(const std::u16string& text, NSPoint mouse) {
 }
 
 void NSToolTipWindow::hideToolTip() {
+    owner() = Owner();
     NSToolTipWindow* window = shownWindow();
     if (!window)
         return;
@@ -113,4 +189,44 @@ void NSToolTipWindow::hideToolTip() {
 
 NSToolTipWindow* NSToolTipWindow::current() {
     return shownWindow();
+}
+
+void NSToolTipWindow::mouseMovedInWindow(NSWindow* window, NSPoint windowPoint,
+                                         NSPoint screenPoint) {
+    if (!window)
+        return;
+    Found found;
+    if (window->isVisible())
+        findRect(window->contentView(), windowPoint, found);
+    if (!found.view) {
+        hideToolTipInWindow(window);
+        return;
+    }
+    Owner& shown = owner();
+    if (shown.view == found.view && shown.tag == found.tag && current())
+        return;
+    showToolTip(utf16Of(*found.text), screenPoint);
+    if (current())
+        owner() = {found.view, found.tag, window};
+}
+
+NSView* NSToolTipWindow::ownerView() {
+    return owner().view;
+}
+
+NSInteger NSToolTipWindow::ownerTag() {
+    return owner().tag;
+}
+
+void NSToolTipWindow::hideToolTipOfView(NSView* view) {
+    for (NSView* v = owner().view; v && view; v = v->superview())
+        if (v == view) {
+            hideToolTip();
+            return;
+        }
+}
+
+void NSToolTipWindow::hideToolTipInWindow(NSWindow* window) {
+    if (window && owner().window == window)
+        hideToolTip();
 }

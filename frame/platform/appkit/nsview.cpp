@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appkit/nstooltipwindow.h"
 #include "appkit/nstrackingarea.h"
 #include "appkit/nswindow.h"
 
@@ -85,6 +86,8 @@ void NSRectFill(NSRect rect) {
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
 NSView::~NSView() {
+    if (NSToolTipWindow::ownerView() == this)
+        NSToolTipWindow::hideToolTip();
     for (NSTrackingArea* area : areas) area->release();
     for (NSView* child : children) {
         child->parent = nullptr;
@@ -115,6 +118,12 @@ void NSView::setFrame(NSRect frame) {
 NSInteger NSView::addToolTipRect(NSRect rect, const std::string& text) {
     tips.push_back({rect, text});
     return NSInteger(tips.size());
+}
+
+void NSView::removeAllToolTips() {
+    tips.clear();
+    if (NSToolTipWindow::ownerView() == this)
+        NSToolTipWindow::hideToolTip();
 }
 
 void NSView::displayIfNeededInRect(NSRect rect) {

@@ -133,8 +133,10 @@ public:
         NSRect rect;
         std::string text;
     };
+    // The rectangle's tag (its place among the view's, from 1).
     NSInteger addToolTipRect(NSRect rect, const std::string& text);
-    void removeAllToolTips() { tips.clear(); }
+    // The tooltip of one of them goes from the screen too.
+    void removeAllToolTips();
     const std::vector<ToolTip>& toolTips() const { return tips; }
 
     // Tracking areas (retained by the view while added).

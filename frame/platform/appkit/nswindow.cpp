@@ -8,6 +8,7 @@
 #include "appkit/nsnotificationcenter.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nstextview.h"
+#include "appkit/nstooltipwindow.h"
 #include "coregraphics/cgobjects.h"
 
 namespace {
@@ -26,6 +27,7 @@ NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask)
 }
 
 NSWindow::~NSWindow() {
+    NSToolTipWindow::hideToolTipInWindow(this);
     if (parent)
         parent->removeChildWindow(this);
     for (NSWindow* child : children) child->parent = nullptr;
@@ -285,6 +287,7 @@ void NSWindow::orderOut() {
     if (!visible)
         return;
     visible = false;
+    NSToolTipWindow::hideToolTipInWindow(this);
     for (NSWindow* child : children) child->orderOut();
     NSApplication* app = NSApplication::sharedApplication();
     if (app->keyWindow() == this)
@@ -410,6 +413,7 @@ void NSWindow::viewLeaving(NSView* view) {
         responder = nullptr;
     if (inside(tracking))
         tracking = nullptr;
+    NSToolTipWindow::hideToolTipOfView(view);
 }
 
 NSTextView* NSWindow::fieldEditor(bool create, NSObject* client) {
@@ -518,10 +522,14 @@ void NSWindow::sendEvent(NSEvent* event) {
             NSSend(content, &NSResponder::mouseEntered, event);
             break;
         case NSMouseExited:
+            NSToolTipWindow::hideToolTipInWindow(this);
             NSSend(content, &NSResponder::mouseExited, event);
             break;
         case NSMouseMoved:
             NSSend(target(), &NSResponder::mouseMoved, event);
+            // After the views: they may set their rectangles as the mouse moves.
+            NSToolTipWindow::mouseMovedInWindow(this, event->locationInWindow(),
+                                                convertBaseToScreen(event->locationInWindow()));
             break;
         case NSScrollWheel:
             NSSend(target(), &NSResponder::scrollWheel, event);

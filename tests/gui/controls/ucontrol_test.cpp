@@ -294,11 +294,15 @@ TEST_F(ControlTest, APlatformControlDestroyedWhileAttachedReleasesItsNativeContr
 }
 
 TEST_F(ControlTest, WithoutANativeMakerAPlatformControlStaysUnattached) {
+    // The platform layer, when loaded, registers its maker: none here.
+    auto saved = UPlatformControlMakers::maker;
+    UPlatformControlMakers::maker = nullptr;
     auto* control = new UPlatformControl(URect(0, 0, 40, 20), u"B", nullptr, 0);
     window.addView(control);
     EXPECT_EQ(control->getNativeControl(), nullptr);
     control->setIntValue(4);  // still works on its value
     EXPECT_EQ(control->getIntValue(), 4);
+    UPlatformControlMakers::maker = saved;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A row of the uploader's kind drawn by the controls in an X window: a
 // label, a "transparent" text, a "led" text in its own font colour, a
 // default text button and a scroll bar. Kept as "x11_controls_row.png" in
-// the build folder and checked on a few pixels of the file. The button and
-// the bar are native controls: until the platform layer makes them they
-// stay unattached and draw nothing, so only the framework's own drawing is
-// checked here. The keyboard grid reads the X display's keymap.
+// the build folder and checked on a few pixels of the file. That row's
+// window is a bare stand-in without platform window, so its button and bar
+// get no native controls; the native controls are drawn and clicked
+// through XTest in a window of the platform layer
+// ("x11_native_controls.png"). The keyboard grid reads the X display's
+// keymap.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,18 +14,31 @@
 #include <string>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsbutton.h"
+#include "appkit/nsscroller.h"
 #include "appkit/nsx11backend.h"
+#include "base/updatehandler.h"
+#include "frame/mac/cocoaplatformcontrol.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/controls/ulabel.h"
+#include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/uscrollbar.h"
 #include "gui/controls/utextbutton.h"
 #include "gui/controls/utextdisplay.h"
 #include "gui/core/ukeycode.h"
 #include "gui/standinwindow.h"
+#include "gui/values/unumericvalue.h"
+#include "gui/values/uscrollvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/platformcontrolkinds.h"
 #include "x11display.h"
+
+// After the other headers: Xlib's macros clash with their names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace Kestrovan {
 namespace {
@@ -148,6 +163,132 @@ TEST_F(ControlsX11Test, DrawsARowOfTheUploadersKindAsTheScreenshotShows) {
     EXPECT_TRUE(button->isDefault());
     EXPECT_EQ(bar->getFrame().getWidth(), scheme.getMetric(UScheme::findMetric("scrollbarwidth")));
     cairo_surface_destroy(png);
+}
+
+// Counts the value's "performed" calls.
+class PerformedTarget : public CmObject {
+public:
+    void objectUpdated(CmObject*, int32 message) override { performed += message == 1; }
+    CmObject* clone() const override { return nullptr; }
+    int performed = 0;
+};
+
+TEST_F(ControlsX11Test, NativeButtonsCheckBoxAndScrollBarShowAndAnswerClicks) {
+    UpdateHandler::instance(true);
+    setPlatformWindowMaker(createCocoaPlatformWindow);
+    Display* display = backend->display();
+    int event, error, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
+    PerformedTarget target;
+    std::vector<UValue*> values;
+    auto value = [&](int32 max) {
+        auto* made = new UIntValue(0, max);
+        made->setTarget(&target, 0, false);
+        values.push_back(made);
+        return made;
+    };
+    auto* scrollValue = new UScrollValue;
+    scrollValue->setMax(100);
+    scrollValue->setLineStep(2);
+    scrollValue->setPageStep(10);
+    scrollValue->setVisibleSize(25);
+    scrollValue->setTarget(&target, 0, false);
+    values.push_back(scrollValue);
+
+    auto* window = new UWindow(URect(120, 160, 480, 300), "native", UWindow::kPanelStyle);
+    auto* back = new UFrame(URect(0, 0, 360, 140), UFrame::kSolidRect, nullptr);
+    window->addView(back);
+    auto* upload = new UTextButton(URect(10, 10, 110, 34), value(1), u"Upload", 0);
+    auto* quit = new UTextButton(URect(120, 10, 200, 34), value(1), u"Quit", 0);
+    UTextButton* help = KestrovanTest::makeHelpButton(URect(210, 10, 240, 40), value(1));
+    auto* check = new UPlatformCheckBox(URect(10, 50, 150, 70), value(1), u"Verify");
+    auto* radio = new UPlatformRadioButton(URect(160, 50, 260, 70), value(1), u"Fast");
+    auto* bar = new UScrollBar(URect(10, 90, 310, 105), UScrollBar::kHorizontal, scrollValue);
+    for (UView* view : std::initializer_list<UView*>{upload, quit, help, check, radio, bar})
+        back->addView(view);
+    ASSERT_TRUE(window->open());
+    upload->setDefaultControl(true);
+    upload->setDefault(true);
+    auto* nsWindow = static_cast<NSWindow*>(window->getNativeWindow());
+    auto pump = [&] {
+        backend->sync();
+        while (NSEvent* e = app->nextEventMatchingMask(NSAnyEventMask,
+                                                       NSDate::dateWithTimeIntervalSinceNow(0.2),
+                                                       NSDefaultRunLoopMode, true))
+            app->sendEvent(e);
+        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+        nsWindow->displayIfNeeded();
+        backend->sync();
+    };
+    pump();
+    ::Window child;
+    int left = 0, top = 0;
+    XTranslateCoordinates(display, backend->xwindow(nsWindow), DefaultRootWindow(display), 0, 0,
+                          &left, &top, &child);
+    auto clickAt = [&](int x, int y) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), left + x, top + y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        pump();
+    };
+    auto shoot = [&](const char* file) {
+        cairo_surface_t* shot = backend->screenshot(nsWindow);
+        EXPECT_NE(shot, nullptr);
+        const std::string name = std::string(SCREENSHOT_FOLDER) + "/" + file;
+        EXPECT_EQ(cairo_surface_write_to_png(shot, name.c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(shot);
+        return cairo_image_surface_create_from_png(name.c_str());
+    };
+
+    cairo_surface_t* png = shoot("x11_native_controls.png");
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const uint32_t face = 0xF5F5F5, blue = 0x4582EB, rim = 0x2961D9;
+    // Push buttons: a light face with dark title; the default one with a
+    // blue rim, lit only while pressed.
+    Rect u = inWindow(upload), q = inWindow(quit);
+    EXPECT_GT(countNear(png, u, rim, 40), 20) << "default rim";
+    EXPECT_EQ(countNear(png, q, rim, 40), 0);
+    EXPECT_GT(countNear(png, q, face, 4), (q.right - q.left) * 5) << "button face";
+    EXPECT_GT(countNear(png, q, 0x000000, 60), 8) << "title";
+    EXPECT_EQ(countNear(png, q, blue, 30), 0) << "not lit";
+    // The help button: a round face 25 pixels across with its mark.
+    Rect h = inWindow(help);
+    EXPECT_LE(distance(pixelOf(png, h.left + 12, h.top + 4), face), 4);
+    EXPECT_GT(countNear(png, Rect(h.left, h.top, h.left + 25, h.top + 25), 0x333333, 60), 5);
+    EXPECT_LE(
+        distance(pixelOf(png, h.left + 27, h.top + 12), pixelOf(png, h.left + 27, h.top + 40)), 4)
+        << "nothing drawn right of 25 pixels";
+    // Check box and radio button off: white boxes.
+    Rect c = inWindow(check), r = inWindow(radio);
+    const int boxMiddle = c.top + (c.bottom - c.top) / 2;
+    EXPECT_LE(distance(pixelOf(png, c.left + 6, boxMiddle), 0xFFFFFF), 2);
+    EXPECT_LE(distance(pixelOf(png, r.left + 6, r.top + (r.bottom - r.top) / 2), 0xFFFFFF), 2);
+    // The scroll bar: its track and a grey knob at the start.
+    Rect b = inWindow(bar);
+    EXPECT_GT(countNear(png, b, 0xEBEBEB, 4), 300) << "track";
+    EXPECT_GT(countNear(png, b, 0x858585, 6), 20) << "knob";
+    cairo_surface_destroy(png);
+
+    // Clicks through the X server.
+    clickAt((q.left + q.right) / 2, (q.top + q.bottom) / 2);
+    EXPECT_EQ(quit->getValue()->getValue(), 1);
+    EXPECT_EQ(target.performed, 1);
+    clickAt(c.left + 6, boxMiddle);
+    EXPECT_EQ(check->getValue()->getValue(), 1);
+    clickAt(b.right - 5, (b.top + b.bottom) / 2);  // the increment arrow
+    EXPECT_EQ(bar->getValue()->getValue(), 2);
+    clickAt(b.right - 40, (b.top + b.bottom) / 2);  // the slot after the knob
+    EXPECT_EQ(bar->getValue()->getValue(), 12);
+    EXPECT_EQ(target.performed, 4);
+
+    png = shoot("x11_native_controls_clicked.png");
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_LE(distance(pixelOf(png, c.left + 3, boxMiddle - 3), blue), 30) << "checked";
+    cairo_surface_destroy(png);
+
+    window->closeWindow();
+    for (UValue* made : values) made->dropReference();
+    setPlatformWindowMaker(nullptr);
 }
 
 TEST_F(ControlsX11Test, TheKeyboardGridReadsTheDisplaysKeymap) {

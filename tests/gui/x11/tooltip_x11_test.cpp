@@ -1,5 +1,6 @@
-// Tooltips and the desktop's pointer on a real X server: the pointer moved
-// through XTest over a view with a tooltip brings up the tooltip window
+// Tooltips and the desktop's pointer on a real X server: the framework puts
+// the view's tooltip rectangle on the window's content view; the pointer
+// moved into it through XTest brings up the tooltip window
 // (override-redirect, drawn with Cairo and Pango) below and to the right of
 // it, a move onto a view without one takes it down; the desktop reads and
 // moves the X pointer.
@@ -14,10 +15,8 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "frame/mac/cocoaeventhandler.h"
-#include "gui/core/udesktop.h"
-#include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindow.h"
-#include "gui/views/unativetooltips.h"
+#include "gui/core/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
@@ -44,7 +43,6 @@ protected:
         app->discardEventsMatchingMask(NSAnyEventMask);
         handler = new CocoaEventHandler;
         setPlatformWindowMaker(createCocoaPlatformWindow);
-        UToolTipCollection::toolTipsOf = &UNativeToolTips::toolTipsOf;
     }
     void TearDown() override {
         UToolTipCollection::hide();
@@ -122,18 +120,25 @@ TEST_F(ToolTipX11Test, TheTooltipWindowFollowsTheViewUnderThePointer) {
     XTranslateCoordinates(display(), backend->xwindow(native), DefaultRootWindow(display()), 0, 0,
                           &left, &top, &child);
 
-    // Over the tempo view: the tooltip with a comma for the line break.
+    // Over the tempo view the framework sets the window's tooltip rectangle
+    // over the view, its edge nearest the mouse (the bottom) just past it:
+    // nothing shows until the pointer moves into it.
     pointerTo(left + 70, top + 40);
+    pump();
     mouseMoved(window);
+    EXPECT_EQ(NSToolTipWindow::current(), nullptr);
+    pointerTo(left + 70, top + 35);
+    pump();
     NSToolTipWindow* tip = NSToolTipWindow::current();
     ASSERT_NE(tip, nullptr);
+    // With a comma for the line break.
     EXPECT_EQ(tip->text(), u"Tempo,in beats per minute");
-    EXPECT_EQ(UNativeToolTips::getShownView(), tempo);
+    EXPECT_EQ(NSToolTipWindow::ownerView(), native->contentView());
     int tipLeft = 0, tipTop = 0;
     XTranslateCoordinates(display(), backend->xwindow(tip), DefaultRootWindow(display()), 0, 0,
                           &tipLeft, &tipTop, &child);
     EXPECT_EQ(tipLeft, left + 70);
-    EXPECT_EQ(tipTop, top + 40 + NSToolTipWindow::kMouseOffset);
+    EXPECT_EQ(tipTop, top + 35 + NSToolTipWindow::kMouseOffset);
 
     cairo_surface_t* shot = backend->screenshot(tip);
     ASSERT_NE(shot, nullptr);
@@ -155,17 +160,29 @@ TEST_F(ToolTipX11Test, TheTooltipWindowFollowsTheViewUnderThePointer) {
     EXPECT_GT(dark, 20) << "the text is drawn";
     cairo_surface_destroy(shot);
 
-    // Within the same view the tooltip stays the same window.
-    pointerTo(left + 80, top + 45);
-    mouseMoved(window);
+    // Within the same rectangle the tooltip stays the same window.
+    pointerTo(left + 80, top + 30);
+    pump();
     EXPECT_EQ(NSToolTipWindow::current(), tip);
 
-    // Onto a view without a tooltip: it goes.
+    // Onto a view without a tooltip: it goes as the pointer leaves the
+    // rectangle, and the framework removes the rectangle.
     pointerTo(left + 200, top + 40);
-    mouseMoved(window);
+    pump();
     EXPECT_EQ(NSToolTipWindow::current(), nullptr);
-    EXPECT_EQ(UNativeToolTips::getShownView(), nullptr);
+    mouseMoved(window);
+    EXPECT_EQ(NSToolTipWindow::ownerView(), nullptr);
+    EXPECT_TRUE(native->contentView()->toolTips().empty());
+
+    // Back into the tempo view, then the window closes: the tooltip goes with it.
+    pointerTo(left + 70, top + 40);
+    pump();
+    mouseMoved(window);
+    pointerTo(left + 70, top + 35);
+    pump();
+    ASSERT_NE(NSToolTipWindow::current(), nullptr);
     window->closeWindow();
+    EXPECT_EQ(NSToolTipWindow::current(), nullptr);
 }
 
 }  // namespace
