@@ -401,8 +401,11 @@ private:
 };
 
 TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTheirArguments) {
-    // The views library registers its grow box: unregistered here.
+    // The views and controls libraries register their grow box, knob and
+    // up-down box: unregistered here.
     ScopedMaker noSizeHandle(UElementMakers::sizeHandle, UElementMakers::SizeHandle(nullptr));
+    ScopedMaker noKnob(UElementMakers::knob, decltype(UElementMakers::knob)(nullptr));
+    ScopedMaker noUpDown(UElementMakers::upDownBox, decltype(UElementMakers::upDownBox)(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {
