@@ -12,25 +12,6 @@ namespace Kestrovan {
 
 namespace {
 
-// Sets the scheme override for a scope and puts the previous one back.
-class OverrideScope {
-public:
-    explicit OverrideScope(UScheme* scheme) : previous(UScheme::overrideScheme), set(scheme) {
-        if (set)
-            UScheme::overrideScheme = scheme;
-    }
-    ~OverrideScope() {
-        if (set)
-            UScheme::overrideScheme = previous;
-    }
-    OverrideScope(const OverrideScope&) = delete;
-    OverrideScope& operator=(const OverrideScope&) = delete;
-
-private:
-    UScheme* previous;
-    UScheme* set;
-};
-
 int32 metricOf(UScheme* scheme, int32 index, int32 fallback) {
     return scheme ? scheme->getMetric(index) : fallback;
 }
@@ -78,7 +59,7 @@ void UDialogController::runDialog(uint32 style, const char16* title, const char1
         dialog = nullptr;
         return;
     }
-    OverrideScope override(UScheme::dialogScheme);
+    UScheme::OverrideScope override(UScheme::dialogScheme);
     UIWizard* wizard = UIWizard::currentWizard();
     UView* view = wizard ? wizard->createView(templateName, this, nullptr) : nullptr;
     FTemplateNode* node = nullptr;

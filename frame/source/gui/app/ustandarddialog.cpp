@@ -27,25 +27,6 @@ const char16* titleOf(UView* content, const char16* title) {
     return content ? content->getTitle() : nullptr;
 }
 
-// Sets the scheme override for a scope and puts the previous one back.
-class OverrideScope {
-public:
-    explicit OverrideScope(UScheme* scheme) : previous(UScheme::overrideScheme), set(scheme) {
-        if (set)
-            UScheme::overrideScheme = scheme;
-    }
-    ~OverrideScope() {
-        if (set)
-            UScheme::overrideScheme = previous;
-    }
-    OverrideScope(const OverrideScope&) = delete;
-    OverrideScope& operator=(const OverrideScope&) = delete;
-
-private:
-    UScheme* previous;
-    UScheme* set;
-};
-
 // The scheme's colour of the name: a table colour, else a skin colour.
 bool schemeColor(UScheme* scheme, const char* name, UColor& out) {
     if (!scheme)
@@ -197,7 +178,7 @@ bool UStandardDialog::runTemplate(const char* name, IController* controller, uin
         wizard = UIWizard::currentWizard();
     if (!scheme)
         scheme = UScheme::dialogScheme;
-    OverrideScope override(scheme);
+    UScheme::OverrideScope override(scheme);
     if (!wizard || !name)
         return false;
     UView* view = wizard->createView(name, controller, nullptr);

@@ -12,6 +12,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -39,11 +40,6 @@ const bool registered = [] {
 constexpr int32 kDataFont = 5;
 // The strip's extent past the handle without a handle bitmap.
 constexpr int32 kNoHandleLength = 10;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 void keep(UBitmap* bitmap) {
     if (bitmap)

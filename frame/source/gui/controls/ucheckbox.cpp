@@ -9,6 +9,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -27,16 +28,6 @@ constexpr int32 kInactiveFrameElement = 8;
 constexpr int32 kBoxSize = 13;
 constexpr uint8 kSpaceKey = 7;
 constexpr float kFullCircle = 6.2831855f;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
-
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
 
 bool inModalDialog(UView* view) {
     UWindow* window = view->getWindow();

@@ -17,6 +17,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -48,19 +49,9 @@ const bool registered = [] {
     return true;
 }();
 
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
-
 bool processPendingEvents() {
     UController* controller = UController::peekInstance();
     return !controller || controller->processPendingEvents() != 0;
-}
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
 
 // The handle bitmap rotated clockwise by the angle about the centres into

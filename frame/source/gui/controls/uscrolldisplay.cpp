@@ -11,6 +11,7 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -20,11 +21,6 @@ namespace {
 // The display sets the range of the position itself (see layout).
 constexpr uint64 kInnerScrollStyle =
     UScrollView::kTransparent | UScrollView::kNoScreenCopy | UScrollView::kSlaveTargetHorizontal;
-
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -40,11 +41,6 @@ UScrollValue* asScrollValue(UValue* value) {
     return value && value->isOfClass(UScrollValue::kClassName, true)
                ? static_cast<UScrollValue*>(value)
                : nullptr;
-}
-
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
 }
 
 bool processPendingEvents() {
@@ -595,25 +591,21 @@ void UScrollView::objectUpdated(CmObject* changed, int32 message) {
 }
 
 bool UScrollView::scrollByPage(int32 direction) {
-    UValue* value = direction == -1 || direction == 1   ? horizontalValue
-                    : direction == -2 || direction == 2 ? verticalValue
-                                                        : nullptr;
-    UScrollValue* scroll = asScrollValue(value);
-    if (!scroll)
-        return false;
-    int32 step = scroll->getPageStep();
-    scroll->setValue(scroll->getValue() + (direction < 0 ? -step : step));
-    return true;
+    return scrollBySteps(direction, true);
 }
 
 bool UScrollView::scrollByLine(int32 direction) {
+    return scrollBySteps(direction, false);
+}
+
+bool UScrollView::scrollBySteps(int32 direction, bool page) {
     UValue* value = direction == -1 || direction == 1   ? horizontalValue
                     : direction == -2 || direction == 2 ? verticalValue
                                                         : nullptr;
     UScrollValue* scroll = asScrollValue(value);
     if (!scroll)
         return false;
-    int32 step = scroll->getLineStep();
+    int32 step = page ? scroll->getPageStep() : scroll->getLineStep();
     scroll->setValue(scroll->getValue() + (direction < 0 ? -step : step));
     return true;
 }

@@ -161,6 +161,8 @@ protected:
     // One axis of revealRect: the new value for the rectangle's span.
     bool revealAxis(UValue* value, int32 unit, int32 visibleLow, int32 visibleHigh, int32 low,
                     int32 high, bool toTop);
+    // One page or one line in the direction of scrollByPage.
+    bool scrollBySteps(int32 direction, bool page);
     int32 borderWidth() const;
 
     uint64 style = 0;

@@ -16,6 +16,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -24,19 +25,9 @@ namespace {
 
 const bool registered = registerSchemeControl(5, &USlider::createSchemeControl);
 
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
-
 void processPendingEvents() {
     if (UController* controller = UController::peekInstance())
         controller->processPendingEvents();
-}
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
 
 // The skin colour of the name, else named colour 15.

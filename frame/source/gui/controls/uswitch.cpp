@@ -16,20 +16,11 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {
 
 namespace {
-
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 // Holds an object for the length of a scope.
 struct Held {

@@ -10,6 +10,7 @@
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {
 
@@ -23,11 +24,6 @@ constexpr int32 kLabelInactiveColor = 21;
 constexpr int32 kWhite = 1;
 constexpr int32 kInlineEditStyle = 0x20;
 constexpr const char* kRemoveEditControl = "Remove EditControl";
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 UFont schemeFont(UView* view, int32 index) {
     UScheme* scheme = schemeOf(view);

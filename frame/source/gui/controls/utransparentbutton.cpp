@@ -6,6 +6,7 @@
 #include "gui/graphics/ubrush.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {
 
@@ -17,11 +18,6 @@ constexpr int32 kLabelColor = 20;
 constexpr int32 kLabelInactiveColor = 21;
 constexpr int32 kGray30 = 5;
 constexpr int32 kIconGap = 3;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 }  // namespace
 

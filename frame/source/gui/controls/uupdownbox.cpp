@@ -10,6 +10,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
+#include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {
 
@@ -28,19 +29,9 @@ const bool registered = [] {
     return true;
 }();
 
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
-
 bool processPendingEvents() {
     UController* controller = UController::peekInstance();
     return !controller || controller->processPendingEvents() != 0;
-}
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
 
 // The LED arrows' colour: looked up once and kept for the process.

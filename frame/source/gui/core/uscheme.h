@@ -203,6 +203,25 @@ public:
     static inline UScheme* systemScheme = nullptr;
     static inline UScheme* toolPanelScheme = nullptr;
     static inline UScheme* overrideScheme = nullptr;
+    // Sets the override scheme for a scope (when one is given) and puts the
+    // previous one back.
+    class OverrideScope {
+    public:
+        explicit OverrideScope(UScheme* scheme) : previous(overrideScheme), set(scheme) {
+            if (set)
+                overrideScheme = scheme;
+        }
+        ~OverrideScope() {
+            if (set)
+                overrideScheme = previous;
+        }
+        OverrideScope(const OverrideScope&) = delete;
+        OverrideScope& operator=(const OverrideScope&) = delete;
+
+    private:
+        UScheme* previous;
+        UScheme* set;
+    };
     static inline ResetHook resetHook = nullptr;
     static inline LoadHook loadHook = nullptr;
     static inline FontReader fontReader = nullptr;

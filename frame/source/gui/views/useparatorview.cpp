@@ -13,6 +13,7 @@
 #include "gui/views/ucursor.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/usprite.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 #include "storage/fattributes.h"
 
@@ -25,11 +26,6 @@ constexpr const char* kPositionKey = "Position";
 constexpr int32 kSpriteColour = 9;
 // Set while the separators above one bar move along with it.
 bool movingAbove = false;
-
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
 
 bool processPendingEvents() {
     UController* controller = UController::peekInstance();

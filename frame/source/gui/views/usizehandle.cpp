@@ -5,18 +5,10 @@
 #include "gui/core/uelementmakers.h"
 #include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
-
-namespace {
-
-int16 heldMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
-}
-
-}  // namespace
 
 USizeHandle::USizeHandle(const URect& frame, int32 horizontal, int32 vertical)
     : UView(frame, nullptr), horizontalEdge(horizontal), verticalEdge(vertical) {}
