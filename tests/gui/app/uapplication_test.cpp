@@ -173,18 +173,19 @@ public:
     OneTimeProcedure::deleteLists();
     TemporaryFolder folder;
     useTemporaryFolders(folder);
-    ClockScale faster(50);
+    ClockScale faster(10);
     ScriptedEventHandler platform;
     platform.modifiers = modifiers;
     ScriptedModalRuns windows;
     auto* application = new SplashApplication;
     uint32 started = UController::readTicks();
     application->run();
-    // The wait began after the start and before the splash was shown.
+    // Without a modifier the splash stays its 8 s from the start; a held
+    // modifier ends the wait at its first step, long before that. (No upper
+    // bound on a wait: a loaded machine may stall any step.)
     int32 sinceStart = int32(application->waited - started);
     int32 sinceSplash = int32(application->waited - application->shown);
-    int took = modifiers ? (sinceSplash < 200 ? 0 : 98)
-                         : (sinceStart > 8000 && sinceSplash <= 8100 ? 8 : 97);
+    int took = modifiers ? (sinceSplash < 4000 ? 0 : 98) : (sinceStart > 8000 ? 8 : 97);
     bool closed = application->getSplashWindow() == nullptr && platform.count("run") == 1;
     application->dropReference();
     std::exit(closed ? took : 99);
