@@ -219,9 +219,11 @@ TEST_F(SwitchTest, RepeatActsAgainAfter650AndThenEvery50Milliseconds) {
     EXPECT_TRUE(sw->onMouseDown(Point(2, 2)));
     platform.onTrack = nullptr;
     ASSERT_GE(timed.times.size(), 4u);
-    EXPECT_GT(int32(timed.times[1] - timed.times[0]), 650);
+    // Millisecond ticks: a repeat that comes on time measures its interval
+    // exactly.
+    EXPECT_GE(int32(timed.times[1] - timed.times[0]), 650);
     for (size_t i = 2; i < timed.times.size(); i++)
-        EXPECT_GT(int32(timed.times[i] - timed.times[i - 1]), 50);
+        EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), 50);
     EXPECT_EQ(value->getValue(), 0);
     unplace(sw);
     value->setTarget(nullptr, 0, false);
