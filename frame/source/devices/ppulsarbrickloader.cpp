@@ -162,16 +162,19 @@ int32 PPulsarbrickLoader::receiveMidiEvent(int32, PEvent* event) {
     }
     if (kind == kNoReply)
         return 0;
-    // The texts are filled before the waiting request learns of the reply.
-    if (kind == PPulsarbrickReply::kVersionReply)
-        updateVersionTexts(&versions);
-    // One reply answers one request: the awaited kind is taken back in the
-    // same step that signals, so a second reply of the kind finds nothing
-    // awaited. A reply that a MIDI input stamped before the request went out
+    // One reply answers one request: the awaited kind is taken back as the
+    // reply arrives, so a second reply of the kind finds nothing awaited, and
+    // a request made while this reply's texts are being filled is not answered
+    // by it. A reply that a MIDI input stamped before the request went out
     // (a duplicate of the last answer, still on its way) answers nothing
     // either, whenever it is read.
     int32 expected = kind;
-    if (!sentBeforeRequest(event) && awaited.compare_exchange_strong(expected, kNoReply))
+    bool answers =
+        !sentBeforeRequest(event) && awaited.compare_exchange_strong(expected, kNoReply);
+    // The texts are filled before the waiting request learns of the reply.
+    if (kind == PPulsarbrickReply::kVersionReply)
+        updateVersionTexts(&versions);
+    if (answers)
         replies.signal(1);
     return kind == PPulsarbrickReply::kVersionReply ? 1 : 0;
 }
