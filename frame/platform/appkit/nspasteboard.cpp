@@ -17,9 +17,12 @@ struct Registry {
     std::map<std::string, NSPasteboardBridge*> bridges;
 };
 
+// Named pasteboards live as long as the process (releaseGlobalPasteboards
+// lets them go): the registry itself is never destroyed, so they stay
+// reachable until the very end.
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    static Registry* instance = new Registry;
+    return *instance;
 }
 
 }  // namespace
