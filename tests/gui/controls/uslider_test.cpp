@@ -186,15 +186,18 @@ TEST_F(SliderTest, RampStepsAtThePressThenAfter500AndEvery50MillisecondsUntilThe
         // the pointer lies 30 pixels into the track from that end.
         const Point pointer = reversed ? at(110 - 30) : at(30);
         std::vector<Point> hold(4000, pointer);
+        const uint32 pressed = UController::readTicks();
         EXPECT_TRUE(
             press(*slider, pointer, hold, [&](size_t) { PlatformClock::sleep(5 * 1000000ull); }));
-        // (The target reads the clock a little after the slider did: a
-        // millisecond may fall between.)
+        // No step comes before its time, counted from the press: a step that
+        // a busy machine records late makes the next interval look short, so
+        // the intervals themselves are not bounded below. (The slider reads
+        // the clock in whole milliseconds: one may fall between.)
         ASSERT_GE(timed.times.size(), 4u) << reversed;
-        EXPECT_GE(int32(timed.times[1] - timed.times[0]), 500);
+        EXPECT_GE(int32(timed.times[1] - pressed), 499);
         int32 shortest = 1 << 30;
         for (size_t i = 2; i < timed.times.size(); i++) {
-            EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), 49);
+            EXPECT_GE(int32(timed.times[i] - pressed), 499 + 50 * int32(i - 1) - 1);
             shortest = std::min(shortest, int32(timed.times[i] - timed.times[i - 1]));
         }
         // From the third step on the wait is the short one (a busy machine

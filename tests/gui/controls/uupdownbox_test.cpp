@@ -142,8 +142,11 @@ TEST_F(UpDownBoxTest, ASingleButtonIsAtItsMaximumWhileHeldAndRepeatsOnlyWhenAske
     ASSERT_GE(timed.values.size(), 6u);
     EXPECT_EQ(std::vector<int32>(timed.values.begin(), timed.values.begin() + 5),
               (std::vector<int32>{100, 0, 100, 0, 100}));
-    EXPECT_GE(int32(timed.times[1] - timed.times[0]), 299);
-    EXPECT_GE(int32(timed.times[3] - timed.times[2]), 49);
+    // No step before its time, counted from the press (a late record would
+    // make the next interval look short); a step performs the minimum, then
+    // the maximum.
+    EXPECT_GE(int32(timed.times[1] - pressed), 299);
+    EXPECT_GE(int32(timed.times[3] - pressed), 299 + 50 - 1);
     EXPECT_EQ(value->getValue(), 0);
     value->setTarget(nullptr, 0, false);
 }
