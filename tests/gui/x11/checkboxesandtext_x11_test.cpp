@@ -23,6 +23,7 @@
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "drawnviewsfixture.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -48,47 +49,9 @@ UDIBitmap* makeStrip() {
     return strip;
 }
 
-class CheckBoxesAndTextX11Test : public ::testing::Test {
+class CheckBoxesAndTextX11Test : public DrawnViewsX11Test {
 protected:
-    void SetUp() override {
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-        NSSetWindowBackend(backend.get());
-        scheme.initColors();
-        scheme.initFonts();
-        saved = UScheme::mainScheme;
-        UScheme::mainScheme = &scheme;
-    }
-    void TearDown() override {
-        window.removeAllViews();
-        UScheme::mainScheme = saved;
-        if (backend)
-            NSSetWindowBackend(nullptr);
-    }
-    template <class View>
-    View* add(View* view) {
-        back->addView(view);
-        return view;
-    }
-    static Rect inWindow(UView* view) {
-        Point p;
-        view->viewToWindowPoint(p);
-        const URect& f = view->getFrame();
-        return Rect(p.h, p.v, p.h + f.getWidth(), p.v + f.getHeight());
-    }
-    static int inkIn(cairo_surface_t* png, const Rect& r) {
-        int inked = 0;
-        for (int y = r.top; y < r.bottom; y++)
-            for (int x = r.left; x < r.right; x++) inked += dark(pixelAt(png, x, y));
-        return inked;
-    }
-
-    NSAutoreleasePool pool;
-    std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
-    UScheme scheme;
-    UScheme* saved = nullptr;
-    UWindow window{URect(0, 0, 460, 300)};
-    UFrame* back = nullptr;
+    CheckBoxesAndTextX11Test() : DrawnViewsX11Test(URect(0, 0, 460, 300)) {}
 };
 
 TEST_F(CheckBoxesAndTextX11Test, DrawsCheckBoxesFieldsAndAWrappedTextViewAsTheScreenshotShows) {
