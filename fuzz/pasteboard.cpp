@@ -3,13 +3,15 @@
 // is a series of blocks, each a type number (0 text, 1 rich text, 2 TIFF
 // picture, 3 file names separated by zero bytes, 4 the private object
 // type), a 4-byte length (most significant first) and that many bytes.
-// File-name blocks are also read as a URI list. Every kind is read through the data package and the
-// data converter, and what was read is put on a clipboard again and produced in every type.
+// File-name blocks are also read as a URI list, picture blocks also as PNG. Every kind is read
+// through the data package and the data converter, and what was read is put on a clipboard again
+// and produced in every type.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "appkit/nsbitmapimagerep.h"
 #include "appkit/nspasteboard.h"
 #include "appkit/nsx11clipboard.h"
 #include "frame/mac/macpasteboard.h"
@@ -59,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             board->setData(block.bytes, types[block.kind]);
         }
+        if (block.kind == 2)
+            if (NSBitmapImageRep* rep =
+                    NSBitmapImageRep::imageRepWithPNGData(block.bytes.data(), block.bytes.size())) {
+                rep->TIFFRepresentation();
+                rep->release();
+            }
     }
 
     auto* package = new PasteboardDataPackage(board);

@@ -1,5 +1,6 @@
 #include "appkit/nsbitmapimagerep.h"
 
+#include <cairo.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -183,4 +184,60 @@ CGImageRef NSBitmapImageRep::CGImage() const {
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
     return image;
+}
+
+NSBitmapImageRep* NSBitmapImageRep::imageRepWithPNGData(const void* bytes, size_t size) {
+    // The header's size is checked before anything is decoded: a few bytes
+    // must not make the decoder ask for gigabytes.
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    if (!b || size < 24 || std::memcmp(b, kSignature, 8) != 0 ||
+        std::memcmp(b + 12, "IHDR", 4) != 0)
+        return nullptr;
+    auto be32 = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+               b[at + 3];
+    };
+    uint32_t w = be32(16), h = be32(20);
+    if (!w || !h || w > kMaxSide || h > kMaxSide || uint64_t(w) * h > kMaxPixels)
+        return nullptr;
+    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes, size, nullptr);
+    CGImageRef image =
+        CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    NSBitmapImageRep* rep = initWithCGImage(image);
+    CGImageRelease(image);
+    return rep;
+}
+
+namespace {
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+std::string NSBitmapImageRep::PNGRepresentation() const {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return {};
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* in = &rgba[(y * width + x) * 4];
+            uint32_t a = in[3];
+            uint32_t pixel = a << 24;
+            for (int c = 0; c < 3; ++c) pixel |= ((in[c] * a + 127) / 255) << (16 - 8 * c);
+            std::memcpy(data + y * size_t(stride) + x * 4, &pixel, 4);
+        }
+    cairo_surface_mark_dirty(surface);
+    std::string png;
+    bool ok = cairo_surface_write_to_png_stream(surface, appendBytes, &png) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok ? png : std::string();
 }

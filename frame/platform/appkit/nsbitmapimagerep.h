@@ -1,7 +1,7 @@
 // Bitmap image representations of the window-system stand-in: the pixels of
 // a picture as 8-bit R,G,B,A (not premultiplied, rows from the top), made
-// from a CGImage or from TIFF bytes, and written out as TIFF (through
-// libtiff) or turned back into a CGImage.
+// from a CGImage or from TIFF or PNG bytes, and written out as TIFF (through
+// libtiff) or PNG (through Cairo) or turned back into a CGImage.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ public:
     static NSBitmapImageRep* initWithCGImage(CGImageRef image);
     // Null when the bytes are no TIFF picture this reader takes.
     static NSBitmapImageRep* imageRepWithData(const void* bytes, size_t size);
+    // Null when the bytes are no PNG picture within the same limits.
+    static NSBitmapImageRep* imageRepWithPNGData(const void* bytes, size_t size);
     const char* className() const override { return "NSBitmapImageRep"; }
 
     size_t pixelsWide() const { return width; }
@@ -31,6 +33,8 @@ public:
     // The TIFF form (RGBA, 8 bits, deflated); empty when it cannot be
     // written.
     std::string TIFFRepresentation() const;
+    // The PNG form; empty when it cannot be written.
+    std::string PNGRepresentation() const;
     // A new image of the pixels (one reference for the caller).
     CGImageRef CGImage() const;
 

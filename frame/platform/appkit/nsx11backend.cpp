@@ -23,6 +23,7 @@
 #include "appkit/nscursor.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11clipboard.h"
+#include "appkit/nsx11dragdrop.h"
 #include "mach/platformclock.h"
 
 namespace {
@@ -367,9 +368,11 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(xdisplay, True, &supported);
     clipboardBridge = new NSX11Clipboard(xdisplay);
+    dragAndDrop = new NSX11DragAndDrop(xdisplay, this);
 }
 
 NSX11Backend::~NSX11Backend() {
+    delete dragAndDrop;
     delete clipboardBridge;
     for (auto& [window, native] : natives) {
         if (native.surface)
@@ -492,6 +495,7 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     hints.height = height;
     XSetWMNormalHints(xdisplay, xid, &hints);
     XSetWMProtocols(xdisplay, xid, &deleteWindow, 1);
+    dragAndDrop->makeAware(xid);
     native.xid = xid;
     native.surface = cairo_xlib_surface_create(xdisplay, xid, visual, width, height);
     if (!device)
@@ -511,6 +515,7 @@ void NSX11Backend::destroyNative(NSWindow* window) {
     Native* native = find(window);
     if (!native)
         return;
+    dragAndDrop->windowGone(window);
     if (native->surface)
         cairo_surface_destroy(native->surface);
     XDestroyWindow(xdisplay, native->xid);
@@ -826,6 +831,8 @@ void NSX11Backend::keyEvent(NSWindow* window, XEvent& keyEvent, bool down) {
 
 void NSX11Backend::handle(XEvent& event) {
     if (clipboardBridge && clipboardBridge->handle(event))
+        return;
+    if (dragAndDrop && dragAndDrop->handle(event))
         return;
     NSWindow* window = windowOf(event.xany.window);
     if (!window)

@@ -92,6 +92,7 @@ public:
     long flushPaintedPixels() const { return flushPixels; }
 
 private:
+    friend class NSX11DragAndDrop;
     struct ExposedArea {
         int left = 0, top = 0, right = 0, bottom = 0;
         void join(int x, int y, int w, int h) {
@@ -144,6 +145,7 @@ private:
 
     _XDisplay* xdisplay;
     class NSX11Clipboard* clipboardBridge = nullptr;
+    class NSX11DragAndDrop* dragAndDrop = nullptr;
     cairo_device_t* device = nullptr;
     int wakeFd = -1;
     unsigned long deleteWindow;

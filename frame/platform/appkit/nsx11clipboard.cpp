@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "appkit/nsbitmapimagerep.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xatom.h>
@@ -42,20 +45,22 @@ int hexValue(char c) {
 static const TypeTarget kTargets[] = {
     {NSStringPboardType, "UTF8_STRING"},      {NSStringPboardType, "text/plain;charset=utf-8"},
     {NSFilenamesPboardType, "text/uri-list"}, {NSRTFPboardType, "text/rtf"},
-    {NSTIFFPboardType, "image/tiff"},
+    {NSTIFFPboardType, "image/tiff"},         {NSTIFFPboardType, "image/png"},
 };
 
-NSX11Clipboard::NSX11Clipboard(Display* x) : display(x) {
+NSX11Clipboard::NSX11Clipboard(Display* x, const char* selection, const char* pasteboard)
+    : pasteboardName(pasteboard ? pasteboard : NSGeneralPboard), display(x) {
     window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, InputOnly,
                            CopyFromParent, 0, nullptr);
     XSelectInput(display, window, PropertyChangeMask);
-    clipboard = atom("CLIPBOARD");
-    property = atom("KESTROVAN_CLIPBOARD");
-    NSPasteboard::setBridge(NSGeneralPboard, this);
+    clipboard = atom(selection);
+    dragBridge = std::strcmp(selection, "CLIPBOARD") != 0;
+    property = atom(dragBridge ? "KESTROVAN_DRAG" : "KESTROVAN_CLIPBOARD");
+    NSPasteboard::setBridge(pasteboardName, this);
 }
 
 NSX11Clipboard::~NSX11Clipboard() {
-    NSPasteboard::setBridge(NSGeneralPboard, nullptr);
+    NSPasteboard::setBridge(pasteboardName, nullptr);
     if (owned && XGetSelectionOwner(display, clipboard) == window)
         XSetSelectionOwner(display, clipboard, None, CurrentTime);
     XDestroyWindow(display, window);
@@ -72,8 +77,39 @@ void NSX11Clipboard::claim(NSPasteboard* pasteboard) {
 }
 
 bool NSX11Clipboard::isForeign() {
+    // A drag selection another program left behind is no drag over here;
+    // a drag over here offers what it announced.
+    if (dragBridge)
+        return announced.has_value();
     Window owner = XGetSelectionOwner(display, clipboard);
     return owner != None && owner != window;
+}
+
+void NSX11Clipboard::announce(const std::vector<unsigned long>& targets, unsigned long time) {
+    announced = targets;
+    requestTime = time;
+}
+
+void NSX11Clipboard::withdraw() {
+    announced.reset();
+    requestTime = 0;
+}
+
+std::vector<std::string> NSX11Clipboard::typesOfTargets(const std::vector<unsigned long>& targets) {
+    std::vector<std::string> types;
+    for (const TypeTarget& t : kTargets) {
+        Atom wanted = atom(t.target);
+        for (unsigned long target : targets) {
+            if (target != wanted)
+                continue;
+            bool known = false;
+            for (const std::string& have : types) known = known || have == t.type;
+            if (!known)
+                types.push_back(t.type);
+            break;
+        }
+    }
+    return types;
 }
 
 std::string NSX11Clipboard::targetOf(const std::string& type) const {
@@ -85,7 +121,8 @@ std::string NSX11Clipboard::targetOf(const std::string& type) const {
 
 std::optional<std::string> NSX11Clipboard::convert(unsigned long target) {
     XDeleteProperty(display, window, property);
-    XConvertSelection(display, clipboard, target, property, window, CurrentTime);
+    XConvertSelection(display, clipboard, target, property, window,
+                      requestTime ? Time(requestTime) : CurrentTime);
     XFlush(display);
     double deadline = now() + kTimeout;
     XEvent event;
@@ -105,45 +142,99 @@ std::optional<std::string> NSX11Clipboard::convert(unsigned long target) {
     unsigned long count = 0, after = 0;
     unsigned char* bytes = nullptr;
     std::optional<std::string> result;
+    bool incremental = false;
     if (XGetWindowProperty(display, window, property, 0, long(kMaxBlock / 4), True, AnyPropertyType,
                            &type, &format, &count, &after, &bytes) == Success &&
-        type != atom("INCR") && after == 0 && bytes) {
+        after == 0 && bytes) {
         size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-        result = std::string(reinterpret_cast<char*>(bytes), count * unit);
+        incremental = type == atom("INCR");
+        if (!incremental)
+            result = std::string(reinterpret_cast<char*>(bytes), count * unit);
     }
     if (bytes)
         XFree(bytes);
-    return result;
+    // Reading the INCR property deleted it: the owner sends the first piece.
+    return incremental ? receiveIncrementally() : result;
+}
+
+std::optional<std::string> NSX11Clipboard::receiveIncrementally() {
+    std::string whole;
+    double deadline = now() + kTimeout;
+    for (;;) {
+        XEvent event;
+        if (!XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
+            double left = deadline - now();
+            if (left <= 0)
+                return std::nullopt;
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, int(left * 1000) + 1);
+            continue;
+        }
+        if (event.xproperty.atom != property || event.xproperty.state != PropertyNewValue)
+            continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* bytes = nullptr;
+        bool ok = XGetWindowProperty(display, window, property, 0, long(kMaxBlock / 4), True,
+                                     AnyPropertyType, &type, &format, &count, &after,
+                                     &bytes) == Success &&
+                  after == 0;
+        size_t size = ok && bytes ? count * (format == 32 ? sizeof(long) : size_t(format / 8)) : 0;
+        if (ok && size && whole.size() + size <= kMaxBlock)
+            whole.append(reinterpret_cast<char*>(bytes), size);
+        else if (ok && size)
+            ok = false;  // larger than this reader takes
+        if (bytes)
+            XFree(bytes);
+        if (!ok) {
+            XDeleteProperty(display, window, property);
+            return std::nullopt;
+        }
+        // A property already gone was told of before the transfer began
+        // (the owner's INCR itself); the empty piece ends the transfer.
+        if (type == None)
+            continue;
+        if (size == 0)
+            return whole;
+        deadline = now() + kTimeout;
+    }
 }
 
 std::vector<std::string> NSX11Clipboard::foreignTypes() {
-    std::vector<std::string> types;
+    // A drag names its targets as it enters.
+    if (announced)
+        return typesOfTargets(*announced);
     std::optional<std::string> targets = convert(atom("TARGETS"));
     if (!targets)
-        return types;
-    size_t count = targets->size() / sizeof(long);
-    for (const TypeTarget& t : kTargets) {
-        Atom wanted = atom(t.target);
-        for (size_t i = 0; i < count; i++) {
-            long value;
-            std::memcpy(&value, targets->data() + i * sizeof(long), sizeof(long));
-            if (Atom(value) == wanted) {
-                bool known = false;
-                for (const std::string& have : types) known = known || have == t.type;
-                if (!known)
-                    types.push_back(t.type);
-                break;
-            }
-        }
+        return {};
+    std::vector<unsigned long> atoms(targets->size() / sizeof(long));
+    for (size_t i = 0; i < atoms.size(); i++) {
+        long value;
+        std::memcpy(&value, targets->data() + i * sizeof(long), sizeof(long));
+        atoms[i] = (unsigned long)(value);
     }
-    return types;
+    return typesOfTargets(atoms);
 }
 
 std::optional<std::string> NSX11Clipboard::foreignData(const std::string& type) {
-    for (const TypeTarget& t : kTargets)
-        if (type == t.type && type != NSFilenamesPboardType)
-            if (std::optional<std::string> data = convert(atom(t.target)))
-                return data;
+    for (const TypeTarget& t : kTargets) {
+        if (type != t.type || type == NSFilenamesPboardType)
+            continue;
+        std::optional<std::string> data = convert(atom(t.target));
+        if (!data)
+            continue;
+        if (std::strcmp(t.target, "image/png") != 0)
+            return data;
+        // A picture only offered as PNG becomes the TIFF the type stands for.
+        NSBitmapImageRep* rep = NSBitmapImageRep::imageRepWithPNGData(data->data(), data->size());
+        if (!rep)
+            continue;
+        std::string tiff = rep->TIFFRepresentation();
+        rep->release();
+        if (!tiff.empty())
+            return tiff;
+    }
     return std::nullopt;
 }
 
@@ -229,7 +320,7 @@ void NSX11Clipboard::answer(XEvent& event) {
     // Old clients name no property: the target's name is used.
     Atom into = request.property != None ? request.property : request.target;
     NSPasteboard* pasteboard = owned;
-    if (pasteboard && request.selection == clipboard) {
+    if (pasteboard && request.selection == clipboard && !announced) {
         std::vector<std::string> types = pasteboard->types();
         auto offered = [&](const char* type) {
             for (const std::string& have : types)
@@ -255,17 +346,28 @@ void NSX11Clipboard::answer(XEvent& event) {
                         bytes = uriListOf(*names);
                 } else {
                     bytes = pasteboard->ownData(t.type);
+                    if (bytes && std::strcmp(t.target, "image/png") == 0) {
+                        NSBitmapImageRep* rep =
+                            NSBitmapImageRep::imageRepWithData(bytes->data(), bytes->size());
+                        bytes = rep ? std::optional<std::string>(rep->PNGRepresentation())
+                                    : std::nullopt;
+                        if (rep)
+                            rep->release();
+                        if (bytes && bytes->empty())
+                            bytes.reset();
+                    }
                 }
-                // Blocks beyond one request are refused, not cut.
-                if (bytes && bytes->size() <= kMaxBlock &&
-                    bytes->size() < size_t(XExtendedMaxRequestSize(display)
-                                               ? XExtendedMaxRequestSize(display)
-                                               : XMaxRequestSize(display)) *
-                                            4 -
-                                        64) {
-                    XChangeProperty(
-                        display, request.requestor, into, request.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes->data()), int(bytes->size()));
+                if (bytes && bytes->size() <= kMaxBlock) {
+                    if (bytes->size() <= pieceSize()) {
+                        XChangeProperty(display, request.requestor, into, request.target, 8,
+                                        PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(bytes->data()),
+                                        int(bytes->size()));
+                    } else {
+                        // Larger blocks go in pieces, each when the requestor
+                        // has taken the last.
+                        startTransfer(request.requestor, into, request.target, std::move(*bytes));
+                    }
                     reply.property = into;
                 }
                 break;
@@ -276,7 +378,56 @@ void NSX11Clipboard::answer(XEvent& event) {
     XFlush(display);
 }
 
+size_t NSX11Clipboard::pieceSize() {
+    // Within one request of the server, whatever it takes.
+    long words = XExtendedMaxRequestSize(display) ? XExtendedMaxRequestSize(display)
+                                                  : XMaxRequestSize(display);
+    return std::min(kPiece, size_t(words) * 4 - 64);
+}
+
+void NSX11Clipboard::startTransfer(unsigned long requestor, unsigned long into,
+                                   unsigned long target, std::string bytes) {
+    // Transfers a requestor abandoned end after a while.
+    double started = now();
+    transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                   [&](const Transfer& t) {
+                                       return started - t.lastStep > kTimeout * 10 ||
+                                              (t.requestor == requestor && t.property == into);
+                                   }),
+                    transfers.end());
+    XSelectInput(display, requestor, PropertyChangeMask);
+    long size = long(bytes.size());
+    XChangeProperty(display, requestor, into, atom("INCR"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    transfers.push_back({requestor, into, target, std::move(bytes), 0, started});
+}
+
+bool NSX11Clipboard::continueTransfer(XEvent& event) {
+    if (event.type != PropertyNotify || event.xproperty.state != PropertyDelete)
+        return false;
+    for (auto it = transfers.begin(); it != transfers.end(); ++it) {
+        if (it->requestor != event.xproperty.window || it->property != event.xproperty.atom)
+            continue;
+        size_t size = std::min(pieceSize(), it->bytes.size() - it->sent);
+        XChangeProperty(display, it->requestor, it->property, it->target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(it->bytes.data() + it->sent),
+                        int(size));
+        it->sent += size;
+        it->lastStep = now();
+        // The empty piece ends the transfer.
+        if (size == 0) {
+            XSelectInput(display, it->requestor, NoEventMask);
+            transfers.erase(it);
+        }
+        XFlush(display);
+        return true;
+    }
+    return false;
+}
+
 bool NSX11Clipboard::handle(XEvent& event) {
+    if (!transfers.empty() && continueTransfer(event))
+        return true;
     if (event.xany.window != window)
         return false;
     switch (event.type) {

@@ -6,7 +6,12 @@
 //   NSStringPboardType     UTF8_STRING (also "text/plain;charset=utf-8")
 //   NSFilenamesPboardType  text/uri-list
 //   NSRTFPboardType        text/rtf
-//   NSTIFFPboardType       image/tiff
+//   NSTIFFPboardType       image/tiff (image/png offered and read too)
+// Blocks larger than a piece travel in pieces both ways (INCR).
+// The same bridge carries the XdndSelection of drags between programs: the
+// drag pasteboard is foreign only while another program's drag announced
+// its types over a window here (announce), and its data is asked for with
+// the drag's time.
 #pragma once
 
 #include <string>
@@ -23,8 +28,13 @@ public:
     static constexpr double kTimeout = 1.0;
     // The largest block taken from or given to another program.
     static constexpr size_t kMaxBlock = size_t(16) << 20;
+    // Blocks larger than this go to another program in pieces of it.
+    static constexpr size_t kPiece = size_t(256) << 10;
 
-    explicit NSX11Clipboard(_XDisplay* display);
+    // The bridge of a selection ("CLIPBOARD", "XdndSelection") to the
+    // pasteboard of the name.
+    explicit NSX11Clipboard(_XDisplay* display, const char* selection = "CLIPBOARD",
+                            const char* pasteboard = nullptr);
     ~NSX11Clipboard() override;
 
     // Selection events of the clipboard's window; true when taken.
@@ -36,6 +46,17 @@ public:
     std::optional<std::string> foreignData(const std::string& type) override;
     std::optional<std::vector<std::string>> foreignList(const std::string& type) override;
 
+    // Drags: the X targets another program's drag offers (the pasteboard is
+    // foreign until withdraw), and the time its data is asked for with.
+    void announce(const std::vector<unsigned long>& targets, unsigned long time);
+    void setRequestTime(unsigned long time) { requestTime = time; }
+    void withdraw();
+    // The pasteboard types of X targets (unknown targets left out).
+    std::vector<std::string> typesOfTargets(const std::vector<unsigned long>& targets);
+    // The X window that owns the selection while this process does.
+    unsigned long windowId() const { return window; }
+    unsigned long selectionAtom() const { return clipboard; }
+
     // File names as a text/uri-list and back (lines that are no local file
     // URI are left out).
     static std::string uriListOf(const std::vector<std::string>& names);
@@ -45,7 +66,27 @@ private:
     unsigned long atom(const char* name);
     std::string targetOf(const std::string& type) const;
     std::optional<std::string> convert(unsigned long target);
+    // The rest of an answer that comes in pieces.
+    std::optional<std::string> receiveIncrementally();
+    // A block going to another program in pieces.
+    struct Transfer {
+        unsigned long requestor;
+        unsigned long property;
+        unsigned long target;
+        std::string bytes;
+        size_t sent;
+        double lastStep;
+    };
+    void startTransfer(unsigned long requestor, unsigned long into, unsigned long target,
+                       std::string bytes);
+    bool continueTransfer(_XEvent& event);
+    size_t pieceSize();
+    std::vector<Transfer> transfers;
     void answer(_XEvent& event);
+    std::string pasteboardName;
+    bool dragBridge = false;
+    std::optional<std::vector<unsigned long>> announced;
+    unsigned long requestTime = 0;
 
     _XDisplay* display;
     unsigned long window = 0;
