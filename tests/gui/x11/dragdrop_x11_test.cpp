@@ -4,6 +4,7 @@
 // here goes through the same loop without the protocol.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,12 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "appkit/nsx11dragdrop.h"
+#include "frame/mac/cocoawindow.h"
+#include "gui/views/iplatformwindow.h"
+#include "gui/values/idatasource.h"
+#include "gui/views/udragpack.h"
+#include "gui/views/uwindow.h"
+#include "storage/fpath.h"
 #include "x11display.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
@@ -450,6 +457,90 @@ TEST_F(DragDropX11Test, DragBetweenTwoWindowsHereSkipsTheProtocol) {
     // The source window refused its own drag, so it was left without a drop.
     EXPECT_EQ(from->performed, 0);
     EXPECT_EQ(from->exited, from->entered);
+}
+
+// A framework view that takes or refuses drops and notes the files dropped.
+class FileDropTarget : public UView {
+public:
+    FileDropTarget(const URect& frame, bool takes) : UView(frame, "target"), takes(takes) {}
+    bool onDragEnter(const Point&, UDragPack*) override { return true; }
+    bool onDragOver(const Point&, UDragPack*) override { return takes; }
+    int32 onDrop(const Point&, UDragPack* pack) override {
+        IDataSource* data = pack->getData();
+        for (int32 i = 0; data && i < data->countPaths(); i++) {
+            String full;
+            if (FPath* path = data->getPath(i); path && path->getFullPath(full)) {
+                full.narrow(65001);
+                files.emplace_back(full.chars8(), size_t(full.length()));
+            }
+        }
+        drops++;
+        return takes ? 1 : 0;
+    }
+    bool takes;
+    int drops = 0;
+    std::vector<std::string> files;
+};
+
+TEST_F(DragDropX11Test, FilesDroppedOnAFrameworkWindowReachTheViewUnderThePoint) {
+    setPlatformWindowMaker(createCocoaPlatformWindow);
+    char name[] = "/tmp/dropped XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto* window = new UWindow(URect(100, 100, 400, 300), "drops", UWindow::kFrame);
+    auto* refusing = new FileDropTarget(URect(0, 0, 150, 200), false);
+    auto* taking = new FileDropTarget(URect(150, 0, 300, 200), true);
+    window->addView(refusing);
+    window->addView(taking);
+    ASSERT_TRUE(window->open());
+    auto* native = static_cast<NSWindow*>(window->getNativeWindow());
+    backend->sync();
+    backend->pollEvents();
+    Window target = backend->xwindow(native);
+    int overTaking[2], overRefusing[2];
+    rootOf(native, 200, 50, overTaking[0], overTaking[1]);
+    rootOf(native, 50, 50, overRefusing[0], overRefusing[1]);
+
+    std::atomic<bool> done{false};
+    bool refusedThere = false, acceptedHere = false, finishedOk = false;
+    std::thread other([&] {
+        OtherClient client;
+        client.offeredTarget = "text/uri-list";
+        client.offered = NSX11Clipboard::uriListOf({name});
+        Atom copy = client.atom("XdndActionCopy");
+        XSetSelectionOwner(client.display, client.atom("XdndSelection"), client.window,
+                           CurrentTime);
+        client.send(target, "XdndEnter", long(client.window), 5L << 24,
+                    long(client.atom("text/uri-list")), 0, 0);
+        XEvent message;
+        client.send(target, "XdndPosition", long(client.window), 0,
+                    long(overRefusing[0]) << 16 | overRefusing[1], CurrentTime, long(copy));
+        // The framework answers a refusing view with the generic operation.
+        if (client.await("XdndStatus", message))
+            refusedThere = Atom(message.xclient.data.l[4]) == copy;
+        client.send(target, "XdndPosition", long(client.window), 0,
+                    long(overTaking[0]) << 16 | overTaking[1], CurrentTime, long(copy));
+        if (client.await("XdndStatus", message))
+            acceptedHere = (message.xclient.data.l[1] & 1) && Atom(message.xclient.data.l[4]) == copy;
+        client.send(target, "XdndDrop", long(client.window), 0, CurrentTime, 0, 0);
+        if (client.await("XdndFinished", message))
+            finishedOk = message.xclient.data.l[1] & 1;
+        done = true;
+    });
+    pumpUntil(done);
+    other.join();
+
+    EXPECT_TRUE(refusedThere);
+    EXPECT_TRUE(acceptedHere);
+    EXPECT_TRUE(finishedOk);
+    EXPECT_EQ(refusing->drops, 0);
+    EXPECT_EQ(taking->drops, 1);
+    EXPECT_EQ(taking->files, std::vector<std::string>{name});
+    EXPECT_EQ(UDragPack::getCurrent(), nullptr) << "the drop ended the drag";
+    window->closeWindow();
+    setPlatformWindowMaker(nullptr);
+    unlink(name);
 }
 
 }  // namespace
