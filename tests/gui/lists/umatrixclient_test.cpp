@@ -8,6 +8,7 @@
 
 #include "gui/views/udesktop.h"
 #include "matrixfixture.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 
