@@ -325,6 +325,21 @@ TEST(UColumnList, BinaryReadersRefuseCutAndOutOfRangeRecords) {
     }
 }
 
+TEST(UColumnList, AListHoldingOneColumnTwiceIsRefused) {
+    Held<UColumnList> list(new UColumnList(0));
+    UColumn* column = list->addColumn(40, u"A", -1, 0, nullptr);
+    // The same column at two places, as a damaged file may hold it.
+    column->addReference();
+    const_cast<CmLinkedList&>(list->getColumns()).append(column);
+    std::vector<uint8> bytes = archived(list.get());
+    Held<CmObject> back(unarchived(bytes, UColumnList::kClassName));
+    EXPECT_EQ(back, nullptr);
+    list->removeColumn(column);  // one of the two places
+    Held<CmObject> single(unarchived(archived(list.get()), UColumnList::kClassName));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(static_cast<UColumnList*>(single.get())->getCount(), 1);
+}
+
 TEST(UColumnList, AStoredSetupOrdersSizesAndHidesTheColumns) {
     Held<UColumnList> list = threeColumns(UColumnList::kMove);
     Held<FAttributes> setup(new FAttributes);

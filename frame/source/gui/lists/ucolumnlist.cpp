@@ -532,7 +532,9 @@ bool UColumnList::load(FArchive& archive) {
     CmLinkedList read;
     bool loaded = read.load(archive);
     while (CmObject* object = read.removeFirst()) {
-        bool ours = object->isOfClass(UColumn::kClassName, true) && getCount() < kMaxStoredColumns;
+        // An archive may hand out one column twice: the list keeps it once.
+        bool ours = object->isOfClass(UColumn::kClassName, true) &&
+                    getCount() < kMaxStoredColumns && !columns.containsIdentical(object);
         if (ours)
             columns.append(object);
         else {
@@ -574,7 +576,8 @@ bool UColumnList::loadAttributes(FAttributes& tree) {
         CmObject* object = tree.getNextObject(kColumns, nullptr);
         if (!object)
             continue;
-        if (object->isOfClass(UColumn::kClassName, true) && getCount() < kMaxStoredColumns)
+        if (object->isOfClass(UColumn::kClassName, true) && getCount() < kMaxStoredColumns &&
+            !columns.containsIdentical(object))
             columns.append(object);
         else {
             object->dropReference();
