@@ -19,7 +19,12 @@ void NSNotificationCenter::removeObserver(const void* observer) {
 }
 
 void NSNotificationCenter::postNotificationName(const char* name, void* object) {
-    NSNotification notification(name, object);
+    postNotificationName(name, object, {});
+}
+
+void NSNotificationCenter::postNotificationName(const char* name, void* object,
+                                                const std::map<std::string, NSInteger>& userInfo) {
+    NSNotification notification(name, object, userInfo);
     // Over a copy, so that observers may come and go meanwhile: an entry
     // removed before its turn is not called.
     std::vector<Entry> now;

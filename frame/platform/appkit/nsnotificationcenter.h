@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,24 @@
 class NSNotification {
 public:
     NSNotification(const char* name, void* object) : notificationName(name), sender(object) {}
+    NSNotification(const char* name, void* object, std::map<std::string, NSInteger> info)
+        : notificationName(name), sender(object), info(std::move(info)) {}
     const char* name() const { return notificationName; }
     // The object that posted it (not retained).
     void* object() const { return sender; }
+    // The user info's number under the key; false when it has none.
+    bool userInfoInteger(const std::string& key, NSInteger& value) const {
+        auto found = info.find(key);
+        if (found == info.end())
+            return false;
+        value = found->second;
+        return true;
+    }
 
 private:
     const char* notificationName;
     void* sender;
+    std::map<std::string, NSInteger> info;
 };
 
 class NSNotificationCenter {
@@ -34,6 +46,9 @@ public:
     // Every registration of the observer.
     void removeObserver(const void* observer);
     void postNotificationName(const char* name, void* object);
+    // With a user info of numbers by key.
+    void postNotificationName(const char* name, void* object,
+                              const std::map<std::string, NSInteger>& userInfo);
     size_t observerCount() const { return entries.size(); }
 
 private:

@@ -45,6 +45,42 @@ std::string NSUTF8FromUTF16(std::u16string_view text) {
     return out;
 }
 
+std::u16string NSUTF16FromUTF8(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        auto byte = [&](size_t at) { return uint32_t(uint8_t(bytes[at])); };
+        uint32_t c = byte(i);
+        size_t length = c < 0x80           ? 1
+                        : (c >> 5) == 0x6  ? 2
+                        : (c >> 4) == 0xE  ? 3
+                        : (c >> 3) == 0x1E ? 4
+                                           : 0;
+        bool valid = length > 0 && i + length <= bytes.size();
+        for (size_t k = 1; valid && k < length; k++) valid = (byte(i + k) & 0xC0) == 0x80;
+        if (valid && length > 1) {
+            c &= 0x7F >> length;
+            for (size_t k = 1; k < length; k++) c = (c << 6) | (byte(i + k) & 0x3F);
+            static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+            valid = c >= least[length] && c <= 0x10FFFF && (c < 0xD800 || c >= 0xE000);
+        }
+        if (!valid) {
+            out += char16_t(0xFFFD);
+            i++;
+            continue;
+        }
+        if (c >= 0x10000) {
+            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += length;
+    }
+    return out;
+}
+
 std::string NSStringObject::UTF8String() const {
     return NSUTF8FromUTF16(text);
 }

@@ -12,6 +12,9 @@
 
 // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
 std::string NSUTF8FromUTF16(std::u16string_view text);
+// UTF-8 bytes as UTF-16, for showing: a byte that is no part of valid UTF-8
+// becomes U+FFFD.
+std::u16string NSUTF16FromUTF8(std::string_view bytes);
 
 class NSStringObject : public NSObject {
 public:

@@ -406,6 +406,8 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     ScopedMaker noSizeHandle(UElementMakers::sizeHandle, UElementMakers::SizeHandle(nullptr));
     ScopedMaker noKnob(UElementMakers::knob, decltype(UElementMakers::knob)(nullptr));
     ScopedMaker noUpDown(UElementMakers::upDownBox, decltype(UElementMakers::upDownBox)(nullptr));
+    ScopedMaker noPathSelector(UElementMakers::pathSelectorView,
+                               UElementMakers::PathSelectorView(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {
@@ -430,6 +432,25 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     ASSERT_NE(build("<updownbox title=\"t\"/>"), nullptr);
     int32 side = scheme->getMetric(1);
     EXPECT_EQ(seen, "updown " + std::to_string(side) + "x" + std::to_string(side) + " titled");
+}
+
+TEST_F(BuildElement, APathSelectorRowIsMadeByTheApplicationLibrarysPathSelectorView) {
+    // Registered by the application library: its class, style, title and
+    // the translated browse button.
+    ASSERT_NE(UElementMakers::pathSelectorView, nullptr);
+    UView* view =
+        build("<pathselector title=\"Firmware\" style=\"files-only\" size=\"0,0,300,0\"/>");
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->getClassName(), "UPathSelectorView");
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < view->getChildCount(); i++) {
+        auto* child = static_cast<UView*>(view->getChildList().at(i));
+        titles.push_back(String(child->getTitle()).chars8() ? String(child->getTitle()).chars8()
+                                                            : "");
+    }
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles.front(), "Firmware");
+    EXPECT_EQ(titles.back(), "Browse...");
 }
 
 TEST_F(BuildElement, ALinkViewIsHandedItsLinkAndItsText) {

@@ -1,0 +1,201 @@
+// The path selector's Browse panel in an X window, driven through XTest
+// while it runs modally: a path selector for an existing "chf" file opens
+// the open panel, the user types a folder into its name field, picks the
+// one file listed there and presses the default button; the file reaches
+// the selector's value. The panel with the file selected is kept as
+// "x11_file_panel.png" in the build folder and checked on a few pixels.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nsbutton.h"
+#include "appkit/nsrunloop.h"
+#include "appkit/nssavepanel.h"
+#include "appkit/nsx11backend.h"
+#include "frame/mac/cocoawindow.h"
+#include "gui/app/upathselectorview.h"
+#include "gui/controls/ucontrol.h"
+#include "gui/core/ucontroller.h"
+#include "gui/values/ustringvalue.h"
+#include "gui/views/uscheme.h"
+#include "storage/ffiletype.h"
+#include "support/scopedenvironment.h"
+#include "support/temporaryfolder.h"
+#include "x11display.h"
+#include "x11pixels.h"
+
+// After the stand-in's headers: Xlib's macros would break them.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace Kestrovan {
+namespace {
+
+class FilePanelX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
+        NSSetWindowBackend(backend.get());
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+        controller = new UController;
+        scheme.initColors();
+        scheme.initFonts();
+        savedScheme = UScheme::mainScheme;
+        UScheme::mainScheme = &scheme;
+    }
+    void TearDown() override {
+        UScheme::mainScheme = savedScheme;
+        if (timer)
+            timer->invalidate();
+        if (controller)
+            controller->dropReference();
+        setPlatformWindowMaker(nullptr);
+        if (backend) {
+            app->discardEventsMatchingMask(NSAnyEventMask);
+            NSSetWindowBackend(nullptr);
+        }
+    }
+    // While the next panel runs modally: each step in turn, a few turns of
+    // the loop after the one before (on the main thread, from the modal
+    // loop's timer), once the panel is up.
+    void whilePanelRuns(std::vector<std::function<void(NSSavePanel*)>> steps) {
+        ticks = 0;
+        next = 0;
+        timer = NSTimer::timerWithTimeInterval(0.05, true, [this, steps](NSTimer* fired) {
+            auto* panel = dynamic_cast<NSSavePanel*>(app->modalWindow());
+            if (!panel || ++ticks < 6)
+                return;
+            ticks = 0;
+            steps[next++](panel);
+            if (next == steps.size()) {
+                fired->invalidate();
+                timer = nullptr;
+            }
+        });
+        NSRunLoop* loop = NSRunLoop::currentRunLoop();
+        loop->addTimer(timer, NSModalPanelRunLoopMode);
+        loop->addTimer(timer, NSRunLoopCommonModes);
+    }
+    // A click at a point of the panel's content (top-left origin).
+    void clickAt(NSSavePanel* panel, NSPoint where) {
+        Display* x = backend->display();
+        ::Window child;
+        int ox = 0, oy = 0;
+        XTranslateCoordinates(x, backend->xwindow(panel), DefaultRootWindow(x), 0, 0, &ox, &oy,
+                              &child);
+        XTestFakeMotionEvent(x, -1, ox + int(where.x), oy + int(where.y), CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+    }
+    // The centre of a view of the panel (flipped content coordinates).
+    static NSPoint centreOf(NSView* view) {
+        NSRect frame = view->frame();
+        return NSPoint{frame.origin.x + frame.size.width / 2,
+                       frame.origin.y + frame.size.height / 2};
+    }
+    void type(const std::vector<KeySym>& keys) {
+        Display* x = backend->display();
+        for (KeySym sym : keys) {
+            KeyCode code = XKeysymToKeycode(x, sym);
+            XTestFakeKeyEvent(x, code, True, CurrentTime);
+            XTestFakeKeyEvent(x, code, False, CurrentTime);
+        }
+        XSync(x, False);
+    }
+
+    NSAutoreleasePool pool;
+    std::unique_ptr<NSX11Backend> backend;
+    NSApplication* app = NSApplication::sharedApplication();
+    UController* controller = nullptr;
+    NSTimer* timer = nullptr;
+    int ticks = 0;
+    size_t next = 0;
+    USystemScheme scheme;
+    UScheme* savedScheme = nullptr;
+};
+
+TEST_F(FilePanelX11Test, TheBrowsePanelTakesATypedFolderAndAPickedFile) {
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(mkdir((folder / "fw").c_str(), 0700), 0);
+    ASSERT_TRUE(folder.write("fw/update.chf", "x") && folder.write("fw/notes.txt", "x") &&
+                folder.write("fw/image.bin", "x"));
+    // The panel starts in the home folder when the path is empty.
+    KestrovanTest::ScopedEnvironment home("HOME", folder.path().c_str());
+
+    auto* value = new UStringValue(u"");
+    auto* view = new UPathSelectorView(URect(0, 0, 400, 30), 0x14, nullptr, nullptr,
+                                       browseButtonTitle(), value);
+    value->dropReference();
+    FFileType chunk("Firmware chunk file", nullptr, "chf");
+    view->addFileType(&chunk);
+
+    std::string startFolder, typedFolder;
+    std::vector<std::string> listed;
+    cairo_surface_t* shot = nullptr;
+    NSRect list{}, field{};
+    whilePanelRuns({
+        [&](NSSavePanel* panel) {
+            startFolder = panel->directory();
+            field = panel->nameField()->frame();
+            clickAt(panel, centreOf(panel->nameField()));
+            type({XK_f, XK_w, XK_Return});
+        },
+        [&](NSSavePanel* panel) {
+            typedFolder = panel->directory();
+            for (const auto& entry : panel->entries()) listed.push_back(entry.name);
+            list = panel->fileListView()->frame();
+            // The first row.
+            clickAt(panel,
+                    NSPoint{list.origin.x + 40, list.origin.y + NSSavePanel::kRowHeight / 2});
+        },
+        [&](NSSavePanel* panel) {
+            app->updateWindows();
+            backend->sync();
+            shot = backend->screenshot(panel);
+            clickAt(panel, centreOf(panel->okButton()));
+        },
+    });
+    view->getButton()->getValue()->setValue(1, true);
+
+    String text;
+    view->getValue()->toString(text);
+    text.narrow(65001);
+    EXPECT_STREQ(text.chars8(), (folder / "fw/update.chf").c_str());
+    EXPECT_EQ(startFolder, folder.path());
+    EXPECT_EQ(typedFolder, folder / "fw");
+    // Only the allowed type is listed.
+    EXPECT_EQ(listed, (std::vector<std::string>{"update.chf"}));
+    view->dropReference();
+
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_file_panel.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    // The light panel; the folder's path in dark text at the top; the
+    // picked row in blue; the empty rows white.
+    EXPECT_FALSE(dark(pixelAt(shot, 3, 3)));
+    int darkPixels = 0;
+    for (int y = 8; y < 28; y++)
+        for (int x = 10; x < 300; x++) darkPixels += dark(pixelAt(shot, x, y));
+    EXPECT_GT(darkPixels, 20) << "the folder's path";
+    uint32_t selected = pixelAt(shot, int(list.origin.x + list.size.width - 20),
+                                int(list.origin.y + NSSavePanel::kRowHeight / 2));
+    EXPECT_GT(selected & 0xFF, ((selected >> 16) & 0xFF) + 60) << std::hex << selected;
+    EXPECT_TRUE(near(
+        pixelAt(shot, int(list.origin.x + 20), int(list.origin.y + 5 * NSSavePanel::kRowHeight)),
+        0xFFFFFF, 4));
+    EXPECT_GT(field.size.width, 0);
+    cairo_surface_destroy(shot);
+}
+
+}  // namespace
+}  // namespace Kestrovan
