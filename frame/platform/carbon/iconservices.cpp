@@ -93,8 +93,8 @@ OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long, const uint16_t*,
     return *outIconRef ? OSErr(noErr) : OSErr(noResultErr);
 }
 
-OSErr GetIconRefFromTypeInfo(OSType, OSType inType, CFStringRef inExtension, CFStringRef,
-                             uint32_t, IconRef* outIconRef) {
+OSErr GetIconRefFromTypeInfo(OSType, OSType inType, CFStringRef inExtension, CFStringRef, uint32_t,
+                             IconRef* outIconRef) {
     if (!outIconRef)
         return paramErr;
     *outIconRef = nullptr;

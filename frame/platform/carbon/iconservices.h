@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "carbon/keyboardlayout.h"
-#include "coregraphics/cgimage.h"
 #include "corefoundation/cfstring.h"
+#include "coregraphics/cgimage.h"
 
 typedef uint32_t OSType;
 typedef int16_t OSErr;
