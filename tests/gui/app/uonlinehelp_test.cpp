@@ -19,6 +19,7 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "storage/fmemorystream.h"
+#include "support/fuzzseedfile.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingplatformcontrol.h"
 
@@ -39,8 +40,13 @@ std::u16string wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-// Reads a help map from text into a fresh help object.
-bool readMap(UOnlineHelp& help, const std::string& text) {
+// Reads a help map from text into the help object, keeping the text as a
+// seed of the help-map fuzz target (format byte 0) when it is named.
+bool readMap(UOnlineHelp& help, const std::string& text, const std::string& seed = "") {
+    if (!seed.empty()) {
+        std::string kept = std::string(1, '\0') + text;
+        keepFuzzSeed("helpmap", seed.c_str(), kept.data(), kept.size());
+    }
     std::string copy = text;
     Held<FMemoryStream> stream(new FMemoryStream(copy.data(), int32(copy.size())));
     return help.readHelpMap(*stream);
@@ -115,10 +121,11 @@ TEST(UOnlineHelpMap, ReadsEntriesSectionsAndCommentsAsWritten) {
          {{"<odd", "x.html"}, {"after", "y.html"}},
          0},
     };
+    int seed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UOnlineHelp help;
-        EXPECT_TRUE(readMap(help, c.text));
+        EXPECT_TRUE(readMap(help, c.text, "map" + std::to_string(++seed) + ".txt"));
         for (const auto& [id, page] : c.pages) EXPECT_EQ(pageOf(help, id), page) << id;
         EXPECT_EQ(help.getSections().getCount(), c.sections);
     }
@@ -126,7 +133,7 @@ TEST(UOnlineHelpMap, ReadsEntriesSectionsAndCommentsAsWritten) {
 
 TEST(UOnlineHelpMap, ASecondColonInAPageStopsTheReadingKeepingWhatCameBefore) {
     UOnlineHelp help;
-    EXPECT_FALSE(readMap(help, "a: one.html\nb: two:three.html\nc: four.html\n"));
+    EXPECT_FALSE(readMap(help, "a: one.html\nb: two:three.html\nc: four.html\n", "colon.txt"));
     EXPECT_EQ(pageOf(help, "a"), "one.html");
     EXPECT_EQ(pageOf(help, "b"), "<none>");
     EXPECT_EQ(pageOf(help, "c"), "<none>");
