@@ -60,6 +60,7 @@ public:
     // its root element was read to its end; false for a broken document, one
     // without the root or an entry without id.
     bool load(IBStream* stream);
+    using CmObject::load;
     // The first link with the id (case-sensitive), or null.
     ULinkCollectionEntry* findEntry(const char* id) const;
     const CmArray& getLinks() const { return links; }
