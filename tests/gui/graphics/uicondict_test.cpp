@@ -139,7 +139,10 @@ TEST(UIconDict, AnInvalidStoredIconIsReplacedForNativePaths) {
     folder.write("a.skn", "x");
     UIconDict dict;
     FFileType type(nullptr, nullptr, "skn");
-    FFileType::registerType(new FFileType(type));  // so the path finds it
+    // Registered once, so that the path finds its type by the extension.
+    static FFileType registered(nullptr, nullptr, "skn");
+    static const bool once = (FFileType::registerType(&registered), true);
+    ASSERT_TRUE(once);
     dict.setSkinIcon(type, "missing", 0);          // no skin: not valid
     auto path = nativePath(folder / "a.skn");
     UBitmap* icon = dict.getIconForPath(*path, false, 0);
