@@ -143,7 +143,7 @@ TEST(UIconDict, AnInvalidStoredIconIsReplacedForNativePaths) {
     static FFileType registered(nullptr, nullptr, "skn");
     static const bool once = (FFileType::registerType(&registered), true);
     ASSERT_TRUE(once);
-    dict.setSkinIcon(type, "missing", 0);          // no skin: not valid
+    dict.setSkinIcon(type, "missing", 0);  // no skin: not valid
     auto path = nativePath(folder / "a.skn");
     UBitmap* icon = dict.getIconForPath(*path, false, 0);
     ASSERT_NE(icon, nullptr);
