@@ -1,11 +1,12 @@
-// Stand-ins for platform control classes whose own classes are not in the
-// tree yet: a help button (a text button answering "UHelpButton") and a
-// progress bar (a platform control answering "UPlatformProgressBar"). The
+// Platform controls as the native-control tests make them: the help button
+// (its own class) and a stand-in for the progress bar, whose class is not in
+// the tree yet (a platform control answering "UPlatformProgressBar"). The
 // native-control factory tells kinds apart by these class names.
 #pragma once
 
 #include <cstring>
 
+#include "gui/controls/uhelpbutton.h"
 #include "gui/controls/uplatformcontrol.h"
 #include "gui/controls/utextbutton.h"
 
@@ -29,10 +30,13 @@ private:
     const char* name;
 };
 
-// A help button with its title.
+// A help button titled "?", bound to the value when one is given.
 inline Kestrovan::UTextButton* makeHelpButton(const Kestrovan::URect& frame,
                                               Kestrovan::UValue* value) {
-    return new NamedControl<Kestrovan::UTextButton>("UHelpButton", frame, value, u"?", 0);
+    auto* button = new Kestrovan::UHelpButton(frame, u"?", "");
+    if (value)
+        button->setValue(value);
+    return button;
 }
 
 // A progress bar; style bit 4: indeterminate.

@@ -24,7 +24,8 @@ std::string typeText(OSType type) {
 
 // A new icon of the type from the built-in set, or null.
 IconRef makeIcon(OSType type) {
-    std::string name = typeText(type);
+    // The open folder has no picture of its own.
+    std::string name = typeText(type == kOpenFolderIcon ? OSType(kGenericFolderIcon) : type);
     for (size_t i = 0; i < kBuiltInIconImageCount; i++) {
         const BuiltInIconImage& entry = kBuiltInIconImages[i];
         if (name != entry.type)
@@ -89,6 +90,19 @@ OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long, const uint16_t*,
             type = kGenericHardDiskIcon;
     }
     *outIconRef = makeIcon(type);
+    return *outIconRef ? OSErr(noErr) : OSErr(noResultErr);
+}
+
+OSErr GetIconRefFromTypeInfo(OSType, OSType inType, CFStringRef inExtension, CFStringRef, uint32_t,
+                             IconRef* outIconRef) {
+    if (!outIconRef)
+        return paramErr;
+    *outIconRef = nullptr;
+    if (inType != 0)
+        *outIconRef = makeIcon(inType);
+    bool extension = inExtension && CFStringGetLength(inExtension) > 0;
+    if (!*outIconRef && (inType != 0 || extension))
+        *outIconRef = makeIcon(kGenericDocumentIcon);
     return *outIconRef ? OSErr(noErr) : OSErr(noResultErr);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "carbon/keyboardlayout.h"
+#include "corefoundation/cfstring.h"
 #include "coregraphics/cgimage.h"
 
 typedef uint32_t OSType;
@@ -22,6 +23,7 @@ enum : OSType {
     kGenericDocumentIcon = 0x646F6375,  // 'docu'
     kGenericFolderIcon = 0x666C6472,    // 'fldr'
     kGenericHardDiskIcon = 0x6864736B,  // 'hdsk'
+    kOpenFolderIcon = 0x6F666C64,       // 'ofld', drawn as the folder
 };
 enum : int16_t { kOnSystemDisk = -32768 };
 enum : OSStatus { fnfErr = -43, noResultErr = -2044 };
@@ -52,6 +54,12 @@ OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long inFileNameLength,
                              const uint16_t* inFileName, uint32_t inWhichInfo,
                              const void* inCatalogInfo, uint32_t inUsageFlags, IconRef* outIconRef,
                              int16_t* outLabel);
+// The icon of a file type: the set's icon of the type code when it has one,
+// else the generic document for any type code or extension; noResultErr
+// (and null) when neither a type code nor an extension is given. The creator,
+// MIME type and usage flags are not used.
+OSErr GetIconRefFromTypeInfo(OSType inCreator, OSType inType, CFStringRef inExtension,
+                             CFStringRef inMIMEType, uint32_t inUsageFlags, IconRef* outIconRef);
 OSErr AcquireIconRef(IconRef theIconRef);
 OSErr ReleaseIconRef(IconRef theIconRef);
 // The type of the icon (0 for null).
