@@ -23,6 +23,7 @@ FUnknown* unknown(FObject* object) {
 class StubHandler : public UGraphicFileHandler {
 public:
     bool load(UDIBitmap*, FStream*, int32, int32, FIntAttributeList*) override { return false; }
+    using UGraphicFileHandler::load;
 };
 
 TEST(PPathToUDIBitmapFilter, AcceptsNamesWithAHandlerAndMakesBitmaps) {

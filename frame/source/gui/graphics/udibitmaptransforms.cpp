@@ -156,10 +156,14 @@ void UDIBitmap::scaleFrom(UDIBitmap* source, URect* sourceRect) {
         ry = float(spanY + 1) / float(dspanY + 1);
         oy = (ry - 1) * 0.5f;
     }
+    // The narrowed axis is centred. Its first pixel is the margin's ceiling
+    // less a little for float noise: a margin of exactly 0 (a picture that
+    // fits exactly, at 1:1 for one) starts at the first pixel, not the
+    // second.
     if (rx < ry) {
         const float narrowed = float(spanX) / ry;
         dR = dL + int32(std::floor((float(dspanX) + narrowed) * 0.5f));
-        dL = dL + int32(std::ceil((float(dspanX) - narrowed) * 0.5f + 0.0000001f));
+        dL = dL + int32(std::ceil((float(dspanX) - narrowed) * 0.5f - 0.0000001f));
         dspanX = dR - dL;
         if (dspanX <= 0)
             return;
@@ -169,7 +173,7 @@ void UDIBitmap::scaleFrom(UDIBitmap* source, URect* sourceRect) {
     } else {
         const float narrowed = float(spanY) / rx;
         dB = dT + int32(std::floor((float(dspanY) + narrowed) * 0.5f));
-        dT = dT + int32(std::ceil((float(dspanY) - narrowed) * 0.5f + 0.0000001f));
+        dT = dT + int32(std::ceil((float(dspanY) - narrowed) * 0.5f - 0.0000001f));
         dspanY = dB - dT;
         if (dspanY <= 0)
             return;

@@ -36,6 +36,9 @@ public:
     // True when the picture was read.
     virtual bool load(UDIBitmap* bitmap, FStream* stream, int32 depth, int32 flags,
                       FIntAttributeList* formatList) = 0;
+    // The archive forms of CmObject stay reachable beside them.
+    using CmObject::load;
+    using CmObject::save;
     virtual bool canSave() { return false; }
     virtual bool save(UBitmap* bitmap, FStream* stream, CmObject* options);
     // The view with the format's save options (a UView), or null.
@@ -82,6 +85,8 @@ public:
     // Bitmaps of more than 24 bits are written as 24-bit files (bottom-up,
     // no compression, no colour table). False on a write that falls short.
     bool save(UBitmap* bitmap, FStream* stream, CmObject* options) override;
+    using CmObject::load;
+    using CmObject::save;
     const char16* getErrorText() override { return errorText.chars16(); }
 
     CmObject* clone() const override { return new UBitmapFileHandler(*this); }
