@@ -83,6 +83,17 @@ public:
     typedef bool (*OptionsDialog)(CmObject* optionsView);
     static inline OptionsDialog optionsDialog = nullptr;
 
+    // The file selectors of pictures, defined by the application library
+    // (gui/app/uimagepreview.cpp) with the preview they show; callers link
+    // it. selectImageFile opens one file of the registered picture types,
+    // with a preview when asked; selectSaveFile saves as a type that can be
+    // written, starting with the one chosen last (the suggestion is handed
+    // on when it is an FNPath). Both copy the choice into path and answer
+    // whether one was made.
+    static bool selectImageFile(FNPath& path, bool withPreview);
+    static bool selectSaveFile(FNPath& path, CmObject* suggestion, CmObject* options);
+    static int16 getRememberedSaveType();
+
     // Transforms (no change mark, no notification). The quarter turns and
     // mirrors copy the source into this bitmap, which has the matching size;
     // nothing happens when the sizes or the depths do not match.

@@ -420,7 +420,7 @@ FStream* UBitmapFileHandler::openUncompressed(FStream* stream) {
             // so a size field cannot make this allocate more than the data.
             auto* memory = new FMemoryStream;
             const int64 limit = size < kMaxUncompressedSize ? size : kMaxUncompressedSize;
-            std::vector<uint8> block(size_t(FCompressionStream::kCopyBufferSize));
+            std::vector<uint8> block(static_cast<size_t>(FCompressionStream::kCopyBufferSize));
             int64 copied = 0;
             while (copied < limit) {
                 const int64 want =
