@@ -85,6 +85,14 @@ TEST_F(CustomImageTest, DropsLoadTheFirstPictureFileOfTheDrag) {
     EXPECT_EQ(shown->getWidth(), 30);
     EXPECT_EQ(redOf(shown), 255);
     EXPECT_EQ(image.getBitmap(), skin);  // the skin's bitmap stays the image's own
+
+    // A copy shows the same picture, with the same key and mode.
+    Held<UCustomImage> copy(static_cast<UCustomImage*>(image.clone()));
+    EXPECT_EQ(copy->getScaler()->getSource(), shown);
+    EXPECT_EQ(copy->getCustomPath(), image.getCustomPath());
+    EXPECT_EQ(copy->getBitmap(), skin);
+    EXPECT_EQ(text8(copy->getKey()), "UCustomImage\\Test");
+    EXPECT_EQ(copy->getMode(), 0x10u);
 }
 
 TEST_F(CustomImageTest, RefusesDragsOverForeignViewsOnly) {

@@ -58,6 +58,7 @@ FFileType& optionsType() {
 
 OptionsHandler* optionsHandler() {
     static OptionsHandler* handler = [] {
+        UGraphicFileHandler::registerBitmapFileHandler();  // BMP first, then this type
         auto* made = new OptionsHandler;
         made->addReference();  // one for the registry, one kept here
         FFileType::registerType(&optionsType());

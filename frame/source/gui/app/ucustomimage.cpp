@@ -52,13 +52,14 @@ UCustomImage::~UCustomImage() {
 }
 
 CmObject* UCustomImage::clone() const {
-    auto* copy = new UCustomImage(frame, shown, mode, nullptr);
+    auto* copy = new UCustomImage(frame, nullptr, mode, nullptr);
     copy->key = key;
     copyInto(copy);
+    copy->scaler->dropReference();
+    copy->scaler = new UScaledBitmap(scaler->getSource(), scaler->getTargetSize());
     if (customPath) {
         customPath->addReference();
         copy->customPath = customPath;
-        copy->scaler->setSource(scaler->getSource());
     }
     return copy;
 }
