@@ -163,8 +163,7 @@ TEST_F(CustomImageTest, RemembersTheDroppedFileForItsPlaceAndForgetsItOnReset) {
     window->addView(base);
     window->open();
     auto* image = new UCustomImage(URect(0, 0, 100, 100), skin, 0x10, nullptr);
-    image->addReference();  // kept across its removals
-    base->addView(image);
+    base->addView(image);  // a view taken out is the remover's again
     EXPECT_EQ(text8(image->getKey()), "UCustomImage\\Main");
     EXPECT_EQ(pool->getObject("UCustomImage\\Main", "Path", "FNPath", 0), nullptr);
 
@@ -172,7 +171,6 @@ TEST_F(CustomImageTest, RemembersTheDroppedFileForItsPlaceAndForgetsItOnReset) {
     // dropped picture writes its path.
     base->removeView(image);
     EXPECT_EQ(pool->getObject("UCustomImage\\Main", "Path", "FNPath", 0), nullptr);
-    image->addReference();
     base->addView(image);
     Held<UDragPack> drag = dragOf({red.get()});
     ASSERT_EQ(image->onDrop(Point(1, 1), drag.get()), 2);
@@ -189,8 +187,10 @@ TEST_F(CustomImageTest, RemembersTheDroppedFileForItsPlaceAndForgetsItOnReset) {
     ASSERT_NE(again->getCustomPath(), nullptr);
     EXPECT_EQ(redOf(again->getScaler()->getSource()), 255);
 
-    // The skin's reset forgets it and shows the skin's bitmap.
-    ISkinDependent::notifySkinEvent();
+    // The skin's reset (its second notification) forgets it and shows the
+    // skin's bitmap.
+    EXPECT_TRUE(ISkinDependent::isRegistered(again));
+    static_cast<ISkinDependent*>(again)->skinEvent();
     EXPECT_EQ(again->getCustomPath(), nullptr);
     EXPECT_EQ(again->getScaler()->getSource(), skin);
     EXPECT_EQ(pool->getObject("UCustomImage\\Main", "Path", "FNPath", 0), nullptr);

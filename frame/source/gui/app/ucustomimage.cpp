@@ -160,7 +160,7 @@ int32 UCustomImage::onDrop(const Point&, UDragPack* pack) {
 
 void UCustomImage::buildKey() {
     std::string text = kClassName;
-    if (UIWizard* wizard = UIWizard::getDefault()) {
+    if (UIWizard* wizard = UIWizard::peekDefault()) {
         String skin;
         if (UIDescription* description = wizard->peekDescription())
             if (description->getHeaderInfo("Skin-Name", skin) && !skin.isEmpty()) {
