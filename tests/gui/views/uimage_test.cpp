@@ -74,10 +74,12 @@ TEST(UImage, CreateMakesTheKindOfTheStyle) {
     EXPECT_EQ(scaled->getStyle(), 0x100u);
     scaled->dropReference();
 
-    // The customisable kind comes from its registered factory, and never
-    // without a bitmap.
-    EXPECT_EQ(UImage::create(URect(), bitmap, 0x10, URect()), nullptr);
+    // The customisable kind comes from its registered factory (the
+    // application library registers one; none here), and never without a
+    // bitmap.
     UImage::CustomFactory previous = UImage::customFactory;
+    UImage::customFactory = nullptr;
+    EXPECT_EQ(UImage::create(URect(), bitmap, 0x10, URect()), nullptr);
     static uint32 asked = 0;
     UImage::customFactory = [](const URect& frame, UBitmap* b, uint32 mode) -> UImage* {
         asked = mode;

@@ -7,7 +7,9 @@
 
 namespace Kestrovan {
 
+class CmContainer;
 class FNPath;
+class FStream;
 
 class UDIBitmap : public UBitmap {
     CMCLASS(UDIBitmap, UBitmap)
@@ -20,6 +22,17 @@ public:
     UDIBitmap(const Point& size, int32 depth);
     // A copy of the source's pixels and opacity (no transparent colour).
     explicit UDIBitmap(UBitmap* source);
+    // The loading constructors: the picture read by the graphic file handler
+    // of its file type (32-bit pixels whatever the depth; a depth below 32
+    // makes the bitmap opaque). A picture that cannot be read leaves the
+    // bitmap without pixels.
+    // The numbered "DATA" resource of the module (opacity 255).
+    UDIBitmap(int32 resourceId, intptr_t module, int32 depth);
+    // From the stream's position (opacity -1); the caller keeps the stream.
+    UDIBitmap(FStream* stream, int32 depth);
+    // The file of the path (opacity -1), which the bitmap keeps as its
+    // source.
+    UDIBitmap(FNPath* path, int32 depth);
     ~UDIBitmap() override;
 
     CGImageRef load() override;
@@ -49,11 +62,78 @@ public:
     void premultiplyAlpha();
     void unpremultiplyAlpha();
     int16 getOpacity() const { return opacity; }
+    void setOpacity(int16 value) { opacity = value; }
+    // The file the bitmap was loaded from (not counted), or null.
+    FNPath* getSourcePath() const { return sourcePath; }
+    // For readers: a new size (height made positive) for the pixels that
+    // allocate makes next; dropPixels frees the pixels and the image.
+    void setSize(const UPoint& newSize);
+    void dropPixels() { purge(); }
+
+    // Saving through the handler of the stream's file type (else the BMP
+    // handler). With askOptions the handler's options view is shown in the
+    // options dialog first (cancelled: false, nothing written) and a failure
+    // is shown in an alert.
+    static bool saveToStream(UBitmap* bitmap, FStream* stream, bool askOptions, CmObject* options);
+    // Creates the file and saves into it; false when it cannot be opened.
+    static bool saveToFile(UBitmap* bitmap, FNPath* path, bool askOptions, CmObject* options);
+    // The options dialog of saveToStream: shows the view modally and answers
+    // true when the user confirmed. Installed by the application library;
+    // without it the options are taken as confirmed.
+    typedef bool (*OptionsDialog)(CmObject* optionsView);
+    static inline OptionsDialog optionsDialog = nullptr;
+
+    // The file selectors of pictures, defined by the application library
+    // (gui/app/uimagepreview.cpp) with the preview they show; callers link
+    // it. selectImageFile opens one file of the registered picture types,
+    // with a preview when asked; selectSaveFile saves as a type that can be
+    // written, starting with the one chosen last (the suggestion is handed
+    // on when it is an FNPath). Both copy the choice into path and answer
+    // whether one was made.
+    static bool selectImageFile(FNPath& path, bool withPreview);
+    static bool selectSaveFile(FNPath& path, CmObject* suggestion, CmObject* options);
+    static int16 getRememberedSaveType();
+
+    // Transforms (no change mark, no notification). The quarter turns and
+    // mirrors copy the source into this bitmap, which has the matching size;
+    // nothing happens when the sizes or the depths do not match.
+    void copyRotated90(UBitmap* source);
+    void copyRotated180(UBitmap* source);
+    void copyRotated270(UBitmap* source);
+    void copyFlippedVertically(UBitmap* source);
+    void copyFlippedHorizontally(UBitmap* source);
+    // Mirrors the 32-bit pixels in place.
+    void flip(bool horizontally, bool vertically);
+    // The box of the pixels inside rect whose alpha is above 255 / threshold
+    // (rect unchanged when none is, or when the threshold is not positive).
+    void getOpticalRect(URect& rect, float threshold);
+    // Bilinear, keeping the region's aspect ratio and centring it; the
+    // region (inclusive of its right and bottom) is the whole source or its
+    // intersection with sourceRect, which is changed in place.
+    void scaleFrom(UDIBitmap* source, URect* sourceRect = nullptr);
+    // Clears the alpha and scales the region in, through halvings of the
+    // region while progressive and the half is not below this size.
+    void stretchFrom(UDIBitmap* source, bool progressive, const URect* sourceRect = nullptr);
+    // Rotated clockwise by angle (radians) about both centres, nearest
+    // pixel; pixels that fall outside the source stay.
+    void rotateFrom(UDIBitmap* source, float angle);
+    // Tints the 32-bit pixels toward the colour by percent (modulo 101).
+    void colorize(const UColor& colour, int32 percent);
 
     CmObject* clone() const override;
     static FObject* create() { return new UDIBitmap; }
 
 private:
+    // Opacity, opacity flag and the path kept by the loading constructors.
+    void startLoading(int16 opacityValue, int32 requestedDepth);
+    // Detects the type from the stream's position, back there afterwards,
+    // and loads through the handler found for it.
+    void loadFromStream(FStream* stream);
+    // The quarter turns and mirrors: source pixel (x, y) goes to the
+    // destination row and column that place answers.
+    template <class Place>
+    void copyPlaced(UBitmap* source, bool swapsSides, Place place);
+
     // Calls f(pixel) for every 32-bit pixel; nothing for other depths.
     template <class F>
     void forEachPixel(F f);

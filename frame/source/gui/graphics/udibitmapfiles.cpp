@@ -1,0 +1,110 @@
+// UDIBitmap's loading constructors and saving: through the graphic file
+// handler registered for the data's file type.
+#include <cstdlib>
+
+#include "gui/core/ualert.h"
+#include "gui/graphics/udibitmap.h"
+#include "gui/graphics/ugraphicfilehandler.h"
+#include "gui/graphics/uresource.h"
+#include "storage/ffilesystem.h"
+#include "storage/ffiletype.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnpath.h"
+
+namespace Kestrovan {
+
+void UDIBitmap::setSize(const UPoint& newSize) {
+    size = UPoint(newSize.h, std::abs(newSize.v));
+    changed = true;
+}
+
+void UDIBitmap::startLoading(int16 opacityValue, int32 requestedDepth) {
+    opacity = opacityValue;
+    opaque = requestedDepth < 32;
+    UGraphicFileHandler::registerBitmapFileHandler();
+}
+
+void UDIBitmap::loadFromStream(FStream* stream) {
+    const int64 start = stream->tell();
+    FFileType* detected = FFileType::detectFromStream(stream);
+    stream->seek(start < 0 ? 0 : start, FStreamer::kSeekSet);
+    const FFileType& type = detected ? *detected : UGraphicFileHandler::getCatchAllFileType();
+    stream->setFileType(type);
+    if (UGraphicFileHandler* handler = UGraphicFileHandler::findHandlerOrFallback(type))
+        handler->load(this, stream, 32, 0, nullptr);
+}
+
+UDIBitmap::UDIBitmap(int32 resourceId, intptr_t module, int32 requestedDepth)
+    : UBitmap(Point(1, 1)) {
+    startLoading(255, requestedDepth);
+    UResource resource(UResource::kData, resourceId, module);
+    FStream* stream = resource.openStream();
+    if (!stream)
+        return;
+    stream->rewind();
+    loadFromStream(stream);
+    stream->dropReference();
+}
+
+UDIBitmap::UDIBitmap(FStream* stream, int32 requestedDepth) : UBitmap(Point(1, 1)) {
+    startLoading(-1, requestedDepth);
+    if (stream)
+        loadFromStream(stream);
+}
+
+UDIBitmap::UDIBitmap(FNPath* path, int32 requestedDepth) : UBitmap(Point(1, 1)) {
+    startLoading(-1, requestedDepth);
+    if (!path)
+        return;
+    path->addReference();
+    sourcePath = path;
+    UGraphicFileHandler* handler = UGraphicFileHandler::findHandlerOrFallback(path->getFileType());
+    if (!handler || !gFileSystem)
+        return;
+    FStream* stream = gFileSystem->openRead(path, 5, nullptr);
+    if (!stream)
+        return;
+    handler->load(this, stream, 32, 0, nullptr);
+    gFileSystem->closeStream(stream);
+}
+
+bool UDIBitmap::saveToStream(UBitmap* bitmap, FStream* stream, bool askOptions, CmObject* options) {
+    if (!bitmap || !stream)
+        return false;
+    UGraphicFileHandler::registerBitmapFileHandler();
+    UGraphicFileHandler* handler = UGraphicFileHandler::findHandler(stream->getFileType());
+    if (!handler)
+        handler = UGraphicFileHandler::findHandler(UGraphicFileHandler::getBitmapFileType());
+    if (!handler)
+        return false;
+    if (askOptions) {
+        if (CmObject* view = handler->getOptionsView())
+            if (optionsDialog && !optionsDialog(view))
+                return false;
+    }
+    const bool saved = handler->save(bitmap, stream, options);
+    if (!saved && askOptions) {
+        const char16* text = handler->getErrorText();
+        if (text && *text)
+            showAlert(text);
+    }
+    return saved;
+}
+
+bool UDIBitmap::saveToFile(UBitmap* bitmap, FNPath* path, bool askOptions, CmObject* options) {
+    if (!bitmap || !path || !gFileSystem)
+        return false;
+    // Written to memory first: a save that fails leaves the file as it was.
+    FMemoryStream memory;
+    memory.setFileType(path->getFileType());
+    if (!saveToStream(bitmap, &memory, askOptions, options))
+        return false;
+    FStream* file = gFileSystem->createFile(path, 2, nullptr);
+    if (!file)
+        return false;
+    const bool written = memory.copyTo(file);
+    gFileSystem->closeStream(file);
+    return written;
+}
+
+}  // namespace Kestrovan
