@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/app/dialogfixture.h"
@@ -15,6 +17,7 @@
 #include "gui/controls/utextview.h"
 #include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/menus/uprogresshook.h"
 #include "gui/values/uprogressintvalue.h"
 #include "gui/values/valuetesting.h"
 
@@ -315,4 +318,56 @@ TEST_F(ProgressDialogTest, TheTemplatesLayTheDialogOutByValueName) {
         multi->closeWindow();
     }
     UIWizard::releaseDefault();
+}
+
+// A job on a worker thread reports through a hook bound to the dialog's
+// progress value while the main thread services the dialog and presses
+// Abort; the job stops at the word the dialog sets.
+class UProgressDialogThreaded : public KestrovanTest::DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        ASSERT_TRUE(UPlatformProgressBar::registerSchemeControl());
+    }
+};
+
+TEST_F(UProgressDialogThreaded, AWorkerJobReportsAndStopsAtAbort) {
+    int32 cancel = 3;
+    auto* dialog = new UProgressDialog(u"Copying", &cancel, 0x10);
+    UValue* progress = dialog->getController()->getValue("progress");
+    UProgressHook hook;
+    hook.setProgressValue(progress);
+    hook.setCancelFlag(&cancel);
+    std::atomic<bool> ready{false};
+    std::atomic<int32> steps{0};
+    std::thread job([&] {
+        hook.setMin(0);
+        hook.setMax(1000);
+        hook.setValue(0);
+        hook.beginProgress();
+        ready = true;
+        for (int32 i = 0; i < 50000000 && !hook.isCanceled(); i++) {
+            if (hook.getValue() >= 1000)
+                hook.setValue(0);
+            hook.advance(1);
+            steps.fetch_add(1, std::memory_order_relaxed);
+        }
+        hook.endProgress();
+    });
+    while (!ready) std::this_thread::yield();
+    // The main thread keeps the dialog serviced: its bar hears the changes
+    // and reads the position while the job writes it.
+    while (steps.load(std::memory_order_relaxed) < 2000) {
+        controller->serviceDuringWork();
+        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+        (void)dialog->getProgressBar()->getValue()->getNormalized();
+    }
+    dialog->getController()->getValue("abort")->setValueAndPerform(1);
+    job.join();
+    EXPECT_EQ(UProgressHook::readCancelWord(&cancel), 1);
+    EXPECT_EQ(dialog->isCanceled(), 1);
+    EXPECT_LT(steps.load(), 50000000);
+    EXPECT_EQ(hook.getNesting(), 0);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    dialog->closeWindow();
 }

@@ -8,7 +8,12 @@
 // the application library registers it (serviceDuringWork below) and runs it
 // only on the main thread, so a position set from a worker thread only
 // stores the value.
+//
+// A job on a worker thread may report through it while the main thread
+// draws it: position, minimum and maximum are read and written atomically.
 #pragma once
+
+#include <atomic>
 
 #include "gui/values/unumericvalue.h"
 
@@ -29,9 +34,27 @@ public:
     // Stores as an integer value, then services pending events.
     void setValue(int32 value) override;
     using UIntValue::setValue;
+    int32 getValue() const override { return load(value); }
+    int32 getMin() const override { return load(min); }
+    int32 getMax() const override { return load(max); }
+    // As an integer value's: a minimum above the maximum raises it, the
+    // minimum stays for a new maximum, and the position follows.
+    void setMin(int32 number) override;
+    void setMax(int32 number) override;
+    float getNormalized() const override;
+    void setNormalized(float normalized) override;
+    using UIntValue::setNormalized;
     // Value, minimum and maximum.
     UProgressIntValue* clone() const override { return new UProgressIntValue(*this); }
     static FObject* create();
+
+private:
+    static int32 load(const int32& word) {
+        return std::atomic_ref<int32>(const_cast<int32&>(word)).load(std::memory_order_relaxed);
+    }
+    static void store(int32& word, int32 number) {
+        std::atomic_ref<int32>(word).store(number, std::memory_order_relaxed);
+    }
 };
 
 }  // namespace Kestrovan
