@@ -117,6 +117,7 @@ TEST_F(ProgressBarTest, DrawnBarShowsTheFractionWithItsPercentageOrAnEmptyBar) {
         EXPECT_NEAR(scheme.bars[0].fraction, c.fraction, 1e-6);
         EXPECT_EQ(scheme.bars[0].text, c.label);
         window.removeView(bar);
+        bar->dropReference();
     }
 }
 
@@ -253,6 +254,7 @@ TEST_F(PlatformProgressBarTest, IgnoresValueChangesWhileIndeterminateAndStepsOnI
     value->setValue(70);
     EXPECT_EQ(valueLog(), (std::vector<std::string>{"value 60", "value 70"}));
     window.removeView(bar);
+    bar->dropReference();
 }
 
 TEST_F(PlatformProgressBarTest, TheSchemeMakesItForKind8) {
