@@ -102,7 +102,7 @@ TEST(FBufferedStream, RefusesWritesWhenReadOnlyOrCancelled) {
 
     FBufferedStream writable(target, 4096, true);
     UProgressHook hook;
-    bool cancelled = true;
+    int32 cancelled = 1;
     hook.setCancelFlag(&cancelled);
     writable.setProgressHook(&hook);
     char byte;

@@ -35,7 +35,7 @@ public:
         if (static_cast<int32>(values.size()) >= cancelAfter)
             cancelled = true;
     }
-    bool isCanceled() const override { return cancelled; }
+    int32 isCanceled() const override { return cancelled ? 1 : 0; }
     std::vector<int32> values;
     int32 cancelAfter = 1 << 30;
     bool cancelled = false;

@@ -162,7 +162,7 @@ TEST(FConsoleHook, ABarAtHalfDrawsHalfTheWidthAndThePercentageInSwappedColours) 
 TEST(FConsoleHook, DrawsAStatusLineAndASpinner) {
     RecordingConsole console;
     FConsoleHook status(&console, FConsoleHook::kStatusLine, u"Copying");
-    status.setText(u"file.txt");
+    status.setTitle(u"file.txt");
     status.advance(30);
     EXPECT_EQ(console.pieces.back().text, "(30.00 %) Copying file.txt...");
 
@@ -177,19 +177,19 @@ TEST(FConsoleHook, DrawsAStatusLineAndASpinner) {
 TEST(FConsoleHook, DrawsOnTheOutermostBeginAndEnd) {
     RecordingConsole console;
     FConsoleHook hook(&console, FConsoleHook::kStatusLine, u"T");
-    hook.end();  // without a begin: nesting -1, nothing drawn
+    hook.endProgress();  // without a begin: nesting -1, nothing drawn
     EXPECT_EQ(hook.getNesting(), -1);
     EXPECT_TRUE(console.pieces.empty());
-    hook.begin();
+    hook.beginProgress();
     EXPECT_TRUE(console.pieces.empty());
-    hook.begin();
+    hook.beginProgress();
     EXPECT_EQ(console.pieces.size(), 1u);
-    hook.begin();
+    hook.beginProgress();
     EXPECT_EQ(console.pieces.size(), 1u);
-    hook.setText(u"working");
-    hook.end();
+    hook.setTitle(u"working");
+    hook.endProgress();
     EXPECT_EQ(console.pieces.size(), 2u);
-    hook.end();
+    hook.endProgress();
     EXPECT_EQ(hook.getValue(), 100);
     EXPECT_EQ(console.pieces.back().text, "(100.00 %) T ...");
 }

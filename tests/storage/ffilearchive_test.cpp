@@ -228,7 +228,7 @@ TEST_F(FFileArchiveTest, RemovedMembersStayListedButCannotBeOpened) {
 TEST_F(FFileArchiveTest, ExtractsEverythingWithProgress) {
     class Hook : public UProgressHook {
     public:
-        void setText(const char16* text) override { texts.push_back(text8(ConstString(text))); }
+        void setTitle(const char16* text) override { texts.push_back(text8(ConstString(text))); }
         void setMax(int32 value) override { max = value; }
         void setValue(int32 v) override { value = v; }
         int32 getValue() const override { return value; }

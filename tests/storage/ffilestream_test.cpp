@@ -180,13 +180,13 @@ TEST_F(FFileStreamTest, CancelledHookStopsReadsAndWritesWithoutMoving) {
     for (int32 mode : kModes) {
         SCOPED_TRACE(mode);
         ValueHook hook;
-        bool cancelled = false;
+        int32 cancelled = 0;
         hook.setCancelFlag(&cancelled);
         FFileStream* stream = open("cancel.bin", mode);
         stream->setProgressHook(&hook);
         stream->writeRaw("abcd", 4);
         stream->seek(1, FStreamer::kSeekSet);
-        cancelled = true;
+        cancelled = 1;
         char buffer[4];
         EXPECT_EQ(stream->readRaw(buffer, 2), -1);
         EXPECT_EQ(stream->writeRaw("zz", 2), -1);

@@ -81,13 +81,13 @@ public:
 // Keeps what a copy tells its hook; cancels once the value reaches a limit.
 class RecordingHook : public UProgressHook {
 public:
-    void begin() override {
+    void beginProgress() override {
         calls++;
-        UProgressHook::begin();
+        UProgressHook::beginProgress();
     }
-    void end() override {
+    void endProgress() override {
         calls++;
-        UProgressHook::end();
+        UProgressHook::endProgress();
     }
     void setMax(int32 v) override {
         calls++;
@@ -97,13 +97,13 @@ public:
         calls++;
         value = v;
         if (cancelAt && v >= cancelAt && cancelFlag)
-            *cancelFlag = true;
+            *cancelFlag = 1;
     }
-    void setText(const char16* t) override {
+    void setTitle(const char16* t) override {
         calls++;
         text = t;
     }
-    void setCancelFlag(bool* flag) override {
+    void setCancelFlag(int32* flag) override {
         calls++;
         UProgressHook::setCancelFlag(flag);
     }
@@ -220,14 +220,14 @@ TEST_F(CopyFileTest, CancellingRemovesTheDestinationAndKeepsTheHooksOwnFlag) {
     for (bool ownFlag : {false, true}) {
         SCOPED_TRACE(ownFlag);
         RecordingHook hook;
-        bool flag = false;
+        int32 flag = 0;
         if (ownFlag)
             hook.setCancelFlag(&flag);
         hook.cancelAt = FFileSystem::kCopyBlockSize;
         EXPECT_FALSE(copy(&hook));
         EXPECT_TRUE(to.files.empty());
         EXPECT_EQ(hook.getCancelFlag(), ownFlag ? &flag : nullptr);
-        EXPECT_EQ(flag, ownFlag);
+        EXPECT_EQ(flag, ownFlag ? 1 : 0);
         EXPECT_EQ(hook.value, FFileSystem::kCopyBlockSize);
     }
 }

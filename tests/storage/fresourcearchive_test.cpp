@@ -78,9 +78,10 @@ public:
     void setValue(int32 v) override {
         value = v;
         if (++calls >= cancelAfter && cancelFlag)
-            *cancelFlag = true;
+            *cancelFlag = 1;
     }
     int32 getValue() const override { return value; }
+    void advance(int32 delta) override { setValue(value + delta); }
     void setMax(int32 v) override { max = v; }
     int32 value = 0, max = -1, calls = 0, cancelAfter = 1 << 30;
 };
@@ -521,7 +522,7 @@ TEST_F(FResourceArchiveTest, ACancelledRewriteKeepsTheOldFile) {
     ASSERT_NE(archive, nullptr);
     // A hook whose cancel flag is already set.
     CountingHook hook;
-    bool cancel = true;
+    int32 cancel = 1;
     hook.setCancelFlag(&cancel);
     EXPECT_FALSE(archive->rewrite(nullptr, 0, &hook));
     EXPECT_EQ(folder.read("out.krf"), before);

@@ -543,7 +543,7 @@ public:
         int32 getValue() const override { return used; }
         int32 left = 0;
         int32 used = 0;
-        bool full = false;
+        int32 full = 0;
     } hook;
     FFileSystem* native;
     int32 room;

@@ -12,14 +12,14 @@ FConsoleHook::FConsoleHook(FConsole* console, int32 style, const char16* title)
         console->getCursor(cursor);
 }
 
-void FConsoleHook::begin() {
-    UProgressHook::begin();
+void FConsoleHook::beginProgress() {
+    UProgressHook::beginProgress();
     if (nesting == 1)
         show();
 }
 
-void FConsoleHook::end() {
-    UProgressHook::end();
+void FConsoleHook::endProgress() {
+    UProgressHook::endProgress();
     if (nesting != 0)
         return;
     value = kRange;
@@ -27,7 +27,7 @@ void FConsoleHook::end() {
     show();
 }
 
-void FConsoleHook::setText(const char16* text) {
+void FConsoleHook::setTitle(const char16* text) {
     status.assignText16(text ? text : u"");
     show();
 }

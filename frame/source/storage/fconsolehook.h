@@ -23,12 +23,12 @@ public:
     // owned.
     FConsoleHook(FConsole* console, int32 style, const char16* title);
 
-    // begin draws when the nesting became 1; end, when it reaches 0, sets the
+    // beginProgress draws when the nesting became 1; endProgress, when it reaches 0, sets the
     // value full and the status text empty and draws.
-    void begin() override;
-    void end() override;
+    void beginProgress() override;
+    void endProgress() override;
     // Each stores, then draws.
-    void setText(const char16* text) override;
+    void setTitle(const char16* text) override;
     void setValue(int32 value) override;
     void advance(int32 amount) override;
     int32 getValue() const override { return value; }

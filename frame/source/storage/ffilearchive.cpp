@@ -719,23 +719,22 @@ bool FFileArchive::extractFolder(const FPath& memberPath, FNPath* destinationFol
             return false;
         }
     }
-    bool cancel = false;
+    int32 cancel = 0;
     bool done;
     if (hook) {
         int64 total = 0;
         node->countMembers(false, true, &total);
-        int32 divisor = 1;
-        while (total / divisor > INT32_MAX && divisor < 1000000000) divisor *= 10;
-        bool* previousFlag = hook->getCancelFlag();
+        int32 divisor = UProgressHook::getScaleDivisorFor(total);
+        int32* previousFlag = hook->getCancelFlag();
         hook->setScaleDivisor(divisor);
         hook->setCancelFlag(&cancel);
-        hook->setText(u"");
+        hook->setTitle(u"");
         hook->setMin(0);
         hook->setMax(static_cast<int32>(total / hook->getScaleDivisor()));
         hook->setValue(0);
-        hook->begin();
+        hook->beginProgress();
         done = extractChildren(node, target, hook, &cancel);
-        hook->end();
+        hook->endProgress();
         // The local flag ends here: the hook must not keep pointing at it.
         hook->setCancelFlag(previousFlag);
     } else {
@@ -746,9 +745,9 @@ bool FFileArchive::extractFolder(const FPath& memberPath, FNPath* destinationFol
 }
 
 bool FFileArchive::extractChildren(FFileArchiveNode* folder, FNPath* target, UProgressHook* hook,
-                                   bool* cancel) {
+                                   int32* cancel) {
     for (CmILink* link = folder->getChildren().getHead(); link; link = link->getNext()) {
-        if (*cancel)
+        if (UProgressHook::readCancelWord(cancel))
             return true;
         auto* child = static_cast<FFileArchiveNode*>(link);
         FString name;
@@ -770,7 +769,7 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FNPath* target, UPr
         bool copied;
         if (hook) {
             name.widen(0);
-            hook->setText(name.chars16());
+            hook->setTitle(name.chars16());
         }
         if (child->getSize() <= 0 && !child->hasFlag(FFileArchiveNode::kExtracted)) {
             // An empty member cannot be opened in the archive: it becomes an
@@ -788,7 +787,7 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FNPath* target, UPr
             copied = extractFile(memberPath, target, nullptr);
         }
         if (!copied)
-            return *cancel;
+            return UProgressHook::readCancelWord(cancel) != 0;
     }
     return true;
 }

@@ -210,7 +210,7 @@ protected:
     // The copy of one member into the folder, or of one member below the
     // folder's tree, with the hook given.
     bool extractChildren(FFileArchiveNode* folder, FNPath* target, UProgressHook* hook,
-                         bool* cancel);
+                         int32* cancel);
 
     FPath* archivePath;
     FStream* archiveStream;

@@ -29,18 +29,18 @@ public:
             divisor = static_cast<int32>(size / INT32_MAX + 1);
         if (!hook->getCancelFlag())
             hook->setCancelFlag(&localCancel);
-        hook->begin();
+        hook->beginProgress();
         hook->setMin(0);
         hook->setMax(static_cast<int32>(size / divisor));
         hook->setValue(0);
         String text(TranslatedString::get(copyingFileText));
         text.appendString(source->getName());
-        hook->setText(text.chars16());
+        hook->setTitle(text.chars16());
     }
     ~CopyProgress() {
         if (hook->getCancelFlag() == &localCancel)
             hook->setCancelFlag(nullptr);
-        hook->end();
+        hook->endProgress();
     }
 
     // Reports the bytes copied so far; false when the hook cancels.
@@ -48,14 +48,14 @@ public:
         hook->setValue(static_cast<int32>(total / divisor));
         if (!hook->isCanceled())
             return true;
-        localCancel = true;
+        localCancel = 1;
         return false;
     }
 
 private:
     UProgressHook* hook;
     int32 divisor;
-    bool localCancel = false;
+    int32 localCancel = 0;
 };
 
 }  // namespace

@@ -102,12 +102,7 @@ bool isNativePath(const FPath* path) {
 // The scale that brings a 64-bit total into 31 bits: 1, else the smallest
 // power of ten that does.
 int32 divisorFor(int64 total) {
-    int64 divisor = 1;
-    if (total > INT32_MAX) {
-        divisor = 10;
-        while (total / divisor > INT32_MAX && divisor < 1000000000) divisor *= 10;
-    }
-    return static_cast<int32>(divisor);
+    return UProgressHook::getScaleDivisorFor(total);
 }
 
 void alertCompressionError() {
@@ -670,10 +665,10 @@ bool FResourceArchive::addFileEntry(FStream* source, FStream* destination, FReso
 }
 
 bool FResourceArchive::addFolderContents(FResourceEntry* parent, FNPath* folder, int32 buildFlags,
-                                         UProgressHook* hook, bool* cancel) {
+                                         UProgressHook* hook, int32* cancel) {
     auto* iterator = new FNFileIterator(folder, 0);
     bool result = true;
-    while (!*cancel) {
+    while (!UProgressHook::readCancelWord(cancel)) {
         FPath* found = iterator->next();
         if (!found)
             break;
@@ -689,7 +684,7 @@ bool FResourceArchive::addFolderContents(FResourceEntry* parent, FNPath* folder,
             sub->setName(itemName.chars16());
             if (!addFolderContents(sub, &item, buildFlags, hook, cancel)) {
                 result = false;
-                if (*cancel) {
+                if (UProgressHook::readCancelWord(cancel)) {
                     sub->dropReference();
                     break;
                 }
@@ -711,7 +706,7 @@ bool FResourceArchive::addFolderContents(FResourceEntry* parent, FNPath* folder,
         entry->setName(itemName.chars16());
         bool added;
         if (hook) {
-            hook->setText(itemName.chars16());
+            hook->setTitle(itemName.chars16());
             UFileArchiveLocalHook local(hook, hook->getValue());
             added = addFileEntry(source, archiveStream, entry, &local);
         } else {
@@ -725,7 +720,7 @@ bool FResourceArchive::addFolderContents(FResourceEntry* parent, FNPath* folder,
             entry->dropReference();
         else
             parent->addChild(entry);
-        if (!added && *cancel)
+        if (!added && UProgressHook::readCancelWord(cancel))
             break;
     }
     iterator->dropReference();
@@ -757,7 +752,7 @@ bool FResourceArchive::buildFromFolder(FNPath* folder, int32 buildFlags, const F
 }
 
 bool FResourceArchive::addContents(FNPath* folder, int32 buildFlags, UProgressHook* hook) {
-    bool cancel = false;
+    int32 cancel = 0;
     auto* top = static_cast<FResourceEntry*>(root);
     bool result;
     if (!hook) {
@@ -769,18 +764,18 @@ bool FResourceArchive::addContents(FNPath* folder, int32 buildFlags, UProgressHo
     int32 divisor = divisorFor(total);
     hook->setScaleDivisor(divisor);
     hook->setCancelFlag(&cancel);
-    hook->setText(u"");
+    hook->setTitle(u"");
     hook->setMin(0);
     hook->setMax(static_cast<int32>(total / divisor));
     hook->setValue(0);
-    hook->begin();
+    hook->beginProgress();
     result = addFolderContents(top, folder, buildFlags, hook, &cancel);
     bool written = writeDirectoryOf(top, archiveStream);
-    hook->end();
+    hook->endProgress();
     hook->setCancelFlag(nullptr);
     // A build cancelled before its first member added nothing wrong, but it
     // is no finished build either.
-    return written && result && !cancel;
+    return written && result && !UProgressHook::readCancelWord(&cancel);
 }
 
 bool FResourceArchive::createFromFolder(FNPath* folder, FNPath* archiveFile, UProgressHook* hook) {
@@ -832,7 +827,7 @@ bool FResourceArchive::copyEntries(FResourceArchive* destination, FResourceEntry
             String line;
             line.format8(text.chars8(), name.chars8());
             line.widen(65001);
-            hook->setText(line.chars16());
+            hook->setTitle(line.chars16());
         }
         bool added = destination->addFileEntry(stream, destination->archiveStream, member, nullptr);
         closeStream(stream);
@@ -849,17 +844,17 @@ bool FResourceArchive::rewrite(FNPath* destination, int32 rewriteFlags, UProgres
         return false;
     if ((rewriteFlags & kUseEngine) && !engine)
         setCompressionEngine(nullptr);
-    bool cancel = false;
-    bool* previousFlag = nullptr;
+    int32 cancel = 0;
+    int32* previousFlag = nullptr;
     if (hook) {
         previousFlag = hook->getCancelFlag();
         if (!previousFlag)
             hook->setCancelFlag(&cancel);
-        hook->setText(u"");
+        hook->setTitle(u"");
         hook->setMin(0);
         hook->setMax(root->countMembers(false, true, nullptr));
         hook->setValue(0);
-        hook->begin();
+        hook->beginProgress();
     }
     // Writing onto the archive's own file would destroy what is read: that
     // goes through the temporary file too.
@@ -875,7 +870,7 @@ bool FResourceArchive::rewrite(FNPath* destination, int32 rewriteFlags, UProgres
         made->dropReference();
         target->dropReference();
         if (hook) {
-            hook->end();
+            hook->endProgress();
             hook->setCancelFlag(previousFlag);
         }
         return false;
@@ -906,7 +901,7 @@ bool FResourceArchive::rewrite(FNPath* destination, int32 rewriteFlags, UProgres
     if (!open())
         result = false;
     if (hook) {
-        hook->end();
+        hook->endProgress();
         hook->setCancelFlag(previousFlag);
     }
     return result;

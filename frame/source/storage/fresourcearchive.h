@@ -188,7 +188,7 @@ public:
     static bool replaceEntry(FNPath* archivePath, FPath* memberPath, FNPath* sourcePath);
 
     bool addFolderContents(FResourceEntry* parent, FNPath* folder, int32 flags, UProgressHook* hook,
-                           bool* cancel);
+                           int32* cancel);
     bool addFileEntry(FStream* source, FStream* destination, FResourceEntry* entry,
                       UProgressHook* hook);
 

@@ -53,12 +53,12 @@ class UFileArchiveLocalHook : public UProgressHook {
 public:
     UFileArchiveLocalHook(UProgressHook* outer, int32 start) : outer(outer), start(start) {}
 
-    bool isCanceled() const override { return outer->isCanceled(); }
-    void begin() override { outer->begin(); }
-    void end() override { outer->end(); }
-    void setText(const char16*) override {}
-    void setCancelFlag(bool* flag) override { outer->setCancelFlag(flag); }
-    bool* getCancelFlag() const override { return outer->getCancelFlag(); }
+    int32 isCanceled() const override { return outer->isCanceled(); }
+    void beginProgress() override { outer->beginProgress(); }
+    void endProgress() override { outer->endProgress(); }
+    void setTitle(const char16*) override {}
+    void setCancelFlag(int32* flag) override { outer->setCancelFlag(flag); }
+    int32* getCancelFlag() const override { return outer->getCancelFlag(); }
     void setMin(int32) override {}
     void setMax(int32) override {}
     void setValue(int32 value) override { outer->setValue(value + start); }
