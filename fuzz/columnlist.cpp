@@ -1,0 +1,86 @@
+// The readers of stored column lists and column setups over untrusted bytes
+// (they come back from defaults and presets, which are user files). The
+// first byte picks the reader: 0 a column list in an object archive, else
+// an attribute tree, read as a column list and applied as a view's setup.
+// Whatever is read keeps its columns within the readers' limits and is
+// written and read back alike.
+#include <cstddef>
+#include <cstdint>
+
+#include "containers/iptr.h"
+#include "gui/lists/ucolumnlist.h"
+#include "storage/fattributes.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnewarchive.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+FMemoryStream* streamOf(const uint8_t* data, size_t size) {
+    auto* stream = new FMemoryStream;
+    if (size > 0)
+        stream->writeRaw(data, static_cast<int64>(size));
+    stream->rewind();
+    return stream;
+}
+
+void check(const UColumnList& list) {
+    if (list.getCount() > UColumnList::kMaxStoredColumns)
+        __builtin_trap();
+    for (int32 i = 0; i < list.getCount(); i++) {
+        UColumn* column = list.getColumnAt(i);
+        if (!column || column->getWidth() > UColumn::kMaxStoredWidth)
+            __builtin_trap();
+    }
+    // Geometry over whatever was read must not fault.
+    list.getVisibleWidth();
+    list.getColumnNumberAt(50);
+}
+
+void readsBack(UColumnList& list) {
+    Held<FMemoryStream> written(new FMemoryStream);
+    {
+        FNewArchive archive(written.get(), FArchive::kWriting);
+        if (!archive.writeObject(&list))
+            __builtin_trap();
+    }
+    written->rewind();
+    FNewArchive archive(written.get(), FArchive::kReading);
+    Held<CmObject> again(archive.readObject(UColumnList::kClassName));
+    if (!again || static_cast<UColumnList*>(again.get())->getCount() != list.getCount())
+        __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    Held<FMemoryStream> stream(streamOf(data + 1, size - 1));
+    FNewArchive archive(stream.get(), FArchive::kReading);
+    if (data[0] == 0) {
+        Held<CmObject> read(archive.readObject(UColumnList::kClassName));
+        if (read) {
+            auto* list = static_cast<UColumnList*>(read.get());
+            check(*list);
+            readsBack(*list);
+        }
+        return 0;
+    }
+    Held<CmObject> read(archive.readObject(FAttributes::kClassName));
+    if (!read)
+        return 0;
+    auto* tree = static_cast<FAttributes*>(read.get());
+    Held<UColumnList> list(new UColumnList);
+    list->loadAttributes(*tree);
+    check(*list);
+    readsBack(*list);
+    Held<UColumnList> shown(new UColumnList);
+    for (int32 i = 0; i < 3; i++) shown->addColumn(40, u"Column", -1, 0, nullptr);
+    shown->applySetup(tree);
+    if (shown->getCount() != 3)
+        __builtin_trap();
+    check(*shown);
+    return 0;
+}
