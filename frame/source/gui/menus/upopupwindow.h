@@ -56,6 +56,7 @@ public:
     // In auto-close mode the time-out counts from now again.
     void restartAutoClose();
     int32 getAutoCloseTimeout() const { return autoCloseTimeout; }
+    uint32 getAutoCloseStart() const { return autoCloseStart; }
     bool isAutoClosing() const { return (getWindowState() & kAutoClose) != 0; }
 
     // Runs the popup in a nested loop until it has closed; false, with both
