@@ -107,6 +107,7 @@ void NSDrawControlText(const std::u16string& text, NSFont* font, NSRect rect, bo
         return;
     CGContextObject* context = current->graphicsPort();
     cairo_t* cr = context->cairo;
+    context->prepareAllPixels();
     context->touch();
     cairo_save(cr);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);

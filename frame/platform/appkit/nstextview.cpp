@@ -31,6 +31,7 @@ void NSDrawTextLine(const std::string& utf8, NSFont* font, NSTextAlignment align
         return;
     CGContextObject* context = current->graphicsPort();
     cairo_t* cr = context->cairo;
+    context->prepareAllPixels();
     context->touch();
     cairo_save(cr);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);

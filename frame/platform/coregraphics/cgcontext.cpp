@@ -1,5 +1,6 @@
 #include "coregraphics/cgcontext.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "coregraphics/cgobjects.h"
@@ -28,8 +29,68 @@ CGContextObject::~CGContextObject() {
 void CGContextObject::synchronize() {
     if (!data || !surface)
         return;
-    cairo_surface_flush(surface);
-    CGStandIn::fromSurface(surface, data, bytesPerRow, skipAlpha);
+    CGStandIn::fromSurface(surface, data, bytesPerRow, skipAlpha, live);
+}
+
+void CGContextObject::preparePixels(const double* userBox) {
+    if (!data || !surface)
+        return;
+    double clip[4];
+    cairo_clip_extents(cairo, &clip[0], &clip[1], &clip[2], &clip[3]);
+    double x1 = std::max(userBox[0], clip[0]), y1 = std::max(userBox[1], clip[1]);
+    double x2 = std::min(userBox[2], clip[2]), y2 = std::min(userBox[3], clip[3]);
+    if (!(x1 < x2 && y1 < y2))
+        return;
+    // The box's corners in device space; one pixel more on every side for
+    // antialiasing.
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (int i = 0; i < 4; i++) {
+        cairo_user_to_device(cairo, &xs[i], &ys[i]);
+        left = std::min(left, xs[i]), right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]), bottom = std::max(bottom, ys[i]);
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+        !std::isfinite(bottom)) {
+        prepareAllPixels();
+        return;
+    }
+    double w = double(width), h = double(height);
+    prepareDevice(int(std::clamp(std::floor(left) - 1, 0.0, w)),
+                  int(std::clamp(std::floor(top) - 1, 0.0, h)),
+                  int(std::clamp(std::ceil(right) + 1, 0.0, w)),
+                  int(std::clamp(std::ceil(bottom) + 1, 0.0, h)));
+}
+
+void CGContextObject::prepareAllPixels() {
+    if (data && surface)
+        prepareDevice(0, 0, int(width), int(height));
+}
+
+void CGContextObject::prepareDevice(int left, int top, int right, int bottom) {
+    if (left >= right || top >= bottom)
+        return;
+    bool empty = live[0] >= live[2] || live[1] >= live[3];
+    if (!empty && left >= live[0] && top >= live[1] && right <= live[2] && bottom <= live[3])
+        return;
+    int grown[4] = {left, top, right, bottom};
+    if (!empty) {
+        grown[0] = std::min(left, live[0]), grown[1] = std::min(top, live[1]);
+        grown[2] = std::max(right, live[2]), grown[3] = std::max(bottom, live[3]);
+    }
+    if (empty) {
+        CGStandIn::toSurface(data, bytesPerRow, surface, skipAlpha, grown);
+    } else {
+        // What the grown box adds around the live one: the bands above and
+        // below it across the whole width, and beside it.
+        int above[4] = {grown[0], grown[1], grown[2], live[1]};
+        int below[4] = {grown[0], live[3], grown[2], grown[3]};
+        int leftSide[4] = {grown[0], live[1], live[0], live[3]};
+        int rightSide[4] = {live[2], live[1], grown[2], live[3]};
+        for (const int* band : {above, below, leftSide, rightSide})
+            CGStandIn::toSurface(data, bytesPerRow, surface, skipAlpha, band);
+    }
+    for (int i = 0; i < 4; i++) live[i] = grown[i];
 }
 
 namespace {
@@ -423,6 +484,9 @@ void CGContextClearRect(CGContextRef context, CGRect rect) {
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        double box[4];
+        fillBounds(cr)(box);
+        context->preparePixels(box);
         cairo_fill(cr);
         cairo_restore(cr);
     });

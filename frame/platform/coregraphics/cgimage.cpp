@@ -25,31 +25,47 @@ namespace CGStandIn {
 
 void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
                bool skipAlpha) {
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* target = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < height; y++) {
-        const unsigned char* in = data + y * bytesPerRow;
-        auto* out = reinterpret_cast<uint32_t*>(target + y * stride);
-        for (int x = 0; x < width; x++, in += 4) {
-            uint32_t a = skipAlpha ? 0xFF : in[0];
-            out[x] = a << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
-        }
-    }
-    cairo_surface_mark_dirty(surface);
+    int box[4] = {0, 0, cairo_image_surface_get_width(surface),
+                  cairo_image_surface_get_height(surface)};
+    toSurface(data, bytesPerRow, surface, skipAlpha, box);
 }
 
 void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow,
                  bool skipAlpha) {
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
+    int box[4] = {0, 0, cairo_image_surface_get_width(surface),
+                  cairo_image_surface_get_height(surface)};
+    fromSurface(surface, data, bytesPerRow, skipAlpha, box);
+}
+
+void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
+               bool skipAlpha, const int* box) {
+    if (box[0] >= box[2] || box[1] >= box[3])
+        return;
+    cairo_surface_flush(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* target = cairo_image_surface_get_data(surface);
+    for (int y = box[1]; y < box[3]; y++) {
+        const unsigned char* in = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
+        auto* out = reinterpret_cast<uint32_t*>(target + size_t(y) * size_t(stride));
+        for (int x = box[0]; x < box[2]; x++, in += 4) {
+            uint32_t a = skipAlpha ? 0xFF : in[0];
+            out[x] = a << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(surface, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+}
+
+void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha,
+                 const int* box) {
+    if (box[0] >= box[2] || box[1] >= box[3])
+        return;
+    cairo_surface_flush(surface);
     int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* source = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < height; y++) {
-        auto* in = reinterpret_cast<const uint32_t*>(source + y * stride);
-        unsigned char* out = data + y * bytesPerRow;
-        for (int x = 0; x < width; x++, out += 4) {
+    for (int y = box[1]; y < box[3]; y++) {
+        auto* in = reinterpret_cast<const uint32_t*>(source + size_t(y) * size_t(stride));
+        unsigned char* out = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
+        for (int x = box[0]; x < box[2]; x++, out += 4) {
             uint32_t p = in[x];
             out[0] = skipAlpha ? 0xFF : uint8_t(p >> 24);
             out[1] = uint8_t(p >> 16);
@@ -214,8 +230,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     context->bytesPerRow = bytesPerRow;
     context->skipAlpha = alpha == kCGImageAlphaNoneSkipFirst;
     if (data) {
+        // The caller's pixels come in as drawings reach them.
         context->data = static_cast<unsigned char*>(data);
-        CGStandIn::toSurface(context->data, bytesPerRow, surface, context->skipAlpha);
     } else {
         context->data = new unsigned char[bytesPerRow * height]();
         context->ownsData = true;
@@ -265,6 +281,7 @@ size_t CGBitmapContextGetBytesPerRow(CGContextRef context) {
 CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
     if (!context || !context->surface)
         return nullptr;
+    context->prepareAllPixels();
     cairo_surface_flush(context->surface);
     cairo_surface_t* copy = newSurface(context->width, context->height);
     if (!copy)

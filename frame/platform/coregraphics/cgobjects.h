@@ -7,9 +7,12 @@
 // y-up, as CoreGraphics has it, so every coordinate a caller passes is in
 // CoreGraphics' space and the flip stays inside the stand-in. Bitmap pixels
 // are 32-bit A,R,G,B bytes in the caller's memory and Cairo's native-endian
-// ARGB32 words in the context's surface: they are converted when a bitmap
-// context or an image is made and when a bitmap context is synchronised or
-// released.
+// ARGB32 words in the context's surface. An image converts them when it is
+// made. A bitmap context converts lazily: before each drawing only the part of
+// the caller's pixels that the drawing may touch and that is not in the
+// surface yet is brought in, and synchronising or releasing it brings back
+// only that part, so a short-lived context over a large bitmap costs about
+// what its drawings cover.
 #pragma once
 
 #include <cairo.h>
@@ -63,6 +66,15 @@ struct CGContextObject : CFTypeObject {
     template <class Bounds, class Draw>
     void withShadow(const CGFloat* colour, Bounds bounds, Draw draw);
 
+    // Bitmap contexts: brings the caller's pixels into the surface where a
+    // drawing may change them. preparePixels takes a box in user space
+    // (x1, y1, x2, y2, as Cairo's extents give it), cut by the clip;
+    // prepareAllPixels brings in the whole bitmap (before a drawing whose
+    // reach is not known, or before the surface is read). Nothing for other
+    // contexts.
+    void preparePixels(const double* userBox);
+    void prepareAllPixels();
+
     // Before a change of Cairo's own graphics state other than the
     // transform: the saved level on top of the stack, if any, saves Cairo's
     // state now (see Saved).
@@ -100,6 +112,13 @@ struct CGContextObject : CFTypeObject {
     size_t height = 0;
     size_t bytesPerRow = 0;
     bool skipAlpha = false;
+    // The part of the caller's pixels in the surface (device pixels, left,
+    // top, right, bottom; empty at first): what has been brought in and what
+    // synchronising brings back.
+    int live[4] = {0, 0, 0, 0};
+
+private:
+    void prepareDevice(int left, int top, int right, int bottom);
 };
 
 namespace CGStandIn {
@@ -112,6 +131,12 @@ void setSource(CGContextObject* context, const CGFloat* colour);
 void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
                bool skipAlpha);
 void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha);
+// The same for the pixels of one box (left, top, right, bottom in device
+// pixels, inside the surface).
+void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
+               bool skipAlpha, const int* box);
+void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha,
+                 const int* box);
 
 // A context drawing straight into a Cairo surface of the given height (a
 // window's buffer), y up from its bottom-left corner; the context holds a
@@ -143,6 +168,15 @@ void drawShadow(CGContextObject* context, const CGFloat* colour, const double* b
 
 template <class Bounds, class Draw>
 void CGContextObject::withShadow(const CGFloat* colour, Bounds bounds, Draw draw) {
+    if (data) {
+        if (state.shadow) {
+            prepareAllPixels();
+        } else {
+            double box[4] = {0, 0, 0, 0};
+            bounds(box);
+            preparePixels(box);
+        }
+    }
     if (state.shadow) {
         double box[4] = {0, 0, 0, 0};
         bounds(box);

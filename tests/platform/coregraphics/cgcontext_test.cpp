@@ -310,3 +310,47 @@ TEST(CGContext, DashesMarkWholePixelsWithoutAntialiasing) {
         }
     }
 }
+
+// A bitmap context brings the caller's pixels in only where its drawings
+// reach: the result must be what converting the whole bitmap at once gives
+// (here forced by making an image first), whatever the drawings' order,
+// transform, clip and antialiasing, and pixels no drawing reaches keep their
+// bytes exactly.
+TEST(CGBitmapContext, ConvertsOnlyWhatItsDrawingsReachWithTheSameResult) {
+    auto pattern = [](CGTest::Bitmap& bitmap) {
+        for (size_t v = 0; v < bitmap.height; v++)
+            for (size_t h = 0; h < bitmap.width; h++) {
+                uint8_t* p = bitmap.bytes.data() + v * bitmap.rowBytes + h * 4;
+                p[0] = 0xC0, p[1] = uint8_t(h * 3), p[2] = uint8_t(v * 5), p[3] = 0x20;
+            }
+    };
+    auto draw = [](CGContextRef context) {
+        CGContextSetRGBFillColor(context, 1, 1, 1, 0.5);
+        CGContextFillRect(context, CGRectMake(3.5, 4.25, 6, 5));
+        CGContextSetRGBStrokeColor(context, 0, 0, 1, 1);
+        CGContextSetLineWidth(context, 3);
+        CGContextStrokeEllipseInRect(context, CGRectMake(20, 10, 15, 12));
+        CGContextSaveGState(context);
+        CGContextClipToRect(context, CGRectMake(0, 30, 40, 8));
+        CGContextTranslateCTM(context, 30, 30);
+        CGContextRotateCTM(context, 0.6);
+        CGContextFillRect(context, CGRectMake(-20, -4, 40, 8));
+        CGContextRestoreGState(context);
+        CGContextClearRect(context, CGRectMake(45, 2, 3, 3));
+        CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+        CGContextFillRect(context, CGRectMake(2, 2, 50, 3));
+    };
+    CGTest::Bitmap eager(60, 40), lazy(60, 40);
+    pattern(eager);
+    pattern(lazy);
+    CGImageRelease(CGBitmapContextCreateImage(eager.context));
+    draw(eager.context);
+    draw(lazy.context);
+    CGContextSynchronize(eager.context);
+    CGContextSynchronize(lazy.context);
+    for (size_t v = 0; v < 40; v++)
+        for (size_t h = 0; h < 60; h++) ASSERT_EQ(lazy.at(h, v), eager.at(h, v)) << h << ", " << v;
+    // Far from every drawing: the very bytes, its alpha-inconsistent colour
+    // included.
+    EXPECT_EQ(lazy.at(58, 20), (CGTest::Pixel{0xC0, 58 * 3, 20 * 5, 0x20}));
+}

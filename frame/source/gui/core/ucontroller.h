@@ -100,14 +100,15 @@ public:
     // the platform's own dispatch at least every 250 ms).
     void serviceDuringWork();
     // Every pending platform event, then posted messages and deferred
-    // changes.
-    void flushPendingWork();
+    // changes. Virtual, so that the libraries below reach it.
+    virtual void flushPendingWork();
     // One step of a modal loop: the platform's events when some are pending
     // (then whether the application goes on), else posted messages and
     // deferred changes (then 1).
     int32 serviceOnce();
     // A nested event loop until the window is closed; at once for null.
-    void runModalLoop(UWindow* window);
+    // Virtual, so that the libraries below reach it.
+    virtual void runModalLoop(UWindow* window);
 
     // "Idle" receivers; any thread. Removal goes by identity.
     virtual void addIdleReceiver(CmObject* object);
@@ -152,8 +153,9 @@ public:
     bool isDoubleClick() override;
     // Once detected, the drag stays detected for the event.
     bool detectDrag() override;
-    // The buttons held now, asked of the platform.
-    int16 getCurrentMouseButtons();
+    // The buttons held now, asked of the platform. Virtual, so that the
+    // libraries below reach it.
+    virtual int16 getCurrentMouseButtons();
 
     // The key modifiers of the current event.
     static uint32 getKeyModifiers() { return keyModifiers; }

@@ -15,6 +15,7 @@ namespace Kestrovan {
 
 class IPlatformMenu;
 class UStringListValue;
+class UValue;
 class UView;
 
 // A menu for plug-ins.
@@ -138,6 +139,12 @@ public:
 
     // One entry per string of the value, tag = index, the current checked.
     static UMenu* createFromValue(UStringListValue* value, CmObject* handler, const char16* title);
+    // A new menu (flags 0x400; menu flag 0x4 when asked) of one entry per
+    // state of the value from its minimum to its maximum, titled with the
+    // value's text, tagged with the state and handled by the target; unless
+    // noChecks the entry of the current state is checked. The value is put
+    // back without notification.
+    static UMenu* createFromValue(UValue* value, CmObject* target, bool menuFlag, bool noChecks);
 
 private:
     class Face : public IMenu, public IMenu2 {

@@ -1,76 +1,140 @@
-// UOffscreen: a drawing device over a bitmap's own memory: a CoreGraphics
-// bitmap context over the pixels of the bitmap (its rows as IBitmap gives
-// them), 8 bits per channel, alpha first and premultiplied, in the generic
-// RGB space, flipped so that v grows downwards. Closing it (the destructor)
-// brings what was drawn into the bitmap's memory.
+// UOffscreen: the drawing device that draws into memory instead of a window.
 //
-// Of the offscreen drawing of the dialogs subsystem this holds what the
-// drawing library needs (drawing into bitmaps, measuring); kept in this
-// header so that the drawing library reaches it without linking the
-// subsystem, which completes the class in place (screen buffers, owners,
-// copying to the screen).
+// The bitmap form draws into a bitmap's own pixels through a CoreGraphics
+// bitmap context over them (8 bits per channel, alpha first and
+// premultiplied, in the generic RGB space), flipped so that v grows
+// downwards as in views: pixel (0, 0) is the first pixel of the bitmap's
+// first row. The context converts only what its drawings touch, so a
+// short-lived offscreen on a large bitmap is cheap. Ending the offscreen
+// brings what was drawn into the bitmap's memory, marks the bitmap changed
+// and signals change 1 to its dependents.
+//
+// The view form has no pixels: it carries a rectangle in window coordinates
+// for a view; a draw port handed one draws through the window's own device
+// clipped to that rectangle. A process-wide count holds how many view-form
+// offscreens are alive.
+//
+// The drawing library makes bitmap-form offscreens (drawing into bitmaps,
+// measuring text), so everything the bitmap form needs is in this header;
+// what needs a view (the view form's construction, attaching to a view) is
+// in the views library, the lowest one that holds views.
 #pragma once
 
 #include <algorithm>
 
 #include "frame/mac/cgcolorsupport.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 
 namespace Kestrovan {
+
+class UView;
 
 class UOffscreen : public UPhysicalDrawDevice {
     FCLASS(UOffscreen, UPhysicalDrawDevice)
 
 public:
+    // The bitmap form on the bitmap (kept alive by the caller; the offscreen
+    // holds a reference for its life as well), owned by the view or none.
     explicit UOffscreen(UBitmap* bitmap, CmObject* ownerView = nullptr) : bitmap(bitmap) {
         owner = ownerView;
         if (!bitmap)
             return;
-        rect = URect(0, 0, bitmap->getWidth(), bitmap->getHeight());
-        UBitmapInfo info;
-        int32 rowBytes = bitmap->getBitmapInfo(&info) == 0 ? info.rowBytes : 0;
+        bitmap->addReference();
+        area = URect(0, 0, bitmap->getWidth(), bitmap->getHeight());
         uint8* memory = bitmap->getRow(0);
         if (!memory && bitmap->createPixels())
             memory = bitmap->getRow(0);
-        if (!rowBytes)
-            rowBytes = bitmap->getWidth() * 4;
-        if (!memory || rect.isEmpty())
+        int32 rowBytes = bitmap->getWidth() * 4;
+        CGBitmapInfo layout = kCGImageAlphaPremultipliedFirst;
+        if (bitmap->isOfClass("UDIBitmap", true)) {
+            auto* dib = static_cast<UDIBitmap*>(bitmap);
+            rowBytes = dib->getRowBytes();
+            // A bitmap below 32 bits keeps 32-bit pixels whose alpha byte
+            // means nothing: the context takes them as opaque.
+            if (dib->getDepth() != 32)
+                layout = kCGImageAlphaNoneSkipFirst;
+        }
+        if (!memory || area.isEmpty())
             return;
-        context = CGBitmapContextCreate(memory, size_t(rect.right), size_t(rect.bottom), 8,
-                                        size_t(rowBytes), getGenericRGBColorSpace(),
-                                        kCGImageAlphaPremultipliedFirst);
+        context = CGBitmapContextCreate(memory, size_t(area.right), size_t(area.bottom), 8,
+                                        size_t(rowBytes), getGenericRGBColorSpace(), layout);
         if (!context)
             return;
-        CGContextTranslateCTM(context, 0, rect.bottom);
+        CGContextTranslateCTM(context, 0, area.bottom);
         CGContextScaleCTM(context, 1, -1);
         CGContextSaveGState(context);
-        bitmap->addReference();
     }
+    // The view form: rect in the view's coordinates, moved into its window's.
+    UOffscreen(UView* view, const URect& rect);
     ~UOffscreen() override {
-        if (!context)
-            return;
-        CGContextRestoreGState(context);
-        CGContextRelease(context);  // the pixels reach the bitmap's memory
-        context = nullptr;
-        bitmap->setChanged();
-        bitmap->dropReference();
+        if (!bitmap) {
+            viewFormCount()--;
+            if (viewFormCount() > 0 && !attached)
+                return;
+        }
+        if (context) {
+            CGContextRestoreGState(context);
+            CGContextRelease(context);  // the drawn pixels reach the bitmap
+            context = nullptr;
+        }
+        if (owner && attached && forgetView)
+            forgetView(owner, this);
+        if (bitmap) {
+            bitmap->setChanged();
+            bitmap->signalChange(1);
+            bitmap->dropReference();
+        }
     }
 
+    // A new offscreen of the same form on the same bitmap or area, with a
+    // context of its own over the same pixels (never a shared one, which two
+    // owners would release twice); a view-form copy counts as alive.
+    CmObject* clone() const override {
+        auto* copy = bitmap ? new UOffscreen(bitmap, owner) : new UOffscreen(area);
+        copy->owner = owner;
+        return copy;
+    }
+
+    // Lines and framed rectangles are clipped to the square from the
+    // minimum to the maximum before they reach CoreGraphics.
     int32 getCoordinateMin() override { return -5; }
-    int32 getCoordinateMax() override { return std::max(rect.getWidth(), rect.getHeight()) + 10; }
-    const URect& getRect() const { return rect; }
+    int32 getCoordinateMax() override { return std::max(area.right, area.bottom) + 10; }
+
+    const URect& getArea() const { return area; }
     UBitmap* getBitmap() const { return bitmap; }
-    // Whether the offscreen serves as its owner's screen for buffered
-    // drawing: true when it has a context.
-    bool attachToOwner(bool attach) { return attach && context != nullptr; }
-    // Copying to the screen is not built: nothing is copied; true when a
+    bool isAttached() const { return attached != 0; }
+
+    // False, doing nothing, while more than one view-form offscreen is
+    // alive. Otherwise, with an owner view, attach asked for and not yet
+    // attached: becomes the view's drawing device. Answers whether there is
+    // a context.
+    bool attachToView(bool attach);
+    // What was drawn stays in the bitmap: nothing is copied; true when a
     // device is given.
-    bool copyTo(UDrawDevice* device, const URect*, int16) { return device != nullptr; }
+    bool copyToDevice(UDrawDevice* device, const URect* target, int16 mode) {
+        (void)target, (void)mode;
+        return device != nullptr;
+    }
+
+    // The number of view-form offscreens alive.
+    static int32 getViewFormCount() { return viewFormCount(); }
 
 private:
+    // A view-form copy.
+    explicit UOffscreen(const URect& windowArea) : area(windowArea) { viewFormCount()++; }
+
+    static int32& viewFormCount() {
+        static int32 count = 0;
+        return count;
+    }
+
     UBitmap* bitmap = nullptr;
-    URect rect;
+    URect area;
+    int32 attached = 0;
+    // Set when attached: makes the owner view forget the offscreen.
+    void (*forgetView)(CmObject* view, UOffscreen* offscreen) = nullptr;
 };
 
 }  // namespace Kestrovan

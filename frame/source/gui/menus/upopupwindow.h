@@ -1,11 +1,20 @@
-// UPopupWindow: a transient popup window (window type 3). The desktop never
-// makes a popup its active window. An empty rectangle becomes (50, 50, 100,
-// 100).
+// UPopupWindow: the transient top-level window (window type 3) in which
+// popup selectors, popup sliders, cell grids and short notices are shown.
 //
-// Of the popup window of the dialogs subsystem this holds what the popup
-// slider needs (the window, its type); kept in this header so that the
-// controls reach it without linking the subsystem, which completes the
-// class in place (auto-close, closing on a click outside, runPopup).
+// Three bits of the window's state word belong to it: 0x400 the window has
+// closed (ends its nested loop), 0x800 the next deactivation closes it,
+// 0x1000 auto-close mode (it closes after a time-out without a restart, and
+// a click outside deactivates it). A frame with no width or no height
+// becomes (50, 50, 100, 100). The desktop never records a popup as its
+// active window.
+//
+// runPopup runs one popup at a time in a nested event loop of the
+// controller until it closes; a second request meanwhile closes both and
+// answers false.
+//
+// The controls derive from it (the popup slider), so everything but the
+// notice is built in the views library, the lowest one holding its bases;
+// showMessage, which makes a label, is built in the popups library.
 #pragma once
 
 #include "gui/views/uwindow.h"
@@ -16,12 +25,64 @@ class UPopupWindow : public UWindow {
     FCLASS(UPopupWindow, UWindow)
 
 public:
-    UPopupWindow(const URect& rect, uint32 style, int32 options)
-        : UWindow(rect.isEmpty() ? URect(50, 50, 100, 100) : rect, "", style) {
-        (void)options;
+    // Window state bits of a popup.
+    enum PopupFlags : uint32 { kCloseOnDeactivate = 0x800, kAutoClose = 0x1000 };
+
+    // The background is the scheme's brush 19 ("panelback").
+    UPopupWindow(const URect& frame, uint32 style, const char16* title = nullptr);
+    // For popups that set their frame themselves.
+    UPopupWindow();
+
+    // A copy of the window with the auto-close fields.
+    CmObject* clone() const override;
+    bool drawBackground(const URect& region) override { return UWindow::drawBackground(region); }
+    // With 0x800 set, a deactivation clears it and closes the window (true);
+    // otherwise as the window.
+    bool onActivate(bool active) override;
+    // In auto-close mode a click the window's hit test rejects deactivates
+    // it and is consumed.
+    bool onMouseDown(const Point& where) override;
+    // In auto-close mode: closes once the time-out has passed since the
+    // start. The controller's ticks are the clock; onIdle(ticks) takes them
+    // from its caller.
+    void onIdle() override;
+    void onIdle(uint32 now);
+    int32 getWindowType() const override { return kPopup; }
+    bool canClose() override { return true; }
+
+    // Milliseconds greater than 0: auto-close mode (idle calls wanted, the
+    // start now); 0 or less: off.
+    void setAutoClose(int32 milliseconds);
+    // In auto-close mode the time-out counts from now again.
+    void restartAutoClose();
+    int32 getAutoCloseTimeout() const { return autoCloseTimeout; }
+    uint32 getAutoCloseStart() const { return autoCloseStart; }
+    bool isAutoClosing() const { return (getWindowState() & kAutoClose) != 0; }
+
+    // Runs the popup in a nested loop until it has closed; false, with both
+    // popups closed and no loop, when another popup runs.
+    bool runPopup();
+    // Closes the popup that runPopup runs; false when none does.
+    static bool closeRunningPopup();
+    static UPopupWindow* getRunningPopup() { return running(); }
+
+    // A notice: the text in a framed popup centred on the screen, shown (not
+    // activated) until the time-out closes it (none for 0 or less); every
+    // open popup window of this class is closed first. Answers the popup
+    // (the caller does not run it).
+    static UPopupWindow* showMessage(const char16* text, int32 milliseconds);
+
+    // The controller's clock in milliseconds (0 without a controller).
+    static uint32 currentTicks();
+
+private:
+    static UPopupWindow*& running() {
+        static UPopupWindow* popup = nullptr;
+        return popup;
     }
 
-    int32 getWindowType() const override { return kPopup; }
+    int32 autoCloseTimeout = 0;
+    uint32 autoCloseStart = 0;
 };
 
 }  // namespace Kestrovan

@@ -40,13 +40,13 @@ UDrawPort::UDrawPort(UView* view, UOffscreen* offscreen, URect* updateRect, int1
     if (view)
         view->localToWindow(offset);
     transform.translate(offset);
-    if (updateRect && offscreen && offscreen->attachToOwner(true)) {
+    if (updateRect && offscreen && offscreen->attachToView(true)) {
         device = offscreen;
         options |= kBuffered;
     } else {
         URect copied;
         if (offscreen) {
-            copied = offscreen->getRect();
+            copied = offscreen->getArea();
             offscreen->dropReference();
         }
         Point unused;
@@ -112,10 +112,10 @@ UDrawPort::~UDrawPort() {
             if (!updateRect) {
                 screen->setClipRect(moved(clip, transform));
                 screen->applyClip();
-                offscreen->copyTo(screen, nullptr, copyMode);
+                offscreen->copyToDevice(screen, nullptr, copyMode);
             } else {
                 URect target = moved(*updateRect, transform);
-                offscreen->copyTo(screen, &target, copyMode);
+                offscreen->copyToDevice(screen, &target, copyMode);
             }
             screen->setClipRect(kept);
             screen->dropReference();

@@ -25,6 +25,7 @@ class UDIBitmap;
 class UDragPack;
 class UScheme;
 class UScreen;
+class UOffscreen;
 class UValue;
 class UWindow;
 
@@ -156,6 +157,10 @@ public:
     virtual void removed(UView* parent);
     virtual void attached(UView* parent);
     virtual void attachScreen(UScreen* screen, bool attach);
+    // The offscreen attached to the view as its drawing device (not
+    // referenced: the offscreen clears it when it ends), or null.
+    void setOffscreen(UOffscreen* device) { offscreen = device; }
+    UOffscreen* getOffscreen() const { return offscreen; }
     // A new 32-bit bitmap showing the view (the caller's reference): with no
     // window (or for the window itself) drawn offscreen at the scale given,
     // else cut from a snapshot of its window.
@@ -301,6 +306,7 @@ protected:
     CmDLinkedList children;
     uint32 flags = kOpen;
     UScreen* screen = nullptr;
+    UOffscreen* offscreen = nullptr;
     URect bounds;
     URect frame;
     String title;

@@ -1,0 +1,31 @@
+// The list an option menu pops up in list mode: a string list (a matrix
+// view of one column of texts, one row selected) made through a maker that
+// the library of string lists registers. Until one is registered the option
+// menu's list mode offers nothing.
+#pragma once
+
+#include "base/ftypes.h"
+#include "gui/graphics/ugeometry.h"
+
+namespace Kestrovan {
+
+class UMatrixView;
+
+class UPopupStringList {
+public:
+    virtual ~UPopupStringList() = default;
+    // The list view the popup shows (the string list itself).
+    virtual UMatrixView* getListView() = 0;
+    virtual void removeAll() = 0;
+    // Appends a row with the text.
+    virtual void addString(const char16* text) = 0;
+    // Makes the row the list's only selected row.
+    virtual void selectRow(int32 row) = 0;
+
+    // A new list of the frame and list style, the caller's to delete (it
+    // drops the list view's reference), or null without a maker.
+    typedef UPopupStringList* (*Maker)(const URect& frame, int32 listStyle);
+    static inline Maker maker = nullptr;
+};
+
+}  // namespace Kestrovan

@@ -1,0 +1,126 @@
+// The popup window (the notice, showMessage, is built in the popups library).
+#include "gui/menus/upopupwindow.h"
+
+#include "gui/core/ucontroller.h"
+#include "gui/core/uscheme.h"
+#include "gui/views/udesktop.h"
+#include "mach/platformclock.h"
+
+namespace Kestrovan {
+
+namespace {
+
+URect popupFrame(const URect& frame) {
+    if (frame.getWidth() == 0 || frame.getHeight() == 0)
+        return URect(50, 50, 100, 100);
+    return frame;
+}
+
+}  // namespace
+
+UPopupWindow::UPopupWindow(const URect& frame, uint32 style, const char16* title)
+    : UWindow(popupFrame(frame), "", style) {
+    if (title)
+        setTitle(title);
+    if (UScheme* scheme = getScheme())
+        setBackgroundColor(scheme->getBrush(UScheme::findColor("panelback")));
+}
+
+UPopupWindow::UPopupWindow() = default;
+
+CmObject* UPopupWindow::clone() const {
+    auto* copy = new UPopupWindow(frame, getStyle(), nullptr);
+    copyWindowFields(copy);
+    copy->autoCloseTimeout = autoCloseTimeout;
+    copy->autoCloseStart = autoCloseStart;
+    return copy;
+}
+
+uint32 UPopupWindow::currentTicks() {
+    if (UController* controller = UController::peekInstance())
+        return controller->getTicks();
+    return uint32(PlatformClock::now() / 1000000u);
+}
+
+bool UPopupWindow::onActivate(bool active) {
+    if ((getWindowState() & kCloseOnDeactivate) && !active) {
+        setWindowState(kCloseOnDeactivate, false);
+        closeWindow();
+        return true;
+    }
+    return UWindow::onActivate(active);
+}
+
+bool UPopupWindow::onMouseDown(const Point& where) {
+    if ((getWindowState() & kAutoClose) && !hitTest(where)) {
+        onActivate(false);
+        return true;
+    }
+    return UWindow::onMouseDown(where);
+}
+
+void UPopupWindow::onIdle() {
+    onIdle(currentTicks());
+}
+
+void UPopupWindow::onIdle(uint32 now) {
+    if ((getWindowState() & kAutoClose) && int32(now - autoCloseStart) >= autoCloseTimeout) {
+        closeWindow();
+        return;
+    }
+    UWindow::onIdle();
+}
+
+void UPopupWindow::setAutoClose(int32 milliseconds) {
+    if (milliseconds > 0) {
+        if (!(getWindowState() & kAutoClose))
+            setWantsIdle(true);
+        autoCloseTimeout = milliseconds;
+        setWindowState(kAutoClose, true);
+        autoCloseStart = currentTicks();
+    } else if (getWindowState() & kAutoClose) {
+        setWindowState(kAutoClose, false);
+        setWantsIdle(false);
+    }
+}
+
+void UPopupWindow::restartAutoClose() {
+    if (getWindowState() & kAutoClose)
+        autoCloseStart = currentTicks();
+}
+
+bool UPopupWindow::runPopup() {
+    if (UPopupWindow* other = running()) {
+        other->closeWindow();
+        closeWindow();
+        return false;
+    }
+    running() = this;
+    setWindowState(kCloseOnDeactivate, true);
+    addReference();
+    UController* controller = UController::peekInstance();
+    int32 oldState = controller ? controller->exchangeStateWord(0) : 0;
+    const bool autoClose = (getWindowState() & kAutoClose) != 0;
+    UDesktop* desktop = UDesktop::instance();
+    if (autoClose)
+        desktop->setActiveWindowEx(this, true);
+    if (controller)
+        controller->runModalLoop(this);
+    if (autoClose)
+        desktop->setActiveWindowEx(this, false);
+    if (controller && oldState != 0)
+        controller->exchangeStateWord(1);
+    running() = nullptr;
+    dropReference();
+    return true;
+}
+
+bool UPopupWindow::closeRunningPopup() {
+    UPopupWindow* popup = running();
+    if (!popup)
+        return false;
+    popup->closeWindow();
+    return true;
+}
+
+}  // namespace Kestrovan

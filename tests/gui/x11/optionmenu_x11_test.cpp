@@ -1,0 +1,297 @@
+// Option menus on a real X server, chosen with XTest clicks from a second
+// connection while their popups run: in menu mode the value's menu pops up
+// under the field and the third entry is clicked; in list mode a popup list
+// (a selector window) opens under the field and a row is clicked. The
+// screenshots are kept as "x11_option_menu_menu.png" and
+// "x11_option_menu_list.png" in the build folder.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nsmenuwindow.h"
+#include "appkit/nsrunloop.h"
+#include "appkit/nswindow.h"
+#include "appkit/nsx11backend.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoaplatformmenu.h"
+#include "frame/mac/cocoawindow.h"
+#include "gui/core/ucontroller.h"
+#include "gui/graphics/ubrush.h"
+#include "gui/menus/umenuvalue.h"
+#include "gui/popups/uoptionmenu.h"
+#include "gui/popups/upopupselector.h"
+#include "gui/values/unumericvalue.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
+#include "gui/views/uwindow.h"
+#include "support/recordingpopupstringlist.h"
+#include "x11display.h"
+#include "x11pixels.h"
+
+// After the other headers: Xlib's macros clash with their names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace Kestrovan {
+namespace {
+
+void pause(int milliseconds = 150) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// A mapped override-redirect window high enough for three rows: the menu.
+bool findMenuWindow(Display* display, int& x, int& y, int& width, int& height) {
+    ::Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !found; i++) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+            a.override_redirect && a.width > 20 && a.height > 3 * NSMenuWindow::kRowHeight) {
+            x = a.x, y = a.y, width = a.width, height = a.height;
+            found = true;
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+cairo_surface_t* grab(Display* display, int x, int y, int width, int height) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return nullptr;
+    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    for (int v = 0; v < height; v++)
+        for (int h = 0; h < width; h++)
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) +
+                                        v * cairo_image_surface_get_stride(shot))[h] =
+                uint32_t(XGetPixel(image, h, v));
+    cairo_surface_mark_dirty(shot);
+    XDestroyImage(image);
+    return shot;
+}
+
+void click(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
+    XFlush(display);
+    pause();
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XFlush(display);
+    pause();
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XFlush(display);
+}
+
+class OptionMenuX11Threaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
+        NSSetWindowBackend(backend.get());
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+        PlatformMenus::factory = &createCocoaPlatformMenu;
+        controller = new UController;
+        handler = new CocoaEventHandler;
+        scheme.initColors();
+        scheme.initFonts();
+        saved = UScheme::mainScheme;
+        UScheme::mainScheme = &scheme;
+        window = new UWindow(URect(200, 200, 420, 280), "options", UWindow::kPanelStyle);
+        window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
+    }
+    void TearDown() override {
+        if (window)
+            window->closeWindow();
+        UScheme::mainScheme = saved;
+        if (handler)
+            handler->dropReference();
+        if (controller)
+            controller->dropReference();
+        PlatformMenus::factory = nullptr;
+        setPlatformWindowMaker(nullptr);
+        if (backend) {
+            app->discardEventsMatchingMask(NSAnyEventMask);
+            NSSetWindowBackend(nullptr);
+        }
+    }
+    void pump(NSWindow* ns) {
+        backend->sync();
+        while (NSEvent* event = app->nextEventMatchingMask(
+                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.2), NSDefaultRunLoopMode,
+                   true))
+            app->sendEvent(event);
+        ns->displayIfNeeded();
+        backend->sync();
+    }
+    UOptionMenu* show(UValue* value, int32 style) {
+        auto* menu = new UOptionMenu(URect(20, 20, 180, 40), style, value, nullptr, 0);
+        window->addView(menu);
+        EXPECT_TRUE(window->open());
+        window->updateNow();
+        pump(static_cast<NSWindow*>(window->getNativeWindow()));
+        return menu;
+    }
+    // Where the field's lower-left corner is on the screen.
+    Point underField(UOptionMenu* menu) {
+        Point corner(0, menu->getHeight());
+        menu->localToScreenPoint(corner);
+        return corner;
+    }
+    static void save(cairo_surface_t* shot, const char* name) {
+        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
+        EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+
+    NSAutoreleasePool pool;
+    std::unique_ptr<NSX11Backend> backend;
+    NSApplication* app = NSApplication::sharedApplication();
+    UController* controller = nullptr;
+    CocoaEventHandler* handler = nullptr;
+    USystemScheme scheme;
+    UScheme* saved = nullptr;
+    UWindow* window = nullptr;
+};
+
+TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag) {
+    auto* ports = new UMenu(u"Ports");
+    ports->addCommandItem(u"Port A", 0);
+    ports->addCommandItem(u"Port B", 3);
+    ports->addCommandItem(u"Port C", 7);
+    auto* value = new UMenuValue(ports, true);
+    ports->dropReference();
+    value->setValue(0);
+    UOptionMenu* menu = show(value, UOptionMenu::kThemeLook);
+    const Point under = underField(menu);
+
+    std::string problem;
+    cairo_surface_t* shot = nullptr;
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    std::thread user([&] {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            problem = "no second connection";
+            return;
+        }
+        bool found = false;
+        for (int i = 0; i < 150 && !found; i++) {
+            found = findMenuWindow(display, mx, my, mw, mh);
+            if (!found)
+                pause(20);
+        }
+        if (!found) {
+            problem = "the menu did not appear";
+        } else {
+            pause();
+            shot = grab(display, mx, my, mw, mh);
+            // The third entry: 4 pixels of padding, then rows.
+            click(display, mx + 30,
+                  my + 4 + NSMenuWindow::kRowHeight * 2 + NSMenuWindow::kRowHeight / 2);
+        }
+        XCloseDisplay(display);
+    });
+    menu->onMouseDown(Point(5, 5));
+    user.join();
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_EQ(value->getValue(), 7);
+    // At the field's lower-left corner (the current entry, the first, over
+    // the point).
+    EXPECT_EQ(mx, under.h);
+    EXPECT_LE(my, under.v);
+    EXPECT_GT(my + mh, under.v);
+    ASSERT_NE(shot, nullptr);
+    save(shot, "x11_option_menu_menu.png");
+    // A light menu with dark titles on its rows.
+    EXPECT_FALSE(dark(pixelAt(shot, mw - 5, 6)));
+    int ink = 0;
+    for (int y = 4; y < 4 + NSMenuWindow::kRowHeight * 3; y++)
+        for (int x = 10; x < std::min(mw, 80); x++) ink += dark(pixelAt(shot, x, y));
+    EXPECT_GT(ink, 20) << "the entries' titles";
+    cairo_surface_destroy(shot);
+    value->dropReference();
+}
+
+TEST_F(OptionMenuX11Threaded, ListModeOpensAPopupListAndTheClickChoosesARow) {
+    KestrovanTest::ScopedPopupStringLists lists;
+    auto* value = new UIntValue(2, 7);
+    value->setValue(3);
+    UOptionMenu* menu = show(value, UOptionMenu::kListMode);
+    menu->setMenuRect(URect(0, 0, 140, 120));
+    // The pointer away from where the list opens (the highlight follows
+    // it).
+    XTestFakeMotionEvent(backend->display(), -1, 5, 5, CurrentTime);
+    XSync(backend->display(), False);
+
+    // Inside the nested loop: once the popup is drawn, its screenshot, then
+    // the user clicks row 4 from another connection.
+    std::atomic<int> phase{0};
+    std::atomic<int> rowX{0}, rowY{0};
+    cairo_surface_t* shot = nullptr;
+    int32 rowHeight = 0;
+    int ticks = 0;
+    NSTimer* timer = NSTimer::timerWithTimeInterval(0.05, true, [&](NSTimer* fired) {
+        UPopupSelectorWindow* popup = UPopupSelector::getOpenWindow();
+        if (!popup || ++ticks < 6)
+            return;
+        fired->invalidate();
+        auto* ns = static_cast<NSWindow*>(popup->getNativeWindow());
+        popup->updateNow();
+        ns->displayIfNeeded();
+        backend->sync();
+        shot = backend->screenshot(ns);
+        rowHeight = lists.last->view->getRowHeight();
+        Display* x = backend->display();
+        ::Window child;
+        int left = 0, top = 0;
+        XTranslateCoordinates(x, backend->xwindow(ns), DefaultRootWindow(x), 0, 0, &left, &top,
+                              &child);
+        rowX = left + 30;
+        rowY = top + 4 * rowHeight + rowHeight / 2;
+        phase = 1;
+    });
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    loop->addTimer(timer, NSModalPanelRunLoopMode);
+    loop->addTimer(timer, NSRunLoopCommonModes);
+    std::string problem;
+    std::thread user([&] {
+        for (int i = 0; i < 300 && phase == 0; i++) pause(20);
+        Display* display = XOpenDisplay(nullptr);
+        if (!display || phase == 0) {
+            problem = display ? "the popup list did not appear" : "no second connection";
+            if (display)
+                XCloseDisplay(display);
+            return;
+        }
+        click(display, rowX, rowY);
+        XCloseDisplay(display);
+    });
+    menu->onMouseDown(Point(5, 5));
+    user.join();
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_EQ(value->getValue(), 2 + 4);
+    ASSERT_NE(shot, nullptr);
+    save(shot, "x11_option_menu_list.png");
+    // The value's row (row 1) is selected when the list opens: drawn in the
+    // selection colour, the rows around it in the list's background.
+    const uint32_t background = pixelAt(shot, 60, rowHeight / 2);
+    const uint32_t selected = pixelAt(shot, 60, rowHeight + rowHeight / 2);
+    EXPECT_FALSE(near(selected, background, 8))
+        << std::hex << selected << " " << background << std::dec << " row height " << rowHeight;
+    EXPECT_TRUE(near(pixelAt(shot, 60, 3 * rowHeight + rowHeight / 2), background, 8));
+    cairo_surface_destroy(shot);
+    value->dropReference();
+}
+
+}  // namespace
+}  // namespace Kestrovan
