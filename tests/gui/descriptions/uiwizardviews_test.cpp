@@ -33,6 +33,7 @@
 #include "gui/views/uexpandview.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/urackview.h"
 #include "gui/views/uview.h"
 #include "nodesupport.h"
 #include "support/wizardtestkit.h"
@@ -591,4 +592,18 @@ TEST_F(BuildElement, AnExpansionBoxTakesItsBoxStyleAndColours) {
         EXPECT_EQ(box->getValue(), controller.getValue("open"));
         EXPECT_TRUE(box->getFrame().isEqual(URect(2, 3, 17, 18)));
     }
+}
+
+TEST_F(BuildElement, ARackKeepsTheExpandablesBuiltIntoItAndItsValue) {
+    controller.addValue("rackState", new UIntValue(0, 5));
+    auto* rack =
+        dynamic_cast<URackView*>(build("<rack name=\"rackState\" size=\"0,0,100,0\">"
+                                       "<expandable id=\"A\" size=\"0,0,100,20\"/>"
+                                       "<expandable id=\"B\" size=\"0,0,100,20\"/></rack>"));
+    ASSERT_NE(rack, nullptr);
+    wizard->buildChildren(rack, node, &controller);
+    EXPECT_EQ(rack->getValue(), controller.getValue("rackState"));
+    ASSERT_EQ(rack->countExpandViews(), 2);
+    EXPECT_EQ(rack->findExpandView("B"), rack->getExpandView(1));
+    EXPECT_EQ(rack->getExpandView(1)->getFrame().top, 20);
 }
