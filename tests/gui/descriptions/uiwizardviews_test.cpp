@@ -31,6 +31,7 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uexpandview.h"
+#include "gui/views/uextensibleview.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uieventcollection.h"
 #include "gui/views/urackview.h"
@@ -606,4 +607,28 @@ TEST_F(BuildElement, ARackKeepsTheExpandablesBuiltIntoItAndItsValue) {
     ASSERT_EQ(rack->countExpandViews(), 2);
     EXPECT_EQ(rack->findExpandView("B"), rack->getExpandView(1));
     EXPECT_EQ(rack->getExpandView(1)->getFrame().top, 20);
+}
+
+TEST_F(BuildElement, AnExtensibleBuildsItsBaseNowAndItsExtensionWhenItsValueOpens) {
+    // Without a value or a base template no view is made.
+    EXPECT_EQ(build("<extensible base=\"B\" extension=\"E\" style=\"right\"/>"), nullptr);
+    controller.addValue("more", new UIntValue(0, 1));
+    EXPECT_EQ(build("<extensible name=\"more\" base=\"Missing\" extension=\"E\" style=\"right\"/>"),
+              nullptr);
+    auto* view = dynamic_cast<UExtensibleView*>(
+        build("<extensible name=\"more\" base=\"B\" extension=\"E\" style=\"top right\" "
+              "size=\"0,0,200,100\"/></template>"
+              "<template name=\"B\"><view size=\"0,0,200,100\"/></template>"
+              "<template name=\"E\"><view size=\"0,0,80,100\"/>"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getSide(), uint32(UExtensibleView::kRight));
+    ASSERT_NE(view->getBaseView(), nullptr);
+    EXPECT_EQ(view->findExtension(), nullptr);
+    controller.getValue("more")->setValue(1);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    ASSERT_NE(view->findExtension(), nullptr);
+    EXPECT_TRUE(view->findExtension()->getFrame().isEqual(URect(120, 0, 200, 100)));
+    controller.getValue("more")->setValue(0);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    EXPECT_EQ(view->findExtension(), nullptr);
 }
