@@ -171,8 +171,8 @@ TEST_F(ExtensibleTest, TheValueDrivesItAndGoingAwayLeavesTheViewWithoutValue) {
     EXPECT_EQ(view->getValue(), nullptr);
     open(false);
     EXPECT_EQ(extension(), first);
-    // Dropping the value's dependency was the view's part; its reference
-    // stays with the test's value.
+    // The view let go of its reference: the test's is the only one.
+    EXPECT_EQ(value->getReferenceCount(), 1);
 }
 
 TEST_F(ExtensibleTest, NothingOpensWithoutControllerOrTemplate) {

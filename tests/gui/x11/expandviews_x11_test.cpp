@@ -5,8 +5,6 @@
 // on the header closes it again. Kept as "x11_rack_collapsed.png",
 // "x11_rack_expanded.png" and "x11_rack_both.png" in the build folder and
 // checked on a few pixels of the files.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +29,10 @@
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
+
+// After the other headers: Xlib's macros clash with their names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace Kestrovan {
 namespace {

@@ -386,8 +386,13 @@ void UExtensibleView::objectUpdated(CmObject* changed, int32 message) {
         else
             retract();
     } else if (message == UValue::kDestroyed) {
-        value->detachDependent(this);
+        // As the other views bound to a value: its reference goes too,
+        // unless the going value holds no other.
+        UValue* going = value;
         value = nullptr;
+        going->detachDependent(this);
+        if (going->getReferenceCount() > 1)
+            going->dropReference();
     }
 }
 
