@@ -112,6 +112,13 @@ TEST_F(ExpandViewTest, StartExpandOpensAsSoonAsTheExpansionIsSet) {
     view.setExpansion("Body", builder);
     EXPECT_TRUE(view.isExpanded());
     EXPECT_EQ(view.getHeight(), 120);
+    // Hiding and showing the view is not closing and opening it.
+    view.close();
+    EXPECT_FALSE(view.getFlags() & UView::kOpen);
+    EXPECT_TRUE(view.isExpanded());
+    view.open();
+    EXPECT_TRUE(view.getFlags() & UView::kOpen);
+    EXPECT_EQ(view.getHeight(), 120);
 }
 
 TEST_F(ExpandViewTest, TheValueMirrorsTheStateBothWays) {

@@ -100,7 +100,7 @@ void UExpandView::setExpansion(const char* name, IController* newBuilder) {
 bool UExpandView::setExpanded(bool state) {
     if (state == isExpanded())
         return true;
-    bool done = state ? open() : close();
+    bool done = state ? openExpansion() : closeExpansion();
     if (!done)
         return false;
     invalidate();
@@ -110,7 +110,7 @@ bool UExpandView::setExpanded(bool state) {
     return true;
 }
 
-bool UExpandView::open() {
+bool UExpandView::openExpansion() {
     if (!expansion) {
         if (!builder)
             return false;
@@ -126,7 +126,7 @@ bool UExpandView::open() {
     return true;
 }
 
-bool UExpandView::close() {
+bool UExpandView::closeExpansion() {
     if (!expansion)
         return false;
     UView::removeView(expansion);
@@ -208,9 +208,9 @@ void UExpandView::objectUpdated(CmObject* changed, int32 message) {
     if (!value || changed != value)
         return;
     if (message == UValue::kChanged) {
-        bool open = value->getValue() != 0;
-        if (open != isExpanded())
-            setExpanded(open);
+        bool wanted = value->getValue() != 0;
+        if (wanted != isExpanded())
+            setExpanded(wanted);
     } else if (message == UValue::kDestroyed) {
         UValue* going = value;
         value = nullptr;

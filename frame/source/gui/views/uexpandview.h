@@ -80,8 +80,8 @@ public:
 
 private:
     UExpandView(const UExpandView& source, CopyTag);
-    bool open();
-    bool close();
+    bool openExpansion();
+    bool closeExpansion();
     void askFrame(const URect& asked);
     // The expand views below the aware ancestor (this one alone without).
     void collectGroup(std::vector<UExpandView*>& group) const;
