@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/bitset.h"
+#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/iptr.h"
 #include "gui/graphics/ubrush.h"
@@ -19,6 +21,10 @@
 #include "gui/menus/umenu.h"
 #include "matrixfixture.h"
 #include "storage/fattributes.h"
+#include "storage/fmemorystream.h"
+#include "storage/farchive.h"
+#include "storage/fxmlarchive.h"
+#include "support/fuzzseedfile.h"
 #include "support/memorydefaults.h"
 #include "support/scriptedeventhandler.h"
 
@@ -265,6 +271,45 @@ TEST_F(ColumnHeaderTest, SetupsAreStoredOnDestructionAndRestoredByNameWithinBoun
     window.removeView(header);
     header->dropReference();
     header = nullptr;
+}
+
+TEST_F(ColumnHeaderTest, ASetupStoredInADefaultsDocumentReadsBackAsWritten) {
+    // The pool written as the defaults file is, then read by a new pool.
+    Held<FMemoryStream> document(new FMemoryStream);
+    std::string stored;
+    FDefaultPool* installed = FDefaultPool::instance();
+    {
+        Held<FPlugDefaults> pool(new FPlugDefaults);
+        FDefaultPool::setInstance(pool.get());
+        make(UColumnList::kMove);
+        header->restoreSetup("Fuzz");
+        list->setColumnWidth(2, 55);
+        list->moveColumn(2, 0);
+        stored = order();
+        window.removeView(header);
+        header->dropReference();  // stores the setup
+        header = nullptr;
+        Held<FAttributes> tree(FAttributes::newTree());
+        ASSERT_TRUE(pool->saveAttributes(*tree));
+        FXmlArchive archive(document.get(), FArchive::kWriting);
+        ASSERT_TRUE(archive.write(FDefaultPool::kRootName, tree.get()));
+        FDefaultPool::setInstance(installed);
+    }
+    document->rewind();
+    Held<FPlugDefaults> pool(new FPlugDefaults);
+    ASSERT_TRUE(FXmlArchive::readObject(document.get(), FDefaultPool::kRootName, pool.get()));
+    FDefaultPool::setInstance(pool.get());
+    make(UColumnList::kMove);
+    header->restoreSetup("Fuzz");
+    EXPECT_EQ(order(), stored);
+    header->restoreSetup("");
+    FDefaultPool::setInstance(installed);
+
+    std::vector<uint8> seed{2};
+    document->rewind();
+    uint8 byte = 0;
+    while (document->readRaw(&byte, 1) == 1) seed.push_back(byte);
+    KestrovanTest::keepFuzzSeed("columnlist", "defaults.xml", seed.data(), seed.size());
 }
 
 TEST_F(ColumnHeaderTest, SelectAllAndNoneItemsFollowTheSelectionInUse) {
