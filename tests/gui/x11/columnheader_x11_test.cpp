@@ -23,6 +23,7 @@
 #include "gui/lists/ucolumnview.h"
 #include "gui/lists/umatrixdef.h"
 #include "gui/lists/umatrixview.h"
+#include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
@@ -53,6 +54,8 @@ protected:
     }
     void TearDown() override {
         UScheme::mainScheme = saved;
+        // The hover cursors the header asked for by name.
+        UCursor::releaseRegistry();
         if (handler)
             handler->dropReference();
         setPlatformWindowMaker(nullptr);
