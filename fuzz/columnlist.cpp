@@ -11,12 +11,12 @@
 
 #include "components/fdefaults.h"
 #include "containers/iptr.h"
-#include "gui/lists/ucolumnview.h"
-#include "storage/fxmlarchive.h"
 #include "gui/lists/ucolumnlist.h"
+#include "gui/lists/ucolumnview.h"
 #include "storage/fattributes.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;
 
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Held<UColumnList> shown(new UColumnList(UColumnList::kMove | UColumnList::kSize));
             for (int32 i = 0; i < 3; i++) shown->addColumn(40, u"Column", 20, 0, nullptr);
             {
-                Held<UColumnView> header(new UColumnView(URect(0, 0, 200, 16), shown.get(), nullptr));
+                Held<UColumnView> header(
+                    new UColumnView(URect(0, 0, 200, 16), shown.get(), nullptr));
                 header->restoreSetup("Fuzz");
                 if (shown->getCount() != 3)
                     __builtin_trap();

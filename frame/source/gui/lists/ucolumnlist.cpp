@@ -235,8 +235,7 @@ void UColumnList::assign(const UColumnList& other) {
     if (&other == this)
         return;
     removeAllColumns();
-    for (int32 i = 0; i < other.getCount(); i++)
-        columns.append(other.getColumnAt(i)->clone());
+    for (int32 i = 0; i < other.getCount(); i++) columns.append(other.getColumnAt(i)->clone());
     flags = other.flags;
     sortingColumn = other.sortingColumn;
     widthSource = other.widthSource;

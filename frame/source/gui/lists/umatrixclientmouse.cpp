@@ -24,7 +24,6 @@ namespace Kestrovan {
 
 namespace {
 
-constexpr int32 kSizeChanged = 11;
 constexpr int32 kLeftButton = 1;
 constexpr int32 kRightButton = 4;
 // At most one auto-scroll step per this many milliseconds.
