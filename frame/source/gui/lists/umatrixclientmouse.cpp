@@ -332,19 +332,20 @@ bool UMatrixClient::closeWindowWithTag(int32 tag) {
     UWindow* window = getWindow();
     if (!window)
         return false;
-    if (window->isOfClass("UModalDialog", true) ||
-        (tag != 1 && !window->isOfClass("UPopupWindow", true))) {
-        UValue button;
-        button.setTag(tag);
-        button.setValue(1);
-        window->objectUpdated(&button, 1);
-        return true;
-    }
-    if (tag == 1 && window->isOfClass("UPopupWindow", true)) {
+    // Tag 1 (OK) reaches a modal dialog and closes a popup; tag -1 (Cancel)
+    // reaches any window, as its button would.
+    bool modal = window->isOfClass("UModalDialog", true);
+    if (tag == 1 && !modal) {
+        if (!window->isOfClass("UPopupWindow", true))
+            return false;
         window->postClose();
         return true;
     }
-    return false;
+    UValue button;
+    button.setTag(tag);
+    button.setValue(1);
+    window->objectUpdated(&button, 1);
+    return true;
 }
 
 bool UMatrixClient::onMouseMove(const Point& where) {
