@@ -80,8 +80,9 @@ HIRect unionRect(const HIRect& a, const HIRect& b) {
 }
 
 std::map<std::string, std::unique_ptr<OpaqueHIObjectClassRef>>& objectClasses() {
-    static std::map<std::string, std::unique_ptr<OpaqueHIObjectClassRef>> classes;
-    return classes;
+    // Kept to the very end: static owners unregister their classes on exit.
+    static auto* classes = new std::map<std::string, std::unique_ptr<OpaqueHIObjectClassRef>>;
+    return *classes;
 }
 
 std::string classKey(CFStringRef id) {
@@ -435,6 +436,10 @@ WindowRef& modalStateWindow() {
 }
 
 }  // namespace
+
+EventTime GetCurrentEventTime() {
+    return NSDate::now();
+}
 
 WindowAttributes GetAvailableWindowAttributes(WindowClass windowClass) {
     const WindowAttributes common = kWindowCompositingAttribute | kWindowAsyncDragAttribute |

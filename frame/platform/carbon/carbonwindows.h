@@ -187,6 +187,9 @@ enum : UInt32 {
     controlKey = 0x1000
 };
 
+// Seconds of the platform clock.
+EventTime GetCurrentEventTime();
+
 // --- Windows -----------------------------------------------------------------------
 // The attributes a class can carry.
 WindowAttributes GetAvailableWindowAttributes(WindowClass windowClass);
