@@ -1,8 +1,11 @@
 #include "frame/mac/carbonwindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "components/fmessage.h"
+#include "containers/cmdlinkedlist.h"
 #include "frame/mac/machelpers.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
@@ -41,6 +44,10 @@ int16 convertButton(uint16_t button, UInt32 modifiers) {
 }
 
 }  // namespace
+
+void sendWheelMessage(UWindow* window, const Point& where, EventRef event, OSStatus& result);
+bool handleSharedWindowEvent(UWindow* window, EventRef event, UInt32 kind, bool windowLevel,
+                             OSStatus& result);
 
 // --- CarbonWindow -----------------------------------------------------------------
 
@@ -109,9 +116,34 @@ CarbonWindow::CarbonWindow(UWindow* w, WindowRef parent)
                 SetWindowActivationScope(made, kWindowActivationScopeAll);
                 SetWindowGroup(made, GetWindowGroupOfClass(kMovableModalWindowClass));
             }
+            // Frameless no-erase windows draw a fully transparent content.
+            if ((s & kNoErase) && !(s & kFrame)) {
+                HIViewRef content = nullptr;
+                static const EventTypeSpec draw{kEventClassControl, kEventControlDraw};
+                static const EventTypeSpec region{kEventClassWindow, kEventWindowGetRegion};
+                if (HIViewFindByID(HIViewGetRoot(made), kHIViewWindowContentID, &content) == noErr)
+                    InstallEventHandler(HIViewGetEventTarget(content), transparentWindowHandler, 1,
+                                        &draw, nullptr, nullptr);
+                InstallEventHandler(GetWindowEventTarget(made), transparentWindowHandler, 1,
+                                    &region, nullptr, nullptr);
+            }
             if (windowType == UWindow::kPopup) {
                 SetWindowActivationScope(made, kWindowActivationScopeNone);
                 SetWindowGroup(made, GetWindowGroupOfClass(kUtilityWindowClass));
+                static const EventTypeSpec closing[] = {
+                    {kEventClassMouse, kEventMouseDown},
+                    {kEventClassApplication, kEventAppDeactivated},
+                    {kEventClassApplication, kEventAppHidden},
+                    {kEventClassApplication, kEventAppActiveWindowChanged},
+                    {kEventClassWindow, kEventWindowDeactivated}};
+                InstallEventHandler(GetEventDispatcherTarget(), popupAutoCloseHandler, 5, closing,
+                                    w, &popupHandler);
+                EventRef waiting =
+                    AcquireFirstMatchingEventInQueue(GetCurrentEventQueue(), 5, closing, 0);
+                if (waiting) {
+                    RemoveEventFromQueue(GetCurrentEventQueue(), waiting);
+                    ReleaseEvent(waiting);
+                }
             }
             nativeWindow = made;
             moveTo(Point(w->getFrame().left, w->getFrame().top));
@@ -120,6 +152,10 @@ CarbonWindow::CarbonWindow(UWindow* w, WindowRef parent)
             if (HIViewFindByID(HIViewGetRoot(made), kHIViewWindowGrowBoxID, &grow) == noErr)
                 HIGrowBoxViewSetTransparent(grow, true);
             if (windowType == UWindow::kOverlayWindow && parent) {
+                static const EventTypeSpec owner[] = {{kEventClassWindow, kEventWindowCollapsing},
+                                                      {kEventClassWindow, kEventWindowExpanded}};
+                InstallEventHandler(GetWindowEventTarget(parent), overlayFollowerHandler, 2, owner,
+                                    made, &ownerHandler);
                 UPlatformWindowFilter filter(parent);
                 UDesktop* desktop = UDesktop::peekInstance();
                 UWindow* ownerWindow = desktop ? desktop->findWindow(filter) : nullptr;
@@ -218,6 +254,34 @@ void CarbonWindow::attachToNativeWindow() {
     if ((s & kCarbonCompositing) || compositing) {
         SetAutomaticControlDragTrackingEnabledForWindow(nativeWindow, true);
         rootView = createRootView(window, nativeWindow);
+    } else {
+        static const EventTypeSpec kinds[] = {
+            {kEventClassWindow, kEventWindowDrawContent},
+            {kEventClassWindow, kEventWindowGetClickActivation},
+            {kEventClassWindow, kEventWindowActivated},
+            {kEventClassWindow, kEventWindowDeactivated},
+            {kEventClassWindow, kEventWindowClose},
+            {kEventClassWindow, kEventWindowGetMinimumSize},
+            {kEventClassWindow, kEventWindowGetMaximumSize},
+            {kEventClassWindow, kEventWindowCollapse},
+            {kEventClassWindow, kEventWindowExpanded},
+            {kEventClassWindow, kEventWindowZoom},
+            {kEventClassWindow, kEventWindowZoomed},
+            {kEventClassWindow, kEventWindowResizeStarted},
+            {kEventClassWindow, kEventWindowResizeCompleted},
+            {kEventClassWindow, kEventWindowBoundsChanged},
+            {kEventClassWindow, kEventWindowHandleContentClick},
+            {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent},
+            {kEventClassKeyboard, kEventRawKeyDown},
+            {kEventClassKeyboard, kEventRawKeyUp},
+            {kEventClassKeyboard, kEventRawKeyRepeat},
+            {kEventClassMouse, kEventMouseDragged},
+            {kEventClassMouse, kEventMouseMoved},
+            {kEventClassMouse, kEventMouseWheelMoved},
+            {kEventClassMouse, kEventMouseDown},
+            {kEventClassMouse, kEventMouseUp}};
+        InstallEventHandler(GetWindowEventTarget(nativeWindow), windowEventHandler, 24, kinds,
+                            window, nullptr);
     }
     InstallStandardEventHandler(GetWindowEventTarget(nativeWindow));
 }
@@ -717,6 +781,139 @@ void handleCarbonKeyEvent(EventRef event, uint32 kind, OSStatus& result) {
         result = noErr;
 }
 
+// --- Shared window-event rules -------------------------------------------------------------
+
+namespace {
+
+bool isDialogLike(UWindow* window, bool childToo) {
+    return window->isOfClass("UDocWindow", true) || window->isOfClass("UDialog", true) ||
+           (childToo && window->isOfClass("UChildWindow", true));
+}
+
+void activateWindow(UWindow* window, bool windowLevel) {
+    UDesktop* desktop = UDesktop::peekInstance();
+    if (desktop && isDialogLike(window, windowLevel)) {
+        UWindow* front = desktop->findWindowByType(UWindow::kDocumentWindow);
+        if (front != window) {
+            if (front) {
+                HiliteWindow(static_cast<WindowRef>(front->getNativeWindow()), false);
+                front->onLooseFocus();
+                front->onActivate(false);
+            }
+            auto native = static_cast<WindowRef>(window->getNativeWindow());
+            BringToFront(native);
+            HiliteWindow(native, true);
+            desktop->bringWindowToFront(window);
+        }
+    }
+    if (!windowLevel && desktop && (desktop->getWindowState() & UDesktop::kRestoringLayout))
+        return;
+    window->onActivate(true);
+}
+
+// The size limits of a resize, at least 10 x 10.
+OSStatus answerSizeLimit(UWindow* window, EventRef event, bool maximum, bool rootView) {
+    URect limits;
+    window->getSizeLimits(limits);
+    int32 minW = std::max<int32>(limits.left, 10), minH = std::max<int32>(limits.top, 10);
+    int32 w = maximum ? limits.right : minW, h = maximum ? limits.bottom : minH;
+    if (rootView) {
+        URect asked(0, 0, w, h);
+        window->canResize(asked);
+        w = asked.getWidth();
+        h = asked.getHeight();
+        if (maximum && limits.right > 0)
+            if (UDesktop* desktop = UDesktop::peekInstance()) {
+                const Rect& frame = desktop->getDesktopFrame();
+                w = std::min(w, frame.right - frame.left);
+                h = std::min(h, frame.bottom - frame.top);
+            }
+    }
+    QDPoint size{int16_t(h), int16_t(w)};
+    SetEventParameter(event, kEventParamDimensions, typeQDPoint, sizeof size, &size);
+    return noErr;
+}
+
+}  // namespace
+
+void sendWheelMessage(UWindow* window, const Point& where, EventRef event, OSStatus& result) {
+    uint16_t axis = kEventMouseWheelAxisY;
+    int32_t delta = 0;
+    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis,
+                      nullptr, &axis);
+    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr,
+                      &delta);
+    bool horizontal = axis == kEventMouseWheelAxisX;
+    if (horizontal)
+        delta = -delta;
+    auto* message = new FMessage("Wheel");
+    message->setInt("Distance", delta);
+    message->setInt("Axis", axis == kEventMouseWheelAxisY ? 1 : 2);
+    UDesktop* desktop = UDesktop::peekInstance();
+    bool handled = false;
+    if (desktop && desktop->getTemporaryFocusView() &&
+        desktop->getTemporaryFocusView()->handleMessage(*message)) {
+        handled = true;
+    } else if (desktop && desktop->getCaptureWindow() && desktop->getCaptureWindow() != window) {
+        message->dropReference();
+        return;
+    } else {
+        CmDLinkedList views;
+        window->collectViewsAt(where, views, true, nullptr);
+        CmDLinkedListIterator it(&views);
+        if (horizontal)
+            for (it.last(); !handled && !it.done();) {
+                CmObject* view = it.previous();
+                if (view->isOfClass("UScrollView", true) &&
+                    static_cast<UView*>(view)->handleMessage(*message))
+                    handled = true;
+            }
+        for (it.last(); !handled && !it.done();)
+            if (static_cast<UView*>(it.previous())->handleMessage(*message))
+                handled = true;
+    }
+    message->dropReference();
+    if (handled)
+        result = noErr;
+}
+
+// Window events both window handlers treat alike; true when the kind is one
+// of them.
+bool handleSharedWindowEvent(UWindow* window, EventRef event, UInt32 kind, bool windowLevel,
+                             OSStatus& result) {
+    switch (kind) {
+        case kEventWindowActivated:
+            activateWindow(window, windowLevel);
+            return true;
+        case kEventWindowDeactivated:
+            if (!(windowLevel && window->isOfClass("UPopupWindow", true)))
+                window->onActivate(false);
+            return true;
+        case kEventWindowClose:
+            // Closing disposes the native window once, through the
+            // CarbonWindow: the event is handled whatever the answer.
+            window->requestClose();
+            result = noErr;
+            return true;
+        case kEventWindowResizeStarted:
+            window->onSizeStart();
+            return true;
+        case kEventWindowResizeCompleted:
+            window->onSizeEnd();
+            return true;
+        case kEventWindowGetMinimumSize:
+        case kEventWindowGetMaximumSize:
+            result =
+                answerSizeLimit(window, event, kind == kEventWindowGetMaximumSize, !windowLevel);
+            return true;
+        case kEventWindowExpanded:
+            window->minimize(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
 OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef event) {
     OSStatus result = eventNotHandledErr;
     UWindow* window = u->window;
@@ -765,6 +962,32 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
                 if (CarbonWindow* carbon = CarbonWindow::ofWindow(window))
                     carbon->reportFrame();
                 return result;
+            case kEventControlGetPartRegion: {
+                RgnHandle region = nullptr;
+                if (GetEventParameter(event, kEventParamControlRegion, typeQDRgnHandle, nullptr,
+                                      sizeof region, nullptr, &region) != noErr ||
+                    !region)
+                    return result;
+                QDRect local = toQD(
+                    URect(0, 0, window->getBounds().getWidth(), window->getBounds().getHeight()));
+                RectRgn(region, &local);
+                SetEventParameter(event, kEventParamRgnHandle, typeQDRgnHandle, sizeof region,
+                                  &region);
+                return noErr;
+            }
+            case kEventControlTrackingAreaEntered:
+            case kEventControlTrackingAreaExited: {
+                HIPoint p{0, 0};
+                UInt32 modifiers = 0;
+                GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof p,
+                                  nullptr, &p);
+                GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr,
+                                  sizeof modifiers, nullptr, &modifiers);
+                window->handleMouseEvent(kind == kEventControlTrackingAreaEntered ? 0 : 1,
+                                         Point(int32(p.x), int32(p.y)), 0,
+                                         convertCarbonModifiers(modifiers));
+                return result;
+            }
             default:
                 return result;
         }
@@ -821,18 +1044,45 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
                 if (window->handleMouseEvent(0, where, buttons, mods))
                     result = noErr;
                 break;
+            case kEventMouseWheelMoved:
+                sendWheelMessage(window, where, event, result);
+                break;
             default:
                 break;
         }
         return result;
     }
     if (eventClass == kEventClassWindow) {
+        if (kind == kEventWindowCollapse || kind == kEventWindowZoom)
+            return result;
+        if (handleSharedWindowEvent(window, event, kind, false, result))
+            return result;
         switch (kind) {
-            case kEventWindowClose:
-                // Closing disposes the native window once, through the
-                // CarbonWindow: the event is handled whatever the answer.
-                window->requestClose();
+            case kEventWindowBoundsChanging: {
+                QDRect proposed;
+                if (GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr,
+                                      sizeof proposed, nullptr, &proposed) != noErr)
+                    return result;
+                URect size(0, 0, proposed.right - proposed.left, proposed.bottom - proposed.top);
+                if (window->canResize(size))
+                    return result;
+                proposed.right = int16_t(proposed.left + size.getWidth());
+                proposed.bottom = int16_t(proposed.top + size.getHeight());
+                SetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, sizeof proposed,
+                                  &proposed);
                 return noErr;
+            }
+            case kEventWindowGetIdealSize: {
+                URect ideal(0, 0, 0x7FFFFFFF, 0x7FFFFFFF);
+                window->getSizeLimits(ideal);
+                ideal.left = 0;
+                ideal.top = 0;
+                window->canResize(ideal);
+                QDPoint size{int16_t(std::min<int32>(ideal.getHeight(), 0x7FFF)),
+                             int16_t(std::min<int32>(ideal.getWidth(), 0x7FFF))};
+                SetEventParameter(event, kEventParamDimensions, typeQDPoint, sizeof size, &size);
+                return result;
+            }
             case kEventWindowBoundsChanged: {
                 UInt32 attributes = 0;
                 GetEventParameter(event, kEventParamAttributes, typeUInt32, nullptr,
@@ -851,17 +1101,8 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
                 }
                 return result;
             }
-            case kEventWindowActivated:
-                window->onActivate(true);
-                return result;
-            case kEventWindowDeactivated:
-                window->onActivate(false);
-                return result;
             case kEventWindowCollapsed:
                 window->minimize(true);
-                return result;
-            case kEventWindowExpanded:
-                window->minimize(false);
                 return result;
             case kEventWindowZoomed: {
                 int16_t part = 0;
@@ -875,6 +1116,166 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
         }
     }
     return result;
+}
+
+// --- The window-level, popup, overlay and transparent-content handlers -------------------------
+
+OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data) {
+    auto* window = static_cast<UWindow*>(data);
+    OSStatus result = eventNotHandledErr;
+    if (!window)
+        return result;
+    OSType eventClass = GetEventClass(event);
+    UInt32 kind = GetEventKind(event);
+    if (eventClass == kEventClassWindow) {
+        switch (kind) {
+            case kEventWindowDrawContent: {
+                CGContextRef context = nullptr;
+                GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr,
+                                  sizeof context, nullptr, &context);
+                QDRect dirty{};
+                GetWindowInvalidRect(static_cast<WindowRef>(window->getNativeWindow()), &dirty);
+                URect area = fromQD(dirty);
+                if (area.isEmpty())
+                    area = URect(0, 0, window->getBounds().getWidth(),
+                                 window->getBounds().getHeight());
+                window->setUpdateDeferred(false);
+                if (context) {
+                    auto* screen = new UScreen(window, context);
+                    screen->setClipRect(area);
+                    screen->saveState();
+                    window->drawRect(area);
+                    screen->restoreState();
+                    screen->dropReference();
+                }
+                return noErr;
+            }
+            case kEventWindowGetClickActivation: {
+                UInt32 activation = kActivateAndHandleClick;
+                SetEventParameter(event, kEventParamClickActivation, typeClickActivationResult,
+                                  sizeof activation, &activation);
+                return noErr;
+            }
+            case kEventWindowCollapse:
+                window->minimize(true);
+                return result;
+            case kEventWindowZoom:
+                window->maximize(!window->isMaximized());
+                return result;
+            case kEventWindowZoomed: {
+                URect old = window->getBounds();
+                window->onSizeChanged(old);
+                return result;
+            }
+            case kEventWindowBoundsChanged:
+                if (CarbonWindow* carbon = CarbonWindow::ofWindow(window))
+                    carbon->reportFrame();
+                return result;
+            default:
+                handleSharedWindowEvent(window, event, kind, true, result);
+                return result;
+        }
+    }
+    if (eventClass == kEventClassKeyboard) {
+        uint32_t offered = 0;
+        if (GetEventParameter(event, CarbonFourCC("TXKB"), typeBoolean, nullptr, sizeof offered,
+                              nullptr, &offered) == noErr)
+            return CallNextEventHandler(next, event);
+        handleCarbonKeyEvent(event, kind, result);
+        return result;
+    }
+    if (eventClass == kEventClassMouse) {
+        HIPoint global{0, 0};
+        uint16_t button = 0;
+        UInt32 modifiers = 0;
+        GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global,
+                          nullptr, &global);
+        GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof button,
+                          nullptr, &button);
+        GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                          nullptr, &modifiers);
+        Point where(int32(global.x), int32(global.y));
+        window->screenToLocalPoint(where);
+        int16 buttons = convertButton(button, modifiers);
+        int32 mods = convertCarbonModifiers(modifiers);
+        switch (kind) {
+            case kEventMouseDown:
+            case kEventMouseUp:
+                if (window->handleMouseEvent(kind == kEventMouseDown ? 2 : 3, where, buttons, mods))
+                    result = noErr;
+                break;
+            case kEventMouseMoved:
+            case kEventMouseDragged:
+                window->handleMouseEvent(0, where, buttons, mods);
+                break;
+            case kEventMouseWheelMoved:
+                sendWheelMessage(window, where, event, result);
+                break;
+            default:
+                break;
+        }
+    }
+    return result;
+}
+
+OSStatus popupAutoCloseHandler(EventHandlerCallRef next, EventRef event, void* data) {
+    auto* popup = static_cast<UWindow*>(data);
+    if (!popup)
+        return CallNextEventHandler(next, event);
+    OSType eventClass = GetEventClass(event);
+    UInt32 kind = GetEventKind(event);
+    if (eventClass == kEventClassApplication) {
+        popup->onActivate(false);
+        return CallNextEventHandler(next, event);
+    }
+    if (eventClass == kEventClassMouse && kind == kEventMouseDown) {
+        HIPoint global{0, 0};
+        GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global,
+                          nullptr, &global);
+        WindowRef clicked = nullptr;
+        FindWindow(QDPoint{int16_t(global.y), int16_t(global.x)}, &clicked);
+        UPlatformWindowFilter filter(clicked);
+        UDesktop* desktop = UDesktop::peekInstance();
+        UWindow* target = clicked && desktop ? desktop->findWindow(filter) : nullptr;
+        WindowClass windowClass = 0;
+        GetWindowClass(clicked, &windowClass);
+        if (target != popup && windowClass != kStandInMenuWindowClass) {
+            popup->onActivate(false);
+            return noErr;
+        }
+    }
+    return CallNextEventHandler(next, event);
+}
+
+OSStatus overlayFollowerHandler(EventHandlerCallRef, EventRef event, void* data) {
+    auto overlay = static_cast<WindowRef>(data);
+    if (GetEventKind(event) == kEventWindowExpanded) {
+        ShowWindow(overlay);
+        BringToFront(overlay);
+    } else if (GetEventKind(event) == kEventWindowCollapsing) {
+        HideWindow(overlay);
+    }
+    return eventNotHandledErr;
+}
+
+OSStatus transparentWindowHandler(EventHandlerCallRef next, EventRef event, void*) {
+    if (GetEventClass(event) == kEventClassControl && GetEventKind(event) == kEventControlDraw) {
+        CGContextRef context = nullptr;
+        if (GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr,
+                              sizeof context, nullptr, &context) != noErr ||
+            !context)
+            return eventNotHandledErr;
+        CGContextSetAlpha(context, 0.0);
+        return CallNextEventHandler(next, event);
+    }
+    if (GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowGetRegion) {
+        UInt32 code = 0;
+        GetEventParameter(event, kEventParamWindowRegionCode, typeWindowRegionCode, nullptr,
+                          sizeof code, nullptr, &code);
+        if (code == kWindowOpaqueRgn)
+            return noErr;
+    }
+    return eventNotHandledErr;
 }
 
 }  // namespace Kestrovan

@@ -168,6 +168,12 @@ OSStatus createUHIView(HIObjectRef object, CarbonWindowNS::UHIView** out);
 OSStatus rootViewClassHandler(EventHandlerCallRef next, EventRef event, void* data);
 OSStatus rootViewEventHandler(CarbonWindowNS::UHIView* view, EventHandlerCallRef next,
                               EventRef event);
+// The handlers of windows without root view, of popups (on the dispatcher),
+// of overlays (on the owner's window) and of frameless no-erase windows.
+OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data);
+OSStatus popupAutoCloseHandler(EventHandlerCallRef next, EventRef event, void* data);
+OSStatus overlayFollowerHandler(EventHandlerCallRef next, EventRef event, void* data);
+OSStatus transparentWindowHandler(EventHandlerCallRef next, EventRef event, void* data);
 // The raw key dispatch shared by the window handlers.
 void handleCarbonKeyEvent(EventRef event, uint32 kind, OSStatus& result);
 

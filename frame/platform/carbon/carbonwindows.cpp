@@ -437,6 +437,18 @@ WindowRef& modalStateWindow() {
 
 }  // namespace
 
+EventRef AcquireFirstMatchingEventInQueue(EventQueueRef queue, UInt32 numTypes,
+                                          const EventTypeSpec* list, OptionBits) {
+    if (!queue || !numTypes || !list)
+        return nullptr;
+    EventRef found = nullptr;
+    // A look without waiting; the event stays queued.
+    if (queue == GetCurrentEventQueue() &&
+        ReceiveNextEvent(numTypes, list, kEventDurationNoWait, false, &found) == noErr)
+        return RetainEvent(found);
+    return nullptr;
+}
+
 EventTime GetCurrentEventTime() {
     return NSDate::now();
 }

@@ -88,6 +88,10 @@ enum : OSType {
     kEventClassVolume = CarbonFourCC("vol "),
 };
 enum : UInt32 {
+    kEventAppActivated = 1,
+    kEventAppDeactivated = 2,
+    kEventAppActiveWindowChanged = 5,
+    kEventAppHidden = 107,
     kEventHIObjectConstruct = 1,
     kEventHIObjectInitialize = 2,
     kEventHIObjectDestruct = 3,
@@ -187,6 +191,10 @@ enum : UInt32 {
     controlKey = 0x1000
 };
 
+// The first queued event of one of the types, with a reference for the
+// caller (it stays queued), or null.
+EventRef AcquireFirstMatchingEventInQueue(EventQueueRef queue, UInt32 numTypes,
+                                          const EventTypeSpec* list, OptionBits options);
 // Seconds of the platform clock.
 EventTime GetCurrentEventTime();
 
