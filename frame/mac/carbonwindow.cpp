@@ -9,6 +9,7 @@
 #include "frame/mac/machelpers.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
@@ -44,6 +45,12 @@ int16 convertButton(uint16_t button, UInt32 modifiers) {
 }
 
 }  // namespace
+
+// The context of the drawing pass that runs (main thread only).
+CGContextRef& currentDrawContext() {
+    static CGContextRef context = nullptr;
+    return context;
+}
 
 void sendWheelMessage(UWindow* window, const Point& where, EventRef event, OSStatus& result);
 bool handleSharedWindowEvent(UWindow* window, EventRef event, UInt32 kind, bool windowLevel,
@@ -435,9 +442,29 @@ void CarbonWindow::invalidateRect(const Rect& r) {
     }
 }
 
-void CarbonWindow::clearRect(const Rect&) {
-    // The stand-in's content view starts every pass on a cleared buffer: the
-    // background step has nothing left to erase.
+void CarbonWindow::clearRect(const Rect& r) {
+    uint32 s = style();
+    if (!window || (s & kNoErase))
+        return;
+    if (s & kDialogBackground) {
+        Point offset(0, 0);
+        if (UScreen* screen = window->getScreen(offset)) {
+            fillThemeBackground(*screen, r);
+            screen->dropReference();
+        }
+        return;
+    }
+    // The window's background colour on the context of the pass that runs.
+    const UBrush* brush = window->getBackgroundColor();
+    CGContextRef context = currentDrawContext();
+    if (!brush || !context)
+        return;
+    uint32 rgb = brush->color.getRGB();
+    CGContextSaveGState(context);
+    CGContextSetRGBFillColor(context, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                             (rgb & 0xFF) / 255.0, brush->alpha);
+    CGContextFillRect(context, CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    CGContextRestoreGState(context);
 }
 
 void CarbonWindow::setWindowState(int32 state) {
@@ -941,7 +968,10 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
                     auto* screen = new UScreen(window, context);
                     screen->setClipRect(area);
                     screen->saveState();
+                    CGContextRef before = currentDrawContext();
+                    currentDrawContext() = context;
                     window->drawRect(area);
+                    currentDrawContext() = before;
                     screen->restoreState();
                     screen->dropReference();
                 }
@@ -1144,7 +1174,10 @@ OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data
                     auto* screen = new UScreen(window, context);
                     screen->setClipRect(area);
                     screen->saveState();
+                    CGContextRef before = currentDrawContext();
+                    currentDrawContext() = context;
                     window->drawRect(area);
+                    currentDrawContext() = before;
                     screen->restoreState();
                     screen->dropReference();
                 }
