@@ -1,0 +1,169 @@
+// The Carbon event handler made directly: the nesting idle timer with its
+// idle passes, tracking passes spaced across the clock's wrap, key waits,
+// double clicks counted from the queue, and the Apple events.
+#include "frame/mac/ucarboneventhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "appkit/nsoffscreenbackend.h"
+#include "appkit/nsrunloop.h"
+#include "containers/cmlinkedlist.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/ukeycode.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+class CarbonEventHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NSSetWindowBackend(&backend);
+        FlushEventQueue(GetMainEventQueue());
+    }
+    void TearDown() override {
+        FlushEventQueue(GetMainEventQueue());
+        handler->dropReference();
+        NSSetWindowBackend(nullptr);
+    }
+    static void post(OSType eventClass, UInt32 kind, void (*fill)(EventRef) = nullptr) {
+        EventRef event = nullptr;
+        CreateEvent(nullptr, eventClass, kind, 0, 0, &event);
+        if (fill)
+            fill(event);
+        PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+        ReleaseEvent(event);
+    }
+    NSOffscreenBackend backend;
+    UCarbonEventHandler* handler = new UCarbonEventHandler;
+};
+
+class CountingController : public UController {
+public:
+    int32 onIdle() override {
+        ++idles;
+        if (handlerSeen == 0)
+            handlerSeen = UCarbonEventHandler::isInIdleTimer();
+        return UController::onIdle();
+    }
+    int idles = 0;
+    int32 handlerSeen = 0;
+};
+
+}  // namespace
+
+TEST_F(CarbonEventHandlerTest, IdleTimerNestsAndDrivesIdlePasses) {
+    auto* controller = new CountingController;
+    UInt32 before = CarbonCountEventLoopTimers();
+    handler->startIdleTimer();
+    handler->startIdleTimer();
+    handler->stopIdleTimer();
+    EXPECT_EQ(before + 1, CarbonCountEventLoopTimers());
+    NSRunLoop::currentRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.15));
+    EXPECT_GT(controller->idles, 0);
+    EXPECT_EQ(1, controller->handlerSeen);
+    EXPECT_EQ(0, UCarbonEventHandler::isInIdleTimer());
+    handler->stopIdleTimer();
+    EXPECT_EQ(before, CarbonCountEventLoopTimers());
+    controller->dropReference();
+}
+
+TEST_F(CarbonEventHandlerTest, TrackingPassesAreSpacedAcrossTheClockWrap) {
+    struct Case {
+        uint32 now, last;
+        bool due;
+    } cases[] = {{1000, 980, true},
+                 {1000, 990, false},
+                 {5, 0xFFFFFFF0u, true},
+                 {0xFFFFFFF8u, 0xFFFFFFF0u, false}};
+    for (const Case& c : cases) EXPECT_EQ(c.due, UCarbonEventHandler::isTrackDue(c.now, c.last));
+
+    std::vector<UInt32> drawn;
+    EventTypeSpec draw{kEventClassControl, kEventControlDraw};
+    EventHandlerRef ref = nullptr;
+    InstallEventHandler(
+        GetEventDispatcherTarget(),
+        [](EventHandlerCallRef, EventRef event, void* data) -> OSStatus {
+            static_cast<std::vector<UInt32>*>(data)->push_back(GetEventKind(event));
+            return noErr;
+        },
+        1, &draw, &drawn, &ref);
+    post(kEventClassControl, kEventControlDraw);
+    post(kEventClassControl, kEventControlDraw);
+    post(kEventClassMouse, kEventMouseDown);
+    handler->trackEvents();
+    handler->trackEvents();
+    EXPECT_EQ(1u, drawn.size());
+    // Mouse events stay queued for the framework's own tracking.
+    EXPECT_EQ(2u, GetNumEventsInQueue(GetMainEventQueue()));
+    EXPECT_EQ(1, handler->countPendingEvents());
+    RemoveEventHandler(ref);
+}
+
+TEST_F(CarbonEventHandlerTest, KeyWaitSwallowsOtherReleasesAndRepeats) {
+    auto key = [](char c, UInt32 code) {
+        return [c, code](EventRef event) {
+            SetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, 1, &c);
+            SetEventParameter(event, kEventParamKeyCode, typeUInt32, sizeof code, &code);
+        };
+    };
+    static auto releaseB = key('b', 11);
+    static auto releaseA = key('a', 0);
+    post(kEventClassKeyboard, kEventRawKeyRepeat);
+    post(kEventClassKeyboard, kEventRawKeyRepeat);
+    post(kEventClassKeyboard, kEventRawKeyUp, [](EventRef e) { releaseB(e); });
+    post(kEventClassKeyboard, kEventRawKeyUp, [](EventRef e) { releaseA(e); });
+    post(kEventClassKeyboard, kEventRawKeyRepeat);
+    post(kEventClassKeyboard, kEventRawKeyDown);
+    EXPECT_TRUE(handler->waitForKeyRelease(UKeyCode('A', 0, 0).toInt()));
+    // The first repeat flushed every repeat; the release of B was swallowed
+    // and the wait ended at A's. The later key-down stays.
+    EXPECT_EQ(1u, GetNumEventsInQueue(GetMainEventQueue()));
+    EXPECT_EQ(0, handler->getIdleNesting());
+}
+
+TEST_F(CarbonEventHandlerTest, DoubleClicksAreCountedFromTheQueue) {
+    auto primary = [](EventRef event) {
+        uint16_t button = 1;
+        SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    };
+    post(kEventClassMouse, kEventMouseUp);
+    post(kEventClassMouse, kEventMouseDown, primary);
+    EXPECT_TRUE(handler->isDoubleClick());
+    FlushEventQueue(GetMainEventQueue());
+    post(kEventClassMouse, kEventMouseUp);
+    post(kEventClassMouse, kEventMouseMoved);
+    EXPECT_FALSE(handler->isDoubleClick());
+    // Without a button held no drag starts.
+    EXPECT_FALSE(handler->detectDrag());
+}
+
+TEST_F(CarbonEventHandlerTest, AppleEventsCollectDocumentsAndAnswerQuit) {
+    ASSERT_TRUE(handler->initialize(0));
+    EXPECT_TRUE(IsMenuCommandEnabled(nullptr, kHICommandPreferences));
+    AppleEvent open;
+    open.eventClass = kCoreEventClass;
+    open.eventID = kAEOpenDocuments;
+    EXPECT_EQ(errAEEventNotHandled, AESendInProcess(open));  // no list
+    open.hasDirectList = true;
+    open.documents = {"/tmp/one.syx", "/tmp/two.syx"};
+    open.missedRequiredParameter = true;
+    EXPECT_EQ(errAEEventNotHandled, AESendInProcess(open));
+    open.missedRequiredParameter = false;
+    EXPECT_EQ(noErr, AESendInProcess(open));
+    ASSERT_NE(nullptr, UCarbonEventHandler::getPendingDocuments());
+    EXPECT_EQ(2, UCarbonEventHandler::getPendingDocuments()->getSize());
+    handler->applicationStarted(nullptr);
+    EXPECT_EQ(nullptr, UCarbonEventHandler::getPendingDocuments());
+
+    AppleEvent quit;
+    quit.eventClass = kCoreEventClass;
+    quit.eventID = kAEQuitApplication;
+    EXPECT_EQ(noErr, AESendInProcess(quit));
+    AppleEvent start;
+    start.eventClass = kCoreEventClass;
+    start.eventID = kAEOpenApplication;
+    EXPECT_EQ(noErr, AESendInProcess(start));
+}
