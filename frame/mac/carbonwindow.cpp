@@ -7,6 +7,7 @@
 #include "components/fmessage.h"
 #include "containers/cmdlinkedlist.h"
 #include "frame/mac/machelpers.h"
+#include "frame/mac/ucarboneventhandler.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
@@ -1150,15 +1151,44 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
 
 // --- The window-level, popup, overlay and transparent-content handlers -------------------------
 
+namespace {
+
+UCarbonEventHandler* carbonEventHandler() {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    FObject* object = handler ? FObject::unknownToObject(handler) : nullptr;
+    if (!object)
+        return nullptr;
+    object->dropReference();
+    return object->isOfClass("UCarbonEventHandler", false)
+               ? static_cast<UCarbonEventHandler*>(object)
+               : nullptr;
+}
+
+}  // namespace
+
 OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data) {
     auto* window = static_cast<UWindow*>(data);
     OSStatus result = eventNotHandledErr;
     if (!window)
         return result;
+    UCarbonEventHandler* platform = carbonEventHandler();
+    if (platform)
+        platform->setCurrentEvent(event);
     OSType eventClass = GetEventClass(event);
     UInt32 kind = GetEventKind(event);
     if (eventClass == kEventClassWindow) {
         switch (kind) {
+            case kEventWindowResizeStarted:
+            case kEventWindowResizeCompleted:
+                // The framework stays idle-driven during a live resize.
+                handleSharedWindowEvent(window, event, kind, true, result);
+                if (platform) {
+                    if (kind == kEventWindowResizeStarted)
+                        platform->startIdleTimer();
+                    else
+                        platform->stopIdleTimer();
+                }
+                return result;
             case kEventWindowDrawContent: {
                 CGContextRef context = nullptr;
                 GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr,

@@ -54,8 +54,12 @@ int32 UCarbonEventHandler::getInterface(const FUID& iid, void** obj) {
 }
 
 bool UCarbonEventHandler::initialize(int32 mode) {
-    if (mode == 3)
-        return true;
+    bool installed = mode == 3 || installAppleEventHandlers();
+    installHandlers();
+    return installed;
+}
+
+bool UCarbonEventHandler::installAppleEventHandlers() {
     if (AEInstallEventHandler(kCoreEventClass, kAEShowPreferences, handlePreferences, nullptr,
                               false) != noErr)
         return false;

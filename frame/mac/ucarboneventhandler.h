@@ -66,6 +66,11 @@ public:
     static bool isTrackDue(uint32 now, uint32 last);
     // The documents the Apple events delivered before start-up (or null).
     static CmLinkedList* getPendingDocuments();
+    // The application-level handler on the application target (and the
+    // dispatcher for keys); a hosted application gets the small set.
+    void installHandlers();
+    void removeHandlers();
+    EventHandlerRef getApplicationHandler() const { return appHandler; }
     // Apple-event handlers (in-process events).
     static OSStatus handlePreferences(const AppleEvent*, AppleEvent*, void*);
     static OSStatus handleOpenApplication(const AppleEvent*, AppleEvent*, void*);
@@ -74,6 +79,8 @@ public:
     static OSStatus handleConfigure(const AppleEvent*, AppleEvent*, void*);
 
 private:
+    bool installAppleEventHandlers();
+
     EventHandlerRef appHandler = nullptr;
     EventHandlerRef dispatcherHandler = nullptr;
     EventLoopTimerRef idleTimer = nullptr;
@@ -81,5 +88,8 @@ private:
     FLock idleLock{"FLock"};
     EventRef currentEvent = nullptr;
 };
+
+// The application-level Carbon event handler (no user data).
+OSStatus handleApplicationEvent(EventHandlerCallRef next, EventRef event, void* data);
 
 }  // namespace Kestrovan

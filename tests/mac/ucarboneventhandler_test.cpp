@@ -10,6 +10,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nsrunloop.h"
 #include "containers/cmlinkedlist.h"
+#include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 
@@ -166,4 +167,93 @@ TEST_F(CarbonEventHandlerTest, AppleEventsCollectDocumentsAndAnswerQuit) {
     start.eventClass = kCoreEventClass;
     start.eventID = kAEOpenApplication;
     EXPECT_EQ(noErr, AESendInProcess(start));
+}
+
+namespace {
+
+class KeyRecorder : public IKeyboardHook {
+public:
+    int32 getInterface(const FUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+    bool onKeyDown(uint32 key) override {
+        keys.push_back(key);
+        return true;
+    }
+    bool onKeyUp(uint32 key) override {
+        keys.push_back(key | 0x80000000u);
+        return true;
+    }
+    std::vector<uint32> keys;
+};
+
+OSStatus sendToApplication(OSType eventClass, UInt32 kind, void (*fill)(EventRef) = nullptr) {
+    EventRef event = nullptr;
+    CreateEvent(nullptr, eventClass, kind, 0, 0, &event);
+    if (fill)
+        fill(event);
+    EventTargetRef target = eventClass == kEventClassKeyboard ? GetEventDispatcherTarget()
+                                                              : GetApplicationEventTarget();
+    OSStatus status = SendEventToEventTarget(event, target);
+    ReleaseEvent(event);
+    return status;
+}
+
+}  // namespace
+
+TEST_F(CarbonEventHandlerTest, ApplicationEventsReachTheFramework) {
+    auto* controller = new UController;
+    KeyRecorder keys;
+    controller->addKeyboardHook(&keys);
+    setPlatformEventHandler(handler);
+    handler->installHandlers();
+    ASSERT_NE(nullptr, handler->getApplicationHandler());
+
+    // Commands count only when they come from a menu; menu keys never match.
+    EXPECT_EQ(eventNotHandledErr,
+              sendToApplication(kEventClassCommand, kEventCommandProcess, [](EventRef e) {
+                  UInt32 context = 0;
+                  HICommand command{0, CarbonFourCC("quit"), {}};
+                  SetEventParameter(e, kEventParamMenuContext, typeUInt32, 4, &context);
+                  SetEventParameter(e, kEventParamDirectObject, typeHICommand, sizeof command,
+                                    &command);
+              }));
+    EXPECT_EQ(menuItemNotFoundErr, sendToApplication(kEventClassMenu, kEventMenuMatchKey));
+
+    // Menu tracking keeps the idle timer running.
+    sendToApplication(kEventClassMenu, kEventMenuBeginTracking);
+    EXPECT_EQ(1, handler->getIdleNesting());
+    sendToApplication(kEventClassMenu, kEventMenuEndTracking);
+    EXPECT_EQ(0, handler->getIdleNesting());
+
+    // A right click is recorded with buttons 4.
+    sendToApplication(kEventClassMouse, kEventMouseDown, [](EventRef e) {
+        HIPoint where{300, 400};
+        uint16_t button = 2;
+        SetEventParameter(e, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+        SetEventParameter(e, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    });
+    EXPECT_EQ(4, controller->getMouseButtons());
+
+    // Shift alone: a press and a release of virtual key 0x36, character 0.
+    auto shift = [](EventRef e) {
+        UInt32 modifiers = shiftKey;
+        SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, 4, &modifiers);
+    };
+    auto none = [](EventRef e) {
+        UInt32 modifiers = 0;
+        SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, 4, &modifiers);
+    };
+    EXPECT_EQ(noErr, sendToApplication(kEventClassKeyboard, kEventRawKeyModifiersChanged, shift));
+    EXPECT_EQ(noErr, sendToApplication(kEventClassKeyboard, kEventRawKeyModifiersChanged, none));
+    EXPECT_EQ((std::vector<uint32>{0x01360000u, 0x80360000u}), keys.keys);
+
+    handler->removeHandlers();
+    EXPECT_EQ(nullptr, handler->getApplicationHandler());
+    setPlatformEventHandler(nullptr);
+    controller->removeKeyboardHook(&keys);
+    controller->dropReference();
 }

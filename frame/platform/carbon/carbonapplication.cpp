@@ -143,6 +143,16 @@ bool CheckEventQueueForUserCancel() {
 
 void HiliteMenu(int16_t) {}
 
+bool IsPointInMenuBar(QDPoint point) {
+    QDRect main = GetMainScreenRect();
+    return point.h >= main.left && point.h < main.right && point.v >= main.top &&
+           point.v < main.top + GetMBarHeight();
+}
+
+long MenuSelect(QDPoint) {
+    return 0;
+}
+
 void EnableMenuCommand(MenuRef, MenuCommand command) {
     enabledCommands().insert(command);
 }

@@ -49,6 +49,45 @@ typedef OpaqueMenuRef* MenuRef;
 void EnableMenuCommand(MenuRef menu, MenuCommand command);
 bool IsMenuCommandEnabled(MenuRef menu, MenuCommand command);
 
+// Menu, command, Apple-event and volume events.
+enum : UInt32 {
+    kEventMenuBeginTracking = 1,
+    kEventMenuEndTracking = 2,
+    kEventMenuOpening = 4,
+    kEventMenuMatchKey = 7,
+    kEventCommandProcess = 1,
+    kEventVolumeMounted = 1,
+    kEventVolumeUnmounted = 2,
+    kEventAppleEvent = 1,
+};
+enum : OSType {
+    kEventParamMenuContext = CarbonFourCC("mctx"),
+    typeHICommand = CarbonFourCC("hcmd"),
+    // The stand-in's volume parameter: the root folder's path as UTF-8.
+    typeVolumeRootPath = CarbonFourCC("vrtp"),
+    // The stand-in's Apple-event parameter: an AppleEvent* inside the process.
+    typeInProcessAppleEvent = CarbonFourCC("ipae"),
+};
+enum : UInt32 { kHICommandFromMenu = 1 };
+enum : OSStatus { menuItemNotFoundErr = -5622 };
+struct HICommand {
+    UInt32 attributes;
+    UInt32 commandID;
+    struct {
+        MenuRef menuRef;
+        uint16_t menuItemIndex;
+    } menu;
+};
+// The stand-in's menus are numbers: a MenuRef carries its menu ID.
+inline int16_t GetMenuID(MenuRef menu) {
+    return int16_t(reinterpret_cast<intptr_t>(menu));
+}
+// Whether a global point lies in the main screen's menu bar.
+bool IsPointInMenuBar(QDPoint point);
+// Tracks the menu bar from the point; the stand-in has no Carbon menu bar of
+// its own and answers 0 (nothing chosen).
+long MenuSelect(QDPoint point);
+
 // --- Apple events (inside the process) ------------------------------------------------
 typedef OSType AEEventClass;
 typedef OSType AEEventID;
