@@ -13,6 +13,7 @@
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
+#include "gui/views/udesktop.h"
 
 using namespace Kestrovan;
 
@@ -206,6 +207,7 @@ OSStatus sendToApplication(OSType eventClass, UInt32 kind, void (*fill)(EventRef
 
 TEST_F(CarbonEventHandlerTest, ApplicationEventsReachTheFramework) {
     auto* controller = new UController;
+    UDesktop::instance();  // keys go to the framework only with a desktop
     KeyRecorder keys;
     controller->addKeyboardHook(&keys);
     setPlatformEventHandler(handler);
