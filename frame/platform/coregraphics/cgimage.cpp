@@ -1,11 +1,15 @@
 #include "coregraphics/cgimage.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "coregraphics/cgobjects.h"
+
+// After <cstdio>: the JPEG library's header needs FILE and size_t.
+#include <jpeglib.h>
 
 struct CGDataProviderObject : CFTypeObject {
     ~CGDataProviderObject() override {
@@ -302,6 +306,36 @@ cairo_status_t readPNGBytes(void* closure, unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The bytes of a provider: its data, or a sequential one read to its end
+// in blocks into the copy; null when there are none.
+const unsigned char* providerBytes(CGDataProviderRef source, std::unique_ptr<unsigned char[]>& copy,
+                                   size_t& size) {
+    size = source->size;
+    if (!source->sequential.getBytes)
+        return static_cast<const unsigned char*>(source->data);
+    size_t capacity = 0;
+    size = 0;
+    if (source->sequential.rewind)
+        source->sequential.rewind(source->info);
+    for (;;) {
+        if (size == capacity) {
+            size_t grown = capacity ? capacity * 2 : 4096;
+            std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
+            if (!larger)
+                return nullptr;
+            if (size)
+                std::memcpy(larger.get(), copy.get(), size);
+            copy = std::move(larger);
+            capacity = grown;
+        }
+        size_t got = source->sequential.getBytes(source->info, copy.get() + size, capacity - size);
+        if (got == 0 || got > capacity - size)
+            break;
+        size += got;
+    }
+    return copy.get();
+}
+
 }  // namespace
 
 CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename) {
@@ -331,31 +365,9 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
     if (!source)
         return nullptr;
     std::unique_ptr<unsigned char[]> copy;
-    PNGReader reader{static_cast<const unsigned char*>(source->data), source->size, 0};
-    if (source->sequential.getBytes) {
-        // A sequential provider is read to its end in blocks.
-        size_t capacity = 0, size = 0;
-        if (source->sequential.rewind)
-            source->sequential.rewind(source->info);
-        for (;;) {
-            if (size == capacity) {
-                size_t grown = capacity ? capacity * 2 : 4096;
-                std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
-                if (!larger)
-                    return nullptr;
-                if (size)
-                    std::memcpy(larger.get(), copy.get(), size);
-                copy = std::move(larger);
-                capacity = grown;
-            }
-            size_t got =
-                source->sequential.getBytes(source->info, copy.get() + size, capacity - size);
-            if (got == 0 || got > capacity - size)
-                break;
-            size += got;
-        }
-        reader = PNGReader{copy.get(), size, 0};
-    }
+    size_t size = 0;
+    const unsigned char* bytes = providerBytes(source, copy, size);
+    PNGReader reader{bytes, size, 0};
     if (!reader.bytes)
         return nullptr;
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPNGBytes, &reader);
@@ -386,6 +398,85 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
     image->surface = surface;
     image->width = size_t(width);
     image->height = size_t(height);
+    image->interpolate = shouldInterpolate;
+    return image;
+}
+
+namespace {
+
+// The JPEG library reports fatal errors through error_exit, which must not
+// return: it jumps back to the decoder's start.
+struct JPEGError {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+void jpegFailed(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JPEGError*>(info->err)->back, 1);
+}
+
+void jpegQuiet(j_common_ptr, int) {}
+
+// Decodes into the surface (made here, ARGB32, opaque); false on any error.
+// Kept apart from the caller so that nothing with a destructor lives in the
+// frame that longjmp leaves.
+bool decodeJPEG(const unsigned char* bytes, size_t size, cairo_surface_t*& surface) {
+    jpeg_decompress_struct info;
+    JPEGError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFailed;
+    error.manager.emit_message = jpegQuiet;
+    surface = nullptr;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        if (surface)
+            cairo_surface_destroy(surface);
+        surface = nullptr;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 ||
+        info.image_height == 0 || info.image_width > kMaxSide || info.image_height > kMaxSide) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    surface = newSurface(info.output_width, info.output_height);
+    if (!surface) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = data + size_t(info.output_scanline) * size_t(stride);
+        jpeg_read_scanlines(&info, &row, 1);
+        for (JDIMENSION x = 0; x < info.output_width; x++) row[x * 4 + 3] = 0xFF;
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return true;
+}
+
+}  // namespace
+
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat*,
+                                             bool shouldInterpolate, CGColorRenderingIntent) {
+    if (!source)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> copy;
+    size_t size = 0;
+    const unsigned char* bytes = providerBytes(source, copy, size);
+    cairo_surface_t* surface = nullptr;
+    if (!bytes || size == 0 || !decodeJPEG(bytes, size, surface))
+        return nullptr;
+    auto* image = new CGImageObject;
+    image->surface = surface;
+    image->width = size_t(cairo_image_surface_get_width(surface));
+    image->height = size_t(cairo_image_surface_get_height(surface));
     image->interpolate = shouldInterpolate;
     return image;
 }

@@ -84,3 +84,9 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename);
 CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat* decode,
                                             bool shouldInterpolate,
                                             CGColorRenderingIntent intent);
+// An image decoded from the JPEG bytes of the provider (through the system
+// JPEG library, as opaque RGB); null when they are no JPEG picture or one
+// wider or higher than 32767 pixels.
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat* decode,
+                                             bool shouldInterpolate,
+                                             CGColorRenderingIntent intent);
