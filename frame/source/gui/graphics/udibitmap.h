@@ -49,6 +49,9 @@ public:
     void premultiplyAlpha();
     void unpremultiplyAlpha();
     int16 getOpacity() const { return opacity; }
+    // The constant opacity the bitmap is drawn with (0..255), or -1 for the
+    // pixels' own.
+    void setOpacity(int16 value) { opacity = value; }
 
     CmObject* clone() const override;
     static FObject* create() { return new UDIBitmap; }
