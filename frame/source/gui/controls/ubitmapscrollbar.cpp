@@ -380,7 +380,9 @@ bool UBitmapScrollBar::onMouseDown(const Point& where) {
     uint32 delay = 500;
     UPoint pointer(where);
     bool dragging = action == kThumb;
-    while (heldMouseButtons() != 0) {
+    // The first step is the press's own, whether or not the button is
+    // still down by then.
+    do {
         const uint32 t0 = UController::readTicks();
         const int32 edgeBefore = pressedPart == kTrackBefore ? thumbStart() : thumbEnd();
         const bool pointerBeforeEdge = along(pointer) < edgeBefore;
@@ -422,7 +424,7 @@ bool UBitmapScrollBar::onMouseDown(const Point& where) {
             delay = 20;
         }
         last = number;
-    }
+    } while (heldMouseButtons() != 0);
     pressedPart = kNoPart;
     redrawRect(getLocalRect());
     tellWindow(window, "ScrollDone");
