@@ -112,8 +112,8 @@ TEST_F(BitmapScaleDrawing, TheMaximumMarksOneSegmentAndGoesAwayQuietly) {
     // The maximum value going away is survived: no mark any more.
     auto* going = new UIntValue(0, 10);
     going->setValue(5);
-    auto* other = new UBitmapScale(URect(0, 0, 100, 10), value.get(), going, 0, wide.get(),
-                                   nullptr, UPoint(0, 0));
+    auto* other = new UBitmapScale(URect(0, 0, 100, 10), value.get(), going, 0, wide.get(), nullptr,
+                                   UPoint(0, 0));
     auto* copy = static_cast<UBitmapScale*>(other->clone());
     going->dropReference();
     EXPECT_EQ(nullptr, other->getMaximum());
@@ -178,7 +178,8 @@ TEST(BitmapScaleMaker, TheBuildersMakersMakeBothControls) {
     ASSERT_TRUE(scale->isOfClass("UBitmapScale", false));
     EXPECT_EQ(1, static_cast<UBitmapScale*>(scale.get())->getSegmentSize());
     EXPECT_EQ(UPoint(2, 3), static_cast<UBitmapScale*>(scale.get())->getOffset());
-    Owned<UView> display(UElementMakers::bitmapDisplay(URect(0, 0, 10, 10), value.get(), bar.get(), 2));
+    Owned<UView> display(
+        UElementMakers::bitmapDisplay(URect(0, 0, 10, 10), value.get(), bar.get(), 2));
     EXPECT_TRUE(display->isOfClass("UBitmapDisplay", false));
 }
 

@@ -72,8 +72,8 @@ TEST(BitmapScrollBarShape, ArrowsAndTheThumbComeFromThePictures) {
     // Drawn: track around the thumb, the thumb's caps and middle, the
     // arrows' normal halves.
     EXPECT_EQ(landedPixels(20, 230,
-                           {Point(0, 0), Point(0, 215), Point(5, 105), Point(5, 109),
-                            Point(5, 121), Point(0, 30)},
+                           {Point(0, 0), Point(0, 215), Point(5, 105), Point(5, 109), Point(5, 121),
+                            Point(0, 30)},
                            [&](UDrawDevice& d) { bar.drawBar(d, bar.getLocalRect()); }),
               "0,0/10 0,0/11 5,0/14 5,0/13 5,0/15 0,3/12 ");
 }
@@ -267,13 +267,13 @@ TEST_F(BitmapScrollBarPress, AHeldArrowRepeatsAfterHalfASecondThenEveryTwentyMil
 TEST(BitmapScrollBarMaker, TheBuilderMakesTheBarOnlyForACollection) {
     ASSERT_TRUE(UElementMakers::bitmapScrollBar);
     Skin skin(16, 8);
-    Owned<UView> bar(UElementMakers::bitmapScrollBar(URect(0, 0, 100, 30), skin.collection, 0,
-                                                     nullptr));
+    Owned<UView> bar(
+        UElementMakers::bitmapScrollBar(URect(0, 0, 100, 30), skin.collection, 0, nullptr));
     ASSERT_TRUE(bar->isOfClass("UBitmapScrollBar", false));
     EXPECT_EQ(16, bar->getHeight());
     Owned<UScrollValue> notACollection(new UScrollValue);
-    EXPECT_EQ(nullptr, UElementMakers::bitmapScrollBar(URect(0, 0, 100, 30),
-                                                       notACollection.get(), 0, nullptr));
+    EXPECT_EQ(nullptr, UElementMakers::bitmapScrollBar(URect(0, 0, 100, 30), notACollection.get(),
+                                                       0, nullptr));
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ TEST_F(BitmapTextDisplayTest, TheTextAndItsUnitAreDrawnWithTheFontInTheJustifica
     display.setJustification(UBitmapFont::kLeft);
     display.setUnits(u"C");
     // "AB C" from x 4 (the margin): A at 4, B at 14, blank at 24, C at 34.
-    EXPECT_EQ(landedPixels(60, 4, {Point(3, 0), Point(4, 0), Point(14, 0), Point(24, 0),
-                                   Point(34, 0)},
-                           [&](UDrawDevice& d) { display.drawTextOn(d, URect(0, 0, 60, 4)); }),
-              "- 140,4 150,4 0,0 160,4 ");
+    EXPECT_EQ(
+        landedPixels(60, 4, {Point(3, 0), Point(4, 0), Point(14, 0), Point(24, 0), Point(34, 0)},
+                     [&](UDrawDevice& d) { display.drawTextOn(d, URect(0, 0, 60, 4)); }),
+        "- 140,4 150,4 0,0 160,4 ");
     // With "hide-inactive" a disabled value shows only the placeholder,
     // without the unit.
     display.setStyle(UTextDisplay::kHideInactive);
@@ -101,18 +101,14 @@ TEST_F(BitmapTextDisplayTest, ATooWideTextLosesCharactersAroundItsMiddle) {
 TEST_F(BitmapTextDisplayTest, TheRotatingDisplayTurnsItsPictureOnceAttached) {
     Owned<UStringValue> value(new UStringValue(u"AB"));
     // The same text unturned (40 x 10) and turned by a quarter (10 x 40).
-    auto* plain = new UBitmapRotateTextDisplay(URect(0, 0, 40, 10),
-                                               UBitmapTextDisplay::kRotate360, value.get(), font,
-                                               nullptr);
-    auto* turned = new UBitmapRotateTextDisplay(URect(50, 0, 60, 40),
-                                                UBitmapTextDisplay::kRotate90, value.get(), font,
-                                                nullptr);
-    auto* upside = new UBitmapRotateTextDisplay(URect(70, 0, 110, 10),
-                                                UBitmapTextDisplay::kRotate180, value.get(), font,
-                                                nullptr);
-    auto* down = new UBitmapRotateTextDisplay(URect(120, 0, 130, 40),
-                                              UBitmapTextDisplay::kRotate270, value.get(), font,
-                                              nullptr);
+    auto* plain = new UBitmapRotateTextDisplay(URect(0, 0, 40, 10), UBitmapTextDisplay::kRotate360,
+                                               value.get(), font, nullptr);
+    auto* turned = new UBitmapRotateTextDisplay(URect(50, 0, 60, 40), UBitmapTextDisplay::kRotate90,
+                                                value.get(), font, nullptr);
+    auto* upside = new UBitmapRotateTextDisplay(
+        URect(70, 0, 110, 10), UBitmapTextDisplay::kRotate180, value.get(), font, nullptr);
+    auto* down = new UBitmapRotateTextDisplay(
+        URect(120, 0, 130, 40), UBitmapTextDisplay::kRotate270, value.get(), font, nullptr);
     EXPECT_EQ(nullptr, turned->getPicture());
     window.addView(plain);
     window.addView(turned);
@@ -148,15 +144,15 @@ TEST_F(BitmapTextDisplayTest, TheRotatingDisplayTurnsItsPictureOnceAttached) {
 
 TEST_F(BitmapTextDisplayTest, TheBuildersMakersTakeOnlyABitmapFont) {
     ASSERT_TRUE(UElementMakers::bitmapTextDisplay && UElementMakers::bitmapRotateTextDisplay);
-    Owned<UView> plain(UElementMakers::bitmapTextDisplay(URect(0, 0, 40, 10), 0, nullptr, font,
-                                                         u"x", 0));
+    Owned<UView> plain(
+        UElementMakers::bitmapTextDisplay(URect(0, 0, 40, 10), 0, nullptr, font, u"x", 0));
     EXPECT_TRUE(plain->isOfClass("UBitmapTextDisplay", false));
     Owned<UView> turned(UElementMakers::bitmapRotateTextDisplay(
         URect(0, 0, 10, 40), UBitmapTextDisplay::kRotate90, nullptr, font, u"x", 0));
     EXPECT_TRUE(turned->isOfClass("UBitmapRotateTextDisplay", false));
     EXPECT_TRUE(turned->isOfClass("UTextDisplay", true));
-    EXPECT_EQ(nullptr, UElementMakers::bitmapTextDisplay(URect(0, 0, 40, 10), 0, nullptr, glyphs,
-                                                         u"x", 0));
+    EXPECT_EQ(nullptr,
+              UElementMakers::bitmapTextDisplay(URect(0, 0, 40, 10), 0, nullptr, glyphs, u"x", 0));
 }
 
 }  // namespace

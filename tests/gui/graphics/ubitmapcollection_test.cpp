@@ -37,8 +37,8 @@ protected:
         for (const std::string& file : written) std::remove(file.c_str());
     }
     std::string file(int32 number, const char* extension) {
-        std::string path = folder + "/" + UBitmapResource::makeBundleName(number).chars8() + "." +
-                           extension;
+        std::string path =
+            folder + "/" + UBitmapResource::makeBundleName(number).chars8() + "." + extension;
         written.push_back(path);
         return path;
     }

@@ -136,9 +136,10 @@ TEST_F(BitmapFont, PlacementInARectFollowsTheFlags) {
     };
     // Right with margin 2 and bottom; left with margin and top; centred.
     for (Case c : {Case{0x22, Point(28, 16)}, Case{0x11, Point(2, 0)}, Case{0x00, Point(15, 8)}}) {
-        EXPECT_EQ(drawn({c.at, Point(c.at.h - 1, c.at.v)},
-                        [&](UDrawDevice& d) { font->drawStringInRect(u"A", &d, r, c.flags, 2, 4); }),
-                  "140,4 - ")
+        EXPECT_EQ(
+            drawn({c.at, Point(c.at.h - 1, c.at.v)},
+                  [&](UDrawDevice& d) { font->drawStringInRect(u"A", &d, r, c.flags, 2, 4); }),
+            "140,4 - ")
             << c.flags;
     }
     URect measured(5, 6, 0, 0);
@@ -168,8 +169,8 @@ TEST_F(BitmapFont, TextsBeyondEightBitsGoToTheSystemFontWhenOneIsSet) {
     EXPECT_EQ(measureStringWidth(system, text), font->getStringWidth(text));
     EXPECT_EQ(20, font->getStringWidth(u"AB"));
     int32 ink = 0;
-    drawn({}, [&](UDrawDevice& d) { font->drawText(text, &d, URect(0, 0, 60, 30), 0, 0, 4); },
-          &ink);
+    drawn(
+        {}, [&](UDrawDevice& d) { font->drawText(text, &d, URect(0, 0, 60, 30), 0, 0, 4); }, &ink);
     EXPECT_GT(ink, 0);
     // A clone has no system font.
     auto* copy = static_cast<UBitmapFont*>(font->clone());
@@ -187,7 +188,8 @@ TEST_F(BitmapFont, NoColumnsOrABitmapNarrowerThanItsColumnsDrawNothing) {
     EXPECT_EQ(0, thin.getCellWidth());
     EXPECT_EQ(12, thin.getStringWidth(u"AB"));  // unscaled
     int32 ink = -1;
-    drawn({}, [&](UDrawDevice& d) { thin.drawString(u"AB", &d, UPoint(0, 0), 4); }, &ink);
+    drawn(
+        {}, [&](UDrawDevice& d) { thin.drawString(u"AB", &d, UPoint(0, 0), 4); }, &ink);
     EXPECT_EQ(0, ink);
     narrow->dropReference();
 }

@@ -51,9 +51,8 @@ protected:
     std::string drawn(int32 flags, const URect& d, const std::vector<Point>& at) {
         UDynamicBitmap nine(source, flags, URect(10, 10, 20, 20));
         EXPECT_EQ(30, nine.getWidth());
-        return sources(d.right, d.bottom, at, [&](UDrawDevice& device) {
-            nine.draw(&device, URect(0, 0, 30, 30), d, 4);
-        });
+        return sources(d.right, d.bottom, at,
+                       [&](UDrawDevice& device) { nine.draw(&device, URect(0, 0, 30, 30), d, 4); });
     }
     UBitmap* source = gradient(30, 30);
 };
@@ -61,10 +60,10 @@ protected:
 TEST_F(NineParts, CornersKeepTheirSizeAndEdgesAndCentreStretch) {
     // Corners at the four corners; rows and columns that are not stretched
     // keep their source coordinate exactly.
-    EXPECT_EQ(drawn(0, URect(0, 0, 100, 50),
-                    {Point(0, 0), Point(9, 9), Point(90, 0), Point(99, 49), Point(0, 40),
-                     Point(95, 45)}),
-              "0,0 9,9 20,0 29,29 0,20 25,25 ");
+    EXPECT_EQ(
+        drawn(0, URect(0, 0, 100, 50),
+              {Point(0, 0), Point(9, 9), Point(90, 0), Point(99, 49), Point(0, 40), Point(95, 45)}),
+        "0,0 9,9 20,0 29,29 0,20 25,25 ");
     // The top edge keeps its rows, the left edge its columns.
     UDynamicBitmap nine(source, 0, URect(10, 10, 20, 20));
     UDIBitmap target(Point(100, 50), 32);
@@ -105,8 +104,9 @@ TEST_F(NineParts, BothFlagsTileTheCentreInColumnsOfUnstretchedTiles) {
 TEST_F(NineParts, ADestinationTooLowCutsTheTopRowAndSkipsTheMiddle) {
     // m = 15 - 10 - 10 = -5: the top row shows source rows 0..5, the bottom
     // row is drawn from y 5.
-    EXPECT_EQ(drawn(0, URect(0, 0, 100, 15), {Point(0, 0), Point(0, 4), Point(0, 5), Point(99, 14)}),
-              "0,0 0,4 0,20 29,29 ");
+    EXPECT_EQ(
+        drawn(0, URect(0, 0, 100, 15), {Point(0, 0), Point(0, 4), Point(0, 5), Point(99, 14)}),
+        "0,0 0,4 0,20 29,29 ");
 }
 
 TEST(BitmapTiling, TheStripHasCapsAndCutMiddleTilesAtTheBitmapsHeight) {
@@ -160,7 +160,8 @@ TEST(BitmapTiling, ABitmapNoLargerThanItsMarginsOrEmptyDrawsNothingAndReturns) {
     };
     const URect d(0, 0, 40, 40);
     const Case cases[] = {
-        {"strip", [&](UDrawDevice& dev) { drawBitmapTiled(&dev, bitmap, d, d, URect(5, 0, 5, 0)); }},
+        {"strip",
+         [&](UDrawDevice& dev) { drawBitmapTiled(&dev, bitmap, d, d, URect(5, 0, 5, 0)); }},
         {"border",
          [&](UDrawDevice& dev) { drawBitmapTiledBorder(&dev, bitmap, d, d, URect(4, 5, 4, 5)); }},
         {"margins",

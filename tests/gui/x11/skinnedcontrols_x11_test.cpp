@@ -250,8 +250,8 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
     // The label: "A" from its margin of 4, nothing before it.
     const Rect t = inWindow(label);
     const int row = (t.top + t.bottom) / 2;
-    EXPECT_TRUE(near(pixelAt(png, t.left + 6, row), kInk, 8)) << std::hex
-                                                              << pixelAt(png, t.left + 6, row);
+    EXPECT_TRUE(near(pixelAt(png, t.left + 6, row), kInk, 8))
+        << std::hex << pixelAt(png, t.left + 6, row);
     EXPECT_TRUE(near(pixelAt(png, t.left + 22, row), kInk, 8));
     EXPECT_FALSE(near(pixelAt(png, t.left + 1, row), kInk, 40));
     cairo_surface_destroy(png);

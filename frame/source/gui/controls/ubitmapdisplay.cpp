@@ -36,13 +36,13 @@ const bool registered = [] {
                                        int32 style) -> UView* {
         return new UBitmapDisplay(rect, value, bitmap, style);
     };
-    UElementMakers::bitmapScale = [](const URect& rect, UValue* value, UValue* maximum,
-                                     int32 style, UBitmap* bitmap, UBitmap* background,
-                                     const Point& offset, int32 segmentSize) -> UView* {
-        auto* scale = maximum ? new UBitmapScale(rect, value, maximum, style, bitmap, background,
-                                                 UPoint(offset))
-                              : new UBitmapScale(rect, value, style, bitmap, background,
-                                                 UPoint(offset));
+    UElementMakers::bitmapScale = [](const URect& rect, UValue* value, UValue* maximum, int32 style,
+                                     UBitmap* bitmap, UBitmap* background, const Point& offset,
+                                     int32 segmentSize) -> UView* {
+        auto* scale =
+            maximum
+                ? new UBitmapScale(rect, value, maximum, style, bitmap, background, UPoint(offset))
+                : new UBitmapScale(rect, value, style, bitmap, background, UPoint(offset));
         scale->setSegmentSize(segmentSize);
         return scale;
     };

@@ -48,8 +48,8 @@ const bool registered = [] {
                                          UValue* value) -> UView* {
         if (!collection || !collection->isOfClass(UBitmapCollection::kClassName, true))
             return nullptr;
-        return new UBitmapScrollBar(rect, static_cast<UBitmapCollection*>(collection), style,
-                                    value, 1, 2, 4);
+        return new UBitmapScrollBar(rect, static_cast<UBitmapCollection*>(collection), style, value,
+                                    1, 2, 4);
     };
     return true;
 }();
@@ -199,9 +199,8 @@ void UBitmapScrollBar::computeThumb() {
     thumbRect = getLocalRect();
     thumbLength = range == 0 ? trackLength
                              : int32(float(trackLength) * float(visible) / float(visible + range));
-    thumbLength = std::max(thumbLength,
-                           entryHeight(kVerticalThumbTop) + entryHeight(kVerticalThumbBottom) +
-                               thumbMargin);
+    thumbLength = std::max(thumbLength, entryHeight(kVerticalThumbTop) +
+                                            entryHeight(kVerticalThumbBottom) + thumbMargin);
     if (trackLength - thumbLength <= 0 || range <= 0) {
         thumbFills = true;
         thumbLength = 2 * (trackLength - trackLength / 2);
@@ -221,8 +220,8 @@ void UBitmapScrollBar::arrowRects(URect& first, URect& second, bool hitAreas) {
     const int32 w = getWidth(), h = getHeight();
     if (collapsed) {
         // Hit areas round the halves up; the drawn halves divide down.
-        const int32 half = isVertical() ? (hitAreas ? (h + 1) / 2 : h / 2)
-                                        : (hitAreas ? (w + 1) / 2 : w / 2);
+        const int32 half =
+            isVertical() ? (hitAreas ? (h + 1) / 2 : h / 2) : (hitAreas ? (w + 1) / 2 : w / 2);
         if (isVertical()) {
             first = URect(0, 0, w, half);
             second = URect(0, hitAreas ? h - half : half, w, h);
@@ -251,8 +250,8 @@ void UBitmapScrollBar::drawArrow(UDrawDevice& device, int32 index, const URect& 
     UBitmap* picture = entry(index);
     if (!picture)
         return;
-    URect source = isVertical() ? URect(0, 0, thickness, arrowLength)
-                                : URect(0, 0, arrowLength, thickness);
+    URect source =
+        isVertical() ? URect(0, 0, thickness, arrowLength) : URect(0, 0, arrowLength, thickness);
     if (pressed)
         source.offset(isVertical() ? 0 : arrowLength, isVertical() ? arrowLength : 0);
     // At natural size from the rect's top-left, cut to the rect.
@@ -389,10 +388,10 @@ bool UBitmapScrollBar::onMouseDown(const Point& where) {
         if (dragging) {
             pressedPart = kThumb;
             if (trackLength > thumbLength)
-                number = value->constrain(int32(float(along(pointer) - grab - arrowLength) *
-                                                    float(pressRange) /
-                                                    float(trackLength - thumbLength) +
-                                                float(min) + 0.5f));
+                number = value->constrain(
+                    int32(float(along(pointer) - grab - arrowLength) * float(pressRange) /
+                              float(trackLength - thumbLength) +
+                          float(min) + 0.5f));
             else
                 number = value->constrain(min + pressRange / 2);
         } else if (action == kFirstArrow)

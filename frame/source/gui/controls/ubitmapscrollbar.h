@@ -45,8 +45,8 @@ public:
     // Without a value, a scroll value of its own. The bar is narrowed to the
     // arrows' thickness. The stretch flag and the draw mode are the
     // builder's (track and thumb stretched, plain drawing).
-    UBitmapScrollBar(const URect& frame, UBitmapCollection* collection, int32 style,
-                     UValue* value, int32 stretch = 1, int32 thumbMargin = 2, int16 mode = 4);
+    UBitmapScrollBar(const URect& frame, UBitmapCollection* collection, int32 style, UValue* value,
+                     int32 stretch = 1, int32 thumbMargin = 2, int16 mode = 4);
     ~UBitmapScrollBar() override;
 
     void objectUpdated(CmObject* changed, int32 message) override;

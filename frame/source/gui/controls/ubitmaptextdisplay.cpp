@@ -45,8 +45,7 @@ const bool registered = [] {
 // --- UBitmapTextDisplay -------------------------------------------------------------------
 
 UBitmapTextDisplay::UBitmapTextDisplay(const URect& frame, int32 style, UValue* value,
-                                       UBitmapFont* font, const char16* title,
-                                       int32 displayWidth)
+                                       UBitmapFont* font, const char16* title, int32 displayWidth)
     : UTextDisplay(frame, style, value, title, displayWidth), bitmapFont(font) {
     if (font)
         font->addReference();
@@ -143,9 +142,9 @@ void UBitmapTextDisplay::sizeToFit(int32 extraWidth, int32 extraHeight) {
 
 // --- UBitmapRotateTextDisplay -------------------------------------------------------------
 
-UBitmapRotateTextDisplay::UBitmapRotateTextDisplay(const URect& frame, int32 style,
-                                                   UValue* value, UBitmapFont* font,
-                                                   const char16* title, int32 displayWidth)
+UBitmapRotateTextDisplay::UBitmapRotateTextDisplay(const URect& frame, int32 style, UValue* value,
+                                                   UBitmapFont* font, const char16* title,
+                                                   int32 displayWidth)
     : UBitmapTextDisplay(frame, style, value, font, title, displayWidth) {}
 
 UBitmapRotateTextDisplay::UBitmapRotateTextDisplay(const UBitmapRotateTextDisplay& source,

@@ -180,24 +180,24 @@ void UBitmapFont::drawStringInRect(const char16* text, UDrawDevice* device, cons
     const int32 w = getStringWidth(text);
     int32 x, y;
     switch (flags & 0x0F) {
-    case kLeft:
-        x = rect.left + margin;
-        break;
-    case kRight:
-        x = rect.right - w - margin;
-        break;
-    default:
-        x = rect.left + (rect.getWidth() - w) / 2;
+        case kLeft:
+            x = rect.left + margin;
+            break;
+        case kRight:
+            x = rect.right - w - margin;
+            break;
+        default:
+            x = rect.left + (rect.getWidth() - w) / 2;
     }
     switch (flags & 0xF0) {
-    case kTop:
-        y = rect.top;
-        break;
-    case kBottom:
-        y = rect.bottom - drawHeight;
-        break;
-    default:
-        y = rect.top + (rect.getHeight() - drawHeight) / 2;
+        case kTop:
+            y = rect.top;
+            break;
+        case kBottom:
+            y = rect.bottom - drawHeight;
+            break;
+        default:
+            y = rect.top + (rect.getHeight() - drawHeight) / 2;
     }
     drawString(text, device, UPoint(x, y), mode);
 }

@@ -40,8 +40,7 @@ struct Border {
     int16 mode;
 
     void piece(const URect& source, const URect& destination) const {
-        if (destination.getWidth() > 0 && destination.getHeight() > 0 &&
-            touches(destination, clip))
+        if (destination.getWidth() > 0 && destination.getHeight() > 0 && touches(destination, clip))
             device->drawBitmapRect(bitmap, source, destination, mode);
     }
     // A band of source rows [sy, sy + rows) at destination y: corner, edge
@@ -94,9 +93,10 @@ void drawBitmapColumnTiled(UDrawDevice* device, UBitmap* bitmap, const URect& ti
         if (phase != 0) {
             const int32 length = std::min(th - phase, column.bottom - y);
             if (length > 0)
-                bitmap->draw(device, URect(tile.left, tile.top + phase, tile.right,
-                                           tile.top + phase + length),
-                             URect(left, y, right, y + length), mode);
+                bitmap->draw(
+                    device,
+                    URect(tile.left, tile.top + phase, tile.right, tile.top + phase + length),
+                    URect(left, y, right, y + length), mode);
             y += th - phase;
         }
     }
@@ -120,21 +120,21 @@ void drawBitmapTiled(UDrawDevice* device, UBitmap* bitmap, const URect& d, const
     strip.row(0, h, d.top);
 }
 
-void drawBitmapTiledBorder(UDrawDevice* device, UBitmap* bitmap, const URect& d,
-                           const URect& clip, const URect& m, int16 mode) {
+void drawBitmapTiledBorder(UDrawDevice* device, UBitmap* bitmap, const URect& d, const URect& clip,
+                           const URect& m, int16 mode) {
     if (!device || !bitmap)
         return;
-    Border{device, bitmap,   d,        clip,    bitmap->getWidth(), bitmap->getHeight(),
-           m.left, m.top,    m.right,  m.bottom, mode}
+    Border{device, bitmap,  d,        clip, bitmap->getWidth(), bitmap->getHeight(), m.left,
+           m.top,  m.right, m.bottom, mode}
         .draw(false);
 }
 
-void drawBitmapTiledMargins(UDrawDevice* device, UBitmap* bitmap, const URect& d,
-                            const URect& clip, const URect& m, int16 mode) {
+void drawBitmapTiledMargins(UDrawDevice* device, UBitmap* bitmap, const URect& d, const URect& clip,
+                            const URect& m, int16 mode) {
     if (!device || !bitmap)
         return;
-    Border{device, bitmap,   d,        clip,    bitmap->getWidth(), bitmap->getHeight(),
-           m.left, m.top,    m.right,  m.bottom, mode}
+    Border{device, bitmap,  d,        clip, bitmap->getWidth(), bitmap->getHeight(), m.left,
+           m.top,  m.right, m.bottom, mode}
         .draw(true);
 }
 

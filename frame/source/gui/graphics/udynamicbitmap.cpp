@@ -40,8 +40,7 @@ struct NineParts {
         if (!cut(piece))
             return;
         x += piece.left - left, y += piece.top - top;
-        source->draw(device, piece,
-                     URect(x, y, x + piece.getWidth(), y + piece.getHeight()), mode);
+        source->draw(device, piece, URect(x, y, x + piece.getWidth(), y + piece.getHeight()), mode);
     }
     void stretched(URect piece, const URect& to) const {
         if (cut(piece) && to.getWidth() > 0 && to.getHeight() > 0)
