@@ -88,4 +88,5 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
 // JPEG library, as opaque RGB); null when they are no JPEG picture or one
 // wider or higher than 32767 pixels.
 CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat* decode,
-                                             bool shouldInterpolate, CGColorRenderingIntent intent);
+                                             bool shouldInterpolate,
+                                             CGColorRenderingIntent intent);
