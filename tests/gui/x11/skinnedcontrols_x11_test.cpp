@@ -22,6 +22,10 @@
 #include "gui/controls/ubitmapscrollbar.h"
 #include "gui/controls/ubitmaptextdisplay.h"
 #include "gui/core/ucontroller.h"
+#include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/values/fcontroller.h"
 #include "gui/graphics/ubitmapcollection.h"
 #include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/udibitmap.h"
@@ -314,6 +318,62 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
     two->dropReference();
     strip->dropReference();
     nine->dropReference();
+}
+
+// Values by name for the builder: "level" and "peak".
+class Levels : public FController {
+public:
+    Levels() {
+        level->setValue(50);
+        peak->setValue(80);
+    }
+    ~Levels() override {
+        level->dropReference();
+        peak->dropReference();
+    }
+    UValue* getValue(const char* name) override {
+        if (std::string(name) == "level")
+            return level;
+        return std::string(name) == "peak" ? peak : nullptr;
+    }
+    UIntValue* level = new UIntValue(0, 100);
+    UIntValue* peak = new UIntValue(0, 100);
+};
+
+TEST_F(SkinnedControlsX11Test, TheBuilderMakesTheBitmapControlsOfItsRows) {
+    Levels controller;
+    UIWizard wizard;
+    wizard.addDescription(
+        "<skin><resources><bitmap name=\"bar\" path=\"bar.png\"/>"
+        "<bitmap name=\"back\" path=\"back.png\"/></resources></skin>");
+    for (const char* name : {"bar", "back"}) {
+        UDIBitmap* bitmap = solid(100, 16, kRed);
+        static_cast<FBitmapNode*>(wizard.getDescription()->findBitmapNode(name))
+            ->setBitmapObject(bitmap);
+        bitmap->dropReference();
+    }
+    wizard.addDescription(
+        "<template name=\"Meters\" size=\"0,0,200,100\">"
+        "<bitmapscale name=\"level\" size=\"0,0,100,16\" bitmap=\"bar\" background=\"back\" "
+        "maximum=\"peak\" segmentsize=\"0\" offset=\"3,4\" style=\"vertical manipulate\"/>"
+        "<bitmapdisplay name=\"level\" size=\"0,20,100,36\" bitmap=\"bar\" "
+        "style=\"inactive-dimmed\"/>"
+        "<bitmapdisplay name=\"level\" size=\"0,40,100,56\" bitmap=\"missing\"/>"
+        "</template>");
+    UView* root = wizard.createView("Meters", &controller, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildCount(), 2);  // no view for the missing bitmap
+    auto* scale = dynamic_cast<UBitmapScale*>(root->getFirstChild());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->getValue(), controller.level);
+    EXPECT_EQ(scale->getMaximum(), controller.peak);
+    EXPECT_EQ(scale->getSegmentSize(), 1);
+    EXPECT_EQ(scale->getOffset(), UPoint(3, 4));
+    EXPECT_EQ(scale->getStyle(), UBitmapScale::kVertical | UBitmapScale::kManipulate);
+    auto* display = dynamic_cast<UBitmapDisplay*>(root->getLastChild());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->getStyle(), UBitmapDisplay::kInactiveDimmed);
+    root->dropReference();
 }
 
 }  // namespace
