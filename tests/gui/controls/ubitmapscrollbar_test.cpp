@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "bitmaptesting.h"
@@ -148,7 +149,11 @@ class BitmapScrollBarPress : public PressFixture {
 protected:
     // Holds the button at the point for the time (clock milliseconds); the
     // times at which the value changed.
-    std::vector<double> holdAt(UBitmapScrollBar& bar, Point at, double milliseconds) {
+    // With 'until', the button is let go that long after it first answers
+    // true (at the latest after the time).
+    std::vector<double> holdAt(UBitmapScrollBar& bar, Point at, double milliseconds,
+                               std::function<bool()> until = {}, double after = 0.0) {
+        double reached = -1.0;
         ClockStopwatch sincePress;
         std::vector<double> changes;
         UValue* value = bar.getValue();
@@ -160,7 +165,10 @@ protected:
                 seen = value->getValue();
                 changes.push_back(sincePress.milliseconds());
             }
-            if (sincePress.milliseconds() > milliseconds)
+            const double now = sincePress.milliseconds();
+            if (until && reached < 0.0 && until())
+                reached = now;
+            if (now > milliseconds || (reached >= 0.0 && now > reached + after))
                 platform.buttons = 0;
         };
         controller->setMouseEvent(at, 1);
@@ -219,7 +227,10 @@ TEST_F(BitmapScrollBarPress, AHeldTrackPagesUntilTheThumbPassesThePointerThenDra
     // The thumb is at 103..123; held at 200 the track pages down by 30 (6
     // pixels) until the thumb's end passes the pointer; from then on the
     // thumb follows the pointer (grabbed where it was), so it stays over it.
-    std::vector<double> changes = holdAt(*bar, Point(5, 200), 1500.0);
+    // Held until the thumb reaches the pointer, and 300 ms more: a bar
+    // that went on paging would run on towards the end.
+    std::vector<double> changes = holdAt(
+        *bar, Point(5, 200), 60000.0, [&] { return bar->getThumbRect().bottom >= 200; }, 300.0);
     EXPECT_GE(changes.size(), 10u);
     bar->computeThumb();
     EXPECT_LE(bar->getThumbRect().top, 200);
