@@ -1,15 +1,12 @@
 #include "coregraphics/cgimage.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "coregraphics/cgobjects.h"
-
-// After <cstdio>: the JPEG library's header needs FILE and size_t.
-#include <jpeglib.h>
+#include "coregraphics/jpegdecoder.h"
 
 struct CGDataProviderObject : CFTypeObject {
     ~CGDataProviderObject() override {
@@ -404,61 +401,24 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
 
 namespace {
 
-// The JPEG library reports fatal errors through error_exit, which must not
-// return: it jumps back to the decoder's start.
-struct JPEGError {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-void jpegFailed(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JPEGError*>(info->err)->back, 1);
-}
-
-void jpegQuiet(j_common_ptr, int) {}
-
-// Decodes into the surface (made here, ARGB32, opaque); false on any error.
-// Kept apart from the caller so that nothing with a destructor lives in the
-// frame that longjmp leaves.
-bool decodeJPEG(const unsigned char* bytes, size_t size, cairo_surface_t*& surface) {
-    jpeg_decompress_struct info;
-    JPEGError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegFailed;
-    error.manager.emit_message = jpegQuiet;
-    surface = nullptr;
-    if (setjmp(error.back)) {
-        jpeg_destroy_decompress(&info);
-        if (surface)
-            cairo_surface_destroy(surface);
-        surface = nullptr;
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 ||
-        info.image_height == 0 || info.image_width > kMaxSide || info.image_height > kMaxSide) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    info.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&info);
-    surface = newSurface(info.output_width, info.output_height);
-    if (!surface) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+// Decodes into a new surface (ARGB32, opaque); null on any error.
+cairo_surface_t* decodeJPEG(const unsigned char* bytes, size_t size) {
+    CGStandIn::JPEGDecoder decoder;
+    if (!decoder.decode(bytes, size))
+        return nullptr;
+    cairo_surface_t* surface = newSurface(decoder.width(), decoder.height());
+    if (!surface)
+        return nullptr;
     unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = data + size_t(info.output_scanline) * size_t(stride);
-        jpeg_read_scanlines(&info, &row, 1);
-        for (JDIMENSION x = 0; x < info.output_width; x++) row[x * 4 + 3] = 0xFF;
+    size_t stride = size_t(cairo_image_surface_get_stride(surface));
+    const uint8_t* in = decoder.rgb().data();
+    for (size_t y = 0; y < decoder.height(); y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (size_t x = 0; x < decoder.width(); x++, in += 3)
+            row[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(surface);
-    return true;
+    return surface;
 }
 
 }  // namespace
@@ -470,8 +430,8 @@ CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGF
     std::unique_ptr<unsigned char[]> copy;
     size_t size = 0;
     const unsigned char* bytes = providerBytes(source, copy, size);
-    cairo_surface_t* surface = nullptr;
-    if (!bytes || size == 0 || !decodeJPEG(bytes, size, surface))
+    cairo_surface_t* surface = bytes && size ? decodeJPEG(bytes, size) : nullptr;
+    if (!surface)
         return nullptr;
     auto* image = new CGImageObject;
     image->surface = surface;

@@ -3,7 +3,6 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +13,7 @@
 #include "gui/graphics/ubitmapresource.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
+#include "support/jpegtestencoder.h"
 
 using namespace Kestrovan;
 
@@ -55,25 +55,11 @@ protected:
     }
     // A w x h JPEG of one grey level.
     void writeJPEG(int32 number, int w, int h, uint8 grey) {
+        std::vector<uint8_t> bytes =
+            KestrovanTest::encodeTestJPEG(std::vector<uint8_t>(size_t(w * h) * 3, grey), w, h);
         FILE* out = std::fopen(file(number, "jpg").c_str(), "wb");
         ASSERT_TRUE(out);
-        jpeg_compress_struct info;
-        jpeg_error_mgr error;
-        info.err = jpeg_std_error(&error);
-        jpeg_create_compress(&info);
-        jpeg_stdio_dest(&info, out);
-        info.image_width = JDIMENSION(w), info.image_height = JDIMENSION(h);
-        info.input_components = 3, info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 100, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        std::vector<JSAMPLE> row(size_t(w) * 3, grey);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW p = row.data();
-            jpeg_write_scanlines(&info, &p, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     }
     void writeText(int32 number, const char* extension, const char* text) {
