@@ -414,6 +414,7 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     ScopedMaker noPathSelector(UElementMakers::pathSelectorView,
                                UElementMakers::PathSelectorView(nullptr));
     ScopedMaker noExpand(UElementMakers::expandView, UElementMakers::ExpandView(nullptr));
+    ScopedMaker noOptionMenu(UElementMakers::optionMenu, UElementMakers::OptionMenu(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {
