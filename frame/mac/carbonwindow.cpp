@@ -802,7 +802,7 @@ void handleCarbonKeyEvent(EventRef event, uint32 kind, OSStatus& result) {
     if (!translateKey(char16(uint8_t(character)), int32(keyCode), outCharacter, virtualKey) ||
         !controller)
         return;
-    UKeyCode key(char16(outCharacter), uint8(virtualKey), uint8(UController::getKeyModifiers()));
+    UKeyCode key{char16(outCharacter), uint8(virtualKey), uint8(UController::getKeyModifiers())};
     bool consumed = kind == kEventRawKeyUp ? controller->dispatchKeyUp(key.toInt())
                                            : controller->dispatchKeyDown(key.toInt());
     if (consumed)

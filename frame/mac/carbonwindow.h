@@ -93,6 +93,9 @@ public:
     WindowGroupRef getJoinedGroup() const { return joinedGroup; }
     EventHandlerRef getPopupHandler() const { return popupHandler; }
 
+    // The window this one was made for (a sheet's or a child's parent), or null.
+    WindowRef getParentWindow() const { return parentWindow; }
+
 private:
     void attachToNativeWindow();
     uint32 style() const;
