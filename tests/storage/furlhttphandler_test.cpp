@@ -94,10 +94,10 @@ protected:
         pool = std::make_unique<MemoryDefaultPool>();
         Login::answer = 0;
         Login::shown = 0;
-        UCommonDialog::setMessageDialog(&Login::dialog);
+        CommonDialogGlobals::loginRunner = &Login::dialog;
     }
     void TearDown() override {
-        UCommonDialog::setMessageDialog(nullptr);
+        CommonDialogGlobals::loginRunner = nullptr;
         NTlsSession::setAuthorityFile(nullptr);
         pool.reset();
         FDefaultPool::setInstance(savedPool);

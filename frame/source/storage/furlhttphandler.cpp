@@ -490,8 +490,8 @@ int32 FUrlHttpHandler::receiveMessage(IMessage* message) {
     dialogResult = 0;
     String enteredUser;
     String enteredPassword;
-    int32 result = UCommonDialog::runMessageDialog(TranslatedString::get(loginTitle), u"", u"", u"",
-                                                   enteredUser, enteredPassword);
+    int32 result = CommonDialogGlobals::runLoginDialog(TranslatedString::get(loginTitle), u"", u"",
+                                                       u"", enteredUser, enteredPassword);
     if (result) {
         user = enteredUser;
         password = enteredPassword;

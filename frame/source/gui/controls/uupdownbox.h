@@ -58,6 +58,8 @@ public:
     // outside both (and for a single button).
     int32 getDirectionAt(const Point& p) const;
     const UColor& getArrowColor() const { return arrowColor; }
+    // The brush of the halves in the LED look.
+    void setBoxBrush(const UBrush& brush) { boxBrush = brush; }
 
 protected:
     UUpDownBox(const UUpDownBox& source, ControlCopyTag tag);

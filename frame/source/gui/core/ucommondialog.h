@@ -1,45 +1,53 @@
-// UCommonDialog: the application core's common modal dialogs. Of them, this
-// header holds the dialog that asks for a user name and a password, which
-// the HTTP client runs on the main thread when a server asks for
-// credentials.
+// The common dialogs as the libraries below the application core reach
+// them: one-line questions (a text, a password, a choice from a list of
+// names, a number) and the login with a name and a password, which the
+// HTTP client runs on the main thread when a server asks for credentials.
 //
-// The dialog itself belongs to the platform layer, which is not built yet:
-// until it installs one, runMessageDialog finds no dialog and answers that
-// the user cancelled. Kept in this header so that the storage layer below the
-// application core runs it without linking the core, which completes the
-// class in place.
+// The dialogs themselves (UCommonDialog, gui/app) install their runners
+// here when their library is loaded. Without a runner a question answers
+// that the user cancelled and leaves the result strings as they were.
 #pragma once
 
 #include "base/fstring.h"
 
 namespace Kestrovan {
 
-class UCommonDialog {
-public:
-    // Shows the dialog; on confirmation writes the entered texts into user
-    // and password and answers nonzero.
-    typedef int32 (*MessageDialog)(const char16* title, const char16* text,
-                                   const char16* initialUser, const char16* initialPassword,
-                                   String& user, String& password);
+class UValue;
 
-    // Runs the dialog with fields for a user name and a password: nonzero,
-    // with the texts entered, when the user confirmed; 0 when cancelled or
-    // when there is no dialog.
-    static int32 runMessageDialog(const char16* title, const char16* text,
-                                  const char16* initialUser, const char16* initialPassword,
-                                  String& user, String& password) {
-        MessageDialog shown = dialog();
-        return shown ? shown(title, text, initialUser, initialPassword, user, password) : 0;
-    }
+namespace CommonDialogGlobals {
 
-    // The dialog run from now on; null: none.
-    static void setMessageDialog(MessageDialog shown) { dialog() = shown; }
+// Answer 1 when the user confirmed (the result strings then hold the
+// input), 0 when cancelled.
+typedef int32 (*LoginRunner)(const char16* title, const char16* message,
+                             const char16* initialName, const char16* initialPassword,
+                             String& name, String& password);
+typedef int32 (*InputRunner)(const char16* title, const char16* prompt, const char16* initial,
+                             String& result, bool password);
+// choices: a value whose states (or menu entries) are the names offered.
+typedef int32 (*ComboRunner)(const char16* title, const char16* label, const char16* initial,
+                             String& result, UValue* choices);
 
-private:
-    static MessageDialog& dialog() {
-        static MessageDialog installed = nullptr;
-        return installed;
-    }
-};
+// Inline, so one of each per process across the shared libraries.
+inline LoginRunner loginRunner = nullptr;
+inline InputRunner inputRunner = nullptr;
+inline ComboRunner comboRunner = nullptr;
+
+inline int32 runLoginDialog(const char16* title, const char16* message, const char16* initialName,
+                            const char16* initialPassword, String& name, String& password) {
+    return loginRunner ? loginRunner(title, message, initialName, initialPassword, name, password)
+                       : 0;
+}
+
+inline int32 runInputDialog(const char16* title, const char16* prompt, const char16* initial,
+                            String& result, bool password) {
+    return inputRunner ? inputRunner(title, prompt, initial, result, password) : 0;
+}
+
+inline int32 runComboDialog(const char16* title, const char16* label, const char16* initial,
+                            String& result, UValue* choices) {
+    return comboRunner ? comboRunner(title, label, initial, result, choices) : 0;
+}
+
+}  // namespace CommonDialogGlobals
 
 }  // namespace Kestrovan
