@@ -14,6 +14,7 @@
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubrush.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueproxy.h"
@@ -223,8 +224,19 @@ void UCommonDialog::attached(UView* parent) {
         return;
     const URect kept(titleView->getFrame());
     titleView->sizeToFit(0, 0);
-    const int32 needed = titleView->getFrame().getWidth();
+    int32 needed = titleView->getFrame().getWidth();
     titleView->setFrame(kept, false);
+    // A text display fits only its label: its text needs its own width.
+    if (titleView->isOfClass(UTextDisplay::kClassName, true)) {
+        auto* display = static_cast<UTextDisplay*>(titleView);
+        String text;
+        display->getText(text);
+        const int32 textWidth = measureStringWidth(display->getTextFont(), text.chars16()) +
+                                2 * display->getTextMargin() +
+                                (kept.getWidth() - display->getBounds().getWidth());
+        if (textWidth > needed)
+            needed = textWidth;
+    }
     const int32 d = needed - kept.getWidth();
     if (d < 0)
         return;
