@@ -275,12 +275,12 @@ TEST_F(CommonDialogTest, ATemplatePasswordFieldIsUsedAndALongTitleWidensTheDialo
         after = dialog->getFrame();
         typeAndPress(window, UPasswordDisplay::kClassName, u"pw", UModalDialog::kReturnKey);
     };
-    auto* probe = new UCommonDialog(URect(0, 0, 350, 90), u"A rather long dialog title", 0, 4,
-                                    u"Password");
+    auto* probe =
+        new UCommonDialog(URect(0, 0, 350, 90), u"A rather long dialog title", 0, 4, u"Password");
     before = probe->getFrame();
     probe->dropReference();
-    EXPECT_EQ(UCommonDialog::runInputDialog(u"A rather long dialog title", u"Password", u"",
-                                            result, true),
+    EXPECT_EQ(UCommonDialog::runInputDialog(u"A rather long dialog title", u"Password", u"", result,
+                                            true),
               1);
     EXPECT_STREQ(result.chars8(), "pw");
     // Wider by the title's missing width, half on each side.

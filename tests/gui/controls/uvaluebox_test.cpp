@@ -98,13 +98,13 @@ TEST_F(ValueBoxTest, StepsByIncrementOrByHundredthsOfAWideRange) {
         int32 n;
         float expected;  // normalised afterwards, from 0.5
     } cases[] = {
-        {100, false, false, 1, 0.51f},         // 100 states: increment
-        {100, false, false, -3, 0.47f},        // three decrements
-        {1000, false, false, 1, 0.51f},        // a hundredth of the range
-        {1000, false, true, 1, 0.5005f},       // fine: a twentieth of that
-        {1000, false, false, -100, 0.0f},      // clamped at 0
-        {1000, true, false, 2, 0.502f},        // stepped: two increments
-        {150, false, false, 0, 0.5f},          // nothing for 0
+        {100, false, false, 1, 0.51f},     // 100 states: increment
+        {100, false, false, -3, 0.47f},    // three decrements
+        {1000, false, false, 1, 0.51f},    // a hundredth of the range
+        {1000, false, true, 1, 0.5005f},   // fine: a twentieth of that
+        {1000, false, false, -100, 0.0f},  // clamped at 0
+        {1000, true, false, 2, 0.502f},    // stepped: two increments
+        {150, false, false, 0, 0.5f},      // nothing for 0
     };
     for (const Case& c : cases) {
         Owned<UIntValue> value(new UIntValue(0, c.max));
@@ -147,8 +147,10 @@ TEST_F(ValueBoxTest, TheWheelStepsOnceEitherWayAndKeysStepAsTheyAreNamed) {
         UKeyCode key;
         int32 change;
     } keys[] = {
-        {UKeyCode(0, 12), 1},   {UKeyCode(0, 14), -1},
-        {UKeyCode(0, 15), 10},  {UKeyCode(0, 16), -10},
+        {UKeyCode(0, 12), 1},
+        {UKeyCode(0, 14), -1},
+        {UKeyCode(0, 15), 10},
+        {UKeyCode(0, 16), -10},
         {UKeyCode(u'+', 0, UKeyCode::kCommand), 1},
         {UKeyCode(u'-', 0, UKeyCode::kCommand), -1},
         {UKeyCode(0, 12, UKeyCode::kShift), 0},  // goes to the text edit
@@ -313,8 +315,8 @@ TEST_F(ValueBoxTest, WithSliderModeOneOnlyThePressOnTheBarsHandleOpensThePopupSl
     UDesktop::instance()->setDesktopFrame(0, 0, 1000, 800);
     Owned<UIntValue> value(new UIntValue(0, 100));
     value->setValue(0);
-    auto* made = place(new UValueBox(URect(10, 10, 110, 37), nullptr, value.get(),
-                                     UValueBox::kValueBar));
+    auto* made =
+        place(new UValueBox(URect(10, 10, 110, 37), nullptr, value.get(), UValueBox::kValueBar));
     const URect handle = made->getBarHandleRect();
     const URect bar = made->getValueBarRect();
     EXPECT_EQ(bar.top, made->getBounds().bottom);
@@ -388,11 +390,10 @@ TEST_F(ValueBoxTest, TheMouseModePreferenceCopiesTheListIndexBothWays) {
     static std::vector<std::string> added;
     added.clear();
     ValueBoxGlobals::addPreference = [](const char* section, const char* key, const char16*,
-                                        int32 id, UValue* choices,
-                                        void (*)(UValue*, int32, bool), const char* category,
-                                        const char* subcategory) {
-        added = {section, key, std::to_string(id), std::to_string(choices->getMax()), category,
-                 subcategory};
+                                        int32 id, UValue* choices, void (*)(UValue*, int32, bool),
+                                        const char* category, const char* subcategory) {
+        added = {section,  key,        std::to_string(id), std::to_string(choices->getMax()),
+                 category, subcategory};
     };
     UValueBox::registerPreference();
     ValueBoxGlobals::addPreference = nullptr;

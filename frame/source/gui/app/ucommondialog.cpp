@@ -30,8 +30,10 @@ TranslatedString passwordLabel{u"Password", {}};
 
 constexpr uint32 kTemplateStyleBit = 0x80000000u;
 constexpr uint32 kOwnStyleBits = 0x800420F0u;
-constexpr int32 kFieldStyle = 0x20011;
-constexpr int32 kLoginFieldStyle = 0x1;
+// The label stands left of the input area ("title-right" places the input
+// area at the right end).
+constexpr int32 kFieldStyle = 0x20011 | UTextDisplay::kTitleRight;
+constexpr int32 kLoginFieldStyle = 0x1 | UTextDisplay::kTitleRight;
 constexpr int32 kInputWidth = 150;
 
 // The "CommonDialog" template of the default builder's description, or
@@ -39,8 +41,8 @@ constexpr int32 kInputWidth = 150;
 FTemplateNode* findCommonTemplate() {
     UIWizard* wizard = UIWizard::peekDefault();
     UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
-    FTagNode* found = description ? description->findTemplate(UCommonDialog::kTemplateName)
-                                  : nullptr;
+    FTagNode* found =
+        description ? description->findTemplate(UCommonDialog::kTemplateName) : nullptr;
     if (!found || found->getTagId() != FTagNode::kTemplate)
         return nullptr;
     return static_cast<FTemplateNode*>(found);
@@ -300,8 +302,7 @@ int32 UCommonDialog::runInputDialog(const char16* title, const char16* prompt, c
 int32 UCommonDialog::runLoginDialog(const char16* title, const char16* message,
                                     const char16* initialName, const char16* initialPassword,
                                     String& name, String& password) {
-    auto* dialog =
-        new UCommonDialog(URect(150, 150, 500, 330), title, 0, kCallerContent, nullptr);
+    auto* dialog = new UCommonDialog(URect(150, 150, 500, 330), title, 0, kCallerContent, nullptr);
     const Metrics k(*dialog);
     dialog->setSize(UPoint(350, 3 * k.h + 7 * k.m + k.b));
     UFrame* frame = addInputFrame(*dialog, k);
@@ -373,8 +374,8 @@ float UCommonDialog::runFloatDialog(const char16* title, const char16* label, fl
     return entered;
 }
 
-int32 UCommonDialog::runIntDialog(const char16* title, const char16* label, int32 number,
-                                  int32 min, int32 max) {
+int32 UCommonDialog::runIntDialog(const char16* title, const char16* label, int32 number, int32 min,
+                                  int32 max) {
     auto* dialog = new UCommonDialog(URect(150, 150, 400, 250), title, 0, kCallerContent, label);
     const Metrics k(*dialog);
     auto* value = new UIntValue(min, max);

@@ -28,7 +28,8 @@ UComboBox::UComboBox(const URect& frame, int32 style, UValue* value, UValue* cho
     if (choices)
         choices->addReference();
     const int32 w = frame.getWidth(), h = frame.getHeight();
-    arrow = new UUpDownBox(URect(w - kArrowWidth, 0, w, h - 1), UUpDownBox::kDown, nullptr, nullptr);
+    arrow =
+        new UUpDownBox(URect(w - kArrowWidth, 0, w, h - 1), UUpDownBox::kDown, nullptr, nullptr);
     arrow->getValue()->setTarget(this, kArrowTag, false);
     arrow->setAttachFlags(kAttachRight);
     addView(arrow);

@@ -42,8 +42,8 @@ TranslatedString preferenceTitle{u"Value Box/Time Control Mode", {}};
 
 // The view builder makes value boxes through this.
 const bool registered = [] {
-    UElementMakers::valueBox = [](const URect& rect, int32 style, UValue* value,
-                                  const char16* text, int32 displayWidth) -> UView* {
+    UElementMakers::valueBox = [](const URect& rect, int32 style, UValue* value, const char16* text,
+                                  int32 displayWidth) -> UView* {
         return new UValueBox(rect, text, value, style, displayWidth);
     };
     UElementMakers::rationalValueBox = [](const URect& rect, int32 style, const char16* title,
@@ -119,8 +119,8 @@ UValueBox::UValueBox(const URect& frame, const char16* title, UValue* value, int
     init();
 }
 
-UValueBox::UValueBox(const URect& frame, const char16* title, int32 initial, int32 min,
-                     int32 max, int32 style, int32 displayWidth)
+UValueBox::UValueBox(const URect& frame, const char16* title, int32 initial, int32 min, int32 max,
+                     int32 style, int32 displayWidth)
     : UTextEdit(frame, style, nullptr, title, displayWidth) {
     auto* made = new UIntValue(min, max);
     setValue(made);
@@ -528,7 +528,8 @@ void UValueBox::sizeToFit(int32, int32) {
     UScheme* scheme = displayScheme();
     UFont label;
     if (scheme)
-        label = UFont(scheme->getFont(UScheme::findFont((style & kSmall) ? "smalllabel" : "label")));
+        label =
+            UFont(scheme->getFont(UScheme::findFont((style & kSmall) ? "smalllabel" : "label")));
     int32 width = bounds.getWidth() + 6 + measureStringWidth(label, getTitle());
     if (style & kSmall)
         width += kSmallStepZoneWidth;
@@ -569,16 +570,15 @@ bool UValueBox::drawBackground(const URect&) {
     if (style & kFramed) {
         if (style & kSmall) {
             port.setPen(UPen(getTextFont().getColor()));
-            port.frameRect(URect(field.left - 1, field.top - 1, field.right + kSmallStepZoneWidth + 1,
-                                 field.bottom + 1));
+            port.frameRect(URect(field.left - 1, field.top - 1,
+                                 field.right + kSmallStepZoneWidth + 1, field.bottom + 1));
         } else if (scheme) {
             const int32 border = schemeMetric(scheme, "datafieldborder");
             URect framed(field.left - border, field.top - border,
                          field.right + ((style & kNoStepZone) ? 0 : kStepZoneWidth) + border,
                          field.bottom + border);
-            scheme->drawElement(port, framed,
-                                value->isEnabled() ? kFieldElement : kInactiveFieldElement,
-                                nullptr);
+            scheme->drawElement(
+                port, framed, value->isEnabled() ? kFieldElement : kInactiveFieldElement, nullptr);
         }
     }
     if (!(style & kNoStepZone) && !(style & kSmall))
@@ -691,7 +691,6 @@ void UValueBox::onMouseModeChanged(UValue* list, int32 id, bool applying) {
         list->setValue(ValueBoxGlobals::mouseMode);
 }
 
-
 // --- URationalValueBox -------------------------------------------------------------
 
 URationalValueBox::URationalValueBox(const URect& frame, const char16* title, int32 style,
@@ -729,8 +728,8 @@ void URationalValueBox::createChildren() {
     const bool small = (style & UValueBox::kSmall) != 0;
     const int32 k = small ? 7 : 9;
     const int32 w = frame.getWidth(), h = frame.getHeight();
-    textField = new UTextEdit(URect(k, 0, w - k, h), style & ~UValueBox::kFramed, value,
-                              getTitle(), 0);
+    textField =
+        new UTextEdit(URect(k, 0, w - k, h), style & ~UValueBox::kFramed, value, getTitle(), 0);
     textField->setAttachFlags(kAttachAll);
     textField->setJustification(0);
 

@@ -24,13 +24,13 @@ class UValueBox : public UTextEdit {
 public:
     // The style bits a value box reads (with the text edit's).
     enum : int32 {
-        kFramed = 0x1,            // the field's frame (the text display's border)
-        kNoSizeToTitle = 0x10,    // the constructor does not fit the box to its title
-        kSmall = 0x20,            // 7-pixel step zone without faces
-        kNoBarClear = 0x200,      // the bar's strip is not cleared first
-        kNoStepZone = 0x100000,   // "no-updown"
-        kPopupBelow = 0x200000,   // "popup-slider" (mouse mode 0)
-        kPopupBeside = 0x400000,  // "popup-verti-slider" (mouse mode 0)
+        kFramed = 0x1,                  // the field's frame (the text display's border)
+        kNoSizeToTitle = 0x10,          // the constructor does not fit the box to its title
+        kSmall = 0x20,                  // 7-pixel step zone without faces
+        kNoBarClear = 0x200,            // the bar's strip is not cleared first
+        kNoStepZone = 0x100000,         // "no-updown"
+        kPopupBelow = 0x200000,         // "popup-slider" (mouse mode 0)
+        kPopupBeside = 0x400000,        // "popup-verti-slider" (mouse mode 0)
         kNoOptionSlider = 0x800000,     // "no-slider": Option-click opens no slider
         kValueBar = 0x1000000,          // "horiz-valuebar"
         kBarFromCentre = 0x2000000,     // "bilinear"
@@ -170,8 +170,8 @@ protected:
 // category path of two names). Main thread only.
 namespace ValueBoxGlobals {
 inline int32 mouseMode = UValueBox::kDragSteps;
-typedef void (*PreferenceAdder)(const char* section, const char* key, const char16* title,
-                                int32 id, UValue* list,
+typedef void (*PreferenceAdder)(const char* section, const char* key, const char16* title, int32 id,
+                                UValue* list,
                                 void (*changed)(UValue* list, int32 id, bool applying),
                                 const char* category, const char* subcategory);
 inline PreferenceAdder addPreference = nullptr;

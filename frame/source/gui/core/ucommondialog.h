@@ -18,9 +18,8 @@ namespace CommonDialogGlobals {
 
 // Answer 1 when the user confirmed (the result strings then hold the
 // input), 0 when cancelled.
-typedef int32 (*LoginRunner)(const char16* title, const char16* message,
-                             const char16* initialName, const char16* initialPassword,
-                             String& name, String& password);
+typedef int32 (*LoginRunner)(const char16* title, const char16* message, const char16* initialName,
+                             const char16* initialPassword, String& name, String& password);
 typedef int32 (*InputRunner)(const char16* title, const char16* prompt, const char16* initial,
                              String& result, bool password);
 // choices: a value whose states (or menu entries) are the names offered.

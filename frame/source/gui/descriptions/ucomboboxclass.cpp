@@ -30,8 +30,8 @@ UView* createComboBox(FTagNode* element, IController* controller) {
     const char* menuName = node->getAttribute("menu");
     UValue* choices = controller && *menuName ? controller->getValue(menuName) : nullptr;
     const char* words = node->getAttribute("style");
-    const int32 style = int32(parseTextStyle(words) |
-                              uint32(parseStyleFlags(words, StyleWords::buttonStyle)));
+    const int32 style =
+        int32(parseTextStyle(words) | uint32(parseStyleFlags(words, StyleWords::buttonStyle)));
     const uint32 just = parseJustification(node->getAttribute("just"), 0);
     URect* given = node->getRect();
     URect rect(*given);
