@@ -36,8 +36,7 @@ const bool passwordClass = UControlClass::registerClass("TestPasswordField", &ma
 class CommonDialogTest : public KestrovanTest::DialogFixture {
 protected:
     void TearDown() override {
-        if (added)
-            UIWizard::getDefault()->removeTemplate(added);
+        // The default builder goes with its description and templates.
         UIWizard::releaseDefault();
         DialogFixture::TearDown();
     }
