@@ -177,6 +177,8 @@ OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data
 OSStatus popupAutoCloseHandler(EventHandlerCallRef next, EventRef event, void* data);
 OSStatus overlayFollowerHandler(EventHandlerCallRef next, EventRef event, void* data);
 OSStatus transparentWindowHandler(EventHandlerCallRef next, EventRef event, void* data);
+// The drag steps of a root view (enter, within, leave, receive).
+OSStatus handleDragStep(CarbonWindowNS::UHIView* view, UInt32 kind, EventRef event);
 // The raw key dispatch shared by the window handlers.
 void handleCarbonKeyEvent(EventRef event, uint32 kind, OSStatus& result);
 

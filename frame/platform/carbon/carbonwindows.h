@@ -168,6 +168,7 @@ enum : OSType {
     typeMouseWheelAxis = CarbonFourCC("mwax"),
     typeEventRef = CarbonFourCC("evrf"),
     typeDragRef = CarbonFourCC("drag"),
+    typeControlRef = CarbonFourCC("ctrl"),
     typeClickActivationResult = CarbonFourCC("clac"),
     typeWindowPartCode = CarbonFourCC("wpar"),
     typeWindowRegionCode = CarbonFourCC("wshp"),
@@ -343,6 +344,9 @@ OSStatus HIObjectUnregisterClass(HIObjectClassRef objectClass);
 // An instance with one reference: construct, then the initialise event
 // (the base's initialisation answers noErr at the end of its chain).
 OSStatus HIObjectCreate(CFStringRef classID, EventRef initializeEvent, HIObjectRef* outObject);
+// The instance data of the object's class (what its construct handler
+// stored), or null when the object is not of that class.
+void* HIObjectDynamicCast(HIObjectRef object, CFStringRef classID);
 void HIObjectRetain(HIObjectRef object);
 // The last reference sends kEventHIObjectDestruct and frees the view (with
 // its subviews' references).
