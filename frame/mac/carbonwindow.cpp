@@ -13,6 +13,7 @@
 #include "frame/mac/ucarboneventhandler.h"
 #include "gui/app/utimer.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/udesktop.h"
 #include "gui/core/ukeycode.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/udataconverter.h"
@@ -190,6 +191,9 @@ CarbonWindow::CarbonWindow(UWindow* w, WindowRef parent)
         compositing = (now & kWindowCompositingAttribute) != 0;
         if (windowType != UWindow::kOverlayWindow)
             attachToNativeWindow();
+        // Screens opened outside a drawing pass draw through the port.
+        if (!hosted)
+            w->setNativeObject(this);
     }
     if (!hosted && nativeWindow) {
         QDRect r;
@@ -213,6 +217,12 @@ CarbonWindow::CarbonWindow(UWindow* w, WindowRef parent)
 }
 
 CarbonWindow::~CarbonWindow() {
+    if (window) {
+        // Screens kept for the idle pass end before the window goes.
+        UScreen::releaseDeferredScreens(window);
+        if (window->getNativeObject() == this)
+            window->setNativeObject(nullptr);
+    }
     if (hosted) {
         if (rootView) {
             HIViewRemoveFromSuperview(rootView);
@@ -237,6 +247,18 @@ CarbonWindow::~CarbonWindow() {
         ReleaseWindow(nativeWindow);
     }
     nativeWindow = nullptr;
+}
+
+CGContextRef CarbonWindow::beginWindowDrawing() {
+    CGContextRef context = nullptr;
+    if (!nativeWindow || QDBeginCGContext(GetWindowPort(nativeWindow), &context) != noErr)
+        return nullptr;
+    return context;
+}
+
+void CarbonWindow::endWindowDrawing(CGContextRef context) {
+    if (nativeWindow && context)
+        QDEndCGContext(GetWindowPort(nativeWindow), &context);
 }
 
 uint32 CarbonWindow::style() const {
@@ -1356,10 +1378,59 @@ OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data
                 if (CarbonWindow* carbon = CarbonWindow::ofWindow(window))
                     carbon->reportFrame();
                 return result;
+            case kEventWindowHandleContentClick: {
+                // A click in the content: the window's own press handling.
+                UToolTipCollection::hide();
+                HIPoint global{0, 0};
+                uint16_t button = 0;
+                UInt32 modifiers = 0;
+                GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr,
+                                  sizeof global, nullptr, &global);
+                GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr,
+                                  sizeof button, nullptr, &button);
+                GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr,
+                                  sizeof modifiers, nullptr, &modifiers);
+                UController::setKeyModifiers(uint32(convertCarbonModifiers(modifiers)));
+                Point where(int32(global.x), int32(global.y));
+                if (UController* controller = UController::peekInstance())
+                    controller->setMouseEvent(where, convertButton(button, modifiers));
+                window->screenToLocalPoint(where);
+                if (window->onMouseDown(where))
+                    result = noErr;
+                return result;
+            }
             default:
                 handleSharedWindowEvent(window, event, kind, true, result);
                 return result;
         }
+    }
+    if (eventClass == kEventClassTextInput && kind == kEventTextInputUnicodeForKeyEvent) {
+        // The key event inside the text input goes to the framework first.
+        EventRef raw = nullptr;
+        if (GetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr,
+                              sizeof raw, nullptr, &raw) == noErr &&
+            raw) {
+            char character = 0;
+            UInt32 keyCode = 0, modifiers = 0;
+            GetEventParameter(raw, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr,
+                              &character);
+            GetEventParameter(raw, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr,
+                              &keyCode);
+            GetEventParameter(raw, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                              nullptr, &modifiers);
+            UController::setKeyModifiers(uint32(convertCarbonModifiers(modifiers)));
+            int16 outCharacter = 0, virtualKey = 0;
+            UController* controller = UController::peekInstance();
+            if (controller && translateKey(char16(uint8_t(character)), int32(keyCode), outCharacter,
+                                           virtualKey)) {
+                UKeyCode key{char16(outCharacter), uint8(virtualKey),
+                             uint8(UController::getKeyModifiers())};
+                if (controller->dispatchKeyDown(key.toInt()))
+                    return noErr;
+            }
+        }
+        // Otherwise it goes on as a keyboard event of its own kind.
+        eventClass = kEventClassKeyboard;
     }
     if (eventClass == kEventClassKeyboard) {
         uint32_t offered = 0;

@@ -12,6 +12,7 @@
 #include "containers/cmobject.h"
 #include "containers/cmobjectfilter.h"
 #include "gui/views/iplatformwindow.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
@@ -19,7 +20,7 @@ class FMessage;
 class UTimer;
 class UWindow;
 
-class CarbonWindow : public CmObject, public IPlatformWindow {
+class CarbonWindow : public CmObject, public IPlatformWindow, public UNativeWindow {
     FCLASS(CarbonWindow, CmObject)
 
 public:
@@ -70,6 +71,12 @@ public:
     // Carbon windows show no tooltips.
     bool updateToolTips(UView*, const char16*) override { return true; }
     bool removeToolTips() override { return true; }
+
+    // Drawing outside the drawing pass (a screen without context): the
+    // window port's context.
+    const char* getNativeClassName() const override { return "CarbonWindow"; }
+    CGContextRef beginWindowDrawing() override;
+    void endWindowDrawing(CGContextRef context) override;
 
     // Adds a native view under the root view; false without one.
     bool addSubview(HIViewRef view);

@@ -970,6 +970,44 @@ OSStatus GetWindowInvalidRect(WindowRef window, QDRect* outBounds) {
     return noErr;
 }
 
+CGrafPtr GetWindowPort(WindowRef window) {
+    return IsValidWindowPtr(window) ? window : nullptr;
+}
+
+OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* outContext) {
+    if (!outContext)
+        return paramErr;
+    *outContext = nullptr;
+    NSWindow* ns = GetStandInWindow(port);
+    NSView* view = ns ? ns->contentView() : nullptr;
+    if (!view)
+        return errInvalidWindowRef;
+    if (!view->lockFocusIfCanDraw())
+        return paramErr;
+    NSGraphicsContext* current = NSGraphicsContext::currentContext();
+    CGContextRef context = current ? current->graphicsPort() : nullptr;
+    if (!context) {
+        view->unlockFocus();
+        return paramErr;
+    }
+    CGContextSaveGState(context);
+    *outContext = context;
+    return noErr;
+}
+
+OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* inOutContext) {
+    if (!inOutContext || !*inOutContext)
+        return paramErr;
+    CGContextRestoreGState(*inOutContext);
+    *inOutContext = nullptr;
+    NSWindow* ns = GetStandInWindow(port);
+    if (NSView* view = ns ? ns->contentView() : nullptr) {
+        view->unlockFocus();
+        ns->flushWindow();
+    }
+    return noErr;
+}
+
 void SetThemeWindowBackground(WindowRef window, ThemeBrush brush, bool) {
     if (IsValidWindowPtr(window))
         window->background = brush;

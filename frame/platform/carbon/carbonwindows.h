@@ -254,6 +254,12 @@ OSStatus InstallStandardEventHandler(EventTargetRef target);
 // its invalidation.
 OSStatus InvalWindowRect(WindowRef window, const QDRect* bounds);
 OSStatus GetWindowInvalidRect(WindowRef window, QDRect* outBounds);
+// Drawing into a window outside its drawing pass: the port is the window;
+// the context comes with one graphics state saved and goes back flushed.
+typedef WindowRef CGrafPtr;
+CGrafPtr GetWindowPort(WindowRef window);
+OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* outContext);
+OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* inOutContext);
 void SetThemeWindowBackground(WindowRef window, ThemeBrush brush, bool update);
 ThemeBrush GetThemeWindowBackground(WindowRef window);
 void SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled);
