@@ -495,8 +495,13 @@ int32 startPasteboardDrag(UView* view, IDataSource* source, UBitmap* image, cons
         if (made == noErr && NewDragWithPasteboard(reference, &drag) != noErr)
             drag = nullptr;
         if (drag) {
+            // The press: the current Carbon event, else (a view hosted in a
+            // window of the stand-in's own events) the mouse now.
             EventRecord record{};
-            ConvertEventRefToEventRecord(GetCurrentEvent(), &record);
+            if (!ConvertEventRefToEventRecord(GetCurrentEvent(), &record)) {
+                record.what = mouseDown;
+                GetGlobalMouse(&record.where);
+            }
             RgnHandle region = NewRgn();
             SetEmptyRgn(region);
             CGImageRef picture = image ? image->getCGImage() : nullptr;

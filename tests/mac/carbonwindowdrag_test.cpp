@@ -23,6 +23,7 @@
 #include "frame/mac/ucarboneventhandler.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/values/ustddatapackage.h"
+#include "gui/views/uchildwindow.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
 #include "gui/views/uwindow.h"
@@ -192,13 +193,44 @@ TEST_F(CarbonWindowDragTest, AFrameworkDragFromACarbonWindowRunsThroughTheDragMa
     EXPECT_EQ(50, gRequests[0].at.y);
     picture->dropReference();
 
-    // Outside an event there is no press to drag from.
+    // Outside an event the drag starts where the mouse is: over no window
+    // there is nothing to drag from.
     gRequests.clear();
+    backend.warpMouse(CGPointMake(1000, 100));
     IDataPackage* package = UStdDataPackage::create();
     package->setText(ConstString(u"x"));
     EXPECT_EQ(0, startPasteboardDrag(window, package, nullptr, nullptr));
     package->dropReference();
     EXPECT_TRUE(gRequests.empty());
+}
+
+TEST_F(CarbonWindowDragTest, AChildWindowsViewDragsThroughTheDragManagerFromItsHost) {
+    // A host window with its top-left at (100, 100) of the screen; the child
+    // lives in a view of its content.
+    auto* host = new NSWindow(CGRectMake(100, 900 - 100 - 300, 400, 300), NSTitledWindowMask);
+    host->setContentView(new NSView(CGRectMake(0, 0, 400, 300)));
+    host->contentView()->release();
+    auto* hostView = new NSView(CGRectMake(40, 40, 200, 150));
+    host->contentView()->addSubview(hostView);
+    host->orderFront();
+    auto* child = new UChildWindow(hostView, URect(0, 0, 200, 150));
+    ASSERT_TRUE(child->open());
+
+    // The mouse 30 right of and 50 below the host's top-left.
+    backend.warpMouse(CGPointMake(130, 900 - 150));
+    gAnswer = NSDragOperationCopy;
+    IDataPackage* package = UStdDataPackage::create();
+    package->setText(ConstString(u"from a child"));
+    EXPECT_EQ(2, startPasteboardDrag(child, package, nullptr, nullptr));
+    package->dropReference();
+    ASSERT_EQ(1u, gRequests.size());
+    EXPECT_EQ(host->contentView(), gRequests[0].view);
+    EXPECT_EQ(std::vector<std::string>{NSStringPboardType}, gTypes);
+
+    child->closeWindow();
+    hostView->release();
+    host->close();
+    host->release();
 }
 
 TEST_F(CarbonWindowDragTest, TheCarbonPackageReadsThePasteboardItsReferenceNames) {
