@@ -68,11 +68,19 @@ public:
 };
 
 NSDragOperation gAnswer = NSDragOperationNone;
-std::vector<NSDragSessionRequest> gRequests;
+// What the loop was handed (the image only by its width: it goes with the drag).
+struct SeenRequest {
+    NSView* view;
+    NSPasteboard* pasteboard;
+    double imageWidth;
+    NSPoint at;
+};
+std::vector<SeenRequest> gRequests;
 std::vector<std::string> gTypes;
 
 NSDragOperation recordDrag(const NSDragSessionRequest& request) {
-    gRequests.push_back(request);
+    gRequests.push_back(
+        {request.view, request.pasteboard, request.image->size().width, request.at});
     gTypes = request.pasteboard->types();
     return gAnswer;
 }
@@ -173,7 +181,7 @@ TEST_F(CarbonWindowDragTest, AFrameworkDragFromACarbonWindowRunsThroughTheDragMa
         EXPECT_EQ(content, gRequests[0].view);
         EXPECT_EQ(std::vector<std::string>{NSStringPboardType}, gTypes);
         // Without an image the drag shows a transparent 10 x 10 one.
-        EXPECT_EQ(10, gRequests[0].image->size().width);
+        EXPECT_EQ(10, gRequests[0].imageWidth);
         EXPECT_EQ(30, gRequests[0].at.x);
         EXPECT_EQ(50, gRequests[0].at.y);
         EXPECT_TRUE(NSPasteboard::pasteboardWithName(NSDragPboard)->types().empty())
@@ -188,7 +196,7 @@ TEST_F(CarbonWindowDragTest, AFrameworkDragFromACarbonWindowRunsThroughTheDragMa
     DragRequest withImage{window, picture, &offset};
     EXPECT_EQ(2, pressAndDrag(window, withImage));
     ASSERT_EQ(1u, gRequests.size());
-    EXPECT_EQ(8, gRequests[0].image->size().width);
+    EXPECT_EQ(8, gRequests[0].imageWidth);
     EXPECT_EQ(33, gRequests[0].at.x);
     EXPECT_EQ(50, gRequests[0].at.y);
     picture->dropReference();

@@ -194,10 +194,18 @@ TEST_F(CarbonDragTest, ADragOverTheWindowReachesItsDragTrackingView) {
 namespace {
 
 NSDragOperation gAnswer = NSDragOperationNone;
-std::vector<NSDragSessionRequest> gRequests;
+// What the loop was handed (the image only by its width: it goes with the drag).
+struct SeenRequest {
+    NSView* view;
+    NSPasteboard* pasteboard;
+    double imageWidth;
+    NSPoint at;
+};
+std::vector<SeenRequest> gRequests;
 
 NSDragOperation recordDrag(const NSDragSessionRequest& request) {
-    gRequests.push_back(request);
+    gRequests.push_back(
+        {request.view, request.pasteboard, request.image->size().width, request.at});
     return gAnswer;
 }
 
@@ -240,7 +248,7 @@ TEST_F(CarbonDragTest, TrackDragRunsTheDragLoopFromTheWindowUnderThePress) {
         EXPECT_EQ(board, gRequests[0].pasteboard);
         // Without an image a 10 x 10 one; placed by its bottom-left in the
         // flipped content view.
-        EXPECT_EQ(10, gRequests[0].image->size().width);
+        EXPECT_EQ(10, gRequests[0].imageWidth);
         EXPECT_EQ(20, gRequests[0].at.x);
         EXPECT_EQ(40, gRequests[0].at.y);
         EXPECT_EQ(c.answer, owner->ended) << "the pasteboard's owner hears the end";
