@@ -2,7 +2,8 @@
 // XTest: a window with a root view (style 0x100000) and one without
 // compositing (0x80000) take clicks and the wheel, draw their views, and
 // keep a screenshot; text another client drops through XDND reaches the
-// framework view under the point through the root view's drag steps.
+// framework view under the point through the root view's drag steps, and
+// keys typed into a Carbon window reach the framework as key codes.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -20,6 +21,8 @@
 #include "components/fmessage.h"
 #include "frame/mac/carbonwindow.h"
 #include "frame/mac/cocoawindow.h"
+#include "gui/core/iplatform.h"
+#include "gui/core/ucontroller.h"
 #include "gui/values/idatasource.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
@@ -32,6 +35,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace Kestrovan;
 
@@ -308,4 +312,58 @@ TEST_F(CarbonWindowX11Test, TextDroppedByAnotherClientReachesTheViewThroughTheRo
     EXPECT_EQ(50, target->at.h);
     EXPECT_EQ(40, target->at.v);
     EXPECT_EQ(nullptr, UDragPack::getCurrent()) << "the drop ended the drag";
+}
+
+namespace {
+
+// Notes the key codes the framework dispatches.
+class KeyNotes : public IKeyboardHook {
+public:
+    int32 getInterface(const FUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+    bool onKeyDown(uint32 key) override {
+        notes.push_back("down " + std::to_string((key >> 16) & 0xFF));
+        return true;
+    }
+    bool onKeyUp(uint32 key) override {
+        notes.push_back("up " + std::to_string((key >> 16) & 0xFF));
+        return true;
+    }
+    std::vector<std::string> notes;
+};
+
+}  // namespace
+
+TEST_F(CarbonWindowX11Test, KeysTypedIntoACarbonWindowReachTheFramework) {
+    UController* made = UController::peekInstance() ? nullptr : new UController;
+    UController* controller = UController::peekInstance();
+    KeyNotes keys;
+    controller->addKeyboardHook(&keys);
+    for (uint32 style :
+         {uint32(CarbonWindow::kCarbonCompositing), uint32(CarbonWindow::kCarbonWindow)}) {
+        SCOPED_TRACE(style);
+        keys.notes.clear();
+        UWindow* window = open(URect(80, 80, 360, 260), style | UWindow::kFrame);
+        CarbonWindow::ofWindow(window)->setVisible(true);
+        pump();
+        pointAt(window, 30, 30);
+        button(1);  // the click makes the window the key window
+        pump();
+        Display* x = backend->display();
+        XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Return), True, CurrentTime);
+        XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Return), False, CurrentTime);
+        XSync(x, False);
+        pump();
+        // Return is virtual key 4, pressed and released.
+        EXPECT_EQ((std::vector<std::string>{"down 4", "up 4"}), keys.notes);
+        windows.pop_back();
+        window->closeWindow();
+    }
+    controller->removeKeyboardHook(&keys);
+    if (made)
+        made->dropReference();
 }
