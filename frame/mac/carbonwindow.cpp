@@ -4,14 +4,21 @@
 #include <cstdio>
 #include <string>
 
+#include "appkit/nsview.h"
+#include "appkit/nswindow.h"
 #include "components/fmessage.h"
 #include "containers/cmdlinkedlist.h"
 #include "frame/mac/machelpers.h"
+#include "frame/mac/macpasteboard.h"
 #include "frame/mac/ucarboneventhandler.h"
+#include "gui/app/utimer.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/udesktop.h"
 #include "gui/core/ukeycode.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/values/udataconverter.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/udragpack.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
 
@@ -184,6 +191,9 @@ CarbonWindow::CarbonWindow(UWindow* w, WindowRef parent)
         compositing = (now & kWindowCompositingAttribute) != 0;
         if (windowType != UWindow::kOverlayWindow)
             attachToNativeWindow();
+        // Screens opened outside a drawing pass draw through the port.
+        if (!hosted)
+            w->setNativeObject(this);
     }
     if (!hosted && nativeWindow) {
         QDRect r;
@@ -207,6 +217,12 @@ CarbonWindow::CarbonWindow(UWindow* w, WindowRef parent)
 }
 
 CarbonWindow::~CarbonWindow() {
+    if (window) {
+        // Screens kept for the idle pass end before the window goes.
+        UScreen::releaseDeferredScreens(window);
+        if (window->getNativeObject() == this)
+            window->setNativeObject(nullptr);
+    }
     if (hosted) {
         if (rootView) {
             HIViewRemoveFromSuperview(rootView);
@@ -231,6 +247,18 @@ CarbonWindow::~CarbonWindow() {
         ReleaseWindow(nativeWindow);
     }
     nativeWindow = nullptr;
+}
+
+CGContextRef CarbonWindow::beginWindowDrawing() {
+    CGContextRef context = nullptr;
+    if (!nativeWindow || QDBeginCGContext(GetWindowPort(nativeWindow), &context) != noErr)
+        return nullptr;
+    return context;
+}
+
+void CarbonWindow::endWindowDrawing(CGContextRef context) {
+    if (nativeWindow && context)
+        QDEndCGContext(GetWindowPort(nativeWindow), &context);
 }
 
 uint32 CarbonWindow::style() const {
@@ -261,6 +289,13 @@ void CarbonWindow::attachToNativeWindow() {
         SetThemeWindowBackground(nativeWindow, 1, false);
     if ((s & kCarbonCompositing) || compositing) {
         SetAutomaticControlDragTrackingEnabledForWindow(nativeWindow, true);
+        // Drags of framework objects are offered to the window too.
+        if (NSView* content = GetStandInWindow(nativeWindow)->contentView()) {
+            std::vector<std::string> types = content->registeredDraggedTypes();
+            if (std::find(types.begin(), types.end(), getPasteboardTypeName()) == types.end())
+                types.push_back(getPasteboardTypeName());
+            content->registerForDraggedTypes(types);
+        }
         rootView = createRootView(window, nativeWindow);
     } else {
         static const EventTypeSpec kinds[] = {
@@ -577,6 +612,8 @@ HIClassRegisterer::~HIClassRegisterer() {
 }
 
 UHIView::~UHIView() {
+    if (dragTimer)
+        UTimer::destroy(dragTimer);
     if (windowHandler)
         RemoveEventHandler(windowHandler);
 }
@@ -632,9 +669,19 @@ void UHIView::initialize(EventRef event) {
     }
 }
 
-int32 UHIView::handleMessage(FMessage&) {
-    // Drag steps come with the drag support of the root view.
-    return false;
+int32 UHIView::handleMessage(FMessage& message) {
+    // While a drag rests inside the view, the timer runs drag steps at the
+    // present mouse position.
+    if (!message.isMessage("Timer") || !dragInside)
+        return false;
+    UDragPack* pack = UDragPack::getCurrent();
+    IPlatformEventHandler* platform = getPlatformEventHandler();
+    if (!pack || !platform)
+        return false;
+    Point mouse;
+    platform->getMouseLocation(mouse);
+    pack->dragMove(mouse, -1, false);
+    return true;
 }
 
 }  // namespace CarbonWindowNS
@@ -942,6 +989,98 @@ bool handleSharedWindowEvent(UWindow* window, EventRef event, UInt32 kind, bool 
     }
 }
 
+// --- Drag steps ----------------------------------------------------------------------------
+
+namespace {
+
+// The Carbon modifier word last seen during a drag (255 when none).
+UInt32 lastDragModifiers = 255;
+
+void endDragTimer(UHIView* u) {
+    if (u->dragTimer) {
+        UTimer* timer = u->dragTimer;
+        u->dragTimer = nullptr;
+        UTimer::destroy(timer);
+    }
+    u->dragInside = false;
+}
+
+}  // namespace
+
+OSStatus handleDragStep(UHIView* u, UInt32 kind, EventRef event) {
+    DragRef drag = nullptr;
+    UWindow* window = u->window;
+    if (!window ||
+        GetEventParameter(event, kEventParamDragRef, typeDragRef, nullptr, sizeof drag, nullptr,
+                          &drag) != noErr ||
+        !drag)
+        return eventNotHandledErr;
+    QDPoint mouse{0, 0};
+    GetDragMouse(drag, &mouse, nullptr);
+    Point screen(mouse.h, mouse.v);
+    Point local(screen);
+    window->screenToLocalPoint(local);
+    SInt16 carbonModifiers = 0;
+    GetDragModifiers(drag, &carbonModifiers, nullptr, nullptr);
+    UInt32 word = uint16_t(carbonModifiers);
+    int32 modifiers = convertCarbonModifiers(word);
+    switch (kind) {
+        case kEventControlDragEnter: {
+            window->handleMouseEvent(UWindow::kDragEnter, local, 0, modifiers);
+            PasteboardRef board = nullptr;
+            if (GetDragPasteboard(drag, &board) != noErr || !board)
+                return eventNotHandledErr;
+            auto* package = new CarbonPasteboardDataPackage(board);
+            auto* converter = new UDataConverter(package, false);
+            package->dropReference();
+            if (!UDragPack::startDrag(converter, window))
+                converter->dropReference();
+            Boolean accept = true;
+            SetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, sizeof accept,
+                              &accept);
+            if (!u->dragTimer)
+                u->dragTimer = new UTimer(u, 0, 10);
+            u->dragInside = true;
+            return noErr;
+        }
+        case kEventControlDragWithin: {
+            window->handleMouseEvent(UWindow::kDragOver, local, 0, modifiers);
+            u->dragInside = false;
+            if (UDragPack* pack = UDragPack::getCurrent())
+                pack->dragMove(screen, -1, false);
+            u->dragInside = true;
+            UDragPack* pack = UDragPack::getCurrent();
+            if (pack && word != lastDragModifiers) {
+                UController::setKeyModifiers(uint32(modifiers));
+                SetThemeCursor(pack->wantsCopy(modifiers) ? kThemeCopyArrowCursor
+                                                          : kThemeArrowCursor);
+                lastDragModifiers = word;
+            }
+            return noErr;
+        }
+        case kEventControlDragLeave:
+            if (!u->dragTimer)
+                return eventNotHandledErr;
+            window->handleMouseEvent(UWindow::kDragLeave, local, 0, 0);
+            if (UDragPack* pack = UDragPack::getCurrent())
+                pack->leaveWindow(screen);
+            SetThemeCursor(kThemeArrowCursor);
+            lastDragModifiers = 255;
+            endDragTimer(u);
+            return noErr;
+        case kEventControlDragReceive: {
+            UDragPack* pack = UDragPack::getCurrent();
+            if (!pack || !pack->isDropAllowed())
+                return eventNotHandledErr;
+            endDragTimer(u);
+            pack->trackDrop(screen, modifiers);
+            return noErr;
+        }
+        default:
+            return eventNotHandledErr;
+    }
+}
+
 OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef event) {
     OSStatus result = eventNotHandledErr;
     UWindow* window = u->window;
@@ -1006,6 +1145,11 @@ OSStatus rootViewEventHandler(UHIView* u, EventHandlerCallRef next, EventRef eve
                                   &region);
                 return noErr;
             }
+            case kEventControlDragEnter:
+            case kEventControlDragWithin:
+            case kEventControlDragLeave:
+            case kEventControlDragReceive:
+                return handleDragStep(u, kind, event);
             case kEventControlTrackingAreaEntered:
             case kEventControlTrackingAreaExited: {
                 HIPoint p{0, 0};
@@ -1234,10 +1378,59 @@ OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data
                 if (CarbonWindow* carbon = CarbonWindow::ofWindow(window))
                     carbon->reportFrame();
                 return result;
+            case kEventWindowHandleContentClick: {
+                // A click in the content: the window's own press handling.
+                UToolTipCollection::hide();
+                HIPoint global{0, 0};
+                uint16_t button = 0;
+                UInt32 modifiers = 0;
+                GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr,
+                                  sizeof global, nullptr, &global);
+                GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr,
+                                  sizeof button, nullptr, &button);
+                GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr,
+                                  sizeof modifiers, nullptr, &modifiers);
+                UController::setKeyModifiers(uint32(convertCarbonModifiers(modifiers)));
+                Point where(int32(global.x), int32(global.y));
+                if (UController* controller = UController::peekInstance())
+                    controller->setMouseEvent(where, convertButton(button, modifiers));
+                window->screenToLocalPoint(where);
+                if (window->onMouseDown(where))
+                    result = noErr;
+                return result;
+            }
             default:
                 handleSharedWindowEvent(window, event, kind, true, result);
                 return result;
         }
+    }
+    if (eventClass == kEventClassTextInput && kind == kEventTextInputUnicodeForKeyEvent) {
+        // The key event inside the text input goes to the framework first.
+        EventRef raw = nullptr;
+        if (GetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr,
+                              sizeof raw, nullptr, &raw) == noErr &&
+            raw) {
+            char character = 0;
+            UInt32 keyCode = 0, modifiers = 0;
+            GetEventParameter(raw, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr,
+                              &character);
+            GetEventParameter(raw, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr,
+                              &keyCode);
+            GetEventParameter(raw, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                              nullptr, &modifiers);
+            UController::setKeyModifiers(uint32(convertCarbonModifiers(modifiers)));
+            int16 outCharacter = 0, virtualKey = 0;
+            UController* controller = UController::peekInstance();
+            if (controller && translateKey(char16(uint8_t(character)), int32(keyCode), outCharacter,
+                                           virtualKey)) {
+                UKeyCode key{char16(outCharacter), uint8(virtualKey),
+                             uint8(UController::getKeyModifiers())};
+                if (controller->dispatchKeyDown(key.toInt()))
+                    return noErr;
+            }
+        }
+        // Otherwise it goes on as a keyboard event of its own kind.
+        eventClass = kEventClassKeyboard;
     }
     if (eventClass == kEventClassKeyboard) {
         uint32_t offered = 0;

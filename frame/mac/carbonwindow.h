@@ -12,6 +12,7 @@
 #include "containers/cmobject.h"
 #include "containers/cmobjectfilter.h"
 #include "gui/views/iplatformwindow.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
@@ -19,7 +20,7 @@ class FMessage;
 class UTimer;
 class UWindow;
 
-class CarbonWindow : public CmObject, public IPlatformWindow {
+class CarbonWindow : public CmObject, public IPlatformWindow, public UNativeWindow {
     FCLASS(CarbonWindow, CmObject)
 
 public:
@@ -70,6 +71,12 @@ public:
     // Carbon windows show no tooltips.
     bool updateToolTips(UView*, const char16*) override { return true; }
     bool removeToolTips() override { return true; }
+
+    // Drawing outside the drawing pass (a screen without context): the
+    // window port's context.
+    const char* getNativeClassName() const override { return "CarbonWindow"; }
+    CGContextRef beginWindowDrawing() override;
+    void endWindowDrawing(CGContextRef context) override;
 
     // Adds a native view under the root view; false without one.
     bool addSubview(HIViewRef view);
@@ -177,6 +184,8 @@ OSStatus windowEventHandler(EventHandlerCallRef next, EventRef event, void* data
 OSStatus popupAutoCloseHandler(EventHandlerCallRef next, EventRef event, void* data);
 OSStatus overlayFollowerHandler(EventHandlerCallRef next, EventRef event, void* data);
 OSStatus transparentWindowHandler(EventHandlerCallRef next, EventRef event, void* data);
+// The drag steps of a root view (enter, within, leave, receive).
+OSStatus handleDragStep(CarbonWindowNS::UHIView* view, UInt32 kind, EventRef event);
 // The raw key dispatch shared by the window handlers.
 void handleCarbonKeyEvent(EventRef event, uint32 kind, OSStatus& result);
 

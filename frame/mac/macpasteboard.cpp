@@ -346,6 +346,32 @@ UBitmap* PasteboardDataPackage::getBitmap() {
 }
 
 // ---------------------------------------------------------------------------
+// CarbonPasteboardDataPackage
+
+namespace {
+
+NSPasteboard* pasteboardNamedBy(PasteboardRef reference) {
+    CFStringRef name = nullptr;
+    if (!reference || PasteboardCopyName(reference, &name) != noErr || !name)
+        return nullptr;
+    NSPasteboard* board = nullptr;
+    CFIndex length = CFStringGetLength(name);
+    std::string text(size_t(length) * 4 + 1, '\0');
+    if (CFStringGetCString(name, text.data(), CFIndex(text.size()), kCFStringEncodingUTF8)) {
+        text.resize(std::strlen(text.c_str()));
+        if (!text.empty())
+            board = NSPasteboard::pasteboardWithName(text);
+    }
+    CFRelease(name);
+    return board;
+}
+
+}  // namespace
+
+CarbonPasteboardDataPackage::CarbonPasteboardDataPackage(PasteboardRef reference)
+    : PasteboardDataPackage(pasteboardNamedBy(reference)) {}
+
+// ---------------------------------------------------------------------------
 // MacPasteboard
 
 MacPasteboard::MacPasteboard(NSPasteboard* board)
@@ -435,27 +461,61 @@ int32 startPasteboardDrag(UView* view, IDataSource* source, UBitmap* image, cons
     UWindow* window = view ? view->getWindow() : nullptr;
     IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
     auto* cocoa = dynamic_cast<CocoaWindow*>(platform);
-    NSView* content = cocoa ? cocoa->getContentView() : nullptr;
-    // Without a Cocoa window (a child window's view) nothing is dragged
-    // between programs here.
-    if (content) {
-        NSImage* dragImage = nullptr;
-        CGImageRef picture = image ? image->getCGImage() : nullptr;
-        if (picture) {
-            dragImage = new NSImage(picture, CGSizeMake(0, 0));
-            dragImage->setOpacity(0.7);
-            CGImageRelease(picture);
-        } else {
-            dragImage = NSImage::transparentImage(CGSizeMake(10, 10));
+    if (window && cocoa) {
+        // The Cocoa drag, from the window's content view.
+        if (NSView* content = cocoa->getContentView()) {
+            NSImage* dragImage = nullptr;
+            CGImageRef picture = image ? image->getCGImage() : nullptr;
+            if (picture) {
+                dragImage = new NSImage(picture, CGSizeMake(0, 0));
+                dragImage->setOpacity(0.7);
+                CGImageRelease(picture);
+            } else {
+                dragImage = NSImage::transparentImage(CGSizeMake(10, 10));
+            }
+            NSPoint mouse = content->convertPointFromBase(
+                content->window() ? content->window()->mouseLocationOutsideOfEventStream()
+                                  : CGPointMake(0, 0));
+            double height = dragImage->size().height;
+            NSPoint at = offset ? CGPointMake(mouse.x + offset->h, mouse.y + offset->v + height)
+                                : CGPointMake(mouse.x, mouse.y + height);
+            NSRunDragSession({content, dragImage, at, board, owner});
+            dragImage->release();
         }
-        NSPoint mouse = content->convertPointFromBase(
-            content->window() ? content->window()->mouseLocationOutsideOfEventStream()
-                              : CGPointMake(0, 0));
-        double height = dragImage->size().height;
-        NSPoint at = offset ? CGPointMake(mouse.x + offset->h, mouse.y + offset->v + height)
-                            : CGPointMake(mouse.x, mouse.y + height);
-        NSRunDragSession({content, dragImage, at, board, owner});
-        dragImage->release();
+    } else {
+        // The Carbon drag (a child window's view, a Carbon window), through
+        // the Drag Manager.
+        CFStringRef name =
+            CFStringCreateWithCString(nullptr, board->name().c_str(), kCFStringEncodingUTF8);
+        PasteboardRef reference = nullptr;
+        OSStatus made = name ? PasteboardCreate(name, &reference) : OSStatus(paramErr);
+        if (name)
+            CFRelease(name);
+        DragRef drag = nullptr;
+        if (made == noErr && NewDragWithPasteboard(reference, &drag) != noErr)
+            drag = nullptr;
+        if (drag) {
+            // The press: the current Carbon event, else (a view hosted in a
+            // window of the stand-in's own events) the mouse now.
+            EventRecord record{};
+            if (!ConvertEventRefToEventRecord(GetCurrentEvent(), &record)) {
+                record.what = mouseDown;
+                GetGlobalMouse(&record.where);
+            }
+            RgnHandle region = NewRgn();
+            SetEmptyRgn(region);
+            CGImageRef picture = image ? image->getCGImage() : nullptr;
+            if (picture) {
+                HIPoint at = offset ? HIPoint{double(offset->h), double(offset->v)} : HIPoint{0, 0};
+                SetDragImageWithCGImage(drag, picture, &at, 0);
+                CGImageRelease(picture);
+            }
+            TrackDrag(drag, &record, region);
+            DisposeRgn(region);
+            DisposeDrag(drag);
+        }
+        if (reference)
+            CFRelease(reference);
     }
     uint32_t operation = owner->endOperation();
     int32 result = 0;

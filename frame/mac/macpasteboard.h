@@ -16,6 +16,7 @@
 
 #include "appkit/nsdragginginfo.h"
 #include "appkit/nspasteboard.h"
+#include "carbon/carbondrag.h"
 #include "containers/cmarray.h"
 #include "gui/values/idatasource.h"
 #include "gui/views/iplatformpasteboard.h"
@@ -107,6 +108,17 @@ private:
     NSPasteboard* pasteboard;
     CmArray madePaths;  // owns what getPath handed out
     CmArray madeBitmaps;
+};
+
+// A PasteboardDataPackage over the pasteboard a Carbon pasteboard reference
+// names (no data when the name cannot be had); the Carbon window's drag
+// handling makes one for an entering drag.
+class CarbonPasteboardDataPackage : public PasteboardDataPackage {
+public:
+    explicit CarbonPasteboardDataPackage(PasteboardRef pasteboard);
+
+protected:
+    ~CarbonPasteboardDataPackage() override = default;
 };
 
 class MacPasteboard : public CmObject, public IPlatformClipboard {

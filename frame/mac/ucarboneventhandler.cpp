@@ -8,6 +8,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
+#include "gui/views/uscreen.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -31,6 +32,23 @@ void idleTimerFired(EventLoopTimerRef, void*) {
     inCarbonIdleTimer = 1;
     controller->onIdle();
     inCarbonIdleTimer = old;
+    // Screens opened on Carbon windows during the pass end their drawing.
+    UScreen::releaseDeferredScreens();
+}
+
+// Screens ask whether a Carbon idle pass runs.
+struct InstallIdleQuery {
+    InstallIdleQuery() { UScreen::setCarbonIdleQuery(&UCarbonEventHandler::isInIdleTimer); }
+} installIdleQuery;
+
+bool platformHandlerIsCarbon() {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    FObject* object = handler ? FObject::unknownToObject(handler) : nullptr;
+    if (!object)
+        return false;
+    bool carbon = object->isOfClass("UCarbonEventHandler", false);
+    object->dropReference();
+    return carbon;
 }
 
 }  // namespace
@@ -258,6 +276,18 @@ void UCarbonEventHandler::stopIdleTimer() {
 }
 
 void UCarbonEventHandler::setEditingFocus(bool) {}
+
+CarbonNestedIdleTimer::CarbonNestedIdleTimer() {
+    if (inCarbonIdleTimer == 1 && platformHandlerIsCarbon() &&
+        InstallEventLoopTimer(GetCurrentEventLoop(), 0.04, 0.04, idleTimerFired, nullptr, &timer) !=
+            noErr)
+        timer = nullptr;
+}
+
+CarbonNestedIdleTimer::~CarbonNestedIdleTimer() {
+    if (timer)
+        RemoveEventLoopTimer(timer);
+}
 
 int32 UCarbonEventHandler::isInIdleTimer() {
     return inCarbonIdleTimer;

@@ -89,6 +89,22 @@ private:
     EventRef currentEvent = nullptr;
 };
 
+// A further idle timer for a loop nested inside an idle pass: made while the
+// Carbon idle pass runs (and the platform event handler is a
+// UCarbonEventHandler), it keeps the idle passes going until it goes.
+class CarbonNestedIdleTimer {
+public:
+    CarbonNestedIdleTimer();
+    ~CarbonNestedIdleTimer();
+    CarbonNestedIdleTimer(const CarbonNestedIdleTimer&) = delete;
+    CarbonNestedIdleTimer& operator=(const CarbonNestedIdleTimer&) = delete;
+
+    EventLoopTimerRef getTimer() const { return timer; }
+
+private:
+    EventLoopTimerRef timer = nullptr;
+};
+
 // The application-level Carbon event handler (no user data).
 OSStatus handleApplicationEvent(EventHandlerCallRef next, EventRef event, void* data);
 

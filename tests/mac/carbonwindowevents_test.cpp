@@ -59,11 +59,17 @@ public:
         }
         return UWindow::handleMessage(message);
     }
+    bool onMouseDown(const Point& where) override {
+        presses.push_back(where);
+        return takePresses;
+    }
     bool onActivate(bool active) override {
         activations.push_back(active);
         return UWindow::onActivate(active);
     }
     int32 kind;
+    std::vector<Point> presses;
+    bool takePresses = true;
     std::vector<std::pair<int64, int64>> wheels;
     std::vector<bool> activations;
 };
@@ -211,4 +217,52 @@ TEST_F(CarbonWindowEventsTest, AClickElsewhereDeactivatesAnOpenPopup) {
     GetWindowBounds(static_cast<WindowRef>(document->getNativeWindow()), kWindowStructureRgn, &r);
     EXPECT_EQ(noErr, click(r.left + 5, r.top + 5));
     EXPECT_EQ(std::vector<bool>{false}, popup->activations);
+}
+
+TEST_F(CarbonWindowEventsTest, WindowLevelContentClicksAndTextInputReachTheFramework) {
+    auto* controller = new UController;
+    KeyLog keys;
+    controller->addKeyboardHook(&keys);
+    WheelWindow* window = open(0, CarbonWindow::kCarbonWindow | 0x80);
+    auto target = GetWindowEventTarget(static_cast<WindowRef>(window->getNativeWindow()));
+
+    // A content click: the press in window coordinates, the modifiers and
+    // the click recorded first.
+    for (bool taken : {true, false}) {
+        window->takePresses = taken;
+        window->presses.clear();
+        EventRef click = nullptr;
+        CreateEvent(nullptr, kEventClassWindow, kEventWindowHandleContentClick, 0, 0, &click);
+        HIPoint global{130, 240};
+        uint16_t button = 1;
+        UInt32 modifiers = shiftKey;
+        SetEventParameter(click, kEventParamMouseLocation, typeHIPoint, sizeof global, &global);
+        SetEventParameter(click, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+        SetEventParameter(click, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+        EXPECT_EQ(taken ? OSStatus(noErr) : OSStatus(eventNotHandledErr),
+                  SendEventToEventTarget(click, target));
+        ReleaseEvent(click);
+        ASSERT_EQ(1u, window->presses.size());
+        EXPECT_EQ(30, window->presses[0].h);
+        EXPECT_EQ(40, window->presses[0].v);
+        EXPECT_EQ(1u, UController::getKeyModifiers());
+    }
+
+    // Text input carries its raw key: Return reaches the framework as a key
+    // press; without a raw key nothing is dispatched.
+    EventRef raw = keyEvent(kEventRawKeyDown, '\r', 36, 0);
+    EventRef input = nullptr;
+    CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, 0, 0, &input);
+    SetEventParameter(input, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof raw, &raw);
+    EXPECT_EQ(noErr, SendEventToEventTarget(input, target));
+    EXPECT_EQ(std::vector<std::string>{"down 0 4 m0"}, keys.log);
+    ReleaseEvent(input);
+    ReleaseEvent(raw);
+    keys.log.clear();
+    CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, 0, 0, &input);
+    EXPECT_EQ(eventNotHandledErr, SendEventToEventTarget(input, target));
+    ReleaseEvent(input);
+    EXPECT_TRUE(keys.log.empty());
+    controller->removeKeyboardHook(&keys);
+    controller->dropReference();
 }

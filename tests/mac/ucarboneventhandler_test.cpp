@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nsrunloop.h"
 #include "containers/cmlinkedlist.h"
+#include "frame/mac/carbonwindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscreen.h"
+#include "gui/views/uwindow.h"
 
 using namespace Kestrovan;
 
@@ -257,5 +261,78 @@ TEST_F(CarbonEventHandlerTest, ApplicationEventsReachTheFramework) {
     EXPECT_EQ(nullptr, handler->getApplicationHandler());
     setPlatformEventHandler(nullptr);
     controller->removeKeyboardHook(&keys);
+    controller->dropReference();
+}
+
+namespace {
+
+// A Carbon window that logs its screen attaching and detaching.
+class ScreenLogWindow : public UWindow {
+public:
+    ScreenLogWindow()
+        : UWindow(URect(100, 200, 300, 300), "screens", CarbonWindow::kCarbonWindow | 0x80) {}
+    void attachScreen(UScreen* screen, bool attach) override {
+        log.push_back(attach ? "attach" : "detach");
+        UWindow::attachScreen(screen, attach);
+    }
+    std::vector<std::string> log;
+};
+
+// Inside its first idle pass: a nested timer and a screen on the window.
+class NestingController : public UController {
+public:
+    int32 onIdle() override {
+        if (!passes++) {
+            nested = new CarbonNestedIdleTimer;
+            timersInPass = CarbonCountEventLoopTimers();
+            Point offset;
+            if (UScreen* screen = window->getScreen(offset)) {
+                hadContext = screen->getContext() != nullptr;
+                screen->dropReference();
+            }
+            logInPass = window->log;
+        }
+        return UController::onIdle();
+    }
+    ScreenLogWindow* window = nullptr;
+    CarbonNestedIdleTimer* nested = nullptr;
+    int passes = 0;
+    UInt32 timersInPass = 0;
+    bool hadContext = false;
+    std::vector<std::string> logInPass;
+};
+
+}  // namespace
+
+TEST_F(CarbonEventHandlerTest, IdlePassesNestTimersAndEndTheirScreensAtTheEnd) {
+    backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 1440, 900, 22)});
+    auto* controller = new NestingController;
+    IPlatformEventHandler* before = getPlatformEventHandler();
+    setPlatformEventHandler(handler);
+    auto* window = new ScreenLogWindow;
+    ASSERT_TRUE(window->open());
+    window->getPlatformWindow()->setVisible(true);
+    controller->window = window;
+
+    CarbonNestedIdleTimer outside;
+    EXPECT_EQ(nullptr, outside.getTimer()) << "only a loop inside an idle pass nests";
+    UInt32 timers = CarbonCountEventLoopTimers();
+    handler->startIdleTimer();
+    NSRunLoop::currentRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.15));
+    handler->stopIdleTimer();
+    ASSERT_NE(nullptr, controller->nested);
+    EXPECT_NE(nullptr, controller->nested->getTimer());
+    EXPECT_EQ(timers + 2, controller->timersInPass);
+    EXPECT_GT(controller->passes, 1);
+    delete controller->nested;
+    EXPECT_EQ(timers, CarbonCountEventLoopTimers());
+
+    // The screen outlived its caller's reference until the pass ended.
+    EXPECT_TRUE(controller->hadContext);
+    EXPECT_EQ(std::vector<std::string>{"attach"}, controller->logInPass);
+    EXPECT_EQ((std::vector<std::string>{"attach", "detach"}), window->log);
+
+    window->closeWindow();
+    setPlatformEventHandler(before);
     controller->dropReference();
 }

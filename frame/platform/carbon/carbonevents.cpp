@@ -59,6 +59,12 @@ OSStatus dispatch(OpaqueEventHandlerCallRef& call, EventRef event) {
     return eventNotHandledErr;
 }
 
+// The events being dispatched on this thread, the innermost last.
+std::vector<EventRef>& dispatching() {
+    thread_local std::vector<EventRef> events;
+    return events;
+}
+
 std::vector<std::unique_ptr<OpaqueWindowPtr>>& windows() {
     return carbonWindowList();
 }
@@ -277,7 +283,17 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
         if (matches(event, static_cast<UInt32>(types.size()), types.data()))
             call.rest.push_back(it->get());
     }
-    return dispatch(call, event);
+    // The event is the current one while its handlers run.
+    std::vector<EventRef>& current = dispatching();
+    current.push_back(event);
+    OSStatus status = dispatch(call, event);
+    current.pop_back();
+    return status;
+}
+
+EventRef GetCurrentEvent() {
+    const std::vector<EventRef>& current = dispatching();
+    return current.empty() ? nullptr : current.back();
 }
 
 OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target, UInt32) {

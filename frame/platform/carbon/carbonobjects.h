@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "carbon/carbondrag.h"
 #include "carbon/carbonwindows.h"
+#include "corefoundation/cfbase.h"
 
 struct OpaqueEventHandlerRef {
     OpaqueEventTargetRef* target;
@@ -77,3 +79,21 @@ struct OpaqueWindowPtr {
 
 // Every registered Carbon window, in creation order.
 std::vector<std::unique_ptr<OpaqueWindowPtr>>& carbonWindowList();
+
+// A pasteboard of the Pasteboard Manager: the name of a stand-in pasteboard.
+struct OpaquePasteboardRef : CFTypeObject {
+    std::string name;
+};
+
+// A drag of the Drag Manager, started here (TrackDrag) or coming in over a
+// Carbon window.
+struct OpaqueDragRef {
+    PasteboardRef pasteboard = nullptr;  // one reference
+    CGImageRef image = nullptr;          // retained
+    HIPoint imageOffset{0, 0};
+    QDPoint mouse{0, 0};
+    SInt16 modifiers = 0;
+    SInt16 downModifiers = 0;
+    SInt16 upModifiers = 0;
+    DragActions dropAction = kDragActionNothing;
+};

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsdragginginfo.h"
 #include "appkit/nsevent.h"
+#include "appkit/nspasteboard.h"
 #include "appkit/nsrunloop.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nswindow.h"
@@ -180,11 +182,61 @@ void renderView(HIViewRef view, CGContextRef context, const HIRect& windowDirty)
 
 namespace {
 
+HIViewRef deepestAt(HIViewRef view, CGPoint p);
+
+// Sends a drag event to the view; accept gets the view's answer to an
+// enter (kEventParamControlWouldAcceptDrop).
+OSStatus sendDragEvent(HIViewRef view, UInt32 kind, DragRef drag, bool* accept = nullptr) {
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassControl, kind, GetCurrentEventTime(), 0, &event) != noErr)
+        return eventInternalErr;
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(event, kEventParamDragRef, typeDragRef, sizeof drag, &drag);
+    OSStatus status = SendEventToEventTarget(event, view->target);
+    if (accept) {
+        Boolean would = false;
+        GetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, nullptr,
+                          sizeof would, nullptr, &would);
+        *accept = status == noErr && would;
+    }
+    ReleaseEvent(event);
+    return status;
+}
+
 class CarbonContentNSView : public NSView {
 public:
-    CarbonContentNSView(NSRect frame, WindowRef window) : NSView(frame), window(window) {}
+    CarbonContentNSView(NSRect frame, WindowRef window) : NSView(frame), window(window) {
+        // The Drag Manager offers every drag to the drag-tracking views.
+        registerForDraggedTypes(
+            {NSFilenamesPboardType, NSStringPboardType, NSRTFPboardType, NSTIFFPboardType});
+    }
+    ~CarbonContentNSView() override { endDrag(false); }
     const char* className() const override { return "CarbonContentNSView"; }
     bool isFlipped() const override { return true; }
+
+    // A drag over the content: the drag-tracking view under the point hears
+    // it enter, move within, leave, or receive the drop.
+    NSUInteger draggingEntered(NSDraggingInfo* info) override { return dragStep(info); }
+    NSUInteger draggingUpdated(NSDraggingInfo* info) override { return dragStep(info); }
+    void draggingExited(NSDraggingInfo*) override { endDrag(true); }
+    bool performDragOperation(NSDraggingInfo* info) override {
+        if (!updateDrag(info))
+            return false;
+        bool taken = false;
+        incomingDrag->upModifiers = SInt16(GetCurrentKeyModifiers());
+        if (dragView && dragAccepted && window)
+            taken = sendDragEvent(dragView, kEventControlDragReceive, incomingDrag) == noErr;
+        incomingDrag->dropAction = taken ? kDragActionGeneric : kDragActionNothing;
+        // A drop the view does not take ends as a leave.
+        endDrag(!taken);
+        return taken;
+    }
+    // The window goes: the drag is forgotten without telling its views.
+    void forgetWindow() {
+        endDrag(false);
+        window = nullptr;
+    }
+    DragRef currentDrag() const { return incomingDrag; }
     void drawRect(NSRect dirty) override {
         NSGraphicsContext* current = NSGraphicsContext::currentContext();
         CGContextRef context = current ? current->graphicsPort() : nullptr;
@@ -212,6 +264,89 @@ public:
         window->invalid = {};
     }
     WindowRef window;
+
+private:
+    // Makes or updates the drag of the info; false without a window.
+    bool updateDrag(NSDraggingInfo* info) {
+        if (!window || !info || !info->draggingPasteboard())
+            return false;
+        if (!incomingDrag) {
+            CFStringRef name = CFStringCreateWithCString(
+                nullptr, info->draggingPasteboard()->name().c_str(), kCFStringEncodingUTF8);
+            PasteboardRef board = nullptr;
+            OSStatus made = PasteboardCreate(name, &board);
+            if (name)
+                CFRelease(name);
+            if (made != noErr)
+                return false;
+            NewDragWithPasteboard(board, &incomingDrag);
+            CFRelease(board);
+            incomingDrag->downModifiers = SInt16(GetCurrentKeyModifiers());
+        }
+        NSPoint local = info->draggingLocation();
+        NSRect f = this->windowFrame();
+        incomingDrag->mouse = {int16_t(std::lround(primaryHeight() - (f.origin.y + local.y))),
+                               int16_t(std::lround(f.origin.x + local.x))};
+        incomingDrag->modifiers = SInt16(GetCurrentKeyModifiers());
+        return true;
+    }
+    NSRect windowFrame() const {
+        NSWindow* shown = NSView::window();
+        return shown ? shown->frame() : CGRectMake(0, 0, 0, 0);
+    }
+    // The drag-tracking view under the drag's mouse.
+    HIViewRef trackingViewAtMouse() const {
+        if (!window->root || !window->autoDragTracking)
+            return nullptr;
+        QDRect content{};
+        GetWindowBounds(window, kWindowContentRgn, &content);
+        HIViewRef root = window->root;
+        CGPoint p{double(incomingDrag->mouse.h - content.left) - root->frame.origin.x,
+                  double(incomingDrag->mouse.v - content.top) - root->frame.origin.y};
+        HIViewRef hit = deepestAt(root, p);
+        while (hit && !hit->dragTracking) hit = hit->parent;
+        return hit;
+    }
+    NSUInteger dragStep(NSDraggingInfo* info) {
+        if (!updateDrag(info))
+            return NSDragOperationNone;
+        HIViewRef target = trackingViewAtMouse();
+        if (target != dragView) {
+            leaveView(true);
+            if (target) {
+                dragView = target;
+                if (dragView->owned)
+                    HIObjectRetain(dragView);
+                sendDragEvent(dragView, kEventControlDragEnter, incomingDrag, &dragAccepted);
+            }
+        } else if (dragView && dragAccepted) {
+            // A view that would not take the drop hears no more of it.
+            sendDragEvent(dragView, kEventControlDragWithin, incomingDrag);
+        }
+        return dragView && dragAccepted ? NSDragOperationGeneric : NSDragOperationNone;
+    }
+    void leaveView(bool tell) {
+        if (!dragView)
+            return;
+        HIViewRef left = dragView;
+        dragView = nullptr;
+        if (tell && window && dragAccepted)
+            sendDragEvent(left, kEventControlDragLeave, incomingDrag);
+        dragAccepted = false;
+        if (left->owned)
+            HIObjectRelease(left);
+    }
+    void endDrag(bool tell) {
+        leaveView(tell);
+        if (incomingDrag) {
+            DisposeDrag(incomingDrag);
+            incomingDrag = nullptr;
+        }
+    }
+
+    DragRef incomingDrag = nullptr;
+    HIViewRef dragView = nullptr;
+    bool dragAccepted = false;
 };
 
 class CarbonStandInWindow : public NSWindow {
@@ -413,7 +548,7 @@ void disposeWindow(WindowRef window) {
         auto* ns = static_cast<CarbonStandInWindow*>(window->standIn);
         ns->window = nullptr;
         if (auto* content = dynamic_cast<CarbonContentNSView*>(ns->contentView()))
-            content->window = nullptr;
+            content->forgetWindow();
         ns->orderOut();
         ns->close();
         ns->release();
@@ -835,6 +970,44 @@ OSStatus GetWindowInvalidRect(WindowRef window, QDRect* outBounds) {
     return noErr;
 }
 
+CGrafPtr GetWindowPort(WindowRef window) {
+    return IsValidWindowPtr(window) ? window : nullptr;
+}
+
+OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* outContext) {
+    if (!outContext)
+        return paramErr;
+    *outContext = nullptr;
+    NSWindow* ns = GetStandInWindow(port);
+    NSView* view = ns ? ns->contentView() : nullptr;
+    if (!view)
+        return errInvalidWindowRef;
+    if (!view->lockFocusIfCanDraw())
+        return paramErr;
+    NSGraphicsContext* current = NSGraphicsContext::currentContext();
+    CGContextRef context = current ? current->graphicsPort() : nullptr;
+    if (!context) {
+        view->unlockFocus();
+        return paramErr;
+    }
+    CGContextSaveGState(context);
+    *outContext = context;
+    return noErr;
+}
+
+OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* inOutContext) {
+    if (!inOutContext || !*inOutContext)
+        return paramErr;
+    CGContextRestoreGState(*inOutContext);
+    *inOutContext = nullptr;
+    NSWindow* ns = GetStandInWindow(port);
+    if (NSView* view = ns ? ns->contentView() : nullptr) {
+        view->unlockFocus();
+        ns->flushWindow();
+    }
+    return noErr;
+}
+
 void SetThemeWindowBackground(WindowRef window, ThemeBrush brush, bool) {
     if (IsValidWindowPtr(window))
         window->background = brush;
@@ -1137,6 +1310,13 @@ OSStatus HIObjectCreate(CFStringRef classID, EventRef initializeEvent, HIObjectR
     }
     *outObject = view;
     return noErr;
+}
+
+void* HIObjectDynamicCast(HIObjectRef object, CFStringRef classID) {
+    if (!object || !object->objectClass || !object->classHandler ||
+        object->objectClass->id != classKey(classID))
+        return nullptr;
+    return object->classHandler->userData;
 }
 
 void HIObjectRetain(HIObjectRef object) {

@@ -168,6 +168,7 @@ enum : OSType {
     typeMouseWheelAxis = CarbonFourCC("mwax"),
     typeEventRef = CarbonFourCC("evrf"),
     typeDragRef = CarbonFourCC("drag"),
+    typeControlRef = CarbonFourCC("ctrl"),
     typeClickActivationResult = CarbonFourCC("clac"),
     typeWindowPartCode = CarbonFourCC("wpar"),
     typeWindowRegionCode = CarbonFourCC("wshp"),
@@ -253,6 +254,12 @@ OSStatus InstallStandardEventHandler(EventTargetRef target);
 // its invalidation.
 OSStatus InvalWindowRect(WindowRef window, const QDRect* bounds);
 OSStatus GetWindowInvalidRect(WindowRef window, QDRect* outBounds);
+// Drawing into a window outside its drawing pass: the port is the window;
+// the context comes with one graphics state saved and goes back flushed.
+typedef WindowRef CGrafPtr;
+CGrafPtr GetWindowPort(WindowRef window);
+OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* outContext);
+OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* inOutContext);
 void SetThemeWindowBackground(WindowRef window, ThemeBrush brush, bool update);
 ThemeBrush GetThemeWindowBackground(WindowRef window);
 void SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled);
@@ -343,6 +350,9 @@ OSStatus HIObjectUnregisterClass(HIObjectClassRef objectClass);
 // An instance with one reference: construct, then the initialise event
 // (the base's initialisation answers noErr at the end of its chain).
 OSStatus HIObjectCreate(CFStringRef classID, EventRef initializeEvent, HIObjectRef* outObject);
+// The instance data of the object's class (what its construct handler
+// stored), or null when the object is not of that class.
+void* HIObjectDynamicCast(HIObjectRef object, CFStringRef classID);
 void HIObjectRetain(HIObjectRef object);
 // The last reference sends kEventHIObjectDestruct and frees the view (with
 // its subviews' references).

@@ -1,6 +1,7 @@
 #include "gui/views/uscreen.h"
 
 #include <cstring>
+#include <vector>
 
 #include "gui/views/uwindow.h"
 
@@ -8,12 +9,27 @@ namespace Kestrovan {
 
 namespace {
 
-UNativeWindow* cocoaWindowOf(UView* view) {
+// The native window a screen borrows its context from: a Cocoa or a Carbon
+// window.
+UNativeWindow* nativeWindowOf(UView* view) {
     UWindow* window = view ? view->getWindow() : nullptr;
     UNativeWindow* native = window ? window->getNativeObject() : nullptr;
-    if (native && std::strcmp(native->getNativeClassName(), "CocoaWindow") == 0)
+    if (native && (std::strcmp(native->getNativeClassName(), "CocoaWindow") == 0 ||
+                   std::strcmp(native->getNativeClassName(), "CarbonWindow") == 0))
         return native;
     return nullptr;
+}
+
+bool isCarbon(UNativeWindow* native) {
+    return native && std::strcmp(native->getNativeClassName(), "CarbonWindow") == 0;
+}
+
+UScreen::IdlePassQuery carbonIdleQuery = nullptr;
+
+// The screens kept until the end of the Carbon idle pass, one reference each.
+std::vector<UScreen*>& deferredScreens() {
+    static std::vector<UScreen*> screens;
+    return screens;
 }
 
 }  // namespace
@@ -22,13 +38,34 @@ UScreen::UScreen(UWindow* window, CGContextRef handed) {
     if (handed) {
         context = handed;
         ownsContextState = 0;
-    } else if (UNativeWindow* native = cocoaWindowOf(window)) {
+    } else if (UNativeWindow* native = nativeWindowOf(window)) {
         context = native->beginWindowDrawing();
         ownsContextState = 1;
+        if (context && isCarbon(native) && carbonIdleQuery && carbonIdleQuery() == 1) {
+            addReference();
+            deferredScreens().push_back(this);
+        }
     }
     owner = window;
     if (window)
         window->attachScreen(this, true);
+}
+
+void UScreen::setCarbonIdleQuery(IdlePassQuery query) {
+    carbonIdleQuery = query;
+}
+
+void UScreen::releaseDeferredScreens(UView* of) {
+    std::vector<UScreen*>& screens = deferredScreens();
+    std::vector<UScreen*> released;
+    for (auto it = screens.begin(); it != screens.end();)
+        if (!of || (*it)->owner == of) {
+            released.push_back(*it);
+            it = screens.erase(it);
+        } else {
+            ++it;
+        }
+    for (UScreen* screen : released) screen->dropReference();
 }
 
 UScreen::UScreen(UView* view) : ownsContextState(1) {
@@ -47,7 +84,7 @@ UScreen::UScreen(UView* view, CGContextRef lent) {
 UScreen::~UScreen() {
     auto* view = static_cast<UView*>(owner);
     if (ownsContextState) {
-        if (UNativeWindow* native = cocoaWindowOf(view); native && context)
+        if (UNativeWindow* native = nativeWindowOf(view); native && context)
             native->endWindowDrawing(context);
         ownsContextState = 0;
     }

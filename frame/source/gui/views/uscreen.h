@@ -33,6 +33,14 @@ public:
 
     bool ownsContext() const { return ownsContextState != 0; }
 
+    // A screen opened on a Carbon window during a Carbon idle pass keeps
+    // itself in a process-wide list until the pass ends, so its drawing
+    // ends there. The query answers whether such a pass runs (installed by
+    // the platform layer). Releasing ends them all, or those of one view.
+    using IdlePassQuery = int32 (*)();
+    static void setCarbonIdleQuery(IdlePassQuery query);
+    static void releaseDeferredScreens(UView* of = nullptr);
+
 private:
     int32 ownsContextState = 0;
 };
