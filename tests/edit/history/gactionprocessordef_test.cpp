@@ -73,6 +73,9 @@ TEST_F(ListTest, RowsShowTheBranchThroughTheFilterWithTheirTexts) {
     EXPECT_EQ(cell(0, 1), "2");
     EXPECT_EQ(cell(3, 0), "Executed - Br: 2");
     EXPECT_EQ(cell(3, 1), "Executed");
+    String time;
+    def->getCellText(GActionProcessorDef::kTime, 1, time);
+    EXPECT_GT(time.length(), 3) << "the time of day";
     EXPECT_EQ(cell(1, 2), "") << "the empty row";
 
     controller->setSelectedBranch(0);

@@ -160,7 +160,7 @@ bool GActionProcessorDef::drawCell(UDrawPort& port, const URect& cell, int32 col
 }
 
 int32 GActionProcessorDef::getCellText(int32 column, int32 row, String& text) const {
-    text.assignText8("");
+    text.assignText16(u"");
     GAction* action = getActionAt(row);
     if (!action)
         return 1;
@@ -192,7 +192,7 @@ int32 GActionProcessorDef::getCellText(int32 column, int32 row, String& text) co
         }
         case kDetails:
             if (!action->getDescription(text))
-                text.assignText8("");
+                text.assignText16(u"");
             return 1;
         default:
             return 1;
