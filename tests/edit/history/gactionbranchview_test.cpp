@@ -96,6 +96,21 @@ TEST_F(BranchViewTest, BranchesArePlacedInRowsWithForksAndNumbersOfTheProcessor)
     EXPECT_EQ(branches->getHeight(), std::max(40 * 2 + 30, branches->getParent()->getHeight()));
 }
 
+TEST_F(BranchViewTest, ALongHistoryIsPlacedAndReleasedWithoutDeepRecursion) {
+    // One chain as deep as the history: placing and releasing it must not
+    // take a stack frame per action.
+    constexpr int32 kActions = 100000;
+    for (int32 i = 0; i < kActions; i++) {
+        GAction* action = newEditAction(model, {std::to_string(i)}, "X");
+        processor->performAction(action);
+        action->dropReference();
+    }
+    open();
+    EXPECT_EQ(branches->getRowBranches(), std::vector<int32>{0});
+    EXPECT_EQ(branches->getWidth(), 40 * (kActions - 1) + 45);
+    window.removeAllViews();
+}
+
 TEST_F(BranchViewTest, ExecutedAndUndoneBoxesAndTheBandsHaveTheirColours) {
     recordTwoBranches();  // row 0: A B C (B, C undone); row 1: D (active)
     open();

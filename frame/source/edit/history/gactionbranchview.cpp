@@ -61,7 +61,20 @@ GActionBranchView::GActionTreeNode::GActionTreeNode(GAction* action, int32 row, 
 }
 
 GActionBranchView::GActionTreeNode::~GActionTreeNode() {
+    // The followers go one by one: a node held only here hands its own
+    // followers over first, so that a long chain is not released
+    // recursively.
+    std::vector<IPtr<GActionTreeNode>> pending = std::move(children);
     children.clear();
+    while (!pending.empty()) {
+        IPtr<GActionTreeNode> last = std::move(pending.back());
+        pending.pop_back();
+        if (last->getReferenceCount() == 1) {
+            for (IPtr<GActionTreeNode>& follower : last->children)
+                pending.push_back(std::move(follower));
+            last->children.clear();
+        }
+    }
     if (action)
         action->dropReference();
 }
@@ -163,9 +176,25 @@ void GActionBranchView::fitFrame(int32 width, int32 height) {
 
 void GActionBranchView::buildNodes(GActionTreeNode* treeParent, GActionNode* processorNode,
                                    int32 depth, WalkState& state) {
-    int32 count = processorNode->countChildren();
-    for (int32 i = 0; i < count; i++) {
-        GActionNode* child = processorNode->getChild(i);
+    // Depth first through the children in the processor's order, on a stack
+    // of our own: a long history is a deep chain.
+    struct Step {
+        GActionTreeNode* parent;
+        GActionNode* node;
+        int32 depth;
+        int32 next;
+    };
+    std::vector<Step> steps{{treeParent, processorNode, depth, 0}};
+    while (!steps.empty()) {
+        Step& top = steps.back();
+        if (top.next >= top.node->countChildren()) {
+            steps.pop_back();
+            continue;
+        }
+        int32 i = top.next++;
+        GActionTreeNode* parent = top.parent;
+        int32 level = top.depth;
+        GActionNode* child = top.node->getChild(i);
         if (!child)
             continue;
         GAction* action = child->getAction();
@@ -175,24 +204,25 @@ void GActionBranchView::buildNodes(GActionTreeNode* treeParent, GActionNode* pro
         if (i > 0)
             state.branchCounter++;
         if (!visible) {
+            // Its followers are placed as if they followed the parent.
             state.skipped = 1;
-            buildNodes(treeParent, child, depth, state);
+            steps.push_back({parent, child, level, 0});
             continue;
         }
-        if (!treeParent->children.empty()) {
+        if (!parent->children.empty()) {
             state.rowCounter++;
             rowBranches.push_back(state.branchCounter);
         } else if (rowBranches.empty()) {
             rowBranches.push_back(state.branchCounter);
         }
-        state.largestColumn = std::max(state.largestColumn, depth);
-        auto* node = new GActionTreeNode(action, state.rowCounter, depth, state.skipped);
-        treeParent->children.emplace_back(node);
+        state.largestColumn = std::max(state.largestColumn, level);
+        auto* node = new GActionTreeNode(action, state.rowCounter, level, state.skipped);
+        parent->children.emplace_back(node);
         node->dropReference();
         if (action && action == state.currentAction)
             state.currentNode = node;
         state.skipped = 0;
-        buildNodes(node, child, depth + 1, state);
+        steps.push_back({node, child, level + 1, 0});
     }
 }
 
