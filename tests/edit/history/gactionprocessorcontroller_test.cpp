@@ -52,10 +52,12 @@ TEST_F(ControllerTest, TheFilterMenuListsTheRegisteredFiltersUnlessTheController
     EXPECT_EQ(std::u16string(list->getString(0)), u"-");
     EXPECT_EQ(std::u16string(list->getString(2)), u"Odd");
     EXPECT_EQ(controller->getFilter(), nullptr) << "\"-\" is no filter";
-    MessageRecorder heard(controller);
-    list->setValueAndPerform(1);
-    EXPECT_EQ(controller->getFilter(), even);
-    EXPECT_EQ(heard.take(), std::vector<int32>{1002});
+    {
+        MessageRecorder heard(controller);
+        list->setValueAndPerform(1);
+        EXPECT_EQ(controller->getFilter(), even);
+        EXPECT_EQ(heard.take(), std::vector<int32>{1002});
+    }
     // A filter registered later is not offered by this controller.
     GActionFilterItem::addFilter(new LetterFilter("X"), true, u"Later");
     EXPECT_EQ(list->getCount(), 3);
