@@ -3,19 +3,22 @@
 #include "components/fmessage.h"
 #include "gui/app/ubaseview.h"
 #include "gui/core/uscheme.h"
+#include "gui/popups/upanel.h"
 #include "gui/views/udesktop.h"
 
 namespace Kestrovan {
 
 namespace {
 
-// A base view asked for the dialog kind opens in a UDialog; the other kinds
-// go to the maker installed before.
+// A base view asked for the dialog kind opens in a UDialog, one asked for a
+// panel in a UPanel; the other kinds go to the maker installed before.
 UBaseView::WindowMaker previousMaker = nullptr;
 
 UWindow* makeWindow(int32 kind, const URect& frame, uint32 style, const char16* title) {
     if (kind == UBaseView::kDialogKind)
         return new UDialog(frame, style, title);
+    if (kind == UBaseView::kPanelKind)
+        return new UPanel(frame, style, title);
     return previousMaker ? previousMaker(kind, frame, style, title) : nullptr;
 }
 
