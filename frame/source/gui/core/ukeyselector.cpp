@@ -47,7 +47,8 @@ void UKeySelector::reset() {
 String UKeySelector::getTypedText() const {
     if (typed.getUsedSize() == 0)
         return String("");
-    return String(reinterpret_cast<const char*>(typed.getData()), int32(typed.getUsedSize()), false);
+    return String(reinterpret_cast<const char*>(typed.getData()), int32(typed.getUsedSize()),
+                  false);
 }
 
 bool UKeySelector::addKey(const UKeyCode& key) {
