@@ -67,10 +67,11 @@ bool UKeySelector::addKey(const UKeyCode& key) {
     int32 item = start;
     bool have = true;
     if (n == 0) {
+        // The first letter looks past the current entry; only a list of one
+        // entry gives the start entry back, and that entry is then the one
+        // candidate.
         text = String();
         have = client->getNextItem(item, cookie, text);
-        if (have && item == start)
-            have = false;
     }
     while (have) {
         bool match = text.length() > int32(n) && narrowLower(text.charAt16(int32(n))) == ch;
