@@ -73,6 +73,9 @@ UStringListDef::UStringListDef(UStringList* owner) : list(owner) {}
 
 UStringListDef::~UStringListDef() {
     endRows();
+    // An inline editor's value may outlive the definition: it forgets its
+    // target.
+    FObject::signalChange(2);
 }
 
 void UStringListDef::beginRows() {
@@ -310,7 +313,9 @@ void UStringList::setStrings(const CmContainer& source) {
 int32 UStringList::removeAll() {
     const int32 had = selection->getValue();
     strings.removeAll();
+    selecting = true;
     UMatrixView::deselectAll();
+    selecting = false;
     selection->setMax(-1);
     setRowCount(0);
     if (had != -1)
@@ -322,8 +327,11 @@ void UStringList::removeString(int32 index) {
     if (index < 0 || index >= strings.getCount())
         return;
     const int32 had = selection->getValue();
-    if (had == index)
+    if (had == index) {
+        selecting = true;
         UMatrixView::deselectRow(index);
+        selecting = false;
+    }
     strings.removeAt(index);
     countChanged();
     if (had == index)

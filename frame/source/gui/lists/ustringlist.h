@@ -124,8 +124,9 @@ protected:
     UFont font;
     int32 listFlags = 0;
     int32 markedRow = -1;
-    // Set while selectRow runs, so that clearing the previous row does not
-    // report -1 before the new row.
+    // Set while the list changes the view's selection itself (selectRow of
+    // an exclusive list, removals), so that the rows cleared on the way do
+    // not report -1 of their own.
     bool selecting = false;
 };
 
