@@ -159,7 +159,8 @@ TEST_F(RadioGroupTest, AStringListBuildsOneButtonPerEntryAndKeepsItsIndex) {
             EXPECT_EQ(frame.left, cell.left);
             EXPECT_EQ(frame.top, cell.top);
             EXPECT_EQ(frame.bottom, cell.bottom);
-            EXPECT_EQ(KestrovanTest::text8(String(button->getTitle())), KestrovanTest::text8(String(texts[i])));
+            EXPECT_EQ(KestrovanTest::text8(String(button->getTitle())),
+                      KestrovanTest::text8(String(texts[i])));
             EXPECT_EQ(button->getIntValue(), i == 2 ? 1 : 0);
         }
         EXPECT_EQ(list->getValue(), 2);
@@ -173,8 +174,8 @@ TEST_F(RadioGroupTest, AButtonSwitchedOnMovesTheListIndexOnce) {
     list->setValue(0);
     RecordingTarget target;
     list->setTarget(&target, 3, false);
-    Owned<URadioGroupControl> control(
-        new URadioGroupControl(URect(0, 0, 60, 60), URadioGroupControl::kColumn, list.get(), nullptr));
+    Owned<URadioGroupControl> control(new URadioGroupControl(
+        URect(0, 0, 60, 60), URadioGroupControl::kColumn, list.get(), nullptr));
     deliverChanges();  // what the construction signalled
     control->getButton(1)->getValue()->setTag(42);
     EXPECT_EQ(control->findButtonByTag(42), control->getButton(1));
@@ -248,8 +249,8 @@ TEST_F(RadioGroupTest, TheBuildersRadioMakersMakeGroupsAndAddMembers) {
     EXPECT_EQ(static_cast<URadioGroup*>(group.get())->getMemberCount(), 1);
     const char16* texts[] = {u"x", u"y", nullptr};
     Owned<UStringListValue> list(new UStringListValue(texts));
-    Owned<UView> buttons(UElementMakers::radioGroupControl(URect(0, 0, 40, 40), 0x100, list.get(),
-                                                           nullptr));
+    Owned<UView> buttons(
+        UElementMakers::radioGroupControl(URect(0, 0, 40, 40), 0x100, list.get(), nullptr));
     ASSERT_TRUE(buttons->isExactClass("URadioGroupControl"));
     EXPECT_EQ(buttons->getChildCount(), 2);
 }

@@ -44,8 +44,8 @@ public:
 
 class ListBoxTest : public KestrovanTest::MatrixFixture {
 protected:
-    static constexpr int32 kStyle = int32(UMatrixView::kSelect | UMatrixView::kExclusive) |
-                                    UListBox::kTakeSelection;
+    static constexpr int32 kStyle =
+        int32(UMatrixView::kSelect | UMatrixView::kExclusive) | UListBox::kTakeSelection;
 
     void TearDown() override {
         if (box) {

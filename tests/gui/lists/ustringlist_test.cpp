@@ -106,7 +106,7 @@ TEST_F(StringListTest, ClicksSelectARowAndTheTargetHearsEachChoiceAndItsEnd) {
     EXPECT_EQ(target.heard, (std::vector<int32>{2, -1, 1}));
     target.heard.clear();
 
-    list->selectRow(2);  // only the new row: the list clears the old one itself
+    list->selectRow(2);     // only the new row: the list clears the old one itself
     list->removeString(0);  // before the selected row: its number stays
     EXPECT_EQ(list->getSelection(), 2);
     list->removeString(2);  // the selected row itself
@@ -216,8 +216,8 @@ TEST_F(StringListTest, TheInlineEditorReplacesTheSelectedRowAndReportsIt) {
 
 TEST_F(StringListTest, TranslatedListsSortByTheShownTextsAndKeepTheirKeys) {
     KestrovanTest::FixedTranslator translator(u"zebra", u"Aardvark");
-    auto* list = new UStringListWithTranslation(URect(0, 0, kWidth, kHeight), int32(kSelectOne),
-                                                nullptr);
+    auto* list =
+        new UStringListWithTranslation(URect(0, 0, kWidth, kHeight), int32(kSelectOne), nullptr);
     window.addView(list);
     view = list;
     list->addString(u"zebra", true, nullptr);
