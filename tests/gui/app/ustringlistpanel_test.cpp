@@ -22,11 +22,14 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         previous = UScheme::mainScheme;
+        previousOverride = UScheme::overrideScheme;
         scheme.initColors();
         scheme.initFonts();
         UScheme::mainScheme = &scheme;
     }
     void TearDown() override {
+        // Document windows make the main scheme the override.
+        UScheme::overrideScheme = previousOverride;
         UScheme::mainScheme = previous;
         ControllerFixture::TearDown();
     }
@@ -43,6 +46,7 @@ protected:
 
     UScheme scheme;
     UScheme* previous = nullptr;
+    UScheme* previousOverride = nullptr;
     KestrovanTest::ScopedRecordingWindows platform;
 };
 

@@ -124,6 +124,7 @@ TEST_F(RadioGroupTest, AGroupValueWithTargetDecidesTheMembersAndRespectValueSets
     deliverChanges();
     EXPECT_EQ(states(*group.get()), (std::vector<int32>{0, 1, 0}));
     window.removeView(group.get());
+    group->dropReference();  // the window's, handed back by removeView
     value->setTarget(nullptr, 0, false);
 }
 

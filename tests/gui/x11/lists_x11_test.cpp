@@ -60,9 +60,12 @@ protected:
         scheme.initColors();
         scheme.initFonts();
         saved = UScheme::mainScheme;
+        savedOverride = UScheme::overrideScheme;
         UScheme::mainScheme = &scheme;
     }
     void TearDown() override {
+        // The panel's document window makes the main scheme the override.
+        UScheme::overrideScheme = savedOverride;
         UScheme::mainScheme = saved;
         if (handler)
             handler->dropReference();
@@ -141,6 +144,7 @@ protected:
     CocoaEventHandler* handler = nullptr;
     USystemScheme scheme;
     UScheme* saved = nullptr;
+    UScheme* savedOverride = nullptr;
 };
 
 TEST_F(ListsX11Threaded, AClickInAListBoxChoosesItsRowForTheValue) {

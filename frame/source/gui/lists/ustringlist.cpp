@@ -21,8 +21,8 @@ namespace Kestrovan {
 
 namespace {
 
-constexpr int32 kChanged = 1;
-// The scheme's brush behind list rows and its margin metric.
+constexpr int32 kDestroyed = 2;
+// The scheme's brush behind list rows.
 constexpr int32 kListBackBrush = 28;
 // The matrix style bits a string list never has.
 constexpr uint32 kRefusedMatrixBits = 0x1000000 | 0x8000000;
@@ -75,7 +75,7 @@ UStringListDef::~UStringListDef() {
     endRows();
     // An inline editor's value may outlive the definition: it forgets its
     // target.
-    FObject::signalChange(2);
+    FObject::signalChange(kDestroyed);
 }
 
 void UStringListDef::beginRows() {
