@@ -154,15 +154,15 @@ TEST_F(KeySelectorTiming, TheTypedTextIsForgottenAfterMoreThan1000MillisecondsWi
     auto* selector = new UKeySelector(&client);
     const uint64_t before = PlatformClock::now();
     ASSERT_TRUE(selector->addKey(letter(u'b')));
-    nextPass();
-    // Still within the span when this pass came soon enough after the key.
-    if (PlatformClock::now() - before < 1000 * 1000000ull) {
-        EXPECT_TRUE(selector->isSearching());
-    }
     // A matching key restarts the span.
     ASSERT_TRUE(selector->addKey(letter(u'r')));
     const uint64_t again = PlatformClock::now();
     EXPECT_EQ(typed(*selector), "br");
+    nextPass();
+    // Still within the span when this pass came soon enough after the keys.
+    if (PlatformClock::now() - before < 1000 * 1000000ull) {
+        EXPECT_TRUE(selector->isSearching());
+    }
     while (PlatformClock::now() - again <= 1001 * 1000000ull) nextPass();
     nextPass();
     EXPECT_FALSE(selector->isSearching());

@@ -10,10 +10,10 @@
 #include "base/updatehandler.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/controls/ualternateview.h"
-#include "gui/controls/uradiogroup.h"
 #include "gui/controls/ucheckbox.h"
 #include "gui/controls/uexpansionbox.h"
 #include "gui/controls/ulabel.h"
+#include "gui/controls/uradiogroup.h"
 #include "gui/controls/uswitch.h"
 #include "gui/controls/utextbutton.h"
 #include "gui/controls/utextdisplay.h"
@@ -506,8 +506,9 @@ TEST_F(BuildElement, ListBoxesAndRadioGroupsAreMadeByTheirLibraries) {
     controller.addValue("choice", choices);
     controller.addValue("number", new UIntValue(0, 2));
 
-    UView* list = build("<listbox name=\"choice\" style=\"select exclusive selectAlways\" "
-                        "size=\"0,0,120,90\"/>");
+    UView* list = build(
+        "<listbox name=\"choice\" style=\"select exclusive selectAlways\" "
+        "size=\"0,0,120,90\"/>");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isExactClass("UListBox"));
     ASSERT_EQ(list->getChildCount(), 1);
@@ -515,8 +516,7 @@ TEST_F(BuildElement, ListBoxesAndRadioGroupsAreMadeByTheirLibraries) {
 
     // A string list value gets built buttons (a column for "vert"), any
     // other value a group of the element's children.
-    UView* buttons =
-        build("<radiogroup name=\"choice\" align=\"vert\" size=\"0,0,100,90\"/>");
+    UView* buttons = build("<radiogroup name=\"choice\" align=\"vert\" size=\"0,0,100,90\"/>");
     ASSERT_NE(buttons, nullptr);
     EXPECT_TRUE(buttons->isExactClass("URadioGroupControl"));
     EXPECT_EQ(buttons->getChildCount(), 3);
