@@ -71,9 +71,18 @@ TEST_F(FormTest, LeftModeAdvancesAlongTheLineAndLineViewsStartTheNext) {
     ASSERT_NE(dynamic_cast<USeparator*>(line), nullptr);
     EXPECT_EQ(text(line->getFrame()), "0,88,300,92");
     EXPECT_EQ(form.getY(), 84 + 16);
-    // No list maker: nothing made, but the line still ends.
-    EXPECT_EQ(form.addStringList(100, 50), nullptr);
+    // The lists library makes the string list; without its maker nothing
+    // is made, but the line still ends.
+    UView* list = form.addStringList(100, 50);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isOfClass("UStringList", false));
+    EXPECT_EQ(list->getParent(), parent);
     EXPECT_EQ(form.getY(), 100 + 8 + 50);
+    UFormLayouter::StringListMaker maker = UFormLayouter::stringListMaker;
+    UFormLayouter::stringListMaker = nullptr;
+    EXPECT_EQ(form.addStringList(100, 50), nullptr);
+    UFormLayouter::stringListMaker = maker;
+    EXPECT_EQ(form.getY(), 158 + 8 + 50);
 }
 
 TEST_F(FormTest, RightAndCentreModesPlaceFromTheInsertionPoint) {

@@ -13,6 +13,7 @@
 #include "gui/controls/ucheckbox.h"
 #include "gui/controls/uexpansionbox.h"
 #include "gui/controls/ulabel.h"
+#include "gui/controls/uradiogroup.h"
 #include "gui/controls/uswitch.h"
 #include "gui/controls/utextbutton.h"
 #include "gui/controls/utextdisplay.h"
@@ -416,6 +417,10 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     ScopedMaker noExpand(UElementMakers::expandView, UElementMakers::ExpandView(nullptr));
     ScopedMaker noOptionMenu(UElementMakers::optionMenu, UElementMakers::OptionMenu(nullptr));
     ScopedMaker noValueBox(UElementMakers::valueBox, UElementMakers::TextDisplay(nullptr));
+    ScopedMaker noListBox(UElementMakers::listBox, UElementMakers::ListBox(nullptr));
+    ScopedMaker noRadioGroup(UElementMakers::radioGroup, UElementMakers::RadioGroup(nullptr));
+    ScopedMaker noRadioGroupControl(UElementMakers::radioGroupControl,
+                                    UElementMakers::RadioGroupControl(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {
@@ -493,6 +498,36 @@ TEST_F(BuildElement, RadioGroupMembersAreStackedBySpacing) {
     ASSERT_EQ(view->getChildCount(), 2);
     EXPECT_EQ(static_cast<UView*>(view->getChildList().at(0))->getFrame().top, 0);
     EXPECT_EQ(static_cast<UView*>(view->getChildList().at(1))->getFrame().top, 24);
+}
+
+TEST_F(BuildElement, ListBoxesAndRadioGroupsAreMadeByTheirLibraries) {
+    auto* choices = new UStringListValue;
+    for (const char16* text : {u"One", u"Two", u"Three"}) choices->addString(text);
+    choices->setValue(1);
+    controller.addValue("choice", choices);
+    controller.addValue("number", new UIntValue(0, 2));
+
+    UView* list = build(
+        "<listbox name=\"choice\" style=\"select exclusive selectAlways\" "
+        "size=\"0,0,120,90\"/>");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isExactClass("UListBox"));
+    ASSERT_EQ(list->getChildCount(), 1);
+    EXPECT_TRUE(static_cast<UView*>(list->getChildList().at(0))->isOfClass("UMatrixView", true));
+
+    // A string list value gets built buttons (a column for "vert"), any
+    // other value a group of the element's children.
+    UView* buttons = build("<radiogroup name=\"choice\" align=\"vert\" size=\"0,0,100,90\"/>");
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_TRUE(buttons->isExactClass("URadioGroupControl"));
+    EXPECT_EQ(buttons->getChildCount(), 3);
+    UView* group = build(
+        "<radiogroup name=\"number\" align=\"bySubView\" size=\"0,0,100,100\">"
+        "<radiobutton title=\"a\" size=\"0,0,50,20\"/><radiobutton title=\"b\" "
+        "size=\"0,20,50,40\"/></radiogroup>");
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->isExactClass("URadioGroup"));
+    EXPECT_EQ(static_cast<URadioGroup*>(group)->getMemberCount(), 2);
 }
 
 // --- Common settings ---------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include "gui/lists/umatrixclient.h"
 #include "matrixfixture.h"
 #include "support/scriptedeventhandler.h"
-#include "support/typeaheadkeyselector.h"
 
 using namespace Kestrovan;
 
@@ -343,22 +342,22 @@ TEST_F(MatrixInputTest, CommandSpaceTogglesTheFocusRowInToggleMode) {
 }
 
 TEST_F(MatrixInputTest, TypeAheadStartsAtTheFirstSelectedRowAndWraps) {
-    KestrovanTest::TypeAheadKeySelector::Registration registration;
     UMatrixClient* client = grid(kSelect | UMatrixView::kKeySelection, 4);
     ASSERT_TRUE(client->hasKeySelector());
     ASSERT_NE(client->getKeySelector(), nullptr);
     definition->rowTexts = {"Alpha", "Beta", "Gamma", "Bravo"};
     selectOnly({2});
+    // The first letter looks past the current row.
     EXPECT_TRUE(key(0, 0, u'b'));
     EXPECT_EQ(selected(), Rows({3}));
-    auto* typed = static_cast<KestrovanTest::TypeAheadKeySelector*>(client->getKeySelector());
-    typed->typed.clear();
+    // A key with a modifier ends the search; the next letter wraps round.
+    key(0, UKeyCode::kShift, u'X');
     EXPECT_TRUE(key(0, 0, u'a'));
     EXPECT_EQ(selected(), Rows({0}));
-    // Without row texts nothing is found.
+    // Without row texts nothing is found and the selection stays.
     definition->rowTexts.clear();
-    typed->typed.clear();
-    EXPECT_TRUE(key(0, 0, u'g'));
+    key(0, UKeyCode::kShift, u'X');
+    key(0, 0, u'g');
     EXPECT_EQ(selected(), Rows({0}));
 }
 

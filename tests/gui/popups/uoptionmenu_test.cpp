@@ -13,10 +13,13 @@
 #include "components/fmessage.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/ukeycode.h"
+#include "gui/lists/umatrixclient.h"
 #include "gui/lists/umatrixview.h"
+#include "gui/lists/ustringlist.h"
 #include "gui/menus/umenuvalue.h"
 #include "gui/menus/uvaluemenu.h"
 #include "gui/popups/upopupselector.h"
+#include "gui/popups/upopupstringlist.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/valuetesting.h"
@@ -213,6 +216,41 @@ TEST_F(OptionMenuTest, ListModeOffersTheStatesInAPopupListUnderTheField) {
     // 20, 40 and 18 high), moved by the menu rectangle.
     EXPECT_EQ(popupFrame.left, 100 + 20 + 4);
     EXPECT_EQ(popupFrame.top, 100 + 58 + 2);
+    value->dropReference();
+}
+
+TEST_F(OptionMenuTest, ListModePopsUpAStringListWithTheCurrentEntryMarked) {
+    // The maker this library registers: a UStringList of the option menu's
+    // list style.
+    ASSERT_NE(UPopupStringList::maker, nullptr);
+    auto* value = new UIntValue(2, 5);
+    value->setValue(3);
+    UOptionMenu* menu = optionMenu(value, UOptionMenu::kListMode);
+    std::vector<std::string> rows;
+    int32 marked = -2, selectedAtOpen = -2;
+    bool typeAhead = false;
+    eachPass([&] {
+        UPopupSelectorWindow* window = UPopupSelector::getOpenWindow();
+        ASSERT_NE(window, nullptr);
+        UScrollView* view = window->getScrollView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isExactClass("UStringList"));
+        auto* list = static_cast<UStringList*>(view);
+        for (int32 i = 0; i < list->getCount(); i++)
+            rows.push_back(KestrovanTest::text8(list->getString(i)));
+        marked = list->getMarkedRow();
+        selectedAtOpen = list->getFirstSelectedRow();
+        typeAhead = list->hasStyle(UMatrixView::kKeySelection) && list->getGrid()->getKeySelector();
+        list->deselectAll();
+        list->selectRow(0);
+        window->onKeyDown(UKeyCode(0, kReturn));
+    });
+    menu->onMouseDown(Point(5, 5));
+    EXPECT_EQ(rows, (std::vector<std::string>{"2", "3", "4", "5"}));
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(selectedAtOpen, 1);
+    EXPECT_TRUE(typeAhead);
+    EXPECT_EQ(value->getValue(), 2);
     value->dropReference();
 }
 

@@ -1,44 +1,77 @@
-// Type-ahead selection: a list view (the client, IKeySelector) hands each
-// typed key to its UKeySelector, which gathers the typed text and walks the
-// client's items from the first one it offers, asking each item's text,
-// until one matches; that item is selected. The cookie belongs to the
-// selector and is not used by the client.
-//
-// This is the face the lists use. The selector itself is made by the
-// function registered with UKeySelector::setMaker; until one is registered
-// UKeySelector::create answers null and the lists go without type-ahead.
+// Type-ahead selection for list-like views. The view (the client, through
+// IKeySelector) hands each key press to its UKeySelector; typing the first
+// letters of an entry selects the next entry whose text starts with them.
+// The typed text is forgotten when no key has matched for more than 1000 ms
+// (checked on the controller's "Idle" passes) or when a key with modifiers
+// or without a printable character arrives.
 #pragma once
 
+#include "base/fbuffer.h"
 #include "base/fstring.h"
+#include "containers/cmobject.h"
 #include "gui/core/ukeycode.h"
 
 namespace Kestrovan {
 
 class IKeySelector {
 public:
-    // The first item to match: its index and text; false when there is none.
-    virtual bool getFirstItem(int32& index, void* cookie, String& text) = 0;
-    // The item after index (index advances); false when it has no text.
-    virtual bool getNextItem(int32& index, void* cookie, String& text) = 0;
-    virtual void selectItem(int32 index, void* cookie) = 0;
+    // The entry where a search starts (the current one), a cookie for the
+    // client's own use and the entry's text; false when there is none.
+    virtual bool getCurrentItem(int32& item, int32& cookie, String& text) = 0;
+    // Advances to the next entry, wrapping from the last to the first, and
+    // gives its text; false when there is none.
+    virtual bool getNextItem(int32& item, int32 cookie, String& text) = 0;
+    // Ends a search: item -1 changes nothing, any other item is selected.
+    virtual void selectItem(int32 item, int32 cookie) = 0;
 
 protected:
     ~IKeySelector() = default;
 };
 
-class UKeySelector {
+class UKeySelector : public CmObject {
+    FCLASS(UKeySelector, CmObject)
+
 public:
-    typedef UKeySelector* (*Maker)(IKeySelector* client);
+    // Milliseconds without a matching key after which the typed text is
+    // forgotten.
+    static constexpr int32 kTimeout = 1000;
+    // The step in which the typed text grows.
+    static constexpr uint32 kGrowth = 128;
 
-    virtual ~UKeySelector() = default;
-    // A typed key; true when it was taken for the typed text.
-    virtual bool addKey(const UKeyCode& key) = 0;
+    explicit UKeySelector(IKeySelector* client);
+    // Leaves the idle receivers when a search is in progress.
+    ~UKeySelector() override;
 
-    // A new selector for the client (the caller owns it), or null without a
-    // registered maker.
-    static UKeySelector* create(IKeySelector* client);
-    // Registers the maker (null unregisters); answers the previous one.
-    static Maker setMaker(Maker newMaker);
+    UKeySelector(const UKeySelector&) = delete;
+    UKeySelector& operator=(const UKeySelector&) = delete;
+
+    // A new selector for the client (one reference for the caller).
+    static UKeySelector* create(IKeySelector* client) { return new UKeySelector(client); }
+
+    // One key press; true when an entry matched.
+    virtual bool addKey(const UKeyCode& key);
+
+    // "Idle": ends the search once more than 1000 ms passed since the last
+    // matching key. Other messages are not handled.
+    int32 handleMessage(FMessage& message) override;
+    // The same client, a copy of the typed text and the same last key
+    // time; the copy is not an idle receiver.
+    CmObject* clone() const override;
+    const MetaClass* getMetaClass() const override { return nullptr; }
+
+    // The lower-case 8-bit text typed so far.
+    String getTypedText() const;
+    bool isSearching() const { return lastKeyTime != -1; }
+    IKeySelector* getClient() const { return client; }
+
+private:
+    // Forgets the typed text and leaves the idle receivers.
+    void reset();
+    static int32 currentTicks();
+
+    IKeySelector* client;  // not reference-counted
+    Buffer typed;
+    int32 lastKeyTime = -1;
 };
 
 }  // namespace Kestrovan

@@ -90,7 +90,8 @@ UMatrixClient::UMatrixClient() {
 }
 
 UMatrixClient::~UMatrixClient() {
-    delete keySelector;
+    if (keySelector)
+        keySelector->dropReference();
     removeEditControl(false);
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(static_cast<CmObject*>(this));

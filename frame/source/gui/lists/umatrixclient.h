@@ -103,9 +103,9 @@ public:
     bool onKeyUp(const UKeyCode& key) override;
 
     // Type-ahead: rows from the first selected one, wrapping.
-    bool getFirstItem(int32& index, void* cookie, String& text) override;
-    bool getNextItem(int32& index, void* cookie, String& text) override;
-    void selectItem(int32 index, void* cookie) override;
+    bool getCurrentItem(int32& index, int32& cookie, String& text) override;
+    bool getNextItem(int32& index, int32 cookie, String& text) override;
+    void selectItem(int32 index, int32 cookie) override;
     UKeySelector* getKeySelector() const { return keySelector; }
 
     // Remembers the focus row's screen height for a neighbouring grid.

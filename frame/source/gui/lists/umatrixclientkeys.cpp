@@ -469,7 +469,8 @@ void UMatrixClient::restoreRememberedRow() {
 
 // --- Type-ahead -------------------------------------------------------------------------
 
-bool UMatrixClient::getFirstItem(int32& index, void*, String& text) {
+bool UMatrixClient::getCurrentItem(int32& index, int32& cookie, String& text) {
+    cookie = 0;
     if (!matrixView || matrixView->getRowCount() <= 0)
         return false;
     index = std::max(matrixView->getFirstSelectedRow(), 0);
@@ -477,7 +478,7 @@ bool UMatrixClient::getFirstItem(int32& index, void*, String& text) {
     return def && def->getRowText(index, text);
 }
 
-bool UMatrixClient::getNextItem(int32& index, void*, String& text) {
+bool UMatrixClient::getNextItem(int32& index, int32, String& text) {
     if (!matrixView || matrixView->getRowCount() <= 0)
         return false;
     index = index + 1 >= matrixView->getRowCount() ? 0 : index + 1;
@@ -485,7 +486,7 @@ bool UMatrixClient::getNextItem(int32& index, void*, String& text) {
     return def && def->getRowText(index, text);
 }
 
-void UMatrixClient::selectItem(int32 index, void*) {
+void UMatrixClient::selectItem(int32 index, int32) {
     if (!matrixView || index < 0 || index >= matrixView->getRowCount())
         return;
     matrixView->deselectAll();

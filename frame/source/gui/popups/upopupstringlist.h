@@ -1,7 +1,7 @@
 // The list an option menu pops up in list mode: a string list (a matrix
-// view of one column of texts, one row selected) made through a maker that
-// the library of string lists registers. Until one is registered the option
-// menu's list mode offers nothing.
+// view of one column of texts, one row selected) behind a small face, made
+// through the maker slot. This library registers the maker that makes a
+// UStringList; tests may put another in the slot for their scope.
 #pragma once
 
 #include "base/ftypes.h"
@@ -19,7 +19,8 @@ public:
     virtual void removeAll() = 0;
     // Appends a row with the text.
     virtual void addString(const char16* text) = 0;
-    // Makes the row the list's only selected row.
+    // Makes the row the list's only selected row, marks it (drawn bold)
+    // as the current entry and scrolls it into view.
     virtual void selectRow(int32 row) = 0;
 
     // A new list of the frame and list style, the caller's to delete (it
