@@ -415,6 +415,7 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
                                UElementMakers::PathSelectorView(nullptr));
     ScopedMaker noExpand(UElementMakers::expandView, UElementMakers::ExpandView(nullptr));
     ScopedMaker noOptionMenu(UElementMakers::optionMenu, UElementMakers::OptionMenu(nullptr));
+    ScopedMaker noHoverPad(UElementMakers::hoverPad, UElementMakers::HoverPad(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {
