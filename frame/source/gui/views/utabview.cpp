@@ -59,13 +59,14 @@ UTabView::UTabView(const UTabView& source, CopyTag)
 }
 
 UTabView::~UTabView() {
-    while (CmObject* child = children.removeFirst()) {
+    // A child that is also a pane loses the pane's reference here and the
+    // child's with the child list (the view's destructor).
+    for (int32 i = 0; i < children.getCount(); i++) {
+        CmObject* child = children.at(i);
         if (panes.containsIdentical(child)) {
             panes.remove(child);
             child->dropReference();
         }
-        static_cast<UView*>(child)->removed(this);
-        child->dropReference();
     }
     while (panes.getCount() > 0) {
         CmObject* pane = panes.at(0);
