@@ -41,12 +41,8 @@ protected:
     void TearDown() override {
         UDesktop::instance()->setFocusView(UDesktop::noFocus());
         UHoverPad::setHovered(nullptr);
-        for (Pad* pad : pads) {
-            window.removeView(pad);
-            pad->dropReference();
-        }
-        for (UValue* value : values) value->dropReference();
         window.removeAllViews();
+        for (UValue* value : values) value->dropReference();
         ControllerFixture::TearDown();
     }
     Pad* make(int32 style, Performed* target = nullptr) {
@@ -55,9 +51,7 @@ protected:
             value->setTarget(target, 0, false);
         values.push_back(value);
         auto* pad = new Pad(value, style);
-        pad->addReference();
-        window.addView(pad);
-        pads.push_back(pad);
+        window.addView(pad);  // the window keeps it
         return pad;
     }
     static int32 valueOf(Pad* pad) { return pad->getValue()->getValue(); }
@@ -68,13 +62,13 @@ protected:
             CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.005, false);
     }
 
+    // Targets of the values, alive until the values go.
+    Performed first, second;
     UWindow window{URect(0, 0, 300, 200)};
-    std::vector<Pad*> pads;
     std::vector<UValue*> values;
 };
 
 TEST_F(HoverPadTest, MovingFromPadToPadHandsTheHoverOnWithOnePerformedEditEach) {
-    Performed first, second;
     Pad* a = make(0, &first);
     Pad* b = make(0, &second);
     EXPECT_TRUE(a->onMouseEnter(Point(1, 1)));
