@@ -421,6 +421,7 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     ScopedMaker noRadioGroup(UElementMakers::radioGroup, UElementMakers::RadioGroup(nullptr));
     ScopedMaker noRadioGroupControl(UElementMakers::radioGroupControl,
                                     UElementMakers::RadioGroupControl(nullptr));
+    ScopedMaker noHoverPad(UElementMakers::hoverPad, UElementMakers::HoverPad(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {

@@ -1,0 +1,79 @@
+// The control classes "uoffsetview" and "ustretchview" of the GUI
+// descriptions: the values named by "xvalue" and "yvalue" (looked up in the
+// controller; absent names give none), the style words, the element's rect
+// and, for the stretch view, "xminpercent" and "yminpercent" (whole
+// percents, 0 when absent or not a number).
+#include <cstdlib>
+
+#include "gui/controls/uoffsetview.h"
+#include "gui/descriptions/fcontrolnodes.h"
+#include "gui/descriptions/fstylewords.h"
+#include "gui/descriptions/uiclassregistry.h"
+#include "gui/values/fcontroller.h"
+
+namespace Kestrovan {
+
+namespace {
+
+const StyleWord offsetStyle[] = {{"invert-xvalue", UOffsetView::kInvertX},
+                                 {"invert-yvalue", UOffsetView::kInvertY},
+                                 {nullptr, 0}};
+
+const StyleWord stretchStyle[] = {
+    {"invert-xvalue", UOffsetView::kInvertX},      {"invert-yvalue", UOffsetView::kInvertY},
+    {"stretch-left", UOffsetView::kStretchLeft},   {"stretch-top", UOffsetView::kStretchTop},
+    {"stretch-right", UOffsetView::kStretchRight}, {"stretch-bottom", UOffsetView::kStretchBottom},
+    {"stretch-all", UOffsetView::kStretchAll},     {nullptr, 0}};
+
+UValue* namedValue(FControlNode* node, IController* controller, const char* attribute) {
+    const char* name = node->getAttribute(attribute);
+    return controller && *name ? controller->getValue(name) : nullptr;
+}
+
+int32 percent(FControlNode* node, const char* attribute) {
+    const char* text = node->getAttribute(attribute);
+    char* end = nullptr;
+    long number = std::strtol(text, &end, 10);
+    return end == text ? 0 : int32(number);
+}
+
+URect nodeRect(FControlNode* node) {
+    URect* rect = node->getRect();
+    URect copy(*rect);
+    rect->dropReference();
+    return copy;
+}
+
+const bool registered = UOffsetView::registerClass() && UStretchView::registerClass();
+
+}  // namespace
+
+UView* UOffsetView::create(FTagNode* element, IController* controller) {
+    auto* node = dynamic_cast<FControlNode*>(element);
+    if (!node)
+        return nullptr;
+    return new UOffsetView(nodeRect(node), namedValue(node, controller, "xvalue"),
+                           namedValue(node, controller, "yvalue"),
+                           int32(parseStyleFlags(node->getAttribute("style"), offsetStyle)));
+}
+
+bool UOffsetView::registerClass() {
+    return UControlClass::registerClass("uoffsetview", &UOffsetView::create);
+}
+
+UView* UStretchView::create(FTagNode* element, IController* controller) {
+    auto* node = dynamic_cast<FControlNode*>(element);
+    if (!node)
+        return nullptr;
+    return new UStretchView(nodeRect(node), namedValue(node, controller, "xvalue"),
+                            namedValue(node, controller, "yvalue"),
+                            int32(parseStyleFlags(node->getAttribute("style"), stretchStyle)),
+                            float(percent(node, "xminpercent")) / 100.0f,
+                            float(percent(node, "yminpercent")) / 100.0f);
+}
+
+bool UStretchView::registerClass() {
+    return UControlClass::registerClass("ustretchview", &UStretchView::create);
+}
+
+}  // namespace Kestrovan
