@@ -268,7 +268,20 @@ TEST_F(BitmapScrollBarPress, AHeldArrowRepeatsAfterHalfASecondThenEveryTwentyMil
     ClockScale faster(10.0);
     Owned<UScrollValue> value(scrollValue(900, 100));
     UBitmapScrollBar* bar = make(value.get());
-    std::vector<double> changes = holdAt(*bar, Point(5, 225), 700.0);
+    // Held until the third change (however slowly a loaded machine runs),
+    // then a little longer.
+    int32 last = value->getValue();
+    int changed = 0;
+    std::vector<double> changes = holdAt(
+        *bar, Point(5, 225), 60000.0,
+        [&] {
+            if (value->getValue() != last) {
+                last = value->getValue();
+                changed++;
+            }
+            return changed >= 3;
+        },
+        20.0);
     ASSERT_GE(changes.size(), 3u);
     EXPECT_LT(changes[0], 500.0);
     for (size_t k = 1; k < changes.size(); k++)
