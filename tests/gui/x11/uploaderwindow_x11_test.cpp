@@ -84,7 +84,11 @@ protected:
 };
 
 TEST_F(UploaderWindowX11Test, UploadIsEnabledOnlyOnceAValidFileIsChosen) {
+    // With its colours and fonts, as the application's start activates it:
+    // without them the labels draw in the bare scheme's near-white.
     auto* scheme = new USystemScheme;
+    scheme->initColors();
+    scheme->initFonts();
     UScheme* savedScheme = UScheme::mainScheme;
     UScheme::mainScheme = scheme;
     UCheckBoxBase::registerSchemeControls();
@@ -126,6 +130,16 @@ TEST_F(UploaderWindowX11Test, UploadIsEnabledOnlyOnceAValidFileIsChosen) {
         EXPECT_FALSE(uploadValue->isEnabled());
         cairo_surface_t* before = shoot(window, "x11_uploader_window_before.png");
         ASSERT_NE(before, nullptr);
+        // The menus' texts are dark on their light fields.
+        for (UOptionMenu* menu : menus) {
+            Point corner(0, 0);
+            menu->localToWindow(corner);
+            int inked = 0;
+            for (int32 v = 0; v < menu->getHeight(); v++)
+                for (int32 h = 0; h < menu->getWidth(); h++)
+                    inked += dark(pixelAt(before, corner.h + h, corner.v + v));
+            EXPECT_GT(inked, 20);
+        }
 
         char pattern[] = "/tmp/uploaderwindowXXXXXX";
         std::string folder = mkdtemp(pattern);
