@@ -13,6 +13,7 @@
 #include "devices/pportvalue.h"
 #include "devices/pstudio.h"
 #include "gui/popups/uoptionmenu.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 
