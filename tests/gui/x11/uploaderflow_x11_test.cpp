@@ -75,6 +75,9 @@ typedef PPulsarbrickLoader Loader;
 
 class Script;
 
+// How much faster the clock runs in the child.
+constexpr double kClockFactor = 5.0;
+
 // What one child run keeps until the process ends.
 struct Run {
     NSX11Backend* backend = nullptr;
@@ -481,7 +484,7 @@ void runTheUploader(const std::function<void(const TemporaryFolder&)>& prepare,
     // Five times faster: the upload's pauses and the reset pass in about two
     // seconds, long enough to be seen running; the time-outs keep more real
     // time than the answers need even on a loaded machine.
-    run.scale = new ClockScale(5.0);
+    run.scale = new ClockScale(kClockFactor);
     run.device = new SimulatedPulsarbrick;
     ASSERT_TRUE(run.device->publish("Pulsarbrick"));
     // After the MIDI services are made, so that it runs before they go.
@@ -576,6 +579,9 @@ void uploadByClicks() {
                  loader()->getLoaderFlags() & (Loader::kUploadHardware | Loader::kUploadSoftware),
                  uint32(Loader::kUploadHardware | Loader::kUploadSoftware));
              shots->before = shoot(uploaderWindow(), "x11_uploader_flow_before.png");
+             // The upload runs in real time until the window has been seen
+             // busy, however slowly the machine draws (ThreadSanitizer).
+             PlatformClock::setScale(1.0);
              click(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
          }},
         {"the upload running",
@@ -598,7 +604,11 @@ void uploadByClicks() {
              askToClose(uploaderWindow());
          }},
         {"the close requests answered", nullptr,
-         [] { EXPECT_NE(uploaderWindow(), nullptr) << "closed during the upload"; }},
+         [] {
+             EXPECT_NE(uploaderWindow(), nullptr) << "closed during the upload";
+             EXPECT_TRUE(loader()->isBusy());
+             PlatformClock::setScale(kClockFactor);
+         }},
         {"the success alert", [] { return alertWindow() != nullptr; },
          [] {
              UWindow* alert = alertWindow();
