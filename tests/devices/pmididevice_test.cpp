@@ -5,6 +5,7 @@
 #include "base/classfactory.h"
 #include "containers/cmstring.h"
 #include "devices/pmidiport.h"
+#include "devices/pmidisetupview.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 
@@ -100,15 +101,11 @@ TEST_F(PMidiDeviceTest, classSetupViewAndClone) {
     created->dropReference();
 
     EXPECT_EQ(device->createSetupView(7), nullptr);
-    EXPECT_EQ(device->createSetupView(100), nullptr);  // no maker installed
-    static PMidiDevice* askedFor = nullptr;
-    PMidiDevice::setSetupViewMaker([](PMidiDevice* d) -> UView* {
-        askedFor = d;
-        return nullptr;
-    });
-    device->createSetupView(100);
-    EXPECT_EQ(askedFor, device);
-    PMidiDevice::setSetupViewMaker(nullptr);
+    UView* view = device->createSetupView(100);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isExactClass("PMidiSetupView"));
+    EXPECT_EQ(static_cast<PMidiSetupView*>(view)->getDevice(), device);
+    view->dropReference();
 
     PMidiDevice* copy = device->clone();
     EXPECT_TRUE(copy->isExactClass("PMidiDevice"));

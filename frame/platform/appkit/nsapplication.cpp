@@ -222,8 +222,17 @@ void NSApplication::terminate() {
 
 NSModalSession* NSApplication::beginModalSessionForWindow(NSWindow* window) {
     auto* session = new NSModalSession{window, NSModalResponseContinue};
-    if (window)
+    if (window) {
+        // The window of a modal session comes above every ordinary and
+        // pinned window for the session: an alert run while a window of the
+        // modal-panel level is up would otherwise open hidden behind it,
+        // out of the user's reach.
+        if (window->level() < NSModalPanelWindowLevel) {
+            session->raisedFrom = window->level();
+            window->setLevel(NSModalPanelWindowLevel);
+        }
         window->makeKeyAndOrderFront();
+    }
     sessions.push_back(session);
     return session;
 }
@@ -243,6 +252,9 @@ NSInteger NSApplication::runModalSession(NSModalSession* session) {
 }
 
 void NSApplication::endModalSession(NSModalSession* session) {
+    if (session && session->window && session->raisedFrom >= 0 &&
+        session->window->level() == NSModalPanelWindowLevel)
+        session->window->setLevel(session->raisedFrom);
     std::erase(sessions, session);
     delete session;
 }

@@ -47,6 +47,9 @@ public:
 struct NSModalSession {
     NSWindow* window;
     NSInteger response;
+    // The level the window had when the session raised it to the modal-panel
+    // level (-1 when it was not raised).
+    NSInteger raisedFrom = -1;
 };
 
 class NSApplication : public NSObject {

@@ -565,20 +565,29 @@ void NSWindow::displayIfNeeded() {
     if (NSIsEmptyRect(dirty) || !content)
         return;
     // Whole pixels, so that antialiased edges are redrawn whole.
-    NSRect area =
-        CGRectMake(std::floor(dirty.origin.x), std::floor(dirty.origin.y),
-                   std::ceil(dirty.origin.x + dirty.size.width) - std::floor(dirty.origin.x),
-                   std::ceil(dirty.origin.y + dirty.size.height) - std::floor(dirty.origin.y));
+    auto wholePixels = [](NSRect r) {
+        return CGRectMake(std::floor(r.origin.x), std::floor(r.origin.y),
+                          std::ceil(r.origin.x + r.size.width) - std::floor(r.origin.x),
+                          std::ceil(r.origin.y + r.size.height) - std::floor(r.origin.y));
+    };
+    NSRect area = wholePixels(dirty);
     dirty = CGRectMake(0, 0, 0, 0);
     passRects.swap(dirtyList);
     dirtyList.clear();
     displays++;
-    CGContextSaveGState(context);
-    CGContextClipToRect(context, area);
-    CGContextClearRect(context, area);
-    CGContextSetRGBFillColor(context, background[0], background[1], background[2], background[3]);
-    CGContextFillRect(context, area);
-    CGContextRestoreGState(context);
+    // Only the rectangles of the pass are cleared: views draw just those
+    // (getRectsBeingDrawn), so clearing all of their union would wipe what
+    // lies between them and is not drawn again.
+    for (const NSRect& each : passRects.empty() ? std::vector<NSRect>{area} : passRects) {
+        NSRect part = wholePixels(each);
+        CGContextSaveGState(context);
+        CGContextClipToRect(context, part);
+        CGContextClearRect(context, part);
+        CGContextSetRGBFillColor(context, background[0], background[1], background[2],
+                                 background[3]);
+        CGContextFillRect(context, part);
+        CGContextRestoreGState(context);
+    }
     drawing = true;
     content->drawTree(context, area);
     drawing = false;

@@ -1,6 +1,7 @@
 #include "devices/pmididevice.h"
 
 #include "containers/cmstring.h"
+#include "devices/pmidisetupview.h"
 #include "devices/pport.h"
 #include "devices/pportid.h"
 #include "devices/pportregistry.h"
@@ -77,9 +78,9 @@ bool PMidiDevice::disconnectPorts() {
 }
 
 UView* PMidiDevice::createSetupView(int32 kind) {
-    if (kind != kSetupViewKind || !setupViewMaker)
+    if (kind != kSetupViewKind)
         return nullptr;
-    return setupViewMaker(this);
+    return new PMidiSetupView(this);
 }
 
 bool PMidiDevice::connectInputTo(PPort* port) {
@@ -90,8 +91,4 @@ bool PMidiDevice::connectInputTo(PPort* port) {
 bool PMidiDevice::connectOutputTo(PPort* port) {
     connectAlone(getOutputPort(0, nullptr), port);
     return true;
-}
-
-void PMidiDevice::setSetupViewMaker(SetupViewMaker maker) {
-    setupViewMaker = maker;
 }

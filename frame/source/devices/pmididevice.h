@@ -3,10 +3,7 @@
 // "InputPort", "OutputDevice", "OutputPort") which machine MIDI input and
 // output those ports are connected to. It makes no ports itself: its
 // subclasses add one PMidiInput and one PMidiOutput.
-//
-// The setup view in which the user chooses the two machine ports belongs to
-// the GUI layer; until it is built, createSetupView asks the maker installed
-// with setSetupViewMaker.
+// Its setup view (kind 100) is a PMidiSetupView.
 #pragma once
 
 #include "devices/pdevice.h"
@@ -24,9 +21,6 @@ public:
     // The view kind of the port setup view.
     static constexpr int32 kSetupViewKind = 100;
 
-    // What makes the port setup view for a device.
-    typedef Kestrovan::UView* (*SetupViewMaker)(PMidiDevice* device);
-
     explicit PMidiDevice(const char* name = nullptr, Kestrovan::FNode* parent = nullptr);
     ~PMidiDevice() override;
 
@@ -42,8 +36,8 @@ public:
     // PDevice's disconnect, then disconnectAll on the first input and output
     // port; true.
     bool disconnectPorts() override;
-    // Kind 100: the port setup view; null for every other kind, and while no
-    // maker is installed.
+    // Kind 100: a new PMidiSetupView for the device; null for every other
+    // kind.
     Kestrovan::UView* createSetupView(int32 kind) override;
 
     // disconnectAll on the first input (output) port, then connect it with
@@ -54,9 +48,4 @@ public:
     // The registered machine port stored for the input (input true) or the
     // output; null when a setting is missing or no registered port has its ID.
     PPort* findStoredPort(bool input);
-
-    static void setSetupViewMaker(SetupViewMaker maker);
-
-private:
-    inline static SetupViewMaker setupViewMaker = nullptr;
 };

@@ -30,6 +30,14 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libX11.so\nleak:libcairo.so\n";
 }
 
+// Pango loads fonts on a thread of its own through GLib and fontconfig, which
+// synchronise with futexes that ThreadSanitizer does not see: the races it
+// reports inside those libraries are not ours.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libglib-2.0.so\nrace:libfontconfig.so\nrace:libpango-1.0.so\n"
+           "race:libpangoft2-1.0.so\n";
+}
+
 namespace Kestrovan {
 namespace {
 

@@ -245,6 +245,58 @@ TEST_F(AppKitWindowTest, TheDisplayPassDrawsFlippedAndUnflippedViewsIntoTheBuffe
     EXPECT_EQ(plain->last.size.width, 5);
 }
 
+// Draws only the rectangles of the pass, as the framework's content view does.
+class RectsView : public NSView {
+public:
+    explicit RectsView(NSRect frame) : NSView(frame) {}
+    void drawRect(NSRect) override {
+        CGContextRef context = window()->graphicsContext();
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+        for (const NSRect& r : getRectsBeingDrawn()) CGContextFillRect(context, r);
+    }
+};
+
+TEST_F(AppKitTest, APassClearsOnlyItsRectanglesNotTheSpaceBetweenThem) {
+    NSWindow* window = new NSWindow(CGRectMake(100, 200, 100, 100), NSTitledWindowMask);
+    auto* view = new RectsView(CGRectMake(0, 0, 100, 100));
+    window->contentView()->addSubview(view);
+    view->release();
+    window->makeKeyAndOrderFront();
+    app->updateWindows();
+    EXPECT_EQ(window->pixelAt(50, 50), 0xffff0000u);
+    view->setNeedsDisplayInRect(CGRectMake(0, 0, 5, 5));
+    view->setNeedsDisplayInRect(CGRectMake(90, 90, 5, 5));
+    app->updateWindows();
+    // Between the two rectangles the earlier drawing stays.
+    EXPECT_EQ(window->pixelAt(50, 50), 0xffff0000u);
+    EXPECT_EQ(window->pixelAt(2, 97), 0xffff0000u);
+    window->orderOut();
+    window->release();
+}
+
+TEST_F(AppKitTest, AModalWindowComesAboveAWindowOfTheModalPanelLevelForItsSession) {
+    NSWindow* pinned = new NSWindow(CGRectMake(100, 100, 300, 200), NSTitledWindowMask);
+    pinned->setLevel(NSModalPanelWindowLevel);
+    pinned->makeKeyAndOrderFront();
+    NSWindow* alert = new NSWindow(CGRectMake(150, 150, 200, 100), NSTitledWindowMask);
+    NSModalSession* session = app->beginModalSessionForWindow(alert);
+    EXPECT_EQ(alert->level(), NSModalPanelWindowLevel);
+    ASSERT_FALSE(NSWindow::orderedWindows().empty());
+    EXPECT_EQ(NSWindow::orderedWindows().front(), alert);
+    app->endModalSession(session);
+    EXPECT_EQ(alert->level(), NSNormalWindowLevel);
+    // A window above that level keeps its own.
+    alert->setLevel(NSModalPanelWindowLevel + 10);
+    session = app->beginModalSessionForWindow(alert);
+    EXPECT_EQ(alert->level(), NSModalPanelWindowLevel + 10);
+    app->endModalSession(session);
+    EXPECT_EQ(alert->level(), NSModalPanelWindowLevel + 10);
+    for (NSWindow* window : {alert, pinned}) {
+        window->orderOut();
+        window->release();
+    }
+}
+
 TEST_F(AppKitWindowTest, FramesConvertWithThePrimaryScreensHeight) {
     EXPECT_EQ(window->convertBaseToScreen({0, 0}).y, 200);
     NSPoint inFlipped = flipped->convertPointFromView({10, 90}, nullptr);

@@ -1,0 +1,23 @@
+// The Pulsarbrick Firmware Uploader.
+#include <sys/resource.h>
+
+#include "app/pulsarbrickapp.h"
+#include "frame/mac/cocoaeventhandler.h"
+
+int main(int argc, char** argv) {
+    Kestrovan::ProcessArguments::count = argc;
+    Kestrovan::ProcessArguments::vector = argv;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = 10240;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (getrlimit(RLIMIT_STACK, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_STACK, &limit);
+    }
+    // The platform's event handler, built (and installed) before the
+    // application object.
+    Kestrovan::CocoaEventHandler::instance();
+    return Kestrovan::startApplication();
+}

@@ -1,0 +1,37 @@
+// PulsarbrickApp: the uploader's application object. It owns the process's
+// studio, detects the MIDI devices at start-up and shows every registered
+// port, and runs the uploader window as its main operation, after which it
+// quits. It has no menu bar of its own.
+#pragma once
+
+#include "gui/core/uapplication.h"
+
+namespace Kestrovan {
+
+class PulsarbrickApp : public UApplication {
+public:
+    static constexpr const char* kTitle = "Pulsarbrick Firmware Uploader";
+
+    // A stand-alone application of that title; makes the process's studio.
+    PulsarbrickApp();
+    // Shuts the studio down, removes its devices and releases it.
+    ~PulsarbrickApp() override;
+
+    // The uploader window, then quit.
+    void onLaunched() override;
+    // Device detection, then every registered port made visible; true.
+    bool initApplication() override;
+    // None.
+    UMenuBar* createMenuBar() override { return nullptr; }
+};
+
+// Makes the application, runs it and releases it; 0.
+int32 startApplication();
+
+// The process's arguments, as main received them.
+namespace ProcessArguments {
+inline int count = 0;
+inline char** vector = nullptr;
+}  // namespace ProcessArguments
+
+}  // namespace Kestrovan

@@ -1,0 +1,136 @@
+#include "app/ppulsarbrickloadersetup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "components/fmessage.h"
+#include "devices/pportregistry.h"
+#include "devices/ppulsarbrickloader.h"
+#include "devices/pstudio.h"
+#include "gui/core/ualert.h"
+#include "gui/values/uvalue.h"
+#include "gui/values/uvaluecontainer.h"
+#include "support/firmwarefiles.h"
+
+using namespace Kestrovan;
+using KestrovanTest::FirmwareFile;
+
+namespace {
+
+std::vector<std::string> alerts;
+
+int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, const char16*,
+                  bool*) {
+    String copy(text);
+    alerts.push_back(std::string(copy.chars8()) + " " + std::to_string(kind));
+    return 1;
+}
+
+// A studio with the loader, firmware files in a folder of their own, and
+// the alerts recorded.
+class LoaderSetupTest : public ::testing::Test {
+protected:
+    LoaderSetupTest() {
+        studio->addDevice(new PPulsarbrickLoader, 0x80);
+        char pattern[] = "/tmp/loadersetupXXXXXX";
+        folder = mkdtemp(pattern);
+        AlertGlobals::presenter = &recordAlert;
+        alerts.clear();
+    }
+    ~LoaderSetupTest() override {
+        AlertGlobals::presenter = nullptr;
+        studio->shutdown();
+        studio->removeAllDevices();
+        studio->dropReference();
+        std::system(("rm -rf " + folder).c_str());
+    }
+
+    std::string file(const char* name, const FirmwareFile& contents) {
+        std::string path = folder + "/" + name;
+        EXPECT_TRUE(contents.write(path));
+        return path;
+    }
+
+    void choose(PPulsarbrickLoaderSetup& setup, const std::string& path) {
+        String text(path.c_str());
+        text.widen(0);
+        setup.getValues()->setTextOf(PPulsarbrickLoaderSetup::kPathTag, text.chars16(), true);
+    }
+
+    PPortRegistry registry;
+    PStudio* studio{new PStudio};
+    std::string folder;
+};
+
+TEST_F(LoaderSetupTest, UploadWaitsForAValidFileWhoseImagesChooseTheParts) {
+    auto* setup = new PPulsarbrickLoaderSetup;
+    ASSERT_NE(nullptr, setup->getLoader());
+    UValueContainer* values = setup->getValues();
+    EXPECT_FALSE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+    EXPECT_EQ(0u, setup->getLoader()->getLoaderFlags() & 0xC);
+    EXPECT_TRUE(setup->testCondition(ConstString("hasOwnButtons")));
+    EXPECT_FALSE(setup->testCondition(ConstString("other")));
+    EXPECT_EQ(nullptr, setup->clone());
+
+    // An empty path changes nothing.
+    choose(*setup, "");
+    EXPECT_EQ(nullptr, setup->getLoader()->getFirmware());
+
+    choose(*setup, file("both.chf", FirmwareFile::complete(FirmwareFile::pattern(15, 1),
+                                                           FirmwareFile::pattern(4, 2))));
+    EXPECT_NE(nullptr, setup->getLoader()->getFirmware());
+    EXPECT_TRUE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+    EXPECT_EQ(0xCu, setup->getLoader()->getLoaderFlags() & 0xC);
+    EXPECT_TRUE(values->isEnabledOf(PPulsarbrickLoaderSetup::kCombinedTag));
+
+    FirmwareFile bin;
+    bin.raw(FirmwareFile::softwareImage(256, 1, 2, 0x61, 0x15));
+    choose(*setup, file("soft.bin", bin));
+    EXPECT_EQ(uint32(PPulsarbrickLoader::kUploadSoftware),
+              setup->getLoader()->getLoaderFlags() & 0xC);
+    EXPECT_FALSE(values->isEnabledOf(PPulsarbrickLoaderSetup::kSoftwareTag));
+
+    FirmwareFile broken;
+    broken.raw({1, 2, 3});
+    choose(*setup, file("broken.chf", broken));
+    EXPECT_EQ(std::vector<std::string>{"Invalid firmware file. 0"}, alerts);
+    EXPECT_EQ(nullptr, setup->getLoader()->getFirmware());
+    EXPECT_FALSE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+    setup->dropReference();
+}
+
+TEST_F(LoaderSetupTest, MessagesAndTheSetupViewOfThePortChooser) {
+    auto* setup = new PPulsarbrickLoaderSetup;
+    FMessage close("MsgCloseRequest");
+    EXPECT_EQ(0, setup->handleMessage(close));
+    FMessage apply("modal apply");
+    EXPECT_EQ(1, setup->handleMessage(apply));
+    FMessage other("other");
+    EXPECT_EQ(0, setup->handleMessage(other));
+    EXPECT_EQ(setup->getLoader()->findValue("qortaCoreVersion"),
+              setup->getValue("qortaCoreVersion"));
+    EXPECT_EQ(setup->getValues()->getValueByTag(PPulsarbrickLoaderSetup::kQuitTag),
+              setup->getValue("quit"));
+
+    // Idle: Quit stays enabled.
+    setup->updateEnabling();
+    EXPECT_TRUE(setup->getValues()->isEnabledOf(PPulsarbrickLoaderSetup::kQuitTag));
+    setup->dropReference();
+}
+
+TEST(LoaderSetupWithoutLoader, DoesNothingAndLetsTheWindowClose) {
+    PPortRegistry registry;
+    auto* setup = new PPulsarbrickLoaderSetup;
+    EXPECT_EQ(nullptr, setup->getLoader());
+    FMessage close("MsgCloseRequest");
+    EXPECT_EQ(0, setup->handleMessage(close));
+    FMessage apply("modal apply");
+    EXPECT_EQ(0, setup->handleMessage(apply));
+    setup->dropReference();
+}
+
+}  // namespace

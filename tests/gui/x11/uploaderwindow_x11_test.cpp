@@ -1,0 +1,183 @@
+// The uploader's window made by its own controller, with the loader device in
+// the studio, shown in a framework window on X: the two port menus show "Not
+// Connected", Upload is disabled until a valid firmware file is chosen and
+// enabled afterwards. Screenshots before and after the choice are kept as
+// "x11_uploader_window_before.png" and "x11_uploader_window_after.png" in the
+// build folder; the Upload button's pixels differ between the two.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ppulsarbrickloadersetup.h"
+#include "appkit/nsapplication.h"
+#include "appkit/nswindow.h"
+#include "appkit/nsx11backend.h"
+#include "base/updatehandler.h"
+#include "devices/pportregistry.h"
+#include "devices/ppulsarbrickloader.h"
+#include "devices/pstudio.h"
+#include "frame/mac/cocoawindow.h"
+#include "gui/controls/ucheckbox.h"
+#include "gui/controls/utextbutton.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/popups/uoptionmenu.h"
+#include "gui/values/uvaluecontainer.h"
+#include "gui/views/uscheme.h"
+#include "gui/views/uwindow.h"
+#include "support/firmwarefiles.h"
+#include "x11display.h"
+#include "x11pixels.h"
+
+namespace Kestrovan {
+namespace {
+
+using KestrovanTest::FirmwareFile;
+
+void collect(UView* view, std::vector<UView*>& all) {
+    all.push_back(view);
+    for (int32 i = 0; i < view->getChildCount(); i++)
+        collect(static_cast<UView*>(view->getChildList().at(i)), all);
+}
+
+class UploaderWindowX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
+        NSSetWindowBackend(backend.get());
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+    }
+    void TearDown() override {
+        setPlatformWindowMaker(nullptr);
+        if (backend) {
+            app->discardEventsMatchingMask(NSAnyEventMask);
+            NSSetWindowBackend(nullptr);
+        }
+    }
+    void pump(double seconds = 0.3) {
+        backend->sync();
+        while (NSEvent* event = app->nextEventMatchingMask(
+                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(seconds),
+                   NSDefaultRunLoopMode, true))
+            app->sendEvent(event);
+    }
+    cairo_surface_t* shoot(UWindow* window, const char* name) {
+        // The values' changes reach the controls as the main thread's idle
+        // pass delivers them.
+        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+        window->updateNow();
+        pump();
+        backend->sync();
+        cairo_surface_t* shot =
+            backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
+        if (shot)
+            cairo_surface_write_to_png(shot, (std::string(SCREENSHOT_FOLDER) + "/" + name).c_str());
+        return shot;
+    }
+
+    NSAutoreleasePool pool;
+    std::unique_ptr<NSX11Backend> backend;
+    NSApplication* app = NSApplication::sharedApplication();
+};
+
+TEST_F(UploaderWindowX11Test, UploadIsEnabledOnlyOnceAValidFileIsChosen) {
+    // With its colours and fonts, as the application's start activates it:
+    // without them the labels draw in the bare scheme's near-white.
+    auto* scheme = new USystemScheme;
+    scheme->initColors();
+    scheme->initFonts();
+    UScheme* savedScheme = UScheme::mainScheme;
+    UScheme::mainScheme = scheme;
+    UCheckBoxBase::registerSchemeControls();
+    {
+        PPortRegistry registry;
+        auto* studio = new PStudio;
+        studio->addDevice(new PPulsarbrickLoader, 0x80);
+        auto* controller = new PPulsarbrickLoaderSetup;
+        auto* wizard = new UIWizard;
+        wizard->addDescription(kPulsarbrickLoaderSetupText);
+        UView* view = wizard->createView("PulsarbrickLoaderSetup", controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        const URect& size = view->getFrame();
+        auto* window = new UWindow(URect(60, 60, 60 + size.getWidth(), 60 + size.getHeight()),
+                                   "uploader", UWindow::kPanelStyle);
+        window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
+        window->addView(view);
+        ASSERT_TRUE(window->open());
+
+        std::vector<UView*> all;
+        collect(view, all);
+        std::vector<UOptionMenu*> menus;
+        UTextButton* upload = nullptr;
+        UValue* uploadValue = controller->getValue("uploadPulsarbrickFirmware");
+        for (UView* each : all) {
+            if (auto* menu = dynamic_cast<UOptionMenu*>(each))
+                menus.push_back(menu);
+            if (auto* button = dynamic_cast<UTextButton*>(each);
+                button && button->getValue() == uploadValue)
+                upload = button;
+        }
+        ASSERT_EQ(menus.size(), 2u);
+        for (UOptionMenu* menu : menus) {
+            String shown;
+            menu->getValue()->toString(shown);
+            EXPECT_EQ(std::string(shown.chars8()), "Not Connected");
+        }
+        ASSERT_NE(upload, nullptr);
+        EXPECT_FALSE(uploadValue->isEnabled());
+        cairo_surface_t* before = shoot(window, "x11_uploader_window_before.png");
+        ASSERT_NE(before, nullptr);
+        // The menus' texts are dark on their light fields.
+        for (UOptionMenu* menu : menus) {
+            Point corner(0, 0);
+            menu->localToWindow(corner);
+            int inked = 0;
+            for (int32 v = 0; v < menu->getHeight(); v++)
+                for (int32 h = 0; h < menu->getWidth(); h++)
+                    inked += dark(pixelAt(before, corner.h + h, corner.v + v));
+            EXPECT_GT(inked, 20);
+        }
+
+        char pattern[] = "/tmp/uploaderwindowXXXXXX";
+        std::string folder = mkdtemp(pattern);
+        std::string path = folder + "/both.chf";
+        ASSERT_TRUE(
+            FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2))
+                .write(path));
+        String text(path.c_str());
+        text.widen(0);
+        controller->getValues()->setTextOf(PPulsarbrickLoaderSetup::kPathTag, text.chars16(), true);
+        EXPECT_TRUE(uploadValue->isEnabled());
+        cairo_surface_t* after = shoot(window, "x11_uploader_window_after.png");
+        ASSERT_NE(after, nullptr);
+
+        // The button's look changed with its enabling.
+        Point at(0, 0);
+        upload->localToWindow(at);
+        int changed = 0;
+        for (int32 v = 0; v < upload->getHeight(); v++)
+            for (int32 h = 0; h < upload->getWidth(); h++)
+                if (pixelAt(before, at.h + h, at.v + v) != pixelAt(after, at.h + h, at.v + v))
+                    changed++;
+        EXPECT_GT(changed, 10);
+        EXPECT_EQ(pixelAt(after, 2, 2), 0xffffffu);
+
+        cairo_surface_destroy(before);
+        cairo_surface_destroy(after);
+        window->closeWindow();
+        wizard->dropReference();
+        controller->dropReference();
+        studio->shutdown();
+        studio->removeAllDevices();
+        studio->dropReference();
+        std::system(("rm -rf " + folder).c_str());
+    }
+    UScheme::mainScheme = savedScheme;
+    scheme->dropReference();
+}
+
+}  // namespace
+}  // namespace Kestrovan
