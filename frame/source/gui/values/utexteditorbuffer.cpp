@@ -1,10 +1,10 @@
 #include "gui/values/utexteditorbuffer.h"
 
 #include <locale.h>
+#include <wctype.h>
 
-#include <clocale>
 #include <cstring>
-#include <cwctype>
+#include <string>
 
 #include "containers/iptr.h"
 #include "storage/farchive.h"
@@ -270,8 +270,9 @@ bool UTextEditorBuffer::saveAttributes(FAttributes& attributes) {
         attributes.setString16(kTextKey, text.c_str(), true);
     } else {
         // Bounded by the fill size: text from the native editor has no zero.
-        std::string text(reinterpret_cast<const char*>(getData() ? getData() : nullptr),
-                         getData() ? getUsedSize() : 0);
+        std::string text;
+        if (getData())
+            text.assign(reinterpret_cast<const char*>(getData()), getUsedSize());
         attributes.setString8(kTextKey, text.c_str(), true);
     }
     return true;
