@@ -1,17 +1,22 @@
 // The readers of stored column lists and column setups over untrusted bytes
 // (they come back from defaults and presets, which are user files). The
-// first byte picks the reader: 0 a column list in an object archive, else
-// an attribute tree, read as a column list and applied as a view's setup.
+// first byte picks the reader: 0 a column list in an object archive; 2 a
+// defaults document, whose "ColumnListSetup" of the group "Fuzz" a column
+// header restores by name and stores again when it goes; else an attribute
+// tree, read as a column list and applied as a view's setup.
 // Whatever is read keeps its columns within the readers' limits and is
 // written and read back alike.
 #include <cstddef>
 #include <cstdint>
 
+#include "components/fdefaults.h"
 #include "containers/iptr.h"
 #include "gui/lists/ucolumnlist.h"
+#include "gui/lists/ucolumnview.h"
 #include "storage/fattributes.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;
 
@@ -65,6 +70,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto* list = static_cast<UColumnList*>(read.get());
             check(*list);
             readsBack(*list);
+        }
+        return 0;
+    }
+    if (data[0] == 2) {
+        // The pool reads the document as the defaults file would be read.
+        Held<FPlugDefaults> pool(new FPlugDefaults);
+        FDefaultPool* installed = FDefaultPool::instance();
+        if (FXmlArchive::readObject(stream.get(), FDefaultPool::kRootName, pool.get())) {
+            FDefaultPool::setInstance(pool.get());
+            Held<UColumnList> shown(new UColumnList(UColumnList::kMove | UColumnList::kSize));
+            for (int32 i = 0; i < 3; i++) shown->addColumn(40, u"Column", 20, 0, nullptr);
+            {
+                Held<UColumnView> header(
+                    new UColumnView(URect(0, 0, 200, 16), shown.get(), nullptr));
+                header->restoreSetup("Fuzz");
+                if (shown->getCount() != 3)
+                    __builtin_trap();
+                check(*shown);
+            }
+            // What the header stored reads back alike.
+            Held<UColumnList> again(new UColumnList(UColumnList::kMove | UColumnList::kSize));
+            for (int32 i = 0; i < 3; i++) again->addColumn(40, u"Column", 20, 0, nullptr);
+            if (!again->restoreSetup("Fuzz"))
+                __builtin_trap();
+            for (int32 i = 0; i < 3; i++)
+                if (again->getColumnAt(i)->getNumber() != shown->getColumnAt(i)->getNumber() ||
+                    again->getColumnAt(i)->getWidth() != shown->getColumnAt(i)->getWidth())
+                    __builtin_trap();
+            FDefaultPool::setInstance(installed);
         }
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "frame/mac/cocoawindow.h"
 
+#include "frame/mac/carbonwindow.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -588,8 +590,13 @@ void endWindowDrawing(CocoaWindow* window, CGContextRef context) {
 IPlatformWindow* createCocoaPlatformWindow(UWindow* window, void* parent) {
     if (!window)
         return nullptr;
-    // The Carbon styles (0x80000, 0x100000) get the Cocoa window too: the
-    // Carbon twin is not part of this program.
+    // The Carbon styles (0x80000, 0x100000) make a Carbon window; a child
+    // window with a Carbon host lives in the host's Carbon window.
+    if (window->getStyle() & (CocoaWindow::kCarbonWindow | CocoaWindow::kCarbonCompositing)) {
+        auto host = static_cast<WindowRef>(parent);
+        if (window->getWindowType() != UWindow::kChildWindow || IsValidWindowPtr(host))
+            return new CarbonWindow(window, IsValidWindowPtr(host) ? host : nullptr);
+    }
     CocoaBaseWindow* made = nullptr;
     try {
         if (window->getWindowType() == UWindow::kChildWindow)

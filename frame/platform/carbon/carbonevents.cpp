@@ -1,4 +1,5 @@
 #include "carbon/carbonevents.h"
+#include "carbon/carbonobjects.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,34 +34,10 @@ struct OpaqueEventQueueRef {
     std::deque<EventRef> events;
 };
 
-struct OpaqueEventHandlerRef {
-    OpaqueEventTargetRef* target;
-    EventHandlerUPP proc;
-    std::vector<EventTypeSpec> types;
-    void* userData;
-};
-
-struct OpaqueEventTargetRef {
-    // Installation order; the last is asked first.
-    std::vector<std::unique_ptr<OpaqueEventHandlerRef>> handlers;
-};
-
 // The rest of a dispatch: the handlers still to ask, from the last asked.
 struct OpaqueEventHandlerCallRef {
     std::vector<OpaqueEventHandlerRef*> rest;
     size_t next;
-};
-
-struct OpaqueControlRef {
-    ControlKind kind;
-    EventTargetRef target;
-};
-
-struct OpaqueWindowPtr {
-    uint32_t id;
-    EventTargetRef target;
-    HIViewRef focus = nullptr;
-    std::vector<std::unique_ptr<OpaqueControlRef>> views;
 };
 
 namespace {
@@ -83,11 +60,15 @@ OSStatus dispatch(OpaqueEventHandlerCallRef& call, EventRef event) {
 }
 
 std::vector<std::unique_ptr<OpaqueWindowPtr>>& windows() {
-    static std::vector<std::unique_ptr<OpaqueWindowPtr>> list;
-    return list;
+    return carbonWindowList();
 }
 
 }  // namespace
+
+std::vector<std::unique_ptr<OpaqueWindowPtr>>& carbonWindowList() {
+    static std::vector<std::unique_ptr<OpaqueWindowPtr>> list;
+    return list;
+}
 
 OSStatus CreateEvent(void*, OSType eventClass, UInt32 kind, EventTime when, UInt32,
                      EventRef* outEvent) {
@@ -366,8 +347,11 @@ EventTargetRef GetWindowEventTarget(WindowRef window) {
 HIViewRef CarbonCreateView(WindowRef window, ControlKind kind) {
     if (!window)
         return nullptr;
-    window->views.push_back(
-        std::make_unique<OpaqueControlRef>(OpaqueControlRef{kind, NewEventTarget()}));
+    auto view = std::make_unique<OpaqueControlRef>();
+    view->kind = kind;
+    view->target = NewEventTarget();
+    view->window = window;
+    window->views.push_back(std::move(view));
     return window->views.back().get();
 }
 

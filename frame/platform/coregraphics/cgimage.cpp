@@ -6,6 +6,7 @@
 #include <new>
 
 #include "coregraphics/cgobjects.h"
+#include "coregraphics/jpegdecoder.h"
 
 struct CGDataProviderObject : CFTypeObject {
     ~CGDataProviderObject() override {
@@ -319,6 +320,36 @@ cairo_status_t readPNGBytes(void* closure, unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The bytes of a provider: its data, or a sequential one read to its end
+// in blocks into the copy; null when there are none.
+const unsigned char* providerBytes(CGDataProviderRef source, std::unique_ptr<unsigned char[]>& copy,
+                                   size_t& size) {
+    size = source->size;
+    if (!source->sequential.getBytes)
+        return static_cast<const unsigned char*>(source->data);
+    size_t capacity = 0;
+    size = 0;
+    if (source->sequential.rewind)
+        source->sequential.rewind(source->info);
+    for (;;) {
+        if (size == capacity) {
+            size_t grown = capacity ? capacity * 2 : 4096;
+            std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
+            if (!larger)
+                return nullptr;
+            if (size)
+                std::memcpy(larger.get(), copy.get(), size);
+            copy = std::move(larger);
+            capacity = grown;
+        }
+        size_t got = source->sequential.getBytes(source->info, copy.get() + size, capacity - size);
+        if (got == 0 || got > capacity - size)
+            break;
+        size += got;
+    }
+    return copy.get();
+}
+
 }  // namespace
 
 CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename) {
@@ -348,31 +379,9 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
     if (!source)
         return nullptr;
     std::unique_ptr<unsigned char[]> copy;
-    PNGReader reader{static_cast<const unsigned char*>(source->data), source->size, 0};
-    if (source->sequential.getBytes) {
-        // A sequential provider is read to its end in blocks.
-        size_t capacity = 0, size = 0;
-        if (source->sequential.rewind)
-            source->sequential.rewind(source->info);
-        for (;;) {
-            if (size == capacity) {
-                size_t grown = capacity ? capacity * 2 : 4096;
-                std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown]);
-                if (!larger)
-                    return nullptr;
-                if (size)
-                    std::memcpy(larger.get(), copy.get(), size);
-                copy = std::move(larger);
-                capacity = grown;
-            }
-            size_t got =
-                source->sequential.getBytes(source->info, copy.get() + size, capacity - size);
-            if (got == 0 || got > capacity - size)
-                break;
-            size += got;
-        }
-        reader = PNGReader{copy.get(), size, 0};
-    }
+    size_t size = 0;
+    const unsigned char* bytes = providerBytes(source, copy, size);
+    PNGReader reader{bytes, size, 0};
     if (!reader.bytes)
         return nullptr;
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPNGBytes, &reader);
@@ -403,6 +412,48 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFl
     image->surface = surface;
     image->width = size_t(width);
     image->height = size_t(height);
+    image->interpolate = shouldInterpolate;
+    return image;
+}
+
+namespace {
+
+// Decodes into a new surface (ARGB32, opaque); null on any error.
+cairo_surface_t* decodeJPEG(const unsigned char* bytes, size_t size) {
+    CGStandIn::JPEGDecoder decoder;
+    if (!decoder.decode(bytes, size))
+        return nullptr;
+    cairo_surface_t* surface = newSurface(decoder.width(), decoder.height());
+    if (!surface)
+        return nullptr;
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    size_t stride = size_t(cairo_image_surface_get_stride(surface));
+    const uint8_t* in = decoder.rgb().data();
+    for (size_t y = 0; y < decoder.height(); y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (size_t x = 0; x < decoder.width(); x++, in += 3)
+            row[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+}  // namespace
+
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat*,
+                                             bool shouldInterpolate, CGColorRenderingIntent) {
+    if (!source)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> copy;
+    size_t size = 0;
+    const unsigned char* bytes = providerBytes(source, copy, size);
+    cairo_surface_t* surface = bytes && size ? decodeJPEG(bytes, size) : nullptr;
+    if (!surface)
+        return nullptr;
+    auto* image = new CGImageObject;
+    image->surface = surface;
+    image->width = size_t(cairo_image_surface_get_width(surface));
+    image->height = size_t(cairo_image_surface_get_height(surface));
     image->interpolate = shouldInterpolate;
     return image;
 }

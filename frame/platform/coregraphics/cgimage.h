@@ -84,3 +84,10 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename);
 CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat* decode,
                                             bool shouldInterpolate,
                                             CGColorRenderingIntent intent);
+// An image decoded from the JPEG bytes of the provider (our own reader, see
+// coregraphics/jpegdecoder.h; opaque RGB); null when they are no JPEG picture
+// it takes, are damaged, or the picture is wider or higher than 32767 pixels
+// or has more than 2^26 pixels.
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef source, const CGFloat* decode,
+                                             bool shouldInterpolate,
+                                             CGColorRenderingIntent intent);

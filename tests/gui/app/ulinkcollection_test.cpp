@@ -97,7 +97,7 @@ TEST(ULinkCollection, WithoutLanguagesTakesUsAndKeepsTextsWhole) {
                      "<us><title>Tips &amp; Tricks &#x2014; \xC3\xBC"
                      "ber</title><url>http://x/?a=1&amp;b=2</url></us>"
                      "</entry></LinkCollection>",
-                     "pieces.xml"));
+                     "links.xml"));
     EXPECT_EQ(listed(links), std::vector<std::u16string>{
                                  u"tips=Tips & Tricks \u2014 \u00FCber=http://x/?a=1&b=2"});
     ULinkCollectionEntry* found = links.findEntry("tips");

@@ -9,7 +9,11 @@
 #include "components/fmessage.h"
 #include "corefoundation/cfrunloop.h"
 #include "gui/app/controllerfixture.h"
+#include "gui/controls/ubitmaptextdisplay.h"
 #include "gui/controls/uscrollview.h"
+#include "gui/core/uelementmakers.h"
+#include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/valuetesting.h"
@@ -144,6 +148,46 @@ TEST_F(ScrollDisplayTest, TheRunAdvancesWithTheScaledClock) {
     int32 stopped = display->getPosition();
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
     EXPECT_EQ(display->getPosition(), stopped);
+}
+
+TEST_F(ScrollDisplayTest, TheBitmapDefinitionRunsTheTextInTheBitmapFont) {
+    // Glyphs of 10 x 4: "ABCDEFGH" is 80 wide.
+    Owned<UBitmap> glyphs(new UBitmap(Point(190, 20)));
+    Owned<UBitmapFont> font(UBitmapStandardFont::createFont(glyphs.get(), u"standard", 19, 0));
+    Owned<UStringValue> text(new UStringValue(u"ABCDEFGH"));
+    auto* def = new UBitmapScrollDisplayDef(font.get());
+    EXPECT_EQ(2, font->getReferenceCount());
+    {
+        Owned<UScrollDisplay> display(
+            new UScrollDisplay(URect(0, 0, 200, 20), text.get(), 0, def, nullptr, nullptr));
+        UView* first = display->getFirstDisplay();
+        ASSERT_TRUE(first->isOfClass("UBitmapTextDisplay", false));
+        EXPECT_EQ(font.get(), static_cast<UBitmapTextDisplay*>(first)->getBitmapFont());
+        EXPECT_EQ(80, def->measureWidth(first));
+        EXPECT_EQ(0, def->measureWidth(display.get()));
+        EXPECT_EQ(URect(0, 0, 80, 20), first->getFrame());
+        EXPECT_EQ(200, display->getPeriod());
+        // A longer text: the second copy follows it after the gap.
+        text->fromString(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        KestrovanTest::deliverChanges();
+        EXPECT_EQ(270, display->getPeriod());
+    }
+    auto* copy = static_cast<UBitmapScrollDisplayDef*>(def->clone());
+    EXPECT_EQ(font.get(), copy->getFont());
+    copy->dropReference();
+    def->dropReference();
+    EXPECT_EQ(1, font->getReferenceCount());
+
+    // The builder's maker uses it for a bitmap font, and paints the scheme's
+    // brush behind glyphs without transparency.
+    ASSERT_TRUE(UElementMakers::scrollDisplay);
+    Owned<UView> built(UElementMakers::scrollDisplay(URect(0, 0, 200, 20), text.get(), font.get(),
+                                                     nullptr, nullptr, nullptr, 2, 10, 100));
+    ASSERT_TRUE(built->isOfClass("UScrollDisplay", false));
+    EXPECT_TRUE(static_cast<UScrollDisplay*>(built.get())
+                    ->getFirstDisplay()
+                    ->isOfClass("UBitmapTextDisplay", false));
+    EXPECT_EQ(2, static_cast<UScrollDisplay*>(built.get())->getStep());
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ protected:
 };
 
 TEST_F(UpDownBoxTest, AHeldHalfStepsAtOnceAfter200AndThenEvery50Milliseconds) {
-    ClockScale fast(10.0);
+    // On the real clock: a loaded machine stretches waits of a faster clock
+    // so far that the long and the short wait can no longer be told apart.
     Owned<UIntValue> value(new UIntValue(0, 100));
     value->setValue(50);
     TimedTarget timed;
@@ -63,15 +64,13 @@ TEST_F(UpDownBoxTest, AHeldHalfStepsAtOnceAfter200AndThenEvery50Milliseconds) {
     EXPECT_EQ(std::vector<int32>(timed.values.begin(), timed.values.begin() + 6),
               (std::vector<int32>{51, 52, 53, 52, 51, 50}));
     // The target reads the clock a little after the box did, so a step may
-    // seem a millisecond early. After the second step the wait is the short
-    // one (a busy machine may stretch a few of them).
+    // seem a millisecond early. The second step waits the long time; every
+    // later one at least the short time more, counted from the second.
     EXPECT_GE(int32(timed.times[1] - timed.times[0]), 199);
-    int32 shortest = 1 << 30;
-    for (size_t i = 2; i < 6; i++) {
-        EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), 49) << i;
-        shortest = std::min(shortest, int32(timed.times[i] - timed.times[i - 1]));
-    }
-    EXPECT_LT(shortest, 200);
+    for (size_t i = 2; i < 6; i++)
+        EXPECT_GE(int32(timed.times[i] - timed.times[1]), int32(50 * (i - 1)) - 1) << i;
+    // Four long waits would take 800 ms: the repeats take the short one.
+    EXPECT_LT(int32(timed.times[5] - timed.times[1]), 800);
     value->setTarget(nullptr, 0, false);
 }
 

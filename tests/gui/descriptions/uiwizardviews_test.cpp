@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/updatehandler.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/controls/ualternateview.h"
 #include "gui/controls/ucheckbox.h"
+#include "gui/controls/uexpansionbox.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/uswitch.h"
 #include "gui/controls/utextbutton.h"
@@ -28,8 +30,11 @@
 #include "gui/graphics/ufont.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/uexpandview.h"
+#include "gui/views/uextensibleview.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/urackview.h"
 #include "gui/views/uview.h"
 #include "nodesupport.h"
 #include "support/wizardtestkit.h"
@@ -408,6 +413,8 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     ScopedMaker noUpDown(UElementMakers::upDownBox, decltype(UElementMakers::upDownBox)(nullptr));
     ScopedMaker noPathSelector(UElementMakers::pathSelectorView,
                                UElementMakers::PathSelectorView(nullptr));
+    ScopedMaker noExpand(UElementMakers::expandView, UElementMakers::ExpandView(nullptr));
+    ScopedMaker noOptionMenu(UElementMakers::optionMenu, UElementMakers::OptionMenu(nullptr));
     for (const char* body :
          {"<radiogroup name=\"r\"/>", "<knob/>", "<updownbox/>", "<valuebox/>", "<hoverpad/>",
           "<sizehandle/>", "<pathselector/>", "<expandable/>", "<listbox/>", "<optmenu/>"}) {
@@ -562,3 +569,88 @@ TEST_F(BuildElement, WithoutParentTheCallerOwnsTheView) {
 }
 
 }  // namespace
+
+// --- Expanding elements -----------------------------------------------------------------
+
+TEST_F(BuildElement, AnExpandableBuildsItsExpansionFromItsTemplateWhenItOpens) {
+    controller.addValue("open", new UIntValue(0, 1));
+    UView* built = build(
+        "<expandable name=\"open\" id=\"Mixer\" style=\"title-expand static-expand\" "
+        "expandtemplate=\"Body\" size=\"0,0,120,20\"/>"
+        "</template><template name=\"Body\"><view size=\"0,0,60,45\"/>");
+    auto* view = dynamic_cast<UExpandView*>(built);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::string(view->getName().chars8()), "Mixer");
+    EXPECT_EQ(view->getStyle(), uint32(UExpandView::kTitleExpand | UExpandView::kStaticExpand));
+    EXPECT_EQ(view->getValue(), controller.getValue("open"));
+    controller.getValue("open")->setValue(1);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    ASSERT_TRUE(view->isExpanded());
+    ASSERT_NE(view->getExpansion(), nullptr);
+    EXPECT_TRUE(view->getExpansion()->getFrame().isEqual(URect(0, 20, 120, 65)));
+    EXPECT_EQ(view->getHeight(), 65);
+}
+
+TEST_F(BuildElement, AnExpansionBoxTakesItsBoxStyleAndColours) {
+    controller.addValue("open", new UIntValue(0, 1));
+    struct Case {
+        const char* attributes;
+        uint32 boxStyle;
+        uint32 pen;
+    };
+    const Case cases[] = {
+        {"", UExpansionBox::kOpaque, UColor(int32(0)).getRGB()},
+        {"boxStyle=\"transparent plus\" penCol=\"#102030\"",
+         UExpansionBox::kTransparent | UExpansionBox::kAlwaysPlus, UColor(int32(0)).getRGB()},
+        {"boxStyle=\"minus\" penCol=\"#102030\"",
+         UExpansionBox::kOpaque | UExpansionBox::kAlwaysMinus, 0x102030u},
+    };
+    for (const Case& c : cases) {
+        auto* box = dynamic_cast<UExpansionBox*>(
+            build(std::string("<control class=\"ExpansionBox\" name=\"open\" size=\"2,3,15,15\" ") +
+                  c.attributes + "/>"));
+        ASSERT_NE(box, nullptr) << c.attributes;
+        EXPECT_EQ(box->getBoxStyle(), c.boxStyle) << c.attributes;
+        EXPECT_EQ(box->getPenColor().getRGB(), c.pen) << c.attributes;
+        EXPECT_EQ(box->getValue(), controller.getValue("open"));
+        EXPECT_TRUE(box->getFrame().isEqual(URect(2, 3, 17, 18)));
+    }
+}
+
+TEST_F(BuildElement, ARackKeepsTheExpandablesBuiltIntoItAndItsValue) {
+    controller.addValue("rackState", new UIntValue(0, 5));
+    auto* rack =
+        dynamic_cast<URackView*>(build("<rack name=\"rackState\" size=\"0,0,100,0\">"
+                                       "<expandable id=\"A\" size=\"0,0,100,20\"/>"
+                                       "<expandable id=\"B\" size=\"0,0,100,20\"/></rack>"));
+    ASSERT_NE(rack, nullptr);
+    wizard->buildChildren(rack, node, &controller);
+    EXPECT_EQ(rack->getValue(), controller.getValue("rackState"));
+    ASSERT_EQ(rack->countExpandViews(), 2);
+    EXPECT_EQ(rack->findExpandView("B"), rack->getExpandView(1));
+    EXPECT_EQ(rack->getExpandView(1)->getFrame().top, 20);
+}
+
+TEST_F(BuildElement, AnExtensibleBuildsItsBaseNowAndItsExtensionWhenItsValueOpens) {
+    // Without a value or a base template no view is made.
+    EXPECT_EQ(build("<extensible base=\"B\" extension=\"E\" style=\"right\"/>"), nullptr);
+    controller.addValue("more", new UIntValue(0, 1));
+    EXPECT_EQ(build("<extensible name=\"more\" base=\"Missing\" extension=\"E\" style=\"right\"/>"),
+              nullptr);
+    auto* view = dynamic_cast<UExtensibleView*>(
+        build("<extensible name=\"more\" base=\"B\" extension=\"E\" style=\"top right\" "
+              "size=\"0,0,200,100\"/></template>"
+              "<template name=\"B\"><view size=\"0,0,200,100\"/></template>"
+              "<template name=\"E\"><view size=\"0,0,80,100\"/>"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getSide(), uint32(UExtensibleView::kRight));
+    ASSERT_NE(view->getBaseView(), nullptr);
+    EXPECT_EQ(view->findExtension(), nullptr);
+    controller.getValue("more")->setValue(1);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    ASSERT_NE(view->findExtension(), nullptr);
+    EXPECT_TRUE(view->findExtension()->getFrame().isEqual(URect(120, 0, 200, 100)));
+    controller.getValue("more")->setValue(0);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    EXPECT_EQ(view->findExtension(), nullptr);
+}

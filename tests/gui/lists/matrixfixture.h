@@ -12,6 +12,7 @@
 #include "appkit/nsobject.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "base/updatehandler.h"
+#include "components/fmessage.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/lists/ucolumnlist.h"
@@ -55,7 +56,25 @@ public:
         return true;
     }
     bool isRowSelected(int32 row) override { return row == selectedByDefinition; }
-    bool canFocusCell(int32, int32) override { return focusable; }
+    bool canFocusCell(int32 column, int32) override { return focusable && column != refusedColumn; }
+    bool editCell(const URect&, int32 column, int32 row, bool byKeyboard) override {
+        calls.push_back(std::string(byKeyboard ? "key-edit " : "edit ") + std::to_string(column) +
+                        "/" + std::to_string(row));
+        return editAnswer;
+    }
+    bool getRowText(int32 row, String& text) override {
+        if (row < 0 || row >= int32(rowTexts.size()))
+            return false;
+        text = String(rowTexts[size_t(row)].c_str());
+        return true;
+    }
+    int32 handleMessage(FMessage& message) override {
+        calls.push_back(std::string("message ") + message.getMessageID());
+        lastMessageColumn = int32(message.getInt("Column"));
+        lastMessageRow = int32(message.getInt("Row"));
+        return 5;
+    }
+    void willSelectRow(int32 row) override { calls.push_back("will " + std::to_string(row)); }
     void setMatrixView(UMatrixView* view) override {
         calls.push_back(view ? "view" : "no view");
         UMatrixDef::setMatrixView(view);
@@ -70,6 +89,10 @@ public:
     bool ownFocus = false;
     bool focusable = true;
     int32 selectedByDefinition = -1;
+    int32 refusedColumn = -1;
+    bool editAnswer = false;
+    std::vector<std::string> rowTexts;
+    int32 lastMessageColumn = -1, lastMessageRow = -1;
     int32 rowsPassed = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "gui/popups/upanel.h"
 #include "popupfixture.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 

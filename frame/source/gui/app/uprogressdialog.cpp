@@ -141,18 +141,7 @@ UProgressDialog::UProgressDialog(const char16* title, int32* flag, int32 style)
     setUp(flag, style);
     if (buildFromTemplate(kSingleTemplate))
         return;
-    UScheme* scheme = getScheme();
-    const int32 m = margin(), w = getWidth();
-    addView(new UTextView(URect(m, 30, w - m, 50), nullptr, 0x2001,
-                          valueOf(UProcessDialogController::kInfoTag), 0));
-    UControl* bar = makeBar(scheme, URect(m, 50, w - m, 75), style | kBarBorder,
-                            valueOf(UProcessDialogController::kProgressTag));
-    addView(bar);
-    progressBar = bar;
-    valueOf(UProcessDialogController::kProgressTag)->setMax(100);
-    if (style & kShowRemainingTime)
-        addView(new UTextView(URect(m, 85, w - m, 105), nullptr, 0x1,
-                              valueOf(UProcessDialogController::kTimeTag), 0));
+    addInfoBarAndTime(style);
     if (flag)
         addAbortButton();
     centerOnScreen();
@@ -450,15 +439,11 @@ bool UProgressDialog::estimateRemainingTime(float p, uint32 now, uint32& start, 
 
 // --- UMultiStepProgressDialog ------------------------------------------------------------
 
-UMultiStepProgressDialog::UMultiStepProgressDialog(const char16* title, int32* flag, int32 style)
-    : UProgressDialog(URect(0, 0, 400, 210), title, flag, style) {
-    if (buildFromTemplate(kMultiTemplate))
-        return;
-    UScheme* scheme = getScheme();
+void UProgressDialog::addInfoBarAndTime(int32 style) {
     const int32 m = margin(), w = getWidth();
     addView(new UTextView(URect(m, 30, w - m, 50), nullptr, 0x2001,
                           valueOf(UProcessDialogController::kInfoTag), 0));
-    UControl* bar = makeBar(scheme, URect(m, 50, w - m, 75), style | kBarBorder,
+    UControl* bar = makeBar(getScheme(), URect(m, 50, w - m, 75), style | kBarBorder,
                             valueOf(UProcessDialogController::kProgressTag));
     addView(bar);
     progressBar = bar;
@@ -466,6 +451,15 @@ UMultiStepProgressDialog::UMultiStepProgressDialog(const char16* title, int32* f
     if (style & kShowRemainingTime)
         addView(new UTextView(URect(m, 85, w - m, 105), nullptr, 0x1,
                               valueOf(UProcessDialogController::kTimeTag), 0));
+}
+
+UMultiStepProgressDialog::UMultiStepProgressDialog(const char16* title, int32* flag, int32 style)
+    : UProgressDialog(URect(0, 0, 400, 210), title, flag, style) {
+    if (buildFromTemplate(kMultiTemplate))
+        return;
+    addInfoBarAndTime(style);
+    UScheme* scheme = getScheme();
+    const int32 m = margin(), w = getWidth();
     addView(new UTextView(URect(m, 110, w - m, 130), nullptr, 0x1,
                           valueOf(UProcessDialogController::kStepTag), 0));
     UControl* stepBar = makeBar(scheme, URect(m, 130, w - m, 155), style | kBarBorder,

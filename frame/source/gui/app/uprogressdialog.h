@@ -160,6 +160,8 @@ protected:
     void addAbortButton();
     UValue* valueOf(int32 tag);
     int32 margin();
+    // The built-in layout's info line, bar and (with kShowRemainingTime) time line.
+    void addInfoBarAndTime(int32 style);
 
     UProcessDialogController* controller = nullptr;
     UControl* progressBar = nullptr;

@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "components/fmessage.h"
+#include "gui/controls/ubitmaptextdisplay.h"
 #include "gui/controls/uscrollview.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
+#include "gui/core/uscheme.h"
+#include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
@@ -37,6 +41,28 @@ int32 UScrollDisplayDef::measureWidth(UView* display) {
     String shown;
     text->getText(shown);
     return measureStringWidth(text->getTextFont(), shown.chars16());
+}
+
+UBitmapScrollDisplayDef::UBitmapScrollDisplayDef(UBitmapFont* font) : font(font) {
+    if (font)
+        font->addReference();
+}
+
+UBitmapScrollDisplayDef::~UBitmapScrollDisplayDef() {
+    if (font)
+        font->dropReference();
+}
+
+UView* UBitmapScrollDisplayDef::createDisplay(const URect& rect, UValue* value) {
+    return new UBitmapTextDisplay(rect, 0, value, font, nullptr);
+}
+
+int32 UBitmapScrollDisplayDef::measureWidth(UView* display) {
+    if (!font || !display || !display->isOfClass(UBitmapTextDisplay::kClassName, true))
+        return 0;
+    String shown;
+    static_cast<UBitmapTextDisplay*>(display)->getText(shown);
+    return font->getStringWidth(shown.chars16());
 }
 
 UFullTextDisplay::UFullTextDisplay(const URect& frame, UValue* value, int32 style)
@@ -296,14 +322,25 @@ namespace Kestrovan {
 
 namespace {
 
-// The view builder's scrolling-display element. Bitmap fonts are not
-// supported yet: their displays are made with the plain definition.
+// The view builder's scrolling-display element: with a bitmap font the
+// bitmap definition (and, for a font whose glyphs are not transparent, the
+// scheme's brush 28 behind the text), else the enclosing font.
 const bool registeredScrollDisplayMaker = [] {
-    UElementMakers::scrollDisplay = [](const URect& rect, UValue* value, CmObject*,
+    UElementMakers::scrollDisplay = [](const URect& rect, UValue* value, CmObject* bitmapFont,
                                        UValue* modeValue, const char16* title, const UFont* font,
                                        int32 step, int32 distance, int32 rate) -> UView* {
-        auto* display = new UScrollDisplay(rect, value, 0, nullptr, modeValue, title);
-        if (font)
+        UBitmapFont* glyphs = bitmapFont && bitmapFont->isOfClass(UBitmapFont::kClassName, true)
+                                  ? static_cast<UBitmapFont*>(bitmapFont)
+                                  : nullptr;
+        UScrollDisplayDef* def = glyphs ? new UBitmapScrollDisplayDef(glyphs) : nullptr;
+        auto* display = new UScrollDisplay(rect, value, 0, def, modeValue, title);
+        if (def)
+            def->dropReference();  // the display holds its own
+        if (glyphs) {
+            UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme);
+            if (scheme && glyphs->getBitmap() && !glyphs->getBitmap()->hasTransparency())
+                display->setBackgroundBrush(scheme->getBrush(28));
+        } else if (font)
             display->setFont(*font);
         display->setStep(step);
         display->setGap(distance);

@@ -6,7 +6,8 @@
 // (0) and a single fast pass (1). A click starts and stops the run; a drag
 // scrubs the text by hand.
 //
-// UScrollDisplayDef: makes the two text displays and measures their text.
+// UScrollDisplayDef: makes the two text displays and measures their text;
+// UBitmapScrollDisplayDef does so with a bitmap font.
 // UFullTextDisplay: the text display it makes.
 #pragma once
 
@@ -36,6 +37,31 @@ public:
     // The pixel width of a text display's text in its font; 0 for other
     // views.
     virtual int32 measureWidth(UView* display);
+};
+
+class UBitmapFont;
+
+// The definition for skins with bitmap fonts: UBitmapTextDisplays drawing
+// with the font, measured by it.
+class UBitmapScrollDisplayDef : public UScrollDisplayDef {
+    FCLASS(UBitmapScrollDisplayDef, UScrollDisplayDef)
+
+public:
+    // Holds the font (a reference).
+    explicit UBitmapScrollDisplayDef(UBitmapFont* font);
+    ~UBitmapScrollDisplayDef() override;
+    // A definition over the same font, with a reference of its own.
+    CmObject* clone() const override { return new UBitmapScrollDisplayDef(font); }
+
+    // A UBitmapTextDisplay of the rect showing the value in the font.
+    UView* createDisplay(const URect& rect, UValue* value) override;
+    // The font's width of a bitmap text display's text; 0 for other views.
+    int32 measureWidth(UView* display) override;
+
+    UBitmapFont* getFont() const { return font; }
+
+private:
+    UBitmapFont* font = nullptr;
 };
 
 class UFullTextDisplay : public UTextDisplay {

@@ -421,7 +421,15 @@ bool USwitchBase::onMouseDown(const Point&) {
             if (bracketed)
                 acted->beginEdit();
             bool stepped = false;
-            act(acted, stepped);
+            if (style & kToggle) {
+                // A toggling switch flips between its minimum and maximum
+                // and keeps the new state.
+                acted->setValueAndPerform(acted->getValue() == acted->getMin() ? acted->getMax()
+                                                                               : acted->getMin());
+                stepped = true;
+            } else {
+                act(acted, stepped);
+            }
             if (!tracked) {
                 UController* controller = UController::peekInstance();
                 uint32 last = UController::readTicks();

@@ -102,6 +102,9 @@ public:
     virtual void drawCheckMark(UDrawPort& port, const URect& rect, const UColor& colour);
     virtual void drawDisclosureTriangle(UDrawPort& port, const URect& rect, bool down,
                                         const UColor& strokeColour, const UColor& fillColour);
+    // The standard box of small controls (the expansion box): filled with
+    // the data field background and framed in the frame colour.
+    virtual void drawBox(UDrawPort& port, const URect& rect);
 
     // Colours from the tables and the platform's system colours; fonts from
     // the font table at the tables' sizes, metrics 6 and 12 from the theme.

@@ -62,6 +62,8 @@ public:
     void premultiplyAlpha();
     void unpremultiplyAlpha();
     int16 getOpacity() const { return opacity; }
+    // The constant opacity the bitmap is drawn with (0..255), or -1 for the
+    // pixels' own.
     void setOpacity(int16 value) { opacity = value; }
     // The file the bitmap was loaded from (not counted), or null.
     FNPath* getSourcePath() const { return sourcePath; }

@@ -231,6 +231,16 @@ CmObject* UColumnList::clone() const {
     return new UColumnList(*this);
 }
 
+void UColumnList::assign(const UColumnList& other) {
+    if (&other == this)
+        return;
+    removeAllColumns();
+    for (int32 i = 0; i < other.getCount(); i++) columns.append(other.getColumnAt(i)->clone());
+    flags = other.flags;
+    sortingColumn = other.sortingColumn;
+    widthSource = other.widthSource;
+}
+
 UColumn* UColumnList::adopt(UColumn* column, int32 position) {
     if (position < 0 || position >= getCount())
         columns.append(column);

@@ -230,6 +230,9 @@ public:
     // name.
     bool storeSetup(const char* setupName) const;
     bool restoreSetup(const char* setupName);
+    // Takes the other list's columns (cloned), flags, sorting column and
+    // width source; nothing is signalled.
+    void assign(const UColumnList& other);
 
 private:
     // Takes the column into the list (list owns it), returned.

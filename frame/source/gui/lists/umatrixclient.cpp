@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
@@ -23,6 +24,8 @@ const char* const UMatrixClient::kColorProperties[kColorCount] = {
 namespace {
 
 constexpr const char* kWasAttached = "kWasAttached";
+// The views' size-change message.
+constexpr int32 kSizeChangedMessage = 11;
 // Named colours.
 constexpr int32 kBlack = 0;
 
@@ -78,6 +81,8 @@ UMatrixClient::UMatrixClient(const URect& frame, UMatrixView* view, bool keySele
     for (int32 i = 0; i < kColorCount; i++)
         colors[i] = scheme ? scheme->getColor(kSchemeColors[i]) : UColor(int32(kBlack));
     rememberedRowPosition = -1;
+    if (withKeySelector)
+        this->keySelector = UKeySelector::create(this);
 }
 
 UMatrixClient::UMatrixClient() {
@@ -85,6 +90,7 @@ UMatrixClient::UMatrixClient() {
 }
 
 UMatrixClient::~UMatrixClient() {
+    delete keySelector;
     removeEditControl(false);
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(static_cast<CmObject*>(this));
@@ -527,8 +533,10 @@ void UMatrixClient::onMoved() {
 
 void UMatrixClient::onFocus() {
     UView::onFocus();
+    setEditControl(nullptr, false, true);
     if (UMatrixDef* def = definition())
         def->focusChanged(true);
+    restoreRememberedRow();
 }
 
 void UMatrixClient::onLooseFocus() {
@@ -539,8 +547,21 @@ void UMatrixClient::onLooseFocus() {
 
 void UMatrixClient::objectUpdated(CmObject* changed, int32 message) {
     if (matrixView && changed == matrixView->getColumnList()) {
-        removeEditControl(true);
+        if (isWindowOpen()) {
+            setEditControl(nullptr, false, true);
+            if (UView* scrollClient = getParent())
+                scrollClient->invalidate();
+        }
         invalidate();
+        return;
+    }
+    if (changed && changed == editControl) {
+        // The control's change is taken first; the control goes at the next
+        // idle pass.
+        if (message != kSizeChangedMessage)
+            if (FMessenger* messenger = FMessenger::instance())
+                messenger->post(static_cast<CmObject*>(this), new FMessage("ResetEditControl"),
+                                true);
         return;
     }
     UView::objectUpdated(changed, message);
@@ -554,24 +575,12 @@ void UMatrixClient::removeEditControl(bool moveFocus) {
     UView* control = editControl;
     editControl = nullptr;
     editing = 0;
+    control->detachDependent(this);
     // The child list held the control's reference.
     if (indexOfChild(control) >= 0 && removeView(control))
         control->dropReference();
     if (moveFocus && isOpen())
         takeFocus();
-}
-
-void UMatrixClient::setEditControl(UView* control, bool takeFocus) {
-    removeEditControl(false);
-    if (!control) {
-        invalidate();
-        return;
-    }
-    editControl = control;
-    editing = 1;
-    addView(control);
-    if (takeFocus && control->isOpen())
-        control->takeFocus();
 }
 
 }  // namespace Kestrovan

@@ -16,10 +16,16 @@
 //   7 "focusColor" focus           fill of the focus cell
 //   8 "stripedRowColor" framebottom stripes (kStripes)
 //
-// Mouse, drags, keys and type-ahead are entry points here that the input
-// side of the grid completes.
+// Input (umatrixclientmouse.cpp, umatrixclientkeys.cpp): clicks select
+// rows with an anchor (plain, Shift, Command, toggle, drag selection with
+// auto-scroll), move the focus cell and open inline editing through the
+// definition; keys navigate the focus cell or the selection, move between
+// edited cells and feed type-ahead; "ContextMenu", "MenuSelect" and
+// "Navigate" actions reach the definition.
 #pragma once
 
+#include "base/bitset.h"
+#include "gui/core/ukeyselector.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uview.h"
@@ -31,7 +37,7 @@ class UFont;
 class UMatrixDef;
 class UMatrixView;
 
-class UMatrixClient : public UView {
+class UMatrixClient : public UView, public IKeySelector {
     FCLASS(UMatrixClient, UView)
 
 public:
@@ -78,6 +84,32 @@ public:
     void removed(UView* parent) override;
     void onFocus() override;
     void onLooseFocus() override;
+
+    // --- Input ------------------------------------------------------------------------
+
+    // Clicks, Shift/Command selection, drag selection and inline editing.
+    bool onMouseDown(const Point& where) override;
+    // The definition's mouseOverCell on a cell; true while disabled.
+    bool onMouseMove(const Point& where) override;
+    // With the drop style the definition answers drags; else all refused.
+    bool onDragEnter(const Point& where, UDragPack* data) override;
+    bool onDragOver(const Point& where, UDragPack* data) override;
+    bool onDragLeave(const Point& where, UDragPack* data) override;
+    int32 onDrop(const Point& where, UDragPack* data) override;
+    // "ResetEditControl", "RequestFocus", "ContextMenu", "MenuSelect" and
+    // "Interpret" (the "Navigate" actions).
+    int32 handleMessage(FMessage& message) override;
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onKeyUp(const UKeyCode& key) override;
+
+    // Type-ahead: rows from the first selected one, wrapping.
+    bool getFirstItem(int32& index, void* cookie, String& text) override;
+    bool getNextItem(int32& index, void* cookie, String& text) override;
+    void selectItem(int32 index, void* cookie) override;
+    UKeySelector* getKeySelector() const { return keySelector; }
+
+    // Remembers the focus row's screen height for a neighbouring grid.
+    void saveFocusRowPosition();
     // A grid of the same frame and colours for the same view, without an
     // edit control.
     CmObject* clone() const override;
@@ -108,7 +140,7 @@ public:
     // The previous control is removed completely; the new one (whose
     // reference the grid takes over) becomes a child, with the keyboard
     // focus when asked. Null removes the control.
-    virtual void setEditControl(UView* control, bool takeFocus);
+    virtual void setEditControl(UView* control, bool takeFocus, bool full = true);
     UView* getEditControl() const { return editControl; }
     bool isEditing() const { return editing != 0; }
     int32 getDragAnswer() const { return dragAnswer; }
@@ -131,6 +163,17 @@ protected:
     // Removes the edit control; with moveFocus the grid takes the focus back.
     void removeEditControl(bool moveFocus);
     UMatrixDef* definition() const;
+    // Input helpers.
+    void dragSelect(int32 clickedRow, bool wasSelected, uint32 modifiers, int32& endRow,
+                    int32& endColumn, URect& endCell);
+    bool closeWindowWithTag(int32 tag);
+    int32 visiblePosition(int32 number);
+    int32 numberAtVisible(int32 position);
+    void pageRows(int32& first, int32& perPage);
+    bool navigateEditing(const UKeyCode& key);
+    bool navigateFocusCell(const UKeyCode& key);
+    bool navigateRows(const UKeyCode& key);
+    void restoreRememberedRow();
 
     UMatrixView* matrixView = nullptr;
     UView* editControl = nullptr;
@@ -141,6 +184,8 @@ protected:
     int32 focusRow = -1;
     int32 anchorRow = -1;
     UColor colors[kColorCount];
+    UKeySelector* keySelector = nullptr;
+    BitSet dragSnapshot;
 };
 
 }  // namespace Kestrovan

@@ -476,6 +476,13 @@ void UScheme::drawCheckBoxCell(UDrawPort& port, const URect& rect, int32 state,
     }
 }
 
+void UScheme::drawBox(UDrawPort& port, const URect& rect) {
+    port.setPen(UPen(getColor(6)));
+    port.setBrush(UBrush(getColor(12)));
+    port.paintRect(rect);
+    port.frameRect(rect);
+}
+
 void UScheme::drawCheckMark(UDrawPort& port, const URect& rect, const UColor& colour) {
     port.setPen(UPen(colour));
     const Rect& r = rect;
