@@ -117,8 +117,9 @@ public:
     std::vector<std::string> finds;
 };
 
-// Registers a maker of recording editors; the last one made is `made` (not
-// counted).
+// Registers a maker of recording editors for text editor views (other
+// platform controls get no native control); the last one made is `made`
+// (not counted).
 class RecordingTextEditorMaker {
 public:
     RecordingTextEditorMaker() {
@@ -136,8 +137,10 @@ private:
         static RecordingTextEditorMaker* current = nullptr;
         return current;
     }
-    static Kestrovan::IPlatformControl* make(Kestrovan::UPlatformControl*,
+    static Kestrovan::IPlatformControl* make(Kestrovan::UPlatformControl* control,
                                              const Kestrovan::URect&) {
+        if (!control->isOfClass("UTextEditorView", true))
+            return nullptr;
         auto* editor = new RecordingTextEditorControl;
         instance()->made = editor;
         return editor;

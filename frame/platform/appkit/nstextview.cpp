@@ -677,6 +677,11 @@ void NSTextView::drawMultiLine(NSRect) {
         PangoLayoutIter* lines = pango_layout_get_iter(layout);
         do {
             PangoLayoutLine* line = pango_layout_iter_get_line_readonly(lines);
+            // Only lines that hold part of the selection (a line end in it
+            // counts).
+            const int lineEnd = line->start_index + line->length;
+            if (lineEnd < from || line->start_index >= to || (lineEnd == from && line->length))
+                continue;
             int top = 0, bottom = 0;
             pango_layout_iter_get_line_yrange(lines, &top, &bottom);
             int* ranges = nullptr;
