@@ -107,6 +107,7 @@ public:
 
     DWQLCocoa1250611512_NSTextView* getTextView() const { return textView; }
     NSScrollView* getScrollView() const { return scrollView; }
+    UPlatformControl* getControl() const { return control; }
 
 private:
     DWQLCocoa1250611512_NSTextView* textView = nullptr;

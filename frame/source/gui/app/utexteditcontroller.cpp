@@ -129,9 +129,9 @@ void UTextEditController::objectUpdated(CmObject* changed, int32) {
     if (indexOfValue(value) < 0 || value->getValue() <= 0)
         return;
     if (value->getTag() == kOpenTag)
-        open();
+        openChosenFile();
     else if (value->getTag() == kSaveTag && stream)
-        save();
+        saveToChosenFile();
 }
 
 UView* UTextEditController::createView(FTagNode* element) {
@@ -148,7 +148,7 @@ UView* UTextEditController::createView(FTagNode* element) {
     return new UScrollView(rect, kScrollStyle, viewer, kHeaderHeight);
 }
 
-void UTextEditController::open() {
+void UTextEditController::openChosenFile() {
     Held<FNPath> chosen(runFileSelector(TranslatedString::get(kOpenTitle),
                                         fileTypes.getCount() ? &fileTypes : nullptr, 0, nullptr,
                                         nullptr, 0, nullptr));
@@ -183,7 +183,7 @@ bool UTextEditController::saveStreamTo(FStream* source, FNPath* target) {
     return false;
 }
 
-void UTextEditController::save() {
+void UTextEditController::saveToChosenFile() {
     FNFileSystem* native = FNFileSystem::instance();
     if (!native)
         return;

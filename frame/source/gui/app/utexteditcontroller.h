@@ -52,8 +52,8 @@ public:
     static bool saveStreamTo(FStream* stream, FNPath* target);
 
 private:
-    void open();
-    void save();
+    void openChosenFile();
+    void saveToChosenFile();
 
     FStream* stream = nullptr;
     UTextStreamViewer* viewer = nullptr;

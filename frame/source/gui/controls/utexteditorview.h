@@ -87,7 +87,7 @@ public:
     void setFont(const UFont& font);
     const UFont& getFont() const { return font; }
     void setBackgroundColor(const UColor& color);
-    const UColor& getBackgroundColor() const { return background; }
+    const UColor& getEditorBackground() const { return background; }
     void showLine(int32 line);
     void revealCursor();
 
