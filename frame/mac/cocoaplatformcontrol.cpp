@@ -12,6 +12,7 @@
 #include "frame/mac/autoreleasepool.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "frame/mac/cocoaconversions.h"
+#include "frame/mac/cocoatexteditor.h"
 #include "gui/controls/uscrollbar.h"
 #include "gui/core/udesktop.h"
 #include "gui/graphics/udibitmap.h"
@@ -538,6 +539,9 @@ IPlatformControl* createPlatformControlByClass(UPlatformControl* control, const 
     AutoreleasePool pool;
     CocoaPlatformControl* made = nullptr;
     try {
+        // The multi-line text editor places itself from the control.
+        if (isKind(control, "UTextEditorView"))
+            return static_cast<IPlatformControl*>(new CocoaTextEditor(control));
         bool scroll = isKind(control, "UScrollBar");
         bool push = isKind(control, "UTextButton");
         bool check = isKind(control, "UPlatformCheckBox");

@@ -6,6 +6,7 @@
 //   "move h,v", "line h,v"
 //   "paint l,t,r,b", "frame l,t,r,b", "round l,t,r,b 15"
 //   "text <text> l,t,r,b align 0 inset 4"
+//   "string <text> h,v"   (drawn at a point)
 // Strings are measured as 6 pixels per character, 14 high, so that what
 // depends on a measure is the same on every machine. With forwarding on,
 // every call also draws through the real port.
@@ -96,6 +97,11 @@ public:
         if (forward)
             UDrawPort::setShadow(shadow);
     }
+    void drawString(const char16* text, const UPoint& p) override {
+        record("string " + utf8(text) + " " + std::to_string(p.h) + "," + std::to_string(p.v));
+        if (forward)
+            UDrawPort::drawString(text, p);
+    }
     void drawStringInRect(const char16* text, const URect& r, int32 flags, int32 inset) override {
         record("text " + utf8(text) + " " + rectText(r) + " align " + std::to_string(flags) +
                " inset " + std::to_string(inset));
@@ -104,6 +110,9 @@ public:
     }
     void getStringRect(const char16* text, URect& out) override {
         out = URect(0, 0, 6 * static_cast<int32>(utf8(text).size()), 14);
+    }
+    int32 getStringWidth(const char16* text) override {
+        return 6 * static_cast<int32>(utf8(text).size());
     }
 
     // The lines recorded since the last call, which forgets them.

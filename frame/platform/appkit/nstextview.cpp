@@ -1,11 +1,16 @@
 #include "appkit/nstextview.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "appkit/nscolor.h"
 #include "appkit/nsfont.h"
+#include "appkit/nspasteboard.h"
+#include "appkit/nsscrollview.h"
 #include "appkit/nsstringobject.h"
 #include "appkit/nsundomanager.h"
 #include "appkit/nswindow.h"
@@ -22,7 +27,65 @@ int byteIndex(const std::u16string& text, size_t index) {
     return int(toUtf8(text.substr(0, std::min(index, text.size()))).size());
 }
 
+// The margin around a multi-line view's text: left and right, top and bottom.
+constexpr double kInsetX = 3;
+constexpr double kInsetY = 2;
+
+PangoFontDescription* describe(NSFont* font) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description,
+                                      font ? font->familyName().c_str() : "DejaVu Sans");
+    double size = font && font->pointSize() > 0 ? font->pointSize() : 13;
+    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+    if (font && (font->traits() & NSBoldFontMask))
+        pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
+    if (font && (font->traits() & NSItalicFontMask))
+        pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
+    return description;
+}
+
+char16_t folded(char16_t c) {
+    // Surrogates stay as they are: only whole characters of the basic plane fold.
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    return f <= 0xFFFF ? char16_t(f) : c;
+}
+
+// A scratch context for measuring text outside drawing.
+struct MeasuringContext {
+    MeasuringContext()
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+          cr(cairo_create(surface)) {}
+    ~MeasuringContext() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
 }  // namespace
+
+NSRange NSStringRangeOfString(const std::u16string& text, const std::u16string& what,
+                              NSUInteger options, NSRange range) {
+    NSUInteger from = std::min<NSUInteger>(range.location, text.size());
+    NSUInteger end = from + std::min<NSUInteger>(range.length, text.size() - from);
+    if (what.empty() || what.size() > end - from)
+        return {NSNotFound, 0};
+    bool fold = (options & NSCaseInsensitiveSearch) != 0;
+    for (NSUInteger at = from; at + what.size() <= end; at++) {
+        NSUInteger i = 0;
+        for (; i < what.size(); i++) {
+            char16_t a = text[at + i], b = what[i];
+            if (a != b && (!fold || folded(a) != folded(b)))
+                break;
+        }
+        if (i == what.size())
+            return {at, what.size()};
+    }
+    return {NSNotFound, 0};
+}
 
 void NSDrawTextLine(const std::string& utf8, NSFont* font, NSTextAlignment alignment, NSRect rect,
                     long caretByte, NSRange selectionBytes) {
@@ -37,15 +100,7 @@ void NSDrawTextLine(const std::string& utf8, NSFont* font, NSTextAlignment align
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description,
-                                      font ? font->familyName().c_str() : "DejaVu Sans");
-    double size = font && font->pointSize() > 0 ? font->pointSize() : 13;
-    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-    if (font && (font->traits() & NSBoldFontMask))
-        pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
-    if (font && (font->traits() & NSItalicFontMask))
-        pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
+    PangoFontDescription* description = describe(font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
@@ -90,6 +145,241 @@ NSTextView::NSTextView(NSRect frame) : NSView(frame) {}
 NSTextView::~NSTextView() {
     if (textFont)
         textFont->release();
+    if (background)
+        background->release();
+    if (foreground)
+        foreground->release();
+}
+
+void NSTextView::setBackgroundColor(NSColor* color) {
+    if (color)
+        color->retain();
+    if (background)
+        background->release();
+    background = color;
+    setNeedsDisplay(true);
+}
+
+void NSTextView::setTextColor(NSColor* color) {
+    if (color)
+        color->retain();
+    if (foreground)
+        foreground->release();
+    foreground = color;
+    setNeedsDisplay(true);
+}
+
+void NSTextView::setVerticallyResizable(bool on) {
+    verticallyResizable = on;
+    sizeToFitText();
+}
+
+void NSTextView::setHorizontallyResizable(bool on) {
+    horizontallyResizable = on;
+    sizeToFitText();
+}
+
+PangoLayout* NSTextView::makeLayout(cairo_t* cr) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* description = describe(textFont);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    std::string bytes = utf8();
+    pango_layout_set_text(layout, bytes.c_str(), int(bytes.size()));
+    if (container.widthTracksTextView()) {
+        double width = std::max(1.0, frame().size.width - 2 * kInsetX);
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    return layout;
+}
+
+NSUInteger NSTextView::byteOffset(NSUInteger index) const {
+    return NSUInteger(byteIndex(text, index));
+}
+
+NSUInteger NSTextView::indexOfByte(int byte) const {
+    std::string bytes = utf8();
+    size_t end = std::min<size_t>(size_t(std::max(byte, 0)), bytes.size());
+    return NSUTF16FromUTF8(std::string_view(bytes).substr(0, end)).size();
+}
+
+void NSTextView::sizeToFitText() {
+    if (!multiLine())
+        return;
+    MeasuringContext measuring;
+    PangoLayout* layout = makeLayout(measuring.cr);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    NSSize visible = superview() ? superview()->frame().size : frame().size;
+    NSSize size = frame().size;
+    size.height = std::max(height + 2 * kInsetY, visible.height);
+    if (maximumSize.height > 0)
+        size.height = std::min(size.height, maximumSize.height);
+    if (horizontallyResizable) {
+        size.width = std::max(width + 2 * kInsetX + 1, visible.width);
+        if (maximumSize.width > 0)
+            size.width = std::min(size.width, maximumSize.width);
+    }
+    if (size.width != frame().size.width || size.height != frame().size.height)
+        setFrameSize(size);
+}
+
+void NSTextView::resizeWithOldSuperviewSize(NSSize oldSize) {
+    NSView::resizeWithOldSuperviewSize(oldSize);
+    sizeToFitText();
+}
+
+NSRect NSTextView::lineRectForCharacterIndex(NSUInteger index) {
+    MeasuringContext measuring;
+    PangoLayout* layout = makeLayout(measuring.cr);
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, int(byteOffset(index)), &strong, nullptr);
+    g_object_unref(layout);
+    return CGRectMake(kInsetX + strong.x / double(PANGO_SCALE),
+                      kInsetY + strong.y / double(PANGO_SCALE), 1,
+                      std::max(1.0, strong.height / double(PANGO_SCALE)));
+}
+
+NSUInteger NSTextView::characterIndexForPoint(NSPoint point) {
+    MeasuringContext measuring;
+    PangoLayout* layout = makeLayout(measuring.cr);
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout, int((point.x - kInsetX) * PANGO_SCALE),
+                             int((point.y - kInsetY) * PANGO_SCALE), &index, &trailing);
+    const char* start = pango_layout_get_text(layout);
+    int byte = int(g_utf8_offset_to_pointer(start + index, trailing) - start);
+    g_object_unref(layout);
+    return indexOfByte(byte);
+}
+
+void NSTextView::scrollRangeToVisible(NSRange range) {
+    auto* clip = dynamic_cast<NSClipView*>(superview());
+    if (!clip || !multiLine())
+        return;
+    NSRect line = lineRectForCharacterIndex(range.location);
+    NSRect shown = clip->bounds();
+    NSPoint origin = shown.origin;
+    if (line.origin.y < origin.y)
+        origin.y = line.origin.y;
+    else if (line.origin.y + line.size.height > origin.y + shown.size.height)
+        origin.y = line.origin.y + line.size.height - shown.size.height;
+    if (line.origin.x < origin.x)
+        origin.x = std::max(0.0, line.origin.x - kInsetX);
+    else if (line.origin.x + kInsetX > origin.x + shown.size.width)
+        origin.x = line.origin.x + kInsetX - shown.size.width;
+    clip->scrollToPoint(origin);
+}
+
+void NSTextView::selectFromAnchor(NSUInteger from, NSUInteger to) {
+    setSelectedRange({std::min(from, to), from > to ? from - to : to - from});
+    anchor = std::min<NSUInteger>(from, text.size());
+}
+
+void NSTextView::moveHorizontally(int step, bool extend) {
+    NSUInteger moving = selection.location;
+    if (extend)
+        moving = selection.location == anchor ? selection.location + selection.length
+                                              : selection.location;
+    else if (selection.length)
+        moving = step < 0 ? selection.location : selection.location + selection.length;
+    else if (step < 0)
+        moving = moving > 0 ? moving - 1 : 0;
+    else
+        moving = std::min<NSUInteger>(moving + 1, text.size());
+    if (extend) {
+        NSUInteger from = anchor;
+        if (step < 0)
+            moving = moving > 0 ? moving - 1 : 0;
+        else
+            moving = std::min<NSUInteger>(moving + 1, text.size());
+        selectFromAnchor(from, moving);
+    } else {
+        setSelectedRange({moving, 0});
+    }
+    scrollRangeToVisible({moving, 0});
+}
+
+void NSTextView::moveVertically(int lines, bool extend) {
+    NSUInteger moving = lines < 0 ? selection.location : selection.location + selection.length;
+    if (extend)
+        moving = selection.location == anchor ? selection.location + selection.length
+                                              : selection.location;
+    NSUInteger from = extend ? anchor : moving;
+    MeasuringContext measuring;
+    PangoLayout* layout = makeLayout(measuring.cr);
+    int line = 0, x = 0;
+    pango_layout_index_to_line_x(layout, int(byteOffset(moving)), 0, &line, &x);
+    int target = line + lines;
+    NSUInteger to;
+    if (target < 0) {
+        to = 0;
+    } else if (target >= pango_layout_get_line_count(layout)) {
+        to = text.size();
+    } else {
+        int index = 0, trailing = 0;
+        pango_layout_line_x_to_index(pango_layout_get_line_readonly(layout, target), x, &index,
+                                     &trailing);
+        const char* start = pango_layout_get_text(layout);
+        to = indexOfByte(int(g_utf8_offset_to_pointer(start + index, trailing) - start));
+    }
+    g_object_unref(layout);
+    if (extend)
+        selectFromAnchor(from, to);
+    else
+        setSelectedRange({to, 0});
+    scrollRangeToVisible({to, 0});
+}
+
+void NSTextView::copy() {
+    if (!selection.length)
+        return;
+    NSPasteboard* board = NSPasteboard::generalPasteboard();
+    board->declareTypes({NSStringPboardType}, nullptr);
+    board->setString(toUtf8(text.substr(selection.location, selection.length)), NSStringPboardType);
+}
+
+void NSTextView::cut() {
+    if (!selection.length || !editable)
+        return;
+    copy();
+    replaceSelection(u"", false);
+}
+
+void NSTextView::paste() {
+    if (!editable)
+        return;
+    std::optional<std::string> pasted =
+        NSPasteboard::generalPasteboard()->stringForType(NSStringPboardType);
+    if (pasted)
+        replaceSelection(NSUTF16FromUTF8(*pasted), false);
+}
+
+void NSTextView::mouseDown(NSEvent* event) {
+    if (!multiLine()) {
+        NSView::mouseDown(event);
+        return;
+    }
+    if (window() && window()->firstResponder() != this)
+        window()->makeFirstResponder(this);
+    NSUInteger at =
+        characterIndexForPoint(convertPointFromView(event->locationInWindow(), nullptr));
+    if (event->modifierFlags() & NSShiftKeyMask)
+        selectFromAnchor(anchor, at);
+    else
+        setSelectedRange({at, 0});
+}
+
+void NSTextView::mouseDragged(NSEvent* event) {
+    if (!multiLine()) {
+        NSView::mouseDragged(event);
+        return;
+    }
+    NSUInteger at =
+        characterIndexForPoint(convertPointFromView(event->locationInWindow(), nullptr));
+    selectFromAnchor(anchor, at);
+    scrollRangeToVisible({at, 0});
 }
 
 void NSTextView::setFont(NSFont* value) {
@@ -108,7 +398,9 @@ std::string NSTextView::utf8() const {
 void NSTextView::setString(const std::u16string& value) {
     text = value;
     selection = {text.size(), 0};
+    anchor = text.size();
     typingRun = false;
+    sizeToFitText();
     setNeedsDisplay(true);
 }
 
@@ -116,6 +408,7 @@ void NSTextView::setSelectedRange(NSRange range) {
     NSUInteger location = std::min<NSUInteger>(range.location, text.size());
     NSUInteger length = std::min<NSUInteger>(range.length, text.size() - location);
     selection = {location, length};
+    anchor = location;
     typingRun = false;
     setNeedsDisplay(true);
 }
@@ -151,16 +444,25 @@ void NSTextView::replaceSelection(const std::u16string& value, bool typing) {
 }
 
 void NSTextView::changed() {
+    anchor = selection.location;
+    if (multiLine()) {
+        sizeToFitText();
+        scrollRangeToVisible(selection);
+    }
     setNeedsDisplay(true);
     if (textDelegate)
         textDelegate->textDidChange(this);
 }
 
 void NSTextView::insertText(const std::u16string& value) {
+    if (!editable)
+        return;
     replaceSelection(value, true);
 }
 
 void NSTextView::deleteBackward() {
+    if (!editable)
+        return;
     if (selection.length == 0) {
         if (selection.location == 0)
             return;
@@ -170,6 +472,8 @@ void NSTextView::deleteBackward() {
 }
 
 void NSTextView::deleteForward() {
+    if (!editable)
+        return;
     if (selection.length == 0) {
         if (selection.location >= text.size())
             return;
@@ -181,6 +485,49 @@ void NSTextView::deleteForward() {
 void NSTextView::doCommandBySelector(SEL command) {
     if (textDelegate && textDelegate->textViewDoCommandBySelector(this, command))
         return;
+    if (multiLine()) {
+        struct Move {
+            const char* name;
+            int lines;
+            int step;
+            bool extend;
+        };
+        static const Move moves[] = {
+            {"moveUp:", -1, 0, false},
+            {"moveDown:", 1, 0, false},
+            {"moveLeft:", 0, -1, false},
+            {"moveRight:", 0, 1, false},
+            {"moveUpAndModifySelection:", -1, 0, true},
+            {"moveDownAndModifySelection:", 1, 0, true},
+            {"moveLeftAndModifySelection:", 0, -1, true},
+            {"moveRightAndModifySelection:", 0, 1, true},
+        };
+        for (const Move& move : moves) {
+            if (!NSEqualSelectors(command, move.name))
+                continue;
+            if (move.lines)
+                moveVertically(move.lines, move.extend);
+            else
+                moveHorizontally(move.step, move.extend);
+            return;
+        }
+        if (NSEqualSelectors(command, "insertTab:")) {
+            insertText(u"\t");
+            return;
+        }
+        if (NSEqualSelectors(command, "moveToBeginningOfLine:") ||
+            NSEqualSelectors(command, "moveToEndOfLine:")) {
+            bool begin = NSEqualSelectors(command, "moveToBeginningOfLine:");
+            NSUInteger at = begin ? selection.location : selection.location + selection.length;
+            if (begin)
+                while (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r') at--;
+            else
+                while (at < text.size() && text[at] != u'\n' && text[at] != u'\r') at++;
+            setSelectedRange({at, 0});
+            scrollRangeToVisible(selection);
+            return;
+        }
+    }
     if (NSEqualSelectors(command, "deleteBackward:"))
         deleteBackward();
     else if (NSEqualSelectors(command, "deleteForward:"))
@@ -223,17 +570,31 @@ void NSTextView::keyDown(NSEvent* event) {
             doCommandBySelector("deleteForward:");
             return;
         case kVK_LeftArrow:
-            doCommandBySelector("moveLeft:");
+            doCommandBySelector(multiLine() && (event->modifierFlags() & NSShiftKeyMask)
+                                    ? "moveLeftAndModifySelection:"
+                                    : "moveLeft:");
             return;
         case kVK_RightArrow:
-            doCommandBySelector("moveRight:");
+            doCommandBySelector(multiLine() && (event->modifierFlags() & NSShiftKeyMask)
+                                    ? "moveRightAndModifySelection:"
+                                    : "moveRight:");
+            return;
+        case kVK_UpArrow:
+        case kVK_DownArrow:
+            if (multiLine()) {
+                bool up = event->keyCode() == kVK_UpArrow;
+                bool extend = (event->modifierFlags() & NSShiftKeyMask) != 0;
+                doCommandBySelector(up ? (extend ? "moveUpAndModifySelection:" : "moveUp:")
+                                       : (extend ? "moveDownAndModifySelection:" : "moveDown:"));
+                return;
+            }
+            doCommandBySelector(event->keyCode() == kVK_UpArrow ? "moveToBeginningOfLine:"
+                                                                : "moveToEndOfLine:");
             return;
         case kVK_Home:
-        case kVK_UpArrow:
             doCommandBySelector("moveToBeginningOfLine:");
             return;
         case kVK_End:
-        case kVK_DownArrow:
             doCommandBySelector("moveToEndOfLine:");
             return;
         default:
@@ -254,6 +615,9 @@ bool NSTextView::resignFirstResponder() {
 }
 
 bool NSTextView::respondsToSelector(SEL action) const {
+    if (multiLine() && (NSEqualSelectors(action, "copy:") || NSEqualSelectors(action, "cut:") ||
+                        NSEqualSelectors(action, "paste:")))
+        return true;
     return NSEqualSelectors(action, "undo:") || NSEqualSelectors(action, "redo:") ||
            NSEqualSelectors(action, "selectAll:");
 }
@@ -272,10 +636,95 @@ bool NSTextView::tryToPerform(SEL action, NSObject*) {
         selectAll();
         return true;
     }
+    if (multiLine()) {
+        if (NSEqualSelectors(action, "copy:")) {
+            copy();
+            return true;
+        }
+        if (NSEqualSelectors(action, "cut:")) {
+            cut();
+            return true;
+        }
+        if (NSEqualSelectors(action, "paste:")) {
+            paste();
+            return true;
+        }
+    }
     return false;
 }
 
-void NSTextView::drawRect(NSRect) {
+void NSTextView::drawMultiLine(NSRect) {
+    NSGraphicsContext* current = NSGraphicsContext::currentContext();
+    if (!current || !current->graphicsPort())
+        return;
+    CGContextObject* context = current->graphicsPort();
+    cairo_t* cr = context->cairo;
+    context->prepareAllPixels();
+    context->touch();
+    cairo_save(cr);
+    NSRect all = bounds();
+    if (background)
+        cairo_set_source_rgb(cr, background->redComponent(), background->greenComponent(),
+                             background->blueComponent());
+    else
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, all.origin.x, all.origin.y, all.size.width, all.size.height);
+    cairo_fill(cr);
+    PangoLayout* layout = makeLayout(cr);
+    if (selection.length) {
+        int from = int(byteOffset(selection.location));
+        int to = int(byteOffset(selection.location + selection.length));
+        PangoLayoutIter* lines = pango_layout_get_iter(layout);
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(lines);
+            // Only lines that hold part of the selection (a line end in it
+            // counts).
+            const int lineEnd = line->start_index + line->length;
+            if (lineEnd < from || line->start_index >= to || (lineEnd == from && line->length))
+                continue;
+            int top = 0, bottom = 0;
+            pango_layout_iter_get_line_yrange(lines, &top, &bottom);
+            int* ranges = nullptr;
+            int count = 0;
+            pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+            for (int i = 0; i < count; i++)
+                cairo_rectangle(cr, kInsetX + ranges[2 * i] / double(PANGO_SCALE),
+                                kInsetY + top / double(PANGO_SCALE),
+                                (ranges[2 * i + 1] - ranges[2 * i]) / double(PANGO_SCALE),
+                                (bottom - top) / double(PANGO_SCALE));
+            g_free(ranges);
+        } while (pango_layout_iter_next_line(lines));
+        pango_layout_iter_free(lines);
+        cairo_set_source_rgb(cr, 0.7, 0.82, 1.0);
+        cairo_fill(cr);
+    }
+    if (foreground)
+        cairo_set_source_rgb(cr, foreground->redComponent(), foreground->greenComponent(),
+                             foreground->blueComponent());
+    else
+        cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, kInsetX, kInsetY);
+    pango_cairo_show_layout(cr, layout);
+    bool focused = window() && window()->firstResponder() == this;
+    if (focused && selection.length == 0) {
+        PangoRectangle strong;
+        pango_layout_get_cursor_pos(layout, int(byteOffset(selection.location)), &strong, nullptr);
+        double x = std::floor(kInsetX + strong.x / double(PANGO_SCALE)) + 0.5;
+        double y = kInsetY + strong.y / double(PANGO_SCALE);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x, y + strong.height / double(PANGO_SCALE));
+        cairo_stroke(cr);
+    }
+    g_object_unref(layout);
+    cairo_restore(cr);
+}
+
+void NSTextView::drawRect(NSRect dirty) {
+    if (multiLine()) {
+        drawMultiLine(dirty);
+        return;
+    }
     NSRect all = bounds();
     std::u16string shown = secure ? std::u16string(text.size(), u'\u2022') : text;
     NSRange bytes{NSUInteger(byteIndex(shown, selection.location)), 0};

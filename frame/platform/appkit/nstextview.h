@@ -3,6 +3,13 @@
 // arrow keys, commands (Return is "insertNewline:") offered to the delegate
 // first, undo of typing runs through the view's undo manager, and drawing of
 // the text (or one bullet per character for a secure field) with Pango.
+//
+// A vertically resizable text view is a multi-line editor instead: its
+// text is laid out in lines (wrapped at the view's width when its text
+// container tracks the width), it grows to fit its text within its clip
+// view, takes clicks and drags as selections, moves by lines, cuts, copies
+// and pastes through the general pasteboard and keeps the selection in view
+// of its enclosing scroll view.
 #pragma once
 
 #include <string>
@@ -10,6 +17,9 @@
 #include "appkit/nsaction.h"
 #include "appkit/nsview.h"
 
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+class NSColor;
 class NSFont;
 class NSTextView;
 class NSUndoManager;
@@ -21,6 +31,31 @@ struct NSRange {
 inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) {
     return {location, length};
 }
+constexpr NSUInteger NSNotFound = NSUInteger(-1);
+
+// Options of the string search.
+enum : NSUInteger { NSCaseInsensitiveSearch = 1, NSLiteralSearch = 2 };
+// The first occurrence of what within range of text (clamped to the text):
+// {NSNotFound, 0} when there is none or what is empty. Case-insensitive
+// searches compare case-folded characters.
+NSRange NSStringRangeOfString(const std::u16string& text, const std::u16string& what,
+                              NSUInteger options, NSRange range);
+
+// The geometry of a multi-line text view's text.
+class NSTextContainer {
+public:
+    void setWidthTracksTextView(bool on) { tracksWidth = on; }
+    bool widthTracksTextView() const { return tracksWidth; }
+    void setHeightTracksTextView(bool on) { tracksHeight = on; }
+    bool heightTracksTextView() const { return tracksHeight; }
+    void setContainerSize(NSSize size) { containerSize = size; }
+    NSSize size() const { return containerSize; }
+
+private:
+    bool tracksWidth = true;
+    bool tracksHeight = false;
+    NSSize containerSize{0, 0};
+};
 
 enum NSTextAlignment : NSInteger {
     NSLeftTextAlignment = 0,
@@ -90,7 +125,73 @@ public:
     // The text in UTF-8.
     std::string utf8() const;
 
+    // Multi-line editing (see above).
+    NSTextContainer* textContainer() { return &container; }
+    void setVerticallyResizable(bool on);
+    bool isVerticallyResizable() const { return verticallyResizable; }
+    void setHorizontallyResizable(bool on);
+    bool isHorizontallyResizable() const { return horizontallyResizable; }
+    void setMaxSize(NSSize size) { maximumSize = size; }
+    NSSize maxSize() const { return maximumSize; }
+    void setMinSize(NSSize size) { minimumSize = size; }
+    // Typing, deleting, cutting and pasting only while editable.
+    void setEditable(bool on) { editable = on; }
+    bool isEditable() const { return editable; }
+    void setRichText(bool on) { richText = on; }
+    bool isRichText() const { return richText; }
+    // Retained; null: white background, black text.
+    void setBackgroundColor(NSColor* color);
+    NSColor* backgroundColor() const { return background; }
+    void setTextColor(NSColor* color);
+    NSColor* textColor() const { return foreground; }
+    // The context menu (the stand-in shows none).
+    void setMenu(NSObject* menu) { contextMenu = menu; }
+    NSObject* menu() const { return contextMenu; }
+    // Grows or shrinks the frame to the laid-out text, never below the
+    // clip view's size.
+    void sizeToFitText();
+    // Scrolls the enclosing scroll view so that the range's first line is
+    // shown.
+    void scrollRangeToVisible(NSRange range);
+    // The character index nearest to a point in own coordinates.
+    NSUInteger characterIndexForPoint(NSPoint point);
+    // The rectangle of the line that holds the character index.
+    NSRect lineRectForCharacterIndex(NSUInteger index);
+    // Through the general pasteboard ("copy:", "cut:", "paste:" actions).
+    void copy();
+    void cut();
+    void paste();
+
+    void mouseDown(NSEvent* event) override;
+    void mouseDragged(NSEvent* event) override;
+    void resizeWithOldSuperviewSize(NSSize oldSize) override;
+
 private:
+    bool multiLine() const { return verticallyResizable; }
+    // A layout of the text as drawn (the caller unrefs it).
+    PangoLayout* makeLayout(cairo_t* cr);
+    NSUInteger byteOffset(NSUInteger index) const;
+    NSUInteger indexOfByte(int byte) const;
+    // Moves the insertion point (or, extending, the selection's moving end)
+    // a line up or down.
+    void moveVertically(int lines, bool extend);
+    void moveHorizontally(int step, bool extend);
+    void selectFromAnchor(NSUInteger anchor, NSUInteger to);
+    void drawMultiLine(NSRect dirty);
+
+    NSTextContainer container;
+    bool verticallyResizable = false;
+    bool horizontallyResizable = false;
+    bool editable = true;
+    bool richText = false;
+    NSSize maximumSize{0, 0};
+    NSSize minimumSize{0, 0};
+    NSColor* background = nullptr;
+    NSColor* foreground = nullptr;
+    NSObject* contextMenu = nullptr;
+    // The fixed end of a selection made by dragging or shift-moving.
+    NSUInteger anchor = 0;
+
     void replaceSelection(const std::u16string& value, bool typing);
     void registerRestore();
     void changed();

@@ -1,0 +1,98 @@
+// Scroll views of the stand-in: the clip view's origin stays within the
+// document, and scrollers, wheel and document growth keep origin and
+// scrollers in step.
+#include "appkit/nsscrollview.h"
+
+#include <gtest/gtest.h>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nsoffscreenbackend.h"
+#include "appkit/nsscroller.h"
+#include "appkit/nswindow.h"
+
+namespace {
+
+class NSScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 1024, 768, 0)});
+        NSSetWindowBackend(&backend);
+        window = new NSWindow(CGRectMake(100, 200, 300, 200), NSTitledWindowMask);
+        scroll = new NSScrollView(CGRectMake(10, 10, 200, 150));
+        scroll->setBorderType(NSLineBorder);
+        scroll->setHasVerticalScroller(true);
+        scroll->setHasHorizontalScroller(true);
+        window->contentView()->addSubview(scroll);
+        scroll->release();
+        document = new NSView(CGRectMake(0, 0, 400, 600));
+        scroll->setDocumentView(document);
+        document->release();
+    }
+    void TearDown() override {
+        window->release();
+        NSSetWindowBackend(nullptr);
+    }
+    // A click on a part of a scroller, through the window.
+    void press(NSScroller* scroller, NSScrollerPart part) {
+        NSRect r = scroller->rectForPart(part);
+        NSPoint at = scroller->convertPointToBase(
+            {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        for (NSEventType type : {NSLeftMouseDown, NSLeftMouseUp})
+            window->sendEvent(
+                NSEvent::mouseEventWithType(type, at, 0, 0, window->windowNumber(), 1));
+    }
+    NSPoint origin() const { return scroll->documentVisibleRect().origin; }
+
+    NSAutoreleasePool pool;
+    NSOffscreenBackend backend;
+    NSWindow* window = nullptr;
+    NSScrollView* scroll = nullptr;
+    NSView* document = nullptr;
+};
+
+TEST_F(NSScrollViewTest, TilingLeavesRoomForBorderAndScrollers) {
+    const CGFloat bar = NSScroller::scrollerWidthForControlSize(0);
+    EXPECT_TRUE(
+        NSEqualRects(scroll->contentView()->frame(), CGRectMake(1, 1, 198 - bar, 148 - bar)));
+    scroll->verticalScroller()->setControlSize(1);
+    scroll->setHasHorizontalScroller(false);
+    EXPECT_EQ(scroll->contentSize().height, 148);
+    EXPECT_EQ(scroll->contentSize().width, 198 - NSScroller::scrollerWidthForControlSize(1));
+    EXPECT_EQ(scroll->horizontalScroller(), nullptr);
+}
+
+TEST_F(NSScrollViewTest, ScrollersAndTheWheelMoveTheOriginWithinTheDocument) {
+    NSScroller* vertical = scroll->verticalScroller();
+    const CGFloat shown = scroll->contentSize().height;
+    EXPECT_FLOAT_EQ(vertical->knobProportion(), shown / 600);
+    press(vertical, NSScrollerIncrementLine);
+    EXPECT_EQ(origin().y, NSScrollView::kLineScroll);
+    press(vertical, NSScrollerIncrementPage);
+    EXPECT_EQ(origin().y, NSScrollView::kLineScroll + shown - NSScrollView::kLineScroll);
+    EXPECT_GT(vertical->floatValue(), 0);
+    // The wheel turned down a lot: stops at the document's end.
+    for (int i = 0; i < 40; i++)
+        scroll->scrollWheel(NSEvent::scrollWheelEvent({50, 50}, 0, 0, 0, 0, -1));
+    EXPECT_EQ(origin().y, 600 - shown);
+    EXPECT_FLOAT_EQ(vertical->floatValue(), 1);
+    scroll->contentView()->scrollToPoint({-50, -50});
+    EXPECT_EQ(origin().x, 0);
+    EXPECT_EQ(origin().y, 0);
+    // A document that shrinks below the clip view: back to the top-left,
+    // nothing to scroll.
+    scroll->contentView()->scrollToPoint({100, 300});
+    document->setFrameSize({50, 50});
+    EXPECT_EQ(origin().x, 0);
+    EXPECT_EQ(origin().y, 0);
+    EXPECT_FALSE(vertical->isEnabled());
+}
+
+TEST_F(NSScrollViewTest, ADocumentThatOutlivesItsScrollViewCallsNothingBack) {
+    document->retain();
+    scroll->removeFromSuperview();  // the window's reference was the last
+    document->setFrameSize({800, 800});
+    EXPECT_EQ(document->frame().size.width, 800);
+    document->release();
+}
+
+}  // namespace
