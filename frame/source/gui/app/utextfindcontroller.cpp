@@ -10,7 +10,6 @@
 #include "gui/controls/uviewfromvaluefilter.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
-#include "gui/popups/upanel.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/utexteditorbuffer.h"
 #include "gui/views/udesktop.h"
@@ -31,22 +30,6 @@ const char kFindTextDialog[] =
     R"(<button name="close" title="Close" size="230,findNext.bottom+5,80,scheme.buttonheight" )"
     R"(attach="left"/>)"
     R"(</font></template>)";
-
-// A base view asked for the panel kind opens in a UPanel; the other kinds
-// go to the maker installed before.
-UBaseView::WindowMaker previousMaker = nullptr;
-
-UWindow* makeWindow(int32 kind, const URect& frame, uint32 style, const char16* title) {
-    if (kind == UBaseView::kPanelKind)
-        return new UPanel(frame, style, title);
-    return previousMaker ? previousMaker(kind, frame, style, title) : nullptr;
-}
-
-const bool panelMakerRegistered = [] {
-    previousMaker = UBaseView::windowMaker;
-    UBaseView::windowMaker = makeWindow;
-    return true;
-}();
 
 String textOf(UValue* value) {
     String text;
