@@ -71,8 +71,14 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* layout, uint16_t keyCode, uint16
     if (!data || !data->xkb || !unicodeString || maxLength == 0)
         return paramErr;
     char32_t character = 0;
-    if (!NSX11KeyCharacter(keyCode & 0x7F, (modifierKeyState & 0x02) != 0, character))
-        return noErr;
+    if (!NSX11KeyCharacter(keyCode & 0x7F, (modifierKeyState & 0x02) != 0, character)) {
+        // Tab and Return type the same control character on every layout;
+        // the display's keymap answers only for printing keys.
+        uint16_t code = uint16_t((keyCode & 0x7F) | ((modifierKeyState & 0x02) ? 0x200 : 0));
+        character = KeyTranslate(data, code, nullptr);
+        if (character == 0 || character >= 0x20)
+            return noErr;
+    }
     if (character > 0xFFFF) {
         if (maxLength < 2)
             return paramErr;

@@ -17,8 +17,8 @@
 #include "frame/mac/cocoaplatformcursor.h"
 #include "frame/mac/platforminfo.h"
 #include "gui/core/ukeycode.h"
-#include "iokit/iopmlib.h"
 #include "gui/graphics/ugeometry.h"
+#include "iokit/iopmlib.h"
 #include "x11display.h"
 
 // After the other headers: Xlib's macros clash with their names.
@@ -216,6 +216,19 @@ TEST_F(CocoaInputX11Test, TheScreensAreTheXScreen) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.bottom, DisplayHeight(display(), screen));
     EXPECT_EQ(info->getBitsPerPixel(0), 32);  // a 24-bit screen keeps 32 bits a pixel
+}
+
+TEST_F(CocoaInputX11Test, TheKeyGridReadsTheDisplaysKeymapAndKeepsTabAndReturn) {
+    // Printing keys come from the X keymap; Tab and Return, which the keymap
+    // gives no character, still type their control characters.
+    const struct {
+        uint32 row, column;
+        char16 character;
+    } cases[] = {{2, 1, u'q'}, {1, 1, u'1'}, {2, 0, u'\t'}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UKeyCode::getGridKeyChar(c.row, c.column), c.character)
+            << c.row << "," << c.column;
+    EXPECT_EQ(UKeyCode::translatePlatformKey(0x24), '\r');
 }
 
 TEST_F(CocoaInputX11Test, ABitPlaneCursorShowsOverTheWindowWithItsHotSpot) {
