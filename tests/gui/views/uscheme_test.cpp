@@ -236,6 +236,10 @@ TEST(UScheme, ASkinsSchemeSectionSetsMetricsFontsAndColours) {
     EXPECT_EQ(scheme.getMetric(6), 15);
     EXPECT_EQ(scheme.getFont(4).getSize(), 11);
     EXPECT_EQ(scheme.getColor(26), getSystemColor(29));
+    // List text is the text colour, never the light face of the list.
+    EXPECT_EQ(scheme.getColor(UScheme::findColor("listfore")), getSystemColor(29));
+    EXPECT_NE(scheme.getColor(UScheme::findColor("listfore")),
+              scheme.getColor(UScheme::findColor("listback")));
 }
 
 TEST(UScheme, SavedEntriesReplaceTheirTagAndReadBack) {

@@ -1,9 +1,10 @@
 // Option menus on a real X server, chosen with XTest clicks from a second
 // connection while their popups run: in menu mode the value's menu pops up
 // under the field and the third entry is clicked; in list mode a popup list
-// (a selector window) opens under the field and a row is clicked. The
-// screenshots are kept as "x11_option_menu_menu.png" and
-// "x11_option_menu_list.png" in the build folder.
+// (a selector window) opens under the field and a row is clicked; a port
+// value in list mode opens its own list of ports. The screenshots are kept
+// as "x11_option_menu_menu.png", "x11_option_menu_list.png" and
+// "x11_option_menu_ports.png" in the build folder.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include "appkit/nsrunloop.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "devices/pdevice.h"
+#include "devices/pportfilter.h"
+#include "devices/pportvalue.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoaplatformmenu.h"
 #include "frame/mac/cocoawindow.h"
@@ -33,6 +37,8 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingpopupstringlist.h"
+#include "support/recordingportregistry.h"
+#include "support/typedport.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -92,6 +98,18 @@ void click(Display* display, int x, int y) {
     pause();
     XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
+}
+
+// Dark pixels (all channels below 0x80) in a rectangle of the shot.
+int darkPixels(cairo_surface_t* shot, int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int v = top; v < bottom; v++)
+        for (int h = left; h < right; h++) {
+            const uint32_t p = pixelAt(shot, h, v);
+            if (((p >> 16) & 0xff) < 0x80 && ((p >> 8) & 0xff) < 0x80 && (p & 0xff) < 0x80)
+                dark++;
+        }
+    return dark;
 }
 
 class OptionMenuX11Threaded : public ::testing::Test {
@@ -291,6 +309,81 @@ TEST_F(OptionMenuX11Threaded, ListModeOpensAPopupListAndTheClickChoosesARow) {
     EXPECT_TRUE(near(pixelAt(shot, 60, 3 * rowHeight + rowHeight / 2), background, 8));
     cairo_surface_destroy(shot);
     value->dropReference();
+}
+
+TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickChoosesAPort) {
+    KestrovanTest::RecordingPortRegistry registry;
+    auto* studio = new PDeviceNode("Studio", nullptr, nullptr);
+    auto* device = new PDevice("Synth", studio);
+    studio->addChild(device);
+    auto* first = new KestrovanTest::TypedInput(device, "Synth In 1", "midi");
+    auto* second = new KestrovanTest::TypedInput(device, "Synth In 2", "midi");
+    device->addInputPort(first, true);
+    device->addInputPort(second, true);
+    auto* value = new PPortValue(nullptr, PPortFilter(PPortFilter::kInputs));
+    ASSERT_TRUE(value->setPort(first));
+    // Rows: "Not Connected", a separator, the two ports.
+    UOptionMenu* menu = show(value, UOptionMenu::kListMode);
+    XTestFakeMotionEvent(backend->display(), -1, 5, 5, CurrentTime);
+    XSync(backend->display(), False);
+
+    std::atomic<int> phase{0};
+    std::atomic<int> rowX{0}, rowY{0};
+    cairo_surface_t* shot = nullptr;
+    const int32 rowHeight = scheme.getMetric(UScheme::findMetric("listrowheight"));
+    int ticks = 0;
+    NSTimer* timer = NSTimer::timerWithTimeInterval(0.05, true, [&](NSTimer* fired) {
+        UPopupSelectorWindow* popup = UPopupSelector::getOpenWindow();
+        if (!popup || ++ticks < 6)
+            return;
+        fired->invalidate();
+        auto* ns = static_cast<NSWindow*>(popup->getNativeWindow());
+        popup->updateNow();
+        ns->displayIfNeeded();
+        backend->sync();
+        shot = backend->screenshot(ns);
+        Display* x = backend->display();
+        ::Window child;
+        int left = 0, top = 0;
+        XTranslateCoordinates(x, backend->xwindow(ns), DefaultRootWindow(x), 0, 0, &left, &top,
+                              &child);
+        rowX = left + 40;
+        rowY = top + 3 * rowHeight + rowHeight / 2;
+        phase = 1;
+    });
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    loop->addTimer(timer, NSModalPanelRunLoopMode);
+    loop->addTimer(timer, NSRunLoopCommonModes);
+    std::string problem;
+    std::thread user([&] {
+        for (int i = 0; i < 300 && phase == 0; i++) pause(20);
+        Display* display = XOpenDisplay(nullptr);
+        if (!display || phase == 0) {
+            problem = display ? "the port list did not appear" : "no second connection";
+            if (display)
+                XCloseDisplay(display);
+            return;
+        }
+        click(display, rowX, rowY);
+        XCloseDisplay(display);
+    });
+    menu->onMouseDown(Point(5, 5));
+    user.join();
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_EQ(value->getPort(), second);
+    ASSERT_NE(shot, nullptr);
+    save(shot, "x11_option_menu_ports.png");
+    // The current port's row carries the check mark in its first square, the
+    // other port's row none; the separator row is a line across its middle.
+    EXPECT_GT(darkPixels(shot, 0, 2 * rowHeight, rowHeight, 3 * rowHeight), 4);
+    EXPECT_EQ(darkPixels(shot, 0, 3 * rowHeight, rowHeight, 4 * rowHeight), 0);
+    EXPECT_GT(darkPixels(shot, 10, rowHeight, 90, 2 * rowHeight), 40);
+    // The ports' names are readable: ink right of the check-mark square.
+    EXPECT_GT(darkPixels(shot, rowHeight, 3 * rowHeight, 100, 4 * rowHeight), 10);
+    EXPECT_GT(darkPixels(shot, rowHeight, 0, 100, rowHeight), 10);  // "Not Connected"
+    cairo_surface_destroy(shot);
+    value->dropReference();
+    studio->dropReference();
 }
 
 }  // namespace
