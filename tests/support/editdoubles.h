@@ -56,3 +56,49 @@ public:
 };
 
 }  // namespace KestrovanTest
+
+namespace KestrovanTest {
+
+// A manipulator whose run answers as told and records what happened to it
+// in the shared log; it notes its deletion there too.
+class ScriptedManipulator : public Kestrovan::GManipulator {
+public:
+    ScriptedManipulator(Kestrovan::GViewer* viewer, bool result, std::vector<std::string>& log)
+        : GManipulator(viewer), result(result), log(log) {}
+    ~ScriptedManipulator() override { log.push_back("deleted"); }
+    bool manipulate() override {
+        log.push_back("manipulate");
+        return result;
+    }
+    bool result;
+    std::vector<std::string>& log;
+};
+
+// A tool that makes scripted manipulators (or none) and records the
+// interpretations left to it.
+class ScriptedTool : public Kestrovan::GTool {
+public:
+    ScriptedTool(std::vector<std::string>& log, bool makes = true, bool result = true)
+        : log(log), makes(makes), result(result) {}
+    Kestrovan::GManipulator* createManipulator(Kestrovan::GViewer* viewer,
+                                               const Kestrovan::UPoint& point) override {
+        log.push_back("tool creates at " + std::to_string(point.h) + "," + std::to_string(point.v));
+        return makes ? new ScriptedManipulator(viewer, result, log) : nullptr;
+    }
+    bool interpretManipulation(Kestrovan::GManipulator*) override {
+        log.push_back("tool interprets");
+        return true;
+    }
+    bool wantsCrossHair() const override { return crossHair; }
+    void mouseMoved(const Kestrovan::UPoint&, bool inside) override {
+        log.push_back(inside ? "moved inside" : "moved outside");
+    }
+    ScriptedTool* clone() const override { return new ScriptedTool(log, makes, result); }
+
+    std::vector<std::string>& log;
+    bool makes;
+    bool result;
+    bool crossHair = false;
+};
+
+}  // namespace KestrovanTest

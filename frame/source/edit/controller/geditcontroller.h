@@ -64,6 +64,9 @@ public:
         return true;
     }
     GEditUnitController* getActiveUnit() const { return activeUnit; }
+    // Told true when a manipulation or a drag in one of the viewers starts,
+    // false when it ends.
+    virtual void onManipulation(bool) {}
 
     // The first window the units know of.
     UWindow* findWindow() const {

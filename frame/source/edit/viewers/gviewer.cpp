@@ -1,9 +1,15 @@
 #include "edit/viewers/gviewer.h"
 
+#include "components/fmessage.h"
+#include "edit/controller/geditcontroller.h"
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/geditunitcontroller.h"
 #include "edit/viewers/gtool.h"
+#include "gui/core/ucontroller.h"
 #include "gui/views/ucrosshaircursor.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/udragpack.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
@@ -153,6 +159,161 @@ void GViewer::removeCrossHair(bool fromUnit) {
     crossHair = nullptr;
     if (!fromUnit && editUnit)
         editUnit->hideCrossHairInOthers(this);
+}
+
+GManipulator* GViewer::createManipulator(GTool* forTool, const UPoint& point) {
+    if (getChildCount() == 0)
+        return nullptr;
+    CmDLinkedList found;
+    collectViewsAt(point, found, true, nullptr);
+    GViewer* chosen = nullptr;
+    int32 chosenDepth = 0;
+    for (int32 i = 0; i < found.getCount(); i++) {
+        auto* view = static_cast<UView*>(found.at(i));
+        if (view == this || !view->isOfClass(GViewer::kClassName, true))
+            continue;
+        int32 depth = view->getDepth();
+        if (!chosen || depth < chosenDepth) {
+            chosen = static_cast<GViewer*>(view);
+            chosenDepth = depth;
+        }
+    }
+    if (!chosen)
+        return nullptr;
+    UPoint inChosen = point;
+    localToWindowPoint(inChosen);
+    chosen->windowToLocalPoint(inChosen);
+    return chosen->createManipulator(forTool, inChosen);
+}
+
+bool GViewer::onMouseDown(const Point& where) {
+    GTool* current = getTool();
+    if (!current)
+        return false;
+    UPoint point(where.h, where.v);
+    GManipulator* manipulator = createManipulator(current, point);
+    if (!manipulator)
+        manipulator = current->createManipulator(this, point);
+    if (!manipulator)
+        return false;
+    if (editUnit)
+        editUnit->manipulatorCreated(manipulator);
+    GEditController* edit = getEditController();
+    bool tell = edit && (manipulator->getFlags() & GManipulator::kTellsEditController);
+    if (tell)
+        edit->onManipulation(true);
+    bool ran = manipulator->manipulate();
+    if (tell)
+        edit->onManipulation(false);
+    GViewer* target = manipulator->getViewer() ? manipulator->getViewer() : this;
+    if (ran) {
+        if (GManipulator::Interpreter* interpreter = manipulator->getInterpreter())
+            interpreter->interpretManipulation(manipulator);
+        else if (!target->interpretManipulation(manipulator))
+            current->interpretManipulation(manipulator);
+    }
+    // A manipulator lives for one gesture: deleted here, whatever its count.
+    delete manipulator;
+    FMessage finished("ManipulatorFinished");
+    target->handleMessage(finished);
+    return true;
+}
+
+bool GViewer::onMouseEnter(const Point& where) {
+    if (findParentViewer())
+        return false;
+    if (tool) {
+        UPoint point(where.h, where.v);
+        tool->setModifiers(int32(UController::getKeyModifiers()));
+        setCursor(tool->getCursor(point));
+        if (tool->wantsCrossHair() && isCrossHairEnabled())
+            showCrossHair(point, nullptr, false, false, false);
+        else
+            removeCrossHair(false);
+    }
+    return true;
+}
+
+bool GViewer::onMouseMove(const Point& where) {
+    if (tool) {
+        UPoint point(where.h, where.v);
+        tool->mouseMoved(point, true);
+        if (tool->wantsCrossHair())
+            moveCrossHair(point, nullptr, false);
+    }
+    return true;
+}
+
+bool GViewer::onMouseExit(const Point& where) {
+    if (findParentViewer())
+        return true;
+    if (tool && !UDragPack::getCurrent()) {
+        tool->setModifiers(0);
+        tool->mouseMoved(UPoint(where.h, where.v), false);
+        removeCrossHair(false);
+        resetCursor();
+    }
+    return true;
+}
+
+void GViewer::updateCrossHair(const UPoint& point) {
+    if (tool && tool->wantsCrossHair() && isCrossHairEnabled()) {
+        if (crossHair)
+            moveCrossHair(point, nullptr, false);
+        else
+            showCrossHair(point, nullptr, false, false, false);
+    } else {
+        removeCrossHair(false);
+    }
+}
+
+void GViewer::drawCrossHair(const URect& rect) {
+    if (crossHair)
+        crossHair->draw(rect);
+}
+
+void GViewer::modifierKey(const UKeyCode& key, bool down) {
+    if (key.character != 0 || !tool)
+        return;
+    int32 bit = 0;
+    switch (key.virtualKey) {
+        case 54:
+            bit = UKeyCode::kShift;
+            break;
+        case 55:
+            bit = UKeyCode::kCommand;
+            break;
+        case 56:
+            bit = UKeyCode::kOption;
+            break;
+        default:
+            return;
+    }
+    if (down) {
+        UDesktop* desktop = UDesktop::peekInstance();
+        UWindow* window = getWindow();
+        if (!window || !desktop || desktop->getActiveWindow() != window)
+            return;
+    }
+    int32 before = tool->getModifiers();
+    int32 after = down ? (before | bit) : (before & ~bit);
+    if (after == before)
+        return;
+    tool->setModifiers(after);
+    UPoint mouse;
+    URect visible;
+    if (getMousePosition(mouse) && getVisibleRect(visible) && visible.containsPoint(mouse))
+        onMouseMove(mouse);
+}
+
+bool GViewer::onKeyDown(const UKeyCode& key) {
+    modifierKey(key, true);
+    return UView::onKeyDown(key);
+}
+
+bool GViewer::onKeyUp(const UKeyCode& key) {
+    modifierKey(key, false);
+    return UView::onKeyUp(key);
 }
 
 void GViewer::onFocus() {

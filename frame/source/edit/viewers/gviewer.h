@@ -4,9 +4,10 @@
 // step with the other viewers of its unit, and joins the unit of the
 // nearest enclosing viewer or edit frame when it is attached.
 //
-// This is the part the edit units and selections need: the unit, the tool,
-// the selection, the cross-hair and membership. Mouse, keys and drag and
-// drop complete the class in place.
+// A mouse-down runs one manipulation: the tool (or the outermost nested
+// viewer under the mouse) makes a manipulator, which tracks the gesture;
+// its result is interpreted and the viewer is told "ManipulatorFinished".
+// Scrolling objects into view and drag and drop complete the class in place.
 #pragma once
 
 #include "edit/viewers/gselection.h"
@@ -43,12 +44,27 @@ public:
     virtual GSelection* createSelection();
     virtual void selectionWillChange(GSelection*) {}
     virtual void selectionChanged(GSelection*) {}
+    // The outermost nested viewer under the point makes the manipulator;
+    // none without one.
+    virtual GManipulator* createManipulator(GTool* tool, const UPoint& point);
+    virtual bool interpretManipulation(GManipulator*) { return false; }
+    virtual void manipulatorStateChanged(GManipulator*, const UPoint&) {}
+    virtual void moveManipulated(GManipulator*, const UPoint&) {}
     virtual bool snapPoint(UPoint&, CmObject*) { return true; }
+    virtual CmObject* findObjectAt(const UPoint&) { return nullptr; }
+    virtual bool collectObjectsInRect(const URect&, CmContainer&) { return false; }
+    virtual bool getObjectRect(CmObject*, URect&) { return false; }
+    virtual bool getSelectionRect(GSelection*, URect&) { return false; }
+    virtual void objectSelected(CmObject*, int32) {}
     // The own tool, else the nearest enclosing viewer's.
     virtual GTool* getTool() const;
     virtual void setTool(GTool* tool);
+    // Redraws the cross-hair's visible lines over the region.
+    virtual void drawCrossHair(const URect& rect);
+    virtual void updateCrossHair(const UPoint& point);
     virtual bool adjustCrossHairPoint(UPoint& point);
     virtual bool isCrossHairEnabled() const;
+    virtual bool snapsDragFeedback() { return false; }
 
     GViewer* findParentViewer() const;
     UCrossHairCursor* getCrossHair() const { return crossHair; }
@@ -63,12 +79,24 @@ public:
     // Shares the tool and the selection, each with a reference of its own;
     // no cross-hair.
     CmObject* clone() const override;
+    // Without a tool the click is not handled (children do not get it).
+    bool onMouseDown(const Point& where) override;
+    bool onMouseUp(const Point&) override { return false; }
+    bool onMouseMove(const Point& where) override;
+    bool onMouseEnter(const Point& where) override;
+    bool onMouseExit(const Point& where) override;
+    // Shift, Command and Option alone change the own tool's modifier word.
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onKeyUp(const UKeyCode& key) override;
     void onFocus() override;
     void attached(UView* parent) override;
     void removed(UView* parent) override;
 
 protected:
     GViewer(const GViewer& source, CopyTag tag);
+    // A modifier key pressed or released: changes the tool's word and lets
+    // the hover feedback follow.
+    void modifierKey(const UKeyCode& key, bool down);
 
     GTool* tool = nullptr;
     GSelection* selection = nullptr;
