@@ -6,9 +6,11 @@
 #include "edit/viewers/geditunitcontroller.h"
 #include "edit/viewers/gtool.h"
 #include "gui/core/ucontroller.h"
+#include "gui/values/uvalue.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
+#include "gui/views/uscroller.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -314,6 +316,30 @@ bool GViewer::onKeyDown(const UKeyCode& key) {
 bool GViewer::onKeyUp(const UKeyCode& key) {
     modifierKey(key, false);
     return UView::onKeyUp(key);
+}
+
+void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool vertical) {
+    URect rect;
+    if (!getObjectRect(object, rect))
+        return;
+    Point corner(rect.left, rect.top);
+    URect visible;
+    if (!getVisibleRect(visible) || visible.containsPoint(corner))
+        return;
+    IScrollViewValues* values = scrollViewValuesOf(findScrollView());
+    if (!values)
+        return;
+    if (horizontal && (corner.h < visible.left || corner.h >= visible.right)) {
+        if (UValue* value = values->getHorizontalValue()) {
+            value->setValueAndPerform(corner.h - 20);
+            FMessage suspend("SuspendAutoScroll");
+            if (GEditController* edit = getEditController())
+                edit->handleMessage(suspend);
+        }
+    }
+    if (vertical && (corner.v < visible.top || corner.v >= visible.bottom))
+        if (UValue* value = values->getVerticalValue())
+            value->setValueAndPerform(corner.v - 20);
 }
 
 void GViewer::onFocus() {

@@ -7,7 +7,7 @@
 // A mouse-down runs one manipulation: the tool (or the outermost nested
 // viewer under the mouse) makes a manipulator, which tracks the gesture;
 // its result is interpreted and the viewer is told "ManipulatorFinished".
-// Scrolling objects into view and drag and drop complete the class in place.
+// Drag and drop complete the class in place.
 #pragma once
 
 #include "edit/viewers/gselection.h"
@@ -55,6 +55,9 @@ public:
     virtual bool collectObjectsInRect(const URect&, CmContainer&) { return false; }
     virtual bool getObjectRect(CmObject*, URect&) { return false; }
     virtual bool getSelectionRect(GSelection*, URect&) { return false; }
+    // Scrolls the enclosing scroll view so that the object's top-left corner
+    // shows, 20 pixels in from the edge.
+    virtual void scrollObjectIntoView(CmObject* object, bool horizontal, bool vertical);
     virtual void objectSelected(CmObject*, int32) {}
     // The own tool, else the nearest enclosing viewer's.
     virtual GTool* getTool() const;
