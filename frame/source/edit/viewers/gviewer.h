@@ -1,0 +1,111 @@
+// GViewer: the view in which objects are edited with tools. It belongs to
+// an edit unit, holds its own tool (a clone of the editor's when it follows
+// the unit's tool) and a selection made on first use, keeps a cross-hair in
+// step with the other viewers of its unit, and joins the unit of the
+// nearest enclosing viewer or edit frame when it is attached.
+//
+// A mouse-down runs one manipulation: the tool (or the outermost nested
+// viewer under the mouse) makes a manipulator, which tracks the gesture;
+// its result is interpreted and the viewer is told "ManipulatorFinished".
+// Drag and drop complete the class in place.
+#pragma once
+
+#include "edit/viewers/gselection.h"
+#include "gui/views/uview.h"
+
+namespace Kestrovan {
+
+class GEditController;
+class GEditUnitController;
+class GManipulator;
+class GTool;
+class UCrossHairCursor;
+
+class GViewer : public UView {
+    FCLASS(GViewer, UView)
+
+public:
+    enum ViewerFlags : uint32 { kFollowsUnitTool = 0x1, kKeepVerticalOffset = 0x2 };
+
+    GViewer();
+    GViewer(const URect& frame, const char* title);
+    ~GViewer() override;
+
+    uint32 getViewerFlags() const { return viewerFlags; }
+    void setViewerFlags(uint32 flags) { viewerFlags = flags; }
+
+    virtual GEditUnitController* getEditUnit() const { return editUnit; }
+    // Stores the unit (no reference) and hands it to the child viewers.
+    virtual void setEditUnit(GEditUnitController* unit);
+    virtual GEditController* getEditController() const;
+    // Takes over the caller's reference.
+    virtual void setSelection(GSelection* selection);
+    virtual GSelection* getSelection();
+    virtual GSelection* createSelection();
+    virtual void selectionWillChange(GSelection*) {}
+    virtual void selectionChanged(GSelection*) {}
+    // The outermost nested viewer under the point makes the manipulator;
+    // none without one.
+    virtual GManipulator* createManipulator(GTool* tool, const UPoint& point);
+    virtual bool interpretManipulation(GManipulator*) { return false; }
+    virtual void manipulatorStateChanged(GManipulator*, const UPoint&) {}
+    virtual void moveManipulated(GManipulator*, const UPoint&) {}
+    virtual bool snapPoint(UPoint&, CmObject*) { return true; }
+    virtual CmObject* findObjectAt(const UPoint&) { return nullptr; }
+    virtual bool collectObjectsInRect(const URect&, CmContainer&) { return false; }
+    virtual bool getObjectRect(CmObject*, URect&) { return false; }
+    virtual bool getSelectionRect(GSelection*, URect&) { return false; }
+    // Scrolls the enclosing scroll view so that the object's top-left corner
+    // shows, 20 pixels in from the edge.
+    virtual void scrollObjectIntoView(CmObject* object, bool horizontal, bool vertical);
+    virtual void objectSelected(CmObject*, int32) {}
+    // The own tool, else the nearest enclosing viewer's.
+    virtual GTool* getTool() const;
+    virtual void setTool(GTool* tool);
+    // Redraws the cross-hair's visible lines over the region.
+    virtual void drawCrossHair(const URect& rect);
+    virtual void updateCrossHair(const UPoint& point);
+    virtual bool adjustCrossHairPoint(UPoint& point);
+    virtual bool isCrossHairEnabled() const;
+    virtual bool snapsDragFeedback() { return false; }
+
+    GViewer* findParentViewer() const;
+    UCrossHairCursor* getCrossHair() const { return crossHair; }
+    GTool* getOwnTool() const { return tool; }
+
+    void showCrossHair(const UPoint& point, GManipulator* manipulator, bool noHorizontal,
+                       bool fromUnit, bool noVertical);
+    void moveCrossHair(const UPoint& point, GManipulator* manipulator, bool fromUnit);
+    void removeCrossHair(bool fromUnit);
+
+    int32 handleMessage(FMessage&) override { return 0; }
+    // Shares the tool and the selection, each with a reference of its own;
+    // no cross-hair.
+    CmObject* clone() const override;
+    // Without a tool the click is not handled (children do not get it).
+    bool onMouseDown(const Point& where) override;
+    bool onMouseUp(const Point&) override { return false; }
+    bool onMouseMove(const Point& where) override;
+    bool onMouseEnter(const Point& where) override;
+    bool onMouseExit(const Point& where) override;
+    // Shift, Command and Option alone change the own tool's modifier word.
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onKeyUp(const UKeyCode& key) override;
+    void onFocus() override;
+    void attached(UView* parent) override;
+    void removed(UView* parent) override;
+
+protected:
+    GViewer(const GViewer& source, CopyTag tag);
+    // A modifier key pressed or released: changes the tool's word and lets
+    // the hover feedback follow.
+    void modifierKey(const UKeyCode& key, bool down);
+
+    GTool* tool = nullptr;
+    GSelection* selection = nullptr;
+    GEditUnitController* editUnit = nullptr;
+    uint32 viewerFlags = 0;
+    UCrossHairCursor* crossHair = nullptr;
+};
+
+}  // namespace Kestrovan
