@@ -216,8 +216,8 @@ OSStatus CarbonTextEdit::handleKey(EventHandlerCallRef next, EventRef event) {
     UController::setKeyModifiers(uint32(convertCarbonModifiers(modifiers)));
     int16 outCharacter = 0, outVirtualKey = 0;
     if (translateKey(char16(uint8_t(character)), int32(keyCode), outCharacter, outVirtualKey)) {
-        UKeyCode key(char16(outCharacter), uint8(outVirtualKey),
-                     uint8(UController::getKeyModifiers()));
+        UKeyCode key{char16(outCharacter), uint8(outVirtualKey),
+                     uint8(UController::getKeyModifiers())};
         UView* view = owner->getTextEditView();
         if (view && view->onKeyDown(key))
             return noErr;
