@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "appkit/nsfont.h"
+#include "appkit/nsstringobject.h"
+#include "appkit/nstextview.h"
+#include "appkit/nsview.h"
 #include "carbon/carbonobjects.h"
 
 namespace {
@@ -81,6 +85,49 @@ bool editKey(EditText& edit, char16_t c) {
     return true;
 }
 
+// The field: a white box with a grey frame, the text (bullets for a
+// password) in the control's font and flush, the selection or the caret.
+void drawEditText(const EditText& edit, CGContextRef context) {
+    const CGRect all = CGRectMake(0, 0, edit.view->frame.size.width, edit.view->frame.size.height);
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, all);
+    CGContextSetRGBStrokeColor(context, 0.55, 0.55, 0.55, 1);
+    CGContextSetLineWidth(context, 1);
+    CGContextStrokeRect(context, CGRectMake(0.5, 0.5, all.size.width - 1, all.size.height - 1));
+    std::string family = "Sans";
+    CGFloat size = edit.style.size > 0 ? edit.style.size : 12;
+    if (edit.font) {
+        size = CTFontGetSize(edit.font);
+        if (CFStringRef name = CTFontCopyFamilyName(edit.font)) {
+            CFIndex length = CFStringGetLength(name);
+            std::u16string wide(size_t(length), u'\0');
+            CFStringGetCharacters(name, CFRange{0, length},
+                                  reinterpret_cast<UniChar*>(wide.data()));
+            family = NSUTF8FromUTF16(wide);
+            CFRelease(name);
+        }
+    }
+    auto* font = new NSFont(family, size, 0);
+    const std::u16string shown =
+        edit.password ? std::u16string(edit.text.size(), u'\u2022') : edit.text;
+    const size_t start =
+        std::min<size_t>(size_t(std::max<int16_t>(edit.selStart, 0)), shown.size());
+    const size_t end = std::min<size_t>(size_t(std::max<int16_t>(edit.selEnd, 0)), shown.size());
+    const long startByte = long(NSUTF8FromUTF16(shown.substr(0, start)).size());
+    const long endByte = long(NSUTF8FromUTF16(shown.substr(0, std::max(start, end))).size());
+    NSTextAlignment alignment =
+        edit.flush == kHIThemeTextHorizontalFlushRight    ? NSRightTextAlignment
+        : edit.flush == kHIThemeTextHorizontalFlushCenter ? NSCenterTextAlignment
+                                                          : NSLeftTextAlignment;
+    NSGraphicsContext::push(context, nullptr);
+    NSDrawTextLine(NSUTF8FromUTF16(shown), font, alignment,
+                   CGRectMake(2, 1, all.size.width - 4, all.size.height - 2),
+                   start == end ? startByte : -1,
+                   NSRange{NSUInteger(startByte), NSUInteger(endByte - startByte)});
+    NSGraphicsContext::pop();
+    font->release();
+}
+
 OSStatus editTextHandler(EventHandlerCallRef, EventRef event, void* data) {
     const OSType eventClass = GetEventClass(event);
     const UInt32 kind = GetEventKind(event);
@@ -104,6 +151,15 @@ OSStatus editTextHandler(EventHandlerCallRef, EventRef event, void* data) {
         return eventNotHandledErr;
     }
     auto* edit = static_cast<EditText*>(data);
+    if (edit && eventClass == kEventClassControl && kind == kEventControlDraw) {
+        CGContextRef context = nullptr;
+        if (GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr,
+                              sizeof context, nullptr, &context) != noErr ||
+            !context)
+            return eventNotHandledErr;
+        drawEditText(*edit, context);
+        return noErr;
+    }
     if (!edit || eventClass != kEventClassKeyboard ||
         (kind != kEventRawKeyDown && kind != kEventRawKeyRepeat))
         return eventNotHandledErr;
@@ -122,9 +178,10 @@ bool registerEditText() {
         static const EventTypeSpec kinds[] = {{kEventClassHIObject, kEventHIObjectConstruct},
                                               {kEventClassHIObject, kEventHIObjectDestruct},
                                               {kEventClassKeyboard, kEventRawKeyDown},
-                                              {kEventClassKeyboard, kEventRawKeyRepeat}};
+                                              {kEventClassKeyboard, kEventRawKeyRepeat},
+                                              {kEventClassControl, kEventControlDraw}};
         HIObjectClassRef ref = nullptr;
-        return HIObjectRegisterSubclass(editTextClassID(), kHIViewClassID, 0, editTextHandler, 4,
+        return HIObjectRegisterSubclass(editTextClassID(), kHIViewClassID, 0, editTextHandler, 5,
                                         kinds, nullptr, &ref) == noErr;
     }();
     return registered;
