@@ -92,8 +92,10 @@ TEST_F(CarbonTextEditX11Test, AFieldOfACarbonWindowTakesTypedKeysAndDraws) {
     edit = createNativeTextEdit(owner, Rect(20, 30, 220, 52));
     ASSERT_NE(edit, nullptr);
     owner->editor = edit;
-    ASSERT_NE(static_cast<CarbonTextEdit*>(FObject::unknownToObject(edit))->getControl(), nullptr);
-    FObject::unknownToObject(edit)->dropReference();
+    FObject* object = FObject::unknownToObject(edit);  // adds a reference
+    ASSERT_NE(object, nullptr);
+    object->dropReference();
+    ASSERT_NE(static_cast<CarbonTextEdit*>(object)->getControl(), nullptr);
 
     Display* x = backend->display();
     XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_x), True, CurrentTime);
