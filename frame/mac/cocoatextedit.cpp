@@ -9,6 +9,8 @@
 #include "appkit/nsundomanager.h"
 #include "appkit/nswindow.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/carbontextedit.h"
+#include "frame/mac/carbonwindow.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "frame/mac/cocoaconversions.h"
 #include "gui/graphics/udrawdevice.h"
@@ -262,8 +264,14 @@ void CocoaTextEdit::redraw() {
     NSSend(textField, &NSView::setNeedsDisplay, true);
 }
 
-IPlatformTextEdit* createCocoaTextEdit(ITextEditOwner* owner, const Rect&) {
-    return owner ? new CocoaTextEdit(owner) : nullptr;
+IPlatformTextEdit* createCocoaTextEdit(ITextEditOwner* owner, const Rect& textRect) {
+    if (!owner)
+        return nullptr;
+    // A control of a Carbon window gets the Carbon field.
+    UView* view = owner->getTextEditView();
+    if (view && CarbonWindow::ofWindow(view->getWindow()))
+        return createCarbonTextEdit(owner, textRect);
+    return new CocoaTextEdit(owner);
 }
 
 }  // namespace Kestrovan

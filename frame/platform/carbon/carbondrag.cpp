@@ -257,10 +257,10 @@ bool EmptyRgn(RgnHandle region) {
 }
 
 OSStatus SetThemeCursor(ThemeCursor cursor) {
-    if (cursor != kThemeArrowCursor && cursor != kThemeCopyArrowCursor)
+    if (cursor != kThemeArrowCursor && cursor != kThemeCopyArrowCursor && cursor != 4)
         return paramErr;
     themeCursor() = cursor;
-    NSCursor::arrowCursor()->set();
+    (cursor == 4 ? NSCursor::IBeamCursor() : NSCursor::arrowCursor())->set();
     return noErr;
 }
 

@@ -86,8 +86,8 @@ bool EmptyRgn(RgnHandle region);
 
 typedef UInt32 ThemeCursor;
 enum : ThemeCursor { kThemeArrowCursor = 0, kThemeCopyArrowCursor = 1 };
-// The stand-in has no copy arrow of its own: both show the arrow, and the
-// theme cursor asked for is remembered.
+// The stand-in has no copy arrow of its own: both show the arrow (the I-beam,
+// 4, shows the I-beam), and the theme cursor asked for is remembered.
 OSStatus SetThemeCursor(ThemeCursor cursor);
 ThemeCursor CarbonGetThemeCursor();
 
