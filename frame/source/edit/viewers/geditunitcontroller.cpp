@@ -136,8 +136,12 @@ bool GEditUnitController::invalidateViewers() {
     return true;
 }
 
-bool GEditUnitController::showCrossHairInOthers(const UPoint& point, GManipulator* manipulator,
-                                                GViewer* from) {
+namespace {
+
+// Calls step with the point in each of the other viewers' own coordinates;
+// true when there was another viewer.
+template <class Step>
+bool forOtherViewers(CmLinkedList& viewers, const UPoint& point, GViewer* from, Step step) {
     if (!from)
         return false;
     UPoint inWindow = point;
@@ -149,29 +153,26 @@ bool GEditUnitController::showCrossHairInOthers(const UPoint& point, GManipulato
             continue;
         UPoint local = inWindow;
         viewer->windowToLocalPoint(local);
-        viewer->showCrossHair(local, manipulator, true, true, false);
+        step(viewer, local);
         result = true;
     }
     return result;
 }
 
+}  // namespace
+
+bool GEditUnitController::showCrossHairInOthers(const UPoint& point, GManipulator* manipulator,
+                                                GViewer* from) {
+    return forOtherViewers(viewers, point, from, [&](GViewer* viewer, const UPoint& local) {
+        viewer->showCrossHair(local, manipulator, true, true, false);
+    });
+}
+
 bool GEditUnitController::moveCrossHairInOthers(const UPoint& point, GManipulator* manipulator,
                                                 GViewer* from) {
-    if (!from)
-        return false;
-    UPoint inWindow = point;
-    from->localToWindowPoint(inWindow);
-    bool result = false;
-    for (int32 i = 0; i < viewers.getCount(); i++) {
-        auto* viewer = static_cast<GViewer*>(viewers.at(i));
-        if (viewer == from)
-            continue;
-        UPoint local = inWindow;
-        viewer->windowToLocalPoint(local);
+    return forOtherViewers(viewers, point, from, [&](GViewer* viewer, const UPoint& local) {
         viewer->moveCrossHair(local, manipulator, true);
-        result = true;
-    }
-    return result;
+    });
 }
 
 bool GEditUnitController::hideCrossHairInOthers(GViewer* from) {
