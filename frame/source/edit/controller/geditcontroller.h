@@ -1,80 +1,202 @@
-// GEditController: the controller of one editor window, made of edit units
-// (GEditUnitController, edit/viewers), each with its frame, viewers and
-// tools. This is the part its first callers need: the units in the order
-// added (the list owns one reference of each), the active unit and the
-// class tests. The window, the toolbar, the message routing and the stored
-// state complete the class in place.
+// GEditController: the controller of one editor window. An editor is made
+// of edit units (GEditUnitController, edit/viewers), each with its frame,
+// viewers and tools; the edit controller holds the units in the order added
+// with the active one, and on top of them it
+// - builds the editor's window: a document window around a content view
+//   with an optional toolbar ("__Toolbar__", 30 high when it has no height)
+//   and the frame of its single unit;
+// - keeps the tool choice in one integer value (the tool index);
+// - answers "Undo", "Redo" and "History" of the category "Edit" with its
+//   action processor and makes that processor the application's current
+//   one while its window is active;
+// - fills context menus with the menu bar's entries it can carry out;
+// - passes every other message to the active unit, then to the others
+//   (answers 0 not handled, 1 handled, -1 refused, 2 handled and still
+//   passed on), and answers the builder's questions from the units;
+// - stores its units' state with the window's state (the list
+//   "Controller").
+//
+// The libraries below it (the viewers, the popups) reach it through its
+// virtual operations and the inline ones here.
 #pragma once
 
 #include "containers/cmlinkedlist.h"
 #include "edit/viewers/geditunitcontroller.h"
+#include "gui/app/uwindowcontroller.h"
 #include "gui/values/fcontroller.h"
+#include "gui/views/iviewstorage.h"
+#include "gui/views/udesktop.h"
 
 namespace Kestrovan {
 
+class FDefaults;
+class GAction;
+class GActionProcessorBase;
+class GTool;
+class UIntValue;
+class UMenu;
+class UMenuItem;
+class UView;
 class UWindow;
 
-class GEditController : public FController {
+class GEditController : public FController, public IViewStorage {
     FCLASS(GEditController, FController)
 
 public:
-    GEditController() { units.setOwnership(CmContainer::kOwns); }
-    ~GEditController() override { units.removeAll(); }
+    enum Flags : uint32 {
+        kNoContextMenuEntries = 0x1,  // contributes nothing to context menus
+        kNoActionProcessor = 0x2      // the editor has no action processor at all
+    };
+    // The target tag of the tool-index value.
+    static constexpr int32 kToolIndexTag = 500000;
+    // The toolbar's title and the height it gets when it has none.
+    static constexpr const char* kToolbarTitle = "__Toolbar__";
+    static constexpr int32 kToolbarHeight = 30;
+    // The window style of the content view.
+    static constexpr uint32 kContentWindowStyle = 0x31FD;
+
+    GEditController();
+    ~GEditController() override;
+
+    // FUnknown: IViewStorage, IController and IHostController, then
+    // FObject's answers.
+    int32 getInterface(const FUID& iid, void** obj) override;
+    int32 addReference() override { return FController::addReference(); }
+    int32 dropReference() override { return FController::dropReference(); }
+
+    // --- CmObject and FController -------------------------------------------------
+
+    // The tool-index value changed (1): the tool at the index is selected.
+    void objectUpdated(CmObject* changed, int32 message) override;
+    // One item of the list "Controller" per unit.
+    bool saveAttributes(FAttributes& attributes) override;
+    bool loadAttributes(FAttributes& attributes) override;
+    int32 handleMessage(FMessage& message) override;
+    // The flags, the processor and the tool-index value shared (references
+    // of its own), the units cloned.
+    FController* clone() const override;
+    // "MsgWindowSized" calls onWindowSized; the rest goes to handleMessage.
+    int32 notify(FMessage& message) override;
+    // The window values first, then the units' in list order.
+    UValue* getValue(const char* name) override;
+
+    // --- The window --------------------------------------------------------------
+
+    virtual UWindow* createWindow(const URect& rect, uint32 style);
+    virtual UView* createContentView(const URect& rect);
+    // The single unit's toolbar; none with more or fewer units.
+    virtual UView* createToolbarView();
+    // The single unit's frame, attached on all sides; none otherwise.
+    virtual UView* createFrameView(const URect& rect);
+    // The window rectangle in, the size limits out (left, top: minimum
+    // width and height; right, bottom: maximum).
+    virtual void getSizeLimits(URect& limits);
+    virtual void onWindowSized(URect*, const URect&) {}
+    virtual bool getWindowTitle(String& title);
+    virtual bool getDefaultsGroupName(String& name, int32& version);
+    virtual void updateWindowTitle();
+    virtual bool getHelpLocator(String& locator);
+
+    // --- Units -------------------------------------------------------------------
 
     // Appends the unit (the list takes over the caller's reference), tells
-    // it its edit controller and makes it active when it is the only one.
-    // False for null or a unit already there.
-    virtual bool addUnit(GEditUnitController* unit) {
-        if (!unit || units.containsIdentical(unit))
-            return false;
-        if (!units.add(unit))
-            return false;
-        unit->setEditController(this);
-        if (units.getCount() == 1)
-            setActiveUnit(unit);
-        return true;
-    }
+    // it its edit controller, makes it active when it is the only one and
+    // selects tool 0. False for null or a unit already there.
+    virtual bool addUnit(GEditUnitController* unit);
     // Takes the unit out and drops the list's reference; the first
     // remaining unit becomes active when it was the active one. False when
     // it was not there.
-    virtual bool removeUnit(GEditUnitController* unit) {
-        if (!unit)
-            return false;
-        unit->setEditController(nullptr);
-        unit->addReference();
-        bool removed = units.containsIdentical(unit) && units.remove(unit);
-        if (removed && unit == activeUnit) {
-            activeUnit = nullptr;
-            setActiveUnit(static_cast<GEditUnitController*>(units.at(0)));
-        }
-        unit->dropReference();
-        return removed;
-    }
-    // The old active unit gets activate (false), the new one activate (true).
-    // False when it is the active unit already.
-    virtual bool setActiveUnit(GEditUnitController* unit) {
-        if (unit == activeUnit)
-            return false;
-        if (activeUnit)
-            activeUnit->activate(false);
-        if (unit) {
-            activeUnit = unit;
-            unit->activate(true);
-        }
-        return true;
-    }
-    GEditUnitController* getActiveUnit() const { return activeUnit; }
+    virtual bool removeUnit(GEditUnitController* unit);
+    // The old active unit gets activate (false), the new one activate
+    // (true). False when it is the active unit already.
+    virtual bool setActiveUnit(GEditUnitController* unit);
+
+    // --- Undo, manipulations, activation ----------------------------------------------
+
+    // None with flag 0x2; else the own processor, else the global one.
+    virtual GActionProcessorBase* getActionProcessor();
+    // Takes over the caller's reference.
+    virtual void setActionProcessor(GActionProcessorBase* processor);
     // Told true when a manipulation or a drag in one of the viewers starts,
     // false when it ends.
     virtual void onManipulation(bool) {}
+    // Makes the processor the application's current one (or gives it back)
+    // and tells the units.
+    virtual bool activate(bool active);
+    // Replaces the content view's toolbar; the views below move by its
+    // height.
+    virtual bool setToolbar(UView* toolbar, UView* content);
+    // Every unit's setCurrentTool, then refreshCursor.
+    virtual void selectTool(GTool* tool);
 
-    // The first window the units know of.
-    UWindow* findWindow() const {
+    // --- IController --------------------------------------------------------------
+
+    IController* getController(const char* name) override;
+    void viewBuilt(UView* view, FTagNode* element) override;
+    UView* viewCreated(UView* view, FTagNode* element) override;
+    bool testCondition(const ConstString& condition) override;
+    UView* createView(FTagNode* element) override;
+
+    // --- IViewStorage -------------------------------------------------------------
+
+    bool saveViewState(UWindow* window, FAttributes& attributes) override;
+    bool restoreViewState(UWindow* window, FAttributes& attributes) override;
+
+    // --- Tool choice -------------------------------------------------------------
+
+    // The tool commands of the category "Tool"; completed by the tools.
+    virtual bool interpretToolCommand(GAction* action, bool checkOnly);
+    // One tool per class from the units' tool lists, in order; true when
+    // there is one.
+    bool collectTools(CmContainer& out, bool withHidden);
+    // Some unit has more than one tool.
+    bool hasToolChoice();
+    // The tool-index range follows the collected tools; tool 0 is selected.
+    void updateToolRange();
+    // The cursor of the viewer under the mouse follows the current tool;
+    // completed by the tools.
+    virtual void refreshCursor() {}
+    // Opens the tool popup (from a right click, or the command); completed
+    // by the tools. False when none opened.
+    virtual bool openToolPopup(bool fromRightClick);
+    // The toolbox setting: 1, a plain right click opens the tool popup; 0,
+    // a right click with a modifier key does.
+    static int32 getPopupToolboxSetting() { return popupToolbox; }
+    static void setPopupToolboxSetting(int32 value) { popupToolbox = value ? 1 : 0; }
+    UIntValue* getToolIndexValue() const { return toolIndex; }
+
+    // --- Context menus ------------------------------------------------------------
+
+    // Copies the entries of the source menu that the controller can carry
+    // out into the menu (or target): one entry as "Menu - Entry", more as a
+    // submenu; submenus recursively. *needSeparator puts a separator before
+    // the first copied entry.
+    static void addEditCommandsToMenu(UMenu* menu, UMenuItem* source, GEditController* controller,
+                                      int32* needSeparator, UMenu* target);
+
+    // --- Other services -------------------------------------------------------------
+
+    // The first window the units know of, else the open window whose
+    // controller this is.
+    UWindow* findWindow() {
         for (int32 i = 0; i < units.getCount(); i++)
             if (UWindow* window = getEditUnit(i)->getWindow())
                 return window;
-        return nullptr;
+        UDesktop* desktop = UDesktop::peekInstance();
+        return desktop ? desktop->findWindowByController(static_cast<IController*>(this)) : nullptr;
     }
+    // The first child of the content view titled "__Toolbar__".
+    static UView* findToolbar(UView* content);
+    // Left, Right, Up, Down (and their "Add" forms, extend 1), Top, Bottom
+    // as virtual keys; false for any other name.
+    static bool keyForDirection(const String& name, int32& virtualKey, int32& extend);
+    // The editor's defaults group, made when missing; none without a name.
+    FDefaults* findDefaultsGroup();
+
+    uint32 getFlags() const { return flags; }
+    void setFlags(uint32 bits) { flags = bits; }
+    GEditUnitController* getActiveUnit() const { return activeUnit; }
+    UWindowController& getWindowValues() { return windowValues; }
 
     // The names the first callers use.
     bool addEditUnit(GEditUnitController* unit) { return addUnit(unit); }
@@ -85,8 +207,25 @@ public:
     }
 
 protected:
+    GEditController(const GEditController& other);
+    // The units' answers to a message in the routing order.
+    int32 routeToUnits(FMessage& message);
+    // Undo, Redo, History and the tool commands; -1 when the action is not
+    // one of them.
+    int32 interpretEditAction(FMessage& message, bool checkOnly);
+    int32 fillContextMenu(FMessage& message);
+    void applyGroupName(UWindow* window);
+
+    GActionProcessorBase* actionProcessor = nullptr;
+    UIntValue* toolIndex = nullptr;
+    UWindowController windowValues;
+    uint32 flags = 0;
     CmLinkedList units;
     GEditUnitController* activeUnit = nullptr;
+
+    // Set while a right click offers the context menu before the tool popup.
+    static inline int32 toolPopupPending = 0;
+    static inline int32 popupToolbox = 1;
 };
 
 }  // namespace Kestrovan

@@ -14,6 +14,7 @@
 #include "gui/values/ivalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/ueventhandler.h"
+#include "gui/views/iviewstorage.h"
 #include "gui/views/uscreen.h"
 #include "storage/fattributes.h"
 
@@ -511,6 +512,18 @@ void UWindow::applyStoredState() {
 
 // --- Stored state in an attribute tree ----------------------------------------
 
+namespace {
+
+// The controller's IViewStorage with a reference added, or null.
+IViewStorage* viewStorageOf(IController* controller) {
+    void* storage = nullptr;
+    if (!controller || controller->getInterface(IViewStorage::iid, &storage) != kResultOk)
+        return nullptr;
+    return static_cast<IViewStorage*>(storage);
+}
+
+}  // namespace
+
 bool UWindow::saveAttributes(FAttributes& attributes) {
     UPoint position;
     getPosition(position);
@@ -528,6 +541,11 @@ bool UWindow::saveAttributes(FAttributes& attributes) {
         attributes.setFloat("Opacity", double(opacity));
     if (style & kRememberViews)
         saveViewStates(attributes);
+    // A controller with a state of its own stores it with the window's.
+    if (IViewStorage* storage = viewStorageOf(controller)) {
+        storage->saveViewState(this, attributes);
+        storage->dropReference();
+    }
     return true;
 }
 
@@ -574,6 +592,10 @@ bool UWindow::loadAttributes(FAttributes& attributes) {
     }
     if (style & kRememberViews)
         restoreViewStates(attributes);
+    if (IViewStorage* storage = viewStorageOf(controller)) {
+        storage->restoreViewState(this, attributes);
+        storage->dropReference();
+    }
     return true;
 }
 
