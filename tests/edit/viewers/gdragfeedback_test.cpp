@@ -8,109 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/cmstring.h"
+#include "dragfixture.h"
 #include "edit/viewers/gviewer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
-#include "gui/views/overlaytesting.h"
 #include "gui/views/udesktop.h"
 
 namespace Kestrovan {
 namespace {
 
-// A window whose mouse position the test sets (window coordinates).
-class MouseWindow : public UWindow {
-public:
-    MouseWindow() : UWindow(URect(100, 100, 400, 300), "drag", UWindow::kPanelStyle) {}
-    bool getMousePosition(UPoint& out) override {
-        out = mouse;
-        return true;
-    }
-    UPoint mouse;
-};
-
-// A viewer with one selection rectangle, a snapping grid, an optional
-// label and a rectangle for foreign packs.
-class DragViewer : public GViewer {
-public:
-    DragViewer() : GViewer(URect(20, 30, 220, 180), "viewer") {}
-    bool getSelectionRect(GSelection*, URect& out) override {
-        out = selectionRect;
-        return true;
-    }
-    bool getObjectRect(CmObject* object, URect& out) override {
-        if (!object || !object->isOfClass(UDragPack::kClassName, true))
-            return false;
-        out = URect(0, 0, 30, 12);
-        return true;
-    }
-    bool snapPoint(UPoint& point, CmObject*) override {
-        point.h -= point.h % grid;
-        point.v -= point.v % grid;
-        return true;
-    }
-    bool getDragText(const UPoint&, UDragPack*, String& out) override {
-        if (label.isEmpty())
-            return false;
-        out = label;
-        return true;
-    }
-    // Takes part in the drags the tests drive with the feedback installed.
-    bool onDragEnter(const Point&, UDragPack* pack) override {
-        pack->setViewFeedback(new GDragFeedback(this, pack));
-        return true;
-    }
-    bool onDragOver(const Point&, UDragPack*) override { return true; }
-
-    URect selectionRect{40, 30, 80, 50};
-    int32 grid = 1;
-    String label;
-};
-
-class GDragFeedbackTest : public ::testing::Test {
+class GDragFeedbackTest : public KestrovanTest::DragFixture {
 protected:
-    void SetUp() override {
-        UpdateHandler::instance();
-        NSSetWindowBackend(&backend);
-        previousMaker = getPlatformWindowMaker();
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        window = new MouseWindow;
-        window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
-        viewer = new DragViewer;
-        window->addView(viewer);
-        ASSERT_TRUE(window->open());
-        window->updateNow();
-        UDesktop::instance()->setMouseWindow(window);
-        UController::setKeyModifiers(0);
-    }
-    void TearDown() override {
-        if (pack)
-            pack->dropReference();
-        UDesktop::instance()->setMouseWindow(nullptr);
-        window->closeWindow();
-        FMessenger::instance()->dispatchPosted();
-        setPlatformWindowMaker(previousMaker);
-        NSSetWindowBackend(nullptr);
-    }
-    // The viewer's point in screen coordinates; the window's mouse goes there.
-    Point at(int32 h, int32 v) {
-        Point p(h, v);
-        viewer->localToScreenPoint(p);
-        Point w(h, v);
-        viewer->localToWindowPoint(w);
-        window->mouse = UPoint(w.h, w.v);
-        return p;
-    }
-    // A pack of one text from the source (or from nowhere), started at the
-    // viewer's point.
-    UDragPack* startAt(UView* source, int32 h, int32 v, uint16 options = 0) {
-        at(h, v);
-        auto* object = new CmString("dragged");
-        pack = new UDragPack(static_cast<FObject*>(object), source, options);
-        object->dropReference();
-        return pack;
-    }
     // The overlay's alpha at a point of the viewer.
     static uint32 alphaAt(GDragFeedback& feedback, UView* view, int32 h, int32 v) {
         UWindow* overlay = feedback.getOverlay().getOverlayWindow();
@@ -120,12 +29,6 @@ protected:
         view->localToWindowPoint(p);
         return static_cast<NSWindow*>(overlay->getNativeWindow())->pixelAt(p.h, p.v) >> 24;
     }
-
-    NSOffscreenBackend backend;
-    decltype(getPlatformWindowMaker()) previousMaker = nullptr;
-    MouseWindow* window = nullptr;
-    DragViewer* viewer = nullptr;
-    UDragPack* pack = nullptr;
 };
 
 TEST_F(GDragFeedbackTest, TheOutlineFollowsTheSnappedMouse) {

@@ -7,7 +7,8 @@
 // A mouse-down runs one manipulation: the tool (or the outermost nested
 // viewer under the mouse) makes a manipulator, which tracks the gesture;
 // its result is interpreted and the viewer is told "ManipulatorFinished".
-// Drag and drop complete the class in place.
+// Drags over the viewer show a GDragFeedback and drops of its own objects
+// become "Edit"/"Move" or "Edit"/"Duplicate" actions.
 #pragma once
 
 #include "edit/viewers/gselection.h"
@@ -64,6 +65,9 @@ public:
     virtual void scrollObjectIntoView(CmObject* object, bool horizontal, bool vertical);
     virtual void objectSelected(CmObject*, int32) {}
     virtual bool acceptDropObject(const UPoint&, CmObject*) { return false; }
+    // A drag from this viewer, else whether one of the dragged objects is
+    // accepted (a dragged selection is asked of its viewer).
+    virtual bool canAcceptDrag(const UPoint& point, UDragPack* pack);
     // The label of the drag feedback; false for none.
     virtual bool getDragText(const UPoint&, UDragPack*, String&) { return false; }
     // May change the offset of the drag outline from the selection's
@@ -80,6 +84,10 @@ public:
     virtual bool snapsDragFeedback() { return false; }
 
     GViewer* findParentViewer() const;
+    // For a pack from another viewer: its data become the objects of the
+    // dragged selection (the one drag object, the objects in a rectangle
+    // selection, or every element); false for other packs.
+    bool prepareDragData(UDragPack* pack);
     UCrossHairCursor* getCrossHair() const { return crossHair; }
     GTool* getOwnTool() const { return tool; }
 
@@ -102,6 +110,15 @@ public:
     bool onKeyDown(const UKeyCode& key) override;
     bool onKeyUp(const UKeyCode& key) override;
     void onFocus() override;
+    // A drag from this viewer, or one it can label or size, gets a drag
+    // feedback; a nested viewer refuses the drags of others.
+    bool onDragEnter(const Point& where, UDragPack* pack) override;
+    bool onDragLeave(const Point& where, UDragPack* pack) override;
+    bool onDragOver(const Point& where, UDragPack* pack) override;
+    // Drops from this viewer: "Edit"/"Move" (1) or, with the "Copy" or
+    // "Shared Copy" modifiers of the set "Drag & Drop", "Edit"/"Duplicate"
+    // (2), sent to the viewer as "Interpret"; 0 for other drops.
+    int32 onDrop(const Point& where, UDragPack* pack) override;
     void attached(UView* parent) override;
     void removed(UView* parent) override;
 
@@ -110,6 +127,11 @@ protected:
     // A modifier key pressed or released: changes the tool's word and lets
     // the hover feedback follow.
     void modifierKey(const UKeyCode& key, bool down);
+    // The selection the pack carries (item 0), or null.
+    static GSelection* draggedSelection(UDragPack* pack);
+    // The objects of a dragged selection into the container; false when
+    // its viewer cannot name them.
+    static bool collectDragged(GSelection* selection, CmContainer& out);
 
     GTool* tool = nullptr;
     GSelection* selection = nullptr;
