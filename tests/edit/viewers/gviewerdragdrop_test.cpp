@@ -11,6 +11,7 @@
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/viewers/gdragfeedback.h"
 #include "edit/viewers/geditframe.h"
+#include "support/scopededitmodifiers.h"
 
 namespace Kestrovan {
 namespace {
@@ -19,32 +20,13 @@ using KestrovanTest::DragViewer;
 
 struct Element : CmObject {};
 
-// The "Drag & Drop" words of the global pool for one test.
-class DragModifiers {
-public:
-    DragModifiers() {
-        set = GEditModifierPool::global().findModifiers("Drag & Drop");
-        if (!set) {
-            set = new GEditModifiers("Drag & Drop");
-            GEditModifierPool::global().addModifiers(set);
-        }
-        for (const char* action : kActions) saved.push_back(set->getModifiers(action));
-        set->setModifiers("Copy", GEditModifiers::kOption);
-        set->setModifiers("Shared Copy", GEditModifiers::kOption | GEditModifiers::kShift);
-        set->setModifiers("Constraint Direction", GEditModifiers::kCommand);
-    }
-    ~DragModifiers() {
-        for (size_t i = 0; i < saved.size(); i++) set->setModifiers(kActions[i], saved[i]);
-    }
-    static constexpr const char* kActions[] = {"Copy", "Shared Copy", "Constraint Direction"};
-    GEditModifiers* set;
-    std::vector<int32> saved;
-};
-
 class GViewerDragDrop : public KestrovanTest::DragFixture {};
 
 TEST_F(GViewerDragDrop, ADropOfItsOwnObjectsMovesOrDuplicatesByTheModifiers) {
-    DragModifiers modifiers;
+    KestrovanTest::ScopedEditModifiers modifiers(
+        "Drag & Drop", {{"Copy", GEditModifiers::kOption},
+                        {"Shared Copy", GEditModifiers::kOption | GEditModifiers::kShift},
+                        {"Constraint Direction", GEditModifiers::kCommand}});
     struct Case {
         int32 held;
         int32 answer;

@@ -208,9 +208,10 @@ bool GViewer::onMouseDown(const Point& where) {
     if (tell)
         edit->onManipulation(false);
     GViewer* target = manipulator->getViewer() ? manipulator->getViewer() : this;
+    bool handled = true;
     if (ran) {
-        if (GManipulator::Interpreter* interpreter = manipulator->getInterpreter())
-            interpreter->interpretManipulation(manipulator);
+        if (GInterpreter* interpreter = manipulator->getInterpreter())
+            handled = interpreter->interpret(manipulator);
         else if (!target->interpretManipulation(manipulator))
             current->interpretManipulation(manipulator);
     }
@@ -218,7 +219,7 @@ bool GViewer::onMouseDown(const Point& where) {
     delete manipulator;
     FMessage finished("ManipulatorFinished");
     target->handleMessage(finished);
-    return true;
+    return handled;
 }
 
 bool GViewer::onMouseEnter(const Point& where) {
