@@ -105,6 +105,15 @@ TEST_F(HookTest, TheDrawnFeedbackHookWipesTheUnionOfItsLabelsAtEveryMove) {
     manipulator.setState(UPoint(10, 120), GManipulator::kFinished, false);
     EXPECT_TRUE(hook->getDrawn().isEmpty());
     EXPECT_EQ(alphaAt(manipulator, moved.left + 3, moved.top + 3), 0u);
+
+    // A copy of the manipulator has hooks of its own that own none of the
+    // feedbacks: each feedback is deleted once.
+    CmObject* copy = manipulator.clone();
+    ASSERT_EQ(static_cast<GManipulator*>(copy)->getHooks().getCount(), 1);
+    auto* copied =
+        static_cast<GDrawFeedbackManipHook*>(static_cast<GManipulator*>(copy)->getHooks().at(0));
+    EXPECT_NE(copied, hook);
+    copy->dropReference();
 }
 
 TEST_F(HookTest, RedrawingAroundAScrollTouchesTheDrawnFeedbackAlone) {

@@ -98,6 +98,10 @@ TEST_F(GSizeManipulatorTest, TheMovingEdgeStopsAtTheLimitButNotVertically) {
     // Without flag 0x80 the rectangle takes the position before the limit.
     EXPECT_TRUE(size(GSizeManipulator::kLeft, Point(20, 20), {{-30, 20}}, URect(10, 0, 200, 150)));
     EXPECT_EQ(sent.left, -30);
+    // An empty limit limits nothing (in place of holding every edge at 0).
+    EXPECT_TRUE(size(edges, Point(20, 20), {{-30, 20}}, URect()));
+    EXPECT_EQ(sent.left, -30);
+    EXPECT_EQ(maxSize, Rect()) << "and is not sent";
 }
 
 TEST_F(GSizeManipulatorTest, CommonPositionSwitchesToTheCommonLimitAtOnce) {

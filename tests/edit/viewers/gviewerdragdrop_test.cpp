@@ -58,6 +58,14 @@ TEST_F(GViewerDragDrop, ADropOfItsOwnObjectsMovesOrDuplicatesByTheModifiers) {
     EXPECT_EQ(viewer->onDrop(Point(100, 60), pack), 0) << "nobody took the action";
 }
 
+TEST_F(GViewerDragDrop, CopyWordsLeftUnsetNeverTurnAPlainDropIntoACopy) {
+    KestrovanTest::ScopedEditModifiers unset("Drag & Drop", {{"Copy", 0}, {"Shared Copy", 0}});
+    startAt(viewer, 53, 35);
+    EXPECT_EQ(viewer->onDrop(Point(100, 60), pack), 1);
+    ASSERT_EQ(viewer->interpreted.size(), 1u);
+    EXPECT_EQ(viewer->interpreted[0].name, "Move");
+}
+
 TEST_F(GViewerDragDrop, TheDestinationKeepsTheOffsetAndStopsAtTheTop) {
     viewer->setViewerFlags(GViewer::kKeepVerticalOffset);
     startAt(viewer, 53, 35);

@@ -73,8 +73,10 @@ GEditController::~GEditController() {
         actionProcessor->dropReference();
     }
     if (toolIndex) {
-        // A shared value must not go on telling a controller that is gone.
-        toolIndex->setTarget(nullptr, 0, false);
+        // A value shared with a copy must not go on telling a controller
+        // that is gone (the copy's target stays).
+        if (toolIndex->getTarget() == this)
+            toolIndex->setTarget(nullptr, 0, false);
         toolIndex->dropReference();
     }
     units.removeAll();
@@ -478,7 +480,18 @@ bool GEditController::testCondition(const ConstString& condition) {
     return false;
 }
 
+UView* GEditController::createToolGroup(const URect&) {
+    return nullptr;
+}
+
 UView* GEditController::createView(FTagNode* element) {
+    if (element && element->name.compareFrom(0, String("toolGroup")) == 0) {
+        URect rect;
+        if (element->isTag(FViewNode::kTagId))
+            if (URect* frame = static_cast<FViewNode*>(element)->getRect())
+                rect = *frame;
+        return createToolGroup(rect);
+    }
     for (int32 i = 0; i < units.getCount(); i++)
         if (UView* view = getEditUnit(i)->createView(element))
             return view;

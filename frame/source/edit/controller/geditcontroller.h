@@ -153,6 +153,9 @@ public:
     bool hasToolChoice();
     // The tool-index range follows the collected tools; tool 0 is selected.
     void updateToolRange();
+    // The row of tool buttons of the GUI description element "toolGroup";
+    // completed by the tools.
+    virtual UView* createToolGroup(const URect& rect);
     // The cursor of the viewer under the mouse follows the current tool;
     // completed by the tools.
     virtual void refreshCursor() {}
