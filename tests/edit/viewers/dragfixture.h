@@ -17,21 +17,12 @@
 #include "gui/views/overlaytesting.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
+#include "support/mousewindow.h"
 
 namespace KestrovanTest {
 
 using namespace Kestrovan;
 
-// A window whose mouse position the test sets (window coordinates).
-class MouseWindow : public UWindow {
-public:
-    MouseWindow() : UWindow(URect(100, 100, 400, 300), "drag", UWindow::kPanelStyle) {}
-    bool getMousePosition(UPoint& out) override {
-        out = mouse;
-        return true;
-    }
-    UPoint mouse;
-};
 
 class DragViewer : public GViewer {
 public:

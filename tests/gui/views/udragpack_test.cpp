@@ -5,6 +5,7 @@
 // to the platform's drag; and the standard feedback's text.
 #include "frame/mac/cocoawindow.h"
 #include "gui/views/udragpack.h"
+#include "support/mousewindow.h"
 
 #include <string>
 #include <vector>
@@ -67,16 +68,7 @@ public:
     }
 };
 
-// A window whose mouse position the test sets (window coordinates).
-class MouseWindow : public UWindow {
-public:
-    MouseWindow() : UWindow(URect(100, 100, 400, 300), "drag", UWindow::kPanelStyle) {}
-    bool getMousePosition(UPoint& out) override {
-        out = mouse;
-        return true;
-    }
-    UPoint mouse;
-};
+using KestrovanTest::MouseWindow;
 
 class DragPackTest : public ::testing::Test {
 protected:

@@ -29,6 +29,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pump.h"
 #include "x11pixels.h"
 
 // Xlib after the test framework: its macros (None, Bool) would break it.
@@ -117,16 +118,7 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    void pump(double seconds = 0.3) {
-        CocoaEventHandler::flushPendingWindows();
-        backend->sync();
-        while (NSEvent* event = app->nextEventMatchingMask(
-                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(seconds),
-                   NSDefaultRunLoopMode, true))
-            app->sendEvent(event);
-        CocoaEventHandler::flushPendingWindows();
-        backend->sync();
-    }
+    void pump(double seconds = 0.3) { pumpX11Events(app, backend.get(), seconds); }
     // The pointer to a point of the canvas.
     void pointTo(int32 h, int32 v) {
         Point screen(h, v);

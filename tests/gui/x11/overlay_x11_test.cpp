@@ -22,6 +22,7 @@
 #include "gui/views/usprite.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pump.h"
 
 // Xlib after the test framework: its macros (None, Bool) would break it.
 #include <X11/Xlib.h>
@@ -90,16 +91,7 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    void pump(double seconds = 0.3) {
-        CocoaEventHandler::flushPendingWindows();
-        backend->sync();
-        while (NSEvent* event = app->nextEventMatchingMask(
-                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(seconds),
-                   NSDefaultRunLoopMode, true))
-            app->sendEvent(event);
-        CocoaEventHandler::flushPendingWindows();
-        backend->sync();
-    }
+    void pump(double seconds = 0.3) { pumpX11Events(app, backend.get(), seconds); }
     // The pointer to a point of the window (window coordinates).
     void pointTo(NSWindow* ns, int h, int v) {
         ::Window child;

@@ -117,21 +117,19 @@ bool GManipulator::isCommonPositionHeld() {
     return word != 0 && word == heldModifiers();
 }
 
-UWindow* GManipulator::activateViewerWindow(bool& hadWindow) {
-    hadWindow = false;
+GManipulator::WindowRule::WindowRule(GViewer* viewer) {
     UWindow* window = viewer ? viewer->getWindow() : nullptr;
     UDesktop* desktop = UDesktop::peekInstance();
     if (!window || !desktop)
-        return nullptr;
-    hadWindow = true;
-    UWindow* previous = desktop->getActiveWindow();
+        return;
+    applies = true;
+    previous = desktop->getActiveWindow();
     desktop->setActiveWindowEx(window, true);
-    return previous;
 }
 
-void GManipulator::restoreWindow(bool hadWindow, UWindow* previous) {
+GManipulator::WindowRule::~WindowRule() {
     UDesktop* desktop = UDesktop::peekInstance();
-    if (!hadWindow || !desktop)
+    if (!applies || !desktop)
         return;
     if (previous)
         desktop->setActiveWindowEx(previous, true);
@@ -198,8 +196,7 @@ void GSelectManipulator::getSelectionRect(URect& out) {
 bool GSelectManipulator::manipulate() {
     if (!band)
         return false;
-    bool hadWindow = false;
-    UWindow* previous = activateViewerWindow(hadWindow);
+    WindowRule rule(viewer);
     URect visible;
     readVisible(visible);
     band->show();
@@ -222,7 +219,6 @@ bool GSelectManipulator::manipulate() {
     }
     band->hide();
     setState(last, kFinished, true);
-    restoreWindow(hadWindow, previous);
     return !cancelled;
 }
 
@@ -282,8 +278,7 @@ void GDirectManipulator::moveTo(const UPoint& point) {
 }
 
 bool GDirectManipulator::manipulate() {
-    bool hadWindow = false;
-    UWindow* previous = activateViewerWindow(hadWindow);
+    WindowRule rule(viewer);
     bool notify = (directFlags & kNotifiesViewer) != 0;
     bool lockEachMove = (directFlags & kAxisLock) && (heldModifiers() & kCommandKey);
     enum Lock { kNone, kHorizontal, kVertical } lock = kNone;
@@ -351,7 +346,6 @@ bool GDirectManipulator::manipulate() {
     state = kFinished;
     moveTo(last);
     setState(last, kFinished, notify);
-    restoreWindow(hadWindow, previous);
     return true;
 }
 
@@ -363,8 +357,7 @@ GLineManipulator::GLineManipulator(GViewer* viewer, const UPoint& press)
 bool GLineManipulator::manipulate() {
     if (!viewer)
         return false;
-    bool hadWindow = false;
-    UWindow* previous = activateViewerWindow(hadWindow);
+    WindowRule rule(viewer);
     URect visible;
     readVisible(visible);
     setState(start, kStarted, true);
@@ -401,7 +394,6 @@ bool GLineManipulator::manipulate() {
         band->dropReference();
     }
     setState(end, kFinished, true);
-    restoreWindow(hadWindow, previous);
     return true;
 }
 

@@ -93,10 +93,20 @@ public:
 
 protected:
     GManipulator(const GManipulator& other);
-    // The window rule of the tracking loops: the viewer's window becomes
-    // the active one; the previous one is answered for restoreWindow.
-    UWindow* activateViewerWindow(bool& hadWindow);
-    void restoreWindow(bool hadWindow, UWindow* previous);
+    // The window rule of the tracking loops: while it lives the viewer's
+    // window is the active one; the one active before comes back (also
+    // none) when it ends.
+    class WindowRule {
+    public:
+        explicit WindowRule(GViewer* viewer);
+        ~WindowRule();
+        WindowRule(const WindowRule&) = delete;
+        WindowRule& operator=(const WindowRule&) = delete;
+
+    private:
+        bool applies = false;
+        UWindow* previous = nullptr;
+    };
     // A button is still held and the platform's pending events were
     // processed.
     static bool tracking();
