@@ -18,6 +18,9 @@
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
 #include "storage/fattributes.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnewarchive.h"
+#include "support/fuzzseedfile.h"
 #include "support/memorydefaults.h"
 #include "support/recordingplatformmenu.h"
 #include "support/wizardtestkit.h"
@@ -290,6 +293,33 @@ TEST_F(CustomSettingsTest, TheStateIsStoredByNameAndComesBackWithAFreshView) {
     Held<UCustomViewSettings> third = fresh();
     third->restore();
     EXPECT_EQ(order(*third), "A Bh C F ");
+}
+
+TEST_F(CustomSettingsTest, TheStoredSetupReadsBackThroughAnArchive) {
+    Held<UCustomViewSettings> settings = fresh();
+    CmArray moved;
+    moved.add(settings->getItem(2));
+    settings->moveItemsBefore(settings->getItem(0), moved);
+    Held<FAttributes> state(settings->createPresetState(nullptr));
+    state->setInt64(UCustomViewSettings::kVariantKey, 0);
+    Held<FMemoryStream> stream(new FMemoryStream);
+    {
+        FNewArchive archive(stream.get(), FArchive::kWriting);
+        ASSERT_TRUE(archive.writeObject(state.get()));
+    }
+    std::vector<uint8> bytes(size_t(stream->getSize()));
+    stream->rewind();
+    stream->readRaw(bytes.data(), int64(bytes.size()));
+    stream->rewind();
+    FNewArchive reading(stream.get(), FArchive::kReading);
+    Held<CmObject> back(reading.readObject(FAttributes::kClassName));
+    ASSERT_TRUE(back);
+    Held<UCustomViewSettings> again = fresh();
+    EXPECT_TRUE(again->restoreState(*static_cast<FAttributes*>(back.get())));
+    EXPECT_EQ(order(*again), "C A Bh F ");
+    // The seed of the setup reader in the column list's fuzz target.
+    bytes.insert(bytes.begin(), uint8(3));
+    KestrovanTest::keepFuzzSeed("columnlist", "customsetup.bin", bytes.data(), bytes.size());
 }
 
 TEST_F(CustomSettingsTest, PresetsAndDefaultApplyAStateAndSignalIt) {
