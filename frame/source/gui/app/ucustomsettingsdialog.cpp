@@ -5,7 +5,7 @@
 
 #include "components/fpresetpool.h"
 #include "containers/cmarray.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedstring.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/ucustomviewsettings.h"
@@ -23,12 +23,7 @@ constexpr uint32 kSetupWindowStyle = 0x2000;
 constexpr int32 kHeaderHeight = 16;
 constexpr int32 kTitleIndent = 3;
 
-const char16* translated(const char16* text) {
-    if (TranslatorGlobals::translator)
-        if (const char16* result = TranslatorGlobals::translator->translate(text))
-            return result;
-    return text;
-}
+TranslatedString setupTitle{u"Setup...", nullptr};
 
 bool nameIs(const String& name, const char* text) {
     String narrow(name);
@@ -120,7 +115,7 @@ UCustomSettingsDlgController::~UCustomSettingsDlgController() {
 void UCustomSettingsDlgController::run(UCustomViewSettings* settings) {
     auto* controller =
         new UCustomSettingsDlgController(UCustomViewSettings::kSetupTemplate, settings);
-    controller->runDialog(kSetupWindowStyle, translated(u"Setup..."), nullptr);
+    controller->runDialog(kSetupWindowStyle, TranslatedString::get(setupTitle), nullptr);
     controller->forgetLists();
     controller->dropReference();
 }

@@ -8,10 +8,11 @@
 #include "components/fpresetpool.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedstring.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
+#include "gui/views/udeferredupdates.h"
 #include "gui/views/uview.h"
 #include "gui/views/uviewlayouter.h"
 #include "gui/views/uwindow.h"
@@ -23,12 +24,10 @@ namespace {
 
 constexpr int32 kStateChanged = 1;
 
-const char16* translated(const char16* text) {
-    if (TranslatorGlobals::translator)
-        if (const char16* result = TranslatorGlobals::translator->translate(text))
-            return result;
-    return text;
-}
+TranslatedString customizeViewText{u"Customize View", nullptr};
+TranslatedString showAllText{u"Show All", nullptr};
+TranslatedString defaultText{u"Default", nullptr};
+TranslatedString setupText{u"Setup...", nullptr};
 
 const char* text8(const String& text) {
     return text.isEmpty() ? "" : text.chars8();
@@ -38,31 +37,6 @@ const char16* text16(const String& text) {
     return text.isEmpty() ? u"" : text.chars16();
 }
 
-// Holds the window's updates back while the content changes; afterwards
-// the previous state returns, and a window that was not deferred before is
-// updated at once.
-class HeldUpdates {
-public:
-    explicit HeldUpdates(UView* view) : window(view ? view->getWindow() : nullptr) {
-        if (window) {
-            wasDeferred = window->isUpdateDeferred();
-            window->setUpdateDeferred(true);
-        }
-    }
-    ~HeldUpdates() {
-        if (!window)
-            return;
-        window->setUpdateDeferred(wasDeferred);
-        if (!wasDeferred)
-            window->updateNow();
-    }
-    HeldUpdates(const HeldUpdates&) = delete;
-    HeldUpdates& operator=(const HeldUpdates&) = delete;
-
-private:
-    UWindow* window;
-    bool wasDeferred = false;
-};
 
 }  // namespace
 
@@ -257,7 +231,7 @@ void UCustomViewSettings::rebuild() {
         return;
     notifyStateChanged();
     {
-        HeldUpdates held(view);
+        UDeferredUpdates held(view, true);
         view->removeAllViews();
         if (items.getCount() == 0 && currentVariant < 0)
             currentVariant = 0;
@@ -322,7 +296,7 @@ FPresetList* UCustomViewSettings::findPresetList() const {
 }
 
 UMenu* UCustomViewSettings::buildMenu() {
-    auto* menu = new UMenu(translated(u"Customize View"), UMenuItem::kFixedMnemonic);
+    auto* menu = new UMenu(TranslatedString::get(customizeViewText), UMenuItem::kFixedMnemonic);
     CmObject* handler = this;
     bool hasHidden = false;
     for (int32 i = 0; i < items.getCount(); i++) {
@@ -340,9 +314,9 @@ UMenu* UCustomViewSettings::buildMenu() {
     }
     if (items.getCount() > 0) {
         menu->addSeparator();
-        if (UMenuItem* entry = menu->addCommandItem(translated(u"Show All"), kShowAllTag, handler))
+        if (UMenuItem* entry = menu->addCommandItem(TranslatedString::get(showAllText), kShowAllTag, handler))
             entry->setEnabled(currentVariant >= 0 || hasHidden);
-        menu->addCommandItem(translated(u"Default"), kDefaultTag, handler);
+        menu->addCommandItem(TranslatedString::get(defaultText), kDefaultTag, handler);
     }
     if (variants.getCount() > 0) {
         if (menu->getItemCount() > 0)
@@ -365,7 +339,7 @@ UMenu* UCustomViewSettings::buildMenu() {
     if (UIDescription* description = UIWizard::getDefault()->getDescription())
         if (description->findTemplate(kSetupTemplate)) {
             menu->addSeparator();
-            menu->addCommandItem(translated(u"Setup..."), kSetupTag, handler);
+            menu->addCommandItem(TranslatedString::get(setupText), kSetupTag, handler);
         }
     return menu;
 }

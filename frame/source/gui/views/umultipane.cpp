@@ -5,10 +5,10 @@
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
-#include "gui/graphics/uformatstring.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/upanetabs.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -79,11 +79,7 @@ UMultiPane::UMultiPane(const UMultiPane& source, CloneTag)
     // The copy has no children: it shares the panes (a reference of its
     // own to each) and shows none until one is activated.
     panes.setOwnership(CmContainer::kPointsOnly);
-    for (int32 i = 0; i < source.panes.getCount(); i++) {
-        CmObject* pane = source.panes.at(i);
-        pane->addReference();
-        panes.add(pane);
-    }
+    PaneTabs::sharePanes(source.panes, panes);
     if (source.value) {
         value = source.value;
         value->addReference();
@@ -99,12 +95,8 @@ UMultiPane::~UMultiPane() {
         UView::removeView(child);
         child->dropReference();
     }
-    while (panes.getCount() > 0) {
-        CmObject* pane = panes.at(0);
-        panes.removeAt(0);
-        pane->dropReference();
-    }
-    setValue(nullptr);
+    PaneTabs::releasePanes(panes);
+    PaneTabs::releaseValue(value, this);
 }
 
 CmObject* UMultiPane::clone() const {
@@ -126,11 +118,7 @@ void UMultiPane::raiseMaximum() {
 }
 
 void UMultiPane::setValue(UValue* newValue) {
-    if (value) {
-        value->detachDependent(this);
-        value->dropReference();
-        value = nullptr;
-    }
+    PaneTabs::releaseValue(value, this);
     if (!newValue)
         return;
     value = newValue;
@@ -179,10 +167,10 @@ void UMultiPane::layoutTabs() {
         for (int32 i = 0; i < count; i++)
             if (int32 w = measureTitle(getPane(i)->getTitle(), bold); w > widest)
                 widest = w;
-        tabWidth = widest > 0 ? widest + kTabPadding : 0;
+        tabWidth = widest;
     }
-    if (count > 0 && tabWidth * count > width)
-        tabWidth = width / count;
+    // A fixed width is shared out too when the tabs do not fit.
+    tabWidth = PaneTabs::tabWidth(tabWidth, fixedTabWidth >= 1 ? 0 : kTabPadding, count, width);
     const int32 th = tabHeight();
     URect row(kMargin, 0, kMargin + count * tabWidth, th);
     if (!(style & kTabsTop))
@@ -285,12 +273,7 @@ void UMultiPane::attached(UView* parentView) {
         setActivePane(value->getValue());
     layoutTabs();
     activated = 1;
-    if (UView* shown = getFirstChild()) {
-        FMessage message("SetActivePane");
-        message.setInt("Index", activeIndex);
-        message.setInt("onAttach", 1);
-        shown->handleMessage(message);
-    }
+    PaneTabs::tellAttached(getFirstChild(), activeIndex);
     UView::attached(parentView);
 }
 
@@ -428,15 +411,8 @@ void UMultiPane::drawTabs(UDrawPort& port) {
         else
             font.clearStyle(UFont::kBold);
         port.setFont(font);
-        URect label(tab.left, tab.top, tab.right, tab.bottom - 2);
-        String text(getPane(i)->getTitle());
-        if (port.getStringWidth(text.isEmpty() ? u"" : text.chars16()) <= tabWidth) {
-            port.drawStringInRect(text.isEmpty() ? u"" : text.chars16(), label, 0, 0);
-        } else {
-            URect narrowed(label.left + 2, label.top, label.right - 2, label.bottom);
-            UFormatString::truncateToWidth(port, text, narrowed, 0);
-            port.drawStringInRect(text.chars16(), narrowed, 1, 0);
-        }
+        PaneTabs::drawTitle(port, getPane(i)->getTitle(),
+                            URect(tab.left, tab.top, tab.right, tab.bottom - 2), tabWidth);
     }
     port.setClipRect(savedClip);
 }
