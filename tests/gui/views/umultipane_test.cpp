@@ -14,51 +14,19 @@
 #include "gui/core/ukeycode.h"
 #include "gui/core/uscheme.h"
 #include "gui/values/unumericvalue.h"
-#include "support/recordingdrawport.h"
+#include "panetabsupport.h"
 
 using namespace Kestrovan;
 
 namespace {
 
-// An open window's stand-in: the tabs are laid out only inside one.
-class Host : public UView {
-public:
-    Host() : UView(URect(0, 0, 800, 400), nullptr) {
-        scheme.initColors();
-        scheme.initFonts();
-    }
-    bool isWindowOpen() override { return true; }
-    UScheme* getScheme() override { return &scheme; }
-    UScheme scheme;
-};
+using Host = KestrovanTest::OpenHost;
+using MeasuredPane = KestrovanTest::MeasuredTitles<UMultiPane>;
+using KestrovanTest::MeasuringPort;
 
-// Titles measure 10 pixels per character.
-class MeasuredPane : public UMultiPane {
+class Pane : public KestrovanTest::RecordingPane {
 public:
-    using UMultiPane::UMultiPane;
-    int32 measureTitle(const char16* text, const UFont&) override {
-        return text ? int32(std::char_traits<char16>::length(text)) * 10 : 0;
-    }
-};
-
-// Remembers the messages it gets.
-class Pane : public UView {
-public:
-    explicit Pane(const char* title) : UView(URect(0, 0, 50, 40), title) {}
-    int32 handleMessage(FMessage& message) override {
-        heard.push_back(std::string(message.getID()) + " " +
-                        std::to_string(message.getInt("Index")) + " " +
-                        std::to_string(message.getInt("onAttach")) +
-                        (message.getObject("View") == this ? " view" : ""));
-        return 1;
-    }
-    std::vector<std::string> heard;
-};
-
-class MeasuringPort : public KestrovanTest::RecordingDrawPort {
-public:
-    using RecordingDrawPort::RecordingDrawPort;
-    int32 getStringWidth(const char16* text) override { return 6 * int32(utf8(text).size()); }
+    explicit Pane(const char* title) : RecordingPane(title, 50, 40) {}
 };
 
 class MultiPaneTest : public ::testing::Test {
