@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/core/ukeycode.h"
 #include "gui/descriptions/ucustomview.h"
@@ -20,6 +19,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"
 #include "gui/values/uvalue.h"
+#include "storage/fattributes.h"
 #include "support/recordingplatformmenu.h"
 #include "support/templatecontrols.h"
 
@@ -88,8 +88,7 @@ protected:
     // Runs "Setup..." with the script inside the dialog.
     void runSetup(std::function<void(UCustomSettingsDlgController*)> script) {
         runs.script = [&, script](UWindow* window) {
-            auto* controller =
-                static_cast<UCustomSettingsDlgController*>(window->getController());
+            auto* controller = static_cast<UCustomSettingsDlgController*>(window->getController());
             ASSERT_NE(controller, nullptr);
             ASSERT_NE(controller->getShownItems(), nullptr);
             ASSERT_NE(controller->getHiddenItems(), nullptr);
@@ -200,8 +199,8 @@ TEST_F(CustomSettingsDialogTest, OtherElementsAndControllersGetNoAnswer) {
     EXPECT_EQ(controller->getController("Preset"), preset);
     ASSERT_NE(preset->getValue("presets"), nullptr);
     EXPECT_TRUE(preset->getValue("presets")->isOfClass("UPresetListValue", true));
-    Held<UCustomSettingsDlgController> unnamed(new UCustomSettingsDlgController(
-        UCustomViewSettings::kSetupTemplate, nullptr));
+    Held<UCustomSettingsDlgController> unnamed(
+        new UCustomSettingsDlgController(UCustomViewSettings::kSetupTemplate, nullptr));
     EXPECT_EQ(unnamed->getController("Preset"), nullptr);
     EXPECT_EQ(unnamed->createView(nullptr), nullptr);
 }

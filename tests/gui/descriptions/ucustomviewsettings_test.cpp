@@ -3,6 +3,8 @@
 // state stored in the defaults and applied as a preset (with stored orders
 // that come from user files), and the view's right click, context menu and
 // life cycle.
+#include "gui/descriptions/ucustomviewsettings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,6 @@
 #include "containers/iptr.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/ucustomview.h"
-#include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
@@ -200,7 +201,9 @@ TEST_F(CustomSettingsTest, StoredOrdersAreAppliedOnlyWhenComplete) {
         {"reordered", {{"X", {2, 0}}, {"Y", {0, 1}}, {"Z", {1, 0}}}, "Yh Z X ", true},
         {"one missing", {{"X", {2, 1}}, {"Y", {0, 1}}}, "Xh Yh Z ", false},
         {"beyond the count", {{"X", {0, 0}}, {"Y", {5, 0}}, {"Z", {-3, 0}}}, "X Y Z ", false},
-        {"slots far apart", {{"X", {0, 0}}, {"Y", {5, 0}}, {"Z", {2000000000000, 0}}}, "X Y Z ",
+        {"slots far apart",
+         {{"X", {0, 0}}, {"Y", {5, 0}}, {"Z", {2000000000000, 0}}},
+         "X Y Z ",
          true},
         {"two in one slot", {{"X", {1, 0}}, {"Y", {1, 0}}, {"Z", {0, 0}}}, "X Y Z ", false},
     };
@@ -338,8 +341,8 @@ TEST_F(CustomSettingsTest, PresetsAndDefaultApplyAStateAndSignalIt) {
     settings->runCommand(UCustomViewSettings::kDefaultTag);
     EXPECT_EQ(order(*settings), "A Bh C F ");
     Held<CmString> notATree(new CmString(u"x"));
-    EXPECT_FALSE(settings->restorePresetState(nullptr, reinterpret_cast<FAttributes*>(
-                                                           static_cast<CmObject*>(notATree.get()))));
+    EXPECT_FALSE(settings->restorePresetState(
+        nullptr, reinterpret_cast<FAttributes*>(static_cast<CmObject*>(notATree.get()))));
 }
 
 TEST_F(CustomSettingsTest, MovedItemsFormOneBlockBesideTheAnchor) {
@@ -383,6 +386,31 @@ TEST_F(CustomSettingsTest, ACloneCopiesItemsAndSharesTheController) {
 }
 
 // --- The customisable view ----------------------------------------------------------
+
+TEST_F(CustomSettingsTest, TheBuilderMakesACustomViewOverTheNamedSettings) {
+    UIWizard::getDefault()->addDescription(
+        "<skin><templates><template name=\"Strip\" size=\"0,0,300,40\">"
+        "<customview name=\"Mixer\" size=\"0,0,300,40\"/></template></templates></skin>");
+    Held<UView> root(UIWizard::getDefault()->createView("Strip", &controller, nullptr));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getChildCount(), 1);
+    UView* made = root->getFirstChild();
+    ASSERT_TRUE(made->isOfClass("UCustomView", true));
+    UCustomViewSettings* settings = static_cast<UCustomView*>(made)->getSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(text(settings->name), "Mixer");
+    EXPECT_EQ(settings->getView(), made);
+    EXPECT_EQ(settings->getHeldController(), &controller);
+
+    // The controller's own settings of that name come first.
+    auto* own = new UCustomViewSettings("Own", u"Own");
+    controller.subControllers["Mixer"] = own;
+    Held<UView> again(UIWizard::getDefault()->createView("Strip", &controller, nullptr));
+    controller.subControllers.clear();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<UCustomView*>(again->getFirstChild())->getSettings(), own);
+    own->dropReference();
+}
 
 TEST_F(CustomSettingsTest, ExtendedSettingsAddTheirMenuToTheContextMenu) {
     struct Case {

@@ -54,9 +54,7 @@ public:
 class MeasuringPort : public RecordingDrawPort {
 public:
     using RecordingDrawPort::RecordingDrawPort;
-    int32 getStringWidth(const char16* text) override {
-        return 6 * int32(utf8(text).size());
-    }
+    int32 getStringWidth(const char16* text) override { return 6 * int32(utf8(text).size()); }
 };
 
 }  // namespace KestrovanTest

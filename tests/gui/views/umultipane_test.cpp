@@ -116,6 +116,11 @@ TEST_F(MultiPaneTest, ClicksOnTabsAndCommandTabSwitchPanes) {
     EXPECT_EQ(empty->getActiveIndex(), -1);
     EXPECT_FALSE(empty->onMouseDownOutsideShape(Point(1, 1)));
 
+    // An index from the value's far end still turns round.
+    view->setActivePane(2147483647);
+    EXPECT_TRUE(view->onKeyDown(next));
+    EXPECT_EQ(view->getActiveIndex(), int32((2147483647ll + 1) % 3));
+
     // A disabled value swallows the click and changes nothing.
     auto* value = new UIntValue(0, 5);
     view->setValue(value);

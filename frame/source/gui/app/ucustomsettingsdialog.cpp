@@ -149,7 +149,7 @@ IController* UCustomSettingsDlgController::getController(const char* name) {
 UView* UCustomSettingsDlgController::createView(FTagNode* element) {
     if (!element || !settings)
         return nullptr;
-    int32 hidden = nameIs(element->name, "visibleItems") ? 0
+    int32 hidden = nameIs(element->name, "visibleItems")  ? 0
                    : nameIs(element->name, "hiddenItems") ? 1
                                                           : -1;
     if (hidden < 0)

@@ -34,7 +34,6 @@ public:
     // Column 0 of a row with an item: the item's title.
     bool drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row) override;
 
-
 private:
     bool isListed(UCustomSettingsItem* item);
 

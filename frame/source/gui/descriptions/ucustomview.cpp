@@ -43,8 +43,8 @@ UCustomView::UCustomView(UCustomViewSettings* givenSettings, IController* contro
     : UView(frame, nullptr), settings(givenSettings) {
     if (!settings)
         return;
-    setFlags(kEqualSize | (settings->hasStyle(UCustomViewSettings::kVertical) ? kVertical
-                                                                             : kHorizontal));
+    setFlags(kEqualSize |
+             (settings->hasStyle(UCustomViewSettings::kVertical) ? kVertical : kHorizontal));
     settings->setView(this, this);
     settings->setController(controller);
     setFlag(kWantsRightClicks, !settings->hasStyle(UCustomViewSettings::kExtended));

@@ -37,7 +37,6 @@ const char16* text16(const String& text) {
     return text.isEmpty() ? u"" : text.chars16();
 }
 
-
 }  // namespace
 
 // --- UCustomSettingsItem -------------------------------------------------------------
@@ -111,8 +110,9 @@ void UCustomViewSettings::addItem(UCustomSettingsItem* item) {
 }
 
 UCustomSettingsItem* UCustomViewSettings::getItem(int32 index) const {
-    return index >= 0 && index < items.getCount() ? static_cast<UCustomSettingsItem*>(items.at(index))
-                                                  : nullptr;
+    return index >= 0 && index < items.getCount()
+               ? static_cast<UCustomSettingsItem*>(items.at(index))
+               : nullptr;
 }
 
 UCustomSettingsItem* UCustomViewSettings::getVariant(int32 index) const {
@@ -314,7 +314,8 @@ UMenu* UCustomViewSettings::buildMenu() {
     }
     if (items.getCount() > 0) {
         menu->addSeparator();
-        if (UMenuItem* entry = menu->addCommandItem(TranslatedString::get(showAllText), kShowAllTag, handler))
+        if (UMenuItem* entry =
+                menu->addCommandItem(TranslatedString::get(showAllText), kShowAllTag, handler))
             entry->setEnabled(currentVariant >= 0 || hasHidden);
         menu->addCommandItem(TranslatedString::get(defaultText), kDefaultTag, handler);
     }
@@ -322,8 +323,8 @@ UMenu* UCustomViewSettings::buildMenu() {
         if (menu->getItemCount() > 0)
             menu->addSeparator();
         for (int32 i = 0; i < variants.getCount() && kFirstVariantTag + i <= kLastVariantTag; i++)
-            if (UMenuItem* entry =
-                    menu->addCommandItem(text16(getVariant(i)->title), kFirstVariantTag + i, handler))
+            if (UMenuItem* entry = menu->addCommandItem(text16(getVariant(i)->title),
+                                                        kFirstVariantTag + i, handler))
                 entry->setChecked(currentVariant == i);
     }
     if (FPresetList* list = findPresetList()) {
@@ -464,7 +465,8 @@ bool UCustomViewSettings::restoreState(FAttributes& state) {
     std::map<int64, UCustomSettingsItem*> slots;
     for (int32 i = 0; i < items.getCount(); i++) {
         UCustomSettingsItem* item = getItem(i);
-        FAttributes* entry = item->name.isEmpty() ? nullptr : state.getAttributes(text8(item->name));
+        FAttributes* entry =
+            item->name.isEmpty() ? nullptr : state.getAttributes(text8(item->name));
         if (!entry) {
             complete = false;
             continue;

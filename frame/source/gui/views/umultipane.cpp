@@ -261,9 +261,10 @@ bool UMultiPane::onKeyDown(const UKeyCode& key) {
     // Without panes there is nothing to switch to: the key is left alone.
     if (count == 0)
         return UView::onKeyDown(key);
-    const int32 next = (key.modifiers & UKeyCode::kShift) ? (activeIndex + count - 1) % count
-                                                          : (activeIndex + 1) % count;
-    setActivePane(next < 0 ? next + count : next);
+    // The index may come from the value, anywhere in its range.
+    const int64 step = (key.modifiers & UKeyCode::kShift) ? count - 1 : 1;
+    const int64 next = (int64(activeIndex) + step) % count;
+    setActivePane(int32(next < 0 ? next + count : next));
     invalidateFrame();
     return true;
 }
@@ -388,10 +389,11 @@ void UMultiPane::drawTabs(UDrawPort& port) {
                                    : (activated ? kThemeTabNonFront : kThemeTabNonFrontInactive);
         ThemeButtonAdornment adornment = kHIThemeTabAdornmentLeadingSeparator;
         if (front)
-            adornment = kHIThemeTabAdornmentLeadingSeparator | kHIThemeTabAdornmentTrailingSeparator;
-        else if (i == activeIndex + 1)
+            adornment =
+                kHIThemeTabAdornmentLeadingSeparator | kHIThemeTabAdornmentTrailingSeparator;
+        else if (i - 1 == activeIndex)
             adornment = kThemeAdornmentNone;
-        HIThemeTabPosition position = count == 1      ? kHIThemeTabPositionOnly
+        HIThemeTabPosition position = count == 1       ? kHIThemeTabPositionOnly
                                       : i == 0         ? kHIThemeTabPositionFirst
                                       : i == count - 1 ? kHIThemeTabPositionLast
                                                        : kHIThemeTabPositionMiddle;
