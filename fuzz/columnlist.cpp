@@ -1,16 +1,21 @@
-// The readers of stored column lists and column setups over untrusted bytes
-// (they come back from defaults and presets, which are user files). The
-// first byte picks the reader: 0 a column list in an object archive; 2 a
-// defaults document, whose "ColumnListSetup" of the group "Fuzz" a column
-// header restores by name and stores again when it goes; else an attribute
-// tree, read as a column list and applied as a view's setup.
+// The readers of stored column lists, column setups and custom view setups
+// over untrusted bytes (they come back from defaults and presets, which are
+// user files). The first byte picks the reader: 0 a column list in an
+// object archive; 2 a defaults document, whose "ColumnListSetup" of the
+// group "Fuzz" a column header restores by name and stores again when it
+// goes; 3 an attribute tree stored as a custom view's "Setup" (with its
+// "Variant") and restored by the view's settings; else an attribute tree,
+// read as a column list and applied as a view's setup.
 // Whatever is read keeps its columns within the readers' limits and is
-// written and read back alike.
+// written and read back alike; a custom view keeps each of its items once,
+// its fixed item shown, and its stored state reads back alike.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "components/fdefaults.h"
 #include "containers/iptr.h"
+#include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/ucolumnview.h"
 #include "storage/fattributes.h"
@@ -55,6 +60,45 @@ void readsBack(UColumnList& list) {
     Held<CmObject> again(archive.readObject(UColumnList::kClassName));
     if (!again || static_cast<UColumnList*>(again.get())->getCount() != list.getCount())
         __builtin_trap();
+}
+
+// Items X, Y and the fixed Z.
+UCustomViewSettings* threeItems() {
+    auto* settings = new UCustomViewSettings("Fuzz", u"Fuzz");
+    settings->addItem(new UCustomSettingsItem("X", nullptr, "", 0));
+    settings->addItem(new UCustomSettingsItem("Y", nullptr, "", 0));
+    settings->addItem(new UCustomSettingsItem("Z", nullptr, "", UCustomSettingsItem::kFixed));
+    return settings;
+}
+
+void checkItems(UCustomViewSettings& settings) {
+    if (settings.getItems().getCount() != 3 || !settings.findItem("X") || !settings.findItem("Y") ||
+        settings.findItem("Z")->isHidden())
+        __builtin_trap();
+    for (int32 i = 0; i < 3; i++)
+        if (settings.getItems().indexOf(settings.getItem(i)) != i)
+            __builtin_trap();
+}
+
+void restoresCustomSetup(FAttributes* tree) {
+    Held<FPlugDefaults> pool(new FPlugDefaults);
+    FDefaultPool* installed = FDefaultPool::instance();
+    FDefaultPool::setInstance(pool.get());
+    pool->setObject("Fuzz", UCustomViewSettings::kSetupKey, tree->clone(), 0);
+    Held<UCustomViewSettings> settings(threeItems());
+    settings->restore();
+    checkItems(*settings);
+    // Written and read back alike.
+    Held<FAttributes> state(settings->createPresetState(nullptr));
+    Held<UCustomViewSettings> again(threeItems());
+    if (!again->restoreState(*state))
+        __builtin_trap();
+    for (int32 i = 0; i < 3; i++)
+        if (std::strcmp(again->getItem(i)->name.chars8(), settings->getItem(i)->name.chars8()) != 0 ||
+            again->getItem(i)->isHidden() != settings->getItem(i)->isHidden())
+            __builtin_trap();
+    settings->store();
+    FDefaultPool::setInstance(installed);
 }
 
 }  // namespace
@@ -106,6 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!read)
         return 0;
     auto* tree = static_cast<FAttributes*>(read.get());
+    if (data[0] == 3) {
+        restoresCustomSetup(tree);
+        return 0;
+    }
     Held<UColumnList> list(new UColumnList);
     list->loadAttributes(*tree);
     check(*list);

@@ -167,16 +167,31 @@ OSStatus HIThemeDrawTabPane(const HIRect* bounds, const HIThemeTabPaneDrawInfo* 
 OSStatus HIThemeDrawTab(const HIRect* bounds, const HIThemeTabDrawInfo* info, CGContextRef context,
                         HIThemeOrientation, HIRect* labelRect) {
     if (!usable(bounds, info, context) ||
-        (info->style != kThemeTabFront && info->style != kThemeTabNonFront) ||
+        (info->style != kThemeTabFront && info->style != kThemeTabNonFront &&
+         info->style != kThemeTabFrontInactive && info->style != kThemeTabNonFrontInactive) ||
         info->direction > kThemeTabSouth)
         return kHIThemeParamErr;
     Painter paint(context, *bounds);
-    bool front = info->style == kThemeTabFront;
-    paint.fillAll(front ? 0x5B9BE8 : 0xF0F0F0);
-    paint.outline(front ? 0x2F63A8 : 0x9C9C9C);
+    bool front = info->style == kThemeTabFront || info->style == kThemeTabFrontInactive;
+    bool inactive =
+        info->style == kThemeTabFrontInactive || info->style == kThemeTabNonFrontInactive;
+    if (inactive) {
+        paint.fillAll(front ? 0xD4D4D4 : 0xF4F4F4);
+        paint.outline(0xB4B4B4);
+    } else {
+        paint.fillAll(front ? 0x5B9BE8 : 0xF0F0F0);
+        paint.outline(front ? 0x2F63A8 : 0x9C9C9C);
+    }
     // A highlight along the outer side.
     CGFloat outer = info->direction == kThemeTabNorth ? paint.y() + 1 : paint.y() + paint.h() - 2;
-    paint.fill(CGRectMake(paint.x() + 1, outer, paint.w() - 2, 1), front ? 0x8DBBF2 : 0xFFFFFF);
+    paint.fill(CGRectMake(paint.x() + 1, outer, paint.w() - 2, 1),
+               front && !inactive ? 0x8DBBF2 : 0xFFFFFF);
+    // Separators: a darker line just inside the edge.
+    uint32_t line = inactive ? 0x9C9C9C : 0x5A5A5A;
+    if ((info->adornment & kHIThemeTabAdornmentLeadingSeparator) && paint.w() > 2)
+        paint.fill(CGRectMake(paint.x(), paint.y() + 1, 1, paint.h() - 2), line);
+    if ((info->adornment & kHIThemeTabAdornmentTrailingSeparator) && paint.w() > 2)
+        paint.fill(CGRectMake(paint.x() + paint.w() - 1, paint.y() + 1, 1, paint.h() - 2), line);
     labelInset(*bounds, 2, labelRect);
     return kHIThemeNoErr;
 }

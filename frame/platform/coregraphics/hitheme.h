@@ -36,7 +36,28 @@ enum : HIThemeGroupBoxKind { kHIThemeGroupBoxKindPrimary = 0, kHIThemeGroupBoxKi
 enum : ThemeButtonKind { kThemeSmallBevelButton = 8 };
 enum : ThemeButtonValue { kThemeButtonOff = 0, kThemeButtonOn = 1 };
 enum : ThemeButtonAdornment { kThemeAdornmentNone = 0 };
-enum : ThemeTabStyle { kThemeTabNonFront = 0, kThemeTabFront = 3 };
+enum : ThemeTabStyle {
+    kThemeTabNonFront = 0,
+    kThemeTabNonFrontInactive = 2,
+    kThemeTabFront = 3,
+    kThemeTabFrontInactive = 4
+};
+// A tab's adornments: a separator line along its leading (left) or trailing
+// (right) edge.
+enum : ThemeButtonAdornment {
+    kHIThemeTabAdornmentLeadingSeparator = 0x8,
+    kHIThemeTabAdornmentTrailingSeparator = 0x10
+};
+typedef uint32_t HIThemeTabPosition;
+typedef uint32_t HIThemeTabKind;
+// Where a tab stands in its row.
+enum : HIThemeTabPosition {
+    kHIThemeTabPositionFirst = 0,
+    kHIThemeTabPositionMiddle = 1,
+    kHIThemeTabPositionLast = 2,
+    kHIThemeTabPositionOnly = 3
+};
+enum : HIThemeTabKind { kHIThemeTabKindNormal = 0 };
 enum : ThemeTabDirection { kThemeTabNorth = 0, kThemeTabSouth = 1 };
 enum : HIThemeTabSize { kHIThemeTabSizeNormal = 0 };
 enum : ThemeBrush {
@@ -77,6 +98,9 @@ struct HIThemeTabDrawInfo {
     ThemeTabDirection direction;
     HIThemeTabSize size;
     ThemeButtonAdornment adornment;
+    // Both only shape the tab's look.
+    HIThemeTabKind kind;
+    HIThemeTabPosition position;
 };
 struct HIThemeSeparatorDrawInfo {
     uint32_t version;

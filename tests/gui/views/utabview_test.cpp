@@ -12,56 +12,25 @@
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/values/unumericvalue.h"
-#include "support/recordingdrawport.h"
+#include "panetabsupport.h"
 
 using namespace Kestrovan;
 
 namespace {
 
-// An open window's stand-in: the tab view lays out only inside one.
-class Host : public UView {
-public:
-    Host() : UView(URect(0, 0, 800, 400), nullptr) {
-        scheme.initColors();
-        scheme.initFonts();
-    }
-    bool isWindowOpen() override { return true; }
-    UScheme* getScheme() override { return &scheme; }
-    UScheme scheme;
-};
+using Host = KestrovanTest::OpenHost;
+using KestrovanTest::MeasuringPort;
+using Pane = KestrovanTest::RecordingPane;
 
 // Titles measure 10 pixels per character; invalidations are counted.
-class MeasuredTabView : public UTabView {
+class MeasuredTabView : public KestrovanTest::MeasuredTitles<UTabView> {
 public:
-    using UTabView::UTabView;
-    int32 measureTitle(const char16* text, const UFont&) override {
-        return text ? int32(std::char_traits<char16>::length(text)) * 10 : 0;
-    }
+    using MeasuredTitles::MeasuredTitles;
     bool invalidRect(const URect& r) override {
         invalidations++;
         return UTabView::invalidRect(r);
     }
     int32 invalidations = 0;
-};
-
-// Measures as it records: 6 pixels per character.
-class MeasuringPort : public KestrovanTest::RecordingDrawPort {
-public:
-    using RecordingDrawPort::RecordingDrawPort;
-    int32 getStringWidth(const char16* text) override { return 6 * int32(utf8(text).size()); }
-};
-
-// Remembers the messages a pane gets.
-class Pane : public UView {
-public:
-    explicit Pane(const char* title) : UView(URect(0, 0, 10, 10), title) {}
-    int32 handleMessage(FMessage& message) override {
-        heard.push_back(std::string(message.getID()) + " " +
-                        std::to_string(message.getInt("Index")) + " " +
-                        std::to_string(message.getInt("onAttach")));
-        return 1;
-    }
-    std::vector<std::string> heard;
 };
 
 // Counts the performed edits of the value it is the target of.

@@ -62,8 +62,13 @@ const Element kElements[] = {
      }},
     {"front north tab",
      [](const HIRect* r, CGContextRef c) {
-         HIThemeTabDrawInfo info{0, kThemeTabFront, kThemeTabNorth, kHIThemeTabSizeNormal,
-                                 kThemeAdornmentNone};
+         HIThemeTabDrawInfo info{0,
+                                 kThemeTabFront,
+                                 kThemeTabNorth,
+                                 kHIThemeTabSizeNormal,
+                                 kThemeAdornmentNone,
+                                 kHIThemeTabKindNormal,
+                                 kHIThemeTabPositionOnly};
          return HIThemeDrawTab(r, &info, c, kHIThemeOrientationNormal, nullptr);
      }},
 };
@@ -100,7 +105,7 @@ TEST(HITheme, RefusesMissingArgumentsAndUnknownKindsWithoutDrawing) {
     HIRect bounds = CGRectMake(0, 0, 10, 10);
     HIThemeFrameDrawInfo unknownFrame{0, 7, kThemeStateActive, false};
     HIThemeButtonDrawInfo pushButton{0, kThemeStateActive, 0, 0, 0};
-    HIThemeTabDrawInfo middleStyle{0, 1, kThemeTabNorth, 0, 0};
+    HIThemeTabDrawInfo middleStyle{0, 1, kThemeTabNorth, 0, 0, 0, 0};
     HIThemeSeparatorDrawInfo separator{0, kThemeStateActive};
     EXPECT_EQ(HIThemeDrawFrame(&bounds, &unknownFrame, bitmap.context, 0), kHIThemeParamErr);
     EXPECT_EQ(HIThemeDrawButton(&bounds, &pushButton, bitmap.context, 0, nullptr),
@@ -122,6 +127,32 @@ TEST(HITheme, LeavesTheContextsFillAsItFoundIt) {
     HIThemeDrawTabPane(&bounds, &info, bitmap.context, 0);
     CGContextFillRect(bitmap.context, CGRectMake(12, 12, 4, 4));
     EXPECT_EQ(bitmap.at(13, 13), CGTest::kGreen);
+}
+
+// Inactive tabs look paler than active ones; a separator darkens the edge
+// it names, inside the bounds.
+TEST(HITheme, InactiveTabsAndTabSeparators) {
+    auto drawn = [](ThemeTabStyle style, ThemeButtonAdornment adornment) {
+        Bitmap bitmap(40, 20);
+        bitmap.flip();
+        HIRect bounds = CGRectMake(5, 2, 30, 16);
+        HIThemeTabDrawInfo info{
+            1, style, kThemeTabNorth, kHIThemeTabSizeNormal, adornment, kHIThemeTabKindNormal,
+            kHIThemeTabPositionMiddle};
+        EXPECT_EQ(HIThemeDrawTab(&bounds, &info, bitmap.context, 0, nullptr), kHIThemeNoErr);
+        EXPECT_EQ(drawnExtent(bitmap), (std::array<size_t, 4>{5, 2, 35, 18}));
+        return std::array<CGTest::Pixel, 3>{bitmap.at(20, 10), bitmap.at(5, 10), bitmap.at(34, 10)};
+    };
+    auto active = drawn(kThemeTabFront, kThemeAdornmentNone);
+    auto inactive = drawn(kThemeTabFrontInactive, kThemeAdornmentNone);
+    EXPECT_NE(active[0], inactive[0]);
+    EXPECT_NE(drawn(kThemeTabNonFrontInactive, kThemeAdornmentNone)[0], inactive[0]);
+    auto both = drawn(kThemeTabNonFront, kHIThemeTabAdornmentLeadingSeparator |
+                                             kHIThemeTabAdornmentTrailingSeparator);
+    auto plain = drawn(kThemeTabNonFront, kThemeAdornmentNone);
+    EXPECT_NE(both[1], plain[1]);
+    EXPECT_NE(both[2], plain[2]);
+    EXPECT_EQ(both[0], plain[0]);
 }
 
 TEST(HITheme, AnswersItsMetricsAndBrushesFromOneTable) {

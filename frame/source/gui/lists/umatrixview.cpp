@@ -15,6 +15,7 @@
 #include "gui/menus/uoffscreen.h"
 #include "gui/values/uscale.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udeferredupdates.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
 
@@ -30,27 +31,6 @@ UScheme* schemeOf(UView* view) {
     UScheme* scheme = view ? view->getScheme() : nullptr;
     return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
-
-// Defers the window's updates for a scope and puts the previous state back.
-class DeferredUpdates {
-public:
-    explicit DeferredUpdates(UView* view) : window(view ? view->getWindow() : nullptr) {
-        if (window) {
-            previous = window->isUpdateDeferred();
-            window->setUpdateDeferred(true);
-        }
-    }
-    ~DeferredUpdates() {
-        if (window)
-            window->setUpdateDeferred(previous);
-    }
-    DeferredUpdates(const DeferredUpdates&) = delete;
-    DeferredUpdates& operator=(const DeferredUpdates&) = delete;
-
-private:
-    UWindow* window;
-    bool previous = false;
-};
 
 }  // namespace
 
@@ -298,14 +278,14 @@ void UMatrixView::deselectRow(int32 row) {
 }
 
 void UMatrixView::selectAll() {
-    DeferredUpdates deferred(this);
+    UDeferredUpdates deferred(this, false);
     for (int32 row = 0; row < rowCount; row++)
         if (!isRowSelected(row))
             selectRow(row);
 }
 
 void UMatrixView::deselectAll() {
-    DeferredUpdates deferred(this);
+    UDeferredUpdates deferred(this, false);
     for (int32 row = 0; row < rowCount; row++)
         if (isRowSelected(row))
             deselectRow(row);

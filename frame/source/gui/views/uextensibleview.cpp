@@ -8,6 +8,7 @@
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/udeferredupdates.h"
 #include "gui/views/useparatorview.h"
 #include "gui/views/uwindow.h"
 #include "storage/fattributes.h"
@@ -29,31 +30,6 @@ constexpr const char* kDefSize = "defSize";
 constexpr const char* kBaseDefSize = "baseDefSize";
 constexpr const char* kLastExtendedSize = "lastExtendedSize";
 constexpr const char* kExtendedAttributes = "extendedAttributes";
-
-// Holds the window's updates back while the view changes; afterwards the
-// window is updated at once unless it was deferred before.
-class DeferredUpdates {
-public:
-    explicit DeferredUpdates(UView* view) : window(view->getWindow()) {
-        if (window) {
-            wasDeferred = window->isUpdateDeferred();
-            window->setUpdateDeferred(true);
-        }
-    }
-    ~DeferredUpdates() {
-        if (!window)
-            return;
-        window->setUpdateDeferred(wasDeferred);
-        if (!wasDeferred)
-            window->updateNow();
-    }
-    DeferredUpdates(const DeferredUpdates&) = delete;
-    DeferredUpdates& operator=(const DeferredUpdates&) = delete;
-
-private:
-    UWindow* window;
-    bool wasDeferred = false;
-};
 
 }  // namespace
 
@@ -187,7 +163,7 @@ void UExtensibleView::extend() {
     if (!extension)
         return;
     {
-        DeferredUpdates deferred(this);
+        UDeferredUpdates deferred(this, true);
         invalidate();
         const uint32 side = getSide();
         const int32 w = getWidth(), h = getHeight();
@@ -296,7 +272,7 @@ void UExtensibleView::extend() {
 }
 
 void UExtensibleView::retract() {
-    DeferredUpdates deferred(this);
+    UDeferredUpdates deferred(this, true);
     invalidate();
     std::vector<UView*> others;
     for (UView* child = getFirstChild(); child; child = getChildAfter(child))

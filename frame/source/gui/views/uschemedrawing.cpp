@@ -227,7 +227,8 @@ void UScheme::drawThemeElement(UDrawPort& port, const URect& rect, int32 themeCo
             bool front = themeCode == 13 || themeCode == 15;
             HIThemeTabDrawInfo info{0, front ? kThemeTabFront : kThemeTabNonFront,
                                     themeCode <= 14 ? kThemeTabNorth : kThemeTabSouth,
-                                    kHIThemeTabSizeNormal, kThemeAdornmentNone};
+                                    kHIThemeTabSizeNormal, kThemeAdornmentNone,
+                                    kHIThemeTabKindNormal, kHIThemeTabPositionMiddle};
             HIThemeDrawTab(&bounds, &info, context, kHIThemeOrientationNormal, nullptr);
             break;
         }

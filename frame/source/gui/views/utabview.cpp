@@ -8,6 +8,7 @@
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/upanetabs.h"
 
 namespace Kestrovan {
 
@@ -46,11 +47,7 @@ UTabView::UTabView(const UTabView& source, CopyTag)
     title = source.title;
     tooltip = source.tooltip;
     panes.setOwnership(CmContainer::kPointsOnly);
-    for (int32 i = 0; i < source.panes.getCount(); i++) {
-        CmObject* pane = source.panes.at(i);
-        pane->addReference();
-        panes.add(pane);
-    }
+    PaneTabs::sharePanes(source.panes, panes);
     if (source.value) {
         value = source.value;
         value->addReference();
@@ -68,16 +65,8 @@ UTabView::~UTabView() {
             child->dropReference();
         }
     }
-    while (panes.getCount() > 0) {
-        CmObject* pane = panes.at(0);
-        panes.removeAt(0);
-        pane->dropReference();
-    }
-    if (value) {
-        value->detachDependent(this);
-        value->dropReference();
-        value = nullptr;
-    }
+    PaneTabs::releasePanes(panes);
+    PaneTabs::releaseValue(value, this);
 }
 
 CmObject* UTabView::clone() const {
@@ -90,11 +79,7 @@ void UTabView::raiseMaximum() {
 }
 
 void UTabView::setValue(UValue* newValue) {
-    if (value) {
-        value->detachDependent(this);
-        value->dropReference();
-        value = nullptr;
-    }
+    PaneTabs::releaseValue(value, this);
     if (!newValue)
         return;
     if (newValue->getMax() < panes.getCount() - 1)
@@ -156,12 +141,7 @@ void UTabView::layoutTabs() {
             if (w > widest)
                 widest = w;
         }
-        tabWidth = widest;
-        if (tabWidth != 0)
-            tabWidth += 18;
-        const int32 count = panes.getCount();
-        if (count > 0 && tabWidth * count > getWidth())
-            tabWidth = getWidth() / count;
+        tabWidth = PaneTabs::tabWidth(widest, 18, panes.getCount(), getWidth());
     }
     const int32 height = scheme ? scheme->getMetric(UScheme::findMetric("tabheight")) : 0;
     tabArea = URect(0, 0, getWidth(), height);
@@ -190,14 +170,7 @@ void UTabView::drawTabs(UDrawPort& port) {
         else
             font.clearStyle(UFont::kBold);
         port.setFont(font);
-        String text(getPane(i)->getTitle());
-        if (port.getStringWidth(text.chars16()) <= tab.getWidth()) {
-            port.drawStringInRect(text.chars16(), tab, 0, 0);
-        } else {
-            URect narrowed(tab.left + 2, tab.top, tab.right - 2, tab.bottom);
-            UFormatString::truncateToWidth(port, text, narrowed, 0);
-            port.drawStringInRect(text.chars16(), narrowed, 1, 0);
-        }
+        PaneTabs::drawTitle(port, getPane(i)->getTitle(), tab, tab.getWidth());
         tab.offset(tabWidth, 0);
     }
     port.setClipRect(savedClip);
@@ -245,12 +218,7 @@ void UTabView::attached(UView* parentView) {
         setActiveIndex(value->getValue());
     layoutTabs();
     active = 1;
-    if (UView* first = getFirstChild()) {
-        FMessage message("SetActivePane");
-        message.setInt("Index", activeIndex);
-        message.setInt("onAttach", 1);
-        first->handleMessage(message);
-    }
+    PaneTabs::tellAttached(getFirstChild(), activeIndex);
     UView::attached(parentView);
 }
 
