@@ -114,6 +114,15 @@ TEST_F(PresetViewsTest, FoldersOpenTheNestedMenuUnderTheControl) {
     EXPECT_EQ(value->getValue(), 3);
     EXPECT_EQ(storage.restored.back(), 4);
     EXPECT_EQ(menus.live, 0);
+    // At the control's bottom-left corner on the screen.
+    Point corner(0, menu->getHeight());
+    menu->localToScreenPoint(corner);
+    bool shownThere = false;
+    for (const std::string& line : menus.log)
+        shownThere |= line.rfind("popup ", 0) == 0 &&
+                      line.find(" at " + std::to_string(corner.h) + "," +
+                                std::to_string(corner.v)) != std::string::npos;
+    EXPECT_TRUE(shownThere);
 }
 
 TEST_F(PresetViewsTest, WithoutFoldersTheOrdinaryMenuShowsEveryState) {
