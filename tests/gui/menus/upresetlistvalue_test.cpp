@@ -477,10 +477,15 @@ TEST_F(PresetListValueTest, FolderListOverwriteReplacesTheFile) {
     static_cast<FAttributes*>(stored.get())->getInt64("Number", number);
     EXPECT_EQ(number, 50);
 
-    // A list that cannot write keeps the old preset.
+    // The folder holds one file of the name.
     Held<FFilePresetList> reread(new FFilePresetList(
         new FNPath(ConstString(temporary.path().c_str()), FPath::kFolder), nullptr));
     EXPECT_EQ(namesOf(*reread), (std::vector<std::u16string>{u"Mine"}));
+
+    // A rename the folder refuses (no file name) is no success.
+    dialogs.names = {u"a/b"};
+    EXPECT_FALSE(presets->renameCurrentPreset());
+    EXPECT_EQ(namesOf(*files), (std::vector<std::u16string>{u"Mine"}));
 }
 
 TEST_F(PresetListValueTest, CopyKeepsStateAndIsRegisteredByName) {
