@@ -7,43 +7,23 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 
-#include "appkit/nsapplication.h"
-#include "appkit/nsrunloop.h"
-#include "appkit/nswindow.h"
-#include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
 #include "components/fpreset.h"
 #include "containers/iptr.h"
-#include "frame/mac/cocoaeventhandler.h"
-#include "frame/mac/cocoaplatformmenu.h"
-#include "frame/mac/cocoawindow.h"
-#include "gui/core/ucontroller.h"
-#include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"
 #include "gui/menus/upresetlistvalue.h"
 #include "gui/popups/upresetoptionmenu.h"
 #include "gui/popups/upresetview.h"
-#include "gui/views/uscheme.h"
-#include "gui/views/uwindow.h"
 #include "support/presetdoubles.h"
-#include "x11display.h"
 #include "x11pixels.h"
-
-// After the other headers: Xlib's macros clash with their names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+// Last: it brings Xlib, whose macros clash with the names above.
+#include "cocoawindowfixture.h"
 
 namespace Kestrovan {
 namespace {
-
-void pause(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 // Dark pixels in a rectangle of the shot (window coordinates).
 int inkIn(cairo_surface_t* shot, const Rect& r) {
@@ -58,48 +38,12 @@ int lightIn(cairo_surface_t* shot, const Rect& r) {
     return (r.right - r.left) * (r.bottom - r.top) - inkIn(shot, r);
 }
 
-class PresetViewX11Threaded : public ::testing::Test {
+class PresetViewX11Threaded : public CocoaWindowX11Test {
 protected:
+    PresetViewX11Threaded() : CocoaWindowX11Test(URect(200, 200, 500, 300), "presets") {}
     void SetUp() override {
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-        NSSetWindowBackend(backend.get());
-        app->discardEventsMatchingMask(NSAnyEventMask);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        PlatformMenus::factory = &createCocoaPlatformMenu;
-        controller = new UController;
-        handler = new CocoaEventHandler;
-        scheme.initColors();
-        scheme.initFonts();
+        CocoaWindowX11Test::SetUp();
         scheme.setMetric(0, 4);
-        saved = UScheme::mainScheme;
-        UScheme::mainScheme = &scheme;
-        window = new UWindow(URect(200, 200, 500, 300), "presets", UWindow::kPanelStyle);
-        window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
-    }
-    void TearDown() override {
-        if (window)
-            window->closeWindow();
-        UScheme::mainScheme = saved;
-        if (handler)
-            handler->dropReference();
-        if (controller)
-            controller->dropReference();
-        PlatformMenus::factory = nullptr;
-        setPlatformWindowMaker(nullptr);
-        if (backend) {
-            app->discardEventsMatchingMask(NSAnyEventMask);
-            NSSetWindowBackend(nullptr);
-        }
-    }
-    NSWindow* ns() { return static_cast<NSWindow*>(window->getNativeWindow()); }
-    void pump(double seconds) {
-        backend->sync();
-        while (NSEvent* event = app->nextEventMatchingMask(
-                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(seconds),
-                   NSDefaultRunLoopMode, true))
-            app->sendEvent(event);
-        ns()->displayIfNeeded();
-        backend->sync();
     }
     // The view's rectangle in the window's content.
     static Rect inWindow(UView* view) {
@@ -108,25 +52,6 @@ protected:
         const URect& f = view->getFrame();
         return Rect(p.h, p.v, p.h + f.getWidth(), p.v + f.getHeight());
     }
-    cairo_surface_t* shoot(const char* name) {
-        window->updateNow();
-        pump(0.2);
-        cairo_surface_t* shot = backend->screenshot(ns());
-        if (!shot)
-            return nullptr;
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
-        return shot;
-    }
-
-    NSAutoreleasePool pool;
-    std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
-    UController* controller = nullptr;
-    CocoaEventHandler* handler = nullptr;
-    USystemScheme scheme;
-    UScheme* saved = nullptr;
-    UWindow* window = nullptr;
 };
 
 TEST_F(PresetViewX11Threaded, CompactViewDrawsItsRowAndRemoveTakesThePresetAway) {
@@ -187,17 +112,10 @@ TEST_F(PresetViewX11Threaded, CompactViewDrawsItsRowAndRemoveTakesThePresetAway)
             problem = "no second connection";
             return;
         }
-        XTestFakeMotionEvent(display, DefaultScreen(display), centre.h, centre.v, 0);
-        XFlush(display);
-        pause(150);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XFlush(display);
-        pause(150);
-        XTestFakeButtonEvent(display, 1, False, 0);
-        XFlush(display);
+        click(display, centre.h, centre.v);
         XCloseDisplay(display);
     });
-    for (int i = 0; i < 40 && list->countPresets() == 2; i++) pump(0.05);
+    for (int i = 0; i < 40 && list->countPresets() == 2; i++) pump(nativeWindow(), 0.05);
     user.join();
     ASSERT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(list->countPresets(), 1);
