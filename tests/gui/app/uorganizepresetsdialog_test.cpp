@@ -10,10 +10,10 @@
 
 #include "components/fpreset.h"
 #include "containers/iptr.h"
+#include "dialogfixture.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/lists/ustringlist.h"
 #include "gui/values/uvalue.h"
-#include "dialogfixture.h"
 #include "support/scripteddialogs.h"
 
 using namespace Kestrovan;
@@ -83,8 +83,10 @@ TEST_F(OrganizePresetsTest, ListsTheWorkingCopysPresetsAboveItsButtons) {
     const int32 m = metric("margin"), bh = metric("buttonheight"), bw = metric("buttonwidth");
     const int32 w = organizer->getWidth(), h = organizer->getHeight();
     EXPECT_EQ(box->getFrame(), URect(m, m, w - m, h - 4 * m - 2 * bh));
-    UControl* remove = UModalDialog::findControlByTag(organizer, UOrganizePresetsDialog::kDeleteTag);
-    UControl* rename = UModalDialog::findControlByTag(organizer, UOrganizePresetsDialog::kRenameTag);
+    UControl* remove =
+        UModalDialog::findControlByTag(organizer, UOrganizePresetsDialog::kDeleteTag);
+    UControl* rename =
+        UModalDialog::findControlByTag(organizer, UOrganizePresetsDialog::kRenameTag);
     ASSERT_TRUE(remove && rename);
     EXPECT_EQ(std::u16string(remove->getTitle()), u"Delete");
     EXPECT_EQ(std::u16string(rename->getTitle()), u"Rename");
@@ -104,7 +106,8 @@ TEST_F(OrganizePresetsTest, DeleteRemovesSelectedRowsFromTheEnd) {
     open();
     select({1, 3});
     press(UOrganizePresetsDialog::kDeleteTag);
-    EXPECT_EQ(rowsOf(dialog->getListBox()), (std::vector<std::u16string>{u"Zero", u"Two", u"Four"}));
+    EXPECT_EQ(rowsOf(dialog->getListBox()),
+              (std::vector<std::u16string>{u"Zero", u"Two", u"Four"}));
     EXPECT_EQ(namesOf(*dialog->getWorkingCopy()),
               (std::vector<std::u16string>{u"Zero", u"Two", u"Four"}));
     EXPECT_EQ(list->countPresets(), 5);

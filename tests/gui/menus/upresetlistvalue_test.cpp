@@ -123,9 +123,12 @@ TEST_F(PresetListValueTest, FlatIndexWalksSubListsBreadthFirst) {
         const char16* text;
         const char16* list;
         int32 inner;
-    } cases[] = {{0, u"A", u"Root", 0},         {1, u"Preset 2", u"Root", 1},
-                 {2, u"C", u"Root", 2},         {3, u"Folder - B", u"Folder", 0},
-                 {4, u"Folder - D", u"Folder", 1}, {5, u"Other - E", u"Other", 0},
+    } cases[] = {{0, u"A", u"Root", 0},
+                 {1, u"Preset 2", u"Root", 1},
+                 {2, u"C", u"Root", 2},
+                 {3, u"Folder - B", u"Folder", 0},
+                 {4, u"Folder - D", u"Folder", 1},
+                 {5, u"Other - E", u"Other", 0},
                  {6, u"Deep - F", u"Deep", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -514,7 +517,8 @@ TEST_F(PresetListValueTest, ControllerHookRunsTheValuesOperations) {
     EXPECT_EQ(std::u16string(hook->getActionTitle(1)), u"Remove Preset");
     EXPECT_EQ(std::u16string(hook->getActionTitle(2)), u"Rename Preset");
     EXPECT_EQ(hook->getActionTitle(3), nullptr);
-    Held<IPresetValueHook> face(queryInterface<IPresetValueHook>(static_cast<CmObject*>(hook.get())));
+    Held<IPresetValueHook> face(
+        queryInterface<IPresetValueHook>(static_cast<CmObject*>(hook.get())));
     ASSERT_TRUE(face);
 
     dialogs.names = {u"Hooked"};

@@ -92,8 +92,7 @@ TEST_F(PresetMenuTest, LeadingSeparatorOnlyBeforeAFirstEntry) {
 
 TEST_F(PresetMenuTest, ChoosePresetObjectAnswersTheChosenPresetsObject) {
     script.choose = [](UMenu* shown) { return shown->getItem(0)->getSubMenu()->getItem(1); };
-    EXPECT_EQ(choosePresetObject(Point(5, 5), root.get()),
-              root->getSubList(0)->getPresetObject(1));
+    EXPECT_EQ(choosePresetObject(Point(5, 5), root.get()), root->getSubList(0)->getPresetObject(1));
     script.choose = [](UMenu* shown) { return shown->getItem(2); };
     EXPECT_EQ(choosePresetObject(Point(5, 5), root.get()), root->getPresetObject(1));
     script.choose = [](UMenu*) -> UMenuItem* { return nullptr; };

@@ -7,16 +7,14 @@
 #include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/lists/ustringlist.h"
+#include "gui/menus/upresetlistvalue.h"
 
 namespace Kestrovan {
 
 namespace {
 
 TranslatedString dialogTitle{u"Organize Presets", nullptr};
-TranslatedString presetsTitle{u"Presets", nullptr};
 TranslatedString renameTitle{u"Rename", nullptr};
-TranslatedString nameDialogTitle{u"Type In Preset Name", nullptr};
-TranslatedString namePrompt{u"Name", nullptr};
 
 constexpr uint32 kDialogStyle = 0x2000;
 // The list box: scroll style in the high word, matrix style in the low one.
@@ -43,7 +41,7 @@ UOrganizePresetsDialog::UOrganizePresetsDialog(FPresetList* presetList, const ch
     const int32 w = getWidth(), h = getHeight();
 
     listBox = new UStringList(URect(m, m, w - m, h - 4 * m - 2 * bh), kListScrollStyle,
-                              kListMatrixStyle, 0, TranslatedString::get(presetsTitle));
+                              kListMatrixStyle, 0, TranslatedString::get(PresetTexts::presets));
     for (int32 i = 0; i < workingCopy->countPresets(); i++) {
         const char16* name = workingCopy->getPresetName(i);
         listBox->addString(name ? name : u"");
@@ -115,10 +113,9 @@ void UOrganizePresetsDialog::renameSelected() {
     if (row < 0)
         return;
     String name;
-    if (CommonDialogGlobals::runInputDialog(TranslatedString::get(nameDialogTitle),
-                                            TranslatedString::get(namePrompt),
-                                            listBox->getString(row).chars16(), name,
-                                            false) == 0)
+    if (CommonDialogGlobals::runInputDialog(TranslatedString::get(PresetTexts::nameDialogTitle),
+                                            TranslatedString::get(PresetTexts::namePrompt),
+                                            listBox->getString(row).chars16(), name, false) == 0)
         return;
     if (workingCopy->renamePreset(row, name.chars16()))
         listBox->setString(row, name.chars16());

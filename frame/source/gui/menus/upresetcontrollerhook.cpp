@@ -8,9 +8,8 @@ MetaClass UPresetControllerHook::metaClass("UPresetControllerHook", &UPresetCont
                                            nullptr, &CmObject::metaClass);
 
 namespace {
-TranslatedString actionTitles[3] = {{u"Save Preset...", nullptr},
-                                    {u"Remove Preset", nullptr},
-                                    {u"Rename Preset", nullptr}};
+TranslatedString actionTitles[3] = {
+    {u"Save Preset...", nullptr}, {u"Remove Preset", nullptr}, {u"Rename Preset", nullptr}};
 }  // namespace
 
 FObject* UPresetControllerHook::create() {

@@ -9,15 +9,21 @@
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
+#include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
 #include "gui/core/ucommondialog.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/utranslator.h"
 
 namespace Kestrovan {
 
 MetaClass UPresetListValue::metaClass("UPresetListValue", &UPresetListValue::create, nullptr,
                                       &UValue::metaClass);
+
+namespace PresetTexts {
+TranslatedString nameDialogTitle{u"Type In Preset Name", nullptr};
+TranslatedString namePrompt{u"Name", nullptr};
+TranslatedString presets{u"Presets", nullptr};
+}  // namespace PresetTexts
 
 namespace {
 
@@ -29,8 +35,6 @@ TranslatedString readOnlyText{
     u"There already is a preset named\n\"%s\"!\nIt is read only. You can not overwrite it!",
     nullptr};
 TranslatedString overwriteButton{u"Overwrite", nullptr};
-TranslatedString nameDialogTitle{u"Type In Preset Name", nullptr};
-TranslatedString namePrompt{u"Name", nullptr};
 
 constexpr const char16* kSubListJoint = u" - ";
 // Stands for a preset that was given a temporary name while it replaces one
@@ -48,8 +52,8 @@ String textOf(const char16* text) {
 // Asks for a name with the name dialog; false when cancelled.
 bool askName(const char16* title, const char16* initial, String& name) {
     String answer;
-    if (CommonDialogGlobals::runInputDialog(title, TranslatedString::get(namePrompt), initial,
-                                            answer, false) == 0)
+    if (CommonDialogGlobals::runInputDialog(title, TranslatedString::get(PresetTexts::namePrompt),
+                                            initial, answer, false) == 0)
         return false;
     name = answer;
     return true;
@@ -214,8 +218,7 @@ int32 UPresetListValue::getBaseIndex(FPresetList* subList) const {
     return found;
 }
 
-bool UPresetListValue::locateHookEntry(int32 index, IPresetValueHook*& hook,
-                                       int32& action) const {
+bool UPresetListValue::locateHookEntry(int32 index, IPresetValueHook*& hook, int32& action) const {
     int32 entry = index - getPresetCount();
     if (entry < 0 || !hooks)
         return false;
@@ -348,8 +351,7 @@ int32 UPresetListValue::findWatchedObject() const {
 }
 
 void UPresetListValue::objectUpdated(CmObject* changed, int32 message) {
-    if (changed && changed == pointer.getTarget() && list && list->getKind() != 2 &&
-        !(mode & 1)) {
+    if (changed && changed == pointer.getTarget() && list && list->getKind() != 2 && !(mode & 1)) {
         setCurrent(findWatchedObject(), true);
         return;
     }
@@ -417,9 +419,8 @@ int32 UPresetListValue::checkPresetName(FPresetList* target, const String& name,
     String message;
     if (mayOverwrite && target->isPresetModifiable(found)) {
         message.format16(TranslatedString::get(overwriteText), text);
-        const int32 button =
-            showAlert(message.chars16(), 1, TranslatedString::get(overwriteButton),
-                      TranslatedString::get(StandardTexts::cancel));
+        const int32 button = showAlert(message.chars16(), 1, TranslatedString::get(overwriteButton),
+                                       TranslatedString::get(StandardTexts::cancel));
         return button == 1 ? found : -2;
     }
     message.format16(TranslatedString::get(readOnlyText), text);
@@ -489,10 +490,11 @@ bool UPresetListValue::storePreset(const char16* title) {
             if (!nameCallback->getPresetName(watched ? watched : owner, name))
                 return false;
         } else {
-            const char16* initial =
-                located && target->isPresetModifiable(inner) ? target->getPresetName(inner)
-                                                             : nullptr;
-            if (!askName(title ? title : TranslatedString::get(nameDialogTitle), initial, name))
+            const char16* initial = located && target->isPresetModifiable(inner)
+                                        ? target->getPresetName(inner)
+                                        : nullptr;
+            if (!askName(title ? title : TranslatedString::get(PresetTexts::nameDialogTitle),
+                         initial, name))
                 return false;
         }
         r = checkPresetName(target, name, true);
@@ -553,7 +555,7 @@ bool UPresetListValue::renameCurrentPreset() {
     const String old = textOf(holder->getPresetName(index));
     for (;;) {
         String name;
-        if (!askName(TranslatedString::get(nameDialogTitle), old.chars16(), name))
+        if (!askName(TranslatedString::get(PresetTexts::nameDialogTitle), old.chars16(), name))
             return false;
         if (sameText(name.chars16(), old.chars16()))
             return true;

@@ -17,12 +17,21 @@
 #include "base/fstring.h"
 #include "components/fpreset.h"
 #include "components/fpresetpointer.h"
+#include "gui/core/translatedstring.h"
 #include "gui/values/uvalue.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {
 
 class IList;
+
+// The texts the preset dialogs share: the name dialog's title and prompt,
+// and the "Presets" title of lists and frames.
+namespace PresetTexts {
+extern TranslatedString nameDialogTitle;
+extern TranslatedString namePrompt;
+extern TranslatedString presets;
+}  // namespace PresetTexts
 
 class IPresetStorage {
 public:

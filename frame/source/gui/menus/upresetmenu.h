@@ -4,8 +4,8 @@
 // the preset list value, so that a chosen entry's tag is the value's index.
 #pragma once
 
-#include "base/rect.h"
 #include "base/ftypes.h"
+#include "base/rect.h"
 
 namespace Kestrovan {
 

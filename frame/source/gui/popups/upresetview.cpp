@@ -14,7 +14,6 @@ namespace Kestrovan {
 
 namespace {
 
-TranslatedString presetsTitle{u"Presets", nullptr};
 TranslatedString storeTitle{u"Store", nullptr};
 
 // The option menu's style in the view.
@@ -87,10 +86,10 @@ void UPresetView::layoutControls(UScheme* scheme, bool compact, const URect& bou
                  store.top - m.margin);
 }
 
-void UPresetView::createControls(CmObject* watched, const char16* listName,
-                                 UPresetListValue* value, bool compact) {
+void UPresetView::createControls(CmObject* watched, const char16* listName, UPresetListValue* value,
+                                 bool compact) {
     auto* frameView = new UFrame(URect(0, 0, getWidth(), getHeight()), UFrame::kGroupFrame);
-    frameView->setTitle(TranslatedString::get(presetsTitle));
+    frameView->setTitle(TranslatedString::get(PresetTexts::presets));
     frameView->setBrush(UBrush(UColor(kFrameColor)));
     addView(frameView);
 
@@ -116,8 +115,8 @@ void UPresetView::createControls(CmObject* watched, const char16* listName,
     } buttons[] = {{TranslatedString::get(storeTitle), storeRect, kStoreTag},
                    {TranslatedString::get(StandardTexts::remove), removeRect, kRemoveTag}};
     for (const auto& each : buttons) {
-        UView* button = scheme ? scheme->createControl(0, each.rect, 0, nullptr, each.title)
-                               : nullptr;
+        UView* button =
+            scheme ? scheme->createControl(0, each.rect, 0, nullptr, each.title) : nullptr;
         if (!button)
             continue;
         if (button->isOfClass(UControl::kClassName, true))
@@ -133,8 +132,7 @@ void UPresetView::objectUpdated(CmObject* changed, int32 message) {
     }
     auto* pressed = static_cast<UValue*>(changed);
     UValue* shown = optionMenu->getValue();
-    if (pressed->getValue() == 0 || !shown ||
-        !shown->isOfClass(UPresetListValue::kClassName, true))
+    if (pressed->getValue() == 0 || !shown || !shown->isOfClass(UPresetListValue::kClassName, true))
         return;
     auto* presets = static_cast<UPresetListValue*>(shown);
     if (pressed->getTag() == kStoreTag)
