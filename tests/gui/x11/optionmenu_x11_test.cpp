@@ -39,6 +39,7 @@
 #include "support/recordingpopupstringlist.h"
 #include "support/recordingportregistry.h"
 #include "support/typedport.h"
+#include "cocoawindowfixture.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -49,10 +50,6 @@
 
 namespace Kestrovan {
 namespace {
-
-void pause(int milliseconds = 150) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 // A mapped override-redirect window high enough for three rows: the menu.
 bool findMenuWindow(Display* display, int& x, int& y, int& width, int& height) {
@@ -89,17 +86,6 @@ cairo_surface_t* grab(Display* display, int x, int y, int width, int height) {
     return shot;
 }
 
-void click(Display* display, int x, int y) {
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
-    XFlush(display);
-    pause();
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XFlush(display);
-    pause();
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XFlush(display);
-}
-
 // Dark pixels (all channels below 0x80) in a rectangle of the shot.
 int darkPixels(cairo_surface_t* shot, int left, int top, int right, int bottom) {
     int dark = 0;
@@ -112,47 +98,9 @@ int darkPixels(cairo_surface_t* shot, int left, int top, int right, int bottom) 
     return dark;
 }
 
-class OptionMenuX11Threaded : public ::testing::Test {
+class OptionMenuX11Threaded : public CocoaWindowX11Test {
 protected:
-    void SetUp() override {
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-        NSSetWindowBackend(backend.get());
-        app->discardEventsMatchingMask(NSAnyEventMask);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        PlatformMenus::factory = &createCocoaPlatformMenu;
-        controller = new UController;
-        handler = new CocoaEventHandler;
-        scheme.initColors();
-        scheme.initFonts();
-        saved = UScheme::mainScheme;
-        UScheme::mainScheme = &scheme;
-        window = new UWindow(URect(200, 200, 420, 280), "options", UWindow::kPanelStyle);
-        window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
-    }
-    void TearDown() override {
-        if (window)
-            window->closeWindow();
-        UScheme::mainScheme = saved;
-        if (handler)
-            handler->dropReference();
-        if (controller)
-            controller->dropReference();
-        PlatformMenus::factory = nullptr;
-        setPlatformWindowMaker(nullptr);
-        if (backend) {
-            app->discardEventsMatchingMask(NSAnyEventMask);
-            NSSetWindowBackend(nullptr);
-        }
-    }
-    void pump(NSWindow* ns) {
-        backend->sync();
-        while (NSEvent* event = app->nextEventMatchingMask(
-                   NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.2), NSDefaultRunLoopMode,
-                   true))
-            app->sendEvent(event);
-        ns->displayIfNeeded();
-        backend->sync();
-    }
+    OptionMenuX11Threaded() : CocoaWindowX11Test(URect(200, 200, 420, 280), "options") {}
     UOptionMenu* show(UValue* value, int32 style) {
         auto* menu = new UOptionMenu(URect(20, 20, 180, 40), style, value, nullptr, 0);
         window->addView(menu);
@@ -167,19 +115,6 @@ protected:
         menu->localToScreenPoint(corner);
         return corner;
     }
-    static void save(cairo_surface_t* shot, const char* name) {
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
-    }
-
-    NSAutoreleasePool pool;
-    std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
-    UController* controller = nullptr;
-    CocoaEventHandler* handler = nullptr;
-    USystemScheme scheme;
-    UScheme* saved = nullptr;
-    UWindow* window = nullptr;
 };
 
 TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag) {
