@@ -4,6 +4,7 @@
 // the customisable view's right click, which shows the menu of the
 // innermost customisable view under the mouse.
 #include "gui/app/ucustomsettingsdialog.h"
+#include "gui/popups/upresetcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -188,17 +189,14 @@ TEST_F(CustomSettingsDialogTest, OtherElementsAndControllersGetNoAnswer) {
     EXPECT_EQ(controller->getValue("ok"), nullptr);
     EXPECT_STREQ(controller->getClassName(), "UDialogController");
     // The preset controls are made once, over the presets of the name.
-    UCustomSettingsDlgController::presetControllerMaker = [](UValue* value) -> IController* {
-        auto* made = new KestrovanTest::AnsweringController;
-        made->addValue("presets", value);
-        return made;
-    };
     IController* preset = controller->getController("Preset");
-    UCustomSettingsDlgController::presetControllerMaker = nullptr;
     ASSERT_NE(preset, nullptr);
     EXPECT_EQ(controller->getController("Preset"), preset);
-    ASSERT_NE(preset->getValue("presets"), nullptr);
-    EXPECT_TRUE(preset->getValue("presets")->isOfClass("UPresetListValue", true));
+    EXPECT_TRUE(static_cast<FController*>(preset)->isOfClass("UPresetController", true));
+    UValue* presets = preset->getValue("preset list");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_TRUE(presets->isOfClass("UPresetListValue", true));
+    EXPECT_EQ(presets->getReferenceCount(), 1);  // the controller's own
     Held<UCustomSettingsDlgController> unnamed(
         new UCustomSettingsDlgController(UCustomViewSettings::kSetupTemplate, nullptr));
     EXPECT_EQ(unnamed->getController("Preset"), nullptr);

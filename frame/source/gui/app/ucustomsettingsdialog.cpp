@@ -10,6 +10,7 @@
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/lists/umatrixview.h"
+#include "gui/popups/upresetcontroller.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/udrawport.h"
@@ -135,13 +136,16 @@ UValue* UCustomSettingsDlgController::getValue(const char* name) {
 IController* UCustomSettingsDlgController::getController(const char* name) {
     if (!name || std::strcmp(name, "Preset") != 0 || !settings || settings->name.isEmpty())
         return nullptr;
-    if (!presetController && presetControllerMaker) {
+    if (!presetController) {
         String listName(settings->name);
         listName.widen(65001);
         FPresetList* list = FPresetPool::instance()->getPresetList(listName.chars16(), 0, nullptr);
-        if (list)
-            presetController = presetControllerMaker(
-                new UPresetListValue(settings, list, static_cast<IPresetStorage*>(settings)));
+        if (list) {
+            auto* listValue =
+                new UPresetListValue(settings, list, static_cast<IPresetStorage*>(settings));
+            presetController = new UPresetController(listValue);
+            listValue->dropReference();
+        }
     }
     return presetController;
 }

@@ -52,11 +52,6 @@ public:
         kMoveDownTag = 103,
     };
 
-    // The preset controls over a preset list value (the value's reference
-    // passes to the maker); the preset library registers it.
-    typedef IController* (*PresetControllerMaker)(UValue* presetListValue);
-    static inline PresetControllerMaker presetControllerMaker = nullptr;
-
     // Watches the settings (no reference held) until it goes.
     UCustomSettingsDlgController(const char* templateName, UCustomViewSettings* settings);
     ~UCustomSettingsDlgController() override;
