@@ -110,21 +110,28 @@ protected:
 };
 
 TEST_F(TreeViewerCommands, SelectAllNeedsMultipleSelectionAndTakesSiblings) {
+    GTreeEntry* d1 = dataLeaf(gamma, u"d1");
+    dataLeaf(gamma, u"d2");
     open(0);
     tree->setExpanded(alpha, true);
-    click(a2, true);
+    tree->setExpanded(gamma, true);
+    click(d1, true);
     EXPECT_EQ(command("Edit", "Select All", false), 0);
     EXPECT_EQ(command("Edit", "Select All", true), 0);
-    EXPECT_EQ(selected(), (Titles{u"a2"}));
+    EXPECT_EQ(selected(), (Titles{u"d1"}));
 
     viewer->setStyle(viewer->getStyle() | GTreeViewerBase::kMultiSelect);
     EXPECT_EQ(command("Edit", "Select All", false), 1);
     EXPECT_EQ(command("Edit", "Select All", true), 2);
-    EXPECT_EQ(selected(), (Titles{u"a2", u"a1", u"a3"})) << "the leaf's siblings, not every row";
+    EXPECT_EQ(selected(), (Titles{u"d1", u"d2"})) << "the leaf's siblings, not every row";
+
+    click(alpha, true);
+    EXPECT_EQ(command("Edit", "Select All", true), 2);
+    EXPECT_EQ(selected(), (Titles{u"a1", u"a2", u"a3"})) << "a plain folder: its children";
 
     informer->setFlags(GTreeInformer::kFreeSelections);
     EXPECT_EQ(command("Edit", "Select All", true), 2);
-    EXPECT_EQ(selection()->getCount(), 7);
+    EXPECT_EQ(selection()->getCount(), viewer->countRows());
     EXPECT_EQ(command("Edit", "Select None", false), 1);
     EXPECT_EQ(command("Edit", "Select None", true), 1);
     EXPECT_EQ(selection()->getCount(), 0);

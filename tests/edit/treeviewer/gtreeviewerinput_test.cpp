@@ -94,8 +94,8 @@ TEST_F(TreeViewerKeys, ShiftExtendsAndCommandMovesOnlyTheFocus) {
 }
 
 TEST_F(TreeViewerKeys, ReturnReportsToTheWindowWithItsStyle) {
-    RecordingWindow recording(URect(0, 0, kWidth, kHeight));
     StandInNativeWindow ownNative(CGRectMake(0, 0, kWidth, kHeight));
+    RecordingWindow recording(URect(0, 0, kWidth, kHeight));
     recording.setNativeObject(&ownNative);
     recording.openWindow();
     auto* reporting = new GTreeViewer(URect(0, 0, kWidth, kHeight), informer, V::kReturnToWindow);
@@ -104,7 +104,6 @@ TEST_F(TreeViewerKeys, ReturnReportsToTheWindowWithItsStyle) {
     EXPECT_EQ(recording.tags, (std::vector<int32>{1}));
     recording.removeView(reporting);
     reporting->dropReference();
-    recording.closeWindow();
 }
 
 TEST_F(TreeViewerKeys, TypingFindsTitlesAndTheSameLetterStepsOn) {

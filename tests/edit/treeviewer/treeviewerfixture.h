@@ -24,6 +24,7 @@
 #include "gui/standinwindow.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/treedoubles.h"
 
 namespace KestrovanTest {
 
@@ -52,7 +53,7 @@ protected:
         a2 = leaf(alpha, u"a2");
         a3 = leaf(alpha, u"a3");
         b1 = leaf(beta, u"b1");
-        informer = new GTreeInformer(tree, 0);
+        informer = new ScriptedTreeInformer(tree, 0);
     }
     void TearDown() override {
         if (viewer) {
@@ -69,6 +70,10 @@ protected:
         GTreeEntry* entry = tree->insertEntry(parent, name, -1);
         entry->changeFlag(GTreeEntry::kMayHaveChildren, false);
         return entry;
+    }
+    // A leaf standing for a text of the informer.
+    GTreeEntry* dataLeaf(GTreeEntry* parent, const char16* text) {
+        return tree->addEntry(parent, informer->object(text), nullptr, -1);
     }
     // An outline over the window's whole area, in the window.
     GTreeViewer* open(uint32 style, int32 height = kHeight) {
@@ -134,7 +139,7 @@ protected:
     UScheme scheme;
     UScheme* previous = nullptr;
     GTree* tree = nullptr;
-    GTreeInformer* informer = nullptr;
+    ScriptedTreeInformer* informer = nullptr;
     GTreeViewer* viewer = nullptr;
     GTreeEntry *alpha = nullptr, *beta = nullptr, *gamma = nullptr;
     GTreeEntry *a1 = nullptr, *a2 = nullptr, *a3 = nullptr, *b1 = nullptr;

@@ -707,6 +707,8 @@ bool GTreeViewerBase::startRename(GTreeEntry* entry, const URect& rowRect) {
     rect.right = std::max(rect.right, rect.left + 60);
     auto* editor = new UTextEdit(rect, 3, nullptr, title.chars16(), 0);
     editor->setJustification(UTextDisplay::kLeft);
+    // The editor covers the title, whatever width its own text would ask.
+    editor->setFrame(rect, false);
     setEditControl(nullptr);
     delete editContext;
     editContext = new URect(rowRect);
