@@ -20,6 +20,7 @@ class GEditUnitController;
 class GManipulator;
 class GTool;
 class UCrossHairCursor;
+class UDragPack;
 
 class GViewer : public UView {
     FCLASS(GViewer, UView)
@@ -42,6 +43,9 @@ public:
     virtual void setSelection(GSelection* selection);
     virtual GSelection* getSelection();
     virtual GSelection* createSelection();
+    // The one object standing for a dragged selection (the caller's
+    // reference); none here.
+    virtual CmObject* getDragObject(GSelection*) { return nullptr; }
     virtual void selectionWillChange(GSelection*) {}
     virtual void selectionChanged(GSelection*) {}
     // The outermost nested viewer under the point makes the manipulator;
@@ -59,6 +63,12 @@ public:
     // shows, 20 pixels in from the edge.
     virtual void scrollObjectIntoView(CmObject* object, bool horizontal, bool vertical);
     virtual void objectSelected(CmObject*, int32) {}
+    virtual bool acceptDropObject(const UPoint&, CmObject*) { return false; }
+    // The label of the drag feedback; false for none.
+    virtual bool getDragText(const UPoint&, UDragPack*, String&) { return false; }
+    // May change the offset of the drag outline from the selection's
+    // top-left corner.
+    virtual bool getDragOrigin(UPoint&, UDragPack*, UPoint&) { return false; }
     // The own tool, else the nearest enclosing viewer's.
     virtual GTool* getTool() const;
     virtual void setTool(GTool* tool);

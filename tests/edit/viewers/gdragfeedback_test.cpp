@@ -1,0 +1,248 @@
+// Drag feedback over a viewer: the outline follows the snapped mouse (or
+// keeps its vertical offset with the viewer's flag 0x2), holds to one axis
+// when the pack says so, stops at y = 0 for drags from the viewer itself,
+// takes its size from the viewer for drags from elsewhere, and its label
+// box sits 5 pixels right of and 3 above the mouse, 10 wider than the text;
+// both are painted on the overlay window and wiped by hide.
+#include "edit/viewers/gdragfeedback.h"
+
+#include <gtest/gtest.h>
+
+#include "containers/cmstring.h"
+#include "edit/viewers/gviewer.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/uscheme.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/views/overlaytesting.h"
+#include "gui/views/udesktop.h"
+
+namespace Kestrovan {
+namespace {
+
+// A window whose mouse position the test sets (window coordinates).
+class MouseWindow : public UWindow {
+public:
+    MouseWindow() : UWindow(URect(100, 100, 400, 300), "drag", UWindow::kPanelStyle) {}
+    bool getMousePosition(UPoint& out) override {
+        out = mouse;
+        return true;
+    }
+    UPoint mouse;
+};
+
+// A viewer with one selection rectangle, a snapping grid, an optional
+// label and a rectangle for foreign packs.
+class DragViewer : public GViewer {
+public:
+    DragViewer() : GViewer(URect(20, 30, 220, 180), "viewer") {}
+    bool getSelectionRect(GSelection*, URect& out) override {
+        out = selectionRect;
+        return true;
+    }
+    bool getObjectRect(CmObject* object, URect& out) override {
+        if (!object || !object->isOfClass(UDragPack::kClassName, true))
+            return false;
+        out = URect(0, 0, 30, 12);
+        return true;
+    }
+    bool snapPoint(UPoint& point, CmObject*) override {
+        point.h -= point.h % grid;
+        point.v -= point.v % grid;
+        return true;
+    }
+    bool getDragText(const UPoint&, UDragPack*, String& out) override {
+        if (label.isEmpty())
+            return false;
+        out = label;
+        return true;
+    }
+    // Takes part in the drags the tests drive with the feedback installed.
+    bool onDragEnter(const Point&, UDragPack* pack) override {
+        pack->setViewFeedback(new GDragFeedback(this, pack));
+        return true;
+    }
+    bool onDragOver(const Point&, UDragPack*) override { return true; }
+
+    URect selectionRect{40, 30, 80, 50};
+    int32 grid = 1;
+    String label;
+};
+
+class GDragFeedbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance();
+        NSSetWindowBackend(&backend);
+        previousMaker = getPlatformWindowMaker();
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+        window = new MouseWindow;
+        window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
+        viewer = new DragViewer;
+        window->addView(viewer);
+        ASSERT_TRUE(window->open());
+        window->updateNow();
+        UDesktop::instance()->setMouseWindow(window);
+        UController::setKeyModifiers(0);
+    }
+    void TearDown() override {
+        if (pack)
+            pack->dropReference();
+        UDesktop::instance()->setMouseWindow(nullptr);
+        window->closeWindow();
+        FMessenger::instance()->dispatchPosted();
+        setPlatformWindowMaker(previousMaker);
+        NSSetWindowBackend(nullptr);
+    }
+    // The viewer's point in screen coordinates; the window's mouse goes there.
+    Point at(int32 h, int32 v) {
+        Point p(h, v);
+        viewer->localToScreenPoint(p);
+        Point w(h, v);
+        viewer->localToWindowPoint(w);
+        window->mouse = UPoint(w.h, w.v);
+        return p;
+    }
+    // A pack of one text from the source (or from nowhere), started at the
+    // viewer's point.
+    UDragPack* startAt(UView* source, int32 h, int32 v, uint16 options = 0) {
+        at(h, v);
+        auto* object = new CmString("dragged");
+        pack = new UDragPack(static_cast<FObject*>(object), source, options);
+        object->dropReference();
+        return pack;
+    }
+    // The overlay's alpha at a point of the viewer.
+    static uint32 alphaAt(GDragFeedback& feedback, UView* view, int32 h, int32 v) {
+        UWindow* overlay = feedback.getOverlay().getOverlayWindow();
+        if (!overlay)
+            return 0;
+        Point p(h, v);
+        view->localToWindowPoint(p);
+        return static_cast<NSWindow*>(overlay->getNativeWindow())->pixelAt(p.h, p.v) >> 24;
+    }
+
+    NSOffscreenBackend backend;
+    decltype(getPlatformWindowMaker()) previousMaker = nullptr;
+    MouseWindow* window = nullptr;
+    DragViewer* viewer = nullptr;
+    UDragPack* pack = nullptr;
+};
+
+TEST_F(GDragFeedbackTest, TheOutlineFollowsTheSnappedMouse) {
+    viewer->grid = 10;
+    startAt(viewer, 53, 35);
+    GDragFeedback feedback(viewer, pack);
+    // The start snaps to (50, 30): the outline's corner keeps the grab
+    // offset across and follows the snapped mouse down.
+    EXPECT_EQ(pack->getImageRect(), Rect(40, 30, 80, 50));
+    EXPECT_EQ(feedback.getGrabOffset(), Point(13, 5));
+    EXPECT_EQ(feedback.getOriginOffset(), Point(0, 0));
+    EXPECT_EQ(feedback.getPosition(), Point(40, 30));
+
+    UPoint out;
+    EXPECT_TRUE(feedback.computePosition(pack, at(76, 64), out));
+    EXPECT_EQ(out, Point(60, 60));
+    EXPECT_FALSE(feedback.computePosition(pack, at(53, 35), out)) << "back at the start";
+    feedback.show(pack, viewer);
+    feedback.move(pack, viewer, at(76, 64));
+    URect outline;
+    feedback.drawOutline(pack, outline, false);
+    EXPECT_EQ(outline, Rect(60, 60, 100, 80));
+    EXPECT_EQ(feedback.getDrawnArea(), Rect(58, 58, 102, 82)) << "no label: the grown outline";
+}
+
+TEST_F(GDragFeedbackTest, TheViewersFlagKeepsTheVerticalOffsetToTheMouse) {
+    viewer->setViewerFlags(GViewer::kKeepVerticalOffset);
+    startAt(viewer, 50, 35);
+    GDragFeedback feedback(viewer, pack);
+    EXPECT_EQ(feedback.getGrabOffset(), Point(10, 5));
+    EXPECT_EQ(feedback.getPosition(), Point(40, 30));
+    UPoint out;
+    feedback.computePosition(pack, at(73, 64), out);
+    EXPECT_EQ(out, Point(63, 59)) << "the selection's corner stays 10, 5 from the mouse";
+}
+
+TEST_F(GDragFeedbackTest, ADragFromTheViewerStopsAtTheTop) {
+    viewer->setViewerFlags(GViewer::kKeepVerticalOffset);
+    startAt(viewer, 50, 35);
+    GDragFeedback feedback(viewer, pack);
+    feedback.show(pack, viewer);
+    feedback.move(pack, viewer, at(50, 2));
+    URect outline;
+    feedback.drawOutline(pack, outline, false);
+    EXPECT_EQ(feedback.getPosition().v, -3);
+    EXPECT_EQ(outline, Rect(40, 0, 80, 20));
+}
+
+TEST_F(GDragFeedbackTest, AForeignDragTakesItsSizeFromTheViewer) {
+    startAt(nullptr, 5, 5);
+    GDragFeedback feedback(viewer, pack);
+    EXPECT_EQ(feedback.getOriginOffset(), Point(30, 12));
+    UPoint out;
+    feedback.computePosition(pack, at(70, 2), out);
+    feedback.move(pack, viewer, at(70, 2));
+    URect outline;
+    feedback.drawOutline(pack, outline, false);
+    EXPECT_EQ(outline, Rect(70, 2, 100, 14));
+}
+
+// The pack holds the drag to one axis; the outline follows.
+TEST_F(GDragFeedbackTest, ThePacksDirectionHoldsTheOutlineToOneAxis) {
+    struct Case {
+        int32 h, v;
+        Point corner;
+    } cases[] = {
+        {90, 40, Point(80, 35)},  // mostly across: moves only horizontally
+        {55, 90, Point(40, 90)},  // mostly down: moves only vertically
+    };
+    for (const Case& c : cases) {
+        startAt(viewer, 50, 35, UDragPack::kAllowConstraint | UDragPack::kAlwaysConstrain);
+        UDragPack::startDrag(nullptr, window);
+        pack->dragMove(at(52, 36), 0, false);
+        ASSERT_NE(pack->getViewFeedback(), nullptr);
+        auto* feedback = static_cast<GDragFeedback*>(pack->getViewFeedback());
+        pack->dragMove(at(c.h, c.v), 0, false);
+        EXPECT_EQ(feedback->getPosition(), c.corner) << c.h << "," << c.v;
+        pack->leaveWindow(at(c.h, c.v));  // drops the platform's reference
+        pack->dropReference();
+        pack = nullptr;
+    }
+}
+
+TEST_F(GDragFeedbackTest, TheOutlineAndLabelArePaintedOnTheOverlayAndWiped) {
+    viewer->label = String(u"Move here");
+    startAt(viewer, 50, 35);
+    GDragFeedback feedback(viewer, pack);
+    feedback.show(pack, viewer);
+    feedback.move(pack, viewer, at(100, 100));
+
+    URect label;
+    ASSERT_TRUE(feedback.getLabelRect(label));
+    URect text;
+    UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme);
+    measureStringRect(scheme ? scheme->getFont(5) : UFont(0, 10), u"Move here", text);
+    EXPECT_EQ(label.left, 105);
+    EXPECT_EQ(label.bottom, 97);
+    EXPECT_EQ(label.getWidth(), text.getWidth() + 10);
+    EXPECT_EQ(label.getHeight(), text.getHeight());
+
+    URect outline;
+    feedback.drawOutline(pack, outline, false);
+    EXPECT_EQ(outline, Rect(90, 95, 130, 115));
+    EXPECT_GT(alphaAt(feedback, viewer, 90, 105), 0xc0u) << "the border";
+    uint32 inside = alphaAt(feedback, viewer, 110, 105);
+    EXPECT_GT(inside, 0x30u) << "the translucent fill";
+    EXPECT_LT(inside, 0xc0u);
+    EXPECT_EQ(alphaAt(feedback, viewer, 140, 105), 0u) << "beside the outline";
+    EXPECT_EQ(alphaAt(feedback, viewer, label.left + 3, label.top + 3), 0xffu) << "the label";
+    EXPECT_EQ(alphaAt(feedback, viewer, 52, 40), 0u) << "the first outline was wiped";
+    URect drawn(feedback.getDrawnArea());
+    EXPECT_TRUE(drawn.contains(label));
+
+    feedback.hide(pack, viewer);
+    EXPECT_EQ(alphaAt(feedback, viewer, 90, 105), 0u);
+    EXPECT_EQ(alphaAt(feedback, viewer, label.left + 3, label.top + 3), 0u);
+}
+
+}  // namespace
+}  // namespace Kestrovan
