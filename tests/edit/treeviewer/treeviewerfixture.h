@@ -54,6 +54,9 @@ protected:
         a3 = leaf(alpha, u"a3");
         b1 = leaf(beta, u"b1");
         informer = new ScriptedTreeInformer(tree, 0);
+        // The double refuses one object; the question about no object in
+        // particular (may anything go there) is answered yes.
+        informer->refusedDrop = tree;
     }
     void TearDown() override {
         if (viewer) {

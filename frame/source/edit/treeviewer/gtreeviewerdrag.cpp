@@ -6,6 +6,8 @@
 
 #include "containers/cmlinkedlist.h"
 #include "edit/commands/gaction.h"
+#include "edit/controller/geditcontroller.h"
+#include "edit/viewers/gdragfeedback.h"
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/trees/gtree.h"
@@ -186,16 +188,30 @@ void GTreeViewerBase::clearDropTarget(UDragPack* pack) {
 }
 
 bool GTreeViewerBase::onDragEnter(const Point& where, UDragPack* pack) {
+    // A drag of the viewer's own selection shows where it would land.
+    if (pack && pack->isSourceView(this) && !pack->getViewFeedback()) {
+        if (GEditController* controller = getEditController())
+            controller->onManipulation(true);
+        auto* feedback = new GDragFeedback(this, pack);
+        if (snapsDragFeedback())
+            feedback->setFlags(GDragFeedback::kShowsCrossHair);
+        pack->setViewFeedback(feedback);
+    }
     canAcceptDrag(where, pack);
     return true;
 }
 
 bool GTreeViewerBase::onDragOver(const Point& where, UDragPack* pack) {
-    return canAcceptDrag(where, pack);
+    // Below the last row the answer is no, yet a drop there goes to the
+    // root when it accepts: the pack lets only allowed drops through.
+    return canAcceptDrag(where, pack) || getDropTargetEntry() != nullptr;
 }
 
 bool GTreeViewerBase::onDragLeave(const Point& where, UDragPack* pack) {
     GViewer::onDragLeave(where, pack);
+    if (pack && pack->isSourceView(this))
+        if (GEditController* controller = getEditController())
+            controller->onManipulation(false);
     clearDropTarget(pack);
     if (informer)
         informer->setDropTarget(nullptr);
