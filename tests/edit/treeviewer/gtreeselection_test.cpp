@@ -69,8 +69,7 @@ TEST_F(TreeSelection, DataObjectsAreFoundAndIteratedAsTheInformerMapsThem) {
 
     std::vector<CmObject*> seen;
     CmIterator* walk = selection->newIterator();
-    while (!walk->done())
-        seen.push_back(walk->next());
+    while (!walk->done()) seen.push_back(walk->next());
     delete walk;
     EXPECT_EQ(seen, (std::vector<CmObject*>{shown.get(), plain.get(), beta}));
 

@@ -43,8 +43,7 @@ TEST_F(TreeViewerRows, HiddenLeavesAndAnEmptyHiddenRoot) {
     viewer->dropReference();
     viewer = nullptr;
     GTreeEntry* root = tree->getRoot();
-    while (root->getFirstChild())
-        tree->removeEntry(root->getFirstChild());
+    while (root->getFirstChild()) tree->removeEntry(root->getFirstChild());
     open(GTreeViewerBase::kHideRoot);
     EXPECT_EQ(viewer->countRows(), 0);
     GTreeRowInfo info;
@@ -57,11 +56,8 @@ TEST_F(TreeViewerRows, HiddenLeavesAndAnEmptyHiddenRoot) {
 
 TEST_F(TreeViewerRows, RowsUnderPointsAndTheirTops) {
     open(0);
-    const struct {
-        int32 y, row;
-    } cases[] = {{0, 0}, {5, 0}, {21, 0}, {22, 1}, {-9, 0}, {-10, -1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(viewer->getRowAt(c.y), c.row) << "y " << c.y;
+    const struct { int32 y, row; } cases[] = {{0, 0}, {5, 0}, {21, 0}, {22, 1}, {-9, 0}, {-10, -1}};
+    for (const auto& c : cases) EXPECT_EQ(viewer->getRowAt(c.y), c.row) << "y " << c.y;
     EXPECT_EQ(viewer->getRowTop(2), 38);
 
     window.removeView(viewer);

@@ -60,8 +60,7 @@ protected:
     // A drag of the viewer's selection, entered into its window.
     UDragPack* dragSelection(uint16 options) {
         auto* pack = new UDragPack(static_cast<FObject*>(selection()), viewer, options);
-        pack->setModifierCallback(
-            new GTreeViewerModifierCallback(viewer->getDragModifier(), 0));
+        pack->setModifierCallback(new GTreeViewerModifierCallback(viewer->getDragModifier(), 0));
         enter(pack, &window);
         return pack;
     }

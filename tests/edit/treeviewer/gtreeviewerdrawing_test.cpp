@@ -107,8 +107,7 @@ TEST_F(TreeViewerDrawing, ALargeFolderIconIsCroppedAndStretched) {
     draw();
     URect row = rowOf(alpha);
     for (int x : {row.left, row.left + 10, row.left + 19})
-        for (int y : {row.top, row.top + 15})
-            EXPECT_EQ(pixel(x, y), 0xff0000u) << x << "," << y;
+        for (int y : {row.top, row.top + 15}) EXPECT_EQ(pixel(x, y), 0xff0000u) << x << "," << y;
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ TEST_F(TreeViewerKeys, ArrowsMoveAndStepIntoAndOutOfFolders) {
 
 TEST_F(TreeViewerKeys, PageDownMovesByTheVisibleRows) {
     tree->setAllExpanded(true);
-    for (int i = 0; i < 10; i++)
-        leaf(gamma, u"g");
+    for (int i = 0; i < 10; i++) leaf(gamma, u"g");
     open(0, 100);
     viewer->setFrame(URect(0, 0, kWidth, 100), false);
     key(V::kHomeKey);

@@ -15,8 +15,8 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
-#include "edit/treeviewer/gtreeviewer.h"
 #include "edit/trees/gtree.h"
+#include "edit/treeviewer/gtreeviewer.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/core/ucontroller.h"
@@ -97,8 +97,7 @@ protected:
     void rootOf(NSWindow* ns, int x, int y, int& rootX, int& rootY) {
         ::Window child;
         XTranslateCoordinates(backend->display(), backend->xwindow(ns),
-                              DefaultRootWindow(backend->display()), x, y, &rootX, &rootY,
-                              &child);
+                              DefaultRootWindow(backend->display()), x, y, &rootX, &rootY, &child);
     }
 
     NSAutoreleasePool pool;

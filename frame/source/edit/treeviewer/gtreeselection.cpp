@@ -1,7 +1,7 @@
 #include "edit/treeviewer/gtreeselection.h"
 
-#include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/trees/gtreeentry.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
 
 namespace Kestrovan {
 
@@ -12,7 +12,8 @@ GTreeSelection::GTreeSelection(GViewer* viewer) : GSelection(viewer) {
     entries.setOwnership(kPointsOnly);
 }
 
-GTreeSelection::GTreeSelection(const GTreeSelection& other) : GSelection(other), count(other.count) {
+GTreeSelection::GTreeSelection(const GTreeSelection& other)
+    : GSelection(other), count(other.count) {
     entries.setOwnership(kPointsOnly);
     entries.appendAll(other.entries);
 }

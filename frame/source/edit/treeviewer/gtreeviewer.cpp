@@ -3,10 +3,10 @@
 #include "edit/treeviewer/gtreeviewer.h"
 
 #include "base/updatehandler.h"
-#include "edit/treeviewer/gtreeselection.h"
-#include "edit/treeviewer/gtreeviewerinput.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeiterator.h"
+#include "edit/treeviewer/gtreeselection.h"
+#include "edit/treeviewer/gtreeviewerinput.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"

@@ -14,10 +14,11 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/controller/geditcontroller.h"
-#include "edit/treeviewer/gtreeselection.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
 #include "edit/trees/gtreeiterator.h"
+#include "edit/treeviewer/gtreeselection.h"
+#include "edit/treeviewer/gtreeviewerinput.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/uscrollview.h"
@@ -27,7 +28,6 @@
 #include "gui/values/idatasource.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustddatapackage.h"
-#include "edit/treeviewer/gtreeviewerinput.h"
 #include "gui/views/udragpack.h"
 #include "gui/views/uwindow.h"
 
@@ -127,8 +127,10 @@ void GTreeViewerBase::parseStyleOptions(const char* text, uint32& styleWord) {
     static const struct {
         const char* word;
         uint32 bit;
-    } options[] = {{"transparent", kTransparent}, {"hideLeaves", kShowLeaves},
-                   {"hideRoot", kHideRoot},       {"multiSelect", kMultiSelect},
+    } options[] = {{"transparent", kTransparent},
+                   {"hideLeaves", kShowLeaves},
+                   {"hideRoot", kHideRoot},
+                   {"multiSelect", kMultiSelect},
                    {"rubberSelect", kRubberSelect}};
     for (const auto& option : options)
         if (std::strstr(text, option.word))
@@ -438,8 +440,7 @@ void GTreeViewerBase::selectAll(bool select) {
     selection->removeAll();
     if (select)
         if (GTreeIterator* walk = newRowIterator()) {
-            while (!walk->isDone())
-                selection->add(walk->next());
+            while (!walk->isDone()) selection->add(walk->next());
             delete walk;
         }
     selection->setNotify(true);
@@ -657,9 +658,9 @@ int32 GTreeViewerBase::performDelete(GAction* action, bool query) {
             GAction* own = action ? action : new GAction("Edit", "Delete");
             CmIterator* each = list.newIterator();
             while (!each->done())
-                own->addTarget(new GTreeRemoveCommand(tree, static_cast<GTreeEntry*>(each->next()),
-                                                      false),
-                               false);
+                own->addTarget(
+                    new GTreeRemoveCommand(tree, static_cast<GTreeEntry*>(each->next()), false),
+                    false);
             delete each;
             performCommands(own, TranslatedString::get(removeTitle));
             if (own != action)
@@ -697,8 +698,7 @@ int32 GTreeViewerBase::paste(GAction* action, bool query) {
                            : nullptr;
         if (found)
             found->dropReference();  // the clipboard's data keep the object
-        if (!object ||
-            !tree->canDropObject(focusEntry, object))
+        if (!object || !tree->canDropObject(focusEntry, object))
             continue;
         if (query)
             return 1;
@@ -907,8 +907,7 @@ void GTreeViewerBase::treeChanged() {
         return;
     std::unordered_set<const GTreeEntry*> present;
     GTreeIterator walk(tree, GTreeIterator::kAll);
-    while (!walk.isDone())
-        present.insert(walk.next());
+    while (!walk.isDone()) present.insert(walk.next());
     if (focusEntry && !present.count(focusEntry))
         focusEntry = nullptr;
     if (GTreeSelection* selection = getTreeSelection()) {

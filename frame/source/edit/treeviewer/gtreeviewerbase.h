@@ -150,7 +150,9 @@ public:
     void setPendingClickRow(int32 row) { pendingClickRow = row; }
     UKeySelector* getKeySelector() const { return keySelector; }
     uint32 getDragModifier() const { return dragModifier; }
-    void setDragModifiers(uint32 drag, uint32 second) { dragModifier = drag, secondDragModifier = second; }
+    void setDragModifiers(uint32 drag, uint32 second) {
+        dragModifier = drag, secondDragModifier = second;
+    }
     uint32 getSecondDragModifier() const { return secondDragModifier; }
     // The selection as the tree selection it is (made when missing).
     GTreeSelection* getTreeSelection();
@@ -190,8 +192,8 @@ public:
     // --- Layout and drawing ---------------------------------------------------------
 
     void drawRows(UDrawPort& port, const URect& cell, const URect& region, int32 column);
-    int32 drawEntryTitle(UDrawPort& port, const URect& rowRect, GTreeEntry* entry,
-                         bool noHighlight, bool focusFrame);
+    int32 drawEntryTitle(UDrawPort& port, const URect& rowRect, GTreeEntry* entry, bool noHighlight,
+                         bool focusFrame);
     bool drawEntryIcon(UDrawPort& port, const UPoint& origin, GTreeEntry* entry);
     void drawFolderIcon(UDrawPort& port, const UPoint& origin, bool opened);
     int32 getIconWidth(GTreeEntry* entry);

@@ -7,12 +7,12 @@
 #include "containers/cmlinkedlist.h"
 #include "edit/commands/gaction.h"
 #include "edit/controller/geditcontroller.h"
-#include "edit/viewers/gdragfeedback.h"
-#include "edit/treeviewer/gtreeselection.h"
-#include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
 #include "edit/trees/gtreeiterator.h"
+#include "edit/treeviewer/gtreeselection.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
+#include "edit/viewers/gdragfeedback.h"
 #include "gui/core/translatedstring.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
@@ -119,8 +119,7 @@ bool GTreeViewerBase::acceptsDrop(GTreeEntry* entry, CmContainer& objects) {
         return false;
     CmIterator* walk = objects.newIterator();
     bool accepted = false;
-    while (!accepted && !walk->done())
-        accepted = informer->canAccept(walk->next(), candidate);
+    while (!accepted && !walk->done()) accepted = informer->canAccept(walk->next(), candidate);
     delete walk;
     return accepted;
 }
@@ -140,8 +139,7 @@ bool GTreeViewerBase::canAcceptDrag(const Point& point, UDragPack* pack) {
             target = tree->getRoot();
     } else if (GTreeIterator* walk = newRowIterator()) {
         std::vector<GTreeEntry*> passed;
-        for (int32 i = 0; i <= row && !walk->isDone(); i++)
-            passed.push_back(walk->next());
+        for (int32 i = 0; i <= row && !walk->isDone(); i++) passed.push_back(walk->next());
         delete walk;
         for (auto it = passed.rbegin(); it != passed.rend(); ++it) {
             if (acceptsDrop(*it, objects)) {
@@ -259,8 +257,8 @@ int32 GTreeViewerBase::onDrop(const Point& where, UDragPack* pack) {
             auto* action = new GAction("Edit", "Insert");
             CmIterator* each = made.newIterator();
             while (!each->done())
-                action->addTarget(new GTreeInsertCommand(tree, target, each->next(), nullptr, false),
-                                  false);
+                action->addTarget(
+                    new GTreeInsertCommand(tree, target, each->next(), nullptr, false), false);
             delete each;
             performCommands(action, TranslatedString::get(insertTitle));
             action->dropReference();

@@ -4,10 +4,10 @@
 // size.
 #include <algorithm>
 
-#include "edit/treeviewer/gtreeselection.h"
-#include "edit/treeviewer/gtreeviewer.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeiterator.h"
+#include "edit/treeviewer/gtreeselection.h"
+#include "edit/treeviewer/gtreeviewer.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"

@@ -9,11 +9,11 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "edit/commands/gactionprocessor.h"
-#include "edit/treeviewer/gtreeselection.h"
-#include "edit/treeviewer/gtreeviewer.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
 #include "edit/trees/gtreeiterator.h"
+#include "edit/treeviewer/gtreeselection.h"
+#include "edit/treeviewer/gtreeviewer.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextedit.h"
 #include "gui/core/translatedstring.h"
@@ -83,9 +83,10 @@ bool GTreeViewer::onMouseDown(const Point& where) {
     if (columnList) {
         column = columnList->getColumnNumberAt(point.h);
         if (column < 0)
-            column = hasStyle(kLastColumnLine) ? 0
-                                               : columnList->getVisibleColumnNumber(
-                                                     columnList->countVisibleColumns() - 1);
+            column =
+                hasStyle(kLastColumnLine)
+                    ? 0
+                    : columnList->getVisibleColumnNumber(columnList->countVisibleColumns() - 1);
     }
     URect titleRect = rowRect;
     titleRect.left += getIconWidth(info.entry);
@@ -242,7 +243,8 @@ bool GTreeViewerBase::trackSelection(const UPoint& point, bool dragging) {
                 const int32 rows = countRows();
                 before.assign(size_t(std::max(rows, 0)), false);
                 selection->setNotify(false);
-                const int32 low = std::min(anchor, clicked.row), high = std::max(anchor, clicked.row);
+                const int32 low = std::min(anchor, clicked.row),
+                            high = std::max(anchor, clicked.row);
                 for (int32 row = 0; row < rows; row++) {
                     GTreeRowInfo info;
                     URect rect;
@@ -264,7 +266,8 @@ bool GTreeViewerBase::trackSelection(const UPoint& point, bool dragging) {
             } else {
                 const int32 from = std::min(previous, current.row);
                 const int32 to = std::max(previous, current.row);
-                const int32 low = std::min(anchor, current.row), high = std::max(anchor, current.row);
+                const int32 low = std::min(anchor, current.row),
+                            high = std::max(anchor, current.row);
                 for (int32 row = from; row <= to; row++) {
                     GTreeRowInfo info;
                     URect rect;
@@ -733,8 +736,8 @@ void GTreeViewerBase::insertNewEntry(GTreeEntry* parent) {
     GTree* tree = getTree();
     if (!tree || !parent)
         return;
-    auto* command = new GTreeInsertCommand(tree, parent, nullptr,
-                                           TranslatedString::get(newFolderName), false);
+    auto* command =
+        new GTreeInsertCommand(tree, parent, nullptr, TranslatedString::get(newFolderName), false);
     command->addReference();
     GActionProcessor::performTarget(command, TranslatedString::get(createFolderTitle),
                                     getActionProcessor());
