@@ -14,6 +14,7 @@ using namespace KestrovanTest;
 namespace {
 
 using Titles = std::vector<std::u16string>;
+using V = GTreeViewerBase;
 
 class TreeViewerRows : public TreeViewerFixture {};
 
@@ -86,6 +87,11 @@ TEST_F(TreeViewerRows, FocusOpensTheEntryAndRevealsIt) {
     EXPECT_FALSE(alpha->hasFlag(GTreeEntry::kExpanded)) << "collapse others";
     EXPECT_FALSE(alpha->hasFlag(GTreeEntry::kOpened));
     EXPECT_EQ(viewer->getOpenedEntry(), beta);
+}
+
+TEST_F(TreeViewerRows, AViewerIsNotCloned) {
+    open(V::kTypeAhead);
+    EXPECT_EQ(viewer->clone(), nullptr) << "a copy would release what it never held";
 }
 
 // --- Commands ----------------------------------------------------------------------------
@@ -210,6 +216,40 @@ TEST_F(TreeViewerCommands, AReloadOfTheOpenedEntrysParentKeepsItFocused) {
     EXPECT_EQ(viewer->getFocusEntry(), root);
     EXPECT_EQ(viewer->getOpenedEntry(), root);
     EXPECT_EQ(selection()->getFirstEntry(), root);
+}
+
+TEST_F(TreeViewerCommands, MatchesAreRevealedAndSelectedWithTheRestCollapsed) {
+    open(V::kMultiSelect);
+    tree->setExpanded(beta, true);
+    struct Named : GTreeFilter {
+        bool accept(GTreeEntry* entry) override {
+            const char16* name = entry->getOwnName();
+            return name && (name[0] == u'a' || name[0] == u'G');
+        }
+    } filter;
+    ASSERT_TRUE(viewer->expandToMatches(filter));
+    EXPECT_EQ(selected(), (Titles{u"a1", u"a2", u"a3", u"Gamma"}));
+    EXPECT_EQ(viewer->getFocusEntry(), a1);
+    EXPECT_TRUE(alpha->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_FALSE(beta->hasFlag(GTreeEntry::kExpanded));
+    struct Nothing : GTreeFilter {
+        bool accept(GTreeEntry*) override { return false; }
+    } nothing;
+    EXPECT_FALSE(viewer->expandToMatches(nothing));
+}
+
+TEST_F(TreeViewerCommands, ANewFolderIsInsertedUndoablyAndRenamedAtOnce) {
+    open(0);
+    viewer->insertNewEntry(beta);
+    GTreeEntry* made = beta->getLastChild();
+    ASSERT_NE(made, b1);
+    EXPECT_EQ(std::u16string(tree->getEntryTitle(made).chars16()), u"New Folder");
+    EXPECT_EQ(viewer->getFocusEntry(), made);
+    EXPECT_EQ(viewer->getEditEntry(), made);
+    EXPECT_NE(viewer->getEditControl(), nullptr);
+    viewer->setEditControl(nullptr);
+    EXPECT_TRUE(processor->undo());
+    EXPECT_EQ(beta->getLastChild(), b1);
 }
 
 }  // namespace

@@ -973,14 +973,11 @@ void GTreeViewerBase::editValueChanged(UValue* value) {
             invalidRect(URect(visible.left, top, visible.right, top + rowHeight));
         }
     }
+    // The other tree viewers of the informer show the new title too.
     for (int32 i = 0; i < informer->countViewers(); i++) {
-        ITreeViewer* other = informer->getViewer(i);
-        if (other == static_cast<ITreeViewer*>(this) && !resorted && !loaded)
-            continue;
-        if (UWindow* window = other->getViewerWindow())
-            window->invalidate();
-        if (other != static_cast<ITreeViewer*>(this))
-            other->treeEntryUpdated(nullptr, 0);
+        auto* other = dynamic_cast<GTreeViewerBase*>(informer->getViewer(i));
+        if (other && other != this)
+            other->redraw();
     }
     if (resorted || loaded)
         redraw();
@@ -989,8 +986,6 @@ void GTreeViewerBase::editValueChanged(UValue* value) {
 void GTreeViewerBase::treeEntryUpdated(GTreeEntry* entry, int32 message) {
     if (entry)
         objectUpdated(entry, message);
-    else
-        redraw();
 }
 
 // --- Focus and attachment --------------------------------------------------------------

@@ -216,6 +216,8 @@ public:
     bool startRename(GTreeEntry* entry, const URect& rowRect);
     bool renameEntry(GTreeEntry* entry);
     void insertNewEntry(GTreeEntry* parent);
+    // Closes the editor, keeps the context (the viewer owns it from now
+    // on) and the edit mode, and closes again.
     void setEditContext(URect* context, int32 mode);
 
     // --- Drag and drop -----------------------------------------------------------------
@@ -243,7 +245,8 @@ public:
     bool onDragLeave(const Point& where, UDragPack* pack) override;
     int32 onDrop(const Point& where, UDragPack* pack) override;
     // A viewer of one informer and tree is not copied: a copy would share
-    // the informer's viewer list, the column list and the editor.
+    // the informer, the selection, the column list, the key selector and the
+    // editor without references of its own.
     CmObject* clone() const override { return nullptr; }
 
     // --- IKeySelector --------------------------------------------------------------
