@@ -105,6 +105,11 @@ public:
     // The standard box of small controls (the expansion box): filled with
     // the data field background and framed in the frame colour.
     virtual void drawBox(UDrawPort& port, const URect& rect);
+    // The expand box of tree rows: filled and framed, with a minus, and a
+    // plus while collapsed, in the mark colour.
+    virtual void drawExpansionBox(UDrawPort& port, const URect& box, bool expanded,
+                                  const UColor& frameColour, const UColor& fillColour,
+                                  const UColor& markColour);
 
     // Colours from the tables and the platform's system colours; fonts from
     // the font table at the tables' sizes, metrics 6 and 12 from the theme.

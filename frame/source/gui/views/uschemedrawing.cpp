@@ -484,6 +484,25 @@ void UScheme::drawBox(UDrawPort& port, const URect& rect) {
     port.frameRect(rect);
 }
 
+void UScheme::drawExpansionBox(UDrawPort& port, const URect& box, bool expanded,
+                               const UColor& frameColour, const UColor& fillColour,
+                               const UColor& markColour) {
+    port.setPen(UPen(frameColour));
+    port.setBrush(UBrush(fillColour));
+    port.paintRect(box);
+    port.frameRect(box);
+    const Rect& r = box;
+    const int32 midV = r.top + (r.bottom - r.top - 1) / 2;
+    const int32 midH = r.left + (r.right - r.left - 1) / 2;
+    port.setPen(UPen(markColour));
+    port.moveTo(UPoint(r.left + 2, midV));
+    port.lineTo(UPoint(r.right - 3, midV));
+    if (!expanded) {
+        port.moveTo(UPoint(midH, r.top + 2));
+        port.lineTo(UPoint(midH, r.bottom - 3));
+    }
+}
+
 void UScheme::drawCheckMark(UDrawPort& port, const URect& rect, const UColor& colour) {
     port.setPen(UPen(colour));
     const Rect& r = rect;
