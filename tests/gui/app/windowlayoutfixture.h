@@ -1,7 +1,8 @@
-// What the window-layout tests share: a fresh desktop of a known size,
-// recording platform windows, a defaults pool of their own, and a fresh
-// window manager (the global one) that goes at the end with the windows
-// still open.
+// What the window-layout tests share: the dialog fixture (schemes, the
+// controller, scripted modal runs over recording platform windows, the
+// user's folders in a fresh temporary folder), a fresh desktop of a known
+// size, a defaults pool of their own, and a fresh window manager (the global
+// one) that goes at the end with the windows still open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,15 +14,16 @@
 #include "components/fmessenger.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowmanager.h"
-#include "support/recordingplatformwindow.h"
+#include "gui/app/dialogfixture.h"
 #include "support/scopeddesktop.h"
 #include "support/windowfactorydouble.h"
 
 namespace KestrovanTest {
 
-class WindowLayoutFixture : public ::testing::Test {
+class WindowLayoutFixture : public DialogFixture {
 protected:
     void SetUp() override {
+        DialogFixture::SetUp();
         previousPool = Kestrovan::FDefaultPool::instance();
         Kestrovan::FDefaultPool::setInstance(&pool);
         Kestrovan::UWindowManager::releaseInstance();
@@ -29,7 +31,9 @@ protected:
         manager = Kestrovan::UWindowManager::instance();
     }
     void TearDown() override {
-        for (Kestrovan::UWindow* window : desktop->getWindows()) {
+        // One at a time: a parent takes its children with it.
+        for (int i = 0; i < 100 && !desktop->getWindows().empty(); i++) {
+            Kestrovan::UWindow* window = desktop->getWindows().front();
             window->addReference();
             window->closeWindow();
             window->dropReference();
@@ -39,6 +43,7 @@ protected:
         Kestrovan::UWindowManager::releaseInstance();
         for (TestWindowFactory* factory : factories) factory->dropReference();
         Kestrovan::FDefaultPool::setInstance(previousPool);
+        DialogFixture::TearDown();
     }
 
     // A registered factory (the test and the manager hold it).
@@ -67,7 +72,6 @@ protected:
     }
 
     ScopedDesktop desktop;
-    ScopedRecordingWindows platform;
     Kestrovan::FDefaultPool pool;
     Kestrovan::FDefaultPool* previousPool = nullptr;
     Kestrovan::UWindowManager* manager = nullptr;
