@@ -3,12 +3,14 @@
 // factory of one ID that recognises such windows, makes new ones (counted)
 // and lets a layout close them unless told not to; and BindingApplication,
 // an application object that answers as an editing application and records
-// the menu items bound to commands.
+// the menu items bound to commands. PlugWindowFactory is a plug-in's window
+// factory as a plug-in would implement IPlugWindowFactory.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "gui/app/uplugwindowmanager.h"
 #include "gui/app/uwindowfactory.h"
 #include "gui/core/umenucommandbinder.h"
 #include "gui/menus/umenuitem.h"
@@ -118,6 +120,36 @@ public:
 
 private:
     Kestrovan::UApplication* previous;
+};
+
+class PlugWindowFactory : public Kestrovan::CmObject, public Kestrovan::IPlugWindowFactory {
+public:
+    explicit PlugWindowFactory(const char* id) : id(id) {}
+
+    int32_t getInterface(const Kestrovan::FUID& iid, void** obj) override {
+        if (Kestrovan::supplyInterface<Kestrovan::IPlugWindowFactory>(this, iid, obj))
+            return Kestrovan::kResultOk;
+        return CmObject::getInterface(iid, obj);
+    }
+    int32_t addReference() override { return CmObject::addReference(); }
+    int32_t dropReference() override { return CmObject::dropReference(); }
+
+    const char* getFactoryId() override { return id.c_str(); }
+    int32_t acceptsWindow(Kestrovan::IWindow* window, Kestrovan::FUnknown*) override {
+        asked.push_back(window);
+        return accepts ? 0 : 1;
+    }
+    Kestrovan::FUnknown* createWindow(Kestrovan::FUnknown*) override {
+        Kestrovan::FUnknown* made = next;
+        next = nullptr;
+        return made;
+    }
+
+    std::string id;
+    bool accepts = true;
+    // What the next createWindow answers (the caller takes its reference).
+    Kestrovan::FUnknown* next = nullptr;
+    std::vector<Kestrovan::IWindow*> asked;
 };
 
 }  // namespace KestrovanTest
