@@ -105,8 +105,9 @@ void UNewLayoutDialog::objectUpdated(CmObject* changed, int32 /*message*/) {
     }
 }
 
-int32 UNewLayoutDialog::run(UWindowLayout* layout, const char16* title) {
+int32 UNewLayoutDialog::run(UWindowLayout* layout, const char16* title, UValue* lockValue) {
     auto* dialog = new UNewLayoutDialog(layout, title);
+    dialog->setLockValue(lockValue);
     if (!dialog->isOpen())
         dialog->open();
     // A modal run holds a reference of its own, dropped when the dialog

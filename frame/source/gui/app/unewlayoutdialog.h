@@ -35,8 +35,9 @@ public:
     // OK (tag 1) and Cancel (tag -1).
     void objectUpdated(CmObject* changed, int32 message) override;
 
-    // Runs the dialog modally for the layout; 1 after OK, else 0.
-    static int32 run(UWindowLayout* layout, const char16* title);
+    // Runs the dialog modally for the layout (with the "Locked" value when
+    // given); 1 after OK, else 0.
+    static int32 run(UWindowLayout* layout, const char16* title, UValue* lockValue = nullptr);
 
     int32 getResult() const { return accepted; }
     UWindowLayout* getLayout() const { return layout; }

@@ -154,15 +154,17 @@ void UWindowManagerController::openOrganizer() {
         view = wizard->createView(kTemplateName, controller, nullptr);
         wizard->dropReference();
     }
-    if (view && view->isOfClass("UBaseView", true)) {
-        if (UWindow* window = static_cast<UBaseView*>(view)->openWindow(UBaseView::kPanelKind,
-                                                                         false, true, nullptr)) {
-            desktop->addChildWindow(window);
-            desktop->updateFocus(window);
-        }
-    }
-    if (view)
+    // The window takes the view over; without a window it goes.
+    UWindow* window = nullptr;
+    if (view && view->isOfClass("UBaseView", true))
+        window = static_cast<UBaseView*>(view)->openWindow(UBaseView::kPanelKind, false, true,
+                                                           nullptr);
+    if (window) {
+        desktop->addChildWindow(window);
+        desktop->updateFocus(window);
+    } else if (view) {
         view->dropReference();
+    }
     controller->dropReference();
 }
 
@@ -365,6 +367,12 @@ void UWindowManagerController::closeOrganizer() {
 
 UWindowManagerDef::~UWindowManagerDef() {
     setKeepOpenValue(nullptr);
+}
+
+void UWindowManagerDef::setMatrixView(UMatrixView* view) {
+    if (!view && matrixView && matrixView->getEditControl())
+        matrixView->setEditControl(nullptr, false);
+    UMatrixDef::setMatrixView(view);
 }
 
 void UWindowManagerDef::setKeepOpenValue(UValue* value) {

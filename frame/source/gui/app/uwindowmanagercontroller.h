@@ -109,6 +109,9 @@ public:
     // organizer later.
     bool onKeyDown(const UKeyCode& key) override;
     void objectUpdated(CmObject* changed, int32 message) override;
+    // A view that lets the definition go first drops the in-place editor,
+    // whose value reports to the definition.
+    void setMatrixView(UMatrixView* view) override;
 
     void beginRename(const URect& cell, int32 row);
     void beginEditID(const URect& cell, int32 row);
