@@ -31,6 +31,9 @@ class OrganizerTest : public WindowLayoutFixture {
 protected:
     void SetUp() override {
         WindowLayoutFixture::SetUp();
+        // Initialised, the manager signals every change: the lists refresh
+        // while the buttons act.
+        UWindowManager::initialize();
         alerts = 0;
         AlertGlobals::presenter = &countAlert;
     }

@@ -327,13 +327,13 @@ void UWindowManagerController::removeEntries(int32 tag) {
         return;
     UWindowManager* windows = manager();
     const bool workspaces = tag == kRemoveWorkspace;
-    const int32 count = workspaces ? windows->countWorkspaces() : windows->countLayouts();
-    for (int32 row = count - 1; row >= 0; row--) {
-        if (!view->isRowSelected(row))
-            continue;
+    // The selection is taken first: every removal refreshes the list, which
+    // clears it.
+    const std::vector<int32> rows = selectedRows(view);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (!workspaces) {
-            windows->removeLayout(row);
-        } else if (!windows->removeWorkspace(row)) {
+            windows->removeLayout(*row);
+        } else if (!windows->removeWorkspace(*row)) {
             showAlert(WindowLayoutTexts::get(WindowLayoutTexts::cannotRemove), 0,
                       WindowLayoutTexts::get(WindowLayoutTexts::ok));
         }
@@ -510,10 +510,11 @@ void UWindowManagerDef::toggleLocks() {
     if (!view)
         return;
     UWindowManager* windows = manager();
-    const int32 count = getRowCount();
-    for (int32 row = 0; row < count; row++) {
-        if (!view->isRowSelected(row))
-            continue;
+    std::vector<int32> rows;
+    for (int32 row = 0; row < getRowCount(); row++)
+        if (view->isRowSelected(row))
+            rows.push_back(row);
+    for (int32 row : rows) {
         if (kind == UWindowManagerController::kWorkspaceList)
             windows->toggleWorkspaceLock(row);
         else
