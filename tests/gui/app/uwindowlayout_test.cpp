@@ -13,6 +13,7 @@
 #include "gui/graphics/ugeometry.h"
 #include "storage/fattributes.h"
 #include "storage/fmemorystream.h"
+#include "storage/fnewarchive.h"
 #include "support/archiveroundtrip.h"
 #include "support/fuzzseedfile.h"
 #include "support/memorystream.h"
@@ -63,6 +64,21 @@ void expectSameStates(UWindowLayout& a, UWindowLayout& b) {
         }
     }
     EXPECT_EQ(a.getZOrder(), b.getZOrder());
+}
+
+// A seed of the fuzz target: the reader's selector, then the bytes.
+void keepSeed(uint8 reader, const char* name, const std::vector<uint8>& bytes) {
+    std::vector<uint8> seed{reader};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    keepFuzzSeed("windowlayout", name, seed.data(), seed.size());
+}
+
+// The object's binary form as the object archive of the program writes it.
+std::vector<uint8> savedBytes(CmObject& object) {
+    Held<FMemoryStream> stream(new FMemoryStream);
+    FNewArchive writer(stream.get(), FArchive::kWriting);
+    EXPECT_TRUE(object.save(writer));
+    return std::vector<uint8>(stream->getData(), stream->getData() + stream->getSize());
 }
 
 // Bytes of a binary form made field by field (big-endian).
@@ -125,11 +141,34 @@ TEST(UWindowLayoutForms, TheAttributeFormReadsBackWithTheLockIDAndScreenAndMarks
     EXPECT_TRUE(plain->isCaptured());
 }
 
+TEST(UWindowLayoutForms, AnAttributeFormIsReadWithinTheLimitsOfTheBinaryForm) {
+    // More order entries than states: only as many as states are taken,
+    // so that the binary form written from it reads back.
+    Held<FAttributes> tree(new FAttributes);
+    Held<UWindowState> state(stateAt("A", 1, 2));
+    tree->appendObjectAttributes("Window States", state.get(), false);
+    for (int64 entry : {0, 5, 7}) tree->appendInt("Z-Order", entry);
+    Held<UWindowLayout> layout(new UWindowLayout);
+    layout->loadAttributes(*tree);
+    EXPECT_EQ(layout->getZOrder(), std::vector<int32>{0});
+    ArchiveRoundTrip trip;
+    ASSERT_TRUE(trip.save(*layout));
+    Held<UWindowLayout> back(new UWindowLayout);
+    EXPECT_TRUE(trip.load(*back));
+
+    // A layout the reader would refuse is not written.
+    layout->getZOrder() = {0, 0};
+    EXPECT_FALSE(trip.save(*layout));
+    layout->getZOrder().clear();
+    layout->setName(String(std::string(FString::kMaxStreamCount + 1, 'n').c_str()));
+    EXPECT_FALSE(trip.save(*layout));
+}
+
 TEST(UWindowLayoutForms, TheBinaryFormReadsBackWholeAndACopyIsDeep) {
     Held<UWindowLayout> layout(sampleLayout());
     ArchiveRoundTrip trip;
     ASSERT_TRUE(trip.save(*layout));
-    keepFuzzSeed("windowlayout", "layout.bin", trip.stream.bytes().data(), trip.stream.bytes().size());
+    keepSeed(0, "layout.bin", savedBytes(*layout));
     Held<UWindowLayout> back(new UWindowLayout);
     ASSERT_TRUE(trip.load(*back));
     EXPECT_EQ(back->getFlags(), layout->getFlags());  // the whole word
@@ -250,7 +289,21 @@ TEST(UWindowManagerForms, TheManagerStreamKeepsItsLayoutsFlagsAndIndexAndIgnores
     manager->setUseLayoutIDs(true);
     ArchiveRoundTrip trip;
     ASSERT_TRUE(trip.save(*manager));
-    keepFuzzSeed("windowlayout", "manager.bin", trip.stream.bytes().data(), trip.stream.bytes().size());
+    keepSeed(1, "manager.bin", savedBytes(*manager));
+
+    // The document's part and the global layouts as an attribute tree in an
+    // object archive.
+    Held<FAttributes> tree(new FAttributes);
+    manager->initWorkspaces(nullptr);
+    manager->saveAttributes(*tree);
+    manager->saveDocumentState(*tree);
+    Held<FMemoryStream> archived(new FMemoryStream);
+    {
+        FNewArchive writer(archived.get(), FArchive::kWriting);
+        ASSERT_TRUE(writer.writeObject(tree.get()));
+    }
+    keepSeed(3, "document.bin",
+             std::vector<uint8>(archived->getData(), archived->getData() + archived->getSize()));
 
     Held<UWindowManager> back(new UWindowManager);
     ASSERT_TRUE(trip.load(*back));
@@ -284,6 +337,8 @@ TEST(UWindowManagerForms, ALayoutListWithAnIndexAnswersTheLayoutThere) {
             stream.writeInt32(index);
         }
         stream.rewind();
+        if (index == 1)
+            keepSeed(2, "list.bin", stream.bytes());
         TestArchive reader(stream, FArchive::kReading);
         Held<UWindowLayout> found(UWindowManager::readLayoutListAndIndex(reader));
         if (index == 1) {

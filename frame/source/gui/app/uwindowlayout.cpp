@@ -228,8 +228,14 @@ bool UWindowLayout::loadAttributes(FAttributes& attributes) {
     if (markedState && states.containsIdentical(markedState))
         clearMarks();
     states.removeAll();
+    // Within the limits of the binary form, so that what is read here can
+    // be written there and read back: at most 1000 states, and no more
+    // order entries than states.
     attributes.resetList(kStatesKey);
-    while (FAttributes* item = attributes.getNextSubAttributes(kStatesKey)) {
+    while (countStates() < kMaxStates) {
+        FAttributes* item = attributes.getNextSubAttributes(kStatesKey);
+        if (!item)
+            break;
         auto* state = new UWindowState(nullptr);
         state->loadAttributes(*item);
         item->dropReference();
@@ -238,7 +244,9 @@ bool UWindowLayout::loadAttributes(FAttributes& attributes) {
     zOrder.clear();
     attributes.resetList(kZOrderKey);
     int64 entry = 0;
-    while (attributes.getNextInt(kZOrderKey, entry)) zOrder.push_back(static_cast<int32>(entry));
+    while (static_cast<int32>(zOrder.size()) < countStates() &&
+           attributes.getNextInt(kZOrderKey, entry))
+        zOrder.push_back(static_cast<int32>(entry));
     screenWidth = 0;
     screenHeight = 0;
     attributes.getInt32(kScreenWidthKey, screenWidth);
@@ -251,6 +259,12 @@ bool UWindowLayout::loadAttributes(FAttributes& attributes) {
 
 bool UWindowLayout::save(FArchive& archive) {
     FStream* stream = archive.getStream();
+    // Nothing the reader would refuse is written.
+    if (countStates() > kMaxStates || static_cast<int32>(zOrder.size()) > countStates())
+        return false;
+    Held<FMemoryStream> nameForm(new FMemoryStream);
+    if (!name.writeToStream(nameForm.get()) || nameForm->getSize() - 4 > FString::kMaxStreamCount)
+        return false;
     if (!stream || !stream->writeInt32(kVersion) || !name.writeToStream(stream) ||
         !stream->writeInt32(countStates()))
         return false;
