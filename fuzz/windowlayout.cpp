@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Held<UWindowManager> manager(new UWindowManager);
     manager->loadAttributes(*tree);
     manager->loadDocumentState(*tree);
-    for (CmLinkedList* list : {&manager->getGlobalLayouts(), &manager->getWorkspaces(),
-                               &manager->getProjectLayouts()})
+    for (CmLinkedList* list :
+         {&manager->getGlobalLayouts(), &manager->getWorkspaces(), &manager->getProjectLayouts()})
         for (int32 i = 0; i < list->getCount(); i++)
             check(*static_cast<UWindowLayout*>(list->at(i)));
     return 0;

@@ -134,7 +134,8 @@ TEST_F(WindowManagerTest, ApplyingScalesToASmallerScreenOnly) {
     struct Case {
         int32 width, height;
         double fx, fy;
-    } const cases[] = {{1280, 1024, 1, 1}, {800, 600, 800.0 / 1024, 600.0 / 768},
+    } const cases[] = {{1280, 1024, 1, 1},
+                       {800, 600, 800.0 / 1024, 600.0 / 768},
                        {800, 1024, 800.0 / 1024, 1024.0 / 768}};
     for (const Case& c : cases) {
         desktop->setDesktopFrame(0, 0, c.width, c.height);
@@ -174,8 +175,8 @@ TEST_F(WindowManagerTest, ApplyingClosesWhatTheFactoriesLetGoAndMaximisesTheFron
     EXPECT_TRUE(restored->isMaximized());
     EXPECT_FALSE(restored->getWindowState() & UWindow::kMaximizeAfterLayout);
     EXPECT_FALSE(maximised->isOpen());  // closed: not part of the new windows
-    EXPECT_TRUE(stubborn->isOpen());     // refused to close
-    EXPECT_EQ(order(), "D D K");         // the keeper's window stays
+    EXPECT_TRUE(stubborn->isOpen());    // refused to close
+    EXPECT_EQ(order(), "D D K");        // the keeper's window stays
 
     // A layout that was never captured, and one applied from inside a
     // restore, do nothing.
@@ -402,8 +403,11 @@ TEST_F(WindowManagerTest, TheWorkspaceCommandsAreRegisteredAndInterpretedByName)
     struct Case {
         const char* name;
         int32 active;
-    } const cases[] = {{"Workspace 2", 1}, {"Workspace 0", 0}, {"Workspace 3", 2},
-                       {"Workspace -2", 2}, {"Whatever", 0}};
+    } const cases[] = {{"Workspace 2", 1},
+                       {"Workspace 0", 0},
+                       {"Workspace 3", 2},
+                       {"Workspace -2", 2},
+                       {"Whatever", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(sendInterpret("Workspaces", c.name), 1) << c.name;
         EXPECT_EQ(manager->getActiveWorkspaceIndex(), c.active) << c.name;

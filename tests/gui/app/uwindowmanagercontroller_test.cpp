@@ -15,6 +15,7 @@
 #include "gui/lists/umatrixclient.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/values/ustringvalue.h"
+#include "support/recordingplatformmenu.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -167,6 +168,20 @@ TEST_F(OrganizerTest, CellClicksActivateOnDoubleClickToggleLocksAndEditIDs) {
     selectAll(list);
     click(list, 2, 0, false);
     for (int32 i = 0; i < 3; i++) EXPECT_TRUE(manager->getWorkspace(i)->isLocked()) << i;
+
+    // The ID menu, only with layout IDs: "5" sets 5, "Undefined" -1.
+    RecordingPlatformMenu::Script menus;
+    RecordingPlatformMenu::use(&menus);
+    menus.choose = [](UMenu* menu) { return menu->getItem(6); };
+    click(list, 3, 1, false);
+    EXPECT_TRUE(menus.log.empty());
+    manager->setUseLayoutIDs(true);
+    click(list, 3, 1, false);
+    EXPECT_EQ(manager->getWorkspaceID(1), 5);
+    menus.choose = [](UMenu* menu) { return menu->getItem(0); };
+    click(list, 3, 1, false);
+    EXPECT_EQ(manager->getWorkspaceID(1), -1);
+    RecordingPlatformMenu::use(nullptr);
 
     // IDs typed into the ID cell; a text without a number is undefined.
     def(list)->beginEditID(URect(0, 0, 30, 16), 1);

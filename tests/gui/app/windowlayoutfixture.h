@@ -12,9 +12,9 @@
 
 #include "components/fdefaults.h"
 #include "components/fmessenger.h"
+#include "gui/app/dialogfixture.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowmanager.h"
-#include "gui/app/dialogfixture.h"
 #include "support/scopeddesktop.h"
 #include "support/windowfactorydouble.h"
 

@@ -40,9 +40,9 @@ UNewLayoutDialog::UNewLayoutDialog(UWindowLayout* layout, const char16* title)
     const bool workspace = layout && layout->isWorkspace();
     auto* name = new UStringValue(layout ? layout->getName().chars16() : u"");
     const int32 top = (frame->getHeight() - fieldHeight) / 2;
-    nameField = new UTextEdit(URect(margin, top, frame->getWidth() - margin, top + fieldHeight),
-                              kFieldStyle, name, get(workspace ? workspaceName : layoutName),
-                              kLabelWidth);
+    nameField =
+        new UTextEdit(URect(margin, top, frame->getWidth() - margin, top + fieldHeight),
+                      kFieldStyle, name, get(workspace ? workspaceName : layoutName), kLabelWidth);
     name->dropReference();
     nameField->setJustification(kLeftAligned);
     nameField->setAttachFlags(kAttachAll);

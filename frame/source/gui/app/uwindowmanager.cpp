@@ -255,12 +255,14 @@ int32 UWindowManager::getActiveWorkspaceIndex() const {
 
 String UWindowManager::getLayoutName(int32 index) {
     UWindowLayout* layout = getLayout(index);
-    return layout ? String(layout->getName()) : String(WindowLayoutTexts::get(WindowLayoutTexts::notFound));
+    return layout ? String(layout->getName())
+                  : String(WindowLayoutTexts::get(WindowLayoutTexts::notFound));
 }
 
 String UWindowManager::getWorkspaceName(int32 index) {
     UWindowLayout* layout = getWorkspace(index);
-    return layout ? String(layout->getName()) : String(WindowLayoutTexts::get(WindowLayoutTexts::notFound));
+    return layout ? String(layout->getName())
+                  : String(WindowLayoutTexts::get(WindowLayoutTexts::notFound));
 }
 
 int32 UWindowManager::getLayoutID(int32 index) {
@@ -297,7 +299,8 @@ int32 UWindowManager::newLayout(bool askName) {
     auto* layout = new UWindowLayout;
     layout->setName(name);
     if (!layout->capture(nullptr) ||
-        (askName && !runNameDialog(layout, WindowLayoutTexts::get(WindowLayoutTexts::newWindowLayout)))) {
+        (askName &&
+         !runNameDialog(layout, WindowLayoutTexts::get(WindowLayoutTexts::newWindowLayout)))) {
         layout->dropReference();
         return -1;
     }
@@ -419,11 +422,13 @@ bool UWindowManager::activateWorkspace(int32 index) {
 
 int32 UWindowManager::newWorkspace(bool askName) {
     String name;
-    name.format16(WindowLayoutTexts::get(WindowLayoutTexts::workspaceNumber), countWorkspaces() + 1);
+    name.format16(WindowLayoutTexts::get(WindowLayoutTexts::workspaceNumber),
+                  countWorkspaces() + 1);
     auto* workspace = new UWindowLayout;
     workspace->setFlag(UWindowLayout::kWorkspace, true);
     workspace->setName(name);
-    if (askName && !runNameDialog(workspace, WindowLayoutTexts::get(WindowLayoutTexts::newWorkspace))) {
+    if (askName &&
+        !runNameDialog(workspace, WindowLayoutTexts::get(WindowLayoutTexts::newWorkspace))) {
         workspace->dropReference();
         return -1;
     }

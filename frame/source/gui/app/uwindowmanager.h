@@ -218,8 +218,6 @@ private:
     void update();
     // The active layout becomes null (update when there was one).
     void clearActiveLayout();
-    // A new layout that holds the open windows, or null.
-    UWindowLayout* captureInto(UWindowLayout* layout, bool recordScreen);
     static bool runNameDialog(UWindowLayout* layout, const char16* title);
     int32 interpret(CmObject* actionObject);
     void selectTag(int32 tag);

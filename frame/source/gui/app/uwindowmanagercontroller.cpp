@@ -5,6 +5,7 @@
 #include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/iptr.h"
 #include "gui/app/ubaseview.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowlayouttexts.h"
@@ -14,10 +15,9 @@
 #include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
-#include "containers/iptr.h"
 #include "gui/descriptions/ftagnode.h"
-#include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/fviewnode.h"
+#include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/upen.h"
@@ -157,8 +157,8 @@ void UWindowManagerController::openOrganizer() {
     // The window takes the view over; without a window it goes.
     UWindow* window = nullptr;
     if (view && view->isOfClass("UBaseView", true))
-        window = static_cast<UBaseView*>(view)->openWindow(UBaseView::kPanelKind, false, true,
-                                                           nullptr);
+        window =
+            static_cast<UBaseView*>(view)->openWindow(UBaseView::kPanelKind, false, true, nullptr);
     if (window) {
         desktop->addChildWindow(window);
         desktop->updateFocus(window);
@@ -206,9 +206,9 @@ UMatrixView* UWindowManagerController::createListView(const URect& rect, int32 k
     auto* view = new UMatrixView(rect, kListStyle, definition, columns, kHeaderHeight, 0);
     UWindowManager* windows = manager();
     view->setRowCount(definition->getRowCount());
-    const int32 active = kind == kWorkspaceList ? windows->getActiveWorkspaceIndex()
-                                                : windows->getCurrentList().indexOf(
-                                                      windows->getActiveLayout());
+    const int32 active = kind == kWorkspaceList
+                             ? windows->getActiveWorkspaceIndex()
+                             : windows->getCurrentList().indexOf(windows->getActiveLayout());
     if (active >= 0 && (kind == kWorkspaceList || windows->getActiveLayout()))
         view->selectRow(active);
     definition->setKeepOpenValue(getValue("keepOpen"));
@@ -305,7 +305,8 @@ void UWindowManagerController::addEntry(int32 tag) {
     if (!view)
         return;
     UWindowManager* windows = manager();
-    const int32 index = tag == kNewWorkspace ? windows->newWorkspace(false) : windows->newLayout(false);
+    const int32 index =
+        tag == kNewWorkspace ? windows->newWorkspace(false) : windows->newLayout(false);
     if (index < 0)
         return;
     refreshList(view);

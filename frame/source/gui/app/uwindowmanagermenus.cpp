@@ -144,8 +144,8 @@ void UWindowManager::buildWorkspacesMenu(UMenu* menu) {
         return;
     namespace T = WindowLayoutTexts;
     const bool lockedActive = activeWorkspace && activeWorkspace->isLocked();
-    UMenuItem* lock = menu->addCommandItem(T::get(lockedActive ? T::unlockActive : T::lockActive), kLockTag,
-                                           this);
+    UMenuItem* lock = menu->addCommandItem(T::get(lockedActive ? T::unlockActive : T::lockActive),
+                                           kLockTag, this);
     if (lock && !activeWorkspace)
         lock->setEnabled(false);
     UMenuItem* add = menu->addCommandItem(T::get(T::newWorkspace), kNewWorkspaceTag, this);
