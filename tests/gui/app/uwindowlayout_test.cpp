@@ -318,10 +318,15 @@ TEST(UWindowManagerForms, TheManagerStreamKeepsItsLayoutsFlagsAndIndexAndIgnores
     EXPECT_TRUE(other.loadInto(*untouched));
     EXPECT_EQ(untouched->getFlags(), UWindowManager::kAutoInstantiate);
 
-    // A copy has its own layouts and keeps the factories shared.
+    // A copy has its own layouts, and its active ones are its own copies.
+    back->initWorkspaces(nullptr);
+    back->setActiveLayout(static_cast<UWindowLayout*>(back->getGlobalLayouts().at(1)));
     Held<UWindowManager> copy(static_cast<UWindowManager*>(back->clone()));
     ASSERT_EQ(copy->getGlobalLayouts().getCount(), 2);
     EXPECT_NE(copy->getGlobalLayouts().at(0), back->getGlobalLayouts().at(0));
+    EXPECT_EQ(copy->getActiveWorkspace(), copy->getWorkspace(0));
+    EXPECT_NE(copy->getActiveWorkspace(), back->getActiveWorkspace());
+    EXPECT_EQ(copy->getActiveLayout(), copy->getGlobalLayouts().at(1));
 }
 
 TEST(UWindowManagerForms, ALayoutListWithAnIndexAnswersTheLayoutThere) {

@@ -13,7 +13,7 @@ namespace Kestrovan {
 
 namespace {
 
-constexpr uint32 kDialogStyle = 0x80002000u;
+constexpr uint32 kNameDialogStyle = 0x80002000u;
 // The name field: a bordered field with its label left of it.
 constexpr int32 kFieldStyle = 0x20001 | UTextDisplay::kTitleRight;
 constexpr int32 kLabelWidth = 150;
@@ -27,7 +27,7 @@ int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
 }  // namespace
 
 UNewLayoutDialog::UNewLayoutDialog(UWindowLayout* layout, const char16* title)
-    : UModalDialog(URect(150, 150, 500, 240), kDialogStyle, title), layout(layout) {
+    : UModalDialog(URect(150, 150, 500, 240), kNameDialogStyle, title), layout(layout) {
     const int32 margin = metricOf(getScheme(), "margin", 8);
     const int32 fieldHeight = metricOf(getScheme(), "datafieldheight", 20);
     const int32 buttonHeight = metricOf(getScheme(), "buttonheight", 28);
