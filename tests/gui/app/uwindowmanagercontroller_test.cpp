@@ -264,5 +264,6 @@ TEST_F(OrganizerTest, TheNameDialogLabelsItsFieldAndKeepsTheLockSetting) {
     pool.removeGroup("UNewLayoutDialog", 0);
     runs.script = [&](UWindow* window) { press(window, 0, UModalDialog::kReturnKey); };
     EXPECT_EQ(UNewLayoutDialog::run(layout.get(), u"Recapture Layout"), 1);
-    EXPECT_EQ(pool.getGroup("UNewLayoutDialog", 0, false), nullptr);
+    // (The dialog keeps its own position in that group: style 0x2000.)
+    EXPECT_FALSE(pool.getInt("UNewLayoutDialog", "Locked", &stored));
 }
