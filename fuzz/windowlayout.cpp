@@ -9,6 +9,7 @@
 
 #include "containers/cmlinkedlist.h"
 #include "containers/iptr.h"
+#include "fuzzinput.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowmanager.h"
 #include "storage/fattributes.h"
@@ -18,14 +19,6 @@
 using namespace Kestrovan;
 
 namespace {
-
-FMemoryStream* streamOf(const uint8_t* data, size_t size) {
-    auto* stream = new FMemoryStream;
-    if (size > 0)
-        stream->writeRaw(data, static_cast<int64>(size));
-    stream->rewind();
-    return stream;
-}
 
 void check(UWindowLayout& layout) {
     if (layout.countStates() > UWindowLayout::kMaxStates ||
@@ -58,9 +51,12 @@ void readsBack(UWindowLayout& layout) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    Held<FMemoryStream> stream(streamOf(data + 1, size - 1));
+    KestrovanFuzz::Input input(data, size);
+    const uint8 reader = input.byte();
+    Held<FMemoryStream> stream(new FMemoryStream);
+    input.rest(*stream);
     FNewArchive archive(stream.get(), FArchive::kReading);
-    switch (data[0]) {
+    switch (reader) {
         case 0: {
             Held<UWindowLayout> layout(new UWindowLayout);
             bool read = layout->load(archive);

@@ -108,18 +108,8 @@ void UNewLayoutDialog::objectUpdated(CmObject* changed, int32 /*message*/) {
 int32 UNewLayoutDialog::run(UWindowLayout* layout, const char16* title, UValue* lockValue) {
     auto* dialog = new UNewLayoutDialog(layout, title);
     dialog->setLockValue(lockValue);
-    if (!dialog->isOpen())
-        dialog->open();
-    // A modal run holds a reference of its own, dropped when the dialog
-    // closes, only when there is a platform window to run.
-    const bool runHolds = dialog->getPlatformWindow() != nullptr;
-    dialog->addReference();
-    dialog->runModal();
-    if (!(dialog->getWindowState() & kClosed))
-        dialog->closeWindow();
+    dialog->runToEnd();
     const int32 answer = dialog->accepted;
-    if (runHolds)
-        dialog->dropReference();
     dialog->dropReference();
     return answer;
 }
