@@ -13,6 +13,7 @@
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/uaboutdialog.h"
 #include "gui/app/uapplicationthreads.h"
+#include "gui/app/uwindowmanager.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
@@ -182,7 +183,14 @@ public:
     int32 handleMessage(UApplication& application, FMessage& message) override;
     UMenuBar* createMenuBar(UApplication& application) override;
     UMenuItem* getMenuItem(UApplication& application, int32 tag) override;
-    int32 unregisterObject(CmObject*) override { return 0; }
+    // A menu that goes away leaves the window manager's workspaces menus.
+    int32 unregisterObject(CmObject* object) override {
+        UWindowManager* manager = UWindowManager::peekInstance();
+        if (!manager || !object || !object->isOfClass("UMenu", true))
+            return 0;
+        manager->removeWorkspaceMenu(static_cast<UMenu*>(object));
+        return 1;
+    }
     int32 createSchemes() override;
     void closeSplash(UApplication& application) override;
     void showStartupStatus(UApplication& application, const char16* text) override;
@@ -278,6 +286,7 @@ void UApplication::releaseGlobals() {
     }
     if (NMessenger* messenger = NMessenger::instance())
         messenger->stop();
+    UWindowManager::releaseInstance();
     if (FSkinManager* manager = FSkinManager::getInstance()) {
         FSkinManager::setInstance(nullptr);
         delete manager;

@@ -251,18 +251,8 @@ void UCommonDialog::attached(UView* parent) {
 // --- Running ---------------------------------------------------------------------------
 
 int32 UCommonDialog::runAndRelease(UCommonDialog* dialog) {
-    if (!dialog->isOpen())
-        dialog->open();
-    // A modal run holds a reference of its own, dropped when the dialog
-    // closes, only when there is a platform window to run.
-    const bool runHolds = dialog->getPlatformWindow() != nullptr;
-    dialog->addReference();
-    dialog->runModal();
-    if (!(dialog->getWindowState() & kClosed))
-        dialog->closeWindow();
+    dialog->runToEnd();
     const int32 answer = dialog->result;
-    if (runHolds)
-        dialog->dropReference();
     dialog->dropReference();
     return answer;
 }

@@ -354,4 +354,18 @@ void UModalDialog::addHelpButton(const char* helpId) {
     addView(button);
 }
 
+void UModalDialog::runToEnd() {
+    if (!isOpen())
+        open();
+    // A modal run holds a reference of its own, dropped when the dialog
+    // closes, only when there is a platform window to run.
+    const bool runHolds = getPlatformWindow() != nullptr;
+    addReference();
+    runModal();
+    if (!(getWindowState() & kClosed))
+        closeWindow();
+    if (runHolds)
+        dropReference();
+}
+
 }  // namespace Kestrovan

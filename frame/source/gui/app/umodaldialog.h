@@ -72,6 +72,10 @@ public:
     void addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firstButton = nullptr);
     // A help button at the bottom left, only while online help exists.
     void addHelpButton(const char* helpId);
+    // Opens the dialog when it is not open, runs it modally and closes it
+    // when the run left it open. The caller's reference stays: it reads the
+    // dialog's result, then drops it.
+    void runToEnd();
     // The first control below the view (depth first) whose value tag is tag.
     static UControl* findControlByTag(UView* view, int32 tag);
 
