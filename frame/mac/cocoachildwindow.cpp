@@ -113,6 +113,9 @@ CocoaChildWindow::CocoaChildWindow(UWindow* window, void* host) : CocoaBaseWindo
         view->child = this;
     if (nativeWindow)
         sizeObserver = new DWQLCocoa1250611512_ChildWindowSizeObserver(this);
+    // A window of its own is where it is from the start.
+    if (embedded)
+        reportFrame();
 }
 
 CocoaChildWindow::~CocoaChildWindow() {
