@@ -208,6 +208,27 @@ TEST_F(DrawContext, TextClipAndWidthPassThrough) {
     EXPECT_EQ(width, 30);
 }
 
+TEST_F(DrawContext, NullRectsPointsAndTextsFromOutsideCodeAreIgnored) {
+    Rect r{0, 0, 10, 10};
+    Point p{1, 1};
+    face()->drawRect(nullptr, 1);
+    face()->drawEllipse(nullptr, 2);
+    face()->drawLine(nullptr, &p);
+    face()->drawLine(&p, nullptr);
+    face()->drawString(nullptr, &r, 0, 0);
+    face()->drawString(u"x", nullptr, 0, 0);
+    face()->drawBitmapRect(nullptr, nullptr, &r);
+    face()->drawImage(nullptr, &r, nullptr, 255);
+    face()->setClipRect(nullptr);
+    face()->getClipRect(nullptr);
+    face()->scrollRect(nullptr, &p);
+    EXPECT_EQ(face()->getStringWidth(u"x", nullptr), 0);
+    int32 width = 5;
+    EXPECT_EQ(face()->getStringWidth(nullptr, &width), 0);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(port->take(), Lines{});
+}
+
 TEST_F(DrawContext, WithoutAPortEveryCallDoesNothing) {
     UDrawContext empty;
     IDrawContext* lent = &empty;
