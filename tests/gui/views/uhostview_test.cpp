@@ -229,6 +229,7 @@ TEST_F(HostView, WheelAndClientMessages) {
     EXPECT_FALSE(again.hasAttribute("Client"));
     EXPECT_EQ(view->handleMessage(wheel), 0);
     EXPECT_EQ(plain.take(), Lines{});
+    view->setClient(nullptr);  // before the clients go
 }
 
 TEST_F(HostView, FocusIdleAndSizeReachTheInterfacesThatHaveThem) {
@@ -250,6 +251,7 @@ TEST_F(HostView, FocusIdleAndSizeReachTheInterfacesThatHaveThem) {
     view->onIdle();
     view->setFrame(URect(0, 0, 50, 50), false);
     EXPECT_EQ(old.take(), (Lines{"old idle", "old size 0,0,50,50"}));
+    view->setClient(nullptr);
 }
 
 TEST_F(HostView, EnteringAndLeavingAnOpenWindowTellTheClient) {
@@ -265,6 +267,7 @@ TEST_F(HostView, EnteringAndLeavingAnOpenWindowTellTheClient) {
     window->closeWindow();
     EXPECT_EQ(client.take(), (Lines{"old removed", "plug removed"}));
     EXPECT_EQ(client.outstanding(), 1);
+    view->setClient(nullptr);
 }
 
 TEST_F(HostView, ClicksGoToChildrenFirstThenToTheClientInAnActiveWindow) {
