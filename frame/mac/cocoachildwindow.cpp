@@ -1,5 +1,8 @@
 #include "frame/mac/cocoachildwindow.h"
 
+#include <algorithm>
+
+#include "appkit/nsforeignwindow.h"
 #include "appkit/nsnotificationcenter.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nswindow.h"
@@ -77,7 +80,16 @@ CocoaChildWindow::CocoaChildWindow(UWindow* window, void* host) : CocoaBaseWindo
     AutoreleasePool pool;
     auto* object = static_cast<NSObject*>(host);
     NSView* hostView = nullptr;
-    if (auto* hostWindow = dynamic_cast<NSWindow*>(object)) {
+    if (auto* foreign = dynamic_cast<NSForeignWindow*>(object)) {
+        // A window of its own inside the foreign parent, at its top-left.
+        URect f = window ? window->getFrame() : URect();
+        embedded =
+            new NSWindow(CGRectMake(0, 0, std::max(1, f.getWidth()), std::max(1, f.getHeight())),
+                         NSBorderlessWindowMask, foreign);
+        embedded->setReleasedWhenClosed(false);
+        nativeWindow = embedded;
+        hostView = embedded->contentView();
+    } else if (auto* hostWindow = dynamic_cast<NSWindow*>(object)) {
         nativeWindow = hostWindow;
         hostView = hostWindow->contentView();
     } else if (auto* view = dynamic_cast<NSView*>(object)) {
@@ -101,6 +113,9 @@ CocoaChildWindow::CocoaChildWindow(UWindow* window, void* host) : CocoaBaseWindo
         view->child = this;
     if (nativeWindow)
         sizeObserver = new DWQLCocoa1250611512_ChildWindowSizeObserver(this);
+    // A window of its own is where it is from the start.
+    if (embedded)
+        reportFrame();
 }
 
 CocoaChildWindow::~CocoaChildWindow() {
@@ -119,17 +134,46 @@ CocoaChildWindow::~CocoaChildWindow() {
         contentView->release();
         contentView = nullptr;
     }
+    if (embedded) {
+        embedded->close();
+        embedded->release();
+        embedded = nullptr;
+        nativeWindow = nullptr;
+    }
+}
+
+void CocoaChildWindow::setVisible(bool visible) {
+    if (!embedded)
+        return;
+    if (visible)
+        embedded->orderFront();
+    else
+        embedded->orderOut();
 }
 
 void CocoaChildWindow::moveTo(const Point& topLeft) {
     if (!contentView)
         return;
+    if (embedded) {
+        // The window moves in its parent (y up on the screen).
+        NSRect f = embedded->frame();
+        embedded->setFrameOrigin(CGPointMake(f.origin.x + topLeft.h - placeInParent.h,
+                                             f.origin.y - (topLeft.v - placeInParent.v)));
+        placeInParent = topLeft;
+        return;
+    }
     contentView->setFrameOrigin(CGPointMake(topLeft.h, topLeft.v));
 }
 
 void CocoaChildWindow::setSize(const Point& size) {
     if (!contentView)
         return;
+    if (embedded) {
+        // The top-left stays where it is.
+        NSRect f = embedded->frame();
+        embedded->setFrame(
+            CGRectMake(f.origin.x, f.origin.y + f.size.height - size.v, size.h, size.v), false);
+    }
     contentView->setFrameSize(CGSizeMake(size.h, size.v));
     if (auto* gl = dynamic_cast<DWQLCocoa1250611512_NSOpenGLView*>(contentView))
         gl->update();

@@ -7,6 +7,12 @@
 // host handle is an NSObject: an NSView or an NSWindow (whose content view
 // then hosts).
 //
+// The host may also be an NSForeignWindow: a native window of another
+// program or library (the window a foreign host hands a plug-in view). The
+// child window then has a borderless window of its own inside that parent
+// (on X11 an X child window of the parent's window), whose content view
+// hosts; showing and hiding the child show and hide that window.
+//
 // With the style bit 0x800000 the content is a DWQLCocoa1250611512_NSOpenGLView:
 // a plain view here (no GL), which draws the whole framework window and
 // passes clicks to the host view.
@@ -65,7 +71,8 @@ public:
     CocoaChildWindow(UWindow* window, void* host);
     ~CocoaChildWindow() override;
 
-    void setVisible(bool) override {}
+    // Shows or hides the window inside a foreign parent; nothing otherwise.
+    void setVisible(bool visible) override;
     void setTitle(const char16*) override {}
     // The content view's origin in the host view; no report.
     void moveTo(const Point& topLeft) override;
@@ -87,8 +94,13 @@ public:
     void hostWindowChanged();
 
     DWQLCocoa1250611512_ChildWindowSizeObserver* getSizeObserver() const { return sizeObserver; }
+    // The window of its own inside a foreign parent; null otherwise.
+    NSWindow* getEmbeddedWindow() const { return embedded; }
 
 private:
+    NSWindow* embedded = nullptr;
+    // The embedded window's top-left in its parent.
+    Point placeInParent;
     DWQLCocoa1250611512_ChildWindowSizeObserver* sizeObserver = nullptr;
 };
 

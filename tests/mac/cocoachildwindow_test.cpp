@@ -1,12 +1,13 @@
 // Child windows offscreen: the content view put into a host view or window,
 // the host window found late, frame reports on host moves, the window-level
-// operations that belong to the host, and the plain stand-in of the OpenGL
-// variant.
+// operations that belong to the host, the plain stand-in of the OpenGL
+// variant, and the window of its own inside a foreign parent.
 #include "frame/mac/cocoachildwindow.h"
 
 #include <gtest/gtest.h>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsforeignwindow.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
 #include "frame/mac/cocoaview.h"
@@ -138,6 +139,55 @@ TEST_F(CocoaChildWindowTest, TheOpenGLVariantPassesClicksToTheHostAndFollowsItsS
     EXPECT_EQ(view->updateCount(), 1);
     EXPECT_EQ(child->getFrame().getWidth(), 80);
     child->closeWindow();
+}
+
+TEST_F(CocoaChildWindowTest, InsideAForeignParentItHasAWindowOfItsOwnAtTheParentsTopLeft) {
+    // A parent of another program 300 x 200 with its top-left at (50, 60)
+    // of the screen (y down).
+    auto* parent = new NSForeignWindow(0x4a0001, CGRectMake(50, 768 - 60 - 200, 300, 200));
+    auto* child = new UChildWindow(parent, URect(0, 0, 120, 80));
+    ASSERT_TRUE(child->open());
+    parent->release();  // the window inside it keeps it
+    CocoaChildWindow* platform = platformOf(child);
+    ASSERT_NE(platform, nullptr);
+    NSWindow* own = platform->getEmbeddedWindow();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->foreignParent(), parent);
+    EXPECT_EQ(own->foreignParent()->nativeID(), 0x4a0001u);
+    EXPECT_EQ(platform->getNSWindow(), own);
+    EXPECT_EQ(platform->getContentView()->superview(), own->contentView());
+    EXPECT_TRUE(own->isVisible());
+    // It is no top-level window of this program.
+    for (NSWindow* shown : NSWindow::orderedWindows()) EXPECT_NE(shown, own);
+    NSRect f = own->frame();
+    EXPECT_EQ(f.origin.x, 50);
+    EXPECT_EQ(f.origin.y + f.size.height, 768 - 60);
+    EXPECT_EQ(f.size.width, 120);
+    EXPECT_EQ(f.size.height, 80);
+
+    // Sizing keeps the top-left and reports the frame; moving moves inside
+    // the parent.
+    platform->setSize(Point(200, 100));
+    f = own->frame();
+    EXPECT_EQ(f.size.width, 200);
+    EXPECT_EQ(f.origin.y + f.size.height, 768 - 60);
+    EXPECT_EQ(child->getFrame(), URect(50, 60, 250, 160));
+    platform->moveTo(Point(10, 20));
+    f = own->frame();
+    EXPECT_EQ(f.origin.x, 60);
+    EXPECT_EQ(f.origin.y + f.size.height, 768 - 80);
+    EXPECT_EQ(child->getFrame(), URect(60, 80, 260, 180));
+
+    // Hidden and shown with the child; gone with it.
+    platform->setVisible(false);
+    EXPECT_FALSE(own->isVisible());
+    platform->setVisible(true);
+    EXPECT_TRUE(own->isVisible());
+    own->retain();
+    child->closeWindow();
+    EXPECT_TRUE(own->isClosed());
+    EXPECT_EQ(own->retainCount(), 1u);
+    own->release();
 }
 
 }  // namespace

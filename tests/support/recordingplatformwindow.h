@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/views/iplatformwindow.h"
@@ -68,7 +69,10 @@ public:
     void setTransparency(float alpha) override {
         note("setTransparency " + std::to_string(int(alpha * 100)));
     }
-    void scrollRect(const Kestrovan::Rect&, const Kestrovan::Point&) override { note("scroll"); }
+    void scrollRect(const Kestrovan::Rect& r, const Kestrovan::Point& delta) override {
+        note("scroll");
+        scrolls.push_back({r, delta});
+    }
     void getFrameBorders(int32_t, Kestrovan::Point&) override {}
     void runModal(int32_t mode) override {
         note("runModal " + std::to_string(mode));
@@ -86,6 +90,8 @@ public:
     Kestrovan::UWindow* window;
     std::vector<std::string> log;
     std::vector<Kestrovan::Rect> invalid;
+    // The rectangles scrolled (window coordinates) and their deltas.
+    std::vector<std::pair<Kestrovan::Rect, Kestrovan::Point>> scrolls;
     std::function<void()> duringModalRun;
     int32_t modalState = 2;
     int updates = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsforeignwindow.h"
 #include "appkit/nsnotificationcenter.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nstextview.h"
@@ -17,7 +18,16 @@ uint64_t nextStamp = 1;
 }  // namespace
 
 NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask)
-    : frameRect(contentRect), style(styleMask), number(nextNumber++) {
+    : NSWindow(contentRect, styleMask, nullptr) {}
+
+NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask, NSForeignWindow* host)
+    : frameRect(contentRect), foreignHost(host), style(styleMask), number(nextNumber++) {
+    if (foreignHost) {
+        foreignHost->retain();
+        NSRect parent = foreignHost->frame();
+        frameRect.origin.x = parent.origin.x;
+        frameRect.origin.y = parent.origin.y + parent.size.height - contentRect.size.height;
+    }
     content = new NSView(CGRectMake(0, 0, contentRect.size.width, contentRect.size.height));
     content->setNextResponder(this);
     content->setWindow(this);
@@ -41,6 +51,8 @@ NSWindow::~NSWindow() {
     if (ownFieldEditor)
         ownFieldEditor->release();
     CGContextRelease(context);
+    if (foreignHost)
+        foreignHost->release();
     if (surface)
         cairo_surface_destroy(surface);
 }
@@ -300,7 +312,7 @@ void NSWindow::orderOut() {
 std::vector<NSWindow*> NSWindow::orderedWindows() {
     std::vector<NSWindow*> list;
     for (NSWindow* w : NSApplication::sharedApplication()->windows())
-        if (w->visible)
+        if (w->visible && !w->foreignHost)
             list.push_back(w);
     std::stable_sort(list.begin(), list.end(), [](NSWindow* a, NSWindow* b) {
         if (a->windowLevel != b->windowLevel)

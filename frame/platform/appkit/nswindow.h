@@ -30,6 +30,7 @@ enum : NSInteger {
     NSPopUpMenuWindowLevel = 101,
 };
 
+class NSForeignWindow;
 class NSWindow;
 class NSTextView;
 
@@ -70,6 +71,11 @@ public:
     // The frame is the content rectangle in y-up screen space; the
     // stand-in draws no frame of its own around it.
     NSWindow(NSRect contentRect, NSUInteger styleMask);
+    // A window inside a foreign parent (retained): its top-left starts at
+    // the parent's, and the back end makes it a child of the parent's
+    // native window. It takes no part in the ordering of the top-level
+    // windows.
+    NSWindow(NSRect contentRect, NSUInteger styleMask, NSForeignWindow* host);
     ~NSWindow() override;
     const char* className() const override { return "NSWindow"; }
 
@@ -84,6 +90,8 @@ public:
     virtual void sendEvent(NSEvent* event);
 
     NSUInteger styleMask() const { return style; }
+    // The foreign parent of an embedded window; null for a top-level one.
+    NSForeignWindow* foreignParent() const { return foreignHost; }
     NSInteger level() const { return windowLevel; }
     virtual void setLevel(NSInteger level);
     NSInteger windowNumber() const { return number; }
@@ -222,6 +230,7 @@ private:
     void moveChildren(CGFloat dx, CGFloat dy);
 
     NSRect frameRect;
+    NSForeignWindow* foreignHost = nullptr;
     NSWindowDelegate* windowDelegate = nullptr;
     NSUInteger style;
     NSInteger windowLevel = NSNormalWindowLevel;

@@ -21,6 +21,7 @@
 
 #include "appkit/nsapplication.h"
 #include "appkit/nscursor.h"
+#include "appkit/nsforeignwindow.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11clipboard.h"
 #include "appkit/nsx11dragdrop.h"
@@ -449,6 +450,25 @@ void NSX11Backend::placement(const NSWindow* window, int& x, int& y, int& width,
     y = int(std::lround(primaryHeight() - frame.origin.y - frame.size.height));
 }
 
+NSX11WindowID NSX11Backend::parentOf(const NSWindow* window) {
+    NSForeignWindow* host = window->foreignParent();
+    return host ? host->nativeID() : DefaultRootWindow(xdisplay);
+}
+
+void NSX11Backend::nativePlacement(const NSWindow* window, int& x, int& y, int& width,
+                                   int& height) {
+    placement(window, x, y, width, height);
+    if (!window->foreignParent())
+        return;
+    // Inside a foreign parent: where the parent is on the root now.
+    int px = 0, py = 0;
+    NSX11WindowID child;
+    XTranslateCoordinates(xdisplay, parentOf(window), DefaultRootWindow(xdisplay), 0, 0, &px, &py,
+                          &child);
+    x -= px;
+    y -= py;
+}
+
 void NSX11Backend::windowCreated(NSWindow* window) {
     createNative(window, false);
 }
@@ -456,7 +476,10 @@ void NSX11Backend::windowCreated(NSWindow* window) {
 void NSX11Backend::createNative(NSWindow* window, bool argb) {
     int screen = DefaultScreen(xdisplay);
     int x, y, width, height;
+    const bool embedded = window->foreignParent() != nullptr;
     placement(window, x, y, width, height);
+    if (embedded)
+        x = y = 0;  // at the parent's top-left, whatever the frame guessed
     XSetWindowAttributes attributes{};
     // No background of the server's own: what shows is always the window's
     // buffer (painted on expose), so a resize or an expose never flashes
@@ -467,7 +490,7 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
                             StructureNotifyMask | FocusChangeMask;
     // Borderless windows (popups, overlays) are placed as they are, past
     // any window manager.
-    attributes.override_redirect = window->styleMask() == NSBorderlessWindowMask;
+    attributes.override_redirect = !embedded && window->styleMask() == NSBorderlessWindowMask;
     unsigned long mask = CWBackPixmap | CWEventMask | CWOverrideRedirect;
     Visual* visual = DefaultVisual(xdisplay, screen);
     int depth = CopyFromParent;
@@ -484,9 +507,9 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
         mask |= CWColormap | CWBorderPixel;
         native.argb = true;
     }
-    NSX11WindowID xid = XCreateWindow(xdisplay, RootWindow(xdisplay, screen), x, y, unsigned(width),
-                                      unsigned(height), 0, depth, InputOutput,
-                                      native.argb ? visual : CopyFromParent, mask, &attributes);
+    NSX11WindowID xid =
+        XCreateWindow(xdisplay, parentOf(window), x, y, unsigned(width), unsigned(height), 0, depth,
+                      InputOutput, native.argb ? visual : CopyFromParent, mask, &attributes);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = x;
@@ -505,6 +528,17 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     natives[window] = native;
     byId[xid] = window;
     windowTitleChanged(window);
+    if (embedded) {
+        // The frame follows where the server put the window.
+        int rootX = 0, rootY = 0;
+        NSX11WindowID child;
+        XTranslateCoordinates(xdisplay, xid, RootWindow(xdisplay, screen), 0, 0, &rootX, &rootY,
+                              &child);
+        Native& made = natives[window];
+        made.following = true;
+        window->setFrameOrigin(CGPointMake(rootX, primaryHeight() - rootY - height));
+        made.following = false;
+    }
 }
 
 void NSX11Backend::windowClosed(NSWindow* window) {
@@ -577,7 +611,7 @@ void NSX11Backend::windowFrameChanged(NSWindow* window) {
     if (!native)
         return;
     int x, y, width, height;
-    placement(window, x, y, width, height);
+    nativePlacement(window, x, y, width, height);
     cairo_xlib_surface_set_size(native->surface, width, height);
     if (native->following)
         return;
@@ -608,7 +642,8 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
         return;
     if (window->isVisible()) {
         if (!native->mapped) {
-            describe(window, *native);
+            if (!window->foreignParent())
+                describe(window, *native);
             // Placed again: a window manager may have moved it while hidden.
             windowFrameChanged(window);
             XMapWindow(xdisplay, native->xid);

@@ -123,6 +123,12 @@ private:
     NSWindow* windowOf(NSX11WindowID xid) const;
     // Where the window's content goes on the X screen (top-left, y down).
     void placement(const NSWindow* window, int& x, int& y, int& width, int& height);
+    // The X window a window of the stand-in lives in: the root, or the
+    // foreign parent of an embedded window.
+    NSX11WindowID parentOf(const NSWindow* window);
+    // Where the window goes in its X parent (an embedded window's place in
+    // its foreign parent).
+    void nativePlacement(const NSWindow* window, int& x, int& y, int& width, int& height);
     void restack();
     void queryPointer(int& rootX, int& rootY, unsigned int& mask);
     void focus(NSWindow* window, Native& native);

@@ -138,6 +138,9 @@ public:
     // The platform activated (true) or deactivated the window.
     void setActiveWindowEx(UWindow* window, bool active);
     UWindow* getActiveWindow() const { return activeWindow; }
+    // Makes the window the active one as it is (null: none), without
+    // telling the platform or moving the focus.
+    void setActiveWindow(UWindow* window) { activeWindow = window; }
     // A modal run begins (true) or ends.
     void enterModal(bool enter) { modalCount += enter ? 1 : -1; }
     int32 getModalCount() const { return modalCount; }

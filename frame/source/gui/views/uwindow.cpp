@@ -420,9 +420,7 @@ void UWindow::closeWindow() {
     if (platformWindow && platformWindow->getState() != 2)
         platformWindow->runModal(2);
     windowState |= kUpdatesDeferred;
-    std::vector<ICloseWindowNotification*> listeners = std::move(closeListeners);
-    closeListeners.clear();
-    for (ICloseWindowNotification* listener : listeners) listener->windowClosed(&face);
+    tellCloseListeners();
     if (windowState & kOpened)
         storeStateBeforeClose();
     else
@@ -1128,6 +1126,12 @@ void UWindow::setParentWindow(IWindow* parent) {
     if (object->isOfClass(UWindow::kClassName, true))
         static_cast<UWindow*>(static_cast<UView*>(object))->addChildWindow(this);
     object->dropReference();
+}
+
+void UWindow::tellCloseListeners() {
+    std::vector<ICloseWindowNotification*> listeners = std::move(closeListeners);
+    closeListeners.clear();
+    for (ICloseWindowNotification* listener : listeners) listener->windowClosed(&face);
 }
 
 void UWindow::addCloseListener(ICloseWindowNotification* listener) {

@@ -358,6 +358,9 @@ protected:
     void storeStateBeforeClose();
     // Applies the stored state from the defaults when first opened.
     void applyStoredState();
+    // Tells each close listener once (with the window's IWindow) and
+    // empties the list.
+    void tellCloseListeners();
 
 private:
     // IWindow, forwarding to the window and counted with it.
