@@ -21,6 +21,7 @@
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolor.h"
+#include "gui/views/uwindowshape.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"

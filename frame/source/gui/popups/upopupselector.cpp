@@ -10,6 +10,7 @@
 #include "gui/core/ukeycode.h"
 #include "gui/core/uscheme.h"
 #include "gui/lists/umatrixview.h"
+#include "gui/views/uwindowshape.h"
 #include "gui/views/udesktop.h"
 
 namespace Kestrovan {
