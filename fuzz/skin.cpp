@@ -64,7 +64,7 @@ bool packFiles(KestrovanFuzz::Input& input, const std::string& sandbox, const st
     FNPath* source = nativePath(folder, FPath::kFolder);
     FNPath* target = nativePath(package, FPath::kFile);
     auto* archive = new FResourceArchive(*target);
-    bool built = archive->buildFromFolder(source, 0, nullptr, nullptr);
+    bool built = archive->buildFromFolder(source, FResourceArchive::kSubFolders, nullptr, nullptr);
     archive->close();
     archive->dropReference();
     source->dropReference();

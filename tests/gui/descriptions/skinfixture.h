@@ -35,7 +35,7 @@ public:
     // A description with one template and, when given, one include.
     static std::string chain(const std::string& include, const std::string& templateName) {
         std::string header =
-            include.empty() ? "" : "<header><include name=\"" + include + "\"/></header>";
+            include.empty() ? "" : "<header><include file=\"" + include + "\"/></header>";
         return "<skin>" + header + "<templates><template name=\"" + templateName +
                "\"/></templates></skin>";
     }
@@ -45,7 +45,7 @@ public:
     // and "skin.xml" with the header entries, the scheme section and more
     // resources given.
     bool writeSkin(const std::string& name,
-                   const std::string& header = "<include name=\"parts/more.xml\"/>",
+                   const std::string& header = "<include file=\"parts/more.xml\"/>",
                    const std::string& scheme = "", const std::string& resources = "") {
         folder.makeFolder(name);
         folder.makeFolder(name + "/images");
@@ -82,7 +82,7 @@ public:
         PathPtr source = nativePath(folder / name, Kestrovan::FPath::kFolder);
         PathPtr target = nativePath(folder / package);
         auto* archive = new Kestrovan::FResourceArchive(*target);
-        bool built = archive->buildFromFolder(source.get(), 0, nullptr, nullptr);
+        bool built = archive->buildFromFolder(source.get(), Kestrovan::FResourceArchive::kSubFolders, nullptr, nullptr);
         archive->close();
         archive->dropReference();
         return built;

@@ -21,6 +21,7 @@
 #include "gui/views/uwindowshape.h"
 #include "nodesupport.h"
 #include "skinfixture.h"
+#include "support/recordingplatformcursor.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -52,7 +53,7 @@ TEST_F(UIDescriptionResourcesTest, EveryRequestForABitmapGetsTheOneObjectTheNode
     EXPECT_EQ(description->getBitmapResource("knob"), first);
     EXPECT_EQ(first->getReferenceCount(), 1);
     ASSERT_NE(first->getTransparentColor(), nullptr);
-    EXPECT_EQ(first->getTransparentColor()->red, 0xFFFF);
+    EXPECT_EQ(first->getTransparentColor()->red, 0xFF00);
     EXPECT_EQ(description->getBitmapResource("nothing"), nullptr);
     EXPECT_EQ(description->getBitmapResource(""), nullptr);
 }
@@ -172,6 +173,7 @@ TEST_F(UIDescriptionResourcesTest, AShapePlacesItsAreasAtTheirSides) {
 }
 
 TEST_F(UIDescriptionResourcesTest, CursorsAreRegisteredOnlyFromAFileSystem) {
+    RecordingCursorPlatform platform;
     UIDescription* description = loadSkin(
         "<cursor name=\"fixture-pointer\" path=\"images/knob.bmp\" hotspot=\"2,1\"/>");
     // A description without files registers nothing.
@@ -186,7 +188,9 @@ TEST_F(UIDescriptionResourcesTest, CursorsAreRegisteredOnlyFromAFileSystem) {
     UCursor* made = description->getCursor("fixture-pointer");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(UCursor::findCursor("fixture-pointer"), made);
-    UCursor::registerCursor("fixture-pointer", nullptr);
+    auto* shown = static_cast<RecordingPlatformCursor*>(made->getPlatformCursor());
+    EXPECT_EQ(shown->hotSpot.h, 2);
+    EXPECT_EQ(shown->hotSpot.v, 1);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(UIWizardSkinsTest, IncludesLoadTwoLevelsDeepAndNoDeeper) {
     ASSERT_TRUE(load(wizard, "skin/skin.xml"));
     // Three levels below the main file: the whole load fails and the
     // description loaded before stays.
-    ASSERT_TRUE(skins.writeSkin("deep", "<include name=\"one.xml\"/>"));
+    ASSERT_TRUE(skins.writeSkin("deep", "<include file=\"one.xml\"/>"));
     ASSERT_TRUE(skins.folder.write("deep/one.xml", SkinFixture::chain("two.xml", "One")));
     ASSERT_TRUE(skins.folder.write("deep/two.xml", SkinFixture::chain("three.xml", "Two")));
     ASSERT_TRUE(skins.folder.write("deep/three.xml", SkinFixture::chain("", "Three")));
@@ -111,7 +111,7 @@ TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
     const int32 original = scheme->getMetric(margin);
     const std::string sized =
         "<scheme><size name=\"margin\" value=\"" + std::to_string(original + 17) + "\"/></scheme>";
-    ASSERT_TRUE(skins.writeSkin("broken", "<include name=\"missing.xml\"/>", sized));
+    ASSERT_TRUE(skins.writeSkin("broken", "<include file=\"missing.xml\"/>", sized));
     UIWizard wizard;
     EXPECT_FALSE(load(wizard, "broken/skin.xml"));
     EXPECT_EQ(scheme->getMetric(margin), original);
@@ -129,7 +129,7 @@ TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     EXPECT_EQ(text8(wizard.getLoadError()), "Invalid Skin File!");
 
     ASSERT_TRUE(skins.folder.makeFolder("bad"));
-    ASSERT_TRUE(skins.folder.write("bad/skin.xml", "<skin>\n<templates>\n<template name=\"a\">\n"));
+    ASSERT_TRUE(skins.folder.write("bad/skin.xml", "<skin>\n<header>\n<filmstrip name=\"f\" path=\"f\" framecount=\"2\"/>\n</header>\n</skin>\n"));
     EXPECT_FALSE(load(wizard, "bad/skin.xml"));
     EXPECT_FALSE(wizard.getLoadError().isEmpty());
     wizard.reportLoadError();
