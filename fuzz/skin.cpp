@@ -46,7 +46,8 @@ FNPath* nativePath(const std::string& posix, int16 kind) {
 
 // The skin's files, each one name (a plain name or "parts/name") and its
 // contents, packed from a folder of the sandbox into the package.
-bool packFiles(KestrovanFuzz::Input& input, const std::string& sandbox, const std::string& package) {
+bool packFiles(KestrovanFuzz::Input& input, const std::string& sandbox,
+               const std::string& package) {
     const std::string folder = sandbox + "/skin";
     if (mkdir(folder.c_str(), 0700) != 0 || mkdir((folder + "/parts").c_str(), 0700) != 0)
         return false;

@@ -9,8 +9,8 @@
 #include "containers/iptr.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/ucursor.h"
-#include "storage/fmemorystream.h"
 #include "nodesupport.h"
+#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -18,7 +18,8 @@ using namespace KestrovanTest;
 namespace {
 
 TEST(FBitmapNodes, ASectionTakesRectBeforeSizeAndWritesRectOnly) {
-    auto both = readNode<FSectionNode>({{"path", "a"}, {"rect", "1,2,3,4"}, {"size", "10,20,30,40"}});
+    auto both =
+        readNode<FSectionNode>({{"path", "a"}, {"rect", "1,2,3,4"}, {"size", "10,20,30,40"}});
     EXPECT_EQ(both->rect.right, 3);
     auto sized = readNode<FSectionNode>({{"path", "a"}, {"size", "10,20,30,40"}});
     EXPECT_EQ(sized->rect.left, 10);
@@ -38,8 +39,8 @@ TEST(FBitmapNodes, AFilmStripRunsAtOneHundredWithoutAPositiveInterval) {
             attributes.emplace_back("interval", interval);
         EXPECT_EQ(readNode<FFilmStripNode>(attributes)->interval, 100);
     }
-    auto strip = readNode<FFilmStripNode>({{"path", "s"}, {"framecount", "3"}, {"interval", "40"},
-                                           {"framealign", "horizontal"}});
+    auto strip = readNode<FFilmStripNode>(
+        {{"path", "s"}, {"framecount", "3"}, {"interval", "40"}, {"framealign", "horizontal"}});
     EXPECT_EQ(strip->interval, 40);
     EXPECT_EQ(strip->framealign, 1);
     EXPECT_TRUE(strip->isValid());
@@ -71,7 +72,8 @@ TEST(FBitmapNodes, AlphaAndMaskAreWrittenBackAsTheyWereRead) {
 }
 
 TEST(FBitmapNodes, TheBinaryFormCarriesThePixelsOfAPicture) {
-    auto node = readNode<FBitmapNode>({{"name", "k"}, {"path", "a"}, {"mask", "#00FF00"}, {"alpha", "7"}});
+    auto node =
+        readNode<FBitmapNode>({{"name", "k"}, {"path", "a"}, {"mask", "#00FF00"}, {"alpha", "7"}});
     Held<UDIBitmap> picture(new UDIBitmap(Point(3, 2), 32));
     node->setBitmapObject(picture.get());
     Held<FMemoryStream> stream(new FMemoryStream);

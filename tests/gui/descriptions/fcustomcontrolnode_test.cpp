@@ -62,7 +62,8 @@ TEST(FControlNode, AccessorsReadTheKeptAttributes) {
         bool answer;
         uint32 out;
     };
-    for (const Case& c : {Case{"right", true, 2u}, Case{"whatever", true, 0u}, Case{"", false, 42u}}) {
+    for (const Case& c :
+         {Case{"right", true, 2u}, Case{"whatever", true, 0u}, Case{"", false, 42u}}) {
         auto justified = readNode<FControlNode>({{"class", "c"}, {"just", c.just}});
         uint32 out = 42;
         EXPECT_EQ(justified->getJustification(out), c.answer) << c.just;

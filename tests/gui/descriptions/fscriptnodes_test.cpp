@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "containers/iptr.h"
+#include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiscript.h"
 #include "gui/descriptions/uiscriptcontext.h"
@@ -121,7 +123,32 @@ TEST(UIDescriptionScripts, TheSourceNameOfASkinScriptNamesItsFile) {
     description->setResourceLocation(nullptr, &file);
     EXPECT_EQ(text8(description->getScriptSourceName("onLoad")), "skin.xml@onLoad");
     FTagNode* scripts = description->getScriptsNode();
-    EXPECT_EQ(description->getRoot()->getChild(description->getRoot()->getChildCount() - 1), scripts);
+    EXPECT_EQ(description->getRoot()->getChild(description->getRoot()->getChildCount() - 1),
+              scripts);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIDescriptionCustomSettings, AResourceFromXmlBecomesTheSettingsOfItsName) {
+    auto description = preparedDescription(
+        "<skin><resources><customsettings name=\"mixer\" title=\"Mixer\" "
+        "style=\"grouping|reorder\">"
+        "<customitem name=\"fader\" style=\"fixed\" controller=\"channel\"/>"
+        "<customitem name=\"wide\" style=\"variant\"/>"
+        "</customsettings></resources></skin>");
+    ASSERT_NE(description, nullptr);
+    Held<UCustomViewSettings> settings(description->getCustomSettings("mixer"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->hasStyle(UCustomViewSettings::kReorder));
+    ASSERT_EQ(settings->getItems().getCount(), 1);
+    ASSERT_EQ(settings->getVariants().getCount(), 1);
+    UCustomSettingsItem* fader = settings->findItem("fader");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_TRUE(fader->isFixed());
+    EXPECT_EQ(text8(fader->controllerName), "channel");
+    EXPECT_EQ(description->getCustomSettings("none"), nullptr);
 }
 
 }  // namespace

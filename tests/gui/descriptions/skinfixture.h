@@ -82,7 +82,8 @@ public:
         PathPtr source = nativePath(folder / name, Kestrovan::FPath::kFolder);
         PathPtr target = nativePath(folder / package);
         auto* archive = new Kestrovan::FResourceArchive(*target);
-        bool built = archive->buildFromFolder(source.get(), Kestrovan::FResourceArchive::kSubFolders, nullptr, nullptr);
+        bool built = archive->buildFromFolder(
+            source.get(), Kestrovan::FResourceArchive::kSubFolders, nullptr, nullptr);
         archive->close();
         archive->dropReference();
         return built;

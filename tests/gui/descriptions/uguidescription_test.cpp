@@ -39,6 +39,14 @@ public:
     ~CountedView() override { gLiveViews--; }
 };
 
+// Stands for a plug-in view: it holds the view it shows.
+class ViewHolder : public FController {
+public:
+    explicit ViewHolder(UView* shown) : shown(shown) { shown->addReference(); }
+    ~ViewHolder() override { shown->dropReference(); }
+    UView* shown;
+};
+
 class TrackedWindow : public UWindow {
 public:
     TrackedWindow(const char* name) : UWindow(URect(0, 0, 50, 50)), name(name) {}
@@ -94,7 +102,8 @@ protected:
 };
 
 TEST_F(UGuiDescriptionTest, IsMadeByEachInterfaceIDAndAnswersItsFace) {
-    for (const FUID* iid : {&IGuiDescription::iid, &IGuiDescription2::iid, &IGuiDescription3::iid}) {
+    for (const FUID* iid :
+         {&IGuiDescription::iid, &IGuiDescription2::iid, &IGuiDescription3::iid}) {
         FObject* made = ClassFactory::instance()->createByCID(iid->bytes());
         ASSERT_NE(made, nullptr);
         void* face = nullptr;
@@ -122,6 +131,26 @@ TEST_F(UGuiDescriptionTest, CreateViewHandsTheViewOutOrReleasesIt) {
     view = reinterpret_cast<UView*>(&plugin);
     EXPECT_EQ(service->createView("none", plug(), &view), 1);
     EXPECT_EQ(view, nullptr);
+}
+
+TEST_F(UGuiDescriptionTest, PlugViewsWrapTheBuiltView) {
+    FUnknown* out = nullptr;
+    EXPECT_EQ(service->createPlugView("A", plug(), &out), 1) << "no wrapper, no plug-in view";
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(gLiveViews, 0);
+    static bool lastObsolete = false;
+    UGuiDescription::plugViewWrapper = [](UView* view, bool obsolete) -> FUnknown* {
+        lastObsolete = obsolete;
+        return static_cast<IController*>(new ViewHolder(view));
+    };
+    EXPECT_EQ(service->createPlugViewObsolete("A", plug(), &out), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(lastObsolete);
+    EXPECT_EQ(gLiveViews, 1) << "the plug-in view keeps the view";
+    out->dropReference();
+    EXPECT_EQ(gLiveViews, 0);
+    EXPECT_EQ(service->createPlugView("none", plug(), &out), 1);
+    UGuiDescription::plugViewWrapper = nullptr;
 }
 
 TEST_F(UGuiDescriptionTest, LoadsAnswerTwoForNoPathAndOneWithTheAlert) {

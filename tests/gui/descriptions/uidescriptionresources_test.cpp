@@ -100,7 +100,8 @@ TEST_F(UIDescriptionResourcesTest, AResourceThatNamesItselfGivesNoBitmap) {
 TEST_F(UIDescriptionResourcesTest, TemporarySourcesGoAfterResolvingWhileCopiesStay) {
     UIDescription* description = loadSkin(
         "<bitmap name=\"sheet\" path=\"images/font.bmp\" data=\"temporary\"/>"
-        "<section name=\"copy\" path=\"sheet\" rect=\"0,0,10,10\" mask=\"#000000\" alpha=\"#80\"/>");
+        "<section name=\"copy\" path=\"sheet\" rect=\"0,0,10,10\" mask=\"#000000\" "
+        "alpha=\"#80\"/>");
     description->resolveResources();
     EXPECT_EQ(node("sheet")->getBitmapObject(), nullptr);
     UBitmap* copy = description->getBitmapResource("copy");
@@ -133,9 +134,9 @@ TEST_F(UIDescriptionResourcesTest, ACollectionHoldsTheBitmapsOfItsChildrenInOrde
 }
 
 TEST_F(UIDescriptionResourcesTest, AnimationsOfAFilmStripOrTheBuiltInOnes) {
-    UIDescription* description =
-        loadSkin("<animation name=\"spin\" bitmap=\"strip\" mode=\"repeat|done-draw-nothing\"/>"
-                 "<animation name=\"plain\" bitmap=\"knob\"/>");
+    UIDescription* description = loadSkin(
+        "<animation name=\"spin\" bitmap=\"strip\" mode=\"repeat|done-draw-nothing\"/>"
+        "<animation name=\"plain\" bitmap=\"knob\"/>");
     UAnimation* spin = description->createAnimation("spin", nullptr, nullptr);
     ASSERT_NE(spin, nullptr);
     EXPECT_TRUE(spin->isOfClass(UFilmStripAnimation::kClassName, true));
@@ -174,8 +175,8 @@ TEST_F(UIDescriptionResourcesTest, AShapePlacesItsAreasAtTheirSides) {
 
 TEST_F(UIDescriptionResourcesTest, CursorsAreRegisteredOnlyFromAFileSystem) {
     RecordingCursorPlatform platform;
-    UIDescription* description = loadSkin(
-        "<cursor name=\"fixture-pointer\" path=\"images/knob.bmp\" hotspot=\"2,1\"/>");
+    UIDescription* description =
+        loadSkin("<cursor name=\"fixture-pointer\" path=\"images/knob.bmp\" hotspot=\"2,1\"/>");
     // A description without files registers nothing.
     auto* bare = new UIDescription;
     auto* cursor = new FCursorNode("fixture-bare", String("images/knob.bmp"));

@@ -13,12 +13,15 @@
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapcollection.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/uskinbitmap.h"
 #include "nodesupport.h"
 #include "skinfixture.h"
 #include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "storage/fresourcearchive.h"
+#include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -64,6 +67,8 @@ protected:
 TEST_F(UIWizardSkinsTest, AFolderAndAPackageOfTheSameSkinLoadEqualDescriptions) {
     ASSERT_TRUE(skins.writeSkin("skin"));
     ASSERT_TRUE(skins.pack("skin", "skin.krf"));
+    const std::string package = skins.folder.read("skin.krf");
+    keepFuzzSeed("skin", "fixture.krf", package.data(), package.size());
     UIWizard fromFolder, fromPackage;
     ASSERT_TRUE(load(fromFolder, "skin", FPath::kFolder)) << text8(fromFolder.getLoadError());
     ASSERT_TRUE(load(fromPackage, "skin.krf")) << text8(fromPackage.getLoadError());
@@ -129,7 +134,9 @@ TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     EXPECT_EQ(text8(wizard.getLoadError()), "Invalid Skin File!");
 
     ASSERT_TRUE(skins.folder.makeFolder("bad"));
-    ASSERT_TRUE(skins.folder.write("bad/skin.xml", "<skin>\n<header>\n<filmstrip name=\"f\" path=\"f\" framecount=\"2\"/>\n</header>\n</skin>\n"));
+    ASSERT_TRUE(skins.folder.write("bad/skin.xml",
+                                   "<skin>\n<header>\n<filmstrip name=\"f\" path=\"f\" "
+                                   "framecount=\"2\"/>\n</header>\n</skin>\n"));
     EXPECT_FALSE(load(wizard, "bad/skin.xml"));
     EXPECT_FALSE(wizard.getLoadError().isEmpty());
     wizard.reportLoadError();
@@ -145,9 +152,12 @@ TEST_F(UIWizardSkinsTest, FilesOutsideTheSkinAreNotRead) {
                       (skins.folder / "skin/images/link.bmp").c_str()),
               0);
     const std::string absolute = skins.folder / "secret.bmp";
-    const std::string resources = "<bitmap name=\"up\" path=\"..\\secret.bmp\"/>"
-                                  "<bitmap name=\"absolute\" path=\"" + absolute + "\"/>"
-                                  "<bitmap name=\"linked\" path=\"images/link.bmp\"/>";
+    const std::string resources =
+        "<bitmap name=\"up\" path=\"..\\secret.bmp\"/>"
+        "<bitmap name=\"absolute\" path=\"" +
+        absolute +
+        "\"/>"
+        "<bitmap name=\"linked\" path=\"images/link.bmp\"/>";
     ASSERT_TRUE(skins.writeSkin("skin", "", "", resources));
     UIWizard wizard;
     ASSERT_TRUE(load(wizard, "skin/skin.xml"));
@@ -164,12 +174,21 @@ TEST_F(UIWizardSkinsTest, ReloadingReadsTheSkinAgainAndTellsItsDependents) {
     ASSERT_TRUE(load(*wizard, "skin", FPath::kFolder));
     auto* bitmap = new USkinBitmap("knob");
     EXPECT_EQ(bitmap->getWidth(), SkinFixture::kKnobWidth);
+    auto* collection = new USkinBitmapCollection("set");
+    USkinBitmapFont font("digits");
+    wizard->notifySkinDependents();
+    EXPECT_EQ(collection->getCount(), 2);
+    ASSERT_NE(font.getFont(), nullptr);
+    EXPECT_EQ(font.getFont()->getCellWidth(), 4);
 
     ASSERT_TRUE(SkinFixture::writeBitmap(skins.folder / "skin/images/knob.bmp", 5, 9));
     EXPECT_TRUE(wizard->reloadDescription());
     EXPECT_EQ(bitmap->getWidth(), 5);
     EXPECT_EQ(bitmap->getHeight(), 9);
+    EXPECT_EQ(collection->getCount(), 2) << "looked up again in the new skin";
+    EXPECT_NE(font.getFont(), nullptr);
     bitmap->dropReference();
+    collection->dropReference();
     UIWizard::releaseDefault();
 }
 

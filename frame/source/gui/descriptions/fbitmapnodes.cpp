@@ -6,6 +6,8 @@
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
 #include "gui/descriptions/fcompiledskin.h"
+#include "gui/descriptions/fstylewords.h"
+#include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/graphics/ubitmapcollection.h"
 #include "gui/graphics/ucolor.h"
@@ -15,8 +17,6 @@
 #include "storage/ffilesystem.h"
 #include "storage/fpath.h"
 #include "storage/fstream.h"
-#include "gui/descriptions/fstylewords.h"
-#include "gui/descriptions/fxmlattributes.h"
 
 namespace Kestrovan {
 
@@ -156,8 +156,9 @@ void FFilmStripNode::writeAttributes(CmContainer* attributes) {
     FBitmapNode::writeAttributes(attributes);
     setXmlIntAttribute(attributes, "framecount", framecount);
     setXmlIntAttribute(attributes, "defaultframe", defaultframe);
-    setXmlAttribute(attributes, "framealign",
-                    styleFlagsToWord(0, static_cast<uint32>(framealign), StyleWords::filmStripAlign));
+    setXmlAttribute(
+        attributes, "framealign",
+        styleFlagsToWord(0, static_cast<uint32>(framealign), StyleWords::filmStripAlign));
     setXmlIntAttribute(attributes, "interval", interval);
 }
 
@@ -185,7 +186,8 @@ void FDynamicBitmapNode::readAttributes(CmContainer* attributes) {
 
 void FDynamicBitmapNode::writeAttributes(CmContainer* attributes) {
     FBitmapNode::writeAttributes(attributes);
-    setXmlAttribute(attributes, "style", styleFlagsToWords(0, style, StyleWords::dynamicBitmapStyle));
+    setXmlAttribute(attributes, "style",
+                    styleFlagsToWords(0, style, StyleWords::dynamicBitmapStyle));
     setXmlSizeAttribute(attributes, "center", Point(center.left, center.top),
                         center.right - center.left, center.bottom - center.top);
 }
@@ -303,9 +305,9 @@ bool FCursorNode::loadCursor(FFileSystem* fileSystem) {
         return cursorObject != nullptr;
     UIDescription* description = getDescription();
     FPath* opened = nullptr;
-    FStream* stream = UIDescription::openFileIn(fileSystem,
-                                                description ? description->getBasePath() : nullptr,
-                                                path, UCursor::kMaxFileSize, &opened);
+    FStream* stream =
+        UIDescription::openFileIn(fileSystem, description ? description->getBasePath() : nullptr,
+                                  path, UCursor::kMaxFileSize, &opened);
     if (!stream)
         return false;
     stream->setFileType(opened->getFileType());

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "base/fstreamer.h"
+#include "containers/cmarray.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/ufonttable.h"
-#include "gui/graphics/ubitmapfont.h"
 #include "gui/views/uwindowshape.h"
-#include "containers/cmarray.h"
 
 namespace Kestrovan {
 
@@ -431,7 +431,8 @@ void FBitmapFontNode::makeFallbackFont() {
     attributes->dropReference();
     UFont resolved;
     delete fallbackFont;
-    fallbackFont = reader.resolveFont(resolved) ? new UFont(resolved) : new UFont(0, 12, 0, 0, 1.0f);
+    fallbackFont =
+        reader.resolveFont(resolved) ? new UFont(resolved) : new UFont(0, 12, 0, 0, 1.0f);
 }
 
 // --- 'shape' and 'area' -----------------------------------------------------------

@@ -206,7 +206,8 @@ void FColumnNode::writeAttributes(CmContainer* attributes) {
     setXmlAttribute(attributes, "style", words);
     if (style & kBitmapCell)
         setXmlAttribute(attributes, "bitmap", data);
-    setXmlAttribute(attributes, "disable", styleFlagsToWords(0, disable, StyleWords::columnListStyle));
+    setXmlAttribute(attributes, "disable",
+                    styleFlagsToWords(0, disable, StyleWords::columnListStyle));
 }
 
 }  // namespace Kestrovan

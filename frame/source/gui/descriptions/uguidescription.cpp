@@ -81,7 +81,8 @@ UGuiDescription::~UGuiDescription() {
 }
 
 int32 UGuiDescription::getInterface(const FUID& iid, void** obj) {
-    if (iid == IGuiDescription::iid || iid == IGuiDescription2::iid || iid == IGuiDescription3::iid) {
+    if (iid == IGuiDescription::iid || iid == IGuiDescription2::iid ||
+        iid == IGuiDescription3::iid) {
         addReference();
         *obj = static_cast<IGuiDescription3*>(this);
         return 0;
@@ -235,8 +236,7 @@ int32 UGuiDescription::createPlug(const char* templateName, FUnknown* controller
     if (createView(templateName, controller, &view) != 0)
         return 1;
     FUnknown* plugView = nullptr;
-    if (view->getClassName() && std::string(view->getClassName()) == UView::kClassName &&
-        plugViewWrapper)
+    if (view->isOfClass(UView::kClassName, true) && plugViewWrapper)
         plugView = plugViewWrapper(view, obsolete);
     view->dropReference();
     if (!plugView)
@@ -280,7 +280,8 @@ FFileSystem* UGuiDescription::openSkin(const FPath& skinPath, FPath*& descriptio
         return archive;
     }
     FNFileSystem* native = FNFileSystem::instance();
-    if (skinPath.isFolder() && skinPath.isOfClass(FNPath::kClassName, true)) {
+    if (skinPath.isOfClass(FNPath::kClassName, true) &&
+        (skinPath.isFolder() || !hasXmlExtension(skinPath))) {
         // A skin folder: its "skin.xml".
         auto* inside =
             new FNPath(String("skin.xml"), static_cast<const FNPath&>(skinPath), FPath::kFile);

@@ -129,8 +129,7 @@ private:
     // wizard current meanwhile; null when none.
     UView* build(const char* templateName, FUnknown* controller);
     int32 openIn(const char* templateName, FUnknown* controller, IWindow** out, int32 kind);
-    int32 createPlug(const char* templateName, FUnknown* controller, FUnknown** out,
-                     bool obsolete);
+    int32 createPlug(const char* templateName, FUnknown* controller, FUnknown** out, bool obsolete);
 
     UIWizard* wizard;
     std::vector<UWindow*> windows;

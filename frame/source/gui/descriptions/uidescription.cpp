@@ -411,7 +411,8 @@ void UIDescription::loadPresets() {
 UCustomViewSettings* UIDescription::getCustomSettings(const char* name) {
     if (!name || !*name)
         return nullptr;
-    return createCustomSettings(getResourcesNode()->lookupChild(name, FTagNode::kCustomSettings));
+    return createCustomSettings(
+        getResourcesNode()->findChild(name, FTagNode::kCustomSettings, false));
 }
 
 UCustomViewSettings* UIDescription::createCustomSettings(FTagNode* node) {

@@ -213,5 +213,4 @@ private:
 // per process.
 inline int32 xmlWriteLevel = 0;
 
-
 }  // namespace Kestrovan

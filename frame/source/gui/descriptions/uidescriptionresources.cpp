@@ -54,7 +54,7 @@ std::string text8(const String& text) {
 
 UBitmap* asBitmap(CmObject* object) {
     return object && object->isOfClass(UBitmap::kClassName, true) ? static_cast<UBitmap*>(object)
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 // Marks a node while its bitmap is being made.
@@ -289,7 +289,8 @@ UBitmapCollection* UIDescription::getCollection(const char* name) {
 
 UBitmap* UIDescription::getPreviewBitmap() {
     FTagNode* header = root->peekSection(FTagNode::kHeader);
-    FTagNode* node = header ? header->findChild("Preview-Bitmap", FTagNode::kBitmap, false) : nullptr;
+    FTagNode* node =
+        header ? header->findChild("Preview-Bitmap", FTagNode::kBitmap, false) : nullptr;
     return getBitmapForNode(node, true);
 }
 

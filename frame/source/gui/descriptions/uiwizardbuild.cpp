@@ -21,10 +21,10 @@
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolor.h"
-#include "gui/views/uwindowshape.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {
 

@@ -10,8 +10,8 @@
 #include "gui/core/ukeycode.h"
 #include "gui/core/uscheme.h"
 #include "gui/lists/umatrixview.h"
-#include "gui/views/uwindowshape.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {
 

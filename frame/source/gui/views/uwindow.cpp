@@ -1,7 +1,5 @@
 #include "gui/views/uwindow.h"
 
-#include "gui/views/uwindowshape.h"
-
 #include <algorithm>
 
 #include "components/fdefaults.h"
