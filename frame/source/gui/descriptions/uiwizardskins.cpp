@@ -60,6 +60,13 @@ const bool skinLookupsSet = [] {
     return true;
 }();
 
+// The scheme section and the translations of a loaded description.
+void applySections(UIDescription* loaded) {
+    if (loaded->hasSchemeEntries())
+        UScheme::loadFromDescription(loaded->getSchemeNode());
+    loaded->loadTranslations();
+}
+
 }  // namespace
 
 void UIWizard::applySkinSections(UIDescription* loaded) {
@@ -67,9 +74,7 @@ void UIWizard::applySkinSections(UIDescription* loaded) {
         return;
     if ((guiFlags & kResetSchemeOnLoad) && UScheme::mainScheme)
         UScheme::resetToDefaults();
-    if (loaded->hasSchemeEntries())
-        UScheme::loadFromDescription(loaded->getSchemeNode());
-    loaded->loadTranslations();
+    applySections(loaded);
 }
 
 void UIWizard::takeSkin(UIDescription* loaded) {
@@ -159,10 +164,10 @@ bool UIWizard::loadDescriptionResource(UResource& resource, bool merge) {
     if (!merge) {
         takeSkin(loaded);
     } else if (!description) {
-        applySkinSections(loaded);
+        applySections(loaded);
         description = loaded;
     } else {
-        applySkinSections(loaded);
+        applySections(loaded);
         description->merge(loaded);
         loaded->dropReference();
     }
