@@ -348,7 +348,7 @@ void UIDescription::loadTranslations() {
         auto* path = static_cast<FPath*>(files.at(i));
         int64 size = fileSystem->getFileSize(path);
         // A translation table is text; anything beyond 64 MB is no table.
-        if (size <= 0 || size > (int64(64) << 20))
+        if (size <= 0 || !isReadableFile(fileSystem, path, int64(64) << 20))
             continue;
         FStream* stream = fileSystem->openRead(path, kPresetReadMode, nullptr);
         if (!stream)
@@ -371,10 +371,7 @@ void UIDescription::loadPresets() {
         if (node->getTagId() != FTagNode::kPreset)
             continue;
         auto* preset = static_cast<FPresetNode*>(node);
-        Held<FPath> path(makeFilePath(preset->path));
-        if (!path)
-            continue;
-        FStream* stream = fileSystem->openRead(path.get(), kPresetReadMode, nullptr);
+        FStream* stream = openFile(preset->path, kMaxResourceFileSize);
         if (!stream)
             continue;
         String rootName(preset->data);
