@@ -15,6 +15,8 @@ class Input {
 public:
     Input(const uint8_t* data, size_t size) : data(data), size(size) {}
 
+    // Whether the whole input has been taken.
+    bool atEnd() const { return at >= size; }
     // The next byte, 0 at the end.
     uint8 byte() { return at < size ? data[at++] : 0; }
     // Up to the next 0 byte (or the end) as text; the 0 is passed over.

@@ -94,7 +94,7 @@ TEST(UIDescriptionSections, LookupsThatMustNotCreateSections) {
 TEST(UIDescriptionSections, TemplatesResourcesDefinesAndScripts) {
     auto description = parsed(
         "<resources><shape name=\"s\"/><bitmap name=\"b\" path=\"b.png\"/>"
-        "<filmstrip name=\"f\" path=\"f.png\"/></resources>"
+        "<filmstrip name=\"f\" path=\"f.png\" framecount=\"2\"/></resources>"
         "<definitions><define name=\"width\" value=\"120\"/></definitions>"
         "<scripts><script name=\"go\">run()</script></scripts>"
         "<template name=\"main\"/>");

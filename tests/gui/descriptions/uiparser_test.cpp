@@ -208,7 +208,8 @@ TEST(UIParserStates, SectionsAreFiledAndUnexpectedTagsFail) {
         {"<template name=\"t\"><frame/></template>", false, nullptr},
         {"<unknown/>", false, nullptr},
         {"<comment/>", false, nullptr},
-        {"<header><filmstrip name=\"f\" path=\"f.png\"/></header>", false, nullptr},
+        {"<header><filmstrip name=\"f\" path=\"f.png\" framecount=\"2\"/></header>", false,
+         nullptr},
         {"<nosuchelement><text/></nosuchelement><template name=\"t\"/>", true,
          "skin(,)[templates(,)[template(t,)]]"},
     };

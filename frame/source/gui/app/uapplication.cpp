@@ -21,7 +21,6 @@
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/fskinmanager.h"
 #include "gui/descriptions/uidescription.h"
-#include "gui/descriptions/uiparser.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
@@ -146,28 +145,6 @@ void reportPath(TranslatedString& format, const String& text) {
     String message;
     message.format16(TranslatedString::get(format), text.chars16());
     showAlert(message.chars16(), 0);
-}
-
-// Reads the skin's description: the "skin.xml" of a skin folder, or the XML
-// file itself. Null on failure, with the parser's texts.
-UIDescription* readSkinDescription(FNPath& skin, String& error, String& context) {
-    FNPath inside(String("skin.xml"), skin, FPath::kFile);
-    FNPath file(gFileSystem->exists(&inside) ? inside : skin);
-    FStream* stream = gFileSystem->openRead(&file, 1, nullptr);
-    if (!stream)
-        return nullptr;
-    FNPath folder(file);
-    folder.ascend();
-    UIParser parser(stream, gFileSystem, &folder);
-    UIDescription* description = nullptr;
-    if (parser.parse(UIWizard::getDefault()))
-        description = parser.takeDescription(true);
-    else {
-        parser.getErrorText(error);
-        parser.getLineText(context);
-    }
-    gFileSystem->closeStream(stream);
-    return description;
 }
 
 class ApplicationCore : public IApplicationCore {
@@ -387,15 +364,14 @@ bool UApplication::loadSkin(FNPath* path, bool showErrors) {
         }
         return false;
     }
-    String error, context;
-    UIDescription* description = readSkinDescription(*path, error, context);
-    if (!description) {
+    UIWizard* wizard = UIWizard::getDefault();
+    if (!wizard->loadSkin(*path)) {
         if (showErrors)
-            reportParsingFailure(error, context);
+            reportParsingFailure(wizard->getLoadError(), wizard->getLoadErrorLine());
         return false;
     }
-    UIWizard* wizard = UIWizard::getDefault();
-    wizard->setDescription(description);
+    UIDescription* description = wizard->getDescription();
+    description->addReference();
     if (ApplicationGlobals::colorThemeSelector) {
         String skinName;
         if (description->getHeaderInfo("Skin-Name", skinName))

@@ -15,6 +15,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/iplatformwindow.h"
 #include "gui/views/uwindow.h"
+#include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {
 
@@ -42,8 +43,18 @@ UWindow* makeDocumentWindow(const URect& frame, uint32 style, const char16* titl
     return window;
 }
 
+// A built root view opened in a window of its own under the defaults name.
+UWindow* openViewInWindow(UView* view, const char* defaultsName, int32 kind) {
+    if (!view || !view->isOfClass(UBaseView::kClassName, true))
+        return nullptr;
+    auto* base = static_cast<UBaseView*>(view);
+    base->setName(defaultsName);
+    return base->openWindow(kind, true, true, nullptr);
+}
+
 struct RegisterMakers {
     RegisterMakers() {
+        UIWizard::viewWindowOpener = openViewInWindow;
         UIWizard::baseViewMaker = makeBaseView;
         UIWizard::documentWindowMaker = makeDocumentWindow;
     }

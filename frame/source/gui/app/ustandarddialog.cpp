@@ -39,6 +39,16 @@ bool schemeColor(UScheme* scheme, const char* name, UColor& out) {
     return scheme->findSkinColor(name, out) == 1;
 }
 
+// The description service runs its templates as standard dialogs.
+bool runTemplateDialog(const char* name, IController* controller, UIWizard* wizard) {
+    return UStandardDialog::runTemplate(name, controller, 0, nullptr, wizard, nullptr, nullptr);
+}
+
+const bool dialogRunnerSet = [] {
+    UIWizard::templateDialogRunner = &runTemplateDialog;
+    return true;
+}();
+
 }  // namespace
 
 UStandardDialog::UStandardDialog(UView* content, uint32 style, bool withCancel, const char16* title,

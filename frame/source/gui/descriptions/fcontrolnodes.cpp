@@ -1,5 +1,7 @@
 #include "gui/descriptions/fcontrolnodes.h"
 
+#include <cstring>
+
 #include "base/fstreamer.h"
 #include "containers/cmarray.h"
 #include "gui/core/uknobmode.h"
@@ -52,19 +54,98 @@ void FControlNode::readAttributes(CmContainer* attributes) {
     keptAttributes = cloneXmlAttributes(attributes);
 }
 
+void FControlNode::writeAttributes(CmContainer* attributes) {
+    if (keptAttributes)
+        copyXmlAttributes(attributes, keptAttributes);
+    FViewNode::writeAttributes(attributes);
+    if (!getXmlAttribute(attributes, "class"))
+        setXmlAttribute(attributes, "class", "");
+}
+
+bool FControlNode::isValid() const {
+    return keptAttributes && getXmlAttribute(keptAttributes, "class") != nullptr;
+}
+
+bool FControlNode::read(FStreamer& streamer) {
+    if (!FViewNode::read(streamer))
+        return false;
+    if (keptAttributes)
+        keptAttributes->dropReference();
+    keptAttributes = newXmlAttributeList();
+    return readXmlAttributes(keptAttributes, streamer);
+}
+
+bool FControlNode::write(FStreamer& streamer) {
+    if (!FViewNode::write(streamer))
+        return false;
+    if (!keptAttributes)
+        return streamer.writeInt32(0);
+    return writeXmlAttributes(keptAttributes, streamer);
+}
+
 const char* FControlNode::getAttribute(const char* name) const {
     const char* value = keptAttributes ? getXmlAttribute(keptAttributes, name) : nullptr;
     return value ? value : "";
 }
 
-bool FControlNode::getControlClassName(String& out) const {
-    out.assignText8(getAttribute("class"));
+bool FControlNode::getAttributeString(const char* name, String& out) const {
+    out.assignText8(getAttribute(name));
     return !out.isEmpty();
 }
 
+bool FControlNode::getControlClassName(String& out) const {
+    return getAttributeString("class", out);
+}
+
+bool FControlNode::getIntAttribute(const char* name, int32& out) const {
+    return keptAttributes && getXmlNumberAttribute(keptAttributes, name, out);
+}
+
+bool FControlNode::getJustification(uint32& out) const {
+    const char* text = getAttribute("just");
+    if (!*text)
+        return false;
+    out = std::strcmp(text, "center") == 0 ? 0u : flagsOf(text, StyleWords::justification);
+    return true;
+}
+
+const char* FControlNode::styleText() const {
+    const char* text = getAttribute("style");
+    return *text ? text : nullptr;
+}
+
+bool FControlNode::getStyleFlags(uint32& out) const {
+    return getStyleFlagsByTable(StyleWords::textDisplay, out);
+}
+
+bool FControlNode::getEditStyleFlags(uint32& out) const {
+    const char* text = styleText();
+    out = text ? flagsOf(text, StyleWords::textDisplay) | flagsOf(text, StyleWords::edit) : 0u;
+    return text != nullptr;
+}
+
+bool FControlNode::getSwitchStyleFlags(uint32& out) const {
+    const char* text = styleText();
+    out = text ? choiceOf(text, StyleWords::switchKind) | flagsOf(text, StyleWords::switchOption)
+               : 0u;
+    return text != nullptr;
+}
+
+bool FControlNode::getStyleFlagsByTable(const StyleWord* table, uint32& out) const {
+    const char* text = styleText();
+    out = text ? flagsOf(text, table) : 0u;
+    return text != nullptr;
+}
+
+bool FControlNode::getStyleChoice(const StyleWord* table, uint32& out) const {
+    const char* text = styleText();
+    out = text ? choiceOf(text, table) : 0u;
+    return text != nullptr;
+}
+
 bool FControlNode::hasDefaultStyle() const {
-    const char* style = getAttribute("style");
-    return *style && (flagsOf(style, StyleWords::buttonStyle) & 1) != 0;
+    const char* style = styleText();
+    return style && (flagsOf(style, StyleWords::buttonStyle) & 1) != 0;
 }
 
 // --- 'button' ---------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 namespace Kestrovan {
 
+struct StyleWord;
+
 class CmArray;
 
 // A control of a class the description language does not know: it keeps a
@@ -23,15 +25,49 @@ public:
     ~FControlNode() override;
     // FViewNode's reading, then a copy of every attribute is kept.
     void readAttributes(CmContainer* attributes) override;
+    // The kept attributes in their order, then the common view attributes
+    // (each replacing a kept one of its name in place), then "class" as ""
+    // when there is none.
+    void writeAttributes(CmContainer* attributes) override;
+    // Only with kept attributes holding "class" (any value).
+    bool isValid() const override;
+    // FViewNode's fields, then the kept attributes: int32 count, name and
+    // value of each (0 and nothing when none are kept).
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    // The accessors read the kept attributes by exact name; a node without
+    // them behaves as if every attribute were absent. The style accessors
+    // take an empty value for an absent one and answer the low 32 bits.
 
     // The kept attribute's value; "" when absent.
     const char* getAttribute(const char* name) const;
+    // out = the value (empty when absent); true when not empty.
+    bool getAttributeString(const char* name, String& out) const;
     // The "class" value; true when it is not empty.
     bool getControlClassName(String& out) const;
+    // The first decimal number of a present, not empty value (0 when it
+    // holds none) and true; else out unchanged and false.
+    bool getIntAttribute(const char* name, int32& out) const;
+    // "just": "center" 0, else the justification words; false with out
+    // unchanged when absent or empty.
+    bool getJustification(uint32& out) const;
+    // "style" against the text-display words; with the edit words; as a
+    // switch (kind choice and options); against the caller's table as flags
+    // or as a choice. False and out = 0 when "style" is absent or empty.
+    bool getStyleFlags(uint32& out) const;
+    bool getEditStyleFlags(uint32& out) const;
+    bool getSwitchStyleFlags(uint32& out) const;
+    bool getStyleFlagsByTable(const StyleWord* table, uint32& out) const;
+    bool getStyleChoice(const StyleWord* table, uint32& out) const;
     // True when "style" holds the word "default".
     bool hasDefaultStyle() const;
 
     CmArray* keptAttributes = nullptr;
+
+private:
+    // The "style" value, or null when absent or empty.
+    const char* styleText() const;
 };
 
 // "style" "default" makes the default button; not in the binary form.

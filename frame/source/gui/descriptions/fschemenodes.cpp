@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "base/fstreamer.h"
+#include "containers/cmarray.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/ufonttable.h"
+#include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {
 
@@ -281,6 +284,197 @@ void fillSchemeEntry(FTagNode& entry, UScheme& scheme, int32 tag, int32 index) {
         default:
             break;
     }
+}
+
+}  // namespace Kestrovan
+
+namespace Kestrovan {
+
+// --- 'bitmapfont' ---------------------------------------------------------------
+
+FBitmapFontNode::~FBitmapFontNode() {
+    setFontObject(nullptr);
+    delete fallbackFont;
+}
+
+void FBitmapFontNode::setFontObject(UBitmapFont* font) {
+    if (font)
+        font->addReference();
+    if (fontObject)
+        fontObject->dropReference();
+    fontObject = font;
+}
+
+void FBitmapFontNode::readAttributes(CmContainer* attributes) {
+    FTagNode::readAttributes(attributes);
+    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setText8(chars, getXmlAttribute(attributes, "chars"));
+    setText8(charwidth, getXmlAttribute(attributes, "charwidth"));
+    setText8(fallback, getXmlAttribute(attributes, "fallback"));
+    columns = static_cast<int16>(getXmlIntAttribute(attributes, "columns", 1));
+    givenwidth = static_cast<int16>(getXmlIntAttribute(attributes, "givenwidth", 0));
+}
+
+void FBitmapFontNode::writeAttributes(CmContainer* attributes) {
+    FTagNode::writeAttributes(attributes);
+    setXmlAttribute(attributes, "bitmap", bitmap);
+    setXmlAttribute(attributes, "chars", chars);
+    setXmlAttribute(attributes, "charwidth", charwidth);
+    setXmlIntAttribute(attributes, "columns", columns);
+    setXmlIntAttribute(attributes, "givenwidth", givenwidth);
+    setXmlAttribute(attributes, "fallback", fallback);
+}
+
+bool FBitmapFontNode::read(FStreamer& streamer) {
+    if (readTagString(streamer, name))
+        readTagString(streamer, data);
+    readTagString(streamer, bitmap);
+    readTagString(streamer, chars);
+    streamer.readInt16(columns);
+    streamer.readInt16(givenwidth);
+    readTagString(streamer, charwidth);
+    return readTagString(streamer, fallback);
+}
+
+bool FBitmapFontNode::write(FStreamer& streamer) {
+    if (writeTagString(streamer, name))
+        writeTagString(streamer, data);
+    writeTagString(streamer, bitmap);
+    writeTagString(streamer, chars);
+    streamer.writeInt16(columns);
+    streamer.writeInt16(givenwidth);
+    writeTagString(streamer, charwidth);
+    return writeTagString(streamer, fallback);
+}
+
+void FBitmapFontNode::applyCharWidths(UBitmapFont& font) const {
+    String wide(charwidth);
+    if (!wide.isWideText())
+        wide.widen(0);
+    if (wide.isEmpty())
+        return;
+    const char16* text = wide.chars16();
+    const int32 length = wide.length();
+    int32 state = 0;
+    char16 first = 0, last = 0;
+    std::string value;
+    auto apply = [&] {
+        float number = 0;
+        bool scanned = !value.empty() && std::sscanf(value.c_str(), "%f", &number) == 1;
+        uint32 low = first & 0xFF, high = last & 0xFF;
+        if (scanned && low <= high) {
+            bool fraction = value.find('.') != std::string::npos && number <= 1.0f;
+            uint32 code = first;
+            for (uint32 n = 0; n <= high - low; n++, code++) {
+                if (fraction)
+                    font.setCharWidthScaled(static_cast<uint8>(code), number);
+                else
+                    font.setCharWidth(static_cast<uint8>(code), static_cast<int16>(number));
+            }
+        }
+        value.clear();
+        state = 0;
+    };
+    for (int32 i = 0; i < length; i++) {
+        char16 c = text[i];
+        if (state == 0) {
+            first = last = c;
+            state = 1;
+        } else if (state == 1) {
+            if (first == u'[' && i + 3 < length && text[i + 1] == u'-' && text[i + 3] == u']') {
+                first = text[i];
+                last = text[i + 2];
+                i += 4;
+                if (i >= length)
+                    break;
+                c = text[i];
+            }
+            if (c == u'=')
+                state = 2;
+        } else if (c == u',' || c == u';') {
+            apply();
+        } else if ((c >= u'0' && c <= u'9') || c == u'.') {
+            value += static_cast<char>(c);
+        }
+    }
+}
+
+void FBitmapFontNode::makeFallbackFont() {
+    String wide(fallback);
+    if (!wide.isWideText())
+        wide.widen(0);
+    std::u16string text(wide.isEmpty() ? u"" : wide.chars16());
+    CmArray* attributes = newXmlAttributeList();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'|', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        std::u16string part = text.substr(start, end - start);
+        start = end + 1;
+        size_t from = 0, to = part.size();
+        while (from < to && isBlank(part[from])) from++;
+        while (to > from && isBlank(part[to - 1])) to--;
+        part = part.substr(from, to - from);
+        size_t colon = part.find(u':');
+        if (part.empty() || colon == std::u16string::npos || colon == 0)
+            continue;
+        String key, keyValue;
+        key.assignText16(part.substr(0, colon).c_str());
+        keyValue.assignText16(part.substr(colon + 1).c_str());
+        key.narrow(0);
+        keyValue.narrow(0);
+        setXmlAttribute(attributes, key.isEmpty() ? "" : key.chars8(), keyValue);
+    }
+    FFontNode reader;
+    reader.readAttributes(attributes);
+    attributes->dropReference();
+    UFont resolved;
+    delete fallbackFont;
+    fallbackFont =
+        reader.resolveFont(resolved) ? new UFont(resolved) : new UFont(0, 12, 0, 0, 1.0f);
+}
+
+// --- 'shape' and 'area' -----------------------------------------------------------
+
+FShapeNode::~FShapeNode() {
+    setShapeObject(nullptr);
+}
+
+void FShapeNode::setShapeObject(UComplexWindowShape* shape) {
+    if (shape)
+        shape->addReference();
+    if (shapeObject)
+        shapeObject->dropReference();
+    shapeObject = shape;
+}
+
+void FAreaNode::readAttributes(CmContainer* attributes) {
+    FTagNode::readAttributes(attributes);
+    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    getXmlPointAttribute(attributes, "offset", offset);
+    if (const char* text = getXmlAttribute(attributes, "attach"))
+        attach = parseAttachment(text);
+}
+
+void FAreaNode::writeAttributes(CmContainer* attributes) {
+    FTagNode::writeAttributes(attributes);
+    setXmlAttribute(attributes, "bitmap", bitmap);
+    setXmlPointAttribute(attributes, "offset", offset);
+    if (attach == 0xF00)
+        setXmlAttribute(attributes, "attach", "all");
+    else
+        setXmlAttribute(attributes, "attach", styleFlagsToWords(0, attach, StyleWords::attach));
+}
+
+bool FAreaNode::read(FStreamer& streamer) {
+    return FTagNode::read(streamer) && streamer.readUInt32(attach) &&
+           readTagString(streamer, bitmap) && readTagPoint(streamer, offset);
+}
+
+bool FAreaNode::write(FStreamer& streamer) {
+    return FTagNode::write(streamer) && streamer.writeUInt32(attach) &&
+           writeTagString(streamer, bitmap) && writeTagPoint(streamer, offset);
 }
 
 }  // namespace Kestrovan

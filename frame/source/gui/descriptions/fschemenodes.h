@@ -4,23 +4,95 @@
 // areas.
 #pragma once
 
+#include "base/rect.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/graphics/ucolor.h"
 
 namespace Kestrovan {
 
+class UBitmapFont;
+class UComplexWindowShape;
 class UFont;
 
+// A font drawn from a strip of glyph images: the bitmap resource of the
+// strip, its characters (or a named set), per-character widths and the font
+// for characters the strip lacks.
 class FBitmapFontNode : public FTagNode {
     KESTROVAN_TAG_NODE(FBitmapFontNode, FTagNode, kBitmapFont)
+public:
+    FBitmapFontNode() = default;
+    // Drops the bitmap font and the fallback font.
+    ~FBitmapFontNode() override;
+
+    // "bitmap", "chars", "charwidth", "fallback"; "columns" (1 when
+    // missing), "givenwidth" (0 when missing).
+    void readAttributes(CmContainer* attributes) override;
+    void writeAttributes(CmContainer* attributes) override;
+    // name, data (only after the name), bitmap, chars; int16 columns,
+    // givenwidth; charwidth, fallback. Every field is tried; the answer is
+    // that of the last.
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    // The widths of "charwidth" given to the font: entries "c=n;" (pixels)
+    // or "c=0.5;" (a fraction of the cell width), "[c-d]=n;" for a range,
+    // ended by ";" or ",". An entry without its end is not applied.
+    void applyCharWidths(UBitmapFont& font) const;
+    // The font of "fallback" ("key:value" pairs between "|", read as a
+    // 'font' element's attributes), else the standard font of kind 0 at
+    // size 12, as the node's fallbackFont.
+    void makeFallbackFont();
+
+    UBitmapFont* getFontObject() const { return fontObject; }
+    // Keeps a reference on the font (null clears).
+    void setFontObject(UBitmapFont* font);
+    const UFont* getFallbackFont() const { return fallbackFont; }
+
+    String bitmap;
+    String chars;
+    String charwidth;
+    int16 columns = 1;
+    int16 givenwidth = 0;
+    String fallback;
+
+private:
+    UBitmapFont* fontObject = nullptr;
+    UFont* fallbackFont = nullptr;
 };
 
+// The outline of a non-rectangular window, made of its 'area' children.
 class FShapeNode : public FTagNode {
     KESTROVAN_TAG_NODE(FShapeNode, FTagNode, kShape)
+public:
+    ~FShapeNode() override;
+
+    UComplexWindowShape* getShapeObject() const { return shapeObject; }
+    // Keeps a reference on the shape (null clears).
+    void setShapeObject(UComplexWindowShape* shape);
+
+private:
+    UComplexWindowShape* shapeObject = nullptr;
 };
 
+// One part of a shape: a masked bitmap resource placed at the sides it is
+// attached to, moved by an offset.
 class FAreaNode : public FTagNode {
     KESTROVAN_TAG_NODE(FAreaNode, FTagNode, kArea)
+public:
+    // Valid with a bitmap name.
+    bool isValid() const override { return !bitmap.isEmpty(); }
+    // "bitmap"; "offset" ("%d,%d", both numbers needed); "attach" (only
+    // when present: "all" is 0xF00, else the attach words).
+    void readAttributes(CmContainer* attributes) override;
+    // "attach" is "all" for 0xF00, else the words.
+    void writeAttributes(CmContainer* attributes) override;
+    // name, data; uint32 attach; bitmap; int32 h, v of the offset.
+    bool read(FStreamer& streamer) override;
+    bool write(FStreamer& streamer) override;
+
+    String bitmap;
+    Point offset;
+    uint32 attach = 0;
 };
 
 // A named colour of a scheme section.

@@ -1,6 +1,8 @@
 #include "gui/descriptions/uidescription.h"
 
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "components/fpreset.h"
@@ -15,6 +17,7 @@
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uiconditions.h"
+#include "gui/descriptions/uiscript.h"
 #include "gui/descriptions/uiscriptcontext.h"
 #include "gui/descriptions/uschemecolors.h"
 #include "gui/graphics/ubitmap.h"
@@ -23,6 +26,7 @@
 #include "storage/fattributes.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnfilesystem.h"
+#include "storage/fnpath.h"
 #include "storage/fpath.h"
 #include "storage/fresourcearchive.h"
 #include "storage/fstream.h"
@@ -247,7 +251,37 @@ bool UIDescription::getDefine(const char* name, int32& out) {
 }
 
 FTagNode* UIDescription::findScript(const char* name) {
+    if (!name || !*name)
+        return nullptr;
     return getScriptsNode()->findChild(name, FTagNode::kScript, false);
+}
+
+String UIDescription::getScriptSourceName(const char* name) const {
+    String source;
+    if (basePath && basePath->isFile())
+        source = basePath->getName();
+    source.narrow(65001);
+    source.appendText8("@");
+    source.appendText8(name ? name : "");
+    return source;
+}
+
+UIScript* UIDescription::getScript(const char* name) {
+    auto* node = static_cast<FScriptNode*>(findScript(name));
+    if (!node)
+        return nullptr;
+    if (UIScript* compiled = node->getCompiledScript())
+        return compiled;
+    UIScriptContext* context = UIScriptContext::defaultContext;
+    if (!context)
+        return nullptr;
+    String source = getScriptSourceName(name);
+    UIScript* compiled = context->compileScript(node, node->text, source.chars8());
+    if (compiled) {
+        node->setCompiledScript(compiled);
+        compiled->dropReference();
+    }
+    return compiled;
 }
 
 void UIDescription::runOnLoadScript() {
@@ -258,25 +292,8 @@ void UIDescription::runOnLoadScript() {
     const String* text = script ? script->getText() : nullptr;
     if (!text)
         return;
-    context->runScript(script, *text, basePath ? "skin.xml@onLoad" : "@onLoad");
-}
-
-UBitmap* UIDescription::getBitmapForNode(FTagNode* node) {
-    if (!node || !node->isTag(FTagNode::kBitmap))
-        return nullptr;
-    CmObject* object = static_cast<FBitmapNode*>(node)->getBitmapObject();
-    return object && object->isOfClass("UBitmap", true) ? static_cast<UBitmap*>(object) : nullptr;
-}
-
-UBitmap* UIDescription::getBitmapResource(const char* name) {
-    if (!name || !*name)
-        return nullptr;
-    return getBitmapForNode(findBitmapNode(name));
-}
-
-CmObject* UIDescription::getShape(const char* name) {
-    (void)name;
-    return nullptr;
+    String source = getScriptSourceName("onLoad");
+    context->runScript(script, *text, source.chars8());
 }
 
 void UIDescription::merge(UIDescription* other) {
@@ -331,7 +348,7 @@ void UIDescription::loadTranslations() {
         auto* path = static_cast<FPath*>(files.at(i));
         int64 size = fileSystem->getFileSize(path);
         // A translation table is text; anything beyond 64 MB is no table.
-        if (size <= 0 || size > (int64(64) << 20))
+        if (size <= 0 || !isReadableFile(fileSystem, path, int64(64) << 20))
             continue;
         FStream* stream = fileSystem->openRead(path, kPresetReadMode, nullptr);
         if (!stream)
@@ -354,10 +371,7 @@ void UIDescription::loadPresets() {
         if (node->getTagId() != FTagNode::kPreset)
             continue;
         auto* preset = static_cast<FPresetNode*>(node);
-        Held<FPath> path(makeFilePath(preset->path));
-        if (!path)
-            continue;
-        FStream* stream = fileSystem->openRead(path.get(), kPresetReadMode, nullptr);
+        FStream* stream = openFile(preset->path, kMaxResourceFileSize);
         if (!stream)
             continue;
         String rootName(preset->data);
@@ -394,23 +408,8 @@ void UIDescription::loadPresets() {
 UCustomViewSettings* UIDescription::getCustomSettings(const char* name) {
     if (!name || !*name)
         return nullptr;
-    return createCustomSettings(getResourcesNode()->lookupChild(name, FTagNode::kCustomSettings));
-}
-
-CmObject* UIDescription::getCollection(const char*) {
-    return nullptr;
-}
-
-CmObject* UIDescription::loadBitmapFont(const char*) {
-    return nullptr;
-}
-
-UCursor* UIDescription::getCursor(const char*) {
-    return nullptr;
-}
-
-UAnimation* UIDescription::createAnimation(const char*, UView*, UAnimatedBitmap*) {
-    return nullptr;
+    return createCustomSettings(
+        getResourcesNode()->findChild(name, FTagNode::kCustomSettings, false));
 }
 
 UCustomViewSettings* UIDescription::createCustomSettings(FTagNode* node) {
@@ -458,25 +457,6 @@ UCustomViewSettings* UIDescription::createCustomSettings(FTagNode* node) {
     }
     settings->complete();
     return settings;
-}
-
-// --- UGuiDescription ------------------------------------------------------------
-
-FFileSystem* UGuiDescription::openSkin(const FPath& skinPath, FPath*& descriptionPath) {
-    FPath copy(skinPath);
-    if (copy.getFileType().matches(FResourceArchive::getFileType())) {
-        auto* archive = new FResourceArchive(skinPath);
-        if (!archive->open()) {
-            archive->dropReference();
-            return nullptr;
-        }
-        descriptionPath = new FPath(ConstString(u"skin.xml"), ConstString(u"/"), FPath::kFile);
-        return archive;
-    }
-    descriptionPath = static_cast<FPath*>(skinPath.clone());
-    FNFileSystem* native = FNFileSystem::instance();
-    native->addReference();
-    return native;
 }
 
 }  // namespace Kestrovan

@@ -10,14 +10,12 @@
 // Files named by a description (includes, translations, presets) are taken
 // as paths relative to its folder or package: "\" and "/" separate, "." is
 // dropped, and an absolute path or one with ".." is refused.
-//
-// UGuiDescription::openSkin finds the file system and description path of a
-// skin location: a folder's "skin.xml", an XML file, or a skin package.
 #pragma once
 
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 #include "gui/descriptions/fstructurenodes.h"
+#include "gui/descriptions/uguidescription.h"
 
 namespace Kestrovan {
 
@@ -25,12 +23,17 @@ class CmContainer;
 class FFileSystem;
 class FPath;
 class FStream;
+class FBitmapNode;
 class UBitmap;
+class UBitmapCollection;
+class UBitmapFont;
+class UComplexWindowShape;
 class UColor;
 class UCustomViewSettings;
 class UAnimatedBitmap;
 class UAnimation;
 class UCursor;
+class UIScript;
 class UView;
 
 class UIDescription : public CmObject {
@@ -73,6 +76,24 @@ public:
     // The same path cleaned (separators "/", no "." parts) into out; false
     // for an empty or absolute path or one with "..".
     static bool normalizeFilePath(const String& file, String& out);
+    // Opens a file the description names, for reading: inside the folder or
+    // package of the base path, a regular file (no link, folder or device)
+    // of at most maxBytes. Null otherwise; opened (when given) gets the
+    // file's path (one reference for the caller). The caller closes the
+    // stream through the file system.
+    static FStream* openFileIn(FFileSystem* fileSystem, const FPath* basePath, const String& file,
+                               int64 maxBytes, FPath** opened = nullptr);
+    FStream* openFile(const String& file, int64 maxBytes, FPath** opened = nullptr) const {
+        return openFileIn(fileSystem, basePath, file, maxBytes, opened);
+    }
+    // Whether the file of the path may be opened: a regular file (no link
+    // followed, no folder or device) of at most maxBytes.
+    static bool isReadableFile(FFileSystem* fileSystem, FPath* path, int64 maxBytes);
+    // Whether the file system has a file of the path inside the
+    // description's folder or package.
+    bool fileExists(const String& file) const;
+    // The largest picture or cursor file read for a resource.
+    static constexpr int64 kMaxResourceFileSize = int64(256) << 20;
 
     // The 'template' child of the templates section of that name, or null.
     FTagNode* findTemplate(const char* name);
@@ -82,16 +103,25 @@ public:
     // Clears the cached bitmap object of the first bitmap resource holding
     // exactly it (no reference dropped); true when one was found.
     bool forgetBitmapObject(CmObject* bitmap);
-    // Resources need no preparing yet.
-    void resolveResources() {}
+    // A resource of the resources section of that name for which isTag
+    // holds for the tag (binary search while kSortedChildren is set).
+    FTagNode* findResource(const char* name, int32 tagId);
+    // Makes every bitmap, cursor, bitmap font and collection of the
+    // resources section, then lets go of the "temporary" bitmaps (what was
+    // made from them keeps what it needs) and makes the preview bitmap.
+    void resolveResources();
+    // Loads the cursors of the scheme section and the resources section and
+    // registers each under its name; nothing without a file system.
+    void registerCursors();
 
     // The header's 'info' value, or the 'bitmap' path, of that key; false
     // without a header (none is created) or entry.
     bool getHeaderInfo(const char* key, String& out) const;
     FTagNode* findInfo(const char* key) const;
     bool setHeaderInfo(const char* key, const String& value, bool create);
-    // The header's preview bitmap: bitmap resources are not made yet, null.
-    UBitmap* getPreviewBitmap() { return nullptr; }
+    // The header's "Preview-Bitmap", when the header section exists; null
+    // otherwise.
+    UBitmap* getPreviewBitmap();
 
     // A scheme section with at least one entry (none is created).
     bool hasSchemeEntries() const;
@@ -108,16 +138,28 @@ public:
     // Runs the script "onLoad" through the default script context
     // (UIScriptContext); nothing without a context or without the script.
     void runOnLoadScript();
-    // The bitmap of a bitmap-family resource node: the object the node
-    // holds, no reference added; null when it holds none. (Bitmaps are made
-    // from the resources' files by the resource resolution, which caches
-    // them in their nodes.)
-    UBitmap* getBitmapForNode(FTagNode* node);
+
+    // --- Resources: made on first use and cached in their nodes; every
+    // answer is the node's object, no reference added.
+    // The bitmap of a bitmap-family node, made on first use (a file, or a
+    // film strip, nine-part, theme or section bitmap over another); null
+    // when it cannot be made, or when the node is met again while its own
+    // bitmap is being made (a resource naming itself through others).
+    UBitmap* getBitmapForNode(FTagNode* node, bool applyMask = true);
     // The same for the bitmap resource of the name; null for none.
-    UBitmap* getBitmapResource(const char* name);
-    // The window shape of the 'shape' resource of the name, no reference
-    // added. Shapes are not made from their resources yet: null.
-    CmObject* getShape(const char* name);
+    UBitmap* getBitmapResource(const char* name, bool applyMask = true);
+    // The picture of the node's file (applyMask: with the node's mask as
+    // its transparent colour); null when the file is missing, refused or
+    // undecodable.
+    UBitmap* loadBitmapFile(FBitmapNode* node, bool applyMask);
+    UBitmap* makeDynamicBitmap(FBitmapNode* node);
+    UBitmap* makeFilmStrip(FBitmapNode* node);
+    UBitmap* makeThemeBitmap(FBitmapNode* node);
+    UBitmap* makeSectionBitmap(FBitmapNode* node, bool applyMask);
+    // The window shape of the 'shape' resource of the name: its areas are
+    // the masked bitmaps of its 'area' children; null without the resource
+    // or when it has no children.
+    UComplexWindowShape* getShape(const char* name);
 
     // Moves the other's header, templates, resources, scheme and definitions
     // entries into this description.
@@ -135,15 +177,24 @@ public:
     // New settings (the caller's) of the 'customsettings' resource of the
     // name, or null.
     UCustomViewSettings* getCustomSettings(const char* name);
-    // The 'script' of the scripts section of the name, or null.
-    FTagNode* getScript(const char* name) { return name && *name ? findScript(name) : nullptr; }
-    // Resources the view builder asks for by name. Collections, bitmap
-    // fonts, cursors and animations are not made from their resources yet:
-    // each answers null, which the builder takes as a missing resource.
-    CmObject* getCollection(const char* name);
-    CmObject* loadBitmapFont(const char* name);
+    // The compiled script of the 'script' of the name (compiled on first
+    // use through the default script context, no reference added); null
+    // for an unknown name, without a context, or when it does not compile.
+    UIScript* getScript(const char* name);
+    // The source name of a script in error reports: the description file's
+    // name, "@" and the script's name.
+    String getScriptSourceName(const char* name) const;
+    // The collection of the bitmap children of a 'collection' resource;
+    // null when none of them gives a bitmap (tried again next time).
+    UBitmapCollection* getCollection(const char* name);
+    // The bitmap font of a 'bitmapfont' resource; null without its bitmap.
+    UBitmapFont* loadBitmapFont(const char* name);
+    // The cursor of a 'cursor' resource, loaded on first use.
     UCursor* getCursor(const char* name);
-    UAnimation* createAnimation(const char* text, UView* view, UAnimatedBitmap* bitmap);
+    // A new animation (the caller's): a film-strip animation of an
+    // 'animation' resource whose "bitmap" is a film strip, else the
+    // built-in animation of the name for the target ("blend", "rotate").
+    UAnimation* createAnimation(const char* name, CmObject* owner, UBitmap* target);
 
     // The XML form of the description. writeXml is true only when the whole
     // text reached the stream; saveXml writes a new file and puts it in the
@@ -161,14 +212,5 @@ private:
 // 1 inside 'skin', 2 also the 'templates' element kept. Inline, so one word
 // per process.
 inline int32 xmlWriteLevel = 0;
-
-class UGuiDescription {
-public:
-    // The file system to read the skin from (one reference for the caller):
-    // the native one for an XML file, an opened FResourceArchive for a skin
-    // package; descriptionPath (a new path for the caller) names the
-    // description in it. Null, with no path, when the skin cannot be opened.
-    static FFileSystem* openSkin(const FPath& skinPath, FPath*& descriptionPath);
-};
 
 }  // namespace Kestrovan

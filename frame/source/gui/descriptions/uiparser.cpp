@@ -310,7 +310,7 @@ bool UIParser::startElement(const char* name, CmContainer* attributes, int32 isE
 }
 
 bool UIParser::endElement(const char*, void*) {
-    if (!description)
+    if (!description || !applySections)
         return true;
     if (state == kSchemeSection && description->hasSchemeEntries())
         UScheme::loadFromDescription(description->getSchemeNode());

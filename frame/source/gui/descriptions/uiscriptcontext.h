@@ -10,6 +10,7 @@ namespace Kestrovan {
 
 class CmObject;
 class FTagNode;
+class UIScript;
 
 class UIScriptContext {
 public:
@@ -19,6 +20,12 @@ public:
     // Runs the text of an "inline:" event handler; the script object it
     // answers (one reference for the caller), or null.
     virtual CmObject* runInlineScript(const String& /*text*/) { return nullptr; }
+    // Compiles the whole text of a 'script' element; the callable script
+    // (one reference for the caller), or null when it does not compile.
+    virtual UIScript* compileScript(FTagNode* /*script*/, const String& /*text*/,
+                                    const char* /*sourceName*/) {
+        return nullptr;
+    }
 
     // Null while no context exists (always, in this program). Inline, so
     // one pointer per process.

@@ -177,6 +177,7 @@ void UIWizard::setDescription(UIDescription* newDescription) {
         return;
     description->loadPresets();
     description->runOnLoadScript();
+    description->registerCursors();
 }
 
 UIDescription* UIWizard::getDescription() {
@@ -191,41 +192,10 @@ bool UIWizard::removeTemplate(FTagNode* element) {
     return description->getTemplatesNode()->removeChild(element);
 }
 
-bool UIWizard::loadFromSkin(UIDescription*& loaded) {
-    loaded = nullptr;
-    FFileSystem* fileSystem = description ? description->getFileSystem() : nullptr;
-    if (!fileSystem || !description->getBasePath())
-        return false;
-    FPath* path = description->makeFilePath(String("skin.xml"));
-    if (!path)
-        return false;
-    FStream* stream = fileSystem->openRead(path, FFileSystem::kCopyReadMode, nullptr);
-    if (!stream) {
-        path->dropReference();
-        return false;
-    }
-    UIParser parser(stream, fileSystem, description->getBasePath());
-    bool parsed = parser.parse(static_cast<IConditionEvaluator*>(this));
-    if (parsed) {
-        loaded = parser.takeDescription(true);
-    } else {
-        parser.getErrorText(loadError);
-        parser.getLineText(loadErrorLine);
-    }
-    fileSystem->closeStream(stream);
-    path->dropReference();
-    return loaded != nullptr;
-}
-
 int32 UIWizard::handleMessage(FMessage& message) {
     if (!message.isMessage("ReloadDescription"))
         return 0;
-    UIDescription* loaded = nullptr;
-    if (loadFromSkin(loaded)) {
-        setDescription(loaded);
-        loaded->dropReference();
-        notifySkinDependents();
-    }
+    reloadDescription();
     return 1;
 }
 

@@ -31,7 +31,10 @@
 
 namespace Kestrovan {
 
+class FFileSystem;
 class FMessage;
+class FPath;
+class UResource;
 class FTagNode;
 class FTemplateNode;
 class IController;
@@ -107,7 +110,18 @@ public:
     // caller), or null.
     typedef UView* (*TagBuilder)(UIWizard& wizard, FTagNode* element, IController* controller);
 
+    // Opens a built root view in a window of the kind (1 a document
+    // window, 2 a panel) under the defaults name; the window (held open),
+    // or null. The view is held by the window afterwards.
+    typedef UWindow* (*ViewWindowOpener)(UView* view, const char* defaultsName, int32 kind);
+    // Runs the template as a standard dialog built by the wizard; true
+    // when it was confirmed.
+    typedef bool (*TemplateDialogRunner)(const char* name, IController* controller,
+                                         UIWizard* wizard);
+
     static inline BaseViewMaker baseViewMaker = nullptr;
+    static inline ViewWindowOpener viewWindowOpener = nullptr;
+    static inline TemplateDialogRunner templateDialogRunner = nullptr;
     static inline WindowMaker documentWindowMaker = nullptr;
     static inline WindowMaker modalDialogMaker = nullptr;
     static inline ScrollViewMaker scrollViewMaker = nullptr;
@@ -156,6 +170,34 @@ public:
         loadError = text;
         loadErrorLine = line;
     }
+
+    // --- Skins -----------------------------------------------------------------
+    // A skin is a folder holding "skin.xml", a description file or a skin
+    // package (a resource archive holding "skin.xml"). Includes of a
+    // description are read from beside it, at most two levels below the
+    // main file. The scheme section and the translations are applied only
+    // once the whole skin has loaded, so a failed load changes nothing.
+
+    // Loads the skin and makes it the description; false (load error set)
+    // when it cannot be opened or read. Shows nothing.
+    bool loadSkin(const FPath& skinPath);
+    // A new description (one reference for the caller) of the file with
+    // its includes merged in, or null; the load error describes the file.
+    UIDescription* readDescriptionFile(FFileSystem* fileSystem, const FPath& path, int32 depth);
+    // The text of a "DATA" resource as the description (merge: merged into
+    // the present one); true when it parsed.
+    bool loadDescriptionResource(UResource& resource, bool merge);
+    // The "skin.xml" of a skin package in a "DATA" resource.
+    bool loadSkinResource(UResource& resource);
+    // Reads the description again from where it came from; true when it
+    // was read and set (the skin-dependent objects are told).
+    bool reloadDescription();
+    // Shows "Skin validation failed: " with the load error and its line.
+    void reportLoadError();
+    // The deepest include level below the main file, and the largest
+    // description file read.
+    static constexpr int32 kMaxIncludeDepth = 2;
+    static constexpr int64 kMaxDescriptionSize = int64(64) << 20;
 
     // Views and windows from templates.
     UView* createView(const char* name, IController* controller, UView* existing);
@@ -218,7 +260,11 @@ private:
     static inline UIWizard* defaultWizard = nullptr;
     static inline UIWizard* current = nullptr;
 
-    bool loadFromSkin(UIDescription*& loaded);
+    // Resets the scheme (when the GUI flags say so) and applies the
+    // description's scheme section and translations.
+    static void applySkinSections(UIDescription* loaded);
+    // Applies a loaded skin and makes it the description.
+    void takeSkin(UIDescription* loaded);
     std::vector<ISkinDependent*>& skinList();
     void moveByOffset(UView* parent, int32 firstNew, const Point& offset);
 

@@ -24,6 +24,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {
 

@@ -25,6 +25,8 @@
 #include "gui/descriptions/uiwizardelement.h"
 #include "gui/descriptions/uiwizardtext.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapcollection.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/udelegatedbitmap.h"
 #include "gui/graphics/ufilmstrip.h"
 #include "gui/graphics/ufont.h"
@@ -127,7 +129,7 @@ void setEventHandler(ElementBuild& build, UView* view, int32 index, const std::s
                      UAnimatedBitmap* animated) {
     UIEventHandler* handler = nullptr;
     if (text.rfind("script:", 0) == 0) {
-        if (FTagNode* script = build.description()->getScript(text.c_str() + 7)) {
+        if (FTagNode* script = build.description()->findScript(text.c_str() + 7)) {
             auto* shown = new UIScript(script);
             handler = new UIScriptExecutor(shown, view);
             shown->dropReference();

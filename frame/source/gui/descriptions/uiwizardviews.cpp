@@ -33,6 +33,8 @@
 #include "gui/descriptions/uiwizardtext.h"
 #include "gui/graphics/uanimation.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapcollection.h"
+#include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
@@ -431,7 +433,7 @@ UView* constructViewElement(ElementBuild& build) {
                                        nullptr);
         case 80: {
             auto* node = static_cast<FGraphicsViewNode*>(element);
-            FTagNode* script = build.description()->getScript(utf8(node->script).c_str());
+            FTagNode* script = build.description()->findScript(utf8(node->script).c_str());
             if (!script || !UElementMakers::graphicsView)
                 return nullptr;
             return UElementMakers::graphicsView(build.freshRect, build.titleOrNull(), script);

@@ -51,6 +51,14 @@ int32 UBitmapCollection::addResource(int32 number, intptr_t resourceFile) {
     return 1;
 }
 
+int32 UBitmapCollection::addHeld(UBitmap* bitmap) {
+    if (!bitmap)
+        return 0;
+    bitmap->addReference();
+    made.push_back(bitmap);
+    return add(bitmap);
+}
+
 int32 UBitmapCollection::select(int32 index) {
     current = at(index);
     return 1;

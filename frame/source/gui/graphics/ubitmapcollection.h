@@ -40,6 +40,10 @@ public:
     // collection makes are its own: it releases them when it goes (a clone
     // takes references of its own to them).
     virtual int32 addResource(int32 number, intptr_t resourceFile);
+    // Appends the bitmap and keeps a reference of its own on it until the
+    // collection goes (the collections a description makes of its bitmap
+    // resources hold their entries this way).
+    int32 addHeld(UBitmap* bitmap);
     // The entry at the index becomes current; an index outside the entries
     // leaves none current.
     virtual int32 select(int32 index);

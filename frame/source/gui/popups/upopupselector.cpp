@@ -11,6 +11,7 @@
 #include "gui/core/uscheme.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {
 

@@ -16,6 +16,7 @@
 #include "gui/views/ueventhandler.h"
 #include "gui/views/iviewstorage.h"
 #include "gui/views/uscreen.h"
+#include "gui/views/uwindowshape.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {
@@ -808,7 +809,7 @@ void UWindow::onSizeChanged(const URect& oldBounds) {
     notifyController(*message);
     message->dropReference();
     if (shape)
-        shape->sizeChanged(this);
+        shape->update(this);
     if (UEventHandler* handler = UEventHandler::getGlobal())
         handler->onWindowSized(this);
 }
@@ -878,17 +879,19 @@ bool UWindow::isFrontWindow() {
 
 // --- Appearance ----------------------------------------------------------------------
 
-void UWindow::setShape(UWindowShape* newShape) {
+void UWindow::setShape(IWindowShape* newShape) {
     bool had = shape != nullptr;
+    if (newShape)
+        newShape->addReference();
     if (shape)
         shape->dropReference();
     shape = newShape;
     if (shape) {
-        shape->addReference();
-        shape->attach(this);
+        shape->apply(this);
     } else if (had) {
-        UWindowShape empty;
-        empty.attach(this);
+        auto* rectangle = new UWindowShape;
+        rectangle->apply(this);
+        rectangle->dropReference();
     }
 }
 

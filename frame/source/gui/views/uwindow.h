@@ -39,17 +39,7 @@ public:
     virtual void endWindowDrawing(CGContextRef context) = 0;
 };
 
-// A window outline: applied to the native window when attached; told the
-// window's new size after each size change.
-class UWindowShape : public CmObject {
-    FCLASS(UWindowShape, CmObject)
-
-public:
-    virtual void attach(UWindow*) {}
-    virtual void sizeChanged(UWindow*) {}
-    // An empty shape returns the native window to its rectangle.
-    virtual bool isEmpty() const { return false; }
-};
+class IWindowShape;
 
 class UWindow : public UView {
     FCLASS(UWindow, UView)
@@ -190,7 +180,10 @@ public:
     virtual bool onSizeEnd();
     virtual void toFront();
     virtual bool isFrontWindow();
-    virtual void setShape(UWindowShape* shape);
+    // Drops the previous shape, holds the new one and applies it; with
+    // null while a shape was set, the plain rectangle is applied once.
+    virtual void setShape(IWindowShape* shape);
+    IWindowShape* getShape() const { return shape; }
     virtual void setBackgroundColor(const UBrush& brush);
     virtual void setOpacity(float opacity);
     // The focus view while it is still in the window's tree.
@@ -407,7 +400,7 @@ private:
     String identifier;
     int32 stateVersion = 0;
     UMenuBar* menuBar = nullptr;
-    UWindowShape* shape = nullptr;
+    IWindowShape* shape = nullptr;
     uint32 style = 0;
     float opacity = 1.0f;
     int32 state = kNormal;

@@ -1,0 +1,226 @@
+// UIWizard's skin loading: skins from folders, description files and skin
+// packages, with their includes; descriptions from application resources;
+// reloading; the load-error alert.
+#include "containers/cmarray.h"
+#include "containers/iptr.h"
+#include "gui/core/translatedstring.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uscheme.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiparser.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/ubitmapcollection.h"
+#include "gui/graphics/ubitmapfont.h"
+#include "gui/graphics/uresource.h"
+#include "gui/graphics/uskinbitmap.h"
+#include "storage/ffilesystem.h"
+#include "storage/fpath.h"
+#include "storage/fresourcearchive.h"
+#include "storage/fstream.h"
+
+namespace Kestrovan {
+
+namespace {
+
+TranslatedString invalidSkinText{u"Invalid Skin File!", nullptr};
+
+// The description of the current skin: the current wizard's, else the
+// default wizard's.
+UIDescription* skinDescription() {
+    UIWizard* wizard = UIWizard::currentWizard();
+    if (!wizard || !wizard->peekDescription())
+        wizard = UIWizard::peekDefault();
+    return wizard ? wizard->peekDescription() : nullptr;
+}
+
+UBitmap* findSkinBitmap(const char* name) {
+    UIDescription* description = skinDescription();
+    UBitmap* bitmap = description ? description->getBitmapResource(name) : nullptr;
+    if (bitmap)
+        bitmap->addReference();
+    return bitmap;
+}
+
+UBitmapCollection* findSkinCollection(const char* name) {
+    UIDescription* description = skinDescription();
+    return description ? description->getCollection(name) : nullptr;
+}
+
+UBitmapFont* findSkinFont(const char* name) {
+    UIDescription* description = skinDescription();
+    return description ? description->loadBitmapFont(name) : nullptr;
+}
+
+// The skin-dependent bitmaps, collections and bitmap fonts look their names
+// up in the current skin through these.
+const bool skinLookupsSet = [] {
+    USkinBitmap::findSkinBitmap = &findSkinBitmap;
+    USkinBitmapCollection::findSkinCollection = &findSkinCollection;
+    USkinBitmapFont::findSkinFont = &findSkinFont;
+    return true;
+}();
+
+// The scheme section and the translations of a loaded description.
+void applySections(UIDescription* loaded) {
+    if (loaded->hasSchemeEntries())
+        UScheme::loadFromDescription(loaded->getSchemeNode());
+    loaded->loadTranslations();
+}
+
+}  // namespace
+
+void UIWizard::applySkinSections(UIDescription* loaded) {
+    if (!loaded)
+        return;
+    if ((guiFlags & kResetSchemeOnLoad) && UScheme::mainScheme)
+        UScheme::resetToDefaults();
+    applySections(loaded);
+}
+
+void UIWizard::takeSkin(UIDescription* loaded) {
+    applySkinSections(loaded);
+    setDescription(loaded);
+    loaded->dropReference();
+}
+
+bool UIWizard::loadSkin(const FPath& skinPath) {
+    FPath* descriptionPath = nullptr;
+    FFileSystem* fileSystem = UGuiDescription::openSkin(skinPath, descriptionPath);
+    if (!fileSystem) {
+        String text;
+        text.assignText16(TranslatedString::get(invalidSkinText));
+        setLoadError(text, String());
+        return false;
+    }
+    UIDescription* loaded = readDescriptionFile(fileSystem, *descriptionPath, 0);
+    descriptionPath->dropReference();
+    fileSystem->dropReference();
+    if (!loaded)
+        return false;
+    takeSkin(loaded);
+    return true;
+}
+
+UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& path,
+                                             int32 depth) {
+    if (depth > kMaxIncludeDepth || !fileSystem)
+        return nullptr;
+    Held<FPath> file(static_cast<FPath*>(path.clone()));
+    if (!UIDescription::isReadableFile(fileSystem, file.get(), kMaxDescriptionSize))
+        return nullptr;
+    FStream* stream = fileSystem->openRead(file.get(), FFileSystem::kCopyReadMode, nullptr);
+    if (!stream)
+        return nullptr;
+    UIParser parser(stream, fileSystem, &path);
+    parser.setApplySections(false);
+    UIDescription* loaded = nullptr;
+    if (parser.parse(static_cast<IConditionEvaluator*>(this)))
+        loaded = parser.takeDescription(false);
+    if (loaded && (guiFlags & kMergeIncludes)) {
+        CmArray includes(0, 10);
+        includes.setOwnership(CmContainer::kOwns);
+        loaded->collectIncludeFiles(&includes);
+        for (int32 i = 0; i < includes.getCount() && loaded; i++) {
+            auto* include = static_cast<FPath*>(includes.at(i));
+            UIDescription* included = readDescriptionFile(fileSystem, *include, depth + 1);
+            if (!included) {
+                loaded->dropReference();
+                loaded = nullptr;
+                break;
+            }
+            loaded->merge(included);
+            included->dropReference();
+        }
+    }
+    fileSystem->closeStream(stream);
+    String error, line;
+    parser.getErrorText(error);
+    parser.getLineText(line);
+    setLoadError(error, line);
+    if (loaded && depth == 0) {
+        FTagNode* templates = loaded->getTemplatesNode();
+        for (int32 i = 0; i < templates->getChildCount(); i++) templates->getChild(i)->prepare();
+    }
+    return loaded;
+}
+
+bool UIWizard::loadDescriptionResource(UResource& resource, bool merge) {
+    FStream* stream = resource.openStream();
+    if (!stream)
+        return false;
+    stream->rewind();
+    UIParser parser(stream, nullptr);
+    parser.setApplySections(false);
+    UIDescription* loaded = nullptr;
+    if (parser.parse(static_cast<IConditionEvaluator*>(this)))
+        loaded = parser.takeDescription(true);
+    stream->dropReference();
+    String error, line;
+    parser.getErrorText(error);
+    parser.getLineText(line);
+    setLoadError(error, line);
+    if (!loaded)
+        return false;
+    if (!merge) {
+        takeSkin(loaded);
+    } else if (!description) {
+        applySections(loaded);
+        description = loaded;
+    } else {
+        applySections(loaded);
+        description->merge(loaded);
+        loaded->dropReference();
+    }
+    return true;
+}
+
+bool UIWizard::loadSkinResource(UResource& resource) {
+    FStream* stream = resource.openStream();
+    if (!stream)
+        return false;
+    stream->rewind();
+    auto* archive = new FResourceArchive(stream);
+    UIDescription* loaded = nullptr;
+    if (archive->open()) {
+        FPath skinFile(ConstString(u"skin.xml"), ConstString(u"/"), FPath::kFile);
+        loaded = readDescriptionFile(archive, skinFile, 0);
+    }
+    archive->dropReference();
+    stream->dropReference();
+    if (!loaded)
+        return false;
+    takeSkin(loaded);
+    return true;
+}
+
+bool UIWizard::reloadDescription() {
+    FFileSystem* fileSystem = description ? description->getFileSystem() : nullptr;
+    const FPath* base = description ? description->getBasePath() : nullptr;
+    if (!fileSystem || !base)
+        return false;
+    // Held while the old description goes.
+    fileSystem->addReference();
+    Held<FPath> file(static_cast<FPath*>(base->clone()));
+    UIDescription* loaded = readDescriptionFile(fileSystem, *file, 0);
+    fileSystem->dropReference();
+    if (!loaded)
+        return false;
+    takeSkin(loaded);
+    notifySkinDependents();
+    return true;
+}
+
+void UIWizard::reportLoadError() {
+    String text;
+    text.assignText8("Skin validation failed: ");
+    String error(loadError), line(loadErrorLine);
+    error.widen(65001);
+    line.widen(65001);
+    text.widen(0);
+    text.appendString(error);
+    text.appendText16(u"\n");
+    text.appendString(line);
+    showAlert(text.chars16(), 0);
+}
+
+}  // namespace Kestrovan

@@ -1,0 +1,195 @@
+// Skins loaded by the view builder: a generated skin as a folder and as a
+// package, its includes, the load errors, and what a failed load leaves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "containers/iptr.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uscheme.h"
+#include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapcollection.h"
+#include "gui/graphics/ubitmapfont.h"
+#include "gui/graphics/uskinbitmap.h"
+#include "nodesupport.h"
+#include "skinfixture.h"
+#include "storage/fmemorystream.h"
+#include "storage/fnpath.h"
+#include "storage/fresourcearchive.h"
+#include "support/fuzzseedfile.h"
+
+using namespace Kestrovan;
+using namespace KestrovanTest;
+
+namespace {
+
+std::vector<std::string> gAlerts;
+
+int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+    String copy;
+    copy.assignText16(text);
+    gAlerts.push_back(text8(copy));
+    return 1;
+}
+
+std::string xmlOf(UIDescription* description) {
+    Held<FMemoryStream> stream(new FMemoryStream);
+    EXPECT_TRUE(description->writeXml(stream.get()));
+    int64 size = stream->getSize();
+    std::string text(static_cast<size_t>(size), '\0');
+    stream->rewind();
+    stream->readRaw(text.data(), size);
+    return text;
+}
+
+class UIWizardSkinsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gAlerts.clear();
+        AlertGlobals::presenter = &recordAlert;
+    }
+    void TearDown() override { AlertGlobals::presenter = nullptr; }
+
+    bool load(UIWizard& wizard, const std::string& relative, int16 kind = FPath::kFile) {
+        PathPtr path = nativePath(skins.folder / relative, kind);
+        return wizard.loadSkin(*path);
+    }
+
+    SkinFixture skins;
+    MainScheme scheme;
+};
+
+TEST_F(UIWizardSkinsTest, AFolderAndAPackageOfTheSameSkinLoadEqualDescriptions) {
+    ASSERT_TRUE(skins.writeSkin("skin"));
+    ASSERT_TRUE(skins.pack("skin", "skin.krf"));
+    const std::string package = skins.folder.read("skin.krf");
+    keepFuzzSeed("skin", "fixture.krf", package.data(), package.size());
+    UIWizard fromFolder, fromPackage;
+    ASSERT_TRUE(load(fromFolder, "skin", FPath::kFolder)) << text8(fromFolder.getLoadError());
+    ASSERT_TRUE(load(fromPackage, "skin.krf")) << text8(fromPackage.getLoadError());
+    UIDescription* a = fromFolder.peekDescription();
+    UIDescription* b = fromPackage.peekDescription();
+    EXPECT_EQ(xmlOf(a), xmlOf(b));
+    // The include's template came along.
+    EXPECT_NE(a->findTemplate("Included"), nullptr);
+    EXPECT_NE(b->findTemplate("Included"), nullptr);
+    for (UIDescription* description : {a, b}) {
+        UBitmap* knob = description->getBitmapResource("knob");
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->getWidth(), SkinFixture::kKnobWidth);
+        EXPECT_EQ(knob->getHeight(), SkinFixture::kKnobHeight);
+        UBitmap* nested = description->getBitmapResource("deep");
+        ASSERT_NE(nested, nullptr);
+        EXPECT_EQ(nested->getWidth(), SkinFixture::kKnobWidth);
+    }
+}
+
+TEST_F(UIWizardSkinsTest, IncludesLoadTwoLevelsDeepAndNoDeeper) {
+    ASSERT_TRUE(skins.writeSkin("skin"));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "skin/skin.xml"));
+    // Three levels below the main file: the whole load fails and the
+    // description loaded before stays.
+    ASSERT_TRUE(skins.writeSkin("deep", "<include file=\"one.xml\"/>"));
+    ASSERT_TRUE(skins.folder.write("deep/one.xml", SkinFixture::chain("two.xml", "One")));
+    ASSERT_TRUE(skins.folder.write("deep/two.xml", SkinFixture::chain("three.xml", "Two")));
+    ASSERT_TRUE(skins.folder.write("deep/three.xml", SkinFixture::chain("", "Three")));
+    UIDescription* before = wizard.peekDescription();
+    EXPECT_FALSE(load(wizard, "deep/skin.xml"));
+    EXPECT_EQ(wizard.peekDescription(), before);
+
+    // Two levels load.
+    ASSERT_TRUE(skins.folder.write("deep/two.xml", SkinFixture::chain("", "Two")));
+    ASSERT_TRUE(load(wizard, "deep/skin.xml")) << text8(wizard.getLoadError());
+    EXPECT_NE(wizard.peekDescription()->findTemplate("Two"), nullptr);
+    EXPECT_EQ(wizard.peekDescription()->findTemplate("Three"), nullptr);
+}
+
+TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
+    const int32 margin = UScheme::findMetric("margin");
+    ASSERT_GE(margin, 0);
+    const int32 original = scheme->getMetric(margin);
+    const std::string sized =
+        "<scheme><size name=\"margin\" value=\"" + std::to_string(original + 17) + "\"/></scheme>";
+    ASSERT_TRUE(skins.writeSkin("broken", "<include file=\"missing.xml\"/>", sized));
+    UIWizard wizard;
+    EXPECT_FALSE(load(wizard, "broken/skin.xml"));
+    EXPECT_EQ(scheme->getMetric(margin), original);
+    EXPECT_EQ(wizard.peekDescription(), nullptr);
+
+    ASSERT_TRUE(skins.writeSkin("good", "", sized));
+    ASSERT_TRUE(load(wizard, "good/skin.xml"));
+    EXPECT_EQ(scheme->getMetric(margin), original + 17);
+}
+
+TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
+    ASSERT_TRUE(skins.folder.write("notes.txt", "not a skin"));
+    UIWizard wizard;
+    EXPECT_FALSE(load(wizard, "notes.txt"));
+    EXPECT_EQ(text8(wizard.getLoadError()), "Invalid Skin File!");
+
+    ASSERT_TRUE(skins.folder.makeFolder("bad"));
+    ASSERT_TRUE(skins.folder.write("bad/skin.xml",
+                                   "<skin>\n<header>\n<filmstrip name=\"f\" path=\"f\" "
+                                   "framecount=\"2\"/>\n</header>\n</skin>\n"));
+    EXPECT_FALSE(load(wizard, "bad/skin.xml"));
+    EXPECT_FALSE(wizard.getLoadError().isEmpty());
+    wizard.reportLoadError();
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0].rfind("Skin validation failed: ", 0), 0u);
+    EXPECT_NE(gAlerts[0].find("\nLine "), std::string::npos);
+}
+
+TEST_F(UIWizardSkinsTest, FilesOutsideTheSkinAreNotRead) {
+    ASSERT_TRUE(skins.writeSkin("skin"));
+    ASSERT_TRUE(SkinFixture::writeBitmap(skins.folder / "secret.bmp", 3, 3));
+    ASSERT_EQ(symlink((skins.folder / "secret.bmp").c_str(),
+                      (skins.folder / "skin/images/link.bmp").c_str()),
+              0);
+    const std::string absolute = skins.folder / "secret.bmp";
+    const std::string resources =
+        "<bitmap name=\"up\" path=\"..\\secret.bmp\"/>"
+        "<bitmap name=\"absolute\" path=\"" +
+        absolute +
+        "\"/>"
+        "<bitmap name=\"linked\" path=\"images/link.bmp\"/>";
+    ASSERT_TRUE(skins.writeSkin("skin", "", "", resources));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "skin/skin.xml"));
+    UIDescription* description = wizard.peekDescription();
+    EXPECT_NE(description->getBitmapResource("knob"), nullptr);
+    EXPECT_EQ(description->getBitmapResource("up"), nullptr);
+    EXPECT_EQ(description->getBitmapResource("absolute"), nullptr);
+    EXPECT_EQ(description->getBitmapResource("linked"), nullptr);
+}
+
+TEST_F(UIWizardSkinsTest, ReloadingReadsTheSkinAgainAndTellsItsDependents) {
+    ASSERT_TRUE(skins.writeSkin("skin"));
+    UIWizard* wizard = UIWizard::getDefault();
+    ASSERT_TRUE(load(*wizard, "skin", FPath::kFolder));
+    auto* bitmap = new USkinBitmap("knob");
+    EXPECT_EQ(bitmap->getWidth(), SkinFixture::kKnobWidth);
+    auto* collection = new USkinBitmapCollection("set");
+    USkinBitmapFont font("digits");
+    wizard->notifySkinDependents();
+    EXPECT_EQ(collection->getCount(), 2);
+    ASSERT_NE(font.getFont(), nullptr);
+    EXPECT_EQ(font.getFont()->getCellWidth(), 4);
+
+    ASSERT_TRUE(SkinFixture::writeBitmap(skins.folder / "skin/images/knob.bmp", 5, 9));
+    EXPECT_TRUE(wizard->reloadDescription());
+    EXPECT_EQ(bitmap->getWidth(), 5);
+    EXPECT_EQ(bitmap->getHeight(), 9);
+    EXPECT_EQ(collection->getCount(), 2) << "looked up again in the new skin";
+    EXPECT_NE(font.getFont(), nullptr);
+    bitmap->dropReference();
+    collection->dropReference();
+    UIWizard::releaseDefault();
+}
+
+}  // namespace
