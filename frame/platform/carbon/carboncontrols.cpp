@@ -225,7 +225,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
                         const void* data) {
     EditText* edit = editOf(control);
     if (!edit)
-        return errUnknownControl;
+        return CarbonSetStandardControlData(control, tag, size, data);
     if (!data)
         return paramErr;
     switch (tag) {
@@ -272,7 +272,7 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
                         void* data, size_t* actualSize) {
     EditText* edit = editOf(control);
     if (!edit)
-        return errUnknownControl;
+        return CarbonGetStandardControlData(control, tag, bufferSize, data, actualSize);
     auto copy = [&](const void* from, size_t size) -> OSStatus {
         if (actualSize)
             *actualSize = size;
@@ -315,7 +315,7 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
 OSStatus HIViewSetTextFont(HIViewRef view, ControlPartCode, CTFontRef font) {
     EditText* edit = editOf(view);
     if (!edit)
-        return errUnknownControl;
+        return CarbonTextViewSetFont(view, font);
     if (font)
         CFRetain(font);
     if (edit->font)

@@ -25,7 +25,15 @@ struct MetricEntry {
 };
 constexpr MetricEntry kMetrics[] = {
     {kThemeMetricScrollBarWidth, 15},
+    {kThemeMetricSmallScrollBarWidth, 11},
+    {kThemeMetricCheckBoxHeight, 18},
+    {kThemeMetricRadioButtonHeight, 18},
     {kThemeMetricLargeTabHeight, 23},
+    {kThemeMetricPushButtonHeight, 21},
+    {kThemeMetricSmallCheckBoxHeight, 16},
+    {kThemeMetricLargeProgressBarThickness, 18},
+    {kThemeMetricSmallPushButtonHeight, 18},
+    {kThemeMetricSmallRadioButtonHeight, 16},
 };
 
 CGColorRef colorOf(uint32_t rgb) {
