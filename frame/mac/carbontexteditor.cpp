@@ -27,7 +27,9 @@ namespace {
 CFStringRef stringOf(const void* text, bool wide) {
     if (wide)
         return String(static_cast<const char16*>(text)).toCFString();
-    return String(static_cast<const char*>(text)).toCFString();
+    String converted(static_cast<const char*>(text));
+    converted.widen(0);
+    return converted.toCFString();
 }
 
 std::u16string charactersOf(CFStringRef string) {
@@ -237,6 +239,8 @@ void CarbonTextEditor::setText(const void* text, bool wide) {
     if (!textObject || !text)
         return;
     CFObject<CFStringRef> string(stringOf(text, wide));
+    if (!static_cast<CFStringRef>(string))
+        return;
     std::u16string characters = charactersOf(string);
     if (characters.empty())
         TXNSetData(textObject, kTXNUnicodeTextData, nullptr, 0, kTXNStartOffset, kTXNEndOffset);
@@ -253,8 +257,10 @@ void CarbonTextEditor::appendText(Buffer& out, TXNOffset start, TXNOffset end) {
         nullptr, reinterpret_cast<const UniChar*>(*data), CFIndex(GetHandleSize(data) / 2));
     if (string) {
         String text;
-        if (text.fromCFString(string))
+        if (text.fromCFString(string) && text.chars16())
             out.appendString(text);
+        else
+            out.appendChar16(0);  // the empty text: its terminator alone
         CFRelease(string);
     }
     DisposeHandle(data);

@@ -1623,7 +1623,15 @@ OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl) {
     return HIViewGetFocus(window, outControl);
 }
 
-OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t) {
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t part) {
+    // The part kControlFocusNoPart (0) takes the focus from the control.
+    if (part == 0) {
+        if (!window)
+            return paramErr;
+        if (window->focus == control)
+            window->focus = nullptr;
+        return noErr;
+    }
     return HIViewSetFocus(window, control);
 }
 
