@@ -204,7 +204,14 @@ void UMacPlatformMenu::makeApplicationMenu(UMenuBar* bar) {
 UMacPlatformMenu::~UMacPlatformMenu() {
     if (menuHandler)
         RemoveEventHandler(menuHandler);
-    if (flags & (kHelpMenu | kMenuBar))
+    if (flags & kHelpMenu) {
+        // The system Help menu stays: the items of this object's entries
+        // leave it.
+        for (; helpItems > 0; --helpItems)
+            DeleteMenuItem(menuRef, MenuItemIndex(itemOffset() + 1));
+        return;
+    }
+    if (flags & kMenuBar)
         return;
     if (flags & kOwnMenu) {
         DeleteMenu(MenuID(menuId));
@@ -315,6 +322,8 @@ bool UMacPlatformMenu::insertItem(UMenuItem* entry, int32 index, UMenu* before) 
     }
     if (status != noErr)
         return false;
+    if (flags & kHelpMenu)
+        helpItems++;
     const MenuItemIndex item = MenuItemIndex(after + 1);
     if (CmObject* icon = entry->getIcon(); icon && icon->isOfClass("UBitmap", true)) {
         if (CGImageRef image = static_cast<UBitmap*>(icon)->getCGImage()) {
@@ -343,7 +352,10 @@ bool UMacPlatformMenu::removeItem(UMenuItem* entry, int32 index) {
     }
     if (!menuRef || index < 0)
         return false;
-    DeleteMenuItem(menuRef, MenuItemIndex(index + itemOffset() + 1));
+    const MenuItemIndex item = MenuItemIndex(index + itemOffset() + 1);
+    if ((flags & kHelpMenu) && item <= CountMenuItems(menuRef) && helpItems > 0)
+        helpItems--;
+    DeleteMenuItem(menuRef, item);
     return true;
 }
 

@@ -86,6 +86,8 @@ private:
     bool idFromSet = false;
     // The handler of the menu's events, installed when the bar took it.
     EventHandlerRef menuHandler = nullptr;
+    // The items this object put into the system Help menu.
+    int32 helpItems = 0;
 };
 
 // The Carbon factory: a UMacPlatformMenu for a UMenu or a UMenuBar (one
