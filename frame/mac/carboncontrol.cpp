@@ -173,9 +173,8 @@ OSStatus CarbonControl::controlEvents(EventHandlerCallRef next, EventRef event, 
                 parent->localToWindowPoint(corner);
                 visible.offset(corner.h - visible.left, corner.v - visible.top);
                 HIRect clip = hiRect(visible);
-                HIRectConvert(&clip, kHICoordSpaceView,
-                              HIViewGetSuperview(self->nativeControl), kHICoordSpaceView,
-                              self->nativeControl);
+                HIRectConvert(&clip, kHICoordSpaceView, HIViewGetSuperview(self->nativeControl),
+                              kHICoordSpaceView, self->nativeControl);
                 CGContextClipToRect(context, clip);
             }
             return CallNextEventHandler(next, event);
@@ -273,7 +272,8 @@ void CarbonTextButton::defaultChanged() {
     SetControlData(nativeControl, kControlEntireControl, kControlPushButtonDefaultTag, 1, &on);
 }
 
-// --- Progress bar ---------------------------------------------------------------------------------
+// --- Progress bar
+// ---------------------------------------------------------------------------------
 
 CarbonProgressBar::CarbonProgressBar(UPlatformControl* control)
     : CarbonControl(control),
@@ -281,9 +281,10 @@ CarbonProgressBar::CarbonProgressBar(UPlatformControl* control)
 
 ControlRef CarbonProgressBar::create(const URect& frame) {
     const bool indeterminate = control && (control->getStyle() & 0x4);
-    const uint16_t size = frame.bottom - frame.top >= themeMetric(kThemeMetricLargeProgressBarThickness)
-                              ? kControlSizeLarge
-                              : kControlSizeNormal;
+    const uint16_t size =
+        frame.bottom - frame.top >= themeMetric(kThemeMetricLargeProgressBarThickness)
+            ? kControlSizeLarge
+            : kControlSizeNormal;
     QDRect r = quickDrawRect(frame);
     if (CreateProgressBarControl(nullptr, &r, 0, 0, 0, indeterminate, &nativeControl) != noErr)
         nativeControl = nullptr;
@@ -312,7 +313,8 @@ void CarbonProgressBar::defaultChanged() {
                    &on);
 }
 
-// --- Scroll bar ---------------------------------------------------------------------------------------
+// --- Scroll bar
+// ---------------------------------------------------------------------------------------
 
 CarbonScrollBar::CarbonScrollBar(UPlatformControl* control)
     : CarbonControl(control),
@@ -457,7 +459,8 @@ OSStatus CarbonScrollBar::scrollBarEvents(EventHandlerCallRef next, EventRef eve
     return result;
 }
 
-// --- Factory and measurement ------------------------------------------------------------------------
+// --- Factory and measurement
+// ------------------------------------------------------------------------
 
 IPlatformControl* createCarbonControl(UPlatformControl* control, const URect& frame) {
     if (!control)

@@ -48,14 +48,11 @@ void setEditingFocus(bool on) {
 const EventTypeSpec kTextViewEvents[] = {{kEventClassControl, kEventControlClick},
                                          {kEventClassControl, kEventControlTrackingAreaEntered},
                                          {kEventClassControl, kEventControlTrackingAreaExited}};
-const EventTypeSpec kWindowEvents[] = {{kEventClassMenu, kEventMenuBeginTracking},
-                                       {kEventClassMenu, kEventMenuEndTracking},
-                                       {kEventClassService, kEventServiceGetTypes},
-                                       {kEventClassService, kEventServiceCopy},
-                                       {kEventClassService, kEventServicePaste},
-                                       {kEventClassKeyboard, kEventRawKeyRepeat},
-                                       {kEventClassKeyboard, kEventRawKeyDown},
-                                       {kEventClassKeyboard, kEventRawKeyUp}};
+const EventTypeSpec kWindowEvents[] = {
+    {kEventClassMenu, kEventMenuBeginTracking},  {kEventClassMenu, kEventMenuEndTracking},
+    {kEventClassService, kEventServiceGetTypes}, {kEventClassService, kEventServiceCopy},
+    {kEventClassService, kEventServicePaste},    {kEventClassKeyboard, kEventRawKeyRepeat},
+    {kEventClassKeyboard, kEventRawKeyDown},     {kEventClassKeyboard, kEventRawKeyUp}};
 
 // Copies the 'utxt' flavour from one scrap to another; false when the
 // first has none.
@@ -77,8 +74,8 @@ CarbonTextEditor::CarbonTextEditor(UPlatformControl* view, const URect& frame) :
     const bool wrap = (style & kWrap) != 0;
     const OptionBits scrollOptions = wrap ? 5 : 7;
     const TXNFrameOptions frameOptions = wrap ? 0x20808 : 0x2000C;
-    HIRect bounds = CGRectMake(float(frame.left), float(frame.top),
-                               float(frame.right - frame.left), float(frame.bottom - frame.top));
+    HIRect bounds = CGRectMake(float(frame.left), float(frame.top), float(frame.right - frame.left),
+                               float(frame.bottom - frame.top));
     if (HIScrollViewCreate(scrollOptions, &scrollView) == noErr && scrollView) {
         if (!(style & kRegularScrollBars)) {
             uint16_t small = kControlSizeSmall;
@@ -212,7 +209,8 @@ void CarbonTextEditor::releaseFocus() {
     setEditingFocus(false);
 }
 
-// --- The editing contract -------------------------------------------------------------------------
+// --- The editing contract
+// -------------------------------------------------------------------------
 
 void CarbonTextEditor::setBackgroundColor(const UColor& color) {
     if (!textView)
@@ -366,7 +364,8 @@ bool CarbonTextEditor::doCommand(const char* name) {
     return true;
 }
 
-// --- Events --------------------------------------------------------------------------------------------
+// --- Events
+// --------------------------------------------------------------------------------------------
 
 OSStatus CarbonTextEditor::serviceEvent(UInt32 kind, EventRef event) {
     TXNOffset from = 0, to = 0;
@@ -392,15 +391,15 @@ OSStatus CarbonTextEditor::serviceEvent(UInt32 kind, EventRef event) {
             TXNCopy(textObject);
             ScrapRef current = nullptr, service = nullptr;
             GetCurrentScrap(&current);
-            if (GetEventParameter(event, kEventParamScrapRef, typeScrapRef, nullptr,
-                                  sizeof service, nullptr, &service) == noErr)
+            if (GetEventParameter(event, kEventParamScrapRef, typeScrapRef, nullptr, sizeof service,
+                                  nullptr, &service) == noErr)
                 copyUnicodeFlavor(current, service);
             return noErr;
         }
         case kEventServicePaste: {
             ScrapRef current = nullptr, service = nullptr;
-            if (GetEventParameter(event, kEventParamScrapRef, typeScrapRef, nullptr,
-                                  sizeof service, nullptr, &service) == noErr) {
+            if (GetEventParameter(event, kEventParamScrapRef, typeScrapRef, nullptr, sizeof service,
+                                  nullptr, &service) == noErr) {
                 ClearCurrentScrap();
                 GetCurrentScrap(&current);
                 copyUnicodeFlavor(service, current);

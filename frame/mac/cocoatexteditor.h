@@ -18,8 +18,8 @@
 
 #include "appkit/nsaction.h"
 #include "appkit/nstextview.h"
-#include "coretext/ctfont.h"
 #include "containers/cmobject.h"
+#include "coretext/ctfont.h"
 #include "gui/controls/iplatformcontrol.h"
 #include "gui/controls/iplatformtexteditorcontrol.h"
 

@@ -119,7 +119,8 @@ uint8 UMacPlatformMenu::keyModifiersOf(const UKeyCode& key) {
     return modifiers;
 }
 
-// --- Making and destroying ------------------------------------------------------------------------
+// --- Making and destroying
+// ------------------------------------------------------------------------
 
 UMacPlatformMenu::UMacPlatformMenu(UMenu* menu) {
     const char16* title = menu ? menu->getTitle() : nullptr;
@@ -148,10 +149,9 @@ UMacPlatformMenu::UMacPlatformMenu(UMenu* menu) {
         return;
     }
     flags |= kOwnMenu;
-    ChangeMenuAttributes(menuRef,
-                         kMenuAttrCondenseSeparators | kMenuAttrAutoDisable |
-                             kMenuAttrDoNotUseUserCommandKeys,
-                         0);
+    ChangeMenuAttributes(
+        menuRef,
+        kMenuAttrCondenseSeparators | kMenuAttrAutoDisable | kMenuAttrDoNotUseUserCommandKeys, 0);
     ChangeMenuItemAttributes(menuRef, 0, kMenuItemAttrIgnoreMeta, 0);
     CFStringRef string = stringOf(title);
     SetMenuTitleWithCFString(menuRef, string);
@@ -207,8 +207,7 @@ UMacPlatformMenu::~UMacPlatformMenu() {
     if (flags & kHelpMenu) {
         // The system Help menu stays: the items of this object's entries
         // leave it.
-        for (; helpItems > 0; --helpItems)
-            DeleteMenuItem(menuRef, MenuItemIndex(itemOffset() + 1));
+        for (; helpItems > 0; --helpItems) DeleteMenuItem(menuRef, MenuItemIndex(itemOffset() + 1));
         return;
     }
     if (flags & kMenuBar)
@@ -242,7 +241,8 @@ int32 UMacPlatformMenu::itemOffset() const {
     return (flags & kHelpMenu) ? helpFirstFree() : 0;
 }
 
-// --- Items -------------------------------------------------------------------------------------------
+// --- Items
+// -------------------------------------------------------------------------------------------
 
 void UMacPlatformMenu::applyItemAspect(MenuItemIndex item, UMenuItem* entry, int32 what) {
     switch (what) {
@@ -327,8 +327,9 @@ bool UMacPlatformMenu::insertItem(UMenuItem* entry, int32 index, UMenu* before) 
     const MenuItemIndex item = MenuItemIndex(after + 1);
     if (CmObject* icon = entry->getIcon(); icon && icon->isOfClass("UBitmap", true)) {
         if (CGImageRef image = static_cast<UBitmap*>(icon)->getCGImage()) {
-            SetMenuItemIconHandle(menuRef, item, kMenuCGImageRefType,
-                                  reinterpret_cast<Handle>(const_cast<void*>(static_cast<const void*>(image))));
+            SetMenuItemIconHandle(
+                menuRef, item, kMenuCGImageRefType,
+                reinterpret_cast<Handle>(const_cast<void*>(static_cast<const void*>(image))));
             CGImageRelease(image);
         }
     }
@@ -415,7 +416,8 @@ bool UMacPlatformMenu::disableApplicationCommands(bool disable) {
     return true;
 }
 
-// --- Events and popups --------------------------------------------------------------------------------
+// --- Events and popups
+// --------------------------------------------------------------------------------
 
 OSStatus UMacPlatformMenu::menuEvents(EventHandlerCallRef, EventRef event, void* data) {
     auto* menu = static_cast<UMenu*>(data);

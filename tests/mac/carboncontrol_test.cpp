@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(CocoaAndCarbon, NativeControlContract,
                              return std::string(info.param == kCarbonStyle ? "Carbon" : "Cocoa");
                          });
 
-// --- The Carbon controls --------------------------------------------------------------------------
+// --- The Carbon controls
+// --------------------------------------------------------------------------
 
 using CarbonControlTest = NativeControlTest;
 
@@ -266,8 +267,8 @@ TEST_F(CarbonControlTest, ButtonsLowerThanTheThemeHeightAreSmall) {
 TEST_F(CarbonControlTest, AScrollBarIsSmallWhenThinnerThanTheTheme) {
     const SInt32 width = metric(kThemeMetricScrollBarWidth);
     UWindow* window = open();
-    auto* vertical = new UScrollBar(URect(300, 10, 300 + width - 4, 200), UScrollBar::kVertical,
-                                    value(0, 100));
+    auto* vertical =
+        new UScrollBar(URect(300, 10, 300 + width - 4, 200), UScrollBar::kVertical, value(0, 100));
     auto* horizontal =
         new UScrollBar(URect(10, 300, 200, 300 + width), UScrollBar::kHorizontal, value(0, 100));
     window->addView(vertical);
@@ -334,7 +335,8 @@ TEST_F(CarbonControlTest, TheScrollBarSetsTheValueWhileItsPartsAreHeld) {
 
 TEST_F(CarbonControlTest, AWheelTurnedSidewaysReachesTheScrollBarNegated) {
     UWindow* window = open();
-    auto* bar = new WheelScrollBar(URect(10, 300, 200, 315), UScrollBar::kHorizontal, value(0, 100));
+    auto* bar =
+        new WheelScrollBar(URect(10, 300, 200, 315), UScrollBar::kHorizontal, value(0, 100));
     window->addView(bar);
     ControlRef native = carbon(bar)->getNativeControl();
     EventRef wheel = nullptr;
@@ -375,8 +377,8 @@ TEST_F(CarbonControlTest, NaturalSizesAreTheOptimalSizePlusTenOrFour) {
     auto* check = new UPlatformCheckBox(URect(10, 50, 200, 80), value(), u"Verify");
     window->addView(button);
     window->addView(check);
-    for (UPlatformControl* control : {static_cast<UPlatformControl*>(button),
-                                      static_cast<UPlatformControl*>(check)}) {
+    for (UPlatformControl* control :
+         {static_cast<UPlatformControl*>(button), static_cast<UPlatformControl*>(check)}) {
         HIRect optimal;
         ASSERT_EQ(HIViewGetOptimalBounds(carbon(control)->getNativeControl(), &optimal, nullptr),
                   noErr);
@@ -404,9 +406,8 @@ TEST_F(CarbonControlTest, DrawingStaysInThePartOfTheParentThatShows) {
 
     std::vector<uint8_t> pixels(400 * 300 * 4);
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context =
-        CGBitmapContextCreate(pixels.data(), 400, 300, 8, 400 * 4, space,
-                              kCGImageAlphaPremultipliedFirst);
+    CGContextRef context = CGBitmapContextCreate(pixels.data(), 400, 300, 8, 400 * 4, space,
+                                                 kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(space);
     EventRef draw = nullptr;
     CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, 0, &draw);

@@ -67,7 +67,8 @@ protected:
     }
     // The 16-bit text of a buffer, its terminator included.
     static std::u16string wide(const Buffer& out) {
-        return std::u16string(reinterpret_cast<const char16*>(out.getData()), out.getUsedSize() / 2);
+        return std::u16string(reinterpret_cast<const char16*>(out.getData()),
+                              out.getUsedSize() / 2);
     }
     static std::u16string textOf(IPlatformTextEditorControl* editor) {
         Buffer out;
@@ -146,7 +147,8 @@ TEST_F(CarbonTextEditorTest, ViewsAndTextOptionsFollowTheStyle) {
         CarbonTextEditor* editor = carbon(view);
         ASSERT_NE(editor, nullptr) << c.style;
         HIViewRef scroll = editor->getScrollView();
-        EXPECT_EQ(HIViewGetSuperview(scroll), CarbonWindow::ofWindow(view->getWindow())->getRootView());
+        EXPECT_EQ(HIViewGetSuperview(scroll),
+                  CarbonWindow::ofWindow(view->getWindow())->getRootView());
         EXPECT_EQ(HIViewGetSuperview(editor->getTextView()), scroll);
         HIRect frame;
         HIViewGetFrame(scroll, &frame);
@@ -245,8 +247,8 @@ TEST_F(CarbonTextEditorTest, ServiceRequestsOfferAndExchangeTheSelection) {
         CreateEvent(nullptr, kEventClassService, kEventServiceGetTypes, 0, 0, &event);
         SetEventParameter(event, kEventParamServiceCopyTypes, typeCFMutableArrayRef, sizeof copy,
                           &copy);
-        SetEventParameter(event, kEventParamServicePasteTypes, typeCFMutableArrayRef,
-                          sizeof paste, &paste);
+        SetEventParameter(event, kEventParamServicePasteTypes, typeCFMutableArrayRef, sizeof paste,
+                          &paste);
         EXPECT_EQ(SendEventToEventTarget(event, GetWindowEventTarget(window)), noErr);
         ReleaseEvent(event);
         copies = CFArrayGetCount(copy);

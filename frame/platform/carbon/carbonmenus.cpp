@@ -58,15 +58,6 @@ int16_t& flashCount() {
     return count;
 }
 
-std::u16string textOf(CFStringRef string) {
-    if (!string)
-        return std::u16string();
-    CFIndex length = CFStringGetLength(string);
-    std::u16string text(size_t(length), u'\0');
-    CFStringGetCharacters(string, CFRange{0, length}, reinterpret_cast<UniChar*>(text.data()));
-    return text;
-}
-
 CFStringRef stringOf(const std::u16string& text) {
     return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
                                         CFIndex(text.size()));
@@ -108,7 +99,7 @@ MenuRef NewMenu(MenuID menuID, const unsigned char* title) {
         std::string bytes(reinterpret_cast<const char*>(title + 1), title[0]);
         CFStringRef string =
             CFStringCreateWithCString(nullptr, bytes.c_str(), kCFStringEncodingMacRoman);
-        menu->title = textOf(string);
+        menu->title = CarbonCharactersOf(string);
         if (string)
             CFRelease(string);
     }
@@ -179,7 +170,7 @@ MenuAttributes GetMenuAttributes(MenuRef menu) {
 OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title) {
     if (!valid(menu))
         return menuNotFoundErr;
-    menu->title = textOf(title);
+    menu->title = CarbonCharactersOf(title);
     return noErr;
 }
 
@@ -198,14 +189,15 @@ UInt32 CountMenuItems(MenuRef menu) {
     return valid(menu) ? UInt32(menu->items.size()) : 0;
 }
 
-// --- Items --------------------------------------------------------------------------------------------
+// --- Items
+// --------------------------------------------------------------------------------------------
 
 OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
                                         MenuItemAttributes attributes, MenuCommand commandID) {
     if (!valid(menu))
         return menuNotFoundErr;
     MenuItemRecord item;
-    item.text = textOf(text);
+    item.text = CarbonCharactersOf(text);
     item.attributes = attributes;
     item.command = commandID;
     item.enabled = !(attributes & kMenuItemAttrDisabled);
@@ -232,7 +224,8 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttr
     return noErr;
 }
 
-OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes) {
+OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item,
+                               MenuItemAttributes* outAttributes) {
     MenuItemRecord* record = itemOf(menu, item);
     if (!record || !outAttributes)
         return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
@@ -244,7 +237,7 @@ OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringR
     MenuItemRecord* record = itemOf(menu, item);
     if (!record)
         return menuItemNotFoundErr;
-    record->text = textOf(text);
+    record->text = CarbonCharactersOf(text);
     return noErr;
 }
 
@@ -376,15 +369,15 @@ OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, uint8_t* outModi
     return noErr;
 }
 
-// --- The menu bar ---------------------------------------------------------------------------------
+// --- The menu bar
+// ---------------------------------------------------------------------------------
 
 void InsertMenu(MenuRef menu, MenuID beforeID) {
     auto& bar = menuBar();
     if (!valid(menu) || std::find(bar.begin(), bar.end(), menu) != bar.end())
         return;
-    auto before = std::find_if(bar.begin(), bar.end(), [&](MenuRef m) {
-        return beforeID != 0 && m->id == beforeID;
-    });
+    auto before = std::find_if(bar.begin(), bar.end(),
+                               [&](MenuRef m) { return beforeID != 0 && m->id == beforeID; });
     bar.insert(before, menu);
 }
 
@@ -444,9 +437,9 @@ struct Mirror {
             return ns;
         for (size_t i = 0; i < menu->items.size(); ++i) {
             const MenuItemRecord& item = menu->items[i];
-            NSMenuItem* entry = separator(item)
-                                    ? NSMenuItem::separatorItem()
-                                    : ns->addItemWithTitle(NSUTF8FromUTF16(item.text), nullptr, u"");
+            NSMenuItem* entry =
+                separator(item) ? NSMenuItem::separatorItem()
+                                : ns->addItemWithTitle(NSUTF8FromUTF16(item.text), nullptr, u"");
             if (separator(item))
                 ns->addItem(entry);
             entry->setHidden(!shown(item));
@@ -520,8 +513,8 @@ long PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t) {
         return CarbonPopUpMenuScript()(menu, QDPoint{top, left});
     Mirror mirror;
     NSMenu* ns = mirror.build(menu, 0);
-    NSMenuItem* chosen = NSMenuTracking::track(
-        ns, NSPoint{CGFloat(left), NSScreen::primaryHeight() - CGFloat(top)});
+    NSMenuItem* chosen =
+        NSMenuTracking::track(ns, NSPoint{CGFloat(left), NSScreen::primaryHeight() - CGFloat(top)});
     long answer = 0;
     auto found = chosen ? mirror.entries.find(chosen) : mirror.entries.end();
     if (found != mirror.entries.end() && valid(found->second.first))

@@ -11,6 +11,7 @@
 #include "carbon/carbondrag.h"
 #include "carbon/carbonwindows.h"
 #include "corefoundation/cfbase.h"
+#include "corefoundation/cfstring.h"
 #include "coretext/ctfont.h"
 
 struct OpaqueEventHandlerRef {
@@ -74,12 +75,16 @@ struct OpaqueControlRef {
 // edit-text controls.
 OSStatus CarbonSetStandardControlData(ControlRef control, OSType tag, size_t size,
                                       const void* data);
-OSStatus CarbonGetStandardControlData(ControlRef control, OSType tag, size_t bufferSize,
-                                      void* data, size_t* actualSize);
+OSStatus CarbonGetStandardControlData(ControlRef control, OSType tag, size_t bufferSize, void* data,
+                                      size_t* actualSize);
 // The toolbox's part of a mouse event in a Carbon window that the window's
 // handlers left: a press on a control is tracked, a wheel turn over one is
 // offered to it. True when a control took the event.
 bool CarbonHandleControlMouse(WindowRef window, EventRef event, bool windowWasActive);
+// The 16-bit characters of a string (empty for null), and the family name
+// of a font in UTF-8 ("Sans" when it has none) (carboncontrols.cpp).
+std::u16string CarbonCharactersOf(CFStringRef string);
+std::string CarbonFamilyNameOf(CTFontRef font);
 // The font of a text view (carbontextengine.cpp); errUnknownControl for
 // other views.
 OSStatus CarbonTextViewSetFont(HIViewRef view, CTFontRef font);

@@ -35,22 +35,13 @@ struct StandardControl {
 };
 
 CFStringRef standardClassID() {
-    static CFStringRef id = CFStringCreateWithCString(nullptr, "org.kestrovan.carbon.control",
-                                                      kCFStringEncodingUTF8);
+    static CFStringRef id =
+        CFStringCreateWithCString(nullptr, "org.kestrovan.carbon.control", kCFStringEncodingUTF8);
     return id;
 }
 
 StandardControl* controlOf(HIViewRef view) {
     return static_cast<StandardControl*>(HIObjectDynamicCast(view, standardClassID()));
-}
-
-std::u16string textOf(CFStringRef string) {
-    if (!string)
-        return std::u16string();
-    CFIndex length = CFStringGetLength(string);
-    std::u16string text(size_t(length), u'\0');
-    CFStringGetCharacters(string, CFRange{0, length}, reinterpret_cast<UniChar*>(text.data()));
-    return text;
 }
 
 HIRect boundsOf(HIViewRef view) {
@@ -64,7 +55,7 @@ void syncDrawn(StandardControl& c) {
     const bool live = v->enabled && v->activated;
     if (auto* button = dynamic_cast<NSButton*>(c.drawn)) {
         button->cell()->setControlSize(c.size == kControlSizeSmall ? NSSmallControlSize
-                                                                  : NSRegularControlSize);
+                                                                   : NSRegularControlSize);
         button->setTitle(v->title);
         button->setEnabled(live);
         if (c.kind == kPushKind) {
@@ -167,8 +158,8 @@ SInt32 valueForThumb(StandardControl& c, HIPoint p, CGFloat offset) {
         return c.view->value;
     const CGFloat at = (vertical ? p.y : p.x) - offset - start;
     const double fraction = std::clamp(double(at / travel), 0.0, 1.0);
-    return SInt32(std::lround(c.view->minimum + fraction * (double(c.view->maximum) -
-                                                            double(c.view->minimum))));
+    return SInt32(std::lround(c.view->minimum +
+                              fraction * (double(c.view->maximum) - double(c.view->minimum))));
 }
 
 // The standard tracking: follows the mouse until the button goes up and
@@ -191,9 +182,9 @@ ControlPartCode track(StandardControl& c, HIPoint start) {
     }
     ControlPartCode over = part;
     for (;;) {
-        NSEvent* event = NSApp->nextEventMatchingMask(
-            NSLeftMouseUpMask | NSLeftMouseDraggedMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-            NSEventTrackingRunLoopMode, true);
+        NSEvent* event = NSApp->nextEventMatchingMask(NSLeftMouseUpMask | NSLeftMouseDraggedMask,
+                                                      NSDate::dateWithTimeIntervalSinceNow(0.05),
+                                                      NSEventTrackingRunLoopMode, true);
         if (event && event->type() == NSLeftMouseUp)
             break;
         if (event) {
@@ -287,13 +278,12 @@ OSStatus controlClassHandler(EventHandlerCallRef, EventRef event, void* data) {
 
 bool registerStandardControls() {
     static const bool registered = [] {
-        static const EventTypeSpec kinds[] = {
-            {kEventClassHIObject, kEventHIObjectConstruct},
-            {kEventClassHIObject, kEventHIObjectDestruct},
-            {kEventClassControl, kEventControlDraw},
-            {kEventClassControl, kEventControlTrack},
-            {kEventClassControl, kEventControlGetClickActivation},
-            {kEventClassControl, kEventControlHit}};
+        static const EventTypeSpec kinds[] = {{kEventClassHIObject, kEventHIObjectConstruct},
+                                              {kEventClassHIObject, kEventHIObjectDestruct},
+                                              {kEventClassControl, kEventControlDraw},
+                                              {kEventClassControl, kEventControlTrack},
+                                              {kEventClassControl, kEventControlGetClickActivation},
+                                              {kEventClassControl, kEventControlHit}};
         HIObjectClassRef ref = nullptr;
         return HIObjectRegisterSubclass(standardClassID(), kHIViewClassID, 0, controlClassHandler,
                                         6, kinds, nullptr, &ref) == noErr;
@@ -354,7 +344,7 @@ OSStatus createButton(WindowRef window, const QDRect* bounds, CFStringRef title,
     HIViewRef view = *outControl;
     view->maximum = kind == kPushKind ? 0 : 1;
     view->value = std::clamp<SInt32>(value, 0, view->maximum);
-    view->title = textOf(title);
+    view->title = CarbonCharactersOf(title);
     return noErr;
 }
 
@@ -378,9 +368,8 @@ OSStatus CreateRadioButtonControl(WindowRef window, const QDRect* bounds, CFStri
 }
 
 OSStatus CreateScrollBarControl(WindowRef window, const QDRect* bounds, SInt32 value,
-                                SInt32 minimum, SInt32 maximum, SInt32 viewSize,
-                                bool liveTracking, ControlActionUPP liveTrackingProc,
-                                ControlRef* outControl) {
+                                SInt32 minimum, SInt32 maximum, SInt32 viewSize, bool liveTracking,
+                                ControlActionUPP liveTrackingProc, ControlRef* outControl) {
     StandardControl* control = nullptr;
     OSStatus status = createControl(window, bounds, kScrollKind,
                                     new NSScroller(CGRectMake(0, 0, 1, 1)), outControl, &control);
@@ -503,12 +492,13 @@ OSStatus CarbonGetStandardControlData(ControlRef control, OSType tag, size_t buf
     return noErr;
 }
 
-// --- The control part of every view ---------------------------------------------------------------
+// --- The control part of every view
+// ---------------------------------------------------------------
 
 OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
     if (!control)
         return errUnknownControl;
-    control->title = textOf(title);
+    control->title = CarbonCharactersOf(title);
     redraw(control);
     return noErr;
 }
@@ -582,13 +572,23 @@ SInt32 GetControl32BitValue(ControlRef control) {
     return HIViewGetValue(control);
 }
 
-void SetControl32BitMinimum(ControlRef control, SInt32 minimum) {
+namespace {
+
+// The range, the value kept inside it.
+void setRange(ControlRef control, SInt32 minimum, SInt32 maximum) {
     if (!control)
         return;
     control->minimum = minimum;
-    control->maximum = std::max(control->maximum, minimum);
+    control->maximum = maximum;
     control->value = std::clamp(control->value, control->minimum, control->maximum);
     redraw(control);
+}
+
+}  // namespace
+
+void SetControl32BitMinimum(ControlRef control, SInt32 minimum) {
+    if (control)
+        setRange(control, minimum, std::max(control->maximum, minimum));
 }
 
 SInt32 GetControl32BitMinimum(ControlRef control) {
@@ -596,12 +596,8 @@ SInt32 GetControl32BitMinimum(ControlRef control) {
 }
 
 void SetControl32BitMaximum(ControlRef control, SInt32 maximum) {
-    if (!control)
-        return;
-    control->maximum = maximum;
-    control->minimum = std::min(control->minimum, maximum);
-    control->value = std::clamp(control->value, control->minimum, control->maximum);
-    redraw(control);
+    if (control)
+        setRange(control, std::min(control->minimum, maximum), maximum);
 }
 
 SInt32 GetControl32BitMaximum(ControlRef control) {
@@ -709,7 +705,8 @@ OSStatus HIViewGetOptimalBounds(HIViewRef view, HIRect* outBounds, float* outBas
     return noErr;
 }
 
-// --- The toolbox's clicks -------------------------------------------------------------------------
+// --- The toolbox's clicks
+// -------------------------------------------------------------------------
 
 bool CarbonHandleControlMouse(WindowRef window, EventRef event, bool windowWasActive) {
     HIViewRef view = nullptr;
@@ -774,7 +771,8 @@ bool CarbonHandleControlMouse(WindowRef window, EventRef event, bool windowWasAc
                 if (c && c->autoToggle && (c->kind == kCheckKind || c->kind == kRadioKind))
                     HIViewSetValue(view, c->kind == kRadioKind ? 1 : !view->value);
                 if (view->value != before) {
-                    auto [s, changed] = send(kEventClassControl, kEventControlValueFieldChanged, none);
+                    auto [s, changed] =
+                        send(kEventClassControl, kEventControlValueFieldChanged, none);
                     if (changed)
                         ReleaseEvent(changed);
                 }
@@ -786,12 +784,11 @@ bool CarbonHandleControlMouse(WindowRef window, EventRef event, bool windowWasAc
                     ReleaseEvent(hit);
                 if (c && c->kind == kPushKind) {
                     HICommand command{kHICommandFromControl, view->commandID, {nullptr, 0}};
-                    auto [s3, processed] = send(kEventClassCommand, kEventCommandProcess,
-                                                [&](EventRef e) {
-                                                    SetEventParameter(e, kEventParamDirectObject,
-                                                                      typeHICommand, sizeof command,
-                                                                      &command);
-                                                });
+                    auto [s3, processed] =
+                        send(kEventClassCommand, kEventCommandProcess, [&](EventRef e) {
+                            SetEventParameter(e, kEventParamDirectObject, typeHICommand,
+                                              sizeof command, &command);
+                        });
                     if (processed)
                         ReleaseEvent(processed);
                 }

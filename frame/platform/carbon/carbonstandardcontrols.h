@@ -79,9 +79,8 @@ OSStatus CreateCheckBoxControl(WindowRef window, const QDRect* bounds, CFStringR
 OSStatus CreateRadioButtonControl(WindowRef window, const QDRect* bounds, CFStringRef title,
                                   SInt32 initialValue, bool autoToggle, ControlRef* outControl);
 OSStatus CreateScrollBarControl(WindowRef window, const QDRect* bounds, SInt32 value,
-                                SInt32 minimum, SInt32 maximum, SInt32 viewSize,
-                                bool liveTracking, ControlActionUPP liveTrackingProc,
-                                ControlRef* outControl);
+                                SInt32 minimum, SInt32 maximum, SInt32 viewSize, bool liveTracking,
+                                ControlActionUPP liveTrackingProc, ControlRef* outControl);
 OSStatus CreateProgressBarControl(WindowRef window, const QDRect* bounds, SInt32 value,
                                   SInt32 minimum, SInt32 maximum, bool indeterminate,
                                   ControlRef* outControl);

@@ -18,7 +18,8 @@
 #include "appkit/nsundomanager.h"
 #include "carbon/carbonobjects.h"
 
-// --- Text objects ------------------------------------------------------------------------------------
+// --- Text objects
+// ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -208,7 +209,8 @@ OSStatus TXNFind(TXNObject object, const TXNMatchTextRecord* match, TXNDataType 
                               size_t(match->iTextToMatchLength));
     NSUInteger from = clampOffset(object, start);
     const NSUInteger to = std::max(from, clampOffset(object, end));
-    const NSUInteger mode = (options & kTXNIgnoreCaseMask) ? NSUInteger(NSCaseInsensitiveSearch) : NSUInteger(0);
+    const NSUInteger mode =
+        (options & kTXNIgnoreCaseMask) ? NSUInteger(NSCaseInsensitiveSearch) : NSUInteger(0);
     while (!what.empty() && from < to) {
         NSRange found = NSStringRangeOfString(all, what, mode, {from, to - from});
         if (found.location == NSNotFound)
@@ -281,7 +283,8 @@ OSStatus TXNConvertFromPublicScrap() {
     return noErr;
 }
 
-// --- Scroll views and text views -----------------------------------------------------------------------
+// --- Scroll views and text views
+// -----------------------------------------------------------------------
 
 namespace {
 
@@ -303,8 +306,8 @@ CFStringRef scrollClassID() {
 }
 
 CFStringRef textClassID() {
-    static CFStringRef id = CFStringCreateWithCString(nullptr, "org.kestrovan.carbon.textview",
-                                                      kCFStringEncodingUTF8);
+    static CFStringRef id =
+        CFStringCreateWithCString(nullptr, "org.kestrovan.carbon.textview", kCFStringEncodingUTF8);
     return id;
 }
 
@@ -370,8 +373,8 @@ OSStatus typeKey(TextView& t, EventRef event) {
     UInt32 code = 0, modifiers = 0;
     GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &character);
     GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof code, nullptr, &code);
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
-                      &modifiers);
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                      nullptr, &modifiers);
     if (!character)
         return eventNotHandledErr;
     if (modifiers & (cmdKey | controlKey))
@@ -435,7 +438,8 @@ OSStatus textClassHandler(EventHandlerCallRef, EventRef event, void* data) {
         SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
         return noErr;
     }
-    if (eventClass == kEventClassKeyboard && (kind == kEventRawKeyDown || kind == kEventRawKeyRepeat))
+    if (eventClass == kEventClassKeyboard &&
+        (kind == kEventRawKeyDown || kind == kEventRawKeyRepeat))
         return typeKey(*text, event);
     return eventNotHandledErr;
 }
@@ -543,14 +547,7 @@ OSStatus CarbonTextViewSetFont(HIViewRef view, CTFontRef font) {
         return errUnknownControl;
     if (!font)
         return paramErr;
-    std::string family = "Sans";
-    if (CFStringRef name = CTFontCopyFamilyName(font)) {
-        CFIndex length = CFStringGetLength(name);
-        std::u16string wide(size_t(length), u'\0');
-        CFStringGetCharacters(name, CFRange{0, length}, reinterpret_cast<UniChar*>(wide.data()));
-        family = NSUTF8FromUTF16(wide);
-        CFRelease(name);
-    }
+    const std::string family = CarbonFamilyNameOf(font);
     const CTFontSymbolicTraits traits = CTFontGetSymbolicTraits(font);
     NSUInteger mask = 0;
     if (traits & kCTFontBoldTrait)
@@ -564,7 +561,8 @@ OSStatus CarbonTextViewSetFont(HIViewRef view, CTFontRef font) {
     return noErr;
 }
 
-// --- The Scrap Manager ------------------------------------------------------------------------------
+// --- The Scrap Manager
+// ------------------------------------------------------------------------------
 
 struct OpaqueScrapRef {
     NSPasteboard* board;
@@ -669,7 +667,8 @@ void CarbonReleaseScrap(ScrapRef scrap) {
         delete scrap;
 }
 
-// --- Services -----------------------------------------------------------------------------------------
+// --- Services
+// -----------------------------------------------------------------------------------------
 
 CFStringRef CreateTypeStringWithOSType(OSType type) {
     char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};

@@ -23,7 +23,11 @@
 #include "corefoundation/cfarray.h"
 #include "coregraphics/cgcolor.h"
 
-enum : OSStatus { noTypeErr = -102, kTXNInvalidTXNObjectErr = -22009, kTXNInvalidOffsetErr = -22015 };
+enum : OSStatus {
+    noTypeErr = -102,
+    kTXNInvalidTXNObjectErr = -22009,
+    kTXNInvalidOffsetErr = -22015
+};
 
 // --- The text engine -----------------------------------------------------------------------------
 struct OpaqueTXNObject;
@@ -38,7 +42,11 @@ typedef UInt32 TXNCommandEventSupportOptions;
 typedef UInt32 TXNMatchOptions;
 typedef UInt32 TextEncoding;
 
-enum : TXNOffset { kTXNStartOffset = 0, kTXNUseCurrentSelection = 0xFFFFFFFF, kTXNEndOffset = 0x7FFFFFFF };
+enum : TXNOffset {
+    kTXNStartOffset = 0,
+    kTXNUseCurrentSelection = 0xFFFFFFFF,
+    kTXNEndOffset = 0x7FFFFFFF
+};
 enum : TXNDataType { kTXNUnicodeTextData = CarbonFourCC("utxt") };
 enum : TXNFrameOptions {
     kTXNWantHScrollBarMask = 1u << 2,
@@ -143,7 +151,8 @@ OSStatus ClearCurrentScrap();
 OSStatus GetCurrentScrap(ScrapRef* outScrap);
 OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* outSize);
 // Copies at most *byteCount bytes and sets it to what was copied.
-OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* byteCount, void* destination);
+OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* byteCount,
+                            void* destination);
 // Adds the flavour to the scrap's other flavours.
 OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags flags, Size size,
                         const void* data);

@@ -1,8 +1,7 @@
-// The Memory Manager's handles and the Resource Manager: numbered resources of classic resource files, found
-// by type code and number in the current file. This platform has no
-// resource files: file reference 0 is "none", every fetch answers null
-// (ResError then reports resNotFound; 0 is no error), and the calls that take a handle
-// accept null.
+// The Memory Manager's handles and the Resource Manager: numbered resources of classic resource
+// files, found by type code and number in the current file. This platform has no resource files:
+// file reference 0 is "none", every fetch answers null (ResError then reports resNotFound; 0 is no
+// error), and the calls that take a handle accept null.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,6 @@
 // toolbox's click on a control in a window, scrap flavours next to each
 // other, the text engine's data and search, and the Menu Manager's bar,
 // items and popup answers.
-#include "carbon/carbonstandardcontrols.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +13,7 @@
 #include "appkit/nspasteboard.h"
 #include "appkit/nswindow.h"
 #include "carbon/carbonmenus.h"
+#include "carbon/carbonstandardcontrols.h"
 #include "carbon/carbontextengine.h"
 
 namespace {
@@ -70,14 +69,19 @@ TEST_F(CarbonStandInTest, ControlsKeepValuesInRangeAndTheirDataByTag) {
     EXPECT_EQ(GetControl32BitValue(bar), 40);
 
     int32_t pointer = 7;
-    EXPECT_EQ(GetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 4, nullptr, &pointer),
-              errControlPropertyNotFoundErr);
-    EXPECT_EQ(SetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 4, &pointer), noErr);
+    EXPECT_EQ(
+        GetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 4, nullptr, &pointer),
+        errControlPropertyNotFoundErr);
+    EXPECT_EQ(SetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 4, &pointer),
+              noErr);
     int32_t back = 0;
     UInt32 size = 0;
-    EXPECT_EQ(GetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 4, &size, &back), noErr);
+    EXPECT_EQ(GetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 4, &size, &back),
+              noErr);
     EXPECT_EQ(back, 7);
-    EXPECT_EQ(GetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 2, nullptr, &back), errDataSizeMismatch);
+    EXPECT_EQ(
+        GetControlProperty(bar, CarbonFourCC("Kvrn"), CarbonFourCC("CtRf"), 2, nullptr, &back),
+        errDataSizeMismatch);
 
     uint16_t small = kControlSizeSmall;
     EXPECT_EQ(SetControlData(bar, 0, kControlSizeTag, 1, &small), errDataSizeMismatch);
@@ -112,9 +116,10 @@ TEST_F(CarbonStandInTest, ThePressOnAControlIsTrackedAndHitOnItsRelease) {
     NSWindow* ns = GetStandInWindow(window);
     auto press = [&](double h, double v) {
         NSPoint at{h, ns->frame().size.height - v};
-        NSApp->postEvent(NSEvent::mouseEventWithType(NSLeftMouseUp, at, 0, 0, ns->windowNumber(), 1),
-                         false);
-        ns->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, at, 0, 0, ns->windowNumber(), 1));
+        NSApp->postEvent(
+            NSEvent::mouseEventWithType(NSLeftMouseUp, at, 0, 0, ns->windowNumber(), 1), false);
+        ns->sendEvent(
+            NSEvent::mouseEventWithType(NSLeftMouseDown, at, 0, 0, ns->windowNumber(), 1));
     };
     press(30, 30);
     EXPECT_EQ(GetControl32BitValue(check), 1) << "auto-toggle";
