@@ -131,7 +131,9 @@ TEST_F(CarbonMenuTest, TheBarMakesTheApplicationMenuAndTakesTheStandardEntries) 
     MenuRef sub = nullptr;
     GetMenuItemHierarchicalMenu(fileRef, 3, &sub);
     EXPECT_EQ(sub, refOf(recent));
-    EXPECT_TRUE(GetMenuAttributes(fileRef) & kMenuAttrCondenseSeparators);
+    EXPECT_EQ(GetMenuAttributes(fileRef), MenuAttributes(0xA4));
+    GetMenuItemAttributes(fileRef, 0, &attributes);
+    EXPECT_EQ(attributes, kMenuItemAttrIgnoreMeta);
 
     bar->getPlatformMenu()->disableApplicationCommands(true);
     EXPECT_FALSE(IsMenuCommandEnabled(nullptr, kHICommandQuit));

@@ -29,6 +29,8 @@ struct OpaqueMenuRef {
     MenuID id = 0;
     std::u16string title;
     MenuAttributes attributes = 0;
+    // The attributes of item 0: those every item of the menu has.
+    MenuItemAttributes allItems = 0;
     bool enabled = true;
     EventTargetRef target = nullptr;
     std::vector<MenuItemRecord> items;
@@ -217,6 +219,10 @@ void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
 
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes set,
                                   MenuItemAttributes clear) {
+    if (item == 0 && valid(menu)) {
+        menu->allItems = (menu->allItems | set) & ~clear;
+        return noErr;
+    }
     MenuItemRecord* record = itemOf(menu, item);
     if (!record)
         return menuItemNotFoundErr;
@@ -226,6 +232,10 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttr
 
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item,
                                MenuItemAttributes* outAttributes) {
+    if (item == 0 && valid(menu) && outAttributes) {
+        *outAttributes = menu->allItems;
+        return noErr;
+    }
     MenuItemRecord* record = itemOf(menu, item);
     if (!record || !outAttributes)
         return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);

@@ -73,6 +73,7 @@ UInt32 CountMenuItems(MenuRef menu);
 OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
                                         MenuItemAttributes attributes, MenuCommand commandID);
 void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
+// Item 0: the attributes the menu gives all its items.
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes set,
                                   MenuItemAttributes clear);
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes);
