@@ -20,14 +20,7 @@ namespace Kestrovan {
 namespace {
 
 UCarbonEventHandler* carbonHandler() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    FObject* object = handler ? FObject::unknownToObject(handler) : nullptr;
-    if (!object)
-        return nullptr;
-    object->dropReference();
-    return object->isOfClass("UCarbonEventHandler", false)
-               ? static_cast<UCarbonEventHandler*>(object)
-               : nullptr;
+    return UCarbonEventHandler::fromPlatform();
 }
 
 OSStatus dispatchKey(const UKeyCode& key, bool down) {

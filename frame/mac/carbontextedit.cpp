@@ -191,11 +191,8 @@ OSStatus CarbonTextEdit::handler(EventHandlerCallRef next, EventRef event, void*
         return noErr;
     }
     if (eventClass == kEventClassControl && kind == kEventControlTrackingAreaExited) {
-        UDesktop* desktop = UDesktop::peekInstance();
-        if (desktop && desktop->getCursor())
-            desktop->getCursor()->activate();
-        else if (desktop && desktop->isWaitCursor())
-            UCursor::setCursorByName("wait");
+        if (UDesktop* desktop = UDesktop::peekInstance())
+            desktop->getCurrentPlatformCursor();
         else
             UCursor::setCursorByName("arrow");
         return noErr;

@@ -10,6 +10,8 @@
 #include "appkit/nsthread.h"
 #include "appkit/nswindow.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/carboncontrol.h"
+#include "frame/mac/carbonwindow.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoatexteditor.h"
@@ -569,14 +571,17 @@ IPlatformControl* createPlatformControlByClass(UPlatformControl* control, const 
 }
 
 IPlatformControl* createNativeControl(UPlatformControl* control, const URect* rect) {
-    // A "CarbonWindow" would select the Carbon twin, which this program
-    // does not have: every window's controls are Cocoa ones.
+    // A control of a Carbon window gets the Carbon twin.
+    if (control && rect && CarbonWindow::ofWindow(control->getWindow()))
+        return createCarbonControl(control, *rect);
     return createPlatformControlByClass(control, rect);
 }
 
 bool getNaturalControlSize(UPlatformControl* control, URect* rect) {
     if (!control || !rect)
         return false;
+    if (CarbonWindow::ofWindow(control->getWindow()))
+        return getCarbonNaturalControlSize(control, rect);
     bool push = isKind(control, "UTextButton");
     bool help = isKind(control, "UHelpButton");
     bool check = isKind(control, "UPlatformCheckBox");

@@ -148,11 +148,12 @@ private:
 // (scroll bar, push or help button, check box, progress bar, radio button),
 // with one reference; null without a control or on a window-system error.
 IPlatformControl* createPlatformControlByClass(UPlatformControl* control, const URect* rect);
-// The factory by the control's window (the Carbon twin is not part of this
-// program: every control gets the Cocoa one).
+// The factory by the control's window: a control of a Carbon window gets
+// the Carbon twin (createCarbonControl), every other the Cocoa one.
 IPlatformControl* createNativeControl(UPlatformControl* control, const URect* rect);
 // The natural size of push, help, check and radio buttons: right and bottom
-// set from left and top; false for other kinds.
+// set from left and top; false for other kinds. Controls of a Carbon window
+// are measured as Carbon controls.
 bool getNaturalControlSize(UPlatformControl* control, URect* rect);
 
 }  // namespace Kestrovan

@@ -12,6 +12,7 @@
 #include "corefoundation/cfbundle.h"
 #include "coregraphics/cgimage.h"
 #include "frame/mac/cocoaconversions.h"
+#include "frame/mac/umacplatformmenu.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
@@ -526,9 +527,14 @@ IPlatformMenu* createCocoaPlatformMenu(CmObject* owner) {
     return nullptr;
 }
 
+IPlatformMenu* createMacPlatformMenu(CmObject* owner) {
+    return PlatformChoice::cocoaMenus ? createCocoaPlatformMenu(owner)
+                                      : createCarbonPlatformMenu(owner);
+}
+
 namespace {
-// This program's platform choice: the Cocoa menus.
-const bool cocoaMenus = (PlatformMenus::factory = &createCocoaPlatformMenu, true);
+// The menus are made by the platform choice (the Cocoa ones here).
+const bool installed = (PlatformMenus::factory = &createMacPlatformMenu, true);
 }  // namespace
 
 }  // namespace Kestrovan

@@ -109,4 +109,13 @@ bool applyMenuItemAspect(NSMenuItem* native, UMenuItem* entry, int32 what);
 // The platform menu of a UMenu or UMenuBar; null for other owners.
 IPlatformMenu* createCocoaPlatformMenu(CmObject* owner);
 
+namespace PlatformChoice {
+// Set: the menus are Cocoa menus (this program never clears it); cleared:
+// the Carbon menus (UMacPlatformMenu) answer.
+inline bool cocoaMenus = true;
+}  // namespace PlatformChoice
+
+// The factory the menus use: by the platform choice.
+IPlatformMenu* createMacPlatformMenu(CmObject* owner);
+
 }  // namespace Kestrovan

@@ -231,14 +231,11 @@ void CocoaTextEditor::setBackgroundColor(const UColor& color) {
         made->release();
 }
 
-void CocoaTextEditor::setFont(const UFont& font) {
-    if (!textView)
-        return;
+CTFontRef createEditorFont(const UFont& font) {
     CFObject<CFStringRef> name(String(font.getName()).toCFString());
-    CFObject<CTFontRef> plain(CTFontCreateWithName(name, CGFloat(font.getSize()), nullptr));
-    CTFontRef plainFont = plain;
-    if (!plainFont)
-        return;
+    CTFontRef plain = CTFontCreateWithName(name, CGFloat(font.getSize()), nullptr);
+    if (!plain)
+        return nullptr;
     const int16 style = font.getStyle();
     CTFontSymbolicTraits traits = 0;
     if (style & UFont::kBold)
@@ -250,10 +247,20 @@ void CocoaTextEditor::setFont(const UFont& font) {
         traits |= kCTFontCondensedTrait;
     if (style & UFont::kExtend)
         traits |= kCTFontExpandedTrait;
-    CFObject<CTFontRef> styled(
-        CTFontCreateCopyWithSymbolicTraits(plain, 0.0, nullptr, traits, 0x63));
-    CTFontRef styledFont = styled;
-    CTFontRef chosen = styledFont ? styledFont : plainFont;
+    CTFontRef styled = CTFontCreateCopyWithSymbolicTraits(plain, 0.0, nullptr, traits, 0x63);
+    if (!styled)
+        return plain;
+    CFRelease(plain);
+    return styled;
+}
+
+void CocoaTextEditor::setFont(const UFont& font) {
+    if (!textView)
+        return;
+    CFObject<CTFontRef> made(createEditorFont(font));
+    CTFontRef chosen = made;
+    if (!chosen)
+        return;
     CFObject<CFStringRef> family(CTFontCopyFamilyName(chosen));
     String familyName;
     familyName.fromCFString(family);

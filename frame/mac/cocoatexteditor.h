@@ -19,13 +19,21 @@
 #include "appkit/nsaction.h"
 #include "appkit/nstextview.h"
 #include "containers/cmobject.h"
+#include "coretext/ctfont.h"
 #include "gui/controls/iplatformcontrol.h"
 #include "gui/controls/iplatformtexteditorcontrol.h"
 
 class NSScrollView;
 
 namespace Kestrovan {
+class UFont;
 class UPlatformControl;
+
+// The editors' font: the font's family at its size with the traits of its
+// style (bold; italic, also for underlined text; condensed; expanded), or
+// the plain font when no such copy exists; one reference, null when no
+// font can be made.
+CTFontRef createEditorFont(const UFont& font);
 }
 
 class DWQLCocoa1250611512_NSTextView : public NSTextView,

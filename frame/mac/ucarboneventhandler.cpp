@@ -42,16 +42,21 @@ struct InstallIdleQuery {
 } installIdleQuery;
 
 bool platformHandlerIsCarbon() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    FObject* object = handler ? FObject::unknownToObject(handler) : nullptr;
-    if (!object)
-        return false;
-    bool carbon = object->isOfClass("UCarbonEventHandler", false);
-    object->dropReference();
-    return carbon;
+    return UCarbonEventHandler::fromPlatform() != nullptr;
 }
 
 }  // namespace
+
+UCarbonEventHandler* UCarbonEventHandler::fromPlatform() {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    FObject* object = handler ? FObject::unknownToObject(handler) : nullptr;
+    if (!object)
+        return nullptr;
+    object->dropReference();  // the process holds it
+    return object->isOfClass("UCarbonEventHandler", false)
+               ? static_cast<UCarbonEventHandler*>(object)
+               : nullptr;
+}
 
 UCarbonEventHandler::~UCarbonEventHandler() {
     if (idleNesting > 0)

@@ -57,6 +57,9 @@ public:
     void setEditingFocus(bool on);
     // 1 while the idle timer's pass runs.
     static int32 isInIdleTimer();
+    // The process's platform event handler when it is a Carbon one, else
+    // null.
+    static UCarbonEventHandler* fromPlatform();
     // The Carbon event the window-level handler is handling, or null.
     EventRef getCurrentEvent() const { return currentEvent; }
     void setCurrentEvent(EventRef event) { currentEvent = event; }

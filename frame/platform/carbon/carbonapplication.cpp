@@ -157,6 +157,10 @@ void EnableMenuCommand(MenuRef, MenuCommand command) {
     enabledCommands().insert(command);
 }
 
+void DisableMenuCommand(MenuRef, MenuCommand command) {
+    enabledCommands().erase(command);
+}
+
 bool IsMenuCommandEnabled(MenuRef, MenuCommand command) {
     return enabledCommands().count(command) != 0;
 }

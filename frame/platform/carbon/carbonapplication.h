@@ -47,6 +47,7 @@ enum : MenuCommand { kHICommandPreferences = CarbonFourCC("pref") };
 struct OpaqueMenuRef;
 typedef OpaqueMenuRef* MenuRef;
 void EnableMenuCommand(MenuRef menu, MenuCommand command);
+void DisableMenuCommand(MenuRef menu, MenuCommand command);
 bool IsMenuCommandEnabled(MenuRef menu, MenuCommand command);
 
 // Menu, command, Apple-event and volume events.
@@ -78,10 +79,8 @@ struct HICommand {
         uint16_t menuItemIndex;
     } menu;
 };
-// The stand-in's menus are numbers: a MenuRef carries its menu ID.
-inline int16_t GetMenuID(MenuRef menu) {
-    return int16_t(reinterpret_cast<intptr_t>(menu));
-}
+// The menu's ID (carbonmenus.cpp); 0 for null.
+int16_t GetMenuID(MenuRef menu);
 // Whether a global point lies in the main screen's menu bar.
 bool IsPointInMenuBar(QDPoint point);
 // Tracks the menu bar from the point; the stand-in has no Carbon menu bar of

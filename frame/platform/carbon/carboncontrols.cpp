@@ -98,14 +98,7 @@ void drawEditText(const EditText& edit, CGContextRef context) {
     CGFloat size = edit.style.size > 0 ? edit.style.size : 12;
     if (edit.font) {
         size = CTFontGetSize(edit.font);
-        if (CFStringRef name = CTFontCopyFamilyName(edit.font)) {
-            CFIndex length = CFStringGetLength(name);
-            std::u16string wide(size_t(length), u'\0');
-            CFStringGetCharacters(name, CFRange{0, length},
-                                  reinterpret_cast<UniChar*>(wide.data()));
-            family = NSUTF8FromUTF16(wide);
-            CFRelease(name);
-        }
+        family = CarbonFamilyNameOf(edit.font);
     }
     auto* font = new NSFont(family, size, 0);
     const std::u16string shown =
@@ -194,6 +187,24 @@ WindowRef& userFocusWindow() {
 
 }  // namespace
 
+std::u16string CarbonCharactersOf(CFStringRef string) {
+    if (!string)
+        return std::u16string();
+    CFIndex length = CFStringGetLength(string);
+    std::u16string text(size_t(length), u'\0');
+    CFStringGetCharacters(string, CFRange{0, length}, reinterpret_cast<UniChar*>(text.data()));
+    return text;
+}
+
+std::string CarbonFamilyNameOf(CTFontRef font) {
+    CFStringRef name = font ? CTFontCopyFamilyName(font) : nullptr;
+    if (!name)
+        return "Sans";
+    std::string family = NSUTF8FromUTF16(CarbonCharactersOf(name));
+    CFRelease(name);
+    return family;
+}
+
 OSStatus CreateEditUnicodeTextControl(WindowRef window, const QDRect* bounds, CFStringRef text,
                                       bool isPassword, const ControlFontStyleRec* style,
                                       ControlRef* outControl) {
@@ -225,7 +236,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
                         const void* data) {
     EditText* edit = editOf(control);
     if (!edit)
-        return errUnknownControl;
+        return CarbonSetStandardControlData(control, tag, size, data);
     if (!data)
         return paramErr;
     switch (tag) {
@@ -240,11 +251,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
             CFStringRef string = *static_cast<const CFStringRef*>(data);
             if (!string)
                 return paramErr;
-            CFIndex length = CFStringGetLength(string);
-            std::u16string text(size_t(length), u'\0');
-            CFStringGetCharacters(string, CFRange{0, length},
-                                  reinterpret_cast<UniChar*>(text.data()));
-            edit->text = std::move(text);
+            edit->text = CarbonCharactersOf(string);
             edit->selStart = edit->selEnd = int16_t(std::min<size_t>(edit->text.size(), 32767));
             HIViewSetNeedsDisplay(control, true);
             return noErr;
@@ -272,7 +279,7 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
                         void* data, size_t* actualSize) {
     EditText* edit = editOf(control);
     if (!edit)
-        return errUnknownControl;
+        return CarbonGetStandardControlData(control, tag, bufferSize, data, actualSize);
     auto copy = [&](const void* from, size_t size) -> OSStatus {
         if (actualSize)
             *actualSize = size;
@@ -315,7 +322,7 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, size_t
 OSStatus HIViewSetTextFont(HIViewRef view, ControlPartCode, CTFontRef font) {
     EditText* edit = editOf(view);
     if (!edit)
-        return errUnknownControl;
+        return CarbonTextViewSetFont(view, font);
     if (font)
         CFRetain(font);
     if (edit->font)

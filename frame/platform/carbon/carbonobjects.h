@@ -2,13 +2,17 @@
 // core and the window code (not for callers of the Carbon interface).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "carbon/carbondrag.h"
 #include "carbon/carbonwindows.h"
 #include "corefoundation/cfbase.h"
+#include "corefoundation/cfstring.h"
+#include "coretext/ctfont.h"
 
 struct OpaqueEventHandlerRef {
     OpaqueEventTargetRef* target;
@@ -51,7 +55,39 @@ struct OpaqueControlRef {
     OpaqueHIObjectClassRef* objectClass = nullptr;
     EventHandlerRef classHandler = nullptr;
     bool owned = false;  // freed by HIObjectRelease
+    // The toolbox tracks presses on it (the stand-in's own controls).
+    bool tracksClicks = false;
+    // The control part every HIView has: values, states, title, command,
+    // properties by creator and tag.
+    int32_t value = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t viewSize = 0;
+    bool activated = true;
+    bool enabled = true;
+    std::u16string title;
+    UInt32 commandID = 0;
+    std::map<std::pair<OSType, OSType>, std::vector<uint8_t>> properties;
 };
+
+// The control data of the standard controls (carbonstandardcontrols.cpp):
+// the tags SetControlData and GetControlData hand on for views that are not
+// edit-text controls.
+OSStatus CarbonSetStandardControlData(ControlRef control, OSType tag, size_t size,
+                                      const void* data);
+OSStatus CarbonGetStandardControlData(ControlRef control, OSType tag, size_t bufferSize, void* data,
+                                      size_t* actualSize);
+// The toolbox's part of a mouse event in a Carbon window that the window's
+// handlers left: a press on a control is tracked, a wheel turn over one is
+// offered to it. True when a control took the event.
+bool CarbonHandleControlMouse(WindowRef window, EventRef event, bool windowWasActive);
+// The 16-bit characters of a string (empty for null), and the family name
+// of a font in UTF-8 ("Sans" when it has none) (carboncontrols.cpp).
+std::u16string CarbonCharactersOf(CFStringRef string);
+std::string CarbonFamilyNameOf(CTFontRef font);
+// The font of a text view (carbontextengine.cpp); errUnknownControl for
+// other views.
+OSStatus CarbonTextViewSetFont(HIViewRef view, CTFontRef font);
 
 struct OpaqueWindowPtr {
     uint32_t id;

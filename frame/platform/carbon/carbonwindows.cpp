@@ -393,6 +393,7 @@ void CarbonStandInWindow::sendEvent(NSEvent* ns) {
     OSType eventClass = 0;
     UInt32 kind = 0;
     UInt32 button = 0;
+    const bool wasActive = isKeyWindow();
     switch (ns->type()) {
         case NSLeftMouseDown:
         case NSRightMouseDown:
@@ -490,7 +491,12 @@ void CarbonStandInWindow::sendEvent(NSEvent* ns) {
         SetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, 1, &c);
         SetEventParameter(event, kEventParamKeyboardType, typeUInt32, sizeof keyboard, &keyboard);
     }
-    SendEventToEventTarget(event, window->target);
+    OSStatus status = SendEventToEventTarget(event, window->target);
+    // What the window's handlers left of a press or a wheel turn goes to
+    // the control under the mouse.
+    if (status == eventNotHandledErr && window && eventClass == kEventClassMouse &&
+        (kind == kEventMouseDown || kind == kEventMouseWheelMoved))
+        CarbonHandleControlMouse(window, event, wasActive);
     ReleaseEvent(event);
 }
 
@@ -1617,7 +1623,15 @@ OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl) {
     return HIViewGetFocus(window, outControl);
 }
 
-OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t) {
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t part) {
+    // The part kControlFocusNoPart (0) takes the focus from the control.
+    if (part == 0) {
+        if (!window)
+            return paramErr;
+        if (window->focus == control)
+            window->focus = nullptr;
+        return noErr;
+    }
     return HIViewSetFocus(window, control);
 }
 

@@ -397,6 +397,8 @@ OSStatus HIGrowBoxViewSetTransparent(HIViewRef growBox, bool transparent);
 // The deepest visible view under a global point in the window (from root).
 OSStatus HIViewGetViewForMouseEvent(HIViewRef root, EventRef event, HIViewRef* outView);
 OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl);
+// Part 0 (kControlFocusNoPart) takes the focus from the control when it
+// has it; any other part gives it the focus.
 OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t part);
 
 // Coordinate spaces of HIPointConvert and HIRectConvert.

@@ -1,10 +1,32 @@
 #include "carbon/resources.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 thread_local int16_t gLastError = 0;
 
+// A handle points at the block's first member.
+struct HandleBlock {
+    char* bytes;
+    std::vector<char> storage;
+};
+
 }  // namespace
+
+Handle NewHandle(Size size) {
+    if (size < 0)
+        return nullptr;
+    auto* block = new HandleBlock;
+    block->storage.assign(std::size_t(size), 0);
+    block->bytes = block->storage.data();
+    return &block->bytes;
+}
+
+void DisposeHandle(Handle handle) {
+    delete reinterpret_cast<HandleBlock*>(handle);
+}
 
 ResFileRefNum CurResFile() {
     gLastError = 0;
@@ -22,7 +44,7 @@ Handle Get1Resource(ResType, int16_t) {
 
 Size GetHandleSize(Handle handle) {
     gLastError = handle ? 0 : resNotFound;
-    return 0;
+    return handle ? Size(reinterpret_cast<HandleBlock*>(handle)->storage.size()) : 0;
 }
 
 void HLock(Handle handle) {

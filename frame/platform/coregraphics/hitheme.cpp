@@ -24,8 +24,11 @@ struct MetricEntry {
     int32_t value;
 };
 constexpr MetricEntry kMetrics[] = {
-    {kThemeMetricScrollBarWidth, 15},
-    {kThemeMetricLargeTabHeight, 23},
+    {kThemeMetricScrollBarWidth, 15},        {kThemeMetricSmallScrollBarWidth, 11},
+    {kThemeMetricCheckBoxHeight, 18},        {kThemeMetricRadioButtonHeight, 18},
+    {kThemeMetricLargeTabHeight, 23},        {kThemeMetricPushButtonHeight, 21},
+    {kThemeMetricSmallCheckBoxHeight, 16},   {kThemeMetricLargeProgressBarThickness, 18},
+    {kThemeMetricSmallPushButtonHeight, 18}, {kThemeMetricSmallRadioButtonHeight, 16},
 };
 
 CGColorRef colorOf(uint32_t rgb) {

@@ -64,7 +64,18 @@ enum : ThemeBrush {
     kThemeBrushPrimaryHighlightColor = -3,
     kThemeBrushModelessDialogBackgroundActive = 49
 };
-enum : ThemeMetric { kThemeMetricScrollBarWidth = 0, kThemeMetricLargeTabHeight = 10 };
+enum : ThemeMetric {
+    kThemeMetricScrollBarWidth = 0,
+    kThemeMetricSmallScrollBarWidth = 1,
+    kThemeMetricCheckBoxHeight = 2,
+    kThemeMetricRadioButtonHeight = 3,
+    kThemeMetricLargeTabHeight = 10,
+    kThemeMetricPushButtonHeight = 19,
+    kThemeMetricSmallCheckBoxHeight = 21,
+    kThemeMetricLargeProgressBarThickness = 32,
+    kThemeMetricSmallPushButtonHeight = 35,
+    kThemeMetricSmallRadioButtonHeight = 36,
+};
 // The answers: done; a kind, brush or metric the theme does not have.
 enum : OSStatus { kHIThemeNoErr = 0, kHIThemeParamErr = -50 };
 
@@ -130,8 +141,11 @@ OSStatus HIThemeDrawSeparator(const HIRect* bounds, const HIThemeSeparatorDrawIn
 // highlight and the dialog background exist, other brushes answer
 // kHIThemeParamErr with no colour.
 OSStatus HIThemeBrushCreateCGColor(ThemeBrush brush, CGColorRef* color);
-// The scroll bar width (15) and the large tab height (23); other metrics
-// answer kHIThemeParamErr and leave the value alone.
+// The sizes of the drawn elements: scroll bar widths (15, small 11), the
+// large tab height (23), push button heights (21, small 18), check box and
+// radio button heights (18, small 16) and the large progress bar's
+// thickness (18); other metrics answer kHIThemeParamErr and leave the
+// value alone.
 OSStatus GetThemeMetric(ThemeMetric metric, int32_t* value);
 
 // A new colour of the platform's system colour table, the class colours of

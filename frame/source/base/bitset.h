@@ -90,4 +90,7 @@ private:
     uint32 growStep;
 };
 
+// The ID set of the Carbon menus (menu IDs from 10, growing by 256).
+using FIDSet = IDSet;
+
 }  // namespace Kestrovan

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "bitmapcontext.h"
 
@@ -161,8 +162,17 @@ TEST(HITheme, AnswersItsMetricsAndBrushesFromOneTable) {
     EXPECT_EQ(value, 15);
     EXPECT_EQ(GetThemeMetric(kThemeMetricLargeTabHeight, &value), kHIThemeNoErr);
     EXPECT_EQ(value, 23);
-    EXPECT_EQ(GetThemeMetric(3, &value), kHIThemeParamErr);
-    EXPECT_EQ(value, 23);
+    // The controls' sizes: normal and small.
+    for (auto [metric, size] : {std::pair{kThemeMetricPushButtonHeight, 21},
+                                std::pair{kThemeMetricSmallPushButtonHeight, 18},
+                                std::pair{kThemeMetricRadioButtonHeight, 18},
+                                std::pair{kThemeMetricSmallCheckBoxHeight, 16},
+                                std::pair{kThemeMetricLargeProgressBarThickness, 18}}) {
+        EXPECT_EQ(GetThemeMetric(metric, &value), kHIThemeNoErr) << metric;
+        EXPECT_EQ(value, size) << metric;
+    }
+    EXPECT_EQ(GetThemeMetric(99, &value), kHIThemeParamErr);
+    EXPECT_EQ(value, 18) << "left alone";
 
     CGColorRef colour = nullptr;
     EXPECT_EQ(HIThemeBrushCreateCGColor(kThemeBrushPrimaryHighlightColor, &colour), kHIThemeNoErr);

@@ -139,6 +139,9 @@ public:
     // Answers the previous word.
     virtual int32 exchangeStateWord(int32 value);
     int32 getStateWord() const { return stateWord; }
+    // 1 while a menu shows itself as a popup, 0 otherwise.
+    int32 getPopupMenuFlag() const { return popupMenuFlag; }
+    void setPopupMenuFlag(int32 value) { popupMenuFlag = value; }
     // Whether an idle pass is delivering "Idle" to its receivers and
     // handlers right now (firing a command waits until it is over).
     bool isDeliveringIdle() const { return dispatching != 0; }
@@ -264,6 +267,7 @@ private:
     int32 quitting = 0;
     int32 active = 1;
     int32 stateWord = 0;
+    int32 popupMenuFlag = 0;
     int32 inIdle = 0;
     int32 dispatching = 0;
     int32 dragDelay = kDragDelay;

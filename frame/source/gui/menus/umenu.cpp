@@ -10,6 +10,7 @@
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
+#include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/iplatformmenu.h"
@@ -463,7 +464,12 @@ int32 UMenu::popup(const Point& where, int32 checkIndex, int32* tag, int32 prese
                     platform->markSelectionPath(below, menu->getNativePosition(below));
             }
         }
+        UController* controller = UController::peekInstance();
+        if (controller)
+            controller->setPopupMenuFlag(1);
         UMenuItem* chosen = platformMenu->popup(this, where, view);
+        if (controller)
+            controller->setPopupMenuFlag(0);
         if (chosen) {
             chosen->addReference();
             if (tag)

@@ -110,6 +110,8 @@ bool UMenuBar::removeMenu(UMenu* menu) {
         installMenu(menu, false);
     menus.erase(std::find(menus.begin(), menus.end(), menu));
     menu->setParent(nullptr);
+    if (menu == applicationMenu)
+        applicationMenu = nullptr;
     return true;
 }
 

@@ -83,6 +83,10 @@ public:
 
     CmObject* getOwner() const { return owner; }
     IPlatformMenu* getPlatformMenu() const { return platformBar; }
+    // The application menu a platform bar made for the bar (not counted:
+    // it is one of the bar's menus), or null.
+    UMenu* getApplicationMenu() const { return applicationMenu; }
+    void setApplicationMenu(UMenu* menu) { applicationMenu = menu; }
 
     // IMenuBar
     int32 getMenuCount() override { return countMenus(); }
@@ -96,6 +100,7 @@ private:
     std::vector<UMenu*> menus;
     CmObject* owner = nullptr;
     IPlatformMenu* platformBar = nullptr;
+    UMenu* applicationMenu = nullptr;
     uint32 barFlags = 0;
 };
 

@@ -494,6 +494,15 @@ void UDesktop::setFocusView(UView* view) {
     updateFocus(window);
 }
 
+void UDesktop::getCurrentPlatformCursor() {
+    if (cursor)
+        cursor->activate();
+    else if (waitCursor)
+        waitCursor->activate();
+    else
+        UCursor::setCursorByName("arrow");
+}
+
 void UDesktop::releaseTemporaryFocus(UWindow* window) {
     UView* view = temporaryFocusView;
     if (!view || (window && !inWindow(view, window)))

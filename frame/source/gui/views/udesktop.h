@@ -233,6 +233,9 @@ public:
     void setWaitCursor(bool on, UCursor* with = nullptr);
     bool hasWaitCursor() const { return waitCursor != nullptr; }
     bool isWaitCursor() const { return waitCursor != nullptr; }
+    // Shows the current cursor again: the current one, else the wait
+    // cursor, else the built-in "arrow".
+    void getCurrentPlatformCursor();
     // Saves the current cursor and owner on the cursor stack, then makes the
     // cursor current (keepCursor(): keeps the current one).
     bool pushCursor(UCursor* newCursor, CmObject* owner);
