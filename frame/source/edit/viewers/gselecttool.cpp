@@ -128,7 +128,7 @@ GManipulator* GSelectTool::createManipulator(GViewer* inViewer, const UPoint& po
             message.setObject("Action", action, FMessage::kBorrow);
             UWindow* window = inViewer->getWindow();
             int32 answer = window ? window->handleMessage(message)
-                                  : inViewer->CmObject::handleMessage(message);
+                                  : inViewer->handleMessage(message);
             action->removeAttribute("Object");
             action->dropReference();
             return new GNullManipulator(answer > 0);

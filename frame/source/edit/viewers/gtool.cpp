@@ -80,7 +80,7 @@ void GTool::configureViewer() {
     FMessage message("ToolConfigure");
     message.setInt("OptionTag", currentOption);
     message.setObject("Tool", this, FMessage::kBorrow);
-    viewer->CmObject::handleMessage(message);
+    viewer->handleMessage(message);
 }
 
 void GTool::setViewer(GViewer* newViewer) {
