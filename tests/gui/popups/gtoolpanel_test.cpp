@@ -201,6 +201,8 @@ TEST_F(ToolPanelTest, PressingTheCurrentToolsButtonOffersItsOptions) {
     EXPECT_EQ(panel->getOptionGroup()->getValue()->getValue(), 2)
         << "the button turned off shows no option in the panel";
     panel->closeWindow();
+    owner.removeView(button);  // before the value's target goes
+    button->dropReference();
 }
 
 }  // namespace
