@@ -77,6 +77,22 @@ void GToolPopup::build() {
     desktop->setCursor(nullptr, nullptr);
     open();
     desktop->setActiveWindowEx(this, true);
+    // The release of the button still held belongs to the window that got
+    // the press; the popup takes the mouse until then.
+    if (fromRightClick && isOpen()) {
+        desktop->setCaptureWindow(this);
+        desktop->setMouseWindow(this);
+    }
+}
+
+GToolPopup::~GToolPopup() {
+    releaseMouse();
+}
+
+void GToolPopup::releaseMouse() {
+    UDesktop* desktop = UDesktop::peekInstance();
+    if (desktop && desktop->getCaptureWindow() == this)
+        desktop->setCaptureWindow(nullptr);
 }
 
 void GToolPopup::objectUpdated(CmObject* changed, int32 message) {
@@ -119,6 +135,7 @@ bool GToolPopup::onMouseExit(const Point& where) {
 }
 
 bool GToolPopup::onMouseUp(const Point& where) {
+    releaseMouse();
     if (fromRightClick) {
         addReference();
         if (UController* platform = UController::peekInstance()) {

@@ -25,6 +25,7 @@ public:
     // Builds, places and opens itself; without the skin's toolbox bitmap or
     // without a controller it stays closed.
     GToolPopup(GEditController* controller, bool fromRightClick);
+    ~GToolPopup() override;
     CmObject* clone() const override;
 
     void objectUpdated(CmObject* changed, int32 message) override;
@@ -46,6 +47,8 @@ protected:
     GToolPopup(const GToolPopup& other, CopyTag);
     void build();
     void pressUnder(const Point& where, bool any);
+    // Gives the mouse back when the popup holds it.
+    void releaseMouse();
 
     GEditController* controller = nullptr;
     int32 fromRightClick = 0;
