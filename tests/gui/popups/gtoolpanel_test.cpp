@@ -140,6 +140,19 @@ TEST_F(ToolPanelTest, TheToolOpensOnePanelAndFollowsItWhileOpen) {
     EXPECT_EQ(options->getOptionPanel(), nullptr) << "a panel going away is forgotten";
 }
 
+TEST_F(ToolPanelTest, APanelClosesWithItsTool) {
+    auto* options = tool(2);
+    options->openOptionPanel(nullptr);
+    ASSERT_NE(options->getOptionPanel(), nullptr);
+    auto* panel = static_cast<GToolPanel*>(options->getOptionPanel()->getPanelWindow());
+    panel->addReference();
+    options->dropReference();
+    EXPECT_FALSE(panel->isOpen()) << "no switch of it reaches a tool that is gone";
+    EXPECT_EQ(panel->getTool(), nullptr);
+    panel->objectUpdated(panel->getValues().getValueByTag(1001), 1);  // nothing happens
+    panel->dropReference();
+}
+
 TEST_F(ToolPanelTest, AButtonFollowsItsToolsOptionIcon) {
     KestrovanTest::ToolSkin skin;
     Held<NamedTool> options(tool(2));

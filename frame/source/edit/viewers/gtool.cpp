@@ -53,10 +53,16 @@ GTool::GTool(const GTool& other)
 }
 
 GTool::~GTool() {
+    // The panel keeps no reference to its tool: it closes with it, so that
+    // no switch of it reaches a tool that is gone.
     if (optionPanel) {
-        if (UWindow* window = optionPanel->getPanelWindow())
-            window->detachDependent(this);
+        IToolOptionPanel* panel = optionPanel;
         optionPanel = nullptr;
+        if (UWindow* window = panel->getPanelWindow()) {
+            window->detachDependent(this);
+            panel->forgetTool();
+            window->closeWindow();
+        }
     }
     options.removeAll();
 }

@@ -59,6 +59,8 @@ public:
     virtual void updateSelection(bool active) = 0;
     // The option group's value gets the index as a user edit.
     virtual void selectOptionIndex(int32 index) = 0;
+    // The tool goes away: the panel no longer reaches it.
+    virtual void forgetTool() = 0;
 };
 
 class GTool : public CmObject {

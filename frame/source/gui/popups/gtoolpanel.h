@@ -39,6 +39,7 @@ public:
     virtual void buildButtons();
     void selectOptionIndex(int32 index) override;
     UWindow* getPanelWindow() override { return this; }
+    void forgetTool() override { tool = nullptr; }
 
     // Columns per row for n buttons (the last row may hold fewer).
     static int32 rowWidth(int32 n);
