@@ -19,7 +19,9 @@ namespace KestrovanTest {
 class NamedTool : public Kestrovan::GTool {
 public:
     explicit NamedTool(std::string name = "Test Tool", const char* className = "NamedTool")
-        : name(std::move(name)), className(className), title(Kestrovan::String(this->name.c_str())) {}
+        : name(std::move(name)),
+          className(className),
+          title(Kestrovan::String(this->name.c_str())) {}
     const char16_t* getTitle() override { return title.chars16(); }
     const char* getName() override { return name.c_str(); }
     const char* getClassName() const override { return className; }

@@ -31,7 +31,8 @@ public:
         if (!wizard->getDescription() ||
             !wizard->getDescription()->findBitmapNode("bmOnOffButtonToolBox")) {
             std::string xml = "<skin><resources>";
-            for (const char* name : kNames) xml += "<bitmap name=\"" + std::string(name) + "\" path=\"" + name + ".png\"/>";
+            for (const char* name : kNames)
+                xml += "<bitmap name=\"" + std::string(name) + "\" path=\"" + name + ".png\"/>";
             xml += "</resources></skin>";
             wizard->addDescription(xml.c_str());
         }
@@ -50,9 +51,13 @@ public:
     void remove(const char* name) { node(name)->forgetBitmapObject(); }
 
 private:
-    static constexpr const char* kNames[7] = {
-        "bmOnOffButtonJoinedM", "bmOnOffButtonJoinedMO", "bmOnOffButtonToolBox", "bmArrowIcon",
-        "bmTrimIcon",           "bmDrawIcon",            "bmLineIcon"};
+    static constexpr const char* kNames[7] = {"bmOnOffButtonJoinedM",
+                                              "bmOnOffButtonJoinedMO",
+                                              "bmOnOffButtonToolBox",
+                                              "bmArrowIcon",
+                                              "bmTrimIcon",
+                                              "bmDrawIcon",
+                                              "bmLineIcon"};
 
     static Kestrovan::FBitmapNode* node(const char* name) {
         return static_cast<Kestrovan::FBitmapNode*>(

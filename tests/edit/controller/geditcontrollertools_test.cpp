@@ -74,7 +74,8 @@ TEST_F(EditControllerTools, OneToolPerClassAcrossUnitsHiddenOnlyOnRequest) {
     ASSERT_TRUE(edit->collectTools(tools, true));
     ASSERT_EQ(tools.getCount(), 4);
     EXPECT_EQ(tools.at(0), select1) << "the first unit's tool of a class";
-    EXPECT_EQ(names(true), (std::vector<std::string>{"Select Tool", "Draw Tool", "H", "Curve Tool"}));
+    EXPECT_EQ(names(true),
+              (std::vector<std::string>{"Select Tool", "Draw Tool", "H", "Curve Tool"}));
     EXPECT_EQ(names(false), (std::vector<std::string>{"Select Tool", "Draw Tool", "Curve Tool"}));
     EXPECT_EQ(edit->getToolIndexValue()->getMax(), 3) << "the index counts the hidden tool";
     EXPECT_TRUE(edit->hasToolChoice());
@@ -92,9 +93,9 @@ TEST_F(EditControllerTools, ToolCommandsStepWrapCycleAndClamp) {
         int32 to;
         int32 optionOfTo;  // the option index of the tool at "to" afterwards
     } cases[] = {
-        {0, "Next Tool", 1, -1},     {2, "Next Tool", 0, 0},  {0, "Previous Tool", 2, 0},
-        {1, "Previous Tool", 0, 0},  {0, "Tool 3", 2, 0},     {2, "Tool 3", 2, 1},
-        {0, "Tool 1", 0, 1},         {1, "Tool 10", 2, 0},    {0, "C", 2, 0},
+        {0, "Next Tool", 1, -1},    {2, "Next Tool", 0, 0}, {0, "Previous Tool", 2, 0},
+        {1, "Previous Tool", 0, 0}, {0, "Tool 3", 2, 0},    {2, "Tool 3", 2, 1},
+        {0, "Tool 1", 0, 1},        {1, "Tool 10", 2, 0},   {0, "C", 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.from));
@@ -106,7 +107,8 @@ TEST_F(EditControllerTools, ToolCommandsStepWrapCycleAndClamp) {
         edit->selectToolIndex(c.from);
         ASSERT_TRUE(command(c.name));
         EXPECT_EQ(index(), c.to);
-        EXPECT_EQ(current(unit)->getName(), static_cast<GTool*>(unit->getTools().at(c.to))->getName());
+        EXPECT_EQ(current(unit)->getName(),
+                  static_cast<GTool*>(unit->getTools().at(c.to))->getName());
         EXPECT_EQ(current(unit)->getCurrentOptionIndex(), c.optionOfTo);
     }
 }
@@ -184,8 +186,8 @@ TEST_F(EditControllerTools, ToolSettingsRoundTripAndAStoredIndexOutOfRangeSelect
 TEST_F(EditControllerTools, TheToolGroupPlacesVisibleButtonsWithoutGaps) {
     KestrovanTest::ToolSkin skin;
     auto* palette = new GSelectTool(nullptr, true);
-    addUnit({toolWithOptions("A", 0), toolWithOptions("H", 0, true), palette,
-             toolWithOptions("C", 2)});
+    addUnit(
+        {toolWithOptions("A", 0), toolWithOptions("H", 0, true), palette, toolWithOptions("C", 2)});
     Held<UView> group(edit->createToolGroup(URect(5, 6, 7, 8)));
     ASSERT_NE(group.get(), nullptr);
     ASSERT_TRUE(group->isOfClass(URadioGroup::kClassName, false));

@@ -67,8 +67,8 @@ protected:
         std::vector<Button> out;
         for (UView* child = popup->getFirstChild(); child; child = popup->getChildAfter(child)) {
             auto* button = static_cast<GToolButton*>(child);
-            out.push_back({button->getFrame(), button->getValue()->getTag(),
-                           button->getTool()->getName()});
+            out.push_back(
+                {button->getFrame(), button->getValue()->getTag(), button->getTool()->getName()});
         }
         return out;
     }
@@ -137,9 +137,7 @@ TEST_F(ToolPopupTest, ItOpensUnderTheMouseInsideTheDesktop) {
 TEST_F(ToolPopupTest, TheFirstReleaseClosesIt) {
     tools(3);
     GToolPopup* popup = open(300, 300);
-    auto pressed = [](UView* child) {
-        return static_cast<GToolButton*>(child)->isPressed();
-    };
+    auto pressed = [](UView* child) { return static_cast<GToolButton*>(child)->isPressed(); };
     popup->onMouseMove(Point(45, 5));
     EXPECT_FALSE(pressed(popup->getFirstChild()));
     EXPECT_TRUE(pressed(popup->getChildAfter(popup->getFirstChild())));
@@ -181,7 +179,8 @@ TEST_F(ToolPopupTest, PopupToolsOpensItAndRightClicksOnlyWithAChoice) {
     FMessage right("RightMouseClick");
     log.clear();
     single->handleMessage(right);
-    EXPECT_EQ(log, std::vector<std::string>{"single RightMouseClick"}) << "one tool: the units get it";
+    EXPECT_EQ(log, std::vector<std::string>{"single RightMouseClick"})
+        << "one tool: the units get it";
     EXPECT_EQ(UDesktop::instance()->findWindowByType(UWindow::kPopup), nullptr);
 }
 

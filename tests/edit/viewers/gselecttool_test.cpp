@@ -85,7 +85,8 @@ protected:
             seen->state = pack->getState();
             seen->image = pack->getImageRect();
             seen->copiesWithControl = pack->wantsCopy(8);
-            seen->selected = static_cast<GViewer*>(pack->getSourceView())->getSelection()->getCount();
+            seen->selected =
+                static_cast<GViewer*>(pack->getSourceView())->getSelection()->getCount();
             return 0;
         };
     }
@@ -209,10 +210,10 @@ TEST_F(GSelectToolTest, ShiftDoubleClickSelectsAloneAndFiresSelectEqualVertical)
 }
 
 TEST_F(GSelectToolTest, ADragTakesTheWholeSelectionWithTheDragAndDropKeys) {
-    KestrovanTest::ScopedEditModifiers keys(
-        GSelectTool::kDragSet,
-        {{GSelectTool::kCopyEntry, 8}, {GSelectTool::kSharedCopyEntry, 9},
-         {GSelectTool::kConstraintEntry, 4}});
+    KestrovanTest::ScopedEditModifiers keys(GSelectTool::kDragSet,
+                                            {{GSelectTool::kCopyEntry, 8},
+                                             {GSelectTool::kSharedCopyEntry, 9},
+                                             {GSelectTool::kConstraintEntry, 4}});
     struct Case {
         int32 modifiers;
         std::vector<CmObject*> before;

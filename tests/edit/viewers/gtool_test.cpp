@@ -8,8 +8,8 @@
 
 #include "containers/iptr.h"
 #include "edit/viewers/gmanipulationhook.h"
-#include "edit/viewers/gselecttool.h"
 #include "edit/viewers/gselection.h"
+#include "edit/viewers/gselecttool.h"
 #include "edit/viewers/gsizemanipulator.h"
 #include "edit/viewers/gstandardtools.h"
 #include "gui/views/ucursor.h"
@@ -115,7 +115,7 @@ TEST_F(GToolTest, HoverPartsChooseTheCursorBeforeTheOptions) {
         for (int32 part = 0; part <= 5; part++) {
             EXPECT_TRUE(tool->setHoverPart(part) || part == 0);
             EXPECT_FALSE(tool->setHoverPart(part)) << "unchanged";
-            UCursor* wanted = expected[part] ? cursor(expected[part])
+            UCursor* wanted = expected[part]        ? cursor(expected[part])
                               : tool == named.get() ? cursor("A")
                                                     : nullptr;
             EXPECT_EQ(tool->getCursor(UPoint()), wanted) << part;
@@ -128,11 +128,16 @@ TEST_F(GToolTest, TheSizeToolShowsSizingOnlyWhereOneEdgeMoves) {
         int32 edges, h, v;
         const char* cursor;
     } cases[] = {
-        {1, 50, 35, "size-vertical"},   {2, 25, 25, "size-vertical"},
-        {5, 25, 25, "size-vertical"},   {5, 55, 25, "size-vertical"},
-        {0xA, 25, 25, "size-vertical"}, {0xA, 25, 35, "size-vertical"},
-        {0xF, 25, 25, "arrow"},         {0xF, 55, 35, "arrow"},
-        {3, 25, 25, "arrow"},           {0, 25, 25, "arrow"},
+        {1, 50, 35, "size-vertical"},
+        {2, 25, 25, "size-vertical"},
+        {5, 25, 25, "size-vertical"},
+        {5, 55, 25, "size-vertical"},
+        {0xA, 25, 25, "size-vertical"},
+        {0xA, 25, 35, "size-vertical"},
+        {0xF, 25, 25, "arrow"},
+        {0xF, 55, 35, "arrow"},
+        {3, 25, 25, "arrow"},
+        {0, 25, 25, "arrow"},
         {1, 5, 5, "arrow"},  // not over the object
     };
     for (const Case& c : cases) {

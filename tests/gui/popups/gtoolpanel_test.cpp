@@ -10,8 +10,8 @@
 #include "gui/controls/uradiogroup.h"
 #include "gui/menus/umenu.h"
 #include "gui/popups/gtoolbutton.h"
-#include "gui/values/unumericvalue.h"
 #include "gui/popups/popupfixture.h"
+#include "gui/values/unumericvalue.h"
 #include "support/editdoubles.h"
 #include "support/recordingplatformmenu.h"
 #include "support/toolskin.h"
@@ -193,7 +193,8 @@ TEST_F(ToolPanelTest, PressingTheCurrentToolsButtonOffersItsOptions) {
     };
     button->getValue()->setValue(1);  // the tool is the current one
     EXPECT_TRUE(button->onMouseDown(Point(5, 5)));
-    EXPECT_EQ(offered, (std::vector<std::string>{"Option 0 *", "Option 1", "~-~", "Open as Palette"}));
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"Option 0 *", "Option 1", "~-~", "Open as Palette"}));
     EXPECT_EQ(options->getCurrentOption(), 101);
     ASSERT_EQ(target.told.size(), 1u);
     EXPECT_EQ(target.told[0].first, options.get());

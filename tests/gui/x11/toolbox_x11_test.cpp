@@ -166,19 +166,17 @@ TEST_F(ToolboxX11Test, ARightClickOpensTheToolboxAndTheReleaseChoosesTheToolUnde
     pump(0.2);
     URect around(place.left - 10, place.top - 10, place.right + 10, place.bottom + 10);
     URect groupPlace = onScreen(group);
-    cairo_surface_t* popupShot = shot(URect(std::min(around.left, groupPlace.left),
-                                            std::min(around.top, groupPlace.top),
-                                            std::max(around.right, groupPlace.right),
-                                            std::max(around.bottom, groupPlace.bottom)));
+    cairo_surface_t* popupShot = shot(URect(
+        std::min(around.left, groupPlace.left), std::min(around.top, groupPlace.top),
+        std::max(around.right, groupPlace.right), std::max(around.bottom, groupPlace.bottom)));
     ASSERT_NE(popupShot, nullptr);
     save(popupShot, "x11_toolbox_popup.png");
     int32 dx = place.left - std::min(around.left, groupPlace.left);
     int32 dy = place.top - std::min(around.top, groupPlace.top);
     // Each cell shows its tool's icon in the middle over the state colours.
     for (int32 i = 0; i < 3; i++)
-        EXPECT_TRUE(near(pixelAt(popupShot, dx + i * 40 + 20, dy + 15), ToolSkin::kIconColours[
-                                                                          i == 0 ? 0 : i + 1],
-                         8))
+        EXPECT_TRUE(near(pixelAt(popupShot, dx + i * 40 + 20, dy + 15),
+                         ToolSkin::kIconColours[i == 0 ? 0 : i + 1], 8))
             << "icon of tool " << i;
     EXPECT_TRUE(near(pixelAt(popupShot, dx + 3, dy + 3), ToolSkin::kStates[0], 8) ||
                 near(pixelAt(popupShot, dx + 3, dy + 3), ToolSkin::kStates[1], 8))

@@ -71,7 +71,8 @@ void GToolPopup::build() {
     Point mouse;
     desktop->getMousePosition(mouse);
     URect place = frame;
-    place.offset(mouse.h - cell.getWidth() / 2 - place.left, mouse.v - cell.getWidth() / 2 - place.top);
+    place.offset(mouse.h - cell.getWidth() / 2 - place.left,
+                 mouse.v - cell.getWidth() / 2 - place.top);
     place.moveInside(desktop->getDesktopFrame());
     setPosition(UPoint(place.left, place.top));
     desktop->setCursor(nullptr, nullptr);

@@ -127,8 +127,8 @@ GManipulator* GSelectTool::createManipulator(GViewer* inViewer, const UPoint& po
             FMessage message("Interpret");
             message.setObject("Action", action, FMessage::kBorrow);
             UWindow* window = inViewer->getWindow();
-            int32 answer = window ? window->handleMessage(message)
-                                  : inViewer->handleMessage(message);
+            int32 answer =
+                window ? window->handleMessage(message) : inViewer->handleMessage(message);
             action->removeAttribute("Object");
             action->dropReference();
             return new GNullManipulator(answer > 0);

@@ -14,7 +14,9 @@ struct USkinBitmaps {
     typedef UBitmap* (*Finder)(const char* name);
     static inline Finder finder = nullptr;
 
-    static UBitmap* find(const char* name) { return finder && name && *name ? finder(name) : nullptr; }
+    static UBitmap* find(const char* name) {
+        return finder && name && *name ? finder(name) : nullptr;
+    }
 };
 
 }  // namespace Kestrovan
