@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/updatehandler.h"
 #include "containers/iptr.h"
 #include "edit/viewers/gmanipulationhook.h"
 #include "edit/viewers/gselection.h"
@@ -53,6 +54,7 @@ struct ChangeWatcher : CmObject {
 class GToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        UpdateHandler::instance(true);  // changes reach the dependents through it
         for (const char* name : {"arrow", "cross", "pencil", "size-horizontal", "size-vertical",
                                  "size-sw-ne", "size-nw-se", "A", "B"}) {
             Held<UCursor> cursor(new UCursor(nullptr));
