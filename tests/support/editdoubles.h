@@ -13,6 +13,35 @@
 
 namespace KestrovanTest {
 
+// A tool with a name and title of the test's choice; its clones keep them
+// and its class name is the test's too (so that a collection of tools
+// counts each named class once).
+class NamedTool : public Kestrovan::GTool {
+public:
+    explicit NamedTool(std::string name = "Test Tool", const char* className = "NamedTool")
+        : name(std::move(name)),
+          className(className),
+          title(Kestrovan::String(this->name.c_str())) {}
+    const char16_t* getTitle() override { return title.chars16(); }
+    const char* getName() override { return name.c_str(); }
+    const char* getClassName() const override { return className; }
+    bool isExactClass(const char* wanted) const override {
+        return std::string(wanted ? wanted : "") == className;
+    }
+    bool isOfClass(const char* wanted, bool bases) const override {
+        return isExactClass(wanted) || (bases && GTool::isOfClass(wanted, true));
+    }
+    NamedTool* clone() const override { return new NamedTool(*this); }
+
+protected:
+    NamedTool(const NamedTool& other)
+        : GTool(other), name(other.name), className(other.className), title(other.title) {}
+
+    std::string name;
+    const char* className;
+    Kestrovan::String title;
+};
+
 class RecordingViewer : public Kestrovan::GViewer {
 public:
     explicit RecordingViewer(int32_t answer = 0, bool focus = true)
@@ -36,7 +65,7 @@ public:
     std::vector<Update> updates;
 };
 
-class CountingTool : public Kestrovan::GTool {
+class CountingTool : public NamedTool {
 public:
     explicit CountingTool(int32_t kinds = 0, bool crossHair = false)
         : kinds(kinds), crossHair(crossHair) {}
@@ -76,7 +105,7 @@ public:
 
 // A tool that makes scripted manipulators (or none) and records the
 // interpretations left to it.
-class ScriptedTool : public Kestrovan::GTool {
+class ScriptedTool : public NamedTool {
 public:
     ScriptedTool(std::vector<std::string>& log, bool makes = true, bool result = true)
         : log(log), makes(makes), result(result) {}

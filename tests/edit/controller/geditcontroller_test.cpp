@@ -17,6 +17,7 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/editdoubles.h"
 #include "support/recordingactiontarget.h"
 
 using namespace Kestrovan;
@@ -230,7 +231,7 @@ TEST_F(EditControllerTest, TheUnitsStateIsStoredWithTheWindow) {
 
 TEST_F(EditControllerTest, TheToolIndexSelectsTheToolOfEveryUnit) {
     auto* first = new LoggingUnit(log, "a");
-    first->getTools().add(new GTool);
+    first->getTools().add(new KestrovanTest::NamedTool);
     edit->addUnit(first);
     EXPECT_NE(first->getCurrentTool(), nullptr) << "adding a unit selects tool 0";
     FMessage select("Select Tool");

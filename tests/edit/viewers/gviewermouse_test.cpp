@@ -34,8 +34,11 @@ public:
         log.push_back(name + " interprets");
         return takes;
     }
+    // Every message but the tool's configuration, which a tool sends
+    // whenever it is given a viewer.
     int32 handleMessage(FMessage& message) override {
-        log.push_back(name + " " + message.getMessageID());
+        if (!message.isMessage("ToolConfigure"))
+            log.push_back(name + " " + message.getMessageID());
         return 1;
     }
     GManipulator* createManipulator(GTool* tool, const UPoint& point) override {

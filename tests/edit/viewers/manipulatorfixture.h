@@ -71,6 +71,8 @@ public:
 // A tool that makes the manipulator the test gives it.
 class GivingTool : public GTool {
 public:
+    const char16_t* getTitle() override { return u"GivingTool"; }
+    const char* getName() override { return "GivingTool"; }
     explicit GivingTool(std::function<GManipulator*(GViewer*, const UPoint&)> make)
         : make(std::move(make)) {}
     GManipulator* createManipulator(GViewer* viewer, const UPoint& point) override {

@@ -78,6 +78,8 @@ public:
 // Bands from the press, each with the test's hook.
 class BandTool : public GTool {
 public:
+    const char16_t* getTitle() override { return u"BandTool"; }
+    const char* getName() override { return "BandTool"; }
     explicit BandTool(std::function<void(GManipulator*, const UPoint&)> step) : step(step) {}
     GManipulator* createManipulator(GViewer* viewer, const UPoint& point) override {
         auto* band = new GSelectManipulator(viewer, point, viewer->getSelection());

@@ -137,6 +137,10 @@ void GEditController::objectUpdated(CmObject* changed, int32 message) {
         }
         return;
     }
+    if (changed && changed->isOfClass(GTool::kClassName, true)) {
+        toolOptionChanged(static_cast<GTool*>(changed));
+        return;
+    }
     FController::objectUpdated(changed, message);
 }
 
@@ -406,51 +410,6 @@ bool GEditController::activate(bool active) {
     return true;
 }
 
-// --- Tool choice --------------------------------------------------------------------------
-
-bool GEditController::collectTools(CmContainer& out, bool) {
-    for (int32 i = 0; i < units.getCount(); i++) {
-        CmLinkedList& tools = getEditUnit(i)->getTools();
-        for (int32 j = 0; j < tools.getCount(); j++) {
-            CmObject* tool = tools.at(j);
-            bool sameClass = false;
-            for (int32 k = 0; k < out.getCount() && !sameClass; k++)
-                sameClass = out.at(k)->isExactClass(tool->getClassName());
-            if (out.getCount() == 0 || !sameClass)
-                out.add(tool);
-        }
-    }
-    return out.getCount() > 0;
-}
-
-bool GEditController::hasToolChoice() {
-    for (int32 i = 0; i < units.getCount(); i++)
-        if (getEditUnit(i)->getTools().getCount() > 1)
-            return true;
-    return false;
-}
-
-void GEditController::updateToolRange() {
-    CmArray tools;
-    if (!collectTools(tools, true))
-        return;
-    toolIndex->setMax(tools.getCount() - 1);
-    toolIndex->setValueAndPerform(0);
-}
-
-void GEditController::selectTool(GTool* tool) {
-    for (int32 i = 0; i < units.getCount(); i++) getEditUnit(i)->setCurrentTool(tool);
-    refreshCursor();
-}
-
-bool GEditController::interpretToolCommand(GAction*, bool) {
-    return false;
-}
-
-bool GEditController::openToolPopup(bool) {
-    return false;
-}
-
 // --- IController ---------------------------------------------------------------------------
 
 IController* GEditController::getController(const char* name) {
@@ -478,10 +437,6 @@ bool GEditController::testCondition(const ConstString& condition) {
         if (getEditUnit(i)->testCondition(condition))
             return true;
     return false;
-}
-
-UView* GEditController::createToolGroup(const URect&) {
-    return nullptr;
 }
 
 UView* GEditController::createView(FTagNode* element) {

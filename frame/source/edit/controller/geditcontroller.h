@@ -31,6 +31,8 @@ namespace Kestrovan {
 
 class FDefaults;
 class GAction;
+class GEditFrame;
+class GViewer;
 class GActionProcessorBase;
 class GTool;
 class UIntValue;
@@ -144,24 +146,42 @@ public:
 
     // --- Tool choice -------------------------------------------------------------
 
-    // The tool commands of the category "Tool"; completed by the tools.
+    // The tool commands of the category "Tool": "Next Tool", "Previous
+    // Tool", "Tool 1" ... "Tool 10" and the tools' names; choosing the
+    // current tool again cycles its options. False when not handled.
     virtual bool interpretToolCommand(GAction* action, bool checkOnly);
-    // One tool per class from the units' tool lists, in order; true when
-    // there is one.
+    // One tool per class from the units' tool lists, in order (hidden tools
+    // only with withHidden); true when there is one.
     bool collectTools(CmContainer& out, bool withHidden);
     // Some unit has more than one tool.
     bool hasToolChoice();
     // The tool-index range follows the collected tools; tool 0 is selected.
     void updateToolRange();
-    // The row of tool buttons of the GUI description element "toolGroup";
-    // completed by the tools.
+    // The row of tool buttons of the GUI description element "toolGroup"
+    // (a radio group on the tool-index value); none without tools.
     virtual UView* createToolGroup(const URect& rect);
-    // The cursor of the viewer under the mouse follows the current tool;
-    // completed by the tools.
-    virtual void refreshCursor() {}
-    // Opens the tool popup (from a right click, or the command); completed
-    // by the tools. False when none opened.
+    // The desktop's cursor is the tool's cursor of the viewer under the
+    // mouse, whose feedback then follows the mouse anew.
+    virtual void refreshCursor();
+    // Opens the toolbox popup (from a right click still held, or the
+    // command). False when none opened.
     virtual bool openToolPopup(bool fromRightClick);
+    // The first viewer of the frame's unit under the mouse; none when the
+    // unit has no window.
+    GViewer* findViewerUnderMouse(GEditFrame* frame);
+    void selectToolIndex(int32 index);
+    // The first collected tool of exactly the class.
+    void selectToolByClass(const char* className);
+    // The selected tool's current option index (-1 for none); 0 without a
+    // tool.
+    int32 getToolOptionIndex();
+    void setToolOptionIndex(int32 index);
+    // One command item of the category "Tool" per visible tool, when there
+    // is a choice.
+    void addToolMenuItems(UMenu* menu);
+    // "SelectedToolIndex" and one option index per tool name.
+    bool saveToolSettings(FAttributes& attributes);
+    bool loadToolSettings(FAttributes& attributes);
     // The toolbox setting: 1, a plain right click opens the tool popup; 0,
     // a right click with a modifier key does.
     static int32 getPopupToolboxSetting() { return popupToolbox; }
@@ -218,6 +238,12 @@ protected:
     int32 interpretEditAction(FMessage& message, bool checkOnly);
     int32 fillContextMenu(FMessage& message);
     void applyGroupName(UWindow* window);
+    // The tool at the tool index; none when the index is outside the tools.
+    GTool* selectedTool();
+    // A tool's option changed: the viewers' tools of its class follow.
+    void toolOptionChanged(GTool* tool);
+    // The next option of the tool, wrapping to the first; reported.
+    void cycleOption(GTool* tool);
 
     GActionProcessorBase* actionProcessor = nullptr;
     UIntValue* toolIndex = nullptr;

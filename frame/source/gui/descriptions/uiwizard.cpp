@@ -5,6 +5,7 @@
 #include "components/fmessage.h"
 #include "gui/core/iskindependent.h"
 #include "gui/core/uscheme.h"
+#include "gui/core/uskinbitmaps.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
@@ -39,6 +40,16 @@ private:
 };
 
 FObject* defaultCell = nullptr;
+
+// The skin bitmaps the libraries below reach by name.
+const bool skinBitmapsRegistered = [] {
+    USkinBitmaps::finder = [](const char* name) -> UBitmap* {
+        UIWizard* wizard = UIWizard::peekDefault();
+        UIDescription* description = wizard ? wizard->getDescription() : nullptr;
+        return description ? description->getBitmapResource(name) : nullptr;
+    };
+    return true;
+}();
 
 }  // namespace
 
