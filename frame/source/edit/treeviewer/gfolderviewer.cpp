@@ -292,13 +292,10 @@ void GFolderViewer::objectUpdated(CmObject* changed, int32 message) {
     }
     if (columnList && changed == columnList && columnList->hasFlag(UColumnList::kSortingChanged)) {
         if (GTreeEntry* shown = getFolderEntry()) {
-            if (columnList->hasFlag(UColumnList::kDirectionToggled)) {
-                int32 key = shown->getSortKey();
-                shown->setSortKey(int16(-key));
-                shown->reverseChildren();
-            } else {
+            if (columnList->hasFlag(UColumnList::kDirectionToggled))
+                shown->reverseChildren();  // negates the sort key too
+            else
                 applySortKey(shown);
-            }
             redraw();
             if (master)
                 master->redraw();

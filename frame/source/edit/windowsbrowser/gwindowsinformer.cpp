@@ -26,6 +26,13 @@ GTreeViewerBase* asViewer(ITreeViewer* viewer) {
 
 }  // namespace
 
+MetaClass GWindowsInformer::metaClass("GWindowsInformer", &GWindowsInformer::create, nullptr,
+                                      &GTreeInformer::metaClass);
+
+FObject* GWindowsInformer::create() {
+    return new GWindowsInformer;
+}
+
 GWindowsInformer::GWindowsInformer()
     : GTreeInformer(newWindowsTree(), kNoRenaming | kNoMoving) {
     // The informer holds its own reference of the tree.

@@ -21,6 +21,7 @@ public:
     // expands it and becomes the desktop's dependent.
     GWindowsInformer();
     ~GWindowsInformer() override;
+    static FObject* create();
 
     // The desktop's changes rebuild the tree; others are ignored.
     void objectUpdated(CmObject* changed, int32 message) override;
