@@ -74,6 +74,11 @@ FDefaults* browserDefaults() {
     return pool ? pool->getGroup(GWindowsBrowserWindow::kDefaultsGroup, 0, true) : nullptr;
 }
 
+OneTimeProcedure defaultsProcedure(true, &initWindowsBrowserDefaults,
+                                   GWindowsBrowserWindow::kDefaultsGroup, 50);
+
+}  // namespace
+
 bool initWindowsBrowserDefaults(OneTimeProcedure*) {
     if (FDefaults* group = browserDefaults()) {
         group->setIntIfMissing("Width", kFirstSize);
@@ -83,11 +88,6 @@ bool initWindowsBrowserDefaults(OneTimeProcedure*) {
     }
     return true;
 }
-
-OneTimeProcedure defaultsProcedure(true, &initWindowsBrowserDefaults,
-                                   GWindowsBrowserWindow::kDefaultsGroup, 50);
-
-}  // namespace
 
 int32 GWindowsBrowserView::cascaded = 0;
 
@@ -190,8 +190,9 @@ void GWindowsBrowserView::performCommand(int32 tag) {
         } else {
             informer->collectSelection(windows, true, nullptr);
         }
-        // Closing changes the desktop (and so the tree): the list was taken
-        // first.
+        // Closing changes the desktop (and so the tree) and may close this
+        // view's own window: the list was taken first, and nothing of the
+        // view is touched after the loop.
         for (int32 i = 0; i < windows.getCount(); i++)
             if (UWindow* window = asWindow(windows.at(i)))
                 window->requestClose();

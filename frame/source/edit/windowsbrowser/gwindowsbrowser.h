@@ -12,6 +12,7 @@
 namespace Kestrovan {
 
 class GTreeView;
+class OneTimeProcedure;
 class GWindowsInformer;
 class UStringListValue;
 
@@ -79,5 +80,9 @@ public:
     void objectUpdated(CmObject* changed, int32 message) override;
     CmObject* clone() const override { return nullptr; }
 };
+
+// Sets the group "GWindowsBrowser"'s "Width" 350, "Height" 350, "XPos" -1
+// and "YPos" -1 where they are missing; registered for start-up.
+bool initWindowsBrowserDefaults(OneTimeProcedure* record);
 
 }  // namespace Kestrovan
