@@ -15,6 +15,7 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/windowsbrowser/gwindowsinformer.h"
 #include "gui/app/dialogfixture.h"
+#include "gui/controls/ucontrol.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
 #include "support/memorydefaults.h"
@@ -152,6 +153,24 @@ TEST_F(WindowsBrowser, CloseAllAsksEveryWindowAndARefusingOneStays) {
     windows.erase(windows.begin() + 2);
     windows.erase(windows.begin());
     host = nullptr;
+}
+
+TEST_F(WindowsBrowser, TheButtonColumnHoldsTheCommandsInOrder) {
+    std::vector<int32> tags;
+    std::vector<int32> tops;
+    for (UView* child = view->getLastChild(); child; child = view->getChildBefore(child))
+        if (child->isOfClass(UControl::kClassName, true))
+            if (UValue* value = static_cast<UControl*>(child)->getValue(); value && value->getTag()) {
+                tags.insert(tags.begin(), value->getTag());
+                tops.insert(tops.begin(), child->getFrame().top);
+            }
+    EXPECT_EQ(tags, (std::vector<int32>{1, 1004, 1000, 1001, 1002}))
+        << "without an application the mode word counts as 0";
+    const int32 m = metric("margin"), b = metric("buttonheight");
+    ASSERT_EQ(tops.size(), size_t(5));
+    EXPECT_EQ(tops[0], m);
+    EXPECT_EQ(tops[2] - tops[1], b + m);
+    EXPECT_EQ(view->getTreeView()->getAttachFlags(), uint32(UView::kAttachAll));
 }
 
 using WindowsBrowserWindowTest = DialogFixture;

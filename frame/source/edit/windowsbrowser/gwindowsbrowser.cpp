@@ -94,7 +94,8 @@ int32 GWindowsBrowserView::cascaded = 0;
 // --- GWindowsBrowserView ----------------------------------------------------------------------
 
 GWindowsBrowserView::GWindowsBrowserView(const URect& frame) : UView(frame, nullptr) {
-    UScheme* scheme = getScheme();
+    // Not in a window yet: the scheme of the views being built.
+    UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme);
     const BrowserMetrics metrics(scheme);
     const int32 m = metrics.margin, b = metrics.buttonHeight, w = metrics.columnWidth;
     const int32 width = getWidth(), height = getHeight();
@@ -279,7 +280,7 @@ GWindowsBrowserWindow::GWindowsBrowserWindow()
             setSize(UPoint(width, height));
         }
     }
-    const BrowserMetrics metrics(getScheme());
+    const BrowserMetrics metrics(UScheme::getCurrent(getScheme()));
     setSizeLimits(URect(2 * metrics.columnWidth,
                         6 * metrics.buttonHeight + 7 * metrics.margin, kMaxSize, kMaxSize));
     open();
