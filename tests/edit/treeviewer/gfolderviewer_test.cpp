@@ -140,8 +140,8 @@ TEST_F(FolderViewerEditing, TabWalksTheEditableCellsAndWrapsAround) {
     EXPECT_EQ(folderViewer->getFocusEntry(), a1);
     EXPECT_EQ(folderViewer->getEditColumn(), 2);
     using Click = std::pair<GTreeEntry*, int32_t>;
-    EXPECT_EQ(columns->clicks, (std::vector<Click>{{a1, 1}, {a1, 2}, {a2, 0}, {a2, 1}, {a2, 0},
-                                                   {a1, 2}}));
+    EXPECT_EQ(columns->clicks,
+              (std::vector<Click>{{a1, 1}, {a1, 2}, {a2, 0}, {a2, 1}, {a2, 0}, {a1, 2}}));
 
     folderViewer->setFocusEntry(a3, false, false, true);
     folderViewer->moveEditCell(3);  // down from the last row wraps to row 0

@@ -46,8 +46,8 @@ TEST_F(TreeViews, AColumnStyleGetsAHeaderThatScrollsWithTheRows) {
     };
     const int32 schemeHeight = scheme.getMetric(UScheme::findMetric("columnheaderheight"));
     for (Case each : {Case{16, 16}, Case{-1, schemeHeight}}) {
-        auto* view = add(new GTreeView(URect(0, 0, 180, 150), informer, 0x4, 0x13,
-                                       each.headerHeight));
+        auto* view =
+            add(new GTreeView(URect(0, 0, 180, 150), informer, 0x4, 0x13, each.headerHeight));
         ASSERT_NE(header(view), nullptr);
         EXPECT_EQ(view->getHeaderHeight(), each.expected);
         EXPECT_TRUE(view->getStyle() & UScrollView::kTitle) << "added for the tree style";
@@ -81,8 +81,7 @@ TEST_F(TreeViews, OnlyAHeightChangeRecountsTheRows) {
 }
 
 TEST_F(TreeViews, TheExplorerSplitsAtHalfTheWidth) {
-    auto* explorer =
-        add(new GExplorerView(URect(0, 0, 301, 150), informer, nullptr, false, 0, 16));
+    auto* explorer = add(new GExplorerView(URect(0, 0, 301, 150), informer, nullptr, false, 0, 16));
     // Halves of 150 and 151; the split bar then takes its thickness out
     // of the gap between them.
     const URect treeFrame = explorer->getTreeView()->getFrame();

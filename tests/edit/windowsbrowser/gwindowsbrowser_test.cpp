@@ -38,7 +38,8 @@ protected:
         DialogFixture::SetUp();
         UDesktop::instance();
         for (const char* title : {"One", "Two", "Three"}) {
-            auto* window = new RefusingWindow(URect(40, 40, 240, 200), title, UWindow::kWindowStyle);
+            auto* window =
+                new RefusingWindow(URect(40, 40, 240, 200), title, UWindow::kWindowStyle);
             window->open();
             windows.push_back(window);
         }
@@ -72,8 +73,7 @@ protected:
     }
     void select(std::initializer_list<UWindow*> chosen) {
         CmLinkedList entries;
-        for (UWindow* window : chosen)
-            entries.add(tree()->getTree()->findEntryByData(window));
+        for (UWindow* window : chosen) entries.add(tree()->getTree()->findEntryByData(window));
         tree()->setSelection(entries, false);
         entries.removeAll();
     }
@@ -160,7 +160,8 @@ TEST_F(WindowsBrowser, TheButtonColumnHoldsTheCommandsInOrder) {
     std::vector<int32> tops;
     for (UView* child = view->getLastChild(); child; child = view->getChildBefore(child))
         if (child->isOfClass(UControl::kClassName, true))
-            if (UValue* value = static_cast<UControl*>(child)->getValue(); value && value->getTag()) {
+            if (UValue* value = static_cast<UControl*>(child)->getValue();
+                value && value->getTag()) {
                 tags.insert(tags.begin(), value->getTag());
                 tops.insert(tops.begin(), child->getFrame().top);
             }

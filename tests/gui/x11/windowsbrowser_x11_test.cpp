@@ -187,8 +187,11 @@ TEST_F(WindowsBrowserX11Threaded, ActivateBringsTheChosenWindowToTheFront) {
     pump(ns, 0.4);
     auto* view = static_cast<GWindowsBrowserView*>(browser->getFirstChild());
     GTreeViewerBase* viewer = view->getTreeView()->getViewer();
-    view->getTreeView()->getViewer()->getInformer()->getStyle().colors
-        [GTreeDrawStyle::kSelectedBackground] = UColor(kSelected);
+    view->getTreeView()
+        ->getViewer()
+        ->getInformer()
+        ->getStyle()
+        .colors[GTreeDrawStyle::kSelectedBackground] = UColor(kSelected);
     GTreeEntry* one = viewer->getTree()->findEntryByData(windows[0]);
     ASSERT_NE(one, nullptr) << "the browser lists the test windows";
     for (UWindow* window : windows) EXPECT_NE(viewer->getTree()->findEntryByData(window), nullptr);

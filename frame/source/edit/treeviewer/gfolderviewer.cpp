@@ -256,8 +256,8 @@ void GFolderViewer::setFolder(GTreeEntry* entry) {
         tree->setOpened(entry, true);
         focusEntry = entry->getFirstChild();
         if (columnList && informer) {
-            rebuilt = informer->setupColumns(entry->getData() ? entry->getData() : entry,
-                                             columnList, 1);
+            rebuilt =
+                informer->setupColumns(entry->getData() ? entry->getData() : entry, columnList, 1);
             applySortKey(entry);
             if (rebuilt)
                 columnList->signalChange(1);

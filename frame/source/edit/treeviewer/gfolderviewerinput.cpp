@@ -188,7 +188,8 @@ bool GFolderViewer::onMouseDown(const Point& where) {
         hitArea.right = hitArea.left + getIconWidth(entry);
     const bool hit = hitArea.containsPoint(where) || hasStyle(kDragAnywhere);
     const bool wasSelected = selection && selection->holdsEntry(entry);
-    if (hit && entry->hasFlag(GTreeEntry::kMayDrag) && !(informerFlags & GTreeInformer::kNoMoving)) {
+    if (hit && entry->hasFlag(GTreeEntry::kMayDrag) &&
+        !(informerFlags & GTreeInformer::kNoMoving)) {
         if (!wasSelected)
             selectRow(info, rowRect, true);
         if (TreeViewerInput::detectDrag()) {
@@ -331,11 +332,21 @@ bool GFolderViewer::onKeyDown(const UKeyCode& key) {
         deliverQueuedChanges();
         int32 direction = 1;
         switch (virtualKey) {
-            case kDownArrowKey: direction = 3; break;
-            case kUpArrowKey: direction = 2; break;
-            case kPageUpKey: direction = 4; break;
-            case kPageDownKey: direction = 5; break;
-            default: direction = (key.modifiers & UKeyCode::kShift) ? 0 : 1; break;
+            case kDownArrowKey:
+                direction = 3;
+                break;
+            case kUpArrowKey:
+                direction = 2;
+                break;
+            case kPageUpKey:
+                direction = 4;
+                break;
+            case kPageDownKey:
+                direction = 5;
+                break;
+            default:
+                direction = (key.modifiers & UKeyCode::kShift) ? 0 : 1;
+                break;
         }
         moveEditCell(direction);
         style = (style & ~uint32(kMovingEditor)) | (before & kMovingEditor);
@@ -374,11 +385,17 @@ void GFolderViewer::moveEditCell(int32 direction) {
                     newRow = row < lastRow ? row + 1 : 0;
                 }
                 break;
-            case 2: newRow = row > 0 ? row - 1 : lastRow; break;
-            case 3: newRow = row < lastRow ? row + 1 : 0; break;
+            case 2:
+                newRow = row > 0 ? row - 1 : lastRow;
+                break;
+            case 3:
+                newRow = row < lastRow ? row + 1 : 0;
+                break;
             case 4:
-            case 5: break;
-            default: return;
+            case 5:
+                break;
+            default:
+                return;
         }
         if (newK == k && newRow == row) {
             editColumn = startColumn;

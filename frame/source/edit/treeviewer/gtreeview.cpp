@@ -72,8 +72,8 @@ void GTreeViewBase::showColumnHeader(bool show) {
         list->dropReference();
     }
     addStyle(kMoveTitle);
-    auto* headerView =
-        new UColumnView(URect(0, 0, getWidth(), getHeaderHeight()), viewer->getColumnList(), viewer);
+    auto* headerView = new UColumnView(URect(0, 0, getWidth(), getHeaderHeight()),
+                                       viewer->getColumnList(), viewer);
     if (!setHeaderView(headerView))
         headerView->dropReference();
 }
@@ -89,7 +89,8 @@ void GTreeViewBase::onSizeChanged(const URect& oldBounds) {
 
 GTreeView::GTreeView(const URect& frame, GTreeInformer* informer, uint32 treeStyle,
                      uint64 scrollStyle, int32 headerHeight)
-    : GTreeViewBase(frame, scrollStyle | ((treeStyle & kTreeStyleHeader) ? uint64(kTitle) : uint64(0)),
+    : GTreeViewBase(frame,
+                    scrollStyle | ((treeStyle & kTreeStyleHeader) ? uint64(kTitle) : uint64(0)),
                     headerHeight) {
     setContentView(
         new GTreeViewer(URect(0, 0, frame.getWidth(), frame.getHeight()), informer, treeStyle));
@@ -144,9 +145,9 @@ GExplorerView::GExplorerView(const URect& frame, GTreeInformer* informer, const 
         rightWidth = width - splitPosition;
     }
     const bool titled = columnTitle != nullptr;
-    treeView = new GTreeView(URect(0, 0, leftWidth, height), informer,
-                             0x1 | (titled ? kTreeStyleHeader : 0), UScrollView::kHScroll | UScrollView::kVScroll | UScrollView::kBorder,
-                             headerHeight);
+    treeView = new GTreeView(
+        URect(0, 0, leftWidth, height), informer, 0x1 | (titled ? kTreeStyleHeader : 0),
+        UScrollView::kHScroll | UScrollView::kVScroll | UScrollView::kBorder, headerHeight);
     if (titled) {
         auto* list = new UColumnList(3);
         String title(columnTitle);
@@ -160,8 +161,8 @@ GExplorerView::GExplorerView(const URect& frame, GTreeInformer* informer, const 
     if (titled)
         folderStyle |= UScrollView::kTitle;
     const int32 folderTop = withTitleBar ? kTitleBarHeight : 0;
-    folderView =
-        new GFolderView(URect(0, folderTop, rightWidth, height), treeView, folderStyle, headerHeight);
+    folderView = new GFolderView(URect(0, folderTop, rightWidth, height), treeView, folderStyle,
+                                 headerHeight);
     folderView->setAttachFlags(kAttachAll);
     if (withTitleBar) {
         titleBar = new GFolderTitleView(URect(0, 0, rightWidth, kTitleBarHeight),

@@ -66,7 +66,7 @@ UValue* asValue(CmObject* object) {
 
 UWindow* asWindow(CmObject* object) {
     return object && object->isOfClass(UWindow::kClassName, true) ? static_cast<UWindow*>(object)
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 FDefaults* browserDefaults() {
@@ -186,8 +186,7 @@ void GWindowsBrowserView::performCommand(int32 tag) {
     windows.setOwnership(CmContainer::kPointsOnly);
     if (tag == kCloseTag) {
         if (scope == kAll) {
-            for (UWindow* each : GWindowsInformer::topLevelWindows())
-                windows.add(each);
+            for (UWindow* each : GWindowsInformer::topLevelWindows()) windows.add(each);
         } else {
             informer->collectSelection(windows, true, nullptr);
         }
@@ -240,8 +239,8 @@ GWindowsBrowserDialog::GWindowsBrowserDialog()
 void GWindowsBrowserDialog::objectUpdated(CmObject* changed, int32 message) {
     UValue* value = asValue(changed);
     const int32 tag = value ? value->getTag() : 0;
-    if (!value || message != 1 || (tag != GWindowsBrowserView::kOkTag &&
-                                   tag != GWindowsBrowserView::kCancelTag))
+    if (!value || message != 1 ||
+        (tag != GWindowsBrowserView::kOkTag && tag != GWindowsBrowserView::kCancelTag))
         return;
     UView* first = getFirstChild();
     if (tag == GWindowsBrowserView::kOkTag && first &&
@@ -249,7 +248,7 @@ void GWindowsBrowserDialog::objectUpdated(CmObject* changed, int32 message) {
         CmLinkedList windows;
         windows.setOwnership(CmContainer::kPointsOnly);
         static_cast<GWindowsBrowserView*>(first)->getInformer()->collectSelection(windows, true,
-                                                                                   nullptr);
+                                                                                  nullptr);
         UWindow* target = windows.getCount() > 0 ? asWindow(windows.at(0)) : nullptr;
         FMessenger* messenger = FMessenger::instance();
         if (target && messenger)
@@ -281,8 +280,8 @@ GWindowsBrowserWindow::GWindowsBrowserWindow()
         }
     }
     const BrowserMetrics metrics(UScheme::getCurrent(getScheme()));
-    setSizeLimits(URect(2 * metrics.columnWidth,
-                        6 * metrics.buttonHeight + 7 * metrics.margin, kMaxSize, kMaxSize));
+    setSizeLimits(URect(2 * metrics.columnWidth, 6 * metrics.buttonHeight + 7 * metrics.margin,
+                        kMaxSize, kMaxSize));
     open();
 }
 

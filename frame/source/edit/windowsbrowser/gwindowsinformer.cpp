@@ -17,7 +17,7 @@ GTree* newWindowsTree() {
 
 UWindow* asWindow(CmObject* object) {
     return object && object->isOfClass(UWindow::kClassName, true) ? static_cast<UWindow*>(object)
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 GTreeViewerBase* asViewer(ITreeViewer* viewer) {
@@ -33,8 +33,7 @@ FObject* GWindowsInformer::create() {
     return new GWindowsInformer;
 }
 
-GWindowsInformer::GWindowsInformer()
-    : GTreeInformer(newWindowsTree(), kNoRenaming | kNoMoving) {
+GWindowsInformer::GWindowsInformer() : GTreeInformer(newWindowsTree(), kNoRenaming | kNoMoving) {
     // The informer holds its own reference of the tree.
     tree->dropReference();
     tree->setAllExpanded(true);
@@ -107,12 +106,10 @@ bool GWindowsInformer::getChildren(CmObject* object, CmContainer& list, int32&) 
     if (!window)
         return true;
     if (window == UDesktop::peekInstance()) {
-        for (UWindow* each : topLevelWindows())
-            list.add(each);
+        for (UWindow* each : topLevelWindows()) list.add(each);
         return true;
     }
-    for (UWindow* child : window->getChildWindows())
-        list.add(child);
+    for (UWindow* child : window->getChildWindows()) list.add(child);
     return true;
 }
 
