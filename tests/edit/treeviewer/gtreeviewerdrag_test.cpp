@@ -90,7 +90,7 @@ TEST_F(TreeViewerDrags, TheNearestAcceptingRowAboveThePointerTakesTheDrop) {
     EXPECT_EQ(target(), gamma);
     pack->dragMove(atY(180), 0, false);
     EXPECT_EQ(target(), tree->getRoot()) << "below the last row";
-    EXPECT_FALSE(viewer->canAcceptDrag(Point(40, 180), pack)) << "answered no, yet targeted";
+    EXPECT_FALSE(viewer->canAcceptDrag(UPoint(40, 180), pack)) << "answered no, yet targeted";
     EXPECT_EQ(drop(pack, atY(180)), 1);
     EXPECT_EQ(childTitles(tree, tree->getRoot()), (Titles{u"Alpha", u"Beta", u"Gamma", u"b1"}));
     EXPECT_EQ(target(), nullptr);

@@ -41,7 +41,7 @@ constexpr uint32_t kSelected = 0x3060c0;
 class WatchedViewer : public GTreeViewer {
 public:
     using GTreeViewer::GTreeViewer;
-    bool canAcceptDrag(const Point& point, UDragPack* pack) override {
+    bool canAcceptDrag(const UPoint& point, UDragPack* pack) override {
         bool answer = GTreeViewer::canAcceptDrag(point, pack);
         if (step && informer->getDropTarget() == awaited) {
             auto once = std::move(step);

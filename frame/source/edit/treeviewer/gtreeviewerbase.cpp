@@ -577,6 +577,9 @@ void GTreeViewerBase::sendValueToWindow(int32 tag) {
 // --- Commands ------------------------------------------------------------------------------
 
 GActionProcessorBase* GTreeViewerBase::getActionProcessor() {
+    if (GEditController* controller = getEditController())
+        if (GActionProcessorBase* processor = controller->getActionProcessor())
+            return processor;
     return GActionProcessorBase::getGlobalProcessor();
 }
 
@@ -1005,54 +1008,6 @@ void GTreeViewerBase::onLooseFocus() {
 void GTreeViewerBase::attached(UView* parentView) {
     updateSize(true, true);
     GViewer::attached(parentView);
-}
-
-// --- The tree views ----------------------------------------------------------------------
-
-GTreeViewerBase* GTreeViewBase::contentViewer(UScrollView* treeView) {
-    UView* content = treeView ? treeView->getContentView() : nullptr;
-    if (content && content->isOfClass(GTreeViewerBase::kClassName, true))
-        return static_cast<GTreeViewerBase*>(content);
-    return nullptr;
-}
-
-namespace {
-
-// The point of the tree view in its content viewer's coordinates; false
-// when it misses the content.
-bool toContent(UScrollView* treeView, GTreeViewerBase* viewer, const UPoint& point, UPoint& out) {
-    Point where(point.h, point.v);
-    if (!viewer || !treeView->hitTestContent(where))
-        return false;
-    treeView->localToWindowPoint(where);
-    viewer->windowToLocalPoint(where);
-    out = UPoint(where.h, where.v);
-    return true;
-}
-
-}  // namespace
-
-bool GTreeViewBase::hitTestRow(UScrollView* treeView, const UPoint& point, int32* depth,
-                               int32* row) {
-    GTreeViewerBase* viewer = contentViewer(treeView);
-    UPoint inside;
-    return toContent(treeView, viewer, point, inside) && viewer->hitRow(inside, depth, row);
-}
-
-bool GTreeViewBase::clickExpandBoxAt(UScrollView* treeView, const UPoint& point) {
-    GTreeViewerBase* viewer = contentViewer(treeView);
-    UPoint inside;
-    return toContent(treeView, viewer, point, inside) && viewer->clickExpandBoxAtPoint(inside);
-}
-
-void GTreeViewBase::setColumnList(UScrollView* treeView, UColumnList* list) {
-    if (!treeView)
-        return;
-    UView* header = treeView->getHeaderView();
-    if (header && header->isOfClass(UColumnView::kClassName, true))
-        static_cast<UColumnView*>(header)->setColumnList(list);
-    if (GTreeViewerBase* viewer = contentViewer(treeView))
-        viewer->setColumnList(list);
 }
 
 }  // namespace Kestrovan

@@ -223,7 +223,7 @@ public:
     // --- Drag and drop -----------------------------------------------------------------
 
     void startDrag();
-    virtual bool canAcceptDrag(const Point& point, UDragPack* pack);
+    bool canAcceptDrag(const UPoint& point, UDragPack* pack) override;
     void clearDropTarget(UDragPack* pack);
 
     // --- GViewer and UView ---------------------------------------------------------
@@ -321,15 +321,6 @@ public:
 private:
     uint32 copyModifier;
     uint32 constraintModifier;
-};
-
-// What the tree views (a scroll view around a tree viewer) offer their
-// callers: the row under a point, a click on an expand box, the columns.
-struct GTreeViewBase {
-    static GTreeViewerBase* contentViewer(UScrollView* treeView);
-    static bool hitTestRow(UScrollView* treeView, const UPoint& point, int32* depth, int32* row);
-    static bool clickExpandBoxAt(UScrollView* treeView, const UPoint& point);
-    static void setColumnList(UScrollView* treeView, UColumnList* list);
 };
 
 }  // namespace Kestrovan

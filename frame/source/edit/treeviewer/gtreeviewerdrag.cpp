@@ -124,7 +124,7 @@ bool GTreeViewerBase::acceptsDrop(GTreeEntry* entry, CmContainer& objects) {
     return accepted;
 }
 
-bool GTreeViewerBase::canAcceptDrag(const Point& point, UDragPack* pack) {
+bool GTreeViewerBase::canAcceptDrag(const UPoint& point, UDragPack* pack) {
     GTree* tree = getTree();
     const int32 rows = countRows();
     if (!tree || !informer || rows == 0)
@@ -187,29 +187,20 @@ void GTreeViewerBase::clearDropTarget(UDragPack* pack) {
 
 bool GTreeViewerBase::onDragEnter(const Point& where, UDragPack* pack) {
     // A drag of the viewer's own selection shows where it would land.
-    if (pack && pack->isSourceView(this) && !pack->getViewFeedback()) {
-        if (GEditController* controller = getEditController())
-            controller->onManipulation(true);
-        auto* feedback = new GDragFeedback(this, pack);
-        if (snapsDragFeedback())
-            feedback->setFlags(GDragFeedback::kShowsCrossHair);
-        pack->setViewFeedback(feedback);
-    }
-    canAcceptDrag(where, pack);
+    if (pack && pack->isSourceView(this) && !pack->getViewFeedback())
+        GViewer::onDragEnter(where, pack);
+    canAcceptDrag(UPoint(where.h, where.v), pack);
     return true;
 }
 
 bool GTreeViewerBase::onDragOver(const Point& where, UDragPack* pack) {
     // Below the last row the answer is no, yet a drop there goes to the
     // root when it accepts: the pack lets only allowed drops through.
-    return canAcceptDrag(where, pack) || getDropTargetEntry() != nullptr;
+    return canAcceptDrag(UPoint(where.h, where.v), pack) || getDropTargetEntry() != nullptr;
 }
 
 bool GTreeViewerBase::onDragLeave(const Point& where, UDragPack* pack) {
     GViewer::onDragLeave(where, pack);
-    if (pack && pack->isSourceView(this))
-        if (GEditController* controller = getEditController())
-            controller->onManipulation(false);
     clearDropTarget(pack);
     if (informer)
         informer->setDropTarget(nullptr);
@@ -222,7 +213,7 @@ int32 GTreeViewerBase::onDrop(const Point& where, UDragPack* pack) {
         return 0;
     GTreeEntry* target = getDropTargetEntry();
     if (!target) {
-        canAcceptDrag(where, pack);
+        canAcceptDrag(UPoint(where.h, where.v), pack);
         target = getDropTargetEntry();
     }
     clearDropTarget(pack);

@@ -283,8 +283,12 @@ public:
 
     // --- Window changes ----------------------------------------------------------------
 
-    // The windows changed (opened, closed, retitled): counted.
-    void signalWindowsChanged() { windowChanges++; }
+    // The windows changed (opened, closed, retitled): counted, and the
+    // dependents hear a deferred change 1.
+    void signalWindowsChanged() {
+        windowChanges++;
+        deferChange(1);
+    }
     int32 getWindowChanges() const { return windowChanges; }
 
     // The capture window is the tracking window.
