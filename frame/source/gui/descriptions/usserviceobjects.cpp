@@ -356,8 +356,9 @@ int32 USConsole::invokeMethod(int32 method, void* arguments, VariantValue*) {
     const ScriptArgs* args = argumentsOf(arguments);
     if (method == 0 && argumentCount(args) >= 1 && context && context->getConsole()) {
         String text = scriptText(args->at(0));
+        text.narrow(65001);
         if (!text.isEmpty())
-            context->getConsole()->write(text.chars16());
+            context->getConsole()->write(text.chars8());
     }
     return kResultOk;
 }
