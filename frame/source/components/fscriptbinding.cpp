@@ -5,6 +5,7 @@
 
 #include "base/variantvalue.h"
 #include "components/fcomponentregistry.h"
+#include "components/fscriptrecords.h"
 #include "components/imodulefactory.h"
 #include "containers/cmdelegatingunknown.h"
 #include "containers/cmvariant.h"
@@ -138,26 +139,6 @@ FScript::~FScript() {
     }
 }
 
-namespace {
-
-// Empties a holder the runtime filled. Text the engine allocated goes back to
-// the published allocator and is never freed here.
-void emptyRuntimeHolder(VariantValue& holder) {
-    uint16 kind =
-        static_cast<uint16>(holder.type & ~(VariantValue::kOwner | kScriptEngineAllocated));
-    bool text = kind == VariantValue::kString8 || kind == VariantValue::kString16;
-    if (text && (holder.type & kScriptEngineAllocated)) {
-        if (IMemoryAllocator* allocator = IMemoryAllocator::published())
-            allocator->release(holder.string8);
-        holder.type = VariantValue::kEmpty;
-        holder.intValue = 0;
-        return;
-    }
-    holder.type = static_cast<uint16>(holder.type & ~kScriptEngineAllocated);
-    holder.empty();
-}
-
-}  // namespace
 
 bool FScript::execute(CmVariant* result) {
     IScriptRuntime* runtime = context ? context->getRuntime() : nullptr;
@@ -174,7 +155,7 @@ bool FScript::execute(CmVariant* result) {
         view.intValue = holder.intValue;
         result->assignFrom(view);
     }
-    emptyRuntimeHolder(holder);
+    emptyEngineValue(holder, IMemoryAllocator::published());
     return done;
 }
 

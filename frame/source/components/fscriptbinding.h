@@ -15,6 +15,13 @@ namespace Kestrovan {
 class CmVariant;
 class FConsole;
 class FScriptContext;
+struct ScriptArgs;
+struct ScriptClassInfo;
+struct ScriptValue;
+class IScriptObject;
+
+// A function of the host that scripts call by name; 0 success.
+using ScriptNativeFunction = int32 (*)(ScriptArgs* arguments, VariantValue* result);
 struct VariantValue;
 
 // An error of a script as the runtime reports it. Null texts count as empty.
@@ -47,6 +54,29 @@ public:
     // result: null, or a holder the runtime fills.
     virtual int32 execute(int32 handle, VariantValue* result) = 0;
     virtual void releaseScript(int32 handle) = 0;
+
+    // What a host that defines its own classes and globals asks besides; a
+    // runtime that offers none of it refuses (1).
+    // The context the runtime was attached to.
+    virtual FScriptContext* getContext() { return nullptr; }
+    // Raises a script error with the message.
+    virtual int32 reportError(const char* /*message*/, int32 /*code*/) { return kResultFalse; }
+    // Makes the class known under its record's name.
+    virtual int32 defineClass(const ScriptClassInfo* /*info*/) { return kResultFalse; }
+    // Keeps the object under the name; the runtime takes over the caller's
+    // reference when it answers 0.
+    virtual int32 defineObject(const char* /*name*/, IScriptObject* /*object*/) {
+        return kResultFalse;
+    }
+    virtual int32 defineFunction(const char* /*name*/, ScriptNativeFunction /*function*/,
+                                 int32 /*argumentCount*/, int32 /*flags*/) {
+        return kResultFalse;
+    }
+    // Calls a script function; its result goes to result.
+    virtual int32 callFunction(int32 /*reserved*/, int32 /*function*/, ScriptArgs* /*arguments*/,
+                               ScriptValue* /*result*/) {
+        return kResultFalse;
+    }
 
 protected:
     ~IScriptRuntime() = default;
@@ -163,6 +193,7 @@ public:
     FScript& operator=(const FScript&) = delete;
 
     int32 getHandle() const { return handle; }
+    FScriptContext* getContext() const { return context; }
     // Runs the script; the value it yields goes to result when given. True
     // when the runtime reports success.
     bool execute(CmVariant* result);
@@ -182,6 +213,9 @@ public:
     virtual int32 setProperty(uint32 id, const VariantValue* value) = 0;
     virtual int32 getProperty(uint32 id, VariantValue* value) = 0;
     virtual int32 invokeMethod(int32 method, void* arguments, VariantValue* result) = 0;
+    // The class record through which the engine knows the object's class;
+    // null for an object defined without one.
+    virtual const ScriptClassInfo* getClassInfo() { return nullptr; }
 
 protected:
     ~IScriptObject() = default;

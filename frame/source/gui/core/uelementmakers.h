@@ -74,10 +74,6 @@ struct UElementMakers {
     typedef UView* (*ListBox)(const URect& rect, int32 style, const char16* title, UValue* value);
     static inline ListBox listBox = nullptr;
 
-    // UGraphicsView (rect, title, script node of the description).
-    typedef UView* (*GraphicsView)(const URect& rect, const char16* title, FTagNode* script);
-    static inline GraphicsView graphicsView = nullptr;
-
     // ULinkView::create (rect, text, link) when text is given, else
     // ULinkView (rect, link). The link view hands its URL only to the
     // link opener.

@@ -129,13 +129,19 @@ void setEventHandler(ElementBuild& build, UView* view, int32 index, const std::s
                      UAnimatedBitmap* animated) {
     UIEventHandler* handler = nullptr;
     if (text.rfind("script:", 0) == 0) {
-        if (FTagNode* script = build.description()->findScript(text.c_str() + 7)) {
+        const char* name = text.c_str() + 7;
+        if (UIScript* compiled = build.description()->getScript(name)) {
+            handler = new UIScriptExecutor(compiled, view);
+        } else if (FTagNode* script = build.description()->findScript(name)) {
             auto* shown = new UIScript(script);
             handler = new UIScriptExecutor(shown, view);
             shown->dropReference();
         }
     } else if (text.rfind("inline:", 0) == 0) {
-        if (UIScriptContext* context = UIScriptContext::defaultContext)
+        // Inline code runs only from descriptions built into the program.
+        UIScriptContext* context = UIScriptContext::defaultContext;
+        if (context && UIScriptContext::isBuiltInSource(
+                           build.description()->getScriptSourceName("").chars8()))
             if (CmObject* script = context->runInlineScript(String(text.c_str() + 7))) {
                 handler = new UIScriptExecutor(script, view);
                 script->dropReference();

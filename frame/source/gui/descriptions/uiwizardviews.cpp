@@ -27,6 +27,7 @@
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uiclassregistry.h"
+#include "gui/descriptions/ugraphicsview.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/descriptions/uiwizardelement.h"
@@ -433,10 +434,11 @@ UView* constructViewElement(ElementBuild& build) {
                                        nullptr);
         case 80: {
             auto* node = static_cast<FGraphicsViewNode*>(element);
-            FTagNode* script = build.description()->findScript(utf8(node->script).c_str());
-            if (!script || !UElementMakers::graphicsView)
+            // Without a script context no script compiles and no view is made.
+            UIScript* script = build.description()->getScript(utf8(node->script).c_str());
+            if (!script)
                 return nullptr;
-            return UElementMakers::graphicsView(build.freshRect, build.titleOrNull(), script);
+            return new UGraphicsView(build.freshRect, build.titleOrNull(), script);
         }
         case 81:
             return buildLink(build);
