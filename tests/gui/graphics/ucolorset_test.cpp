@@ -4,6 +4,7 @@
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ucolorset.h"
 #include "support/archiveroundtrip.h"
+#include "support/fuzzseedfile.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"
 #include "support/testattributes.h"
@@ -126,6 +127,12 @@ TEST_F(ColorSetTest, ArchiveAndAttributeFormsLoadBackEqual) {
         set.setFixedSize(fixed);
         ArchiveRoundTrip archive;
         ASSERT_TRUE(archive.save(set));
+        if (fixed) {
+            std::vector<uint8> seed{'U', 'C', 'o', 'l', 'o', 'r', 'S', 'e', 't', 0};
+            std::vector<uint8> data = archive.stream.bytes();
+            seed.insert(seed.end(), data.begin(), data.end());
+            KestrovanTest::keepFuzzSeed("archive", "UColorSet", seed.data(), seed.size());
+        }
         UColorSet fromArchive;
         ASSERT_TRUE(archive.load(fromArchive));
         TestAttributes attributes;
