@@ -8,6 +8,7 @@
 #include "gui/graphics/ucolorthemebitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/ucolorthememanager.h"
+#include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "storage/fattributes.h"
 
@@ -182,4 +183,12 @@ TEST_F(ColorThemeTest, ThemeBitmapsKeepAlphaAndBrightnessAndFollowTheirGroup) {
     bitmap->dropReference();
     EXPECT_EQ(manager->getDependentCount(), before - 1);
     picture->dropReference();
+}
+
+TEST_F(ColorThemeTest, TheThemeMenuStartsWithTheEditorEntry) {
+    UMenu* menu = manager->createThemeMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->getItemCount(), 1);
+    EXPECT_EQ(menu->getItem(0)->getTag(), UColorThemeManager::kEditTag);
+    menu->dropReference();
 }

@@ -10,7 +10,10 @@
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
+#include "gui/core/translatedstring.h"
+#include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
+#include "gui/menus/upresetmenu.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {
@@ -20,6 +23,9 @@ namespace {
 constexpr const char* kStateKey = "State";
 
 UColorThemeManager theManager;
+
+TranslatedString menuTitle{u"Color Theme", nullptr};
+TranslatedString editTitle{u"Edit Theme...", nullptr};
 
 std::string groupOf(UColorTheme* theme) {
     return std::string("UColorTheme\\") + theme->getName().chars8();
@@ -192,6 +198,13 @@ FPresetList* UColorThemeManager::getPresetList(UColorTheme* theme) {
 void UColorThemeManager::openEditor() {
     if (editorOpener)
         editorOpener();
+}
+
+UMenu* UColorThemeManager::createThemeMenu() {
+    auto* menu = new UMenu(TranslatedString::get(menuTitle));
+    menu->addCommandItem(TranslatedString::get(editTitle), kEditTag, this);
+    createPresetMenu(getPresetList(getCurrentTheme()), -1, this, menu, true);
+    return menu;
 }
 
 int32 UColorThemeManager::handleMessage(FMessage& message) {

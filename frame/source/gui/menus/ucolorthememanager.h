@@ -18,6 +18,7 @@ namespace Kestrovan {
 
 class FPresetList;
 class FMessage;
+class UMenu;
 
 class UColorThemeManager : public CmObject, public IPresetStorage {
     FCLASS(UColorThemeManager, CmObject)
@@ -59,6 +60,11 @@ public:
     FPresetList* getPresetList(UColorTheme* theme);
     static String presetListName(const ConstString& themeName);
     void openEditor();
+    // A new menu (the caller's reference) titled "Color Theme": "Edit
+    // Theme..." (tag 10000), then the current theme's presets after a
+    // separator (tagged by running index, none checked); the manager
+    // handles both.
+    UMenu* createThemeMenu();
 
     // "MenuSelect": tag 10000 opens the editor, any other tag restores the
     // current theme's preset of that running index. Other messages: 0.
