@@ -22,6 +22,7 @@
 #include "gui/descriptions/fskinmanager.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/menus/ucolorthememanager.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
@@ -372,11 +373,10 @@ bool UApplication::loadSkin(FNPath* path, bool showErrors) {
     }
     UIDescription* description = wizard->getDescription();
     description->addReference();
-    if (ApplicationGlobals::colorThemeSelector) {
-        String skinName;
-        if (description->getHeaderInfo("Skin-Name", skinName))
-            ApplicationGlobals::colorThemeSelector(skinName.chars8());
-    }
+    // The skin's colour theme is the one of its name, else the default one.
+    String skinName;
+    description->getHeaderInfo("Skin-Name", skinName);
+    UColorThemeManager::instance()->setTheme(skinName.isEmpty() ? "" : skinName.chars8());
     description->resolveResources();
     wizard->notifySkinDependents();
     if (!skinChanged()) {

@@ -68,9 +68,6 @@ inline IApplicationCore* core = nullptr;
 // The application's skin loading (the skin's path, whether errors are
 // shown); true when the skin was loaded. Set by the application core.
 inline bool (*skinLoader)(FNPath* path, bool showErrors) = nullptr;
-// Selects the colour theme of a skin by the skin's name; set by the colour
-// theme manager while it exists.
-inline void (*colorThemeSelector)(const char* skinName) = nullptr;
 // Empties the platform clipboard; set by the clipboard's data package.
 inline void (*clipboardEmptier)() = nullptr;
 // Whether run loads the translations (run sets the translator up with the

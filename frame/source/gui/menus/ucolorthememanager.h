@@ -1,0 +1,95 @@
+// UColorThemeManager: the one keeper of the colour themes. It knows the
+// current theme (made as "UColorTheme" when first asked), tells its
+// dependents in order when a theme changes, keeps each theme's state in the
+// application defaults ("UColorTheme\<name>", key "State") and makes and
+// restores the theme presets (the list "<name>ColorTheme").
+//
+// The theme editor lives in a higher library: it sets editorOpener (open
+// it, or bring it to the front) and editorCloser (close an open one).
+#pragma once
+
+#include <vector>
+
+#include "gui/core/icolorthemedependent.h"
+#include "gui/menus/ucolortheme.h"
+#include "gui/menus/upresetlistvalue.h"
+
+namespace Kestrovan {
+
+class FPresetList;
+class FMessage;
+class UMenu;
+
+class UColorThemeManager : public CmObject, public IPresetStorage {
+    FCLASS(UColorThemeManager, CmObject)
+
+public:
+    static constexpr const char* kDefaultTheme = "UColorTheme";
+    static constexpr int32 kEditTag = 10000;
+
+    UColorThemeManager();
+    UColorThemeManager(const UColorThemeManager&) = delete;
+    UColorThemeManager& operator=(const UColorThemeManager&) = delete;
+    ~UColorThemeManager() override;
+
+    // The manager of the process.
+    static UColorThemeManager* instance();
+
+    UColorTheme* getTheme(const char* name, bool create);
+    UColorTheme* getCurrentTheme();
+    void removeTheme(const char* name);
+    // Stores the current theme's state, closes the editor and makes the
+    // theme of the name (empty: the default) current with its stored state.
+    // Dependents are not told.
+    void setTheme(const char* name);
+    // The scheme takes the theme's scheme items, then every dependent is
+    // told, in order, under the wait cursor. theme null: the current one.
+    void applyTheme(UColorTheme* theme, UColorThemeItem* item);
+
+    void addDependent(IColorThemeDependent* dependent, int16 order);
+    void removeDependent(IColorThemeDependent* dependent);
+    int32 getDependentCount() const { return int32(dependents.size()); }
+
+    void saveThemeState(UColorTheme* theme);
+    void loadThemeState(UColorTheme* theme);
+    static void saveCurrentTheme();
+
+    // The theme's preset list (kept in a file of its own). Its name is the
+    // theme's name made one legal file name ("/", "*", "?" and a leading
+    // "." become "_"), followed by "ColorTheme".
+    FPresetList* getPresetList(UColorTheme* theme);
+    static String presetListName(const ConstString& themeName);
+    void openEditor();
+    // A new menu (the caller's reference) titled "Color Theme": "Edit
+    // Theme..." (tag 10000), then the current theme's presets after a
+    // separator (tagged by running index, none checked); the manager
+    // handles both.
+    UMenu* createThemeMenu();
+
+    // "MenuSelect": tag 10000 opens the editor, any other tag restores the
+    // current theme's preset of that running index. Other messages: 0.
+    int32 handleMessage(FMessage& message) override;
+    // A theme's attribute form (caller's reference), null for other objects.
+    virtual FAttributes* createPreset(CmObject* object);
+    // Loads a theme from a tree and applies it when it is current; true.
+    virtual bool restorePreset(CmObject* object, FAttributes* attributes);
+    FAttributes* createPresetState(CmObject* owner) override { return createPreset(owner); }
+    bool restorePresetState(CmObject* owner, FAttributes* state) override {
+        return restorePreset(owner, state);
+    }
+
+    static inline void (*editorOpener)() = nullptr;
+    static inline void (*editorCloser)() = nullptr;
+
+private:
+    struct DependentEntry {
+        IColorThemeDependent* dependent;
+        int16 order;
+    };
+
+    std::vector<UColorTheme*> themes;
+    UColorTheme* currentTheme = nullptr;
+    std::vector<DependentEntry> dependents;
+};
+
+}  // namespace Kestrovan

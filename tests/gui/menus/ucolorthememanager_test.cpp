@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "components/fdefaults.h"
+#include "components/fmessage.h"
+#include "gui/graphics/ucolorthemebitmap.h"
+#include "gui/graphics/udibitmap.h"
+#include "gui/menus/ucolorthememanager.h"
+#include "gui/menus/umenu.h"
+#include "gui/menus/umenuitem.h"
+#include "storage/fattributes.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+using Pixel = std::array<uint8, 4>;  // alpha, red, green, blue
+
+// A fresh manager state for each test: no themes, the in-memory defaults.
+struct ColorThemeTest : ::testing::Test {
+    void SetUp() override {
+        previousPool = FDefaultPool::instance();
+        FDefaultPool::setInstance(&pool);
+        manager = UColorThemeManager::instance();
+        manager->removeTheme(UColorThemeManager::kDefaultTheme);
+    }
+    void TearDown() override {
+        for (const char* name : {"A", "B", UColorThemeManager::kDefaultTheme})
+            manager->removeTheme(name);
+        FDefaultPool::setInstance(previousPool);
+        UColorThemeManager::editorOpener = nullptr;
+    }
+    FDefaultPool pool;
+    FDefaultPool* previousPool = nullptr;
+    UColorThemeManager* manager = nullptr;
+};
+
+struct Recorder : IColorThemeDependent {
+    Recorder(std::vector<std::pair<Recorder*, UColorThemeItem*>>& log) : log(log) {}
+    void colorThemeChanged(UColorTheme*, UColorThemeItem* item) override {
+        log.push_back({this, item});
+    }
+    std::vector<std::pair<Recorder*, UColorThemeItem*>>& log;
+};
+
+Pixel pixelAt(UBitmap& bitmap, int32 h) {
+    Pixel p;
+    std::memcpy(p.data(), bitmap.getRow(0) + h * 4, 4);
+    return p;
+}
+
+int openedEditors = 0;
+
+}  // namespace
+
+TEST_F(ColorThemeTest, ItemsClampTheirComponentsAndLoadOnlyWhatTheyAreGiven) {
+    UColorThemeItem item("x");
+    item.setComponents(1.5f, -0.2f, 0.5f);
+    UColor colour = item.getColor();
+    EXPECT_EQ(colour.getRGB(), 0xFF007Fu);
+
+    UColorTheme theme("T");
+    EXPECT_EQ(theme.getItem("x", false), nullptr);
+    EXPECT_EQ(theme.getItems().size(), 0);
+    UColorThemeItem* made = theme.getItem("x", true);
+    EXPECT_EQ(theme.getItem("x", true), made);
+    EXPECT_NE(theme.getItem("X", true), made);
+    EXPECT_EQ(theme.getColor("x").getRGB(), 0u);
+
+    FAttributes* tree = FAttributes::newTree();
+    FAttributes* noId = FAttributes::newTree();
+    noId->setString8("id", "", true);
+    noId->setFloat("red", 0.5);
+    tree->appendSubAttributes("Items", noId);
+    FAttributes* redOnly = FAttributes::newTree();
+    redOnly->setString8("id", "fresh", true);
+    redOnly->setFloat("red", 1.0);
+    tree->appendSubAttributes("Items", redOnly);
+    UColorTheme loaded("L");
+    loaded.loadAttributes(*tree);
+    ASSERT_EQ(loaded.getItems().size(), 1);
+    EXPECT_EQ(loaded.getColor("fresh").getRGB(), 0xFF0000u);
+    tree->dropReference();
+}
+
+TEST_F(ColorThemeTest, TheDefaultThemeIsMadeOnceAndStatesTravelThroughTheDefaults) {
+    UColorTheme* current = manager->getCurrentTheme();
+    EXPECT_STREQ(current->getName().chars8(), "UColorTheme");
+    EXPECT_EQ(manager->getCurrentTheme(), current);
+    manager->setTheme("");
+    EXPECT_EQ(manager->getCurrentTheme(), current);
+
+    manager->setTheme("A");
+    manager->getCurrentTheme()->getItem("scheme.buttonface", true)->setComponents(0, 1, 0);
+    manager->setTheme("B");
+    FDefaults* stored = pool.getGroup("UColorTheme\\A", 0, false);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored->getObject("State", nullptr), nullptr);
+    // A fresh theme A picks its state up again.
+    manager->removeTheme("A");
+    manager->setTheme("A");
+    EXPECT_EQ(manager->getCurrentTheme()->getColor("scheme.buttonface").getRGB(), 0x00FF00u);
+}
+
+TEST_F(ColorThemeTest, DependentsAreToldInRegistrationOrder) {
+    std::vector<std::pair<Recorder*, UColorThemeItem*>> log;
+    Recorder first(log), second(log), third(log);
+    for (Recorder* r : {&first, &second, &third})
+        manager->addDependent(r, 0);
+    manager->applyTheme(nullptr, nullptr);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].first, &first);
+    EXPECT_EQ(log[2].first, &third);
+    EXPECT_EQ(log[0].second, nullptr);
+    log.clear();
+    manager->removeDependent(&second);
+    manager->applyTheme(nullptr, nullptr);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].first, &third);
+    for (Recorder* r : {&first, &third})
+        manager->removeDependent(r);
+}
+
+TEST_F(ColorThemeTest, MenuSelectOpensTheEditorAndPresetsRestoreOnlyThemes) {
+    UColorThemeManager::editorOpener = [] { ++openedEditors; };
+    FMessage other("Other");
+    EXPECT_EQ(manager->handleMessage(other), 0);
+    FMessage select(kMenuSelect);
+    select.setInt(kTagAttribute, UColorThemeManager::kEditTag);
+    EXPECT_EQ(manager->handleMessage(select), 1);
+    EXPECT_EQ(openedEditors, 1);
+
+    UColorTheme* theme = manager->getCurrentTheme();
+    theme->getItem("g", true)->setComponents(0, 0, 1);
+    EXPECT_EQ(manager->createPreset(manager), nullptr);
+    FAttributes* preset = manager->createPreset(theme);
+    ASSERT_NE(preset, nullptr);
+    theme->getItem("g", false)->setComponents(1, 0, 0);
+    EXPECT_TRUE(manager->restorePreset(manager, preset));
+    EXPECT_EQ(theme->getColor("g").getRGB(), 0xFF0000u);
+    EXPECT_TRUE(manager->restorePreset(theme, preset));
+    EXPECT_EQ(theme->getColor("g").getRGB(), 0x0000FFu);
+    preset->dropReference();
+}
+
+TEST(ColorThemePresets, ThemeNamesBecomeOneLegalFileName) {
+    EXPECT_STREQ(UColorThemeManager::presetListName(String("UColorTheme")).chars8(),
+                 "UColorThemeColorTheme");
+    EXPECT_STREQ(UColorThemeManager::presetListName(String("../a/b*?")).chars8(),
+                 "_._a_b__ColorTheme");
+}
+
+TEST_F(ColorThemeTest, ThemeBitmapsKeepAlphaAndBrightnessAndFollowTheirGroup) {
+    auto* picture = new UDIBitmap(Point{2, 1}, 32);
+    const Pixel white{128, 255, 255, 255}, black{255, 0, 0, 0};
+    std::memcpy(picture->getRow(0), white.data(), 4);
+    std::memcpy(picture->getRow(0) + 4, black.data(), 4);
+    auto* bitmap = new UColorThemeBitmap(picture, "knobs");
+    // A group the theme did not know is added, black.
+    UColorThemeItem* item = manager->getCurrentTheme()->getItem("knobs", false);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(pixelAt(*bitmap->getSource(), 0), (Pixel{128, 0, 0, 0}));
+
+    item->setComponents(1.0f, 0.5f, 0.0f);
+    bitmap->getSource()->getCGImage();  // cache an image of the old pixels
+    manager->applyTheme(nullptr, item);
+    EXPECT_EQ(pixelAt(*bitmap->getSource(), 0), (Pixel{128, 255, 127, 0}));
+    EXPECT_EQ(pixelAt(*bitmap->getSource(), 1), black);
+    EXPECT_TRUE(bitmap->getSource()->isChanged());
+
+    // Another group's item changes nothing; a null item recolours all.
+    UColorThemeItem* other = manager->getCurrentTheme()->getItem("faders", true);
+    other->setComponents(0, 0, 1);
+    manager->applyTheme(nullptr, other);
+    EXPECT_EQ(pixelAt(*bitmap->getSource(), 0), (Pixel{128, 255, 127, 0}));
+    item->setComponents(2.0f, 0.0f, 0.0f);
+    manager->applyTheme(nullptr, nullptr);
+    EXPECT_EQ(pixelAt(*bitmap->getSource(), 0), (Pixel{128, 255, 0, 0}));
+
+    int32 before = manager->getDependentCount();
+    bitmap->dropReference();
+    EXPECT_EQ(manager->getDependentCount(), before - 1);
+    picture->dropReference();
+}
+
+TEST_F(ColorThemeTest, TheThemeMenuStartsWithTheEditorEntry) {
+    UMenu* menu = manager->createThemeMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->getItemCount(), 1);
+    EXPECT_EQ(menu->getItem(0)->getTag(), UColorThemeManager::kEditTag);
+    menu->dropReference();
+}
