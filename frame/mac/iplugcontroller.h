@@ -133,4 +133,29 @@ protected:
     ~IPlugNotificationSwitch() = default;
 };
 
+// The description element a plug-in view is built for, read-only. Texts
+// handed out stay valid while the node object lives.
+class IViewNode : public FUnknown {
+public:
+    static constexpr FUID iid{0x8D2C61F4, 0xE3A04B95, 0xA27F58C1, 0x0B9E34D7};
+
+    virtual const char16* getName() = 0;
+    virtual const char16* getTitle() = 0;
+    virtual const char16* getTooltip() = 0;
+    // The attribute as the description would write it, or null.
+    virtual const char* getAttribute(const char* name) = 0;
+    // Hexadecimal after "#", else decimal; the default when missing or empty.
+    virtual int32 getIntAttribute(const char* name, int32 defaultValue) = 0;
+    virtual int32 countProperties() = 0;
+    virtual const char* getPropertyName(int32 index) = 0;
+    virtual const char* getPropertyValue(int32 index) = 0;
+    virtual const char* getProperty(const char* name) = 0;
+    virtual int32 getIntProperty(const char* name, int32 defaultValue) = 0;
+    // True for "true" or a number equal to 1, false for other text.
+    virtual bool getBoolProperty(const char* name, bool defaultValue) = 0;
+
+protected:
+    ~IViewNode() = default;
+};
+
 }  // namespace Kestrovan
