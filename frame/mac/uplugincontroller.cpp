@@ -4,7 +4,11 @@
 #include "components/imessage.h"
 #include "components/imessenger.h"
 #include "edit/commands/gaction.h"
+#include "frame/mac/fviewnodewrapper.h"
 #include "frame/mac/upluginvalue.h"
+#include "gui/descriptions/fviewnode.h"
+#include "gui/graphics/ugeometry.h"
+#include "gui/views/uview.h"
 #include "gui/descriptions/uguidescription.h"
 #include "storage/fattributes.h"
 
@@ -124,6 +128,31 @@ IController* UPluginController::getController(const char* name) {
 }
 
 UView* UPluginController::createView(FTagNode* element) {
+    Asked<IPlugViewCreator2> creator2(plugInterface<IPlugViewCreator2>());
+    if (creator2.face && element && element->isTag(FTagNode::kView)) {
+        auto* node = static_cast<FViewNode*>(element);
+        PlugRect rect;
+        if (URect* r = node->getRect()) {
+            rect = PlugRect{r->left, r->top, r->right, r->bottom};
+            r->dropReference();
+        }
+        String name(node->name);
+        name.narrow(65001);
+        FViewNodeWrapper wrapper(node);
+        FUnknown* made = nullptr;
+        creator2.face->createView(name.isEmpty() ? "" : name.chars8(), rect, &wrapper, &made);
+        if (made) {
+            FObject* object = FObject::unknownToObject(made);
+            made->dropReference();
+            if (object && object->isOfClass("UView", true))
+                return static_cast<UView*>(static_cast<CmObject*>(object));
+            if (object)
+                object->dropReference();
+            // Plug-in views of their own are hosted by the plug-in view
+            // classes of this layer, which are not there yet: the delegate
+            // or the builder makes the element.
+        }
+    }
     return delegate ? delegate->createView(element) : nullptr;
 }
 

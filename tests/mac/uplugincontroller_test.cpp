@@ -8,7 +8,9 @@
 #include "components/fmessage.h"
 #include "edit/commands/gaction.h"
 #include "frame/mac/upluginvalue.h"
+#include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uguidescription.h"
+#include "gui/views/uview.h"
 #include "storage/fattributes.h"
 #include "support/plugcontrollerdoubles.h"
 
@@ -150,6 +152,50 @@ TEST_F(PluginControllerTest, PresetStateThroughThePlugIn) {
 
     plug.persistent = false;
     EXPECT_EQ(controller->createPresetState(nullptr), nullptr);
+}
+
+// A plug-in that builds its element as a framework view, reading the node.
+class ViewMakingPlug : public TestPlugController, public IPlugViewCreator2 {
+public:
+    int32 getInterface(const FUID& iid, void** obj) override {
+        if (iid == IPlugViewCreator2::iid) {
+            addReference();
+            *obj = static_cast<IPlugViewCreator2*>(this);
+            return kResultOk;
+        }
+        return TestPlugController::getInterface(iid, obj);
+    }
+    int32 addReference() override { return TestPlugController::addReference(); }
+    int32 dropReference() override { return TestPlugController::dropReference(); }
+    int32 createView(const char* name, const PlugRect& rect, IViewNode* node, FUnknown** out) override {
+        seenName = name;
+        seenRect = rect;
+        seenTitle = node->getTitle();
+        auto* view = new UView;
+        *out = static_cast<IDependent*>(view);
+        return 0;
+    }
+    std::string seenName;
+    std::u16string seenTitle;
+    PlugRect seenRect;
+};
+
+TEST(PluginControllerViewTest, PlugInBuildsAFrameworkView) {
+    ViewMakingPlug plug;
+    auto* controller = new UPluginController(static_cast<IPlugController*>(&plug));
+    FViewNode node;
+    node.name.assignText8("Scope");
+    node.title.assignText8("Scope view");
+    UView* view = controller->createView(&node);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(plug.seenName, "Scope");
+    EXPECT_EQ(plug.seenTitle, u"Scope view");
+    EXPECT_EQ(view->getReferenceCount(), 1);
+    view->dropReference();
+    // Not a view element: the builder makes it.
+    FTagNode other;
+    EXPECT_EQ(controller->createView(&other), nullptr);
+    controller->dropReference();
 }
 
 TEST(PluginControllerWrapTest, TheDescriptionServiceWrapsPlugInControllers) {
