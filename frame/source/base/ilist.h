@@ -1,8 +1,8 @@
 // IList: a list of interface references, as the host offers it to components
 // through the class registry: created by class ID, the class ID being the
 // interface's own ID. The list holds one reference per element. The host's
-// implementation registers itself with the platform layer; until one is
-// registered, creating by this ID answers null.
+// implementation (UHostList) comes with the platform layer; a program without
+// it gets null when it creates by this ID.
 #pragma once
 
 #include "base/funknown.h"
