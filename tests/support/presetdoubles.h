@@ -150,10 +150,19 @@ public:
         current() = this;
         this->hooks = std::move(hooks);
         record.createFunction = &make;
-        Kestrovan::ClassFactory::instance()->registerClass(&record);
+        // The host's own list (where the platform layer is loaded) steps
+        // aside while the double stands in for it.
+        Kestrovan::ClassFactory* factory = Kestrovan::ClassFactory::instance();
+        hostList = factory->findByCID(Kestrovan::IList::iid.bytes());
+        if (hostList)
+            factory->unregisterClass(hostList);
+        factory->registerClass(&record);
     }
     ~RegisteredHookLists() {
-        Kestrovan::ClassFactory::instance()->unregisterClass(&record);
+        Kestrovan::ClassFactory* factory = Kestrovan::ClassFactory::instance();
+        factory->unregisterClass(&record);
+        if (hostList)
+            factory->registerClass(hostList);
         current() = nullptr;
     }
     RegisteredHookLists(const RegisteredHookLists&) = delete;
@@ -176,6 +185,7 @@ private:
     }
 
     Kestrovan::MetaClass record;
+    const Kestrovan::MetaClass* hostList = nullptr;
     std::vector<Kestrovan::FUnknown*> hooks;
 };
 
