@@ -28,6 +28,7 @@ public:
     // path interface's buffer; a longer one loads nothing and answers
     // kNotLoaded); ".bundle" or ".so" is tried added when the name has none.
     int32 load(IPath* path) override;
+    using CmObject::load;  // the archive form stays reachable
     void* getNativeHandle() override;
     void* findFunction(const char* name) override;
 

@@ -42,7 +42,7 @@ constexpr uint32 kTreeStyle = 0x43A;
 constexpr uint64 kTreeScrollStyle = 0x13;
 constexpr int32 kHeaderHeight = 16;
 constexpr uint32 kDialogFrameStyle = 0x2000;
-constexpr uint32 kWindowStyle = 0x420F1;
+[[maybe_unused]] constexpr uint32 kWindowStyle = 0x420F1;  // read in the constructor only
 constexpr int32 kFirstSize = 350;
 constexpr int32 kMaxSize = 1000;
 

@@ -16,7 +16,7 @@ namespace {
 TranslatedString dialogTitle{u"Organize Presets", nullptr};
 TranslatedString renameTitle{u"Rename", nullptr};
 
-constexpr uint32 kDialogStyle = 0x2000;
+[[maybe_unused]] constexpr uint32 kDialogStyle = 0x2000;  // read in the constructor only
 // The list box: scroll style in the high word, matrix style in the low one.
 constexpr int32 kListScrollStyle = 0x20, kListMatrixStyle = 0x12;
 
