@@ -208,6 +208,20 @@ TEST_F(DrawContext, TextClipAndWidthPassThrough) {
     EXPECT_EQ(width, 30);
 }
 
+// Found by fuzzing: a rectangle spanning the whole 32-bit range overflowed
+// the centring of its text. Outside coordinates stay within 2^16 pixels.
+TEST_F(DrawContext, OutsideCoordinatesAreKeptWithinReach) {
+    Rect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    Point from{INT32_MIN, 5}, to{INT32_MAX, -70000};
+    face()->drawString(u"x", &huge, 0, 0);
+    face()->setClipRect(&huge);
+    face()->drawLine(&from, &to);
+    Lines drawn = port->take();
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], "text x -65536,-65536,65536,65536 align 0 inset 0");
+    EXPECT_EQ(drawn[1], "clip -65536,-65536,65536,65536");
+}
+
 TEST_F(DrawContext, NullRectsPointsAndTextsFromOutsideCodeAreIgnored) {
     Rect r{0, 0, 10, 10};
     Point p{1, 1};

@@ -1,6 +1,8 @@
 // Text, measuring, bitmaps and images of the physical drawing device; the
 // shared measuring device, the theme background and the software blend.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/onetimeprocedure.h"
@@ -139,29 +141,34 @@ void UPhysicalDrawDevice::drawStringInRect(const char16* text, const URect& r, i
     keepMeasuredLine = 1;
     int32 width = getStringWidth(text);
     UPoint at;
+    // In 64 bits: a rectangle from outside code may span the whole range.
+    int64 h;
     switch (flags & 0x0F) {
         case 1:
-            at.h = r.left + inset;
+            h = int64(r.left) + inset;
             break;
         case 2:
-            at.h = r.right - width - inset;
+            h = int64(r.right) - width - inset;
             break;
         default:
-            at.h = r.left + (r.right - r.left - width) / 2;
+            h = int64(r.left) + (int64(r.right) - r.left - width) / 2;
             break;
     }
+    at.h = int32(std::clamp<int64>(h, INT32_MIN, INT32_MAX));
+    int64 v;
     switch (flags & 0xF0) {
         case 0x10:
-            at.v = r.top + metrics.ascent - metrics.descent;
+            v = int64(r.top) + metrics.ascent - metrics.descent;
             break;
         case 0x20:
-            at.v = r.bottom;
+            v = r.bottom;
             break;
         default:
-            at.v =
-                r.top + metrics.ascent + (r.bottom - r.top - metrics.descent - metrics.ascent) / 2;
+            v = int64(r.top) + metrics.ascent +
+                (int64(r.bottom) - r.top - metrics.descent - metrics.ascent) / 2;
             break;
     }
+    at.v = int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX));
     drawString(text, at);
     keepMeasuredLine = 0;
     CFRelease(measuredLine);

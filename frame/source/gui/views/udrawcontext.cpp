@@ -1,5 +1,6 @@
 #include "gui/views/udrawcontext.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "gui/graphics/ubitmap.h"
@@ -17,6 +18,28 @@ namespace Kestrovan {
 namespace {
 
 constexpr float kFullCircle = float(2 * std::numbers::pi);
+
+// Coordinates from outside code are kept within 2^16 pixels of the origin,
+// so that the drawing's sums and differences of a few of them stay in 32
+// bits; no screen or bitmap comes near that.
+constexpr int32 kReach = 1 << 16;
+
+int32 inReach(int32 coordinate) {
+    return std::clamp(coordinate, -kReach, kReach);
+}
+
+UPoint inReach(const Point& point) {
+    return UPoint(inReach(point.h), inReach(point.v));
+}
+
+URect inReach(const Rect& rect) {
+    URect r(rect);
+    r.left = inReach(r.left);
+    r.top = inReach(r.top);
+    r.right = inReach(r.right);
+    r.bottom = inReach(r.bottom);
+    return r;
+}
 
 // The bitmap drawing modes of the three bitmap operations.
 constexpr int16 kBitmapMode = 0;
@@ -133,14 +156,14 @@ void UDrawContext::setFontColor(uint32 color) {
 void UDrawContext::drawLine(const Point* from, const Point* to) {
     if (!port || !from || !to)
         return;
-    port->moveTo(UPoint(*from));
-    port->lineTo(UPoint(*to));
+    port->moveTo(inReach(*from));
+    port->lineTo(inReach(*to));
 }
 
 void UDrawContext::drawRect(const Rect* rect, int32 style) {
     if (!port || !rect)
         return;
-    URect r(*rect);
+    URect r = inReach(*rect);
     switch (style) {
         case kFrame:
             port->frameRect(r);
@@ -160,7 +183,7 @@ void UDrawContext::drawRect(const Rect* rect, int32 style) {
 void UDrawContext::drawEllipse(const Rect* rect, int32 style) {
     if (!port || !rect)
         return;
-    URect r(*rect);
+    URect r = inReach(*rect);
     switch (style) {
         case kFrame:
             port->frameEllipse(r, 0, kFullCircle);
@@ -211,7 +234,7 @@ void UDrawContext::drawPolyline(FUnknown* polygon) {
 void UDrawContext::drawString(const char16* text, const Rect* rect, int32 alignment, int32 inset) {
     if (!port || !text || !rect)
         return;
-    port->drawStringInRect(text, URect(*rect), alignment, inset);
+    port->drawStringInRect(text, inReach(*rect), alignment, inset);
 }
 
 int32 UDrawContext::getStringWidth(const char16* text, int32* width) {
@@ -227,21 +250,21 @@ void UDrawContext::drawBitmap(FUnknown* bitmap, const Point* where) {
     if (!port || !where)
         return;
     if (UBitmap* b = bitmapOf(bitmap))
-        port->drawBitmap(b, UPoint(*where), kBitmapMode);
+        port->drawBitmap(b, inReach(*where), kBitmapMode);
 }
 
 void UDrawContext::drawBitmapRect(FUnknown* bitmap, const Rect* source, const Rect* dest) {
     if (!port || !source || !dest)
         return;
     if (UBitmap* b = bitmapOf(bitmap))
-        port->drawBitmapRect(b, URect(*source), URect(*dest), kBitmapRectMode);
+        port->drawBitmapRect(b, inReach(*source), inReach(*dest), kBitmapRectMode);
 }
 
 void UDrawContext::drawImage(FUnknown* bitmap, const Rect* source, const Rect* dest, int32 alpha) {
     if (!port || !source || !dest)
         return;
     if (UBitmap* b = bitmapOf(bitmap))
-        port->drawImage(b, URect(*source), URect(*dest), alpha, kImageMode);
+        port->drawImage(b, inReach(*source), inReach(*dest), alpha, kImageMode);
 }
 
 // --- Clip and scrolling -----------------------------------------------------------
@@ -249,7 +272,7 @@ void UDrawContext::drawImage(FUnknown* bitmap, const Rect* source, const Rect* d
 void UDrawContext::setClipRect(const Rect* rect) {
     if (!port || !rect)
         return;
-    port->setClipRect(URect(*rect));
+    port->setClipRect(inReach(*rect));
 }
 
 void UDrawContext::getClipRect(Rect* rect) {
