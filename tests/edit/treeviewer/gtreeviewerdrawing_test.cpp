@@ -8,6 +8,7 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
 #include "treeviewerfixture.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -111,3 +112,25 @@ TEST_F(TreeViewerDrawing, ALargeFolderIconIsCroppedAndStretched) {
 }
 
 }  // namespace
+
+// The expand boxes keep the scheme they were first drawn with, also when that
+// scheme goes with its skin.
+TEST_F(TreeViewerDrawing, ExpandBoxesOutliveTheSchemeTheyWereFirstDrawnWith) {
+    auto* passing = new UScheme;
+    passing->initColors();
+    passing->initFonts();
+    passing->setMetric(16, 13);
+    passing->setMetric(17, 13);
+    UScheme::mainScheme = passing;
+    open(V::kRowLines);
+    draw();
+    URect before;
+    viewer->getExpandBoxRect(UPoint(0, 0), before);
+    UScheme::mainScheme = &scheme;
+    passing->dropReference();
+    draw();
+    URect after;
+    viewer->getExpandBoxRect(UPoint(0, 0), after);
+    EXPECT_TRUE(static_cast<const Rect&>(after) == static_cast<const Rect&>(before))
+        << after.getWidth() << " wide, was " << before.getWidth();
+}

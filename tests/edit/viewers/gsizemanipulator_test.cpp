@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         ManipulatorFixture::SetUp();
         owner.removeView(viewer);
+        viewer->dropReference();
         viewer = scrolling = new ScrollingViewer;
         owner.addView(viewer);
         viewer->onAction = [this](GAction& action) {

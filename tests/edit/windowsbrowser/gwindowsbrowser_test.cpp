@@ -19,6 +19,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
 #include "support/memorydefaults.h"
+#include "support/fontconfigleaks.h"
 
 namespace KestrovanTest {
 

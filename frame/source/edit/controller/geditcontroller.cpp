@@ -259,8 +259,10 @@ bool GEditController::setToolbar(UView* toolbar, UView* content) {
     if (!content)
         return false;
     constexpr int32 kDownwards = UView::kShiftVertical | UView::kShiftTowardsEnd;
-    if (UView* old = findToolbar(content))
+    if (UView* old = findToolbar(content)) {
         content->removeViewShifting(old, kDownwards);
+        old->dropReference();
+    }
     if (toolbar) {
         int32 height = toolbar->getFrame().getHeight();
         if (height <= 0)

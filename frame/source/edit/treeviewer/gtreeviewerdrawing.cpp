@@ -21,8 +21,9 @@ namespace Kestrovan {
 
 namespace {
 
-// The scheme of the first viewer that drew an expand box, kept for the
-// rest of the process.
+// A copy of the scheme of the first viewer that drew an expand box, kept for
+// the rest of the process. A copy, because that viewer's scheme may go with
+// its skin while other viewers still draw boxes.
 UScheme* expandBoxScheme = nullptr;
 // The folder icons shared by every viewer (references held), or none.
 UBitmap* folderIcons[2] = {nullptr, nullptr};
@@ -163,9 +164,11 @@ void GTreeViewerBase::getExpandBoxRect(const UPoint& origin, URect& box) {
 
 void GTreeViewerBase::drawExpandBox(UDrawPort& port, const UPoint& origin, bool expanded) {
     if (!expandBoxScheme) {
-        expandBoxScheme = getScheme();
-        if (!expandBoxScheme)
-            expandBoxScheme = UScheme::mainScheme;
+        UScheme* first = getScheme();
+        if (!first)
+            first = UScheme::mainScheme;
+        if (first)
+            expandBoxScheme = static_cast<UScheme*>(first->clone());
     }
     URect box;
     getExpandBoxRect(origin, box);

@@ -17,10 +17,12 @@ namespace Kestrovan {
 
 namespace {
 
-// The registry: name to object, each entry holding one reference.
+// The registry: name to object, each entry holding one reference. Never
+// destroyed: the cursors stay registered (and reachable) until the
+// process ends, also while other static objects are torn down.
 std::map<std::string, FObject*>& registry() {
-    static std::map<std::string, FObject*> entries;
-    return entries;
+    static auto* entries = new std::map<std::string, FObject*>;
+    return *entries;
 }
 
 void enter(const char* name, FObject* object) {
