@@ -14,6 +14,7 @@
 #include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udesktop.h"
+#include "support/fontconfigleaks.h"
 
 namespace Kestrovan {
 namespace {

@@ -164,7 +164,11 @@ TEST_F(ScriptPortTest, DrawsWhatTheMethodsAskWithColourBytesRedFirst) {
                  {scriptInt(0xFF0000), "#0000FF"},
                  {scriptString("red"), "#000000"}};
     for (auto& c : cases) {
-        EXPECT_EQ(invoke(&port, 2, {c.colour}), kResultOk);
+        // The call's own copy, emptied with the call (a braced list would
+        // keep a second copy that nobody empties).
+        std::vector<VariantValue> colour(1);
+        colour[0] = c.colour;
+        EXPECT_EQ(invoke(&port, 2, std::move(colour)), kResultOk);
         std::vector<std::string> lines = drawPort->take();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, 11), std::string("pen ") + c.pen);

@@ -57,12 +57,12 @@ GTool::~GTool() {
     // no switch of it reaches a tool that is gone.
     if (optionPanel) {
         IToolOptionPanel* panel = optionPanel;
+        UWindow* window = optionPanelWindow;
         optionPanel = nullptr;
-        if (UWindow* window = panel->getPanelWindow()) {
-            window->detachDependent(this);
-            panel->forgetTool();
-            window->closeWindow();
-        }
+        optionPanelWindow = nullptr;
+        window->detachDependent(this);
+        panel->forgetTool();
+        window->closeWindow();
     }
     options.removeAll();
 }
@@ -72,9 +72,10 @@ UBitmap* GTool::findSkinBitmap(const char* name) {
 }
 
 void GTool::objectUpdated(CmObject* changed, int32 message) {
-    if (optionPanel && changed && changed == optionPanel->getPanelWindow() && message == 2) {
+    if (optionPanel && changed && changed == optionPanelWindow && message == 2) {
         changed->detachDependent(this);
         optionPanel = nullptr;
+        optionPanelWindow = nullptr;
         return;
     }
     CmObject::objectUpdated(changed, message);
@@ -136,6 +137,7 @@ void GTool::openOptionPanel(CmObject* owner) {
     if (!window)
         return;
     optionPanel = panel;
+    optionPanelWindow = window;
     window->attachDependent(this);
     window->open();
 }

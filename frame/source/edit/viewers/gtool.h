@@ -181,6 +181,9 @@ protected:
     int32 hoverPart = 0;
     int32 selectionKinds = 0;
     IToolOptionPanel* optionPanel = nullptr;
+    // The open panel's window, kept apart: when the window goes, its panel
+    // part may already be torn down and can no longer be asked for it.
+    UWindow* optionPanelWindow = nullptr;
 };
 
 }  // namespace Kestrovan
