@@ -13,6 +13,7 @@
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/core/ucolorselectorface.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         preference->dropReference();
         UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
-        UColorSelector::runner = nullptr;
+        ColorSelectorFace::runDialog = nullptr;
         UTemplateViewBuilder::createView = savedBuilder;
     }
     int32 send(const char* id, const char* category, const char* name) {
@@ -251,11 +252,10 @@ TEST_F(CrossHairPreferenceTest, AColourCellPicksThroughTheSelectorInPanelMode) {
 
     static int32 mode = -1;
     static uint32 offered = 0;
-    UColorSelector::runner = [](UColorSelector& selector) {
+    ColorSelectorFace::runDialog = [](UColorSelector& selector) {
         mode = selector.usesPlatformPanel();
         offered = selector.getColor().getRGB();
         selector.setColor(UColor(uint32(0xA0B0C0)));
-        return true;
     };
     EXPECT_EQ(preference->handleMessage(message), 1);
     EXPECT_EQ(mode, 1);
