@@ -33,11 +33,16 @@ std::string textOf(UValue* value) {
 
 class CrossHairPreferenceTest : public ::testing::Test {
 protected:
-    void SetUp() override { UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings(); }
+    void SetUp() override {
+        UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
+        // No dialog runs unless a test scripts one.
+        savedDialog = ColorSelectorFace::runDialog;
+        ColorSelectorFace::runDialog = nullptr;
+    }
     void TearDown() override {
         preference->dropReference();
         UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
-        ColorSelectorFace::runDialog = nullptr;
+        ColorSelectorFace::runDialog = savedDialog;
         UTemplateViewBuilder::createView = savedBuilder;
     }
     int32 send(const char* id, const char* category, const char* name) {
@@ -49,6 +54,7 @@ protected:
 
     UCrossHairPreference* preference = new UCrossHairPreference;
     UTemplateViewBuilder::CreateView savedBuilder = UTemplateViewBuilder::createView;
+    void (*savedDialog)(UColorSelector&) = nullptr;
 };
 
 TEST(CursorWidthValue, ReadsAsOddPixelsAndParsesBackClamped) {
