@@ -13,6 +13,7 @@
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/core/ucolorselectorface.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
@@ -32,11 +33,16 @@ std::string textOf(UValue* value) {
 
 class CrossHairPreferenceTest : public ::testing::Test {
 protected:
-    void SetUp() override { UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings(); }
+    void SetUp() override {
+        UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
+        // No dialog runs unless a test scripts one.
+        savedDialog = ColorSelectorFace::runDialog;
+        ColorSelectorFace::runDialog = nullptr;
+    }
     void TearDown() override {
         preference->dropReference();
         UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
-        UColorSelector::runner = nullptr;
+        ColorSelectorFace::runDialog = savedDialog;
         UTemplateViewBuilder::createView = savedBuilder;
     }
     int32 send(const char* id, const char* category, const char* name) {
@@ -48,6 +54,7 @@ protected:
 
     UCrossHairPreference* preference = new UCrossHairPreference;
     UTemplateViewBuilder::CreateView savedBuilder = UTemplateViewBuilder::createView;
+    void (*savedDialog)(UColorSelector&) = nullptr;
 };
 
 TEST(CursorWidthValue, ReadsAsOddPixelsAndParsesBackClamped) {
@@ -251,11 +258,10 @@ TEST_F(CrossHairPreferenceTest, AColourCellPicksThroughTheSelectorInPanelMode) {
 
     static int32 mode = -1;
     static uint32 offered = 0;
-    UColorSelector::runner = [](UColorSelector& selector) {
+    ColorSelectorFace::runDialog = [](UColorSelector& selector) {
         mode = selector.usesPlatformPanel();
         offered = selector.getColor().getRGB();
         selector.setColor(UColor(uint32(0xA0B0C0)));
-        return true;
     };
     EXPECT_EQ(preference->handleMessage(message), 1);
     EXPECT_EQ(mode, 1);

@@ -10,6 +10,8 @@
 #include "gui/menus/ucolorthememanager.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
+#include "gui/views/uwindow.h"
+#include "gui/views/udesktop.h"
 #include "storage/fattributes.h"
 
 using namespace Kestrovan;
@@ -30,7 +32,6 @@ struct ColorThemeTest : ::testing::Test {
         for (const char* name : {"A", "B", UColorThemeManager::kDefaultTheme})
             manager->removeTheme(name);
         FDefaultPool::setInstance(previousPool);
-        UColorThemeManager::editorOpener = nullptr;
     }
     FDefaultPool pool;
     FDefaultPool* previousPool = nullptr;
@@ -51,7 +52,6 @@ Pixel pixelAt(UBitmap& bitmap, int32 h) {
     return p;
 }
 
-int openedEditors = 0;
 
 }  // namespace
 
@@ -124,13 +124,22 @@ TEST_F(ColorThemeTest, DependentsAreToldInRegistrationOrder) {
 }
 
 TEST_F(ColorThemeTest, MenuSelectOpensTheEditorAndPresetsRestoreOnlyThemes) {
-    UColorThemeManager::editorOpener = [] { ++openedEditors; };
     FMessage other("Other");
     EXPECT_EQ(manager->handleMessage(other), 0);
     FMessage select(kMenuSelect);
     select.setInt(kTagAttribute, UColorThemeManager::kEditTag);
+    // The editor opens once; asked again, the open one comes to the front.
+    UDesktop* desktop = UDesktop::instance();
     EXPECT_EQ(manager->handleMessage(select), 1);
-    EXPECT_EQ(openedEditors, 1);
+    UWindow* editor = desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isOpen());
+    EXPECT_EQ(manager->handleMessage(select), 1);
+    EXPECT_EQ(desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr), editor);
+    // Another theme closes it.
+    manager->setTheme("B");
+    EXPECT_EQ(desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr), nullptr);
+    manager->setTheme(nullptr);
 
     UColorTheme* theme = manager->getCurrentTheme();
     theme->getItem("g", true)->setComponents(0, 0, 1);

@@ -1,12 +1,7 @@
 // UColorSelector: the model of one colour that the user edits, with a choice
-// of editor: the platform's colour panel (mode 1) or the framework's own
-// colour dialog (mode 0). Setting the colour signals change 1 to the
-// selector's dependents.
-//
-// Running an editor belongs to the libraries that hold the panel and the
-// dialog: they register the runner, which edits the selector's colour in
-// place and answers true. Without a runner nothing is edited and run
-// answers false. Main thread only.
+// of editor: the platform's colour panel or the framework's own colour
+// selector dialog. Setting the colour signals change 1 to the selector's
+// dependents; so do the dialog's "OK" and "Apply". Main thread only.
 #pragma once
 
 #include "containers/cmobject.h"
@@ -18,26 +13,25 @@ class UColorSelector : public CmObject {
     FCLASS(UColorSelector, CmObject)
 
 public:
-    typedef bool (*Runner)(UColorSelector& selector);
-    static inline Runner runner = nullptr;
+    // Copies the colour and signals change 1.
+    UColorSelector(const UColor& colour, int32 usePlatformPanel);
+    // Starts black and signals nothing.
+    explicit UColorSelector(int32 usePlatformPanel);
 
-    UColorSelector(const UColor& colour, int32 usePlatformPanel)
-        : color(colour), usePlatformPanel(usePlatformPanel) {
-        signalChange(1);
-    }
-    explicit UColorSelector(int32 usePlatformPanel) : usePlatformPanel(usePlatformPanel) {}
+    CmObject* clone() const override;
 
-    CmObject* clone() const override { return new UColorSelector(color, usePlatformPanel); }
-
-    void setColor(const UColor& colour) {
-        color.setRGB(colour.getRGB());
-        signalChange(1);
-    }
+    // Copies the colour's red, green and blue and signals change 1.
+    void setColor(const UColor& colour);
     UColor& getColor() { return color; }
     int32 usesPlatformPanel() const { return usePlatformPanel; }
 
-    // Edits the colour with the chosen editor.
-    bool run() { return runner ? runner(*this) : false; }
+    // Edits the colour with the chosen editor. There is no colour panel of
+    // the platform here: the panel choice opens the framework dialog as
+    // well. True when an editor ran; false when the dialog's library is not
+    // there to run one.
+    bool run();
+    // Runs the framework dialog on (0, 0, 400, 310) modally.
+    bool runDialog();
 
 private:
     UColor color;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/classfactory.h"
 #include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fpreset.h"
@@ -14,6 +15,7 @@
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/menus/upresetmenu.h"
+#include "gui/views/udesktop.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {
@@ -106,8 +108,7 @@ void UColorThemeManager::removeTheme(const char* name) {
 void UColorThemeManager::setTheme(const char* name) {
     if (currentTheme)
         saveThemeState(currentTheme);
-    if (editorCloser)
-        editorCloser();
+    closeEditor();
     currentTheme = getTheme(name && *name ? name : kDefaultTheme, true);
     loadThemeState(currentTheme);
 }
@@ -196,8 +197,29 @@ FPresetList* UColorThemeManager::getPresetList(UColorTheme* theme) {
 }
 
 void UColorThemeManager::openEditor() {
-    if (editorOpener)
-        editorOpener();
+    if (UDesktop* desktop = UDesktop::peekInstance())
+        if (UWindow* open = desktop->findWindowByModel(kEditorClass, nullptr)) {
+            open->toFront();
+            return;
+        }
+    ClassFactory* factory = ClassFactory::instance(false);
+    FObject* made = factory ? factory->createByName(kEditorClass) : nullptr;
+    auto* editor = dynamic_cast<UWindow*>(made);
+    if (!editor) {
+        if (made)
+            made->dropReference();
+        return;
+    }
+    // An open window holds itself until it closes.
+    editor->centerOnScreen();
+    if (!editor->open())
+        editor->dropReference();
+}
+
+void UColorThemeManager::closeEditor() {
+    if (UDesktop* desktop = UDesktop::peekInstance())
+        if (UWindow* open = desktop->findWindowByModel(kEditorClass, nullptr))
+            open->closeWindow();
 }
 
 UMenu* UColorThemeManager::createThemeMenu() {

@@ -4,8 +4,9 @@
 // application defaults ("UColorTheme\<name>", key "State") and makes and
 // restores the theme presets (the list "<name>ColorTheme").
 //
-// The theme editor lives in a higher library: it sets editorOpener (open
-// it, or bring it to the front) and editorCloser (close an open one).
+// The theme editor is the window of class "UColorThemePanel": the manager
+// finds an open one on the desktop and makes a new one through the class
+// registry.
 #pragma once
 
 #include <vector>
@@ -59,7 +60,12 @@ public:
     // "." become "_"), followed by "ColorTheme".
     FPresetList* getPresetList(UColorTheme* theme);
     static String presetListName(const ConstString& themeName);
+    // Brings an open theme editor to the front, or makes one, centred on
+    // the screen, and opens it.
     void openEditor();
+    // Closes an open theme editor.
+    void closeEditor();
+    static constexpr const char* kEditorClass = "UColorThemePanel";
     // A new menu (the caller's reference) titled "Color Theme": "Edit
     // Theme..." (tag 10000), then the current theme's presets after a
     // separator (tagged by running index, none checked); the manager
@@ -78,8 +84,6 @@ public:
         return restorePreset(owner, state);
     }
 
-    static inline void (*editorOpener)() = nullptr;
-    static inline void (*editorCloser)() = nullptr;
 
 private:
     struct DependentEntry {

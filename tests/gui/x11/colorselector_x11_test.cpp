@@ -1,0 +1,171 @@
+// The colour selector dialog in an X window while it runs modally: kept as
+// "x11_color_selector.png" in the build folder and checked on a few pixels
+// (the standard colour cells show their colours, the preview the edited
+// colour), then a click through XTest on the white standard cell and
+// Return: the selector takes white.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nsrunloop.h"
+#include "appkit/nswindow.h"
+#include "appkit/nsx11backend.h"
+#include "frame/mac/cocoawindow.h"
+#include "gui/app/ucolorselectordialog.h"
+#include "gui/controls/ucolorcell.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/udesktop.h"
+#include "gui/graphics/ucolorselector.h"
+#include "gui/values/unumericvalue.h"
+#include "gui/views/uscheme.h"
+#include "x11display.h"
+#include "x11pixels.h"
+
+// After the stand-in's headers: Xlib's macros would break them.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace Kestrovan {
+namespace {
+
+class ColorSelectorX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
+        NSSetWindowBackend(backend.get());
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+        controller = new UController;
+        for (UScheme* scheme : {static_cast<UScheme*>(&mainScheme), &dialogScheme}) {
+            scheme->initColors();
+            scheme->initFonts();
+        }
+        savedMain = UScheme::mainScheme;
+        savedDialog = UScheme::dialogScheme;
+        UScheme::mainScheme = &mainScheme;
+        UScheme::dialogScheme = &dialogScheme;
+    }
+    void TearDown() override {
+        UScheme::mainScheme = savedMain;
+        UScheme::dialogScheme = savedDialog;
+        if (timer)
+            timer->invalidate();
+        if (controller)
+            controller->dropReference();
+        setPlatformWindowMaker(nullptr);
+        if (backend) {
+            app->discardEventsMatchingMask(NSAnyEventMask);
+            NSSetWindowBackend(nullptr);
+        }
+    }
+    // Once the modal dialog is up and drawn, the step runs with it (from the
+    // modal loop's timer); then, a few ticks later, the second one.
+    void whileRunning(std::function<void(UWindow*)> first, std::function<void(UWindow*)> then) {
+        ticks = 0;
+        timer = NSTimer::timerWithTimeInterval(0.05, true, [this, first, then](NSTimer* fired) {
+            UWindow* dialog = UDesktop::instance()->findWindowByType(UWindow::kModalDialog);
+            if (!dialog)
+                return;
+            ++ticks;
+            if (ticks == 6)
+                first(dialog);
+            if (ticks == 12) {
+                fired->invalidate();
+                timer = nullptr;
+                then(dialog);
+            }
+        });
+        NSRunLoop* loop = NSRunLoop::currentRunLoop();
+        loop->addTimer(timer, NSModalPanelRunLoopMode);
+        loop->addTimer(timer, NSRunLoopCommonModes);
+    }
+    // A click at a point of the window.
+    void click(UWindow* window, const Point& at) {
+        Display* x = backend->display();
+        ::Window child;
+        int ox = 0, oy = 0;
+        ::Window xwindow = backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
+        XTranslateCoordinates(x, xwindow, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
+        XTestFakeMotionEvent(x, -1, ox + at.h, oy + at.v, CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+    }
+    void tap(KeySym sym) {
+        Display* x = backend->display();
+        KeyCode code = XKeysymToKeycode(x, sym);
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, False, CurrentTime);
+        XSync(x, False);
+    }
+    // The middle of a view, in its window.
+    static Point middleOf(UView* view) {
+        Point p(view->getWidth() / 2, view->getHeight() / 2);
+        view->localToWindowPoint(p);
+        return p;
+    }
+    // The colour cell of the standard colour i.
+    static UView* standardCell(UColorSelectorDialog* dialog, int32 i) {
+        auto* box = static_cast<UView*>(dialog->getStandardColors()->getChildList().at(i));
+        return static_cast<UView*>(box->getChildList().at(0));
+    }
+
+    NSAutoreleasePool pool;
+    std::unique_ptr<NSX11Backend> backend;
+    NSApplication* app = NSApplication::sharedApplication();
+    UController* controller = nullptr;
+    NSTimer* timer = nullptr;
+    int ticks = 0;
+    USystemScheme mainScheme;
+    UScheme dialogScheme;
+    UScheme* savedMain = nullptr;
+    UScheme* savedDialog = nullptr;
+};
+
+TEST_F(ColorSelectorX11Test, TheDialogShowsItsColoursAndAClickedStandardColourIsTaken) {
+    cairo_surface_t* shot = nullptr;
+    Point black, white, gray, preview;
+    int32 picked = -1;
+    UColor darkRed;
+    darkRed.setChannels(90 * 256, 0, 0);
+    UColorSelector selector(darkRed, 0);
+    whileRunning(
+        [&](UWindow* window) {
+            ASSERT_TRUE(window->isOfClass(UColorSelectorDialog::kClassName, true));
+            auto* dialog = static_cast<UColorSelectorDialog*>(window);
+            black = middleOf(standardCell(dialog, 0));
+            white = middleOf(standardCell(dialog, 1));
+            gray = middleOf(standardCell(dialog, 7));
+            preview = middleOf(dialog->getPreview());
+            dialog->updateNow();
+            app->updateWindows();
+            backend->sync();
+            shot = backend->screenshot(static_cast<NSWindow*>(dialog->getNativeWindow()));
+            click(dialog, white);
+        },
+        [&](UWindow* window) {
+            picked = static_cast<UColorSelectorDialog*>(window)->getStandardIndex()->getValue();
+            tap(XK_Return);
+        });
+    EXPECT_TRUE(selector.run());
+    EXPECT_EQ(picked, 1) << "the click chose the white cell";
+    EXPECT_EQ(selector.getColor().getRGB(), 0xFFFFFFu) << "OK took the white";
+
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_color_selector.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    EXPECT_TRUE(near(pixelAt(shot, black.h, black.v), 0x000000, 8)) << "standard colour 0";
+    EXPECT_TRUE(near(pixelAt(shot, white.h, white.v), 0xFFFFFF, 8)) << "standard colour 1";
+    EXPECT_TRUE(near(pixelAt(shot, gray.h, gray.v), UColor(int32(7)).getRGB(), 8))
+        << "standard colour 7";
+    EXPECT_TRUE(near(pixelAt(shot, preview.h, preview.v), 0x5A0000, 8)) << "the preview";
+    cairo_surface_destroy(shot);
+}
+
+}  // namespace
+}  // namespace Kestrovan
