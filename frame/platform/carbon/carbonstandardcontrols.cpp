@@ -316,8 +316,12 @@ OSStatus createControl(WindowRef window, const QDRect* bounds, OSType kind, NSVi
     HIRect frame{{double(bounds->left), double(bounds->top)},
                  {double(bounds->right - bounds->left), double(bounds->bottom - bounds->top)}};
     HIViewSetFrame(view, &frame);
-    if (window && HIViewGetRoot(window))
+    if (window && HIViewGetRoot(window)) {
+        // A control made in a window belongs to the window, which keeps the
+        // only reference; the caller's pointer is borrowed.
         HIViewAddSubview(HIViewGetRoot(window), view);
+        HIObjectRelease(view);
+    }
     *outControl = view;
     if (outData)
         *outData = control;

@@ -40,8 +40,9 @@ protected:
 TEST_F(PlugWindowManagerTest, APlugInFactoryIsWrappedAndRemovedByIdentityThenByID) {
     Held<PlugWindowFactory> mixer(new PlugWindowFactory("Mixer"));
     Held<PlugWindowFactory> again(new PlugWindowFactory("Mixer"));
-    EXPECT_EQ(FObject::unknownToObject(plugs)->getClassName(), std::string("UPlugWindowManager"));
-    FObject::unknownToObject(plugs)->dropReference();
+    FObject* object = FObject::unknownToObject(plugs);  // one reference added
+    EXPECT_EQ(object->getClassName(), std::string("UPlugWindowManager"));
+    object->dropReference();
 
     EXPECT_EQ(plugs->registerFactory(mixer.get()), 0);
     EXPECT_EQ(plugs->registerFactory(mixer.get()), 0);  // twice: two wrappers

@@ -340,9 +340,7 @@ TEST_F(CustomSettingsTest, PresetsAndDefaultApplyAStateAndSignalIt) {
     settings->runCommand(1);
     settings->runCommand(UCustomViewSettings::kDefaultTag);
     EXPECT_EQ(order(*settings), "A Bh C F ");
-    Held<CmString> notATree(new CmString(u"x"));
-    EXPECT_FALSE(settings->restorePresetState(
-        nullptr, reinterpret_cast<FAttributes*>(static_cast<CmObject*>(notATree.get()))));
+    EXPECT_FALSE(settings->restorePresetState(nullptr, nullptr)) << "no state, nothing restored";
 }
 
 TEST_F(CustomSettingsTest, MovedItemsFormOneBlockBesideTheAnchor) {

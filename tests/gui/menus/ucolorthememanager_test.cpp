@@ -173,7 +173,7 @@ TEST_F(ColorThemeTest, ThemeBitmapsKeepAlphaAndBrightnessAndFollowTheirGroup) {
     EXPECT_EQ(pixelAt(*bitmap->getSource(), 0), (Pixel{128, 0, 0, 0}));
 
     item->setComponents(1.0f, 0.5f, 0.0f);
-    bitmap->getSource()->getCGImage();  // cache an image of the old pixels
+    CGImageRelease(bitmap->getSource()->getCGImage());  // cache an image of the old pixels
     manager->applyTheme(nullptr, item);
     EXPECT_EQ(pixelAt(*bitmap->getSource(), 0), (Pixel{128, 255, 127, 0}));
     EXPECT_EQ(pixelAt(*bitmap->getSource(), 1), black);

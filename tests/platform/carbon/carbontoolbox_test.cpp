@@ -15,6 +15,7 @@
 #include "carbon/carbonmenus.h"
 #include "carbon/carbonstandardcontrols.h"
 #include "carbon/carbontextengine.h"
+#include "support/fontconfigleaks.h"
 
 namespace {
 
