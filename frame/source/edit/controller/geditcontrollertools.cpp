@@ -6,8 +6,11 @@
 
 #include "containers/cmarray.h"
 #include "edit/commands/gaction.h"
+#include "edit/commands/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
 #include "edit/controller/gtoolpopup.h"
+#include "edit/preferences/gpreferencevalue.h"
+#include "gui/core/translatedstring.h"
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/gselecttool.h"
 #include "edit/viewers/gtool.h"
@@ -289,6 +292,26 @@ bool GEditController::loadToolSettings(FAttributes& attributes) {
         }
     }
     return true;
+}
+
+// --- Preference ------------------------------------------------------------------
+
+namespace {
+TranslatedString popupToolboxTitle{u"Popup Toolbox on right Click", {}};
+TranslatedString editingPage{u"Editing", {}};
+TranslatedString toolsPage{u"Tools", {}};
+}  // namespace
+
+void GEditController::registerPopupToolboxPreference() {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager)
+        return;
+    auto* preference =
+        new GPrefBoolValue(TranslatedString::get(popupToolboxTitle), &popupToolbox);
+    preference->bindDefaults("GEditor", "Popup Toolbox");
+    const char16* path[] = {TranslatedString::get(editingPage), TranslatedString::get(toolsPage),
+                            nullptr};
+    manager->addPreference(preference, path, nullptr);
 }
 
 }  // namespace Kestrovan
