@@ -155,6 +155,9 @@ GPreferenceEditor::GPreferenceEditor(GTree* tree, int32 focusIndex)
                 font.setColor(grey);
             titleDisplay->setFont(font);
         }
+        const int32 brushIndex = UScheme::findColor("preferenceheader");
+        if (brushIndex >= 0 && brushIndex < UScheme::kColorCount)
+            titleDisplay->setBackground(scheme->getBrush(brushIndex));
     }
     outer->addView(titleDisplay);
 
@@ -340,6 +343,7 @@ void GPreferenceEditor::grow(int32 dx, int32 dy) {
     if (dx <= 0 && dy <= 0)
         return;
     setSize(UPoint(getWidth() + std::max(dx, 0), getHeight() + std::max(dy, 0)));
+    invalidateFrame();
 }
 
 void GPreferenceEditor::showPage(GTreeEntry* entry) {
