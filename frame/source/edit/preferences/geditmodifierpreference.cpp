@@ -8,7 +8,7 @@
 #include "containers/iptr.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/modifiers/geditmodifiers.h"
-#include "edit/preferences/gpreferencemetrics.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
@@ -62,14 +62,6 @@ OneTimeProcedure snapshotProcedure(false, &releaseSnapshot, "GEditModifierPrefer
 struct Registration {
     Registration() { GEditModifierPool::registerPage = &GEditModifierPreference::registerPage; }
 } registration;
-
-String translated(const char* key) {
-    String text(key ? key : "");
-    const char16* chars = text.chars16();
-    if (TranslatorGlobals::translator && chars)
-        chars = TranslatorGlobals::translator->translate(chars);
-    return String(chars ? chars : u"");
-}
 
 void takeSnapshot() {
     if (!defaultsSnapshot)
@@ -189,7 +181,7 @@ bool PToolActionDef::drawCell(UDrawPort& port, const URect& cell, int32 column, 
         return false;
     String text;
     if (column == 0)
-        text = translated(modifiers->getActionName(row));
+        text = translatedKey(modifiers->getActionName(row));
     else if (column == 1)
         text = modifierText(modifiers->getModifiersAt(row));
     port.drawStringInRect(text.chars16() ? text.chars16() : u"", cell, 0, 2);
@@ -207,7 +199,7 @@ void PToolActionDef::assignModifiers(int32 word) {
             if (other == row || modifiers->getModifiersAt(other) != word)
                 continue;
             std::u16string question = TranslatedString::get(conflictText);
-            String name = translated(modifiers->getActionName(other));
+            String name = translatedKey(modifiers->getActionName(other));
             const size_t at = question.find(u"%s");
             if (at != std::u16string::npos)
                 question.replace(at, 2, name.chars16() ? name.chars16() : u"");

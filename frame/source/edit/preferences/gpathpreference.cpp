@@ -3,19 +3,13 @@
 #include "components/fdefaults.h"
 #include "gui/app/upathselectorview.h"
 #include "gui/core/translatedstring.h"
-#include "edit/preferences/gpreferencemetrics.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "storage/fattributes.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
 
 namespace {
-
-FDefaults* defaultsGroup(const String& section) {
-    FDefaultPool* pool = FDefaultPool::instance();
-    const char* name = section.chars8();
-    return pool && name && *name ? pool->getGroup(name, 0, true) : nullptr;
-}
 
 TranslatedString browseText{u"Browse...", {}};
 
@@ -96,7 +90,7 @@ void GPathPreference::endEdit() { pathView = nullptr; }
 
 int32 GPathPreference::bindDefaults(const char* newSection, const char* newKey) {
     GPreference::bindDefaults(newSection, newKey);
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (!group)
         return 0;
     if (key.isEmpty() || !path || group->getObject(key.chars8(), "FNPath"))
@@ -108,14 +102,14 @@ int32 GPathPreference::bindDefaults(const char* newSection, const char* newKey) 
 void GPathPreference::storeToDefaults() {
     if (!isStored() || !path)
         return;
-    if (FDefaults* group = defaultsGroup(section))
+    if (FDefaults* group = preferenceDefaults(section))
         group->setObject(key.chars8(), static_cast<CmObject*>(path->clone()));
 }
 
 void GPathPreference::loadFromDefaults() {
     if (!isStored() || !path)
         return;
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (!group)
         return;
     if (CmObject* stored = group->getObject(key.chars8(), "FNPath"))

@@ -10,7 +10,7 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gpreference.h"
 #include "edit/commands/gpreferencemanager.h"
-#include "edit/preferences/gpreferencemetrics.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "edit/preferences/gtreeprefinformer.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
@@ -55,33 +55,14 @@ constexpr uint32 kColumnFlags = 0xC0;
 constexpr int32 kTitleHeight = 25;
 constexpr int32 kTreeWidth = 180;
 
-GPreference* preferenceOf(CmObject* data) {
-    return data && data->isOfClass(GPreference::kClassName, true) ? static_cast<GPreference*>(data)
-                                                                  : nullptr;
-}
-
-void walk(GTreeEntry* entry, const std::function<void(GTreeEntry*)>& visit) {
-    if (!entry)
-        return;
-    visit(entry);
-    for (GTreeEntry* child = entry->getFirstChild(); child; child = child->getNextSibling())
-        walk(child, visit);
-}
-
-void forEachPreference(GTree* tree, const std::function<void(GPreference*)>& visit) {
-    walk(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* entry) {
-        if (GPreference* preference = preferenceOf(entry->getData()))
-            visit(preference);
-    });
-}
-
 // The pages below the root in depth-first order.
 std::vector<GTreeEntry*> pagesOf(GTree* tree) {
     std::vector<GTreeEntry*> pages;
     GTreeEntry* root = tree ? tree->getRoot() : nullptr;
-    walk(root, [&](GTreeEntry* entry) {
+    walkEntries(root, [&](GTreeEntry* entry) {
         if (entry != root && entry->mayHaveChildren())
             pages.push_back(entry);
+        return true;
     });
     return pages;
 }
@@ -299,7 +280,7 @@ UView* GPreferenceEditor::buildPage(GTreeEntry* entry, const URect& pageRect) {
     if (!entry)
         return nullptr;
     if (CmObject* data = entry->getData()) {
-        GPreference* preference = preferenceOf(data);
+        GPreference* preference = asPreference(data);
         UView* view = preference ? preference->createView(pageRect) : nullptr;
         if (view)
             preference->setShownFlag(1);
@@ -312,7 +293,7 @@ UView* GPreferenceEditor::buildPage(GTreeEntry* entry, const URect& pageRect) {
     URect row(m, m, pageRect.getWidth() - 2 * m, m + dh);
     std::vector<GPreference*> preferences;
     for (GTreeEntry* child = entry->getFirstChild(); child; child = child->getNextSibling()) {
-        GPreference* preference = preferenceOf(child->getData());
+        GPreference* preference = asPreference(child->getData());
         if (preference && preference->hasValue())
             preferences.push_back(preference);
     }
@@ -359,9 +340,10 @@ void GPreferenceEditor::showPage(GTreeEntry* entry) {
         setDisplayText(titleDisplay, u"");
         // The first entry that has a page of its own or of its children.
         GTreeEntry* found = nullptr;
-        walk(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* each) {
-            if (!found && (each->getData() || hasDataChild(each)))
+        walkEntries(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* each) {
+            if (each->getData() || hasDataChild(each))
                 found = each;
+            return !found;
         });
         if (found && treeViewer)
             treeViewer->setFocusEntry(found, false, true, true);
@@ -411,13 +393,13 @@ void GPreferenceEditor::resetFocusedPage() {
     if (!entry)
         return;
     if (CmObject* data = entry->getData()) {
-        GPreference* preference = preferenceOf(data);
+        GPreference* preference = asPreference(data);
         if (preference && !preference->hasValue())
             preference->resetToDefault();
         return;
     }
     for (GTreeEntry* child = entry->getFirstChild(); child; child = child->getNextSibling()) {
-        GPreference* preference = preferenceOf(child->getData());
+        GPreference* preference = asPreference(child->getData());
         if (preference && preference->hasValue())
             preference->resetToDefault();
     }

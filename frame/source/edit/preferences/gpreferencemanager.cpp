@@ -10,6 +10,7 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/preferences/gpreferenceeditor.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
@@ -36,9 +37,7 @@ TranslatedString deactivatedText{u"Deactivated: %s", {}};
 TranslatedString changedText{u"Changed: %s", {}};
 
 GPreference* preferenceOf(GTreeEntry* entry) {
-    CmObject* data = entry ? entry->getData() : nullptr;
-    return data && data->isOfClass(GPreference::kClassName, true) ? static_cast<GPreference*>(data)
-                                                                  : nullptr;
+    return asPreference(entry ? entry->getData() : nullptr);
 }
 
 GPreferenceValue* valueOf(GTreeEntry* entry) {
@@ -46,27 +45,6 @@ GPreferenceValue* valueOf(GTreeEntry* entry) {
     return data && data->isOfClass(GPreferenceValue::kClassName, true)
                ? static_cast<GPreferenceValue*>(data)
                : nullptr;
-}
-
-// Depth first from the entry (itself first); the visitor answers false to
-// stop the walk. False when the walk was stopped.
-bool walk(GTreeEntry* entry, const std::function<bool(GTreeEntry*)>& visit) {
-    if (!entry)
-        return true;
-    if (!visit(entry))
-        return false;
-    for (GTreeEntry* child = entry->getFirstChild(); child; child = child->getNextSibling())
-        if (!walk(child, visit))
-            return false;
-    return true;
-}
-
-void forEachPreference(GTree* tree, const std::function<void(GPreference*)>& visit) {
-    walk(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* entry) {
-        if (GPreference* preference = preferenceOf(entry))
-            visit(preference);
-        return true;
-    });
 }
 
 // The name a path element is compared with: the entry's own name, or the
@@ -90,15 +68,6 @@ String untranslated(const char16* text) {
         if (const char16* key = translator->untranslate(text))
             return String(key);
     return String(text);
-}
-
-// The translation of an 8-bit key.
-String translated(const char* key) {
-    String text(key ? key : "");
-    const char16* chars = text.chars16();
-    if (TranslatorGlobals::translator && chars)
-        chars = TranslatorGlobals::translator->translate(chars);
-    return String(chars ? chars : u"");
 }
 
 String formatStatus(TranslatedString& holder, const ConstString& title) {
@@ -157,7 +126,7 @@ void addValueBoxPreference(const char* section, const char* key, const char16* t
     auto* preference =
         new GPreferenceValue(GPreferenceValue::kList, title, changed, id, list);
     preference->bindDefaults(section, key);
-    String page(translated(category)), sub(translated(subcategory));
+    String page(translatedKey(category)), sub(translatedKey(subcategory));
     const char16* path[] = {page.chars16(), sub.chars16(), nullptr};
     manager->addPreference(preference, path, nullptr);
 }
@@ -305,7 +274,7 @@ int32 GPreferenceManager::handleMessage(FMessage& message) {
         return 1;
     GPreferenceValue* found = nullptr;
     const char* name = action->getName().chars8();
-    walk(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* entry) {
+    walkEntries(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* entry) {
         GPreferenceValue* value = valueOf(entry);
         const char* command = value ? value->getCommandName().chars8() : nullptr;
         if (command && *command && name && std::string(command) == name)
@@ -345,7 +314,7 @@ bool GPreferenceManager::saveAttributes(FAttributes& attributes) {
         forEachPreference(tree, save);
         return true;
     }
-    walk(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* entry) {
+    walkEntries(tree ? tree->getRoot() : nullptr, [&](GTreeEntry* entry) {
         if (!entry->mayHaveChildren() || !entry->hasFlag(kMarked))
             return true;
         if (CmObject* data = entry->getData()) {
@@ -391,7 +360,7 @@ int32 GPreferenceManager::findFocusIndex(const char16* focusPath) {
     // Counted as the editor counts: the pages below the root, depth first.
     int32 index = -1, count = 0;
     GTreeEntry* root = tree->getRoot();
-    walk(root, [&](GTreeEntry* entry) {
+    walkEntries(root, [&](GTreeEntry* entry) {
         if (entry == root || !entry->mayHaveChildren())
             return true;
         if (sameText(makeEntryPath(entry), focusPath)) {

@@ -1,5 +1,7 @@
 #include "edit/preferences/gpreferencevalue.h"
 
+#include "edit/preferences/gpreferencesupport.h"
+
 #include "components/fdefaults.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
@@ -8,12 +10,6 @@
 namespace Kestrovan {
 
 namespace {
-
-FDefaults* defaultsGroup(const String& section) {
-    FDefaultPool* pool = FDefaultPool::instance();
-    const char* name = section.chars8();
-    return pool && name && *name ? pool->getGroup(name, 0, true) : nullptr;
-}
 
 UValue* makeValue(int32 kind, const char16* title) {
     switch (kind) {
@@ -181,7 +177,7 @@ void GPreferenceValue::endEdit() { release(editValue, this); }
 
 int32 GPreferenceValue::bindDefaults(const char* newSection, const char* newKey) {
     GPreference::bindDefaults(newSection, newKey);
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (!group)
         return 0;
     callBack(value, kFetch);
@@ -193,7 +189,7 @@ int32 GPreferenceValue::bindDefaults(const char* newSection, const char* newKey)
 void GPreferenceValue::storeToDefaults() {
     if (!isStored() || isSecret())
         return;
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (!group)
         return;
     callBack(value, kFetch);
@@ -203,7 +199,7 @@ void GPreferenceValue::storeToDefaults() {
 void GPreferenceValue::loadFromDefaults() {
     if (!isStored() || isSecret())
         return;
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (!group)
         return;
     const char* name = key.chars8();
@@ -294,7 +290,7 @@ UView* GPrefBoolValue::createView(const URect& rect) {
 
 int32 GPrefBoolValue::bindDefaults(const char* newSection, const char* newKey) {
     GPreference::bindDefaults(newSection, newKey);
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (!group)
         return 0;
     if (!key.isEmpty())
@@ -305,14 +301,14 @@ int32 GPrefBoolValue::bindDefaults(const char* newSection, const char* newKey) {
 void GPrefBoolValue::storeToDefaults() {
     if (!isStored())
         return;
-    if (FDefaults* group = defaultsGroup(section))
+    if (FDefaults* group = preferenceDefaults(section))
         group->setInt(key.chars8(), variable ? *variable : 0);
 }
 
 void GPrefBoolValue::loadFromDefaults() {
     if (!isStored())
         return;
-    FDefaults* group = defaultsGroup(section);
+    FDefaults* group = preferenceDefaults(section);
     if (group && variable)
         *variable = group->getIntValue(key.chars8()) != 0 ? 1 : 0;
     if (variable)

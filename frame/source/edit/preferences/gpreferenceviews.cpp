@@ -1,7 +1,7 @@
 // The editing views of the value preferences, one per kind, each bound to
 // the preference's edit copy.
 #include "edit/commands/gpreferencemanager.h"
-#include "edit/preferences/gpreferencemetrics.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
@@ -62,12 +62,6 @@ UView* group(const URect& rect, std::initializer_list<UView*> children) {
 }
 
 }  // namespace
-
-int32 preferenceMetric(const char* name, int32 fallback) {
-    UScheme* scheme = currentScheme();
-    const int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
-}
 
 UView* GPreferenceValue::createKindView(const URect& r) {
     const int32 W = GPreferenceManager::getLabelWidth();
