@@ -13,6 +13,7 @@
 #include "containers/iptr.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/modifiers/geditmodifiers.h"
+#include "edit/preferences/gpreferenceeditor.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/app/umodaldialog.h"
@@ -196,6 +197,23 @@ TEST_F(ModifierPageTest, DefaultsRestoreTheRegisteredWordsEvenAfterAStoredFileWa
     preference->resetToDefault();
     EXPECT_EQ(edited()->getModifiers("Copy"), GEditModifiers::kOption);
     EXPECT_EQ(set->getModifiers("Copy"), GEditModifiers::kControl);
+}
+
+TEST_F(ModifierPageTest, TheEditorEndsTheEditBeforeItLetsThePageGo) {
+    Held<GPreferenceManager> manager(new GPreferenceManager);
+    const char16* path[] = {u"Editing", nullptr};
+    preference->addReference();
+    ASSERT_TRUE(manager->addPreference(preference, path, nullptr));
+    {
+        Held<GPreferenceEditor> editor(new GPreferenceEditor(manager->getTree(), -1));
+        const char16* page[] = {u"Editing", u"Tool Modifiers", nullptr};
+        editor->showPage(manager->findEntry(page, false));
+        ASSERT_NE(preference->getPageView(), nullptr);
+        EXPECT_EQ(editor->getCurrentPage(), preference->getPageView());
+        EXPECT_GE(editor->getCurrentPage()->getWidth(), 350);
+    }
+    EXPECT_EQ(preference->getWorkingCopy(), nullptr);
+    EXPECT_EQ(preference->getPageView(), nullptr);
 }
 
 TEST_F(ModifierPageTest, TheFirstGlobalSetRegistersThePageOnlyWithTheSwitchOn) {

@@ -83,12 +83,16 @@ GEditModifierPreference::GEditModifierPreference()
     : GPreference(TranslatedString::get(pageTitle)) {}
 
 GEditModifierPreference::GEditModifierPreference(const GEditModifierPreference& other)
-    : GPreference(other), pageView(other.pageView) {
+    : GPreference(other) {
     if (other.workingCopy)
         workingCopy = other.workingCopy->clone();
 }
 
 GEditModifierPreference::~GEditModifierPreference() {
+    if (pageView) {
+        pageView->forgetPool();
+        pageView->dropReference();
+    }
     if (workingCopy)
         workingCopy->dropReference();
 }
@@ -113,11 +117,19 @@ UView* GEditModifierPreference::createView(const URect& frame) {
     URect wide(frame);
     if (wide.getWidth() < kMinimumWidth)
         wide.right = wide.left + kMinimumWidth;
+    if (pageView)
+        pageView->dropReference();
     pageView = new GEditModifierView(wide, workingCopy);
+    pageView->addReference();  // until the edit ends, whoever lets the page go first
     return pageView;
 }
 
 void GEditModifierPreference::endEdit() {
+    // The editor ends the edit before it lets its pages go.
+    if (pageView) {
+        pageView->forgetPool();
+        pageView->dropReference();
+    }
     if (workingCopy)
         workingCopy->dropReference();
     workingCopy = nullptr;
@@ -289,6 +301,14 @@ GEditModifierView::~GEditModifierView() {
             selection->setTarget(nullptr, 0, false);
     if (actions)
         actions->dropReference();
+}
+
+void GEditModifierView::forgetPool() {
+    if (pool)
+        pool->detachDependent(this);
+    pool = nullptr;
+    if (actions)
+        actions->setModifiers(nullptr);
 }
 
 void GEditModifierView::updateSetList() {

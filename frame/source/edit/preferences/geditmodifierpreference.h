@@ -66,7 +66,7 @@ private:
     GEditModifierPreference(const GEditModifierPreference& other);
 
     GEditModifierPool* workingCopy = nullptr;  // owned
-    GEditModifierView* pageView = nullptr;     // the view tree's
+    GEditModifierView* pageView = nullptr;     // one reference while open
 };
 
 class PToolActionDef : public UMatrixDef {
@@ -115,6 +115,8 @@ public:
 
     // The pool's set names, sorted; the first selected.
     void updateSetList();
+    // The pool is going away before the page: the page shows nothing more.
+    void forgetPool();
 
     UStringList* getSetList() const { return setList; }
     PToolActionDef* getActionDef() const { return actions; }

@@ -33,6 +33,7 @@ GPathPreference::GPathPreference(const GPathPreference& other) : GPreference(oth
 }
 
 GPathPreference::~GPathPreference() {
+    endEdit();
     if (path)
         path->dropReference();
     if (defaultPath)
@@ -81,12 +82,19 @@ UView* GPathPreference::createView(const URect& rect) {
     auto* view = new UPathSelectorView(frame, 0x21, edited, title.chars16(),
                                        TranslatedString::get(browseText), nullptr);
     edited->dropReference();
+    if (pathView)
+        pathView->dropReference();
     pathView = view;
+    pathView->addReference();  // until the edit ends
     view->updateText();
     return view;
 }
 
-void GPathPreference::endEdit() { pathView = nullptr; }
+void GPathPreference::endEdit() {
+    if (pathView)
+        pathView->dropReference();
+    pathView = nullptr;
+}
 
 int32 GPathPreference::bindDefaults(const char* newSection, const char* newKey) {
     GPreference::bindDefaults(newSection, newKey);

@@ -43,7 +43,7 @@ private:
 
     FNPath* path = nullptr;
     FNPath* defaultPath = nullptr;
-    UPathSelectorView* pathView = nullptr;  // not owned: the view tree's
+    UPathSelectorView* pathView = nullptr;  // one reference while edited
 };
 
 }  // namespace Kestrovan
