@@ -23,9 +23,9 @@ struct Tree {
         manager->addPreference(snap, tools, nullptr);
         level = new GPreferenceValue(GPreferenceValue::kNumber, u"Level", nullptr);
         manager->addPreference(level, tools, nullptr);
-        manager->addPreference(new GPreferenceValue(GPreferenceValue::kPassword, u"Password",
-                                                    nullptr),
-                               account, nullptr);
+        manager->addPreference(
+            new GPreferenceValue(GPreferenceValue::kPassword, u"Password", nullptr), account,
+            nullptr);
         manager->addPreference(new GPathPreference(u"Folder", nullptr), account, nullptr);
         GPreferenceManager::setInstance(manager);
     }

@@ -235,7 +235,6 @@ TEST_F(EditControllerTools, MenuEntriesForEveryVisibleToolWhenThereIsAChoice) {
 
 // --- The popup-toolbox preference ----------------------------------------------------------
 
-
 TEST(EditControllerPreference, ThePopupToolboxPreferenceMirrorsTheSettingAndItsDefaults) {
     GEditController::registerPopupToolboxPreference();  // nothing without a manager
     KestrovanTest::MemoryDefaultPool pool;

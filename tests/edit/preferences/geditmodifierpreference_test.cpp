@@ -34,8 +34,7 @@ constexpr const char* kSetName = "Page Test Tool";
 
 std::vector<std::u16string> questions;
 int32 answer = 0;
-int32 scriptedAlert(const char16* text, int32, const char16*, const char16*, const char16*,
-                    bool*) {
+int32 scriptedAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
     questions.emplace_back(text ? text : u"");
     return answer;
 }
@@ -123,7 +122,8 @@ TEST_F(ModifierPageTest, ThePageEditsAWorkingCopyAndIsAtLeast350Wide) {
     EXPECT_NE(edited(), set);
     UStringList* sets = view->getSetList();
     std::vector<std::string> names;
-    for (int32 row = 0; row < sets->getCount(); row++) names.emplace_back(sets->getString(row).chars8());
+    for (int32 row = 0; row < sets->getCount(); row++)
+        names.emplace_back(sets->getString(row).chars8());
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(sets->getSelectionValue()->getValue(), 0);
     choose(view, "Copy");

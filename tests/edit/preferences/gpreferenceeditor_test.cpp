@@ -5,6 +5,7 @@
 #include "edit/preferences/gpreferenceeditor.h"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,8 +26,8 @@
 #include "edit/treeviewer/gtreeview.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/app/dialogfixture.h"
-#include "gui/core/uapplication.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/core/uapplication.h"
 #include "gui/views/uframe.h"
 #include "storage/fnpath.h"
 
@@ -55,8 +56,8 @@ protected:
         ASSERT_TRUE(pool.applyLoadedData());
         GPreferenceManager::setInstance(manager);
         programLevel = 3;
-        level = new GPreferenceValue(GPreferenceValue::kNumber, u"Level", &levelCallback, 5,
-                                     nullptr);
+        level =
+            new GPreferenceValue(GPreferenceValue::kNumber, u"Level", &levelCallback, 5, nullptr);
         level->bindDefaults("Sound", "Level");
         manager->addPreference(level, sound, nullptr);
         flag = new GPreferenceValue(GPreferenceValue::kOnOff, u"Flag", nullptr);

@@ -51,14 +51,14 @@ protected:
         snap = add(new GPreferenceValue(GPreferenceValue::kOnOff, u"Snap", nullptr), tools);
         snap->bindDefaults("Tools", "Snap");
         const char16* sizes[] = {u"Fine", u"Medium", u"Coarse", nullptr};
-        grid = add(new GPreferenceValue(GPreferenceValue::kList, u"Grid",
-                                        new UStringListValue(sizes)),
-                   tools);
+        grid =
+            add(new GPreferenceValue(GPreferenceValue::kList, u"Grid", new UStringListValue(sizes)),
+                tools);
         grid->bindDefaults("Tools", "Grid");
         speed = add(new GPreferenceValue(GPreferenceValue::kNumber, u"Speed", nullptr), cursor);
         speed->bindDefaults("Cursor", "Speed");
-        auto* secret = add(new GPreferenceValue(GPreferenceValue::kPassword, u"Account", nullptr),
-                           general);
+        auto* secret =
+            add(new GPreferenceValue(GPreferenceValue::kPassword, u"Account", nullptr), general);
         secret->bindDefaults("General", "Account");
         add(new GPathPreference(u"Folder", nullptr), general);
     }
@@ -134,8 +134,8 @@ TEST_F(PreferenceManagerTest, CommandsToggleAndStepWithTheirStatusTexts) {
     EXPECT_EQ(grid->getValue()->getValue(), 0);
     EXPECT_EQ(fire("Interpret", "Preferences", "No Such", u"Lost"), 0);
     EXPECT_EQ(shown, (std::vector<std::u16string>{
-                         u"Activated: Tools - Snap", u"Deactivated: Tools - Snap",
-                         u"Grid: Medium", u"Grid: Coarse", u"Grid: Fine", u"Changed: Lost"}));
+                         u"Activated: Tools - Snap", u"Deactivated: Tools - Snap", u"Grid: Medium",
+                         u"Grid: Coarse", u"Grid: Fine", u"Changed: Lost"}));
 
     // While the editor shows it, the command does nothing and says nothing.
     shown.clear();
@@ -196,8 +196,12 @@ TEST_F(PreferenceManagerTest, AFocusPathGivesTheEditorsPageIndex) {
     struct Case {
         const char16* path;
         int32 index;
-    } cases[] = {{u"Editing", 0},        {u"Editing-Tools", 2}, {u"Editing-Cursor", 1},
-                 {u"General", 3},        {u"Editing-Nothing", -1}, {u"", -1},
+    } cases[] = {{u"Editing", 0},
+                 {u"Editing-Tools", 2},
+                 {u"Editing-Cursor", 1},
+                 {u"General", 3},
+                 {u"Editing-Nothing", -1},
+                 {u"", -1},
                  {u"Editing-Tools-Snap", -1}};
     for (const Case& c : cases) {
         const int32 index = manager->findFocusIndex(c.path);
@@ -223,11 +227,11 @@ TEST_F(PreferenceManagerTest, PrefNamesResolveToLiveValuesOfValuePreferencesOnly
         {"pref:Editing:Tools:Snap", snap->getValue()},
         {"pref: Editing ::Tools:: Snap ", snap->getValue()},
         {"pref:Editing:Cursor:Speed", speed->getValue()},
-        {"pref:", nullptr},                      // the root
-        {"pref:Editing:Tools", nullptr},         // a page
-        {"pref:General:Folder", nullptr},        // not a value preference
-        {"pref:General:Account", nullptr},       // a password
-        {"Pref:Editing:Tools:Snap", nullptr},    // another prefix
+        {"pref:", nullptr},                    // the root
+        {"pref:Editing:Tools", nullptr},       // a page
+        {"pref:General:Folder", nullptr},      // not a value preference
+        {"pref:General:Account", nullptr},     // a password
+        {"Pref:Editing:Tools:Snap", nullptr},  // another prefix
         {"pref:Editing:Tools:Snap:More", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(accessor->getValue(c.name), c.value) << c.name;

@@ -82,8 +82,8 @@ TEST_F(PreferenceValueTest, StepValueTogglesOnOffWrapsListsAndRefusesOtherKindsO
 TEST_F(PreferenceValueTest, BindingWritesOnlyMissingKeysAndTheDefaultsPathJoinsSectionAndKey) {
     group("GApplication").setInt("Knob Mode", 4);
     programState = 2;
-    Held<GPreferenceValue> knob(new GPreferenceValue(GPreferenceValue::kList, u"Knob",
-                                                     &clampingCallback, 7, nullptr));
+    Held<GPreferenceValue> knob(
+        new GPreferenceValue(GPreferenceValue::kList, u"Knob", &clampingCallback, 7, nullptr));
     EXPECT_EQ(knob->bindDefaults("GApplication", "Knob Mode"), 1);
     EXPECT_EQ(group("GApplication").getIntValue("Knob Mode"), 4);
     EXPECT_EQ(programState, 2);  // binding never reads the stored value
@@ -116,8 +116,8 @@ TEST_F(PreferenceValueTest, BindingWritesOnlyMissingKeysAndTheDefaultsPathJoinsS
 }
 
 TEST_F(PreferenceValueTest, LoadingLetsTheProgramDecideAndTheValueMirrorsWhatItAccepted) {
-    Held<GPreferenceValue> preference(new GPreferenceValue(GPreferenceValue::kNumber, u"Steps",
-                                                           &clampingCallback, 7, nullptr));
+    Held<GPreferenceValue> preference(
+        new GPreferenceValue(GPreferenceValue::kNumber, u"Steps", &clampingCallback, 7, nullptr));
     preference->bindDefaults("Program", "Steps");
     group("Program").setInt("Steps", 40);
     preference->loadFromDefaults();
@@ -140,8 +140,8 @@ TEST_F(PreferenceValueTest, LoadingLetsTheProgramDecideAndTheValueMirrorsWhatItA
 
 TEST_F(PreferenceValueTest, TheEditCopyTakesPresetsAndDefaultsAndOnlyApplyReachesTheProgram) {
     programState = 1;
-    Held<GPreferenceValue> preference(new GPreferenceValue(GPreferenceValue::kNumber, u"Level",
-                                                           &clampingCallback, 7, nullptr));
+    Held<GPreferenceValue> preference(
+        new GPreferenceValue(GPreferenceValue::kNumber, u"Level", &clampingCallback, 7, nullptr));
     UView* view = preference->createView(URect(0, 0, 300, 20));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(preference->getEditValue(), nullptr);
@@ -172,8 +172,8 @@ TEST_F(PreferenceValueTest, TheEditCopyTakesPresetsAndDefaultsAndOnlyApplyReache
 }
 
 TEST_F(PreferenceValueTest, AButtonPreferenceActsAtOnceAndIgnoresApplyAndDefaults) {
-    Held<GPreferenceValue> button(new GPreferenceValue(GPreferenceValue::kButton, u"Rescan",
-                                                       &clampingCallback, 7, nullptr));
+    Held<GPreferenceValue> button(
+        new GPreferenceValue(GPreferenceValue::kButton, u"Rescan", &clampingCallback, 7, nullptr));
     EXPECT_TRUE(button->isButtonKind());
     UView* view = button->createView(URect(0, 0, 100, 20));
     EXPECT_EQ(applyCount, 0);  // refreshing the edit copy does not press it
@@ -201,11 +201,15 @@ TEST_F(PreferenceValueTest, PasswordValuesNeverReachTheDefaultsOrPresets) {
     // Nor is one taken from a preset file.
     preset.setString("String", u"injected", true);
     password->loadAttributes(preset);
-    EXPECT_EQ(std::u16string(static_cast<UStringValue*>(password->getValue())->getString().chars16()), u"hunter2");
+    EXPECT_EQ(
+        std::u16string(static_cast<UStringValue*>(password->getValue())->getString().chars16()),
+        u"hunter2");
 
     group("Account").setText("Password", u"stored");
     password->loadFromDefaults();
-    EXPECT_EQ(std::u16string(static_cast<UStringValue*>(password->getValue())->getString().chars16()), u"hunter2");
+    EXPECT_EQ(
+        std::u16string(static_cast<UStringValue*>(password->getValue())->getString().chars16()),
+        u"hunter2");
 }
 
 TEST_F(PreferenceValueTest, TheOnOffPreferenceMirrorsItsVariable) {

@@ -129,8 +129,8 @@ TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
     const char16* display[] = {u"Display", nullptr};
     manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Volume", nullptr),
                            audio, nullptr);
-    manager->addPreference(new GPreferenceValue(GPreferenceValue::kText, u"Name", nullptr),
-                           display, nullptr);
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kText, u"Name", nullptr), display,
+                           nullptr);
     manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Zoom", nullptr),
                            display, nullptr);
 
@@ -161,8 +161,8 @@ TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
     ::Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(backend->display(), backend->xwindow(ns),
-                          DefaultRootWindow(backend->display()), target.h, target.v, &rootX,
-                          &rootY, &child);
+                          DefaultRootWindow(backend->display()), target.h, target.v, &rootX, &rootY,
+                          &child);
     click(rootX, rootY, ns);
     EXPECT_EQ(viewer->getFocusEntry(), displayPage) << "the click chose the row";
     EXPECT_NE(editor->getCurrentPage(), firstPage) << "and its page shows";

@@ -5,16 +5,28 @@ namespace Kestrovan {
 GPreference::GPreference(const char16* title) : title(title) {}
 
 GPreference::GPreference(const GPreference& other)
-    : CmObject(), title(other.title), sortKey(other.sortKey), section(other.section),
-      key(other.key), shown(other.shown) {}
+    : CmObject(),
+      title(other.title),
+      sortKey(other.sortKey),
+      section(other.section),
+      key(other.key),
+      shown(other.shown) {}
 
-void GPreference::setTitle(const char16* text) { title = String(text); }
+void GPreference::setTitle(const char16* text) {
+    title = String(text);
+}
 
-String GPreference::getTitle() const { return title; }
+String GPreference::getTitle() const {
+    return title;
+}
 
-UView* GPreference::createView(const URect&) { return nullptr; }
+UView* GPreference::createView(const URect&) {
+    return nullptr;
+}
 
-void GPreference::setSortKey(const char* text) { sortKey.assignText8(text ? text : ""); }
+void GPreference::setSortKey(const char* text) {
+    sortKey.assignText8(text ? text : "");
+}
 
 int32 GPreference::bindDefaults(const char* newSection, const char* newKey) {
     section.assignText8(newSection ? newSection : "");

@@ -10,12 +10,12 @@
 #include "edit/controller/geditcontroller.h"
 #include "edit/controller/gtoolpopup.h"
 #include "edit/preferences/gpreferencevalue.h"
-#include "gui/core/translatedstring.h"
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/gselecttool.h"
 #include "edit/viewers/gtool.h"
 #include "edit/viewers/gviewer.h"
 #include "gui/controls/uradiogroup.h"
+#include "gui/core/translatedstring.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/popups/gtoolbutton.h"
@@ -306,8 +306,7 @@ void GEditController::registerPopupToolboxPreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager)
         return;
-    auto* preference =
-        new GPrefBoolValue(TranslatedString::get(popupToolboxTitle), &popupToolbox);
+    auto* preference = new GPrefBoolValue(TranslatedString::get(popupToolboxTitle), &popupToolbox);
     preference->bindDefaults("GEditor", "Popup Toolbox");
     const char16* path[] = {TranslatedString::get(editingPage), TranslatedString::get(toolsPage),
                             nullptr};

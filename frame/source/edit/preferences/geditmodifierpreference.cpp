@@ -40,8 +40,8 @@ TranslatedString categoriesText{u"Categories", {}};
 TranslatedString assignText{u"Assign", {}};
 TranslatedString hintText{u"Click the 'Assign' Button while Holding Down Modifier Keys", {}};
 TranslatedString noneText{u"(none)", {}};
-TranslatedString conflictText{u"This modifier combination is used by %s.\nDo you want to overwrite it?",
-                              {}};
+TranslatedString conflictText{
+    u"This modifier combination is used by %s.\nDo you want to overwrite it?", {}};
 TranslatedString overwriteText{u"Overwrite", {}};
 TranslatedString cancelText{u"Cancel", {}};
 TranslatedString actionColumn{u"Action", {}};
@@ -109,7 +109,9 @@ void GEditModifierPreference::registerPage() {
     manager->addPreference(new GEditModifierPreference, path, nullptr);
 }
 
-GEditModifierPool* GEditModifierPreference::getDefaultsSnapshot() { return defaultsSnapshot; }
+GEditModifierPool* GEditModifierPreference::getDefaultsSnapshot() {
+    return defaultsSnapshot;
+}
 
 UView* GEditModifierPreference::createView(const URect& frame) {
     if (!workingCopy)
@@ -259,8 +261,8 @@ GEditModifierView::GEditModifierView(const URect& frame, GEditModifierPool* pool
     addView(separator);
 
     const int32 fieldTop = 3 * H / 4 + m;
-    modifierField = new UTextDisplay(URect(m, fieldTop, m + 150, fieldTop + d), 1, nullptr,
-                                     nullptr, 0);
+    modifierField =
+        new UTextDisplay(URect(m, fieldTop, m + 150, fieldTop + d), 1, nullptr, nullptr, 0);
     modifierField->setAttachFlags(kAttachLeft | kAttachBottom);
     addView(modifierField);
 

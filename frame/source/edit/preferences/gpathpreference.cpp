@@ -1,9 +1,9 @@
 #include "edit/preferences/gpathpreference.h"
 
 #include "components/fdefaults.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "gui/app/upathselectorview.h"
 #include "gui/core/translatedstring.h"
-#include "edit/preferences/gpreferencesupport.h"
 #include "storage/fattributes.h"
 #include "storage/fnpath.h"
 
@@ -40,7 +40,9 @@ GPathPreference::~GPathPreference() {
         defaultPath->dropReference();
 }
 
-GPathPreference* GPathPreference::clone() const { return new GPathPreference(*this); }
+GPathPreference* GPathPreference::clone() const {
+    return new GPathPreference(*this);
+}
 
 bool GPathPreference::saveAttributes(FAttributes& attributes) {
     if (pathView && pathView->getPath())

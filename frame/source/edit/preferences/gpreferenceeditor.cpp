@@ -111,8 +111,9 @@ GPreferenceEditor::GPreferenceEditor(GTree* tree, int32 focusIndex)
     const URect inside(m, m, outer->getWidth() - m, outer->getHeight() - m);
 
     auto* informer = new GTreePrefInformer(tree, kInformerFlags);
-    treeView = new GTreeView(URect(inside.left, inside.top, inside.left + kTreeWidth, inside.bottom),
-                             informer, kViewerStyle, kScrollStyle, kHeaderHeight);
+    treeView =
+        new GTreeView(URect(inside.left, inside.top, inside.left + kTreeWidth, inside.bottom),
+                      informer, kViewerStyle, kScrollStyle, kHeaderHeight);
     informer->dropReference();
     treeView->setAttachFlags(kAttachTop | kAttachBottom | kAttachLeft);
     treeViewer = treeView->getViewer();
@@ -124,8 +125,8 @@ GPreferenceEditor::GPreferenceEditor(GTree* tree, int32 focusIndex)
     outer->addView(treeView);
 
     const URect& tv = treeView->getFrame();
-    titleDisplay = new UTextDisplay(URect(tv.right + m, tv.top, inside.right, tv.top + kTitleHeight),
-                                    2, nullptr, nullptr, 0);
+    titleDisplay = new UTextDisplay(
+        URect(tv.right + m, tv.top, inside.right, tv.top + kTitleHeight), 2, nullptr, nullptr, 0);
     titleDisplay->setAttachFlags(kAttachLeft | kAttachRight);
     if (scheme) {
         const int32 fontIndex = UScheme::findFont("largedata");
@@ -142,9 +143,8 @@ GPreferenceEditor::GPreferenceEditor(GTree* tree, int32 focusIndex)
     }
     outer->addView(titleDisplay);
 
-    pageFrame = new UFrame(URect(tv.right + m, tv.top + kTitleHeight + m, inside.right,
-                                 tv.bottom + 1),
-                           3);
+    pageFrame =
+        new UFrame(URect(tv.right + m, tv.top + kTitleHeight + m, inside.right, tv.bottom + 1), 3);
     pageFrame->setAttachFlags(kAttachAll);
     outer->addView(pageFrame);
 
@@ -181,7 +181,8 @@ void GPreferenceEditor::addButtonRow(const UPoint& firstButton) {
     const int32 bh = preferenceMetric("buttonheight", 20);
     const int32 bw = preferenceMetric("buttonwidth", 80);
     URect place(firstButton.h - m - bw, firstButton.v, firstButton.h - m, firstButton.v + bh);
-    for (auto [text, tag] : {std::pair{&applyText, int32(kApplyTag)}, {&defaultsText, kDefaultsTag}}) {
+    for (auto [text, tag] :
+         {std::pair{&applyText, int32(kApplyTag)}, {&defaultsText, kDefaultsTag}}) {
         UControl* button = textButton(scheme, place, TranslatedString::get(*text), this, tag);
         if (!button)
             continue;
@@ -204,7 +205,8 @@ void GPreferenceEditor::addPresetRow(int32 outerBottom) {
     const int32 dh = preferenceMetric("datafieldheight", 16);
     const int32 rowHeight = 3 * m + bh;
     grow(0, rowHeight + m);
-    auto* row = new UFrame(URect(m, outerBottom + m, getWidth() - m, outerBottom + m + rowHeight), 2);
+    auto* row =
+        new UFrame(URect(m, outerBottom + m, getWidth() - m, outerBottom + m + rowHeight), 2);
     row->setAttachFlags(kAttachLeft | kAttachRight | kAttachBottom);
     const URect inside(m, m, row->getWidth() - m, row->getHeight() - m);
     row->addView(new ULabel(URect(inside.left, 2, inside.left + 50, 22),
@@ -221,8 +223,8 @@ void GPreferenceEditor::addPresetRow(int32 outerBottom) {
     for (auto [text, tag] : {std::pair{&storeText, int32(kStorePresetTag)},
                              {&renameText, kRenamePresetTag},
                              {&deleteText, kDeletePresetTag}}) {
-        UControl* button =
-            textButton(scheme, URect(x, top, x + bw, top + bh), TranslatedString::get(*text), this, tag);
+        UControl* button = textButton(scheme, URect(x, top, x + bw, top + bh),
+                                      TranslatedString::get(*text), this, tag);
         if (!button)
             continue;
         button->setAttachFlags(kAttachLeft | kAttachBottom);

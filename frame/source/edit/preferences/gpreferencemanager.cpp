@@ -25,8 +25,8 @@
 
 namespace Kestrovan {
 
-MetaClass GPreferenceManager::metaClass("GPreferenceManager", &GPreferenceManager::create,
-                                        nullptr, &CmObject::metaClass, 0);
+MetaClass GPreferenceManager::metaClass("GPreferenceManager", &GPreferenceManager::create, nullptr,
+                                        &CmObject::metaClass, 0);
 
 namespace {
 
@@ -117,14 +117,13 @@ UValue* findPreferenceValue(const char16* const* path) {
 }
 
 void addValueBoxPreference(const char* section, const char* key, const char16* title, int32 id,
-                           UValue* list, void (*changed)(UValue*, int32),
-                           const char* category, const char* subcategory) {
+                           UValue* list, void (*changed)(UValue*, int32), const char* category,
+                           const char* subcategory) {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager || !list)
         return;
     list->addReference();
-    auto* preference =
-        new GPreferenceValue(GPreferenceValue::kList, title, changed, id, list);
+    auto* preference = new GPreferenceValue(GPreferenceValue::kList, title, changed, id, list);
     preference->bindDefaults(section, key);
     String page(translatedKey(category)), sub(translatedKey(subcategory));
     const char16* path[] = {page.chars16(), sub.chars16(), nullptr};
@@ -155,8 +154,11 @@ OneTimeProcedure labelWidthProcedure(true, &setLabelWidth, "GPreferenceValue", 5
 GPreferenceManager::GPreferenceManager() : tree(new GTree(u"Preferences", nullptr, 5)) {}
 
 GPreferenceManager::GPreferenceManager(const GPreferenceManager& other)
-    : CmObject(), tree(other.tree), presetsEnabled(other.presetsEnabled),
-      storeMarkedOnly(other.storeMarkedOnly), commandsEnabled(other.commandsEnabled) {
+    : CmObject(),
+      tree(other.tree),
+      presetsEnabled(other.presetsEnabled),
+      storeMarkedOnly(other.storeMarkedOnly),
+      commandsEnabled(other.commandsEnabled) {
     if (tree)
         tree->addReference();
 }
@@ -171,9 +173,13 @@ GPreferenceManager::~GPreferenceManager() {
         tree->dropReference();
 }
 
-FObject* GPreferenceManager::create() { return new GPreferenceManager; }
+FObject* GPreferenceManager::create() {
+    return new GPreferenceManager;
+}
 
-GPreferenceManager* GPreferenceManager::clone() const { return new GPreferenceManager(*this); }
+GPreferenceManager* GPreferenceManager::clone() const {
+    return new GPreferenceManager(*this);
+}
 
 void GPreferenceManager::enableCommands(bool on) {
     if ((commandsEnabled != 0) == on)

@@ -1,8 +1,7 @@
 #include "edit/preferences/gpreferencevalue.h"
 
-#include "edit/preferences/gpreferencesupport.h"
-
 #include "components/fdefaults.h"
+#include "edit/preferences/gpreferencesupport.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/fattributes.h"
@@ -26,8 +25,12 @@ UValue* makeValue(int32 kind, const char16* title) {
     }
 }
 
-bool isText(const UValue* value) { return value->isExactClass(UStringValue::kClassName); }
-bool isFloat(const UValue* value) { return value->isOfClass(UFloatValue::kClassName, true); }
+bool isText(const UValue* value) {
+    return value->isExactClass(UStringValue::kClassName);
+}
+bool isFloat(const UValue* value) {
+    return value->isOfClass(UFloatValue::kClassName, true);
+}
 
 // The value as the defaults keep it; with missing set, only when the key
 // holds nothing yet.
@@ -69,7 +72,10 @@ GPreferenceValue::GPreferenceValue(int32 kind, const char16* title, UValue* give
     : GPreferenceValue(kind, title, nullptr, 0, given) {}
 
 GPreferenceValue::GPreferenceValue(const GPreferenceValue& other)
-    : GPreference(other), kind(other.kind), callback(other.callback), unitText(other.unitText),
+    : GPreference(other),
+      kind(other.kind),
+      callback(other.callback),
+      unitText(other.unitText),
       commandName(other.commandName) {
     value = other.value->clone();
     if (other.value->getTarget() == &other)
@@ -88,7 +94,9 @@ GPreferenceValue::~GPreferenceValue() {
     release(value, this);
 }
 
-GPreferenceValue* GPreferenceValue::clone() const { return new GPreferenceValue(*this); }
+GPreferenceValue* GPreferenceValue::clone() const {
+    return new GPreferenceValue(*this);
+}
 
 void GPreferenceValue::setChangeCallback(ChangeCallback newCallback, int32 tag) {
     callback = newCallback;
@@ -173,7 +181,9 @@ UView* GPreferenceValue::createView(const URect& rect) {
     return createKindView(rect);
 }
 
-void GPreferenceValue::endEdit() { release(editValue, this); }
+void GPreferenceValue::endEdit() {
+    release(editValue, this);
+}
 
 int32 GPreferenceValue::bindDefaults(const char* newSection, const char* newKey) {
     GPreference::bindDefaults(newSection, newKey);

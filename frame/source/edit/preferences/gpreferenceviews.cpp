@@ -10,9 +10,9 @@
 #include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/popups/uoptionmenu.h"
+#include "gui/values/uvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
-#include "gui/values/uvalue.h"
 
 namespace Kestrovan {
 
@@ -21,7 +21,9 @@ namespace {
 TranslatedString minText{u"min", {}};
 TranslatedString maxText{u"max", {}};
 
-UScheme* currentScheme() { return UScheme::getCurrent(UScheme::mainScheme); }
+UScheme* currentScheme() {
+    return UScheme::getCurrent(UScheme::mainScheme);
+}
 
 UView* schemeControl(int32 kind, const URect& frame, int32 style, UValue* value,
                      const char16* title) {
@@ -70,15 +72,13 @@ UView* GPreferenceValue::createKindView(const URect& r) {
     switch (kind) {
         case kOnOff: {
             const int32 cbh = preferenceMetric("checkboxheight", 16);
-            return schemeControl(2, URect(r.left, r.top, r.right, r.top + cbh), 0, editValue,
-                                 name);
+            return schemeControl(2, URect(r.left, r.top, r.right, r.top + cbh), 0, editValue, name);
         }
         case kText:
         case kPassword: {
             UTextEdit* edit =
-                kind == kText
-                    ? new UTextEdit(r, 1, editValue, name, fieldWidth(r, 2 * W))
-                    : new UPasswordDisplay(r, 1, editValue, name, fieldWidth(r, 2 * W));
+                kind == kText ? new UTextEdit(r, 1, editValue, name, fieldWidth(r, 2 * W))
+                              : new UPasswordDisplay(r, 1, editValue, name, fieldWidth(r, 2 * W));
             if (unit)
                 edit->setUnits(unit);
             return edit;
@@ -94,7 +94,8 @@ UView* GPreferenceValue::createKindView(const URect& r) {
         case kSlider: {
             const int32 h = r.getHeight();
             const int32 sliderRight = 2 * W - 26;
-            UView* slider = schemeControl(5, URect(20, 0, sliderRight, h), 0x408, editValue, nullptr);
+            UView* slider =
+                schemeControl(5, URect(20, 0, sliderRight, h), 0x408, editValue, nullptr);
             UView* low = tinyLabel(URect(0, 0, 20, h), TranslatedString::get(minText), 2);
             UView* high = tinyLabel(URect(sliderRight + 3, 0, sliderRight + 23, h),
                                     TranslatedString::get(maxText), 1);
@@ -119,8 +120,8 @@ UView* GPreferenceValue::createKindView(const URect& r) {
         case kButton: {
             const int32 bw = preferenceMetric("buttonwidth", 80);
             const int32 bh = preferenceMetric("buttonheight", 20);
-            UView* button = schemeControl(0, URect(r.left, r.top, r.left + bw, r.top + bh), 0,
-                                          editValue, name);
+            UView* button =
+                schemeControl(0, URect(r.left, r.top, r.left + bw, r.top + bh), 0, editValue, name);
             if (button) {
                 button->setAttachFlags(UView::kAttachLeft);
                 button->sizeToFit(0, 0);
