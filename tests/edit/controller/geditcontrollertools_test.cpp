@@ -8,7 +8,9 @@
 #include "containers/cmarray.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
+#include "edit/commands/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
+#include "edit/preferences/gpreferencevalue.h"
 #include "edit/viewers/gselecttool.h"
 #include "edit/viewers/gstandardtools.h"
 #include "editcontrollerdoubles.h"
@@ -18,6 +20,7 @@
 #include "gui/values/unumericvalue.h"
 #include "storage/fattributes.h"
 #include "support/editdoubles.h"
+#include "support/memorydefaults.h"
 #include "support/toolskin.h"
 
 namespace Kestrovan {
@@ -228,6 +231,33 @@ TEST_F(EditControllerTools, MenuEntriesForEveryVisibleToolWhenThereIsAChoice) {
     Held<UMenu> empty(new UMenu);
     single->addToolMenuItems(empty.get());
     EXPECT_EQ(empty->countItems(), 0) << "a single tool gets no entries";
+}
+
+// --- The popup-toolbox preference ----------------------------------------------------------
+
+TEST(EditControllerPreference, ThePopupToolboxPreferenceMirrorsTheSettingAndItsDefaults) {
+    GEditController::registerPopupToolboxPreference();  // nothing without a manager
+    KestrovanTest::MemoryDefaultPool pool;
+    Held<GPreferenceManager> manager(new GPreferenceManager);
+    GPreferenceManager::setInstance(manager.get());
+    GEditController::setPopupToolboxSetting(1);
+    GEditController::registerPopupToolboxPreference();
+    GPreferenceManager::setInstance(nullptr);
+
+    const char16* path[] = {u"Editing", u"Tools", u"Popup Toolbox on right Click", nullptr};
+    CmObject* found = manager->findPreference(path);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isOfClass("GPrefBoolValue", true));
+    auto* preference = static_cast<GPrefBoolValue*>(found);
+    String where;
+    ASSERT_TRUE(preference->getDefaultsPath(where));
+    EXPECT_STREQ(where.chars8(), "GEditorPopup Toolbox");
+    EXPECT_EQ(pool.asked.front(), "GEditor/0+");
+
+    preference->getValue()->setValueAndPerform(0);
+    EXPECT_EQ(GEditController::getPopupToolboxSetting(), 0);
+    preference->loadFromDefaults();  // the stored 1 from binding
+    EXPECT_EQ(GEditController::getPopupToolboxSetting(), 1);
 }
 
 }  // namespace

@@ -103,20 +103,18 @@ TEST_F(CrossHairPreferenceTest, InstallRegistersTheCommandAndTheManagerKeepsAWor
     ASSERT_NE(commands, nullptr);
     GPreferenceManager manager;
     GPreferenceManager::setInstance(&manager);
-    const char* path[] = {"Editing", "Cursor", nullptr};
+    const char16* path[] = {u"Editing", u"Cursor", nullptr};
     UCrossHairPreference::install(path);
     GPreferenceManager::setInstance(nullptr);
     EXPECT_NE(commands->findCommand(UCrossHairPreference::kCommandCategory,
                                     UCrossHairPreference::kCommandName),
               nullptr);
-    ASSERT_EQ(manager.getPreferenceCount(), 1);
-    EXPECT_EQ(manager.getCategoryPath(0), (std::vector<std::string>{"Editing", "Cursor"}));
-    GPreference* installed = manager.getPreference(0);
-    EXPECT_TRUE(installed->isOfClass("GPreference", true));
-    EXPECT_TRUE(installed->hasOwnPage());
-    String title;
-    EXPECT_TRUE(installed->getTitle(title));
-    EXPECT_STREQ(title.chars8(), "Cross Hair Cursor");
+    const char16* at[] = {u"Editing", u"Cursor", u"Cross Hair Cursor", nullptr};
+    CmObject* installed = manager.findPreference(at);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_TRUE(installed->isOfClass("UCrossHairPreference", true));
+    // A page of its own, not a value leaf.
+    EXPECT_FALSE(static_cast<GPreference*>(installed)->hasValue());
 
     // Fired through the command manager's handlers.
     FMessage message("Interpret");
@@ -135,7 +133,7 @@ TEST_F(CrossHairPreferenceTest, DefaultsKeepTheAppliedSettingsAndShowCursorNeeds
     width->setValue(3);  // pending on the page, not applied
     UCrossHairCursor::settings().lineColor = 0x123456;
     UCrossHairCursor::settings().lineStyle = 1;
-    preference->saveToDefaults();
+    preference->storeToDefaults();
     EXPECT_EQ(pool.asked.front(), "UCrossHairCursor/0+");
     EXPECT_EQ(pool.group.getIntValue("Mask Width"), 2);
     EXPECT_EQ(pool.group.getIntValue("Line Color"), 0x123456);
@@ -196,11 +194,11 @@ TEST_F(CrossHairPreferenceTest, ResetTouchesOnlyTheValuesAndApplyReachesCursorsA
     cursor.applySettings();
     preference->getValue("maskWidth")->setValue(3);
     preference->getValue("enabled")->setValue(0);
-    preference->resetValues();
+    preference->resetToDefault();
     EXPECT_EQ(preference->getValue("maskWidth")->getValue(), 2);
     EXPECT_EQ(preference->getValue("enabled")->getValue(), 1);
     EXPECT_EQ(UCrossHairCursor::getMaskWidth(), 3);
-    preference->applyValues();
+    preference->apply();
     EXPECT_EQ(UCrossHairCursor::getMaskWidth(), 2);
     EXPECT_TRUE(UCrossHairCursor::isEnabled());
     EXPECT_EQ(cursor.getCursorMaskWidth(), 3);
@@ -239,7 +237,7 @@ TEST_F(CrossHairPreferenceTest, ACopyHoldsItsOwnReferencesToTheValuesItShares) {
     EXPECT_EQ(copy->getValue("lineColor"), colour);
     EXPECT_EQ(width->getTarget(), copy);
     copy->getValue("maskWidth")->setValueAndPerform(3);
-    copy->applyValues();
+    copy->apply();
     EXPECT_EQ(UCrossHairCursor::getMaskWidth(), 3);
     EXPECT_EQ(copy->getValue("enabled"), copy->getValue("enabled"));
     width->dropReference();
@@ -282,7 +280,7 @@ TEST_F(CrossHairPreferenceTest, AColourCellPicksThroughTheSelectorInPanelMode) {
 
 TEST_F(CrossHairPreferenceTest, ThePageIsTheTemplateMovedToThePointWithValuesFromTheSettings) {
     UTemplateViewBuilder::createView = nullptr;
-    EXPECT_EQ(preference->createPageView(Point(5, 5)), nullptr);
+    EXPECT_EQ(preference->createView(URect(5, 5, 5, 5)), nullptr);
 
     static std::string asked;
     UTemplateViewBuilder::createView = [](const char* name, IController* controller) -> UView* {
@@ -291,7 +289,7 @@ TEST_F(CrossHairPreferenceTest, ThePageIsTheTemplateMovedToThePointWithValuesFro
         return new UView(URect(40, 40, 240, 140), nullptr);
     };
     UCrossHairCursor::settings().maskWidth = 1;
-    UView* page = preference->createPageView(Point(10, 20));
+    UView* page = preference->createView(URect(10, 20, 10, 20));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(asked, "CrossHairCursorPreference");
     EXPECT_EQ(page->getFrame(), URect(10, 20, 210, 120));

@@ -378,25 +378,28 @@ TEST_F(ValueBoxTest, BoundsLeaveTheStepZoneAndTheBarAndTheOwnValueIsHeardByNobod
 TEST_F(ValueBoxTest, TheMouseModePreferenceCopiesTheListIndexBothWays) {
     auto* list = new UIntValue(0, 2);
     list->setValue(0);
-    UValueBox::onMouseModeChanged(list, 99, true);  // another preference
+    list->setTag(99);  // another preference
+    UValueBox::onMouseModeChanged(list, 1);
     EXPECT_EQ(ValueBoxGlobals::mouseMode, savedMode);
-    UValueBox::onMouseModeChanged(list, UValueBox::kPreferenceId, true);
+    list->setTag(UValueBox::kPreferenceId);
+    UValueBox::onMouseModeChanged(list, 1);
     EXPECT_EQ(ValueBoxGlobals::mouseMode, 0);
     ValueBoxGlobals::mouseMode = 1;
-    UValueBox::onMouseModeChanged(list, UValueBox::kPreferenceId, false);
+    UValueBox::onMouseModeChanged(list, 0);
     EXPECT_EQ(list->getValue(), 1);
     list->dropReference();
     // Registered with the three choices when a preference manager exists.
     static std::vector<std::string> added;
     added.clear();
+    const ValueBoxGlobals::PreferenceAdder installed = ValueBoxGlobals::addPreference;
     ValueBoxGlobals::addPreference = [](const char* section, const char* key, const char16*,
-                                        int32 id, UValue* choices, void (*)(UValue*, int32, bool),
+                                        int32 id, UValue* choices, void (*)(UValue*, int32),
                                         const char* category, const char* subcategory) {
         added = {section,  key,        std::to_string(id), std::to_string(choices->getMax()),
                  category, subcategory};
     };
     UValueBox::registerPreference();
-    ValueBoxGlobals::addPreference = nullptr;
+    ValueBoxGlobals::addPreference = installed;
     EXPECT_EQ(added, (std::vector<std::string>{"UValueBox", "Mouse Mode", "123", "2", "Editing",
                                                "Controls"}));
     UValueBox::registerPreference();  // nothing without one

@@ -113,17 +113,20 @@ TEST(UIWizardValues, SharedValuesThenTheControllerThenThePreferences) {
 
     static UValue* preference;
     preference = new UValue;
-    GPreferenceValueAccessor::LookupHook previous = GPreferenceValueAccessor::lookupHook;
-    GPreferenceValueAccessor::lookupHook = [](const char* path) -> UValue* {
-        return std::string(path) == "Edit/Undo" ? preference : nullptr;
+    GPreferenceValueAccessor::FindValue previous = GPreferenceValueAccessor::findValue;
+    GPreferenceValueAccessor::findValue = [](const char16* const* path) -> UValue* {
+        return path[0] && path[1] && !path[2] && std::u16string(path[0]) == u"Edit" &&
+                       std::u16string(path[1]) == u"Undo"
+                   ? preference
+                   : nullptr;
     };
-    UValue* pref = wizard.getValue("pref:Edit/Undo", &first);
+    UValue* pref = wizard.getValue("pref:Edit:Undo", &first);
     EXPECT_EQ(pref, preference);
     if (pref)
         pref->dropReference();
     EXPECT_EQ(wizard.getValue("pref:Other", &first), nullptr);
-    EXPECT_EQ(wizard.getValue("Edit/Undo", &first), nullptr);
-    GPreferenceValueAccessor::lookupHook = previous;
+    EXPECT_EQ(wizard.getValue("Edit:Undo", &first), nullptr);
+    GPreferenceValueAccessor::findValue = previous;
     preference->dropReference();
 }
 

@@ -1,9 +1,12 @@
 // GPreference: a user-editable setting of the application or of a framework
-// module that lives in the preference tree, is edited on a page of the
-// preference editor, stored in the defaults and saved into attribute trees
-// for presets. This is the part its first subclasses need: the title and
-// the operations the editor and the manager call, each doing nothing here.
-// The preference model (kinds, defaults binding, presets) completes it.
+// module. It lives in the preference manager's tree (a plain preference is
+// a page of its own; value preferences are the leaves), is edited on a page
+// of the preference editor, stored in the defaults under a section and a
+// key, and saved into attribute trees for preference presets.
+//
+// The value-backed kinds (GPreferenceValue, GPrefBoolValue, GPathPreference)
+// and the manager's tree live in the preferences library above; everything
+// the libraries below call on a preference is declared here.
 #pragma once
 
 #include "base/fstring.h"
@@ -11,7 +14,7 @@
 
 namespace Kestrovan {
 
-struct Point;
+class URect;
 class UView;
 
 class GPreference : public CmObject {
@@ -19,27 +22,53 @@ class GPreference : public CmObject {
 
 public:
     GPreference() = default;
-    explicit GPreference(const char16* title) : title(title) {}
+    explicit GPreference(const char16* title);
 
-    // The display name; true when there is one to show.
-    virtual bool getTitle(String& out) {
-        out = title;
-        return !title.isEmpty();
-    }
-    // The editor's Defaults: the page's values back to their start values.
-    virtual void resetValues() {}
-    // The editor's Apply: the page's values into the program.
-    virtual void applyValues() {}
-    // The editing page, its top-left corner at the point (one reference
-    // for the caller), or null.
-    virtual UView* createPageView(const Point&) { return nullptr; }
-    // True for a preference that brings a page of its own.
-    virtual bool hasOwnPage() { return false; }
-    virtual void saveToDefaults() {}
+    // The display name and the name of its tree entry.
+    virtual void setTitle(const char16* text);
+    virtual String getTitle() const;
+    // Puts the editor's copy back to the start values (nothing here).
+    virtual void resetToDefault() {}
+    // Takes the edited state into the program (nothing here).
+    virtual void apply() {}
+    // The editing view in the rectangle (one reference for the caller), or
+    // null.
+    virtual UView* createView(const URect& rect);
+    // Forgets the editing view and the edit state.
+    virtual void endEdit() {}
+    // True for preferences that carry an editable value (tree leaves).
+    virtual bool hasValue() const { return false; }
+    // Orders the preferences of one page, ascending by text.
+    virtual void setSortKey(const char* key);
+    virtual const String& getSortKey() const { return sortKey; }
+    // The defaults group and key; either empty: not stored.
+    virtual int32 bindDefaults(const char* section, const char* key);
+    // Section followed directly by key (the key in preset trees) and true;
+    // false, the text unchanged, without a key.
+    virtual bool getDefaultsPath(String& out) const;
+    // Takes part in presets under the key, never stored in the defaults.
+    virtual void setKey(const char* key);
+    virtual void storeToDefaults() {}
     virtual void loadFromDefaults() {}
 
+    const String& getDefaultsSection() const { return section; }
+    const String& getDefaultsKey() const { return key; }
+    // Set by the editor when it built a view for the preference and by the
+    // manager when a preset gave it a state; only these are applied.
+    int32 getShownFlag() const { return shown; }
+    void setShownFlag(int32 flag) { shown = flag; }
+
 protected:
+    // The texts and the shown flag; for the kinds' clone.
+    GPreference(const GPreference& other);
+    // True when both the section and the key are set.
+    bool isStored() const { return !section.isEmpty() && !key.isEmpty(); }
+
     String title;
+    String sortKey;
+    String section;
+    String key;
+    int32 shown = 0;
 };
 
 }  // namespace Kestrovan

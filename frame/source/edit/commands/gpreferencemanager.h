@@ -1,65 +1,109 @@
-// GPreferenceManager: the one process-wide keeper of the preferences, which
-// the editor shows by their category paths. This is the part its first
-// callers need: preferences handed to it are kept (one reference each) in
-// the order given, with their paths, until the manager goes. The
-// preference manager's issue completes it (the tree of pages, the commands
-// of the category "Preferences", the editor). Main thread only.
+// GPreferenceManager: the one process-wide keeper of the preferences, a
+// tree of pages (entries without a data object) and preferences (entries
+// whose data object is a GPreference). It registers key commands of the
+// category "Preferences" that toggle or step preferences and answers them
+// with a short status text, stores every preference into the defaults just
+// before the defaults file is written and reloads them after it was read,
+// gives presets the attribute form of all (or only the marked)
+// preferences, and opens the preference editor.
+//
+// Declared here so that the libraries below reach the manager through the
+// global pointer and the virtual operations; the preferences library
+// implements it (with the tree, the editor and the commands). Main thread
+// only.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "edit/commands/gpreference.h"
+#include "base/fstring.h"
+#include "containers/cmobject.h"
 
 namespace Kestrovan {
 
+class CmContainer;
+class FAttributes;
+class FMessage;
+class GPreference;
+class GTree;
+class GTreeEntry;
+
 class GPreferenceManager : public CmObject {
-    FCLASS(GPreferenceManager, CmObject)
+    CMCLASS(GPreferenceManager, CmObject)
 
 public:
-    GPreferenceManager() = default;
-    ~GPreferenceManager() override {
-        if (global == this)
-            global = nullptr;
-        for (Entry& entry : entries) entry.preference->dropReference();
-    }
-    GPreferenceManager(const GPreferenceManager&) = delete;
+    // The mark of a tree entry: its pages go into a "marked only" preset.
+    static constexpr uint16 kMarked = 0x4;
+    static constexpr int32 kStatusMilliseconds = 2200;
+
+    // A tree with the root "Preferences", tree flags 5, every switch off.
+    GPreferenceManager();
+    // Releases the tree and stops being the instance.
+    ~GPreferenceManager() override;
     GPreferenceManager& operator=(const GPreferenceManager&) = delete;
+    static FObject* create();
 
     // The process's manager, or null.
     static GPreferenceManager* instance() { return global; }
     static void setInstance(GPreferenceManager* manager) { global = manager; }
 
-    // Keeps the preference (a reference of its own) under the category path
-    // (names, ended by null). Answers true.
-    virtual bool addPreference(GPreference* preference, const char* const* categoryPath,
-                               int32 flags) {
-        if (!preference)
-            return false;
-        Entry entry{preference, {}, flags};
-        for (const char* const* name = categoryPath; name && *name; name++)
-            entry.path.emplace_back(*name);
-        preference->addReference();
-        entries.push_back(entry);
-        return true;
-    }
-    int32 getPreferenceCount() const { return int32(entries.size()); }
-    GPreference* getPreference(int32 index) const {
-        return index >= 0 && index < getPreferenceCount() ? entries[size_t(index)].preference
-                                                          : nullptr;
-    }
-    const std::vector<std::string>& getCategoryPath(int32 index) const {
-        return entries[size_t(index)].path;
-    }
+    // Adds the preference under the page path (16-bit names ended by null,
+    // the pages made when missing) and takes over the caller's reference;
+    // false, the preference released, when that fails.
+    virtual bool addPreference(GPreference* preference, const char16* const* path,
+                               const char* sortKey);
+    // The entry at the path (root for a null or empty path); made when
+    // missing and create is set, else null.
+    virtual GTreeEntry* findEntry(const char16* const* path, bool create);
+    // The data object of the entry at the path, or null.
+    virtual CmObject* findPreference(const char16* const* path);
+    // The data objects of the direct children of the path's entry; true when
+    // the container is then not empty.
+    virtual bool collectPreferences(const char16* const* path, CmContainer& result);
+    virtual void storeAll();
+    virtual void loadAll();
+    // Runs the preference editor modally, showing the page of the focus path
+    // (page names joined with '-') when one is given.
+    virtual void openEditor(const char16* focusPath);
+
+    bool saveAttributes(FAttributes& attributes) override;
+    bool loadAttributes(FAttributes& attributes) override;
+    int32 handleMessage(FMessage& message) override;
+    // A manager with the same switches over the same tree.
+    GPreferenceManager* clone() const override;
+
+    GTree* getTree() const { return tree; }
+    bool arePresetsEnabled() const { return presetsEnabled != 0; }
+    void enablePresets(bool on) { presetsEnabled = on ? 1 : 0; }
+    bool isStoreMarkedOnly() const { return storeMarkedOnly != 0; }
+    void setStoreMarkedOnly(bool on) { storeMarkedOnly = on ? 1 : 0; }
+    bool areCommandsEnabled() const { return commandsEnabled != 0; }
+    // With commands on, on/off and list preferences added from now on get a
+    // key command, and the manager answers the command manager's
+    // "Preferences" actions.
+    void enableCommands(bool on);
+
+    // The page index of the editor (pages in depth-first order, the root
+    // left out) of the focus path; -1 without one.
+    int32 findFocusIndex(const char16* focusPath);
+    // The entry's path as the editor's header shows it: the names from the
+    // root down joined with '-', the root's name left out.
+    static String makeEntryPath(GTreeEntry* entry);
+    // The label width of the preference views: 80, or 120 for Japanese,
+    // Chinese and Korean.
+    static int32 getLabelWidth() { return labelWidth; }
+    static void setLabelWidth(int32 width) { labelWidth = width; }
+    // Shows a status text for the time given: a popup under the mouse,
+    // unless a test put its own function here.
+    typedef void (*StatusShower)(const char16* text, int32 milliseconds);
+    static inline StatusShower showStatus = nullptr;
 
 private:
-    struct Entry {
-        GPreference* preference;
-        std::vector<std::string> path;
-        int32 flags;
-    };
-    std::vector<Entry> entries;
+    GPreferenceManager(const GPreferenceManager& other);
+
+    GTree* tree = nullptr;
+    int32 presetsEnabled = 0;
+    int32 storeMarkedOnly = 0;
+    int32 commandsEnabled = 0;
     static inline GPreferenceManager* global = nullptr;
+    static inline int32 labelWidth = 80;
 };
 
 }  // namespace Kestrovan

@@ -186,6 +186,10 @@ public:
     // a right click with a modifier key does.
     static int32 getPopupToolboxSetting() { return popupToolbox; }
     static void setPopupToolboxSetting(int32 value) { popupToolbox = value ? 1 : 0; }
+    // With a preference manager: the on/off preference "Popup Toolbox on
+    // right Click" over the toolbox setting, stored in "GEditor" / "Popup
+    // Toolbox", on the page "Editing" / "Tools".
+    static void registerPopupToolboxPreference();
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
     // --- Context menus ------------------------------------------------------------

@@ -6,13 +6,16 @@
 
 #include "containers/cmarray.h"
 #include "edit/commands/gaction.h"
+#include "edit/commands/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
 #include "edit/controller/gtoolpopup.h"
+#include "edit/preferences/gpreferencevalue.h"
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/gselecttool.h"
 #include "edit/viewers/gtool.h"
 #include "edit/viewers/gviewer.h"
 #include "gui/controls/uradiogroup.h"
+#include "gui/core/translatedstring.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/popups/gtoolbutton.h"
@@ -289,6 +292,25 @@ bool GEditController::loadToolSettings(FAttributes& attributes) {
         }
     }
     return true;
+}
+
+// --- Preference ------------------------------------------------------------------
+
+namespace {
+TranslatedString popupToolboxTitle{u"Popup Toolbox on right Click", {}};
+TranslatedString editingPage{u"Editing", {}};
+TranslatedString toolsPage{u"Tools", {}};
+}  // namespace
+
+void GEditController::registerPopupToolboxPreference() {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager)
+        return;
+    auto* preference = new GPrefBoolValue(TranslatedString::get(popupToolboxTitle), &popupToolbox);
+    preference->bindDefaults("GEditor", "Popup Toolbox");
+    const char16* path[] = {TranslatedString::get(editingPage), TranslatedString::get(toolsPage),
+                            nullptr};
+    manager->addPreference(preference, path, nullptr);
 }
 
 }  // namespace Kestrovan

@@ -171,6 +171,8 @@ GEditModifierPool& GEditModifierPool::global() {
 }
 
 void GEditModifierPool::addModifiers(GEditModifiers* set) {
+    if (this == &global() && sets.getCount() == 0 && editModifierPageSwitch && registerPage)
+        registerPage();
     if (set)
         sets.add(set);
 }

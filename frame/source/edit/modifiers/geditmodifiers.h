@@ -83,8 +83,15 @@ public:
     // The program's pool; its sets live until the program exits.
     static GEditModifierPool& global();
 
-    // Appends the set; the pool takes over the caller's reference.
+    // Appends the set; the pool takes over the caller's reference. The
+    // first set added to the global pool registers the preference page
+    // "Tool Modifiers" while the page switch is on (off at start).
     void addModifiers(GEditModifiers* set);
+    static inline bool editModifierPageSwitch = false;
+    // Registers the page with the preference manager when there is one; the
+    // preferences library above installs it.
+    typedef void (*PageRegistrar)();
+    static inline PageRegistrar registerPage = nullptr;
     // The first set of the name (case-sensitive, whole), or null.
     GEditModifiers* findModifiers(const char* name) const;
     int32 countModifiers() const { return sets.getCount(); }

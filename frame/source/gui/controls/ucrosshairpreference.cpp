@@ -82,16 +82,17 @@ bool isCommand(FMessage& message) {
 
 }  // namespace
 
-void UCrossHairPreference::install(const char* const* categoryPath) {
+void UCrossHairPreference::install(const char16* const* categoryPath) {
     if (GCommandManager* commands = GCommandManager::instance())
         commands->registerCommandTable(commandTable, 1);
     auto* preference = new UCrossHairPreference;
     if (GPreferenceManager* manager = GPreferenceManager::instance())
-        manager->addPreference(preference, categoryPath, 0);
-    preference->dropReference();
+        manager->addPreference(preference, categoryPath, nullptr);  // takes it over
+    else
+        preference->dropReference();
 }
 
-UCrossHairPreference::UCrossHairPreference() {
+UCrossHairPreference::UCrossHairPreference() : GPreference(u"Cross Hair Cursor") {
     if (GCommandManager* commands = GCommandManager::instance())
         commands->addCommandHandler(this);
 }
@@ -126,11 +127,6 @@ int32 UCrossHairPreference::getInterface(const FUID& iid, void** obj) {
         return 0;
     }
     return FObject::getInterface(iid, obj);
-}
-
-bool UCrossHairPreference::getTitle(String& out) {
-    out = String(u"Cross Hair Cursor");
-    return true;
 }
 
 UValue* UCrossHairPreference::getValue(const char* name) {
@@ -177,7 +173,7 @@ void UCrossHairPreference::synchronizeValues() {
         lineStyle->setValue(s.lineStyle);
 }
 
-void UCrossHairPreference::resetValues() {
+void UCrossHairPreference::resetToDefault() {
     const UCrossHairCursor::Settings& d = UCrossHairCursor::defaultSettings();
     if (enabled)
         enabled->setValue(1);
@@ -191,7 +187,7 @@ void UCrossHairPreference::resetValues() {
         lineStyle->setValue(0);
 }
 
-void UCrossHairPreference::applyValues() {
+void UCrossHairPreference::apply() {
     UCrossHairCursor::Settings& s = UCrossHairCursor::settings();
     if (enabled)
         s.enabled = enabled->getValue() != 0;
@@ -206,7 +202,7 @@ void UCrossHairPreference::applyValues() {
         s.lineColor = colour.getRGB();
 }
 
-void UCrossHairPreference::saveToDefaults() {
+void UCrossHairPreference::storeToDefaults() {
     FDefaults* group = defaultsGroup();
     if (!group)
         return;
@@ -300,7 +296,8 @@ int32 UCrossHairPreference::handleMessage(FMessage& message) {
     return 0;
 }
 
-UView* UCrossHairPreference::createPageView(const Point& where) {
+UView* UCrossHairPreference::createView(const URect& rect) {
+    const Point where(rect.left, rect.top);
     UView* view = UTemplateViewBuilder::build(kPageTemplate, static_cast<IController*>(this));
     if (!view)
         return nullptr;

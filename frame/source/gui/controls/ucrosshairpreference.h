@@ -44,7 +44,7 @@ public:
     // Registers the command, makes the preference and hands it to the
     // preference manager under the category path (names ended by null).
     // Without a manager the preference is not kept.
-    static void install(const char* const* categoryPath);
+    static void install(const char16* const* categoryPath);
 
     // Joins the command manager's command handlers when there is one.
     UCrossHairPreference();
@@ -61,12 +61,11 @@ public:
     // shares with this one.
     CmObject* clone() const override;
 
-    void resetValues() override;
-    void applyValues() override;
-    UView* createPageView(const Point& where) override;
-    bool hasOwnPage() override { return true; }
-    bool getTitle(String& out) override;
-    void saveToDefaults() override;
+    void resetToDefault() override;
+    void apply() override;
+    // The page built from its template, placed at the rectangle's top left.
+    UView* createView(const URect& rect) override;
+    void storeToDefaults() override;
     void loadFromDefaults() override;
 
     int32 notify(FMessage& message) override { return handleMessage(message); }

@@ -681,10 +681,10 @@ void UValueBox::registerPreference() {
     list->dropReference();
 }
 
-void UValueBox::onMouseModeChanged(UValue* list, int32 id, bool applying) {
-    if (!list || id != kPreferenceId)
+void UValueBox::onMouseModeChanged(UValue* list, int32 direction) {
+    if (!list || list->getTag() != kPreferenceId)
         return;
-    if (applying) {
+    if (direction == 1) {
         if (list->getValue() != ValueBoxGlobals::mouseMode)
             ValueBoxGlobals::mouseMode = list->getValue();
     } else

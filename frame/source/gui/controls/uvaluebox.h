@@ -105,7 +105,7 @@ public:
     static void registerPreference();
     // The preference's change callback: applying copies the list index into
     // the mouse mode, refreshing writes the mode into the list.
-    static void onMouseModeChanged(UValue* listValue, int32 id, bool applying);
+    static void onMouseModeChanged(UValue* listValue, int32 direction);
     // The translated choice of the preference for a mode, in mode order.
     static const char16* getMouseModeName(int32 mode);
 
@@ -171,8 +171,7 @@ protected:
 namespace ValueBoxGlobals {
 inline int32 mouseMode = UValueBox::kDragSteps;
 typedef void (*PreferenceAdder)(const char* section, const char* key, const char16* title, int32 id,
-                                UValue* list,
-                                void (*changed)(UValue* list, int32 id, bool applying),
+                                UValue* list, void (*changed)(UValue* list, int32 direction),
                                 const char* category, const char* subcategory);
 inline PreferenceAdder addPreference = nullptr;
 }  // namespace ValueBoxGlobals

@@ -1,0 +1,274 @@
+// The preference editor driven offscreen: Apply, Cancel and OK against the
+// program and the defaults file on disk, the page remembered between runs,
+// pages in sort-key order that grow the dialog once, Defaults on a page,
+// the "Store" column with its marks, and a second "Preferences" command.
+#include "edit/preferences/gpreferenceeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/updatehandler.h"
+#include "components/fdefaults.h"
+#include "components/fmessage.h"
+#include "containers/iptr.h"
+#include "edit/commands/gaction.h"
+#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpathpreference.h"
+#include "edit/preferences/gpreferencevalue.h"
+#include "edit/preferences/gtreeprefinformer.h"
+#include "edit/trees/gtree.h"
+#include "edit/trees/gtreeentry.h"
+#include "edit/treeviewer/gtreeview.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
+#include "gui/app/dialogfixture.h"
+#include "gui/controls/ucontrol.h"
+#include "gui/core/uapplication.h"
+#include "gui/views/uframe.h"
+#include "storage/fnpath.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+int32 programLevel = 0;
+void levelCallback(UValue* value, int32 direction) {
+    if (direction == GPreferenceValue::kApply)
+        programLevel = value->getValue();
+    else
+        value->setValue(programLevel);
+}
+
+class PreferenceEditorTest : public KestrovanTest::DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        // Files are written only while there is an application.
+        setApplication(&application);
+        ASSERT_TRUE(folder.makeFolder("prefs"));
+        UController::getPreferencesFolder().setFromPosixPath((folder / "prefs").c_str());
+        previousPool = FDefaultPool::instance();
+        FDefaultPool::setInstance(&pool);
+        ASSERT_TRUE(pool.applyLoadedData());
+        GPreferenceManager::setInstance(manager);
+        programLevel = 3;
+        level =
+            new GPreferenceValue(GPreferenceValue::kNumber, u"Level", &levelCallback, 5, nullptr);
+        level->bindDefaults("Sound", "Level");
+        manager->addPreference(level, sound, nullptr);
+        flag = new GPreferenceValue(GPreferenceValue::kOnOff, u"Flag", nullptr);
+        manager->addPreference(flag, sound, "a");
+        manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Other", nullptr),
+                               display, nullptr);
+    }
+    void TearDown() override {
+        GPreferenceManager::setInstance(nullptr);
+        manager->dropReference();
+        FDefaultPool::setInstance(previousPool);
+        setApplication(nullptr);
+        DialogFixture::TearDown();
+    }
+    static void press(UWindow* window, int32 tag) {
+        UControl* button = UModalDialog::findControlByTag(window, tag);
+        ASSERT_TRUE(button) << tag;
+        Held<UValue> value(button->getValue());
+        value->addReference();
+        value->setValueAndPerform(1);
+        value->setValue(0);
+    }
+    // The defaults file wherever the test's folders put it.
+    std::string defaultsFile() {
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path()))
+            if (item.path().filename() == "Defaults.xml")
+                return item.path().string();
+        return "";
+    }
+    bool fileExists() { return !defaultsFile().empty(); }
+    GTreeEntry* entry(std::initializer_list<const char16*> names) {
+        std::vector<const char16*> path(names);
+        path.push_back(nullptr);
+        return manager->findEntry(path.data(), false);
+    }
+    void settle() { UpdateHandler::instance()->deliverDeferredChanges(nullptr); }
+
+    const char16* sound[3] = {u"Audio", u"Sound", nullptr};
+    const char16* display[2] = {u"Display", nullptr};
+    struct ApplicationStandIn : UApplication {
+    } application;
+    FDefaultPool pool;
+    FDefaultPool* previousPool = nullptr;
+    GPreferenceManager* manager = new GPreferenceManager;
+    GPreferenceValue* level = nullptr;
+    GPreferenceValue* flag = nullptr;
+};
+
+TEST_F(PreferenceEditorTest, ApplyAndCancelKeepTheFileAndOkWritesIt) {
+    runs.script = [&](UWindow* window) {
+        auto* editor = static_cast<GPreferenceEditor*>(window);
+        ASSERT_NE(editor->getCurrentPage(), nullptr);
+        ASSERT_NE(level->getEditValue(), nullptr);
+        level->getEditValue()->setValue(7);
+        press(window, GPreferenceEditor::kApplyTag);
+        EXPECT_EQ(programLevel, 7);
+        level->getEditValue()->setValue(9);
+        press(window, GPreferenceEditor::kCancelTag);
+    };
+    manager->openEditor(u"Audio-Sound");
+    EXPECT_EQ(runs.runs, 1);
+    EXPECT_EQ(programLevel, 7) << "Apply stays, the edit after it is dropped";
+    EXPECT_EQ(level->getEditValue(), nullptr);
+    EXPECT_FALSE(fileExists());
+
+    runs.script = [&](UWindow* window) {
+        level->getEditValue()->setValue(8);
+        press(window, GPreferenceEditor::kOkTag);
+    };
+    manager->openEditor(nullptr);  // the page of the last run
+    EXPECT_EQ(programLevel, 8);
+    ASSERT_TRUE(fileExists());
+    std::ifstream file(defaultsFile());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("Sound"), std::string::npos);
+    EXPECT_EQ(pool.getGroup("Sound", 0, false)->getIntValue("Level"), 8);
+}
+
+TEST_F(PreferenceEditorTest, OpeningAgainShowsThePageSelectedWhenLastClosed) {
+    GTreeEntry* shownPage = nullptr;
+    runs.script = [&](UWindow* window) {
+        auto* editor = static_cast<GPreferenceEditor*>(window);
+        editor->getTreeViewer()->setFocusEntry(entry({u"Display"}), false, true, true);
+        settle();
+        shownPage = editor->getTreeViewer()->getFocusEntry();
+        press(window, GPreferenceEditor::kCancelTag);
+    };
+    manager->openEditor(u"Audio-Sound");
+    ASSERT_EQ(shownPage, entry({u"Display"}));
+    EXPECT_EQ(pool.getGroup("PreferenceEditor", 0, false)->getIntValue("FocusEntry"),
+              GPreferenceEditor::pageIndexOf(manager->getTree(), shownPage));
+
+    runs.script = [&](UWindow* window) {
+        shownPage = static_cast<GPreferenceEditor*>(window)->getTreeViewer()->getFocusEntry();
+        press(window, GPreferenceEditor::kCancelTag);
+    };
+    manager->openEditor(nullptr);
+    EXPECT_EQ(shownPage, entry({u"Display"}));
+    // A focus path names the page to show instead.
+    manager->openEditor(u"Audio-Sound");
+    EXPECT_EQ(shownPage, entry({u"Audio", u"Sound"}));
+}
+
+TEST_F(PreferenceEditorTest, PagesFollowSortKeysAndGrowTheDialogOnceWhenTheyAreLarger) {
+    for (const char* key : {"b", "a", "a"}) {
+        String title(key);
+        title.appendText8(key == std::string("b") ? " last" : " equal");
+        manager->addPreference(
+            new GPreferenceValue(GPreferenceValue::kNumber, title.chars16(), nullptr), display,
+            key);
+    }
+    Held<GPreferenceEditor> editor(new GPreferenceEditor(manager->getTree(), 0));
+    UFrame* frame = editor->getPageFrame();
+    UView* page = editor->buildPage(entry({u"Display"}), URect(0, 0, 300, 200));
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> order;
+    std::vector<int32> tops;
+    for (UView* child = page->getFirstChild(); child; child = page->getChildAfter(child)) {
+        order.emplace_back(child->getTitle() ? child->getTitle() : u"");
+        tops.push_back(child->getFrame().top);
+    }
+    // "Other" has no key: it sorts first.
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Other", u"a equal", u"a equal", u"b last"}));
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    page->dropReference();
+
+    // A tall page grows the dialog when it is first built, not again.
+    const int32 heightBefore = editor->getHeight();
+    for (int i = 0; i < 30; i++)
+        manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Row", nullptr),
+                               display, "z");
+    editor->showPage(entry({u"Display"}));
+    const int32 grown = editor->getHeight();
+    EXPECT_GT(grown, heightBefore);
+    EXPECT_GE(frame->getHeight(), editor->getCurrentPage()->getHeight());
+    editor->showPage(entry({u"Audio", u"Sound"}));
+    editor->showPage(entry({u"Display"}));
+    EXPECT_EQ(editor->getHeight(), grown);
+}
+
+TEST_F(PreferenceEditorTest, APathPageIsTwoButtonsHighAndAnEmptyPageAsksForAnEntry) {
+    Held<FNPath> path(new FNPath(String("/tmp/a.chf"), FNPath::kFile));
+    const char16* files[2] = {u"Files", nullptr};
+    manager->addPreference(new GPathPreference(u"Firmware", path.get()), files, nullptr);
+    const char16* empty[2] = {u"Empty", nullptr};
+    manager->findEntry(empty, true);
+    Held<GPreferenceEditor> editor(new GPreferenceEditor(manager->getTree(), 0));
+    UView* page = editor->buildPage(entry({u"Files"}), URect(0, 0, 300, 200));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->getFirstChild(), nullptr);
+    EXPECT_EQ(page->getFirstChild()->getHeight(), 2 * metric("buttonheight"));
+    page->dropReference();
+
+    EXPECT_EQ(editor->buildPage(entry({u"Empty"}), URect(0, 0, 300, 200)), nullptr);
+    editor->showPage(entry({u"Empty"}));
+    ASSERT_NE(editor->getCurrentPage(), nullptr);
+    EXPECT_EQ(std::u16string(editor->getCurrentPage()->getTitle()), u"Select an entry...");
+}
+
+TEST_F(PreferenceEditorTest, DefaultsResetsThePagesEditCopiesAndCancelKeepsTheProgram) {
+    runs.script = [&](UWindow* window) {
+        level->getEditValue()->setValue(9);
+        press(window, GPreferenceEditor::kDefaultsTag);
+        EXPECT_EQ(level->getEditValue()->getValue(), 3) << "the state at construction";
+        EXPECT_EQ(programLevel, 1);
+        press(window, GPreferenceEditor::kCancelTag);
+    };
+    programLevel = 1;
+    manager->openEditor(u"Audio-Sound");
+    EXPECT_EQ(programLevel, 1);
+}
+
+TEST_F(PreferenceEditorTest, TheStoreColumnWidensTheTreeAndMarksPages) {
+    Held<GPreferenceEditor> editor(new GPreferenceEditor(manager->getTree(), 0));
+    const int32 width = editor->getWidth();
+    const int32 treeWidth = editor->getTreeView()->getWidth();
+    editor->setStoreMarkedOnly(true);
+    EXPECT_EQ(editor->getWidth(), width + 35);
+    EXPECT_EQ(editor->getTreeView()->getWidth(), treeWidth + 35);
+    EXPECT_TRUE(manager->isStoreMarkedOnly());
+    editor->setStoreMarkedOnly(false);
+    EXPECT_EQ(editor->getWidth(), width);
+    EXPECT_FALSE(manager->isStoreMarkedOnly());
+
+    // A click marks the page and its sub-pages; with a modifier every page.
+    GTreeEntry* audio = entry({u"Audio"});
+    EXPECT_FALSE(GTreePrefInformer::toggleMark(audio, 0, false));
+    EXPECT_TRUE(GTreePrefInformer::toggleMark(audio, 1, false));
+    EXPECT_TRUE(audio->hasFlag(GPreferenceManager::kMarked));
+    EXPECT_TRUE(entry({u"Audio", u"Sound"})->hasFlag(GPreferenceManager::kMarked));
+    EXPECT_FALSE(entry({u"Display"})->hasFlag(GPreferenceManager::kMarked));
+    EXPECT_FALSE(entry({u"Audio", u"Sound", u"Level"})->hasFlag(GPreferenceManager::kMarked));
+    EXPECT_TRUE(GTreePrefInformer::toggleMark(entry({u"Display"}), 1, true));
+    for (GTreeEntry* page : {audio, entry({u"Audio", u"Sound"}), entry({u"Display"})})
+        EXPECT_TRUE(page->hasFlag(GPreferenceManager::kMarked));
+    GTreePrefInformer::toggleMark(entry({u"Display"}), 1, true);
+    for (GTreeEntry* page : {audio, entry({u"Audio", u"Sound"}), entry({u"Display"})})
+        EXPECT_FALSE(page->hasFlag(GPreferenceManager::kMarked));
+}
+
+TEST_F(PreferenceEditorTest, ASecondPreferencesCommandClosesWithoutApplying) {
+    runs.script = [&](UWindow* window) {
+        level->getEditValue()->setValue(6);
+        FMessage message("Interpret");
+        message.setObject("Action", new GAction("File", "Preferences"), FMessage::kOwn);
+        EXPECT_EQ(window->handleMessage(message), 1);
+    };
+    manager->openEditor(u"Audio-Sound");
+    EXPECT_EQ(programLevel, 3);
+    EXPECT_FALSE(fileExists());
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The preference editor on X: a tree of two pages, the first page's
+// controls on the right. A click through XTest on the second page's row
+// selects it and shows its page; "x11_preference_editor.png" keeps the
+// dialog with the chosen row.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "appkit/nsapplication.h"
+#include "appkit/nswindow.h"
+#include "appkit/nsx11backend.h"
+#include "base/updatehandler.h"
+#include "components/fdefaults.h"
+#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferenceeditor.h"
+#include "edit/preferences/gpreferencevalue.h"
+#include "edit/trees/gtree.h"
+#include "edit/trees/gtreeentry.h"
+#include "edit/trees/gtreeinformer.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
+#include "frame/mac/cocoaeventhandler.h"
+#include "frame/mac/cocoawindow.h"
+#include "gui/controls/utextdisplay.h"
+#include "gui/core/ucontroller.h"
+#include "gui/graphics/ubrush.h"
+#include "gui/values/uvalue.h"
+#include "gui/views/uscheme.h"
+#include "x11display.h"
+#include "x11pixels.h"
+
+// Last: Xlib defines names that the headers above use.
+#include <X11/extensions/XTest.h>
+
+namespace Kestrovan {
+namespace {
+
+constexpr uint32_t kBack = 0xffffff;
+constexpr uint32_t kSelected = 0x3060c0;
+
+class PreferenceEditorX11Threaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance(true);
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
+        NSSetWindowBackend(backend.get());
+        app->discardEventsMatchingMask(NSAnyEventMask);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+        controller = new UController;
+        handler = new CocoaEventHandler;
+        scheme.initColors();
+        scheme.initFonts();
+        saved = UScheme::mainScheme;
+        UScheme::mainScheme = &scheme;
+        previousPool = FDefaultPool::instance();
+        FDefaultPool::setInstance(&defaults);
+        GPreferenceManager::setInstance(manager);
+    }
+    void TearDown() override {
+        GPreferenceManager::setInstance(nullptr);
+        manager->dropReference();
+        FDefaultPool::setInstance(previousPool);
+        UScheme::mainScheme = saved;
+        if (handler)
+            handler->dropReference();
+        if (controller)
+            controller->dropReference();
+        setPlatformWindowMaker(nullptr);
+        if (backend) {
+            app->discardEventsMatchingMask(NSAnyEventMask);
+            NSSetWindowBackend(nullptr);
+        }
+    }
+    void pump(NSWindow* ns, double seconds) {
+        backend->sync();
+        auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        while (std::chrono::steady_clock::now() < until)
+            if (NSEvent* event = app->nextEventMatchingMask(
+                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
+                    NSDefaultRunLoopMode, true))
+                app->sendEvent(event);
+        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+        ns->displayIfNeeded();
+        backend->sync();
+    }
+    void click(int x, int y, NSWindow* ns) {
+        std::string name = DisplayString(backend->display());
+        std::thread player([name, x, y] {
+            Display* own = XOpenDisplay(name.c_str());
+            if (!own)
+                return;
+            auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+            XTestFakeMotionEvent(own, -1, x, y, CurrentTime);
+            XSync(own, False);
+            pause(150);
+            XTestFakeButtonEvent(own, 1, True, CurrentTime);
+            XSync(own, False);
+            pause(80);
+            XTestFakeButtonEvent(own, 1, False, CurrentTime);
+            XSync(own, False);
+            pause(300);
+            XCloseDisplay(own);
+        });
+        pump(ns, 1.0);
+        player.join();
+        pump(ns, 0.3);
+    }
+
+    NSAutoreleasePool pool;
+    std::unique_ptr<NSX11Backend> backend;
+    NSApplication* app = NSApplication::sharedApplication();
+    UController* controller = nullptr;
+    CocoaEventHandler* handler = nullptr;
+    UScheme scheme;
+    UScheme* saved = nullptr;
+    FDefaultPool defaults;
+    FDefaultPool* previousPool = nullptr;
+    GPreferenceManager* manager = new GPreferenceManager;
+};
+
+TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
+    int event, error, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(backend->display(), &event, &error, &major, &minor));
+    const char16* audio[] = {u"Audio", nullptr};
+    const char16* display[] = {u"Display", nullptr};
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Volume", nullptr),
+                           audio, nullptr);
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kText, u"Name", nullptr), display,
+                           nullptr);
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Zoom", nullptr),
+                           display, nullptr);
+
+    auto* editor = new GPreferenceEditor(manager->getTree(), 0);
+    GTreeViewerBase* viewer = editor->getTreeViewer();
+    ASSERT_NE(viewer, nullptr);
+    GTreeDrawStyle& style = viewer->getInformer()->getStyle();
+    style.setBrush(UBrush(UColor(kBack)));
+    style.colors[GTreeDrawStyle::kSelectedBackground] = UColor(kSelected);
+    editor->setPosition(UPoint(60, 60));
+    ASSERT_TRUE(editor->open());
+    auto* ns = static_cast<NSWindow*>(editor->getNativeWindow());
+    ASSERT_NE(ns, nullptr);
+    editor->updateNow();
+    pump(ns, 0.4);
+    const char16* displayPath[] = {u"Display", nullptr};
+    GTreeEntry* displayPage = manager->findEntry(displayPath, false);
+    ASSERT_NE(displayPage, nullptr);
+    ASSERT_NE(viewer->getFocusEntry(), displayPage) << "the first page shows first";
+    UView* firstPage = editor->getCurrentPage();
+
+    GTreeRowInfo info;
+    info.entry = displayPage;
+    URect row;
+    ASSERT_TRUE(viewer->getEntryRowRect(info, row));
+    Point target(row.left + 12, row.top + row.getHeight() / 2);
+    viewer->localToWindowPoint(target);
+    ::Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(backend->display(), backend->xwindow(ns),
+                          DefaultRootWindow(backend->display()), target.h, target.v, &rootX, &rootY,
+                          &child);
+    click(rootX, rootY, ns);
+    EXPECT_EQ(viewer->getFocusEntry(), displayPage) << "the click chose the row";
+    EXPECT_NE(editor->getCurrentPage(), firstPage) << "and its page shows";
+    String header;
+    editor->getTitleDisplay()->getValue()->toString(header);
+    EXPECT_STREQ(header.chars8(), "Display");
+
+    cairo_surface_t* shot = backend->screenshot(ns);
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_preference_editor.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    ASSERT_TRUE(viewer->getEntryRowRect(info, row));
+    // The selected title's highlight lies somewhere along the row.
+    Point start(row.left, row.top + 2);
+    viewer->localToWindowPoint(start);
+    bool highlighted = false;
+    for (int x = start.h; x < start.h + row.getWidth() && !highlighted; x++)
+        highlighted = near(pixelAt(shot, x, start.v), kSelected, 8);
+    EXPECT_TRUE(highlighted);
+    Point empty(row.left + 20, row.bottom + 60);
+    viewer->localToWindowPoint(empty);
+    EXPECT_TRUE(near(pixelAt(shot, empty.h, empty.v), kBack, 8))
+        << std::hex << pixelAt(shot, empty.h, empty.v);
+    cairo_surface_destroy(shot);
+
+    editor->closeWindow();
+}
+
+}  // namespace
+}  // namespace Kestrovan
