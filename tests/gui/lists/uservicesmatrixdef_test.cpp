@@ -144,12 +144,14 @@ TEST_F(ServicesListTest, LinksOpenThroughTheOpenerAndTheHandShowsOverThem) {
     EXPECT_EQ(opener.opened[1].rfind("mailto:alpha@example.com?subject=Alpha", 0), 0u)
         << opener.opened[1];
 
-    UCursor* hand = UCursor::findCursor("pointhand");
-    ASSERT_NE(hand, nullptr);
+    auto* hand = new UCursor(nullptr);
+    UCursor::registerCursor("pointhand", hand);
     EXPECT_TRUE(list->mouseOverCell(5, 0));
     EXPECT_EQ(UDesktop::instance()->getCursor(), hand);
     EXPECT_TRUE(list->mouseOverCell(5, 1));
     EXPECT_EQ(UDesktop::instance()->getCursor(), nullptr);
+    UCursor::registerCursor("pointhand", nullptr);
+    hand->dropReference();
 }
 
 TEST_F(ServicesListTest, TheSwitchStartsAndStopsAndAFailedStartIsShownOff) {
