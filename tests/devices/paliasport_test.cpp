@@ -11,6 +11,7 @@
 #include "containers/cmarray.h"
 #include "containers/iptr.h"
 #include "devices/paliasportcontroller.h"
+#include "devices/paliasportinformer.h"
 #include "devices/pdevice.h"
 #include "devices/pmissingportsdialog.h"
 #include "devices/pportcomparer.h"
@@ -24,7 +25,6 @@
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
-#include "devices/paliasportinformer.h"
 #include "storage/fattributes.h"
 #include "support/recordingportregistry.h"
 #include "support/testports.h"
@@ -272,8 +272,8 @@ TEST_F(PAliasPortDialog, RowsAreSortedByDirectionAndType) {
     registry.checkMissingPorts(true, nullptr);
     // Senders first in the order they came; then the receivers, "audio"
     // before "midi"; an audio row names its device.
-    EXPECT_EQ(gShownRows, (std::vector<std::string>{"Midi Out", "Midi Out 2", "Interface - Line",
-                                                    "Midi In"}));
+    EXPECT_EQ(gShownRows,
+              (std::vector<std::string>{"Midi Out", "Midi Out 2", "Interface - Line", "Midi In"}));
     // Nothing was chosen: the connections stay.
     EXPECT_TRUE(peer.isConnectedTo(aliases[0]));
     peer.disconnectAll();
@@ -425,8 +425,8 @@ TEST_F(PAliasPortDialog, MapAlwaysNeedsAChosenPortAndTheMenuOffersOnlyFittingPor
         PPort* port;
         bool offered;
     };
-    const Case cases[] = {{&here, true}, {&audio, false}, {&sender, false},
-                          {synthIn, false}, {alias, false}};
+    const Case cases[] = {
+        {&here, true}, {&audio, false}, {&sender, false}, {synthIn, false}, {alias, false}};
     for (const Case& c : cases)
         EXPECT_EQ(PAliasPortInformer::offersPort(mapping, c.port), c.offered)
             << displayName(*c.port);

@@ -12,6 +12,7 @@
 #include "containers/cmlinkedlist.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
+#include "devicenodefixture.h"
 #include "edit/trees/gtree.h"
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeview.h"
@@ -21,7 +22,6 @@
 #include "gui/popups/popupfixture.h"
 #include "gui/popups/uoptionmenu.h"
 #include "gui/views/uscheme.h"
-#include "devicenodefixture.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;

@@ -13,6 +13,7 @@
 #include "components/fmessage.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/iptr.h"
+#include "devicenodefixture.h"
 #include "devices/ppresetchoicevalue.h"
 #include "edit/trees/gtree.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
@@ -25,7 +26,6 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uscheme.h"
 #include "support/recordingplatformmenu.h"
-#include "devicenodefixture.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;

@@ -133,19 +133,9 @@ bool PAliasPortInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const URec
         }
     } else if (column == kMapAlwaysColumn && mapping->getDestPort()) {
         auto* viewer = dynamic_cast<GTreeViewerBase*>(getViewer(0));
-        UScheme* scheme = viewer ? viewer->getScheme() : nullptr;
-        if (scheme && mapping->getMapAlways()) {
-            URect mark(cell);
-            const int32 size = cell.getHeight() - 3;
-            mark.right = mark.left + size;
-            mark.bottom = mark.top + size;
-            scheme->drawCheckMark(port, mark, UColor(int32(7)));
-        } else if (scheme) {
-            URect box(cell);
-            box.right = box.left + cell.getHeight() - 3;
-            box.bottom = box.top + cell.getHeight() - 3;
-            scheme->drawBox(port, box);
-        }
+        if (UScheme* scheme = viewer ? viewer->getScheme() : nullptr)
+            scheme->drawCheckBoxCell(port, cell, mapping->getMapAlways(), UColor(int32(7)),
+                                     UColor(int32(-1)), UColor(int32(18)), cell.getHeight() - 3);
     }
     return true;
 }
@@ -163,8 +153,8 @@ PPortFilter PAliasPortInformer::makeFilter(PPortMapping* mapping) {
             continue;
         auto* device = static_cast<PDevice*>(owner);
         const bool outputs = connected->hasFlag(PPort::kInput);
-        const int32 count = outputs ? device->countOutputPorts(nullptr)
-                                    : device->countInputPorts(nullptr);
+        const int32 count =
+            outputs ? device->countOutputPorts(nullptr) : device->countInputPorts(nullptr);
         for (int32 k = 0; k < count; k++)
             filter.excludePort(outputs ? device->getOutputPort(k, nullptr)
                                        : device->getInputPort(k, nullptr));
@@ -221,8 +211,7 @@ bool PAliasPortInformer::mayHaveChildren(CmObject* object, GTreeEntry*) {
 bool PAliasPortInformer::getChildren(CmObject* object, CmContainer& list, int32&) {
     if (object && object->isOfClass(PAliasPortController::kClassName, true)) {
         auto* controller = static_cast<PAliasPortController*>(object);
-        for (int32 i = 0; i < controller->countMappings(); i++)
-            list.add(controller->getMapping(i));
+        for (int32 i = 0; i < controller->countMappings(); i++) list.add(controller->getMapping(i));
         return true;
     }
     if (PPortMapping* mapping = asMapping(object)) {

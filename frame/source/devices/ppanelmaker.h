@@ -26,8 +26,8 @@ public:
     typedef Kestrovan::UView* (*Creator)(Kestrovan::CmObject* owner);
 
     // Registered with the window manager when registering is set.
-    PPanelMaker(bool registering, const char* id, const char16* title,
-                Kestrovan::CmObject* owner, Creator creator);
+    PPanelMaker(bool registering, const char* id, const char16* title, Kestrovan::CmObject* owner,
+                Creator creator);
     // Closes the panel's window, leaves the window manager.
     ~PPanelMaker() override;
     PPanelMaker(const PPanelMaker&) = delete;

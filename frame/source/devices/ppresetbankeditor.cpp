@@ -10,13 +10,13 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/viewers/geditframe.h"
 #include "gui/app/ucommondialog.h"
+#include "gui/controls/utransparentbutton.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/popups/uoptionmenu.h"
-#include "gui/controls/utransparentbutton.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/useparatorview.h"
@@ -41,8 +41,7 @@ const char* kRomBankClass = "Midi::Device::RomBank";
 
 // The bank's tree's top bank: the bank itself when it has no parent bank.
 PPresetBank* topBankOf(PPresetBank* bank) {
-    while (PPresetBank* parent = PPresetInformerBase::asBank(bank->getParent()))
-        bank = parent;
+    while (PPresetBank* parent = PPresetInformerBase::asBank(bank->getParent())) bank = parent;
     return bank;
 }
 
@@ -117,7 +116,8 @@ int32 PDeviceBankInformer::deleteEntries(CmContainer& entries) {
             return -1;
         }
         PBrowsePreset* preset = asPreset(entry->getData());
-        if (!preset || !preset->getBank() || !preset->getBank()->canRemovePreset(preset->getIndex()))
+        if (!preset || !preset->getBank() ||
+            !preset->getBank()->canRemovePreset(preset->getIndex()))
             continue;
         if (CmObject* presetData = preset->getBank()->getPresetData(preset->getIndex())) {
             data.add(presetData);
@@ -191,7 +191,8 @@ UMenu* PPresetBankEditController::buildCommandsMenu() {
     GTreeEntry* entry = getSelectedEntry();
     bool inBank = entry && informer && informer->getBankOfEntry(entry);
     const std::pair<TranslatedString*, int32> needBank[] = {
-        {&newFolderText, kNewFolder}, {&newPresetText, kNewPreset},
+        {&newFolderText, kNewFolder},
+        {&newPresetText, kNewPreset},
         {&addMultipleText, kAddMultiplePresets}};
     for (const auto& [text, tag] : needBank)
         if (UMenuItem* item = menu->addCommandItem(TranslatedString::get(*text), tag, this))
@@ -230,8 +231,8 @@ UView* PPresetBankEditController::createFrame(const URect& rect) {
     UView* header = makeHeader(third);
     const int32 popupTop = (kHeaderHeight - 16) / 2;
     UMenu* menu = buildCommandsMenu();
-    commandsPopup = new UOptionMenu(URect(5, popupTop + 1, 105, popupTop + 17), 0x30023, menu,
-                                    u"", 0, false);
+    commandsPopup =
+        new UOptionMenu(URect(5, popupTop + 1, 105, popupTop + 17), 0x30023, menu, u"", 0, false);
     menu->dropReference();
     header->addView(commandsPopup);
 

@@ -169,8 +169,8 @@ void PPresetChoiceInformer::collectMatchingBanks(CmContainer& list, PPresetBank*
         return;
     if (!isTopBank(bank)) {
         PBrowsePreset* first = nullptr;
-        bool matches = containsFilter(bank->getBankName()) ||
-                       (first = makeBrowsePreset(bank, 0)) != nullptr;
+        bool matches =
+            containsFilter(bank->getBankName()) || (first = makeBrowsePreset(bank, 0)) != nullptr;
         if (first)
             first->dropReference();
         if (matches) {

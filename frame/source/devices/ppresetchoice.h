@@ -45,7 +45,8 @@ public:
     PPresetInformerBase* clone() const override { return nullptr; }
 
     // A preset: "bmPresetSelectIcon" when active, else "bmPresetNormalIcon".
-    bool getEntryIcon(Kestrovan::GTreeEntry* entry, bool opened, Kestrovan::UBitmap*& icon) override;
+    bool getEntryIcon(Kestrovan::GTreeEntry* entry, bool opened,
+                      Kestrovan::UBitmap*& icon) override;
     // A preset: recalled (closing the browser with flag 0x1, or when it was
     // already the active one); another entry: expanded or collapsed.
     bool onEntryClick(Kestrovan::GTreeEntry* entry, const Kestrovan::URect& cell, int32 column,

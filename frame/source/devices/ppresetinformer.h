@@ -51,7 +51,8 @@ public:
     Kestrovan::String getTitle(Kestrovan::CmObject* object) override;
     // "bmDevtreePresetOpen" for a preset, "bmDevtreePresetSlotOpen" for a
     // bank; true when a bitmap was given.
-    bool getEntryIcon(Kestrovan::GTreeEntry* entry, bool opened, Kestrovan::UBitmap*& icon) override;
+    bool getEntryIcon(Kestrovan::GTreeEntry* entry, bool opened,
+                      Kestrovan::UBitmap*& icon) override;
     // Set 0: one column "Patch Banks", 100 wide.
     bool setupColumns(Kestrovan::CmObject* object, Kestrovan::UColumnList* columns,
                       int32 style) override;

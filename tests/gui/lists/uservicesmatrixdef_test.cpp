@@ -19,8 +19,8 @@
 #include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
 #include "matrixfixture.h"
-#include "support/recordingdrawport.h"
 #include "support/memorydefaults.h"
+#include "support/recordingdrawport.h"
 #include "support/recordingurlopener.h"
 #include "support/testscripting.h"
 
@@ -65,8 +65,8 @@ protected:
         registry.addComponent(new LinkedService("Alpha", FUID{0x5E41, 0, 0, 1},
                                                 u"http://example.com/alpha",
                                                 u"mailto:alpha@example.com"));
-        registry.addComponent(new LinkedService("Beta", FUID{0x5E41, 0, 0, 2},
-                                                u"no address", u"nobody"));
+        registry.addComponent(
+            new LinkedService("Beta", FUID{0x5E41, 0, 0, 2}, u"no address", u"nobody"));
     }
     void TearDown() override {
         if (view) {
@@ -186,7 +186,8 @@ TEST_F(ServicesListTest, ColumnsAreAsWideAsTheirWidestTextAndAnEmptyListHasNoVie
     CmArray services(0, 10);
     manager.collectServices(services);
     const UFont& font = scheme.getFont(9);
-    const int32 widest = std::max(measureStringWidth(font, u"Alpha"), measureStringWidth(font, u"Beta"));
+    const int32 widest =
+        std::max(measureStringWidth(font, u"Alpha"), measureStringWidth(font, u"Beta"));
     EXPECT_EQ(UServicesMatrixDef::getColumnWidth(services, 1, font), widest + 8);
     CmArray none(0, 10);
     EXPECT_EQ(UServicesMatrixDef::getColumnWidth(none, 1, font), 0);

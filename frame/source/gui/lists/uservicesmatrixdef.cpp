@@ -20,9 +20,8 @@ namespace Kestrovan {
 namespace {
 
 TranslatedString columnTitles[UServicesMatrixDef::kColumnCount] = {
-    {u"Active", nullptr},  {u"Name", nullptr},    {u"Vendor", nullptr},
-    {u"File", nullptr},    {u"Path", nullptr},    {u"Website", nullptr},
-    {u"Contact", nullptr}, {u"Version", nullptr}};
+    {u"Active", nullptr}, {u"Name", nullptr},    {u"Vendor", nullptr},  {u"File", nullptr},
+    {u"Path", nullptr},   {u"Website", nullptr}, {u"Contact", nullptr}, {u"Version", nullptr}};
 TranslatedString failedText{u"The Component failed to initialize!", nullptr};
 
 constexpr int32 kTextFont = 9;
@@ -49,8 +48,8 @@ UScheme* currentScheme() {
 }
 
 UView* makeServicesView(FServiceManager* manager, const Rect& rect) {
-    return UServicesMatrixDef::createView(manager, URect(rect.left, rect.top, rect.right,
-                                                         rect.bottom));
+    return UServicesMatrixDef::createView(manager,
+                                          URect(rect.left, rect.top, rect.right, rect.bottom));
 }
 
 // The list maker of the service manager, registered when the library loads.
@@ -75,8 +74,7 @@ FComponentDescription* UServicesMatrixDef::getService(int32 row) const {
     return static_cast<FComponentDescription*>(services.at(row));
 }
 
-std::u16string UServicesMatrixDef::getColumnText(FComponentDescription* description,
-                                                 int32 column) {
+std::u16string UServicesMatrixDef::getColumnText(FComponentDescription* description, int32 column) {
     if (!description)
         return std::u16string();
     switch (column) {
