@@ -11,11 +11,20 @@
 #include "containers/cmarray.h"
 #include "containers/iptr.h"
 #include "devices/paliasportcontroller.h"
+#include "devices/paliasportinformer.h"
 #include "devices/pdevice.h"
 #include "devices/pmissingportsdialog.h"
 #include "devices/pportcomparer.h"
 #include "devices/pportdescriptor.h"
 #include "devices/pportidmapping.h"
+#include "edit/trees/gtree.h"
+#include "edit/trees/gtreeentry.h"
+#include "edit/treeviewer/gtreeview.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/lists/ucolumnlist.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uwindow.h"
 #include "storage/fattributes.h"
 #include "support/recordingportregistry.h"
 #include "support/testports.h"
@@ -70,7 +79,6 @@ std::string displayName(PPort& port) {
 
 class AliasFixture : public ::testing::Test {
 protected:
-    void SetUp() override { PMissingPortsDialog::clearRecord(); }
     void TearDown() override {
         PMissingPortsDialog::setRunner(nullptr);
         FMessenger::instance()->dispatchPosted();
@@ -223,7 +231,31 @@ TEST(PPortComparers, DirectionTypeAndSubTypeRanks) {
     EXPECT_EQ(PStdPortSorterComparer::compare(&sender, &receiver), -1);
 }
 
-TEST_F(PAliasPortDialog, RowsAreSortedAndTheDialogRecordsWhatItWouldShow) {
+namespace {
+
+std::vector<std::string> gShownRows;
+
+// Shows the dialog's tree of rows and keeps the titles of its rows.
+int32 showRows(PAliasPortController* controller, const char* templateName, int32 flags) {
+    EXPECT_STREQ(templateName, "MissingPortsDialog");
+    EXPECT_EQ(flags, 0x2001);
+    FTagNode element("Mappings");
+    UView* view = controller->createView(&element);
+    EXPECT_NE(view, nullptr);
+    if (!view)
+        return 0;
+    GTreeInformer* informer = static_cast<GTreeView*>(view)->getViewer()->getInformer();
+    GTree* tree = informer->getTree();
+    tree->setExpanded(tree->getRoot(), true);
+    for (GTreeEntry* row = tree->getRoot()->getFirstChild(); row; row = row->getNextSibling())
+        gShownRows.push_back(text(tree->getEntryTitle(row)));
+    view->dropReference();
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(PAliasPortDialog, RowsAreSortedByDirectionAndType) {
     Held<PPortDescriptor> midiIn = describe("O|Interface|Midi In", "midi");
     Held<PPortDescriptor> midiOut = describe("I|Interface|Midi Out", "midi");
     Held<PPortDescriptor> audioIn = describe("O|Interface|Line In", "audio", nullptr, "Line");
@@ -235,21 +267,14 @@ TEST_F(PAliasPortDialog, RowsAreSortedAndTheDialogRecordsWhatItWouldShow) {
         registry.createAliasPort(audioIn.get()), registry.createAliasPort(midiOut2.get())};
     for (PPort* alias : aliases) (alias->hasFlag(PPort::kInput) ? peer : peerIn).connect(alias);
 
+    gShownRows.clear();
+    PMissingPortsDialog::setRunner(&showRows);
     registry.checkMissingPorts(true, nullptr);
-    const auto& record = PMissingPortsDialog::lastRecord();
-    EXPECT_EQ(record.templateName, "MissingPortsDialog");
-    EXPECT_EQ(record.flags, 0x2001);
-    ASSERT_EQ(record.rows.size(), 4u);
     // Senders first in the order they came; then the receivers, "audio"
     // before "midi"; an audio row names its device.
-    EXPECT_EQ(record.rows[0].title, "Midi Out");
-    EXPECT_EQ(record.rows[1].title, "Midi Out 2");
-    EXPECT_EQ(record.rows[2].title, "Interface - Line");
-    EXPECT_EQ(record.rows[3].title, "Midi In");
-    EXPECT_EQ(record.rows[0].direction, "In");
-    EXPECT_EQ(record.rows[3].direction, "Out");
-    EXPECT_EQ(record.rows[3].mapped, "Unmapped");
-    // Without a user interface nothing was chosen: the connections stay.
+    EXPECT_EQ(gShownRows,
+              (std::vector<std::string>{"Midi Out", "Midi Out 2", "Interface - Line", "Midi In"}));
+    // Nothing was chosen: the connections stay.
     EXPECT_TRUE(peer.isConnectedTo(aliases[0]));
     peer.disconnectAll();
     peerIn.disconnectAll();
@@ -258,6 +283,7 @@ TEST_F(PAliasPortDialog, RowsAreSortedAndTheDialogRecordsWhatItWouldShow) {
 namespace {
 
 TestPort* gChoice = nullptr;
+int32 gRowsAfterIdle = -1;
 
 // Chooses gChoice for every row, asks for the mapping to be kept, lets one
 // idle pass prune and confirms.
@@ -270,6 +296,7 @@ int32 chooseAndConfirm(PAliasPortController* controller, const char*, int32) {
     EXPECT_EQ(controller->handleMessage(apply), 1);
     FMessage idle("Idle");
     EXPECT_EQ(controller->handleMessage(idle), 1);
+    gRowsAfterIdle = controller->countMappings();
     FMessage other("other");
     EXPECT_EQ(controller->handleMessage(other), 0);
     return 1;
@@ -292,12 +319,166 @@ TEST_F(PAliasPortDialog, ApplyMovesTheConnectionsAndRemembersTheMapping) {
     ASSERT_EQ(registry.countMappings(), 1);
     EXPECT_STREQ(registry.getMapping(0)->getSourceID().chars8(), "O|Interface|Gone");
     EXPECT_STREQ(registry.getMapping(0)->getDestID().chars8(), "O|Interface|Here");
-    // The emptied row went at the idle pass, and the dialog closed itself.
-    EXPECT_EQ(PMissingPortsDialog::lastRecord().closes, 1);
+    // The emptied row went at the idle pass.
+    EXPECT_EQ(gRowsAfterIdle, 0);
     deliver();
     EXPECT_FALSE(registry.listsPort(alias));
     // Next time the port is missing, the mapping finds its replacement.
     EXPECT_EQ(registry.resolveMissingPort(PPortID("O|Interface|Gone"), false), &replacement);
     out.disconnectAll();
     registry.unregisterPort(&replacement);
+}
+
+// --- The dialog's tree and window -----------------------------------------------------
+
+namespace {
+
+// The controller's tree view as the template's "Mappings" gets it; the
+// informer's tree with its rows loaded.
+struct MappingsView {
+    explicit MappingsView(PAliasPortController* controller) {
+        FTagNode element("Mappings");
+        view = static_cast<GTreeView*>(controller->createView(&element));
+        informer = view->getViewer()->getInformer();
+        tree = informer->getTree();
+        tree->setExpanded(tree->getRoot(), true);
+    }
+    ~MappingsView() { view->dropReference(); }
+    GTreeEntry* row(int32 index) { return tree->getRoot()->getChildAt(index); }
+
+    GTreeView* view;
+    GTreeInformer* informer;
+    GTree* tree;
+};
+
+}  // namespace
+
+TEST_F(PAliasPortDialog, TheTreeHasItsColumnsTitlesAndChildRows) {
+    Held<PPortDescriptor> descriptor = describe("O|Interface|Gone", "midi");
+    PPort* alias = registry.createAliasPort(descriptor.get());
+    TestPort out(synth.get(), "Out", false);
+    out.connect(alias);
+    CmArray ports(0, 10);
+    ports.add(alias);
+    Held<PAliasPortController> controller(new PAliasPortController(&ports));
+    FTagNode other("Other");
+    EXPECT_EQ(controller->createView(&other), nullptr);
+    {
+        MappingsView dialog(controller.get());
+        EXPECT_EQ(text(dialog.tree->getEntryTitle(dialog.tree->getRoot())), "Missing Ports");
+        ASSERT_NE(dialog.row(0), nullptr);
+        EXPECT_EQ(text(dialog.tree->getEntryTitle(dialog.row(0))), "Gone");
+        dialog.tree->setExpanded(dialog.row(0), true);
+        GTreeEntry* connected = dialog.row(0)->getFirstChild();
+        ASSERT_NE(connected, nullptr);
+        EXPECT_EQ(connected->getData(), &out);
+        EXPECT_EQ(text(dialog.tree->getEntryTitle(connected)), "Synth") << "its device's name";
+
+        Held<UColumnList> columns(new UColumnList);
+        EXPECT_TRUE(dialog.informer->setupColumns(controller.get(), columns.get(), 0));
+        EXPECT_FALSE(dialog.informer->setupColumns(controller.get(), columns.get(), 1));
+        const int32 widths[] = {250, 35, 150, 80};
+        const char* titles[] = {"Missing Ports", "I/O", "Mapped Ports", "Map Always"};
+        for (int32 i = 0; i < 4; i++) {
+            ASSERT_NE(columns->getColumnAt(i), nullptr);
+            EXPECT_EQ(columns->getColumnAt(i)->getWidth(), widths[i]);
+            EXPECT_EQ(text(columns->getColumnAt(i)->getTitle()), titles[i]);
+        }
+        UBitmap* icon = nullptr;
+        EXPECT_EQ(dialog.informer->getIcon(controller->getMapping(0), false, icon),
+                  GTreeInformer::kNoIcon)
+            << "no GUI description, no bitmap";
+    }
+    out.disconnectAll();
+}
+
+TEST_F(PAliasPortDialog, MapAlwaysNeedsAChosenPortAndTheMenuOffersOnlyFittingPorts) {
+    Held<PPortDescriptor> descriptor = describe("O|Interface|Gone", "midi");
+    PPort* alias = registry.createAliasPort(descriptor.get());
+    auto* synthIn = new TestPort(synth.get(), "Synth In", true);
+    synth->addInputPort(synthIn, false);
+    TestPort out(synth.get(), "Out", false);
+    out.connect(alias);
+    TestPort here(interface.get(), "Here", true);
+    TestPort audio(interface.get(), "Audio", true, "audio");
+    TestPort sender(interface.get(), "Sender", false);
+    CmArray ports(0, 10);
+    ports.add(alias);
+    Held<PAliasPortController> controller(new PAliasPortController(&ports));
+    PPortMapping* mapping = controller->getMapping(0);
+    {
+        MappingsView dialog(controller.get());
+        GTreeEntry* row = dialog.row(0);
+        const URect cell(0, 0, 80, 16);
+        EXPECT_FALSE(dialog.informer->onEntryClick(row, cell, 3, nullptr, 0));
+        EXPECT_EQ(mapping->getMapAlways(), 0);
+        mapping->setDestPort(&here);
+        EXPECT_TRUE(dialog.informer->onEntryClick(row, cell, 3, nullptr, 0));
+        EXPECT_EQ(mapping->getMapAlways(), 1);
+        EXPECT_FALSE(dialog.informer->onEntryClick(row, cell, 3, nullptr, 0x2));
+        EXPECT_TRUE(dialog.informer->onEntryClick(row, cell, 3, nullptr, 0));
+        EXPECT_EQ(mapping->getMapAlways(), 0);
+        EXPECT_FALSE(dialog.informer->onEntryClick(row, cell, 1, nullptr, 0));
+        EXPECT_FALSE(dialog.informer->onEntryClick(dialog.tree->getRoot(), cell, 3, nullptr, 0));
+    }
+    struct Case {
+        PPort* port;
+        bool offered;
+    };
+    const Case cases[] = {
+        {&here, true}, {&audio, false}, {&sender, false}, {synthIn, false}, {alias, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PAliasPortInformer::offersPort(mapping, c.port), c.offered)
+            << displayName(*c.port);
+    out.disconnectAll();
+}
+
+TEST_F(PAliasPortDialog, PruningClosesTheDialogWithItsLastRow) {
+    Held<PPortDescriptor> first = describe("O|Interface|One", "midi");
+    Held<PPortDescriptor> second = describe("O|Interface|Two", "midi");
+    PPort* one = registry.createAliasPort(first.get());
+    PPort* two = registry.createAliasPort(second.get());
+    TestPort out(synth.get(), "Out", false);
+    out.connect(one);
+    out.connect(two);
+    CmArray ports(0, 10);
+    ports.add(one);
+    ports.add(two);
+    Held<PAliasPortController> controller(new PAliasPortController(&ports));
+    auto* window = new UWindow(URect(10, 10, 300, 200), "Missing", 0);
+    window->setController(controller.get());
+    window->open();
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_EQ(desktop->findWindowByController(controller.get()), window);
+
+    FMessage idle("Idle");
+    out.disconnect(one);
+    controller->handleMessage(idle);
+    EXPECT_EQ(controller->countMappings(), 1);
+    EXPECT_EQ(desktop->findWindowByController(controller.get()), window) << "still open";
+    out.disconnect(two);
+    controller->handleMessage(idle);
+    EXPECT_EQ(controller->countMappings(), 0);
+    EXPECT_EQ(desktop->findWindowByController(controller.get()), nullptr) << "closed";
+}
+
+TEST_F(PAliasPortDialog, ACopyHasRowsOfItsOwn) {
+    Held<PPortDescriptor> descriptor = describe("O|Interface|Gone", "midi");
+    PPort* alias = registry.createAliasPort(descriptor.get());
+    TestPort out(synth.get(), "Out", false);
+    out.connect(alias);
+    TestPort here(interface.get(), "Here", true);
+    CmArray ports(0, 10);
+    ports.add(alias);
+    auto* controller = new PAliasPortController(&ports);
+    controller->getMapping(0)->setDestPort(&here);
+    Held<PAliasPortController> copy(controller->clone());
+    ASSERT_EQ(copy->countMappings(), 1);
+    EXPECT_NE(copy->getMapping(0), controller->getMapping(0));
+    EXPECT_EQ(copy->getMapping(0)->getDestPort(), &here);
+    copy->getMapping(0)->setMapAlways(1);
+    EXPECT_EQ(controller->getMapping(0)->getMapAlways(), 0);
+    controller->dropReference();
+    EXPECT_EQ(copy->getMapping(0)->getAliasPort(), alias) << "the copy holds the port itself";
+    out.disconnectAll();
 }

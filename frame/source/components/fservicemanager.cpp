@@ -190,6 +190,10 @@ void FServiceManager::collectServices(CmContainer& container) const {
     }
 }
 
+UView* FServiceManager::createServicesView(FServiceManager* manager, const Rect& rect) {
+    return manager && servicesViewMaker ? servicesViewMaker(manager, rect) : nullptr;
+}
+
 void FServiceManager::saveAvailability() {
     FComponentRegistry* registry = FComponentRegistry::instance();
     if (!registry)

@@ -14,6 +14,8 @@ namespace Kestrovan {
 
 class CmContainer;
 class FComponentDescription;
+class UView;
+struct Rect;
 
 class IPluginLifecycle : public FUnknown {
 public:
@@ -83,6 +85,12 @@ public:
     // Starts every active service; a service that fails is switched off.
     // Answers the number started.
     int32 startAllServices();
+    // The list view of every service (one row each, with the switches and
+    // links), or null when the manager knows no service or no list maker is
+    // registered. The view library registers the maker.
+    typedef UView* (*ServicesViewMaker)(FServiceManager* manager, const Rect& rect);
+    static inline ServicesViewMaker servicesViewMaker = nullptr;
+    static UView* createServicesView(FServiceManager* manager, const Rect& rect);
     // Adds every service description, category by category.
     void collectServices(CmContainer& container) const;
     // Stores the on/off state of every category's services.

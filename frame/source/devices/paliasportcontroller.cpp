@@ -4,12 +4,21 @@
 
 #include "components/fmessage.h"
 #include "containers/cmcontainer.h"
+#include "containers/cmdlinkedlist.h"
 #include "containers/torderedarray.h"
 #include "devices/paliasport.h"
-#include "devices/pmissingportsdialog.h"
+#include "devices/paliasportinformer.h"
 #include "devices/pportcomparer.h"
 #include "devices/pportid.h"
 #include "devices/pportregistry.h"
+#include "edit/trees/gtree.h"
+#include "edit/treeviewer/gtreeview.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
+#include "gui/core/ucontroller.h"
+#include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/fviewnode.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uwindow.h"
 
 using namespace Kestrovan;
 
@@ -47,6 +56,8 @@ FObject* PPortMapping::create() {
 
 PAliasPortController::PAliasPortController(CmContainer* ports) : mappings(0, 10) {
     mappings.setOwnership(CmContainer::kOwns);
+    if (UController* controller = UController::peekInstance())
+        controller->addIdleReceiver(this);
     if (!ports)
         return;
     TOrderedArray<PPortSorterT<PStdPortSorterComparer>> sorted(0, 10);
@@ -67,7 +78,10 @@ PAliasPortController::PAliasPortController(const PAliasPortController& other)
         mappings.add(other.getMapping(i)->clone());
 }
 
-PAliasPortController::~PAliasPortController() = default;
+PAliasPortController::~PAliasPortController() {
+    if (UController* controller = UController::peekInstance())
+        controller->removeIdleReceiver(this);
+}
 
 PAliasPortController* PAliasPortController::clone() const {
     return new PAliasPortController(*this);
@@ -117,9 +131,40 @@ bool PAliasPortController::prune() {
             removed = true;
         }
     }
-    if (removed)
-        PMissingPortsDialog::rowsRemoved(this);
-    return removed;
+    if (!removed)
+        return false;
+    UDesktop* desktop = UDesktop::peekInstance();
+    UWindow* window =
+        desktop ? desktop->findWindowByController(static_cast<IController*>(this)) : nullptr;
+    if (!window)
+        return true;
+    if (mappings.getCount() == 0) {
+        window->closeWindow();
+        return true;
+    }
+    CmDLinkedList viewers;
+    window->collectChildrenOfClass(GTreeViewerBase::kClassName, viewers, true);
+    for (int32 i = 0; i < viewers.getCount(); i++)
+        if (GTreeInformer* informer = static_cast<GTreeViewerBase*>(viewers.at(i))->getInformer())
+            informer->refreshObject(this, true, true);
+    return true;
+}
+
+UView* PAliasPortController::createView(FTagNode* element) {
+    if (!element || element->name.compareFrom(0, String("Mappings")) != 0)
+        return nullptr;
+    URect rect;
+    if (element->getTagId() >= FTagNode::kView)
+        if (URect* given = static_cast<FViewNode*>(element)->getRect()) {
+            rect = *given;
+            given->dropReference();
+        }
+    auto* tree = new GTree(u"Missing Ports", this, 0);
+    auto* informer = new PAliasPortInformer(tree, 3);
+    tree->dropReference();
+    auto* view = new GTreeView(rect, informer, 6, 0x13, 0x10);
+    informer->dropReference();
+    return view;
 }
 
 void PAliasPortController::getRowTitle(const PPortMapping& mapping, String& title) {

@@ -50,6 +50,8 @@ public:
 
     // "modal apply": apply, 1. "Idle": prune, 1. Anything else: 0.
     int32 handleMessage(Kestrovan::FMessage& message) override;
+    // "Mappings": the tree view of the rows (PAliasPortInformer).
+    Kestrovan::UView* createView(Kestrovan::FTagNode* element) override;
     // A copy of the rows.
     PAliasPortController* clone() const override;
 
@@ -58,8 +60,8 @@ public:
     // the registry (when both IDs can be built).
     void apply();
     // Removes, from the last to the first, the rows whose alias port has no
-    // connection; when any went, the dialog is told (it closes when no row is
-    // left). True when a row was removed.
+    // connection; when any went, the dialog window closes when no row is
+    // left, else its trees show the rows again. True when a row was removed.
     bool prune();
 
     int32 countMappings() const { return mappings.getCount(); }
@@ -71,6 +73,7 @@ public:
     static void getRowTitle(const PPortMapping& mapping, Kestrovan::String& title);
 
 protected:
+    // A copy has rows of its own (the same ports, choices and flags).
     PAliasPortController(const PAliasPortController& other);
 
     // PPortMapping rows; owned.

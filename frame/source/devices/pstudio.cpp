@@ -93,6 +93,18 @@ PStudio::PStudio(const PStudio* other)
 }
 
 PStudio::~PStudio() {
+    // The studio of the process takes its panels with it: the strip that
+    // would tell a studio no longer there, and the makers, which leave the
+    // window manager. A copy shares them and leaves them alone.
+    if (gStudio == this) {
+        if (UWindow* strip = panelStrip) {
+            panelStrip = nullptr;
+            strip->detachDependent(this);
+            strip->closeWindow();
+        }
+        for (int32 i = 0; i < panelMakers.getCount(); i++)
+            static_cast<PPanelMaker*>(panelMakers.at(i))->unregister();
+    }
     if (gStudio == this)
         gStudio = nullptr;
     // Nothing may reach the studio once it is gone: its posted messages,
@@ -428,6 +440,10 @@ bool PStudio::removeAllDevices() {
         if (child && root->removeChild(child))
             child->dropReference();
     }
+    // The window manager holds the makers too: they leave it with the list,
+    // so that no factory of a removed panel stays behind there.
+    for (int32 i = 0; i < panelMakers.getCount(); i++)
+        static_cast<PPanelMaker*>(panelMakers.at(i))->unregister();
     panelMakers.removeAll();
     return true;
 }

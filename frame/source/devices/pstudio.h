@@ -27,6 +27,7 @@
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobject.h"
 #include "devices/idevicelist.h"
+#include "devices/ppanelmaker.h"
 
 class PDevice;
 class PDeviceNode;
@@ -244,18 +245,44 @@ public:
     int32 countMissingDeviceData() const { return missingDeviceData.getCount(); }
     Kestrovan::CmLinkedList& getMissingDeviceData() { return missingDeviceData; }
 
-    // --- Panels (the device panels complete these) ----------------------------------------
+    // --- Panels ------------------------------------------------------------------------
 
+    // Makes the panel's maker (a window factory of the window manager), in
+    // ascending ID order; registers the command "Devices"/id; an open panel
+    // strip is made anew. Change 103. True.
+    bool addPanel(const char* id, const char16* title, Kestrovan::CmObject* owner,
+                  PPanelMaker::Creator creator);
+    // The first panel of the owner (and of the ID, when one is given): its
+    // window closes, it leaves the window manager and the list; an open
+    // strip is made anew. Change 103. False when there is none.
+    bool removePanel(const char* id, Kestrovan::CmObject* owner);
     int32 countPanels() const { return panelMakers.getCount(); }
+    // The ID (8-bit) and title (16-bit) of the panel at the index; false,
+    // the outputs untouched, out of range.
+    bool getPanelInfo(int32 index, Kestrovan::String& id, Kestrovan::String& title) const;
+    // One item per panel: its title, tag 0x12000 | index, the studio as
+    // handler, the ID as the item's name. Nothing for null.
+    void buildPanelMenu(Kestrovan::UMenu* menu);
     // The panel at the index opened, brought forward or closed; the window
     // shown, null otherwise.
     Kestrovan::UWindow* togglePanel(int32 index);
     // togglePanel with the position of the first panel of that ID; null when
     // none has it.
     Kestrovan::UWindow* togglePanelByID(const char* id);
+    // Makes the panel's view and its window (shown when asked); the panel
+    // listeners hear of it. Null when no view or window was made.
+    Kestrovan::UWindow* openPanelWindow(PPanelMaker* maker, bool show);
+    // The window of the panel's view; null without view or panel.
+    Kestrovan::UWindow* getPanelWindow(const char* id) const;
+    // The panel listeners hear that the panel closed.
+    void notifyPanelClosed(PPanelMaker* maker);
     // Opens the panel strip, or brings it forward.
     void showPanelStrip();
     Kestrovan::UWindow* getPanelStrip() const { return panelStrip; }
+    // The panel at the index; null out of range.
+    PPanelMaker* getPanelMaker(int32 index) const;
+    // Told "Device Panel OpenClose" (not held); a host adds to it.
+    Kestrovan::CmLinkedList& getPanelListeners() { return panelListeners; }
 
 private:
     // Copies for clone.
@@ -284,6 +311,11 @@ private:
     static bool storesState(const PDeviceNode* device);
     // Posts "DetectDevices" to the studio itself (unique, no delay).
     void postDetectDevices();
+    // Closes and forgets an open panel strip and makes a new one.
+    void renewPanelStrip();
+    // "Device Panel OpenClose" with the ID (and the window, when given) to
+    // every panel listener.
+    void tellPanelListeners(PPanelMaker* maker, Kestrovan::UWindow* window);
 
     PDeviceTree* deviceTree;
     // PMissingDeviceData; owned.

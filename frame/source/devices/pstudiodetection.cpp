@@ -215,19 +215,3 @@ bool PStudio::restoreSetup() {
     return true;
 }
 
-// --- Panels --------------------------------------------------------------------------
-// No panel maker exists until the device panels announce theirs: every
-// index and ID finds none.
-
-UWindow* PStudio::togglePanel(int32 index) {
-    if (index < 0 || index >= panelMakers.getCount())
-        return nullptr;
-    return nullptr;
-}
-
-UWindow* PStudio::togglePanelByID(const char* id) {
-    (void)id;
-    return nullptr;
-}
-
-void PStudio::showPanelStrip() {}

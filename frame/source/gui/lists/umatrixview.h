@@ -151,6 +151,8 @@ public:
 
     UMatrixDef* getMatrixDef() const { return definition; }
     UColumnList* getColumnList() const { return columnList; }
+    // The definition the view holds; null for none.
+    UMatrixDef* getDefinition() const { return definition; }
     // Takes over the caller's reference; nothing for null.
     void setColumnList(UColumnList* list);
     UMatrixClient* getGrid() const { return grid; }
