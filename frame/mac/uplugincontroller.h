@@ -14,6 +14,8 @@
 
 namespace Kestrovan {
 
+class FViewNode;
+
 class UPluginValue;
 
 class UPluginController : public FController, public IPresetStorage {
@@ -62,6 +64,10 @@ public:
     bool restorePresetState(CmObject* owner, FAttributes* state) override;
 
 private:
+    // A framework view for the plug-in's view of the pair (the pair's
+    // references taken over or dropped); null for an empty pair.
+    UView* makePlugView(FViewNode* node, const PlugRect& rect, PlugViewPair& pair);
+
     IPlugController* plugController;
     CmObject* owner;
     IController* delegate = nullptr;
