@@ -37,15 +37,19 @@ UView* UPlugView::create(IPlugView* plugView) {
         return nullptr;
     if (FObject* object = FObject::unknownToObject(plugView)) {
         object->dropReference();
-        if (object->isOfClass(UHostPlugView::kClassName, true))
-            return static_cast<UHostPlugView*>(static_cast<CmObject*>(object))->takeView();
+        if (object->isOfClass(UHostPlugView::kClassName, true)) {
+            UView* view = static_cast<UHostPlugView*>(static_cast<CmObject*>(object))->takeView();
+            plugView->dropReference();
+            return view;
+        }
     }
     if (plugView->acceptsParentType("HIView") != kPlugYes &&
-        plugView->acceptsParentType("NSView") != kPlugYes)
+        plugView->acceptsParentType("NSView") != kPlugYes) {
+        plugView->dropReference();
         return nullptr;
+    }
     Rect size;
     plugView->getSize(&size);
-    plugView->addReference();
     return new UPlugView(URect(0, 0, size.right - size.left, size.bottom - size.top), "",
                          plugView);
 }

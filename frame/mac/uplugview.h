@@ -38,7 +38,7 @@ public:
     ~UPlugView() override;
 
     // A framework view for the plug-in's view (one reference for the
-    // caller; the caller keeps its own reference to plugView): the
+    // caller), taking over the caller's reference to plugView: the
     // framework view itself when plugView is a UHostPlugView (taken out of
     // it), null when the plug-in's view supports neither "HIView" nor
     // "NSView", else a new UPlugView of the plug-in's size.
