@@ -1,6 +1,10 @@
 #include "frame/mac/uplugincontroller.h"
 
+#include <cstring>
+
 #include "components/fmessage.h"
+#include "components/fpresetpool.h"
+#include "gui/popups/upresetcontroller.h"
 #include "components/imessage.h"
 #include "components/imessenger.h"
 #include "edit/commands/gaction.h"
@@ -52,6 +56,8 @@ UPluginController::~UPluginController() {
     subControllers.clear();
     if (plugController)
         plugController->dropReference();
+    if (presetController)
+        presetController->dropReference();
     setDelegate(nullptr);
     for (UPluginValue* value : values)
         value->dropReference();
@@ -115,6 +121,8 @@ bool UPluginController::testCondition(const ConstString& condition) {
 IController* UPluginController::getController(const char* name) {
     if (!name)
         return nullptr;
+    if (std::strcmp(name, "Preset") == 0)
+        return getPresetController();
     auto found = subControllers.find(name);
     if (found != subControllers.end())
         return found->second;
@@ -127,6 +135,28 @@ IController* UPluginController::getController(const char* name) {
     auto* controller = new UPluginController(sub, owner);
     subControllers[name] = controller;
     return controller;
+}
+
+IController* UPluginController::getPresetController() {
+    if (presetController)
+        return presetController;
+    Asked<IObjectPersistence> persistence(plugInterface<IObjectPersistence>());
+    FPresetPool* pool = FPresetPool::instance();
+    if (!persistence.face || !pool)
+        return nullptr;
+    FUID classID;
+    persistence.face->getClassID(&classID);
+    char hex[33];
+    classID.toHexText(hex);
+    String listName(hex);
+    listName.widen(65001);
+    FPresetList* list = pool->getPresetList(listName.chars16(), 0, nullptr);
+    if (!list)
+        return nullptr;
+    auto* value = new UPresetListValue(this, list, this);
+    presetController = new UPresetController(value);
+    value->dropReference();  // the preset controller holds it
+    return presetController;
 }
 
 UView* UPluginController::createView(FTagNode* element) {

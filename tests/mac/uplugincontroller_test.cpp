@@ -10,6 +10,7 @@
 #include "frame/mac/upluginvalue.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uguidescription.h"
+#include "gui/popups/upresetcontroller.h"
 #include "gui/views/uview.h"
 #include "storage/fattributes.h"
 #include "support/plugcontrollerdoubles.h"
@@ -153,6 +154,18 @@ TEST_F(PluginControllerTest, PresetStateThroughThePlugIn) {
 
     plug.persistent = false;
     EXPECT_EQ(controller->createPresetState(nullptr), nullptr);
+}
+
+TEST_F(PluginControllerTest, ThePresetControllerStoresThePlugInsState) {
+    plug.persistent = false;
+    EXPECT_EQ(controller->getController("Preset"), nullptr);
+    plug.persistent = true;
+    IController* presets = controller->getController("Preset");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(controller->getController("Preset"), presets);
+    auto* preset = static_cast<UPresetController*>(static_cast<FController*>(presets));
+    ASSERT_NE(preset->getPresetListValue(), nullptr);
+    EXPECT_NE(preset->getPresetListValue()->getPresetList(), nullptr);
 }
 
 // A plug-in that builds its element as a framework view, reading the node.
