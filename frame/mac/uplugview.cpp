@@ -165,15 +165,20 @@ bool UPlugView::canResize(URect& size) {
 int32 UPlugView::resizePlugView(IPlugView* view, const Rect* rect) {
     if (view != plugView || !rect || resizing)
         return 1;
-    URect wanted(frame.left, frame.top, frame.left + rect->right - rect->left,
-                 frame.top + rect->bottom - rect->top);
+    return resizeForPlugIn(*this, *rect, resizing);
+}
+
+int32 resizeForPlugIn(UView& view, const Rect& rect, bool& resizing) {
+    const URect frame = view.getFrame();
+    URect wanted(frame.left, frame.top, frame.left + rect.right - rect.left,
+                 frame.top + rect.bottom - rect.top);
     if (wanted == frame)
         return 0;
     const int32 dh = wanted.getWidth() - frame.getWidth();
     const int32 dv = wanted.getHeight() - frame.getHeight();
     resizing = true;
-    UView::setFrame(wanted, true);
-    if (UWindow* window = getWindow()) {
+    view.UView::setFrame(wanted, true);
+    if (UWindow* window = view.getWindow()) {
         const URect& outer = window->getFrame();
         window->setFrame(URect(outer.left, outer.top, outer.right + dh, outer.bottom + dv), true);
     }

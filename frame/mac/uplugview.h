@@ -84,4 +84,9 @@ private:
     bool resizing = false;
 };
 
+// A plug-in's request for a new size of the view that hosts it: the frame
+// keeps its top-left and takes the rect's size, and the window grows or
+// shrinks by the same amount, with resizing set meanwhile. 0.
+int32 resizeForPlugIn(UView& view, const Rect& rect, bool& resizing);
+
 }  // namespace Kestrovan

@@ -2,6 +2,7 @@
 
 #include "components/fmessage.h"
 #include "frame/mac/carbonwindow.h"
+#include "frame/mac/uplugview.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uchildwindow.h"
 #include "gui/views/udesktop.h"
@@ -232,20 +233,7 @@ bool UPlugViewObsolete::setFrame(const URect& newFrame, bool redraw) {
 int32 UPlugViewObsolete::resizePlugView(IPlugViewObsolete* view, const Rect* rect) {
     if (view != plugView || !rect || resizing)
         return 1;
-    URect wanted(frame.left, frame.top, frame.left + rect->right - rect->left,
-                 frame.top + rect->bottom - rect->top);
-    if (wanted == frame)
-        return 0;
-    const int32 dh = wanted.getWidth() - frame.getWidth();
-    const int32 dv = wanted.getHeight() - frame.getHeight();
-    resizing = true;
-    UView::setFrame(wanted, true);
-    if (UWindow* window = getWindow()) {
-        const URect& outer = window->getFrame();
-        window->setFrame(URect(outer.left, outer.top, outer.right + dh, outer.bottom + dv), true);
-    }
-    resizing = false;
-    return 0;
+    return resizeForPlugIn(*this, *rect, resizing);
 }
 
 // --- UHostPlugViewObsolete ----------------------------------------------------------
