@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "appkit/nsapplication.h"
@@ -23,6 +24,7 @@
 #include "gui/descriptions/uguidescription.h"
 #include "gui/views/uchildwindow.h"
 #include "gui/views/uwindow.h"
+#include "support/editorplugin.h"
 #include "support/plugviewdoubles.h"
 
 using namespace Kestrovan;
@@ -359,6 +361,48 @@ TEST_F(PlugViewTest, AFrameworkViewOfferedToAnOlderPlugInLivesInAChildWindow) {
     EXPECT_EQ(host->removed(), 4);
     host->dropReference();
     parent->release();
+}
+
+TEST_F(PlugViewTest, TheEditorPlugInEmbedsItsViewInCocoaAndCarbonWindows) {
+    KestrovanTest::EditorPlugIn plugIn(TEST_COMPONENT_PLUGINS);
+    ASSERT_NE(plugIn.factory, nullptr);
+
+    // An "NSView" editor in a Cocoa window.
+    UWindow* cocoa = open();
+    UView* nsEditor = UPlugView::create(plugIn.makeEditor<IPlugView>());
+    ASSERT_NE(nsEditor, nullptr);
+    EXPECT_EQ(nsEditor->getFrame(), URect(0, 0, 180, 100));
+    cocoa->addView(nsEditor);
+    auto* container = static_cast<NSView*>(
+        static_cast<UPlugView*>(nsEditor)->getWrapper()->getPlatformView());
+    ASSERT_EQ(container->subviews().size(), 1u);
+    EXPECT_STREQ(container->subviews()[0]->className(), "TestEditorContent");
+
+    // An "HIView" editor in a Carbon window, seen by the wrapper.
+    UWindow* carbon = open(kCarbonStyle, URect(520, 100, 900, 400));
+    auto* hiEditor = static_cast<UPlugView*>(UPlugView::create(plugIn.makeEditor<IPlugView>()));
+    hiEditor->setFrame(URect(30, 40, 210, 140), false);
+    carbon->addView(hiEditor);
+    auto* wrapper = static_cast<CarbonPlugViewWrapper*>(hiEditor->getWrapper());
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_NE(wrapper->getPlugHIView(), nullptr);
+    ShowWindow(static_cast<WindowRef>(carbon->getNativeWindow()));
+    HIRect frame{};
+    HIViewGetFrame(wrapper->getPlugHIView(), &frame);
+    EXPECT_TRUE(NSEqualRects(frame, CGRectMake(30, 40, 180, 100)));
+
+    // The older interface embeds through the content view as well.
+    UView* older = UPlugViewObsolete::create(plugIn.makeEditor<IPlugViewObsolete>());
+    ASSERT_NE(older, nullptr);
+    older->setFrame(URect(200, 10, 380, 110), false);
+    carbon->addView(older);
+    EXPECT_NE(static_cast<UPlugViewObsolete*>(older)->getPlugHIView(), nullptr);
+
+    for (auto [window, view] : {std::pair{cocoa, nsEditor}, std::pair{carbon, older},
+                                std::pair{carbon, static_cast<UView*>(hiEditor)}}) {
+        window->removeView(view);
+        view->dropReference();
+    }
 }
 
 TEST(MacPointTest, IsAPointOfItsOwnClass) {

@@ -1,7 +1,8 @@
 // A plug-in's own editor in a framework window on X: the plug-in's view is
 // handed an NSView parent at the place of its UPlugView and puts a view of
-// its own (plain blue) into it; the window's white shows around it. Kept as
-// "x11_plugview.png".
+// its own into it; the window's white shows around it. A view double (plain
+// blue) is kept as "x11_plugview.png", the editor plug-in's view (plain
+// green, loaded from its bundle) as "x11_plugin_editor.png".
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "gui/graphics/ubrush.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/editorplugin.h"
 #include "support/plugviewdoubles.h"
 #include "x11display.h"
 #include "x11pixels.h"
@@ -29,6 +31,7 @@ namespace {
 
 constexpr uint32_t kPlugBlue = 0x0080ff;
 constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kEditorGreen = 0x1ab333;
 
 class PlugViewX11Test : public ::testing::Test {
 protected:
@@ -127,6 +130,37 @@ TEST_F(PlugViewX11Test, APlugInsEditorShowsInsideAFrameworkWindow) {
     EXPECT_EQ(plug.content, nullptr);
     if (plug.frame)
         plug.frame->dropReference();
+}
+
+TEST_F(PlugViewX11Test, TheEditorPlugInsViewShowsInsideAFrameworkWindow) {
+    KestrovanTest::EditorPlugIn plugIn(TEST_COMPONENT_PLUGINS);
+    ASSERT_NE(plugIn.factory, nullptr) << "the editor plug-in did not load";
+    window = new UWindow(URect(200, 200, 520, 400), "editor", UWindow::kPanelStyle);
+    window->setBackgroundColor(UBrush(UColor(uint32(kWhite))));
+    UView* editor = UPlugView::create(plugIn.makeEditor<IPlugView>());
+    ASSERT_NE(editor, nullptr);
+    editor->setFrame(URect(70, 50, 250, 150), false);
+    window->addView(editor);
+    ASSERT_TRUE(window->open());
+    pump();
+    window->invalidate();
+    window->updateNow();
+    pump();
+
+    const unsigned long xid =
+        backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
+    cairo_surface_t* png = shoot(xid, "x11_plugin_editor.png");
+    ASSERT_NE(png, nullptr);
+    EXPECT_TRUE(near(pixelAt(png, 70 + 5, 50 + 5), kEditorGreen, 8))
+        << std::hex << pixelAt(png, 75, 55);
+    EXPECT_TRUE(near(pixelAt(png, 70 + 170, 50 + 90), kEditorGreen, 8))
+        << std::hex << pixelAt(png, 240, 140);
+    EXPECT_TRUE(near(pixelAt(png, 70 - 5, 50 + 50), kWhite, 8));
+    EXPECT_TRUE(near(pixelAt(png, 70 + 190, 50 + 50), kWhite, 8));
+    cairo_surface_destroy(png);
+
+    window->closeWindow();  // the editor goes before its plug-in is unloaded
+    window = nullptr;
 }
 
 }  // namespace
