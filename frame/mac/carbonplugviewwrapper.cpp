@@ -145,15 +145,25 @@ OSStatus CarbonPlugViewWrapper::handleMouse(EventHandlerCallRef next, EventRef e
     HIViewRef ownView = carbon ? carbon->getRootView() : nullptr;
     if (hitWrapper && hit && hit != ownView) {
         if (kind == kEventMouseDown) {
-            if (hit == hitWrapper->plugHIView) {
+            HIViewRef inside = hit;
+            while (inside && inside != hitWrapper->plugHIView)
+                inside = HIViewGetSuperview(inside);
+            if (inside) {
                 UDesktop::instance()->releaseTemporaryFocus(frameworkWindow);
                 hitWrapper->hostView->takeFocus();
             }
-        } else if (frameworkWindow && ownView) {
+        } else if (frameworkWindow) {
             HIPoint where{0, 0};
             GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof where,
                               nullptr, &where);
-            HIPointConvert(&where, kHICoordSpace72DPIGlobal, nullptr, kHICoordSpaceView, ownView);
+            // Into the framework window's own view; a window without one
+            // (not compositing) counts from its content area.
+            if (ownView)
+                HIPointConvert(&where, kHICoordSpace72DPIGlobal, nullptr, kHICoordSpaceView,
+                               ownView);
+            else
+                HIPointConvert(&where, kHICoordSpace72DPIGlobal, nullptr, kHICoordSpaceWindow,
+                               eventWindow);
             uint16_t button = 0;
             GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr,
                               sizeof button, nullptr, &button);

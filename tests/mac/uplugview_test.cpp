@@ -33,6 +33,23 @@ namespace {
 
 constexpr uint32 kCarbonStyle = 0x80000;
 
+// A framework window that writes down the mouse events it is handed.
+class MouseWindow : public UWindow {
+public:
+    MouseWindow(const URect& frame, uint32 style) : UWindow(frame, "mouse", style) {}
+    bool handleMouseEvent(int32 kind, const Point& where, int16 buttons, int32 modifiers) override {
+        seen.push_back({kind, where, buttons, modifiers});
+        return UWindow::handleMouseEvent(kind, where, buttons, modifiers);
+    }
+    struct Event {
+        int32 kind;
+        Point where;
+        int16 buttons;
+        int32 modifiers;
+    };
+    std::vector<Event> seen;
+};
+
 class PlugViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,7 +131,8 @@ TEST_F(PlugViewTest, APlugInViewEmbedsInACocoaWindowAtItsPlace) {
     EXPECT_EQ(plug.frame, nullptr);
     EXPECT_EQ(view->getWrapper(), nullptr);
     EXPECT_TRUE(contentOf(window)->subviews().empty() ||
-                std::find(contentOf(window)->subviews().begin(), contentOf(window)->subviews().end(),
+                std::find(contentOf(window)->subviews().begin(),
+                          contentOf(window)->subviews().end(),
                           container) == contentOf(window)->subviews().end());
     view->dropReference();
     EXPECT_EQ(plug.references, 1);
@@ -286,6 +304,8 @@ TEST_F(PlugViewTest, CarbonWrappersShareOneMouseHandlerAndPlaceThePlugInsHIView)
 
     a->removeView(viewA);
     EXPECT_TRUE(CarbonPlugViewWrapper::hasMouseHandler());
+    // The window is shown again after its wrapper went: nothing is told.
+    ShowWindow(static_cast<WindowRef>(a->getNativeWindow()));
     b->removeView(viewB);
     EXPECT_FALSE(CarbonPlugViewWrapper::hasMouseHandler());
     EXPECT_TRUE(CarbonPlugViewWrapper::getInstances().empty());
@@ -293,6 +313,63 @@ TEST_F(PlugViewTest, CarbonWrappersShareOneMouseHandlerAndPlaceThePlugInsHIView)
     viewB->dropReference();
     if (first.frame)
         first.frame->dropReference();
+}
+
+TEST_F(PlugViewTest, TheMouseOverAPlugInsHIViewReachesTheFrameworkWindow) {
+    // A plain Carbon window and a compositing one (with a root view of the
+    // framework's own over its content).
+    for (uint32 style : {kCarbonStyle, uint32(0x100000)}) {
+        SCOPED_TRACE(style);
+        auto* window = new MouseWindow(URect(100, 100, 500, 400), style);
+        windows.push_back(window);
+        ASSERT_TRUE(window->open());
+        TestPlugView plug;
+        plug.addReference();
+        auto* view = new UPlugView(URect(20, 30, 220, 130), "", &plug);
+        auto* other = new UView(URect(250, 30, 300, 80), "");
+        other->setWantsFocus(true);
+        window->addView(other);
+        window->setFocusView(other);
+        window->addView(view);
+        auto ref = static_cast<WindowRef>(window->getNativeWindow());
+        HIViewRef content = nullptr;
+        HIViewFindByID(HIViewGetRoot(ref), kHIViewWindowContentID, &content);
+        HIViewRef hi = makeTestPlugHIView();
+        HIViewAddSubview(content, hi);
+        HIObjectRelease(hi);
+        ShowWindow(ref);
+
+        auto send = [&](UInt32 kind, HIPoint inView, UInt32 keys, uint16_t button) {
+            HIPointConvert(&inView, kHICoordSpaceView, hi, kHICoordSpace72DPIGlobal, nullptr);
+            EventRef event = nullptr;
+            CreateEvent(nullptr, kEventClassMouse, kind, GetCurrentEventTime(), 0, &event);
+            SetEventParameter(event, kEventParamWindowRef, typeWindowRef, sizeof ref, &ref);
+            SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof inView, &inView);
+            SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof keys, &keys);
+            SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button,
+                              &button);
+            SendEventToEventTarget(event, GetEventDispatcherTarget());
+            ReleaseEvent(event);
+        };
+        // A drag with the left button and Control held: the right button, at
+        // the point in the framework window's own view.
+        send(kEventMouseDragged, CGPointMake(5, 7), controlKey | shiftKey, 1);
+        ASSERT_EQ(window->seen.size(), 1u);
+        EXPECT_EQ(window->seen[0].kind, 0);
+        EXPECT_EQ(window->seen[0].where, Point(25, 37));
+        EXPECT_EQ(window->seen[0].buttons, 4);
+        EXPECT_EQ(window->seen[0].modifiers, 8 | 1);
+        // A press on the plug-in's view gives the UPlugView the focus.
+        EXPECT_EQ(window->getFocusView(), other);
+        // A press beside it is the framework's own: nothing changes.
+        send(kEventMouseDown, CGPointMake(-10, -10), 0, 1);
+        EXPECT_EQ(window->getFocusView(), other);
+        send(kEventMouseDown, CGPointMake(5, 7), 0, 1);
+        EXPECT_EQ(window->getFocusView(), view);
+
+        window->removeView(view);
+        view->dropReference();
+    }
 }
 
 TEST_F(PlugViewTest, AnOlderPlugInViewGetsIdleEightBitKeysAndItsHIViewPlaced) {
@@ -373,8 +450,8 @@ TEST_F(PlugViewTest, TheEditorPlugInEmbedsItsViewInCocoaAndCarbonWindows) {
     ASSERT_NE(nsEditor, nullptr);
     EXPECT_EQ(nsEditor->getFrame(), URect(0, 0, 180, 100));
     cocoa->addView(nsEditor);
-    auto* container = static_cast<NSView*>(
-        static_cast<UPlugView*>(nsEditor)->getWrapper()->getPlatformView());
+    auto* container =
+        static_cast<NSView*>(static_cast<UPlugView*>(nsEditor)->getWrapper()->getPlatformView());
     ASSERT_EQ(container->subviews().size(), 1u);
     EXPECT_STREQ(container->subviews()[0]->className(), "TestEditorContent");
 
