@@ -34,7 +34,8 @@ CarbonPlugViewWrapper::CarbonPlugViewWrapper(UPlugView* view) : hostView(view) {
     UWindow* frameworkWindow = view ? view->getWindow() : nullptr;
     window = frameworkWindow ? static_cast<WindowRef>(frameworkWindow->getNativeWindow()) : nullptr;
     HIViewRef content = nullptr;
-    if (!window || HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content) != noErr ||
+    if (!window ||
+        HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content) != noErr ||
         !content)
         return;
     static const EventTypeSpec added[] = {{kEventClassControl, kEventControlAddedSubControl}};
@@ -146,8 +147,7 @@ OSStatus CarbonPlugViewWrapper::handleMouse(EventHandlerCallRef next, EventRef e
     if (hitWrapper && hit && hit != ownView) {
         if (kind == kEventMouseDown) {
             HIViewRef inside = hit;
-            while (inside && inside != hitWrapper->plugHIView)
-                inside = HIViewGetSuperview(inside);
+            while (inside && inside != hitWrapper->plugHIView) inside = HIViewGetSuperview(inside);
             if (inside) {
                 UDesktop::instance()->releaseTemporaryFocus(frameworkWindow);
                 hitWrapper->hostView->takeFocus();

@@ -17,8 +17,7 @@ namespace {
 FObject* platformObjectOf(UPlugView* view) {
     UWindow* window = view ? view->getWindow() : nullptr;
     IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
-    FObject* object = platform ? FObject::unknownToObject(platform)
-                               : nullptr;
+    FObject* object = platform ? FObject::unknownToObject(platform) : nullptr;
     if (object)
         object->dropReference();  // the window holds it
     return object;
@@ -78,8 +77,8 @@ void* CocoaPlugViewWrapper::getPlatformView() {
 int32 CocoaPlugViewWrapper::setViewRect(const Rect* rect) {
     if (!rect)
         return 2;
-    container->setFrame(CGRectMake(rect->left, rect->top, rect->right - rect->left,
-                                   rect->bottom - rect->top));
+    container->setFrame(
+        CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     return 0;
 }
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "frame/mac/uplugfilesys.h"
+#include "frame/mac/uplugincontroller.h"
 #include "frame/mac/uplugviewobsolete.h"
 #include "gui/app/ubaseview.h"
-#include "frame/mac/uplugincontroller.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/views/uview.h"
@@ -28,8 +28,8 @@ UView* createOlderPlugInView(FUnknown* plugIn, const char* viewName) {
         provider->createView(name, rect, &plugView) == 0 && plugView) {
         const URect frame(rect.left, rect.top, rect.right, rect.bottom);
         auto* base = new UBaseView(frame, 0, u"");
-        base->addView(new UPlugViewObsolete(URect(0, 0, frame.getWidth(), frame.getHeight()), "",
-                                            plugView));
+        base->addView(
+            new UPlugViewObsolete(URect(0, 0, frame.getWidth(), frame.getHeight()), "", plugView));
         result = base;
     } else if (plugView) {
         plugView->dropReference();

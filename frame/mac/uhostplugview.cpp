@@ -13,7 +13,8 @@ namespace {
 constexpr uint32 kCarbonChildStyle = 0x100000;
 
 // The description service offers its views through these classes.
-[[maybe_unused]] const bool gRegistered = (UGuiDescription::plugViewWrapper = &UHostPlugView::create, true);
+[[maybe_unused]] const bool gRegistered =
+    (UGuiDescription::plugViewWrapper = &UHostPlugView::create, true);
 
 }  // namespace
 

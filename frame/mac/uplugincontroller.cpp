@@ -4,18 +4,18 @@
 
 #include "components/fmessage.h"
 #include "components/fpresetpool.h"
-#include "gui/popups/upresetcontroller.h"
 #include "components/imessage.h"
 #include "components/imessenger.h"
 #include "edit/commands/gaction.h"
 #include "frame/mac/fviewnodewrapper.h"
+#include "frame/mac/upluginvalue.h"
 #include "frame/mac/uplugview.h"
 #include "frame/mac/uplugviewobsolete.h"
-#include "frame/mac/upluginvalue.h"
 #include "gui/descriptions/fviewnode.h"
-#include "gui/graphics/ugeometry.h"
-#include "gui/views/uview.h"
 #include "gui/descriptions/uguidescription.h"
+#include "gui/graphics/ugeometry.h"
+#include "gui/popups/upresetcontroller.h"
+#include "gui/views/uview.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {
@@ -198,8 +198,7 @@ UView* UPluginController::createView(FTagNode* element) {
     return delegate ? delegate->createView(element) : nullptr;
 }
 
-UView* UPluginController::makePlugView(FViewNode* node, const PlugRect& rect,
-                                       PlugViewPair& pair) {
+UView* UPluginController::makePlugView(FViewNode* node, const PlugRect& rect, PlugViewPair& pair) {
     const URect frame(rect.left, rect.top, rect.right, rect.bottom);
     UView* view = nullptr;
     if (pair.obsolete) {

@@ -50,8 +50,7 @@ UView* UPlugView::create(IPlugView* plugView) {
     }
     Rect size;
     plugView->getSize(&size);
-    return new UPlugView(URect(0, 0, size.right - size.left, size.bottom - size.top), "",
-                         plugView);
+    return new UPlugView(URect(0, 0, size.right - size.left, size.bottom - size.top), "", plugView);
 }
 
 int32 UPlugView::getInterface(const FUID& iid, void** obj) {

@@ -53,7 +53,8 @@ UView* UPlugViewObsolete::create(IPlugViewObsolete* plugView) {
     if (FObject* object = FObject::unknownToObject(plugView)) {
         object->dropReference();
         if (object->isOfClass(UHostPlugViewObsolete::kClassName, true)) {
-            UView* view = static_cast<UHostPlugViewObsolete*>(static_cast<CmObject*>(object))->takeView();
+            UView* view =
+                static_cast<UHostPlugViewObsolete*>(static_cast<CmObject*>(object))->takeView();
             plugView->dropReference();
             return view;
         }
@@ -113,8 +114,8 @@ Point UPlugViewObsolete::windowOrigin() {
 OSStatus UPlugViewObsolete::subviewAdded(EventHandlerCallRef next, EventRef event, void* data) {
     auto* self = static_cast<UPlugViewObsolete*>(data);
     HIViewRef subview = nullptr;
-    if (GetEventParameter(event, kEventParamControlSubview, typeControlRef, nullptr,
-                          sizeof subview, nullptr, &subview) == noErr)
+    if (GetEventParameter(event, kEventParamControlSubview, typeControlRef, nullptr, sizeof subview,
+                          nullptr, &subview) == noErr)
         self->plugHIView = subview;
     return CallNextEventHandler(next, event);
 }
@@ -127,8 +128,8 @@ OSStatus UPlugViewObsolete::mouseDown(EventHandlerCallRef next, EventRef event, 
     if (!window)
         window = HIViewGetWindow(self->plugHIView);
     HIViewRef hit = nullptr;
-    if (window && HIViewGetViewForMouseEvent(HIViewGetRoot(window), event, &hit) == noErr &&
-        hit && hit == self->plugHIView) {
+    if (window && HIViewGetViewForMouseEvent(HIViewGetRoot(window), event, &hit) == noErr && hit &&
+        hit == self->plugHIView) {
         UDesktop::instance()->releaseTemporaryFocus(self->getWindow());
         self->takeFocus();
     }

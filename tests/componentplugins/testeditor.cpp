@@ -35,8 +35,8 @@ public:
 
 // A plain HIView of the plug-in's own class (one reference for the caller).
 HIViewRef makeHIView() {
-    static CFStringRef classID = CFStringCreateWithCString(
-        nullptr, "com.kestrovan.test.editorview", kCFStringEncodingUTF8);
+    static CFStringRef classID =
+        CFStringCreateWithCString(nullptr, "com.kestrovan.test.editorview", kCFStringEncodingUTF8);
     static const bool registered = [] {
         static const EventTypeSpec kinds[] = {{kEventClassHIObject, kEventHIObjectConstruct}};
         auto handler = [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {

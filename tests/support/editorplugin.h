@@ -17,25 +17,23 @@ using namespace Kestrovan;
 
 class EditorPlugIn {
 public:
-    // The folder of the test plug-in bundles.
+    // The folder of the test plug-in bundles. The library stays loaded for
+    // the rest of the process, as a host keeps its plug-ins: the classes the
+    // plug-in registered with the window system point into it.
     explicit EditorPlugIn(const std::string& folder) {
-        FObject* made = ClassFactory::instance()->createByCID(IDynamicLibrary::iid.bytes());
-        library = made ? queryInterface<IDynamicLibrary>(made) : nullptr;
-        if (made)
-            made->dropReference();
-        auto* path = new FPath(String((folder + "/editorfactory").c_str()), FPath::kFile);
-        if (library && library->load(path) == IDynamicLibrary::kLoaded)
+        static IDynamicLibrary* library = load(folder);
+        if (library)
             if (auto get = reinterpret_cast<IModuleFactory* (*)()>(
                     library->findFunction("GetPluginFactory")))
                 factory = get();
-        path->dropReference();
     }
     ~EditorPlugIn() {
         if (factory)
             factory->dropReference();
-        if (library)
-            library->dropReference();
     }
+    EditorPlugIn(const EditorPlugIn&) = delete;
+    EditorPlugIn& operator=(const EditorPlugIn&) = delete;
+
     // A new editor asked for the interface I (one reference), or null.
     template <class I>
     I* makeEditor() {
@@ -49,8 +47,24 @@ public:
         return face;
     }
 
-    IDynamicLibrary* library = nullptr;
     IModuleFactory* factory = nullptr;
+
+private:
+    // The host's loader (made by interface ID) with the bundle loaded; null
+    // when it cannot be loaded.
+    static IDynamicLibrary* load(const std::string& folder) {
+        FObject* made = ClassFactory::instance()->createByCID(IDynamicLibrary::iid.bytes());
+        IDynamicLibrary* library = made ? queryInterface<IDynamicLibrary>(made) : nullptr;
+        if (made)
+            made->dropReference();
+        auto* path = new FPath(String((folder + "/editorfactory").c_str()), FPath::kFile);
+        if (library && library->load(path) != IDynamicLibrary::kLoaded) {
+            library->dropReference();
+            library = nullptr;
+        }
+        path->dropReference();
+        return library;
+    }
 };
 
 }  // namespace KestrovanTest

@@ -17,7 +17,8 @@
 // A plain NSView filled with one colour.
 class TestPlugContent : public NSView {
 public:
-    TestPlugContent(NSRect frame, CGFloat r, CGFloat g, CGFloat b) : NSView(frame), r(r), g(g), b(b) {}
+    TestPlugContent(NSRect frame, CGFloat r, CGFloat g, CGFloat b)
+        : NSView(frame), r(r), g(g), b(b) {}
     const char* className() const override { return "TestPlugContent"; }
     void drawRect(NSRect) override {
         CGContextRef context = NSGraphicsContext::currentContext()->graphicsPort();
@@ -30,8 +31,8 @@ public:
 // A plain HIView of a class of the tests' own (one reference for the
 // caller), as a plug-in makes one.
 inline HIViewRef makeTestPlugHIView() {
-    static CFStringRef classID = CFStringCreateWithCString(nullptr, "com.kestrovan.test.plugview",
-                                                           kCFStringEncodingUTF8);
+    static CFStringRef classID =
+        CFStringCreateWithCString(nullptr, "com.kestrovan.test.plugview", kCFStringEncodingUTF8);
     static const bool registered = [] {
         static const EventTypeSpec kinds[] = {{kEventClassHIObject, kEventHIObjectConstruct},
                                               {kEventClassHIObject, kEventHIObjectDestruct}};
@@ -88,9 +89,7 @@ public:
         parent = nullptr;
         return note("removed");
     }
-    int32 onWheel(float distance) override {
-        return note("wheel " + std::to_string(distance));
-    }
+    int32 onWheel(float distance) override { return note("wheel " + std::to_string(distance)); }
     int32 onKeyDown(int16 c, uint8 key, uint8) override {
         note("key " + std::to_string(uint16_t(c)) + " " + std::to_string(key));
         return keyAnswer;
@@ -181,9 +180,7 @@ public:
     }
     int32 onIdle() override { return note("idle"); }
     int32 onWheel(float distance) override { return note("wheel " + std::to_string(distance)); }
-    int32 onKeyDown(char c, uint8, uint8) override {
-        return note("key " + std::to_string(int(c)));
-    }
+    int32 onKeyDown(char c, uint8, uint8) override { return note("key " + std::to_string(int(c))); }
     int32 onSize(const Kestrovan::Rect* r) override {
         return note("size " + std::to_string(r->right - r->left));
     }

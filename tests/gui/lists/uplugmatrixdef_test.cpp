@@ -43,8 +43,7 @@ public:
         if (std::string(column) != "name" || row < 0 || row >= int32(names.size()))
             return 1;
         size_t i = 0;
-        for (; i < names[size_t(row)].size(); i++)
-            text[i] = char16(names[size_t(row)][i]);
+        for (; i < names[size_t(row)].size(); i++) text[i] = char16(names[size_t(row)][i]);
         text[i] = 0;
         return 0;
     }
@@ -52,8 +51,7 @@ public:
         if (locked || std::string(column) != "name" || row < 0 || row >= int32(names.size()))
             return 1;
         std::string narrow;
-        for (; *text; text++)
-            narrow += char(*text);
+        for (; *text; text++) narrow += char(*text);
         names[size_t(row)] = narrow;
         return 0;
     }
@@ -108,8 +106,8 @@ protected:
         }
         element.appendChild(columns);
         Held<UIWizard> wizard(new UIWizard);
-        UView* view =
-            UElementMakers::matrixView(*wizard, &element, nullptr, value.get(), URect(0, 0, 200, 120));
+        UView* view = UElementMakers::matrixView(*wizard, &element, nullptr, value.get(),
+                                                 URect(0, 0, 200, 120));
         EXPECT_NE(view, nullptr);
         built = static_cast<UMatrixView*>(view);
         window.addView(built);

@@ -113,8 +113,7 @@ TEST_F(PlugViewX11Test, APlugInsEditorShowsInsideAFrameworkWindow) {
     window->updateNow();
     pump();
 
-    const unsigned long xid =
-        backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
+    const unsigned long xid = backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
     cairo_surface_t* png = shoot(xid, "x11_plugview.png");
     ASSERT_NE(png, nullptr);
     EXPECT_TRUE(near(pixelAt(png, 60 + 5, 40 + 5), kPlugBlue, 8))
@@ -147,8 +146,7 @@ TEST_F(PlugViewX11Test, TheEditorPlugInsViewShowsInsideAFrameworkWindow) {
     window->updateNow();
     pump();
 
-    const unsigned long xid =
-        backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
+    const unsigned long xid = backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
     cairo_surface_t* png = shoot(xid, "x11_plugin_editor.png");
     ASSERT_NE(png, nullptr);
     EXPECT_TRUE(near(pixelAt(png, 70 + 5, 50 + 5), kEditorGreen, 8))

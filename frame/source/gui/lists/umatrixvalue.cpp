@@ -1,8 +1,12 @@
 #include "gui/lists/umatrixvalue.h"
 
+#include "base/classfactory.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/descriptions/fdisplaynodes.h"
+#include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/ucolumnview.h"
@@ -10,10 +14,6 @@
 #include "gui/lists/umatrixdef.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/lists/uplugmatrixdef.h"
-#include "base/classfactory.h"
-#include "gui/descriptions/fscriptnodes.h"
-#include "gui/descriptions/uidescription.h"
-#include "gui/descriptions/uiwizard.h"
 
 namespace Kestrovan {
 
@@ -269,8 +269,7 @@ UView* makeMatrixView(UIWizard& wizard, FTagNode* element, IController*, UValue*
     if (!definition)
         return nullptr;
     String autosave;
-    UColumnList* columns =
-        buildColumns(wizard, element, matrixValue->getPlugMatrixDef(), autosave);
+    UColumnList* columns = buildColumns(wizard, element, matrixValue->getPlugMatrixDef(), autosave);
     uint64 style = 0;
     if (element && element->isTag(87))
         style = static_cast<FMatrixViewNode*>(element)->style;

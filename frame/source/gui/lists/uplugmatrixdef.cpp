@@ -36,7 +36,10 @@ UPlugColDef::UPlugColDef(const char* name, uint32 flags, uint32 alignment, UBitm
 }
 
 UPlugColDef::UPlugColDef(const UPlugColDef& other)
-    : CmObject(), name(other.name), flags(other.flags), alignment(other.alignment),
+    : CmObject(),
+      name(other.name),
+      flags(other.flags),
+      alignment(other.alignment),
       bitmap(other.bitmap) {
     if (bitmap)
         bitmap->addReference();
@@ -52,14 +55,12 @@ UPlugColDef::~UPlugColDef() {
 UPlugMatrixDef::UPlugMatrixDef(UMatrixValue* owner) : owner(owner) {}
 
 UPlugMatrixDef::~UPlugMatrixDef() {
-    for (UPlugColDef* column : columns)
-        column->dropReference();
+    for (UPlugColDef* column : columns) column->dropReference();
     if (tableModel)
         tableModel->dropReference();
 }
 
-void UPlugMatrixDef::addColumn(const char* name, uint32 flags, uint32 alignment,
-                               UBitmap* bitmap) {
+void UPlugMatrixDef::addColumn(const char* name, uint32 flags, uint32 alignment, UBitmap* bitmap) {
     columns.push_back(new UPlugColDef(name, flags, alignment, bitmap));
 }
 
@@ -133,10 +134,9 @@ bool UPlugMatrixDef::drawCell(UDrawPort& port, const URect& cell, int32 column, 
         return true;
     if (kind == UPlugColDef::kCheckBox) {
         if (scheme)
-            scheme->drawCheckBoxCell(port, cell, value, UColor(int32(7)), getColor(0),
-                                     disabled ? scheme->getColor(kDisabledColour)
-                                              : UColor(int32(18)),
-                                     kCheckBoxSize);
+            scheme->drawCheckBoxCell(
+                port, cell, value, UColor(int32(7)), getColor(0),
+                disabled ? scheme->getColor(kDisabledColour) : UColor(int32(18)), kCheckBoxSize);
     } else if (kind == UPlugColDef::kMark) {
         if (value && scheme) {
             const UColor colour = disabled ? scheme->getColor(kDisabledColour)
