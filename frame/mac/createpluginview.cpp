@@ -4,18 +4,46 @@
 
 #include "frame/mac/uplugfilesys.h"
 #include "frame/mac/uplugincontroller.h"
+#include "frame/mac/uplugviewobsolete.h"
+#include "gui/app/ubaseview.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {
 
+namespace {
+
+// A plug-in that hands over a view object of the first generation: a base
+// view of the plug-in's rectangle holding the plug-in's view at (0, 0).
+UView* createOlderPlugInView(FUnknown* plugIn, const char* viewName) {
+    IPlugViewProviderObsolete* provider = queryInterface<IPlugViewProviderObsolete>(plugIn);
+    if (!provider)
+        return nullptr;
+    const char* name = viewName ? viewName : "";
+    PlugRect rect;
+    IPlugViewObsolete* plugView = nullptr;
+    UView* result = nullptr;
+    if (provider->getViewRect(name, &rect) == 0 &&
+        provider->createView(name, rect, &plugView) == 0 && plugView) {
+        const URect frame(rect.left, rect.top, rect.right, rect.bottom);
+        auto* base = new UBaseView(frame, 0, u"");
+        base->addView(
+            new UPlugViewObsolete(URect(0, 0, frame.getWidth(), frame.getHeight()), "", plugView));
+        result = base;
+    } else if (plugView) {
+        plugView->dropReference();
+    }
+    provider->dropReference();
+    return result;
+}
+
+}  // namespace
+
 UView* createPlugInView(FUnknown* plugIn, const char* viewName, IController* hostController) {
     IPlugGuiProvider* provider = queryInterface<IPlugGuiProvider>(plugIn);
     if (!provider)
-        // Plug-ins that hand over a view object of their own need the older
-        // plug-in view host, which this layer does not have yet.
-        return nullptr;
+        return createOlderPlugInView(plugIn, viewName);
     const char* view = viewName ? viewName : "";
     char templateName[IPlugGuiProvider::kTemplateNameSize] = {};
     int32 textSize = 0;

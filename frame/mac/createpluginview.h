@@ -4,11 +4,11 @@
 #pragma once
 
 #include "base/funknown.h"
+#include "frame/mac/iplugcontroller.h"
 
 namespace Kestrovan {
 
 class IController;
-class IPlugController;
 class UView;
 
 class IPlugGuiProvider : public FUnknown {
@@ -28,8 +28,25 @@ protected:
     ~IPlugGuiProvider() = default;
 };
 
+// A plug-in that hands over a view object of the first generation instead
+// of a description. 0: done.
+class IPlugViewProviderObsolete : public FUnknown {
+public:
+    static constexpr FUID iid{0x85F1C3D9, 0x2A6E4B70, 0xBC94D1E5, 0x0F37A82C};
+
+    virtual int32 getViewRect(const char* viewName, PlugRect* rect) = 0;
+    // The view (one reference for the caller) into out.
+    virtual int32 createView(const char* viewName, const PlugRect& rect,
+                             IPlugViewObsolete** out) = 0;
+
+protected:
+    ~IPlugViewProviderObsolete() = default;
+};
+
 // The built view (one reference for the caller), or null. The host
-// controller answers what the plug-in's controller does not.
+// controller answers what the plug-in's controller does not; a plug-in
+// without a description but with IPlugViewProviderObsolete gets a base
+// view of its rectangle holding its view.
 UView* createPlugInView(FUnknown* plugIn, const char* viewName, IController* hostController);
 
 }  // namespace Kestrovan

@@ -1,15 +1,21 @@
 #include "frame/mac/uplugincontroller.h"
 
+#include <cstring>
+
 #include "components/fmessage.h"
+#include "components/fpresetpool.h"
 #include "components/imessage.h"
 #include "components/imessenger.h"
 #include "edit/commands/gaction.h"
 #include "frame/mac/fviewnodewrapper.h"
 #include "frame/mac/upluginvalue.h"
+#include "frame/mac/uplugview.h"
+#include "frame/mac/uplugviewobsolete.h"
 #include "gui/descriptions/fviewnode.h"
-#include "gui/graphics/ugeometry.h"
-#include "gui/views/uview.h"
 #include "gui/descriptions/uguidescription.h"
+#include "gui/graphics/ugeometry.h"
+#include "gui/popups/upresetcontroller.h"
+#include "gui/views/uview.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {
@@ -50,6 +56,8 @@ UPluginController::~UPluginController() {
     subControllers.clear();
     if (plugController)
         plugController->dropReference();
+    if (presetController)
+        presetController->dropReference();
     setDelegate(nullptr);
     for (UPluginValue* value : values)
         value->dropReference();
@@ -113,6 +121,8 @@ bool UPluginController::testCondition(const ConstString& condition) {
 IController* UPluginController::getController(const char* name) {
     if (!name)
         return nullptr;
+    if (std::strcmp(name, "Preset") == 0)
+        return getPresetController();
     auto found = subControllers.find(name);
     if (found != subControllers.end())
         return found->second;
@@ -127,9 +137,32 @@ IController* UPluginController::getController(const char* name) {
     return controller;
 }
 
+IController* UPluginController::getPresetController() {
+    if (presetController)
+        return presetController;
+    Asked<IObjectPersistence> persistence(plugInterface<IObjectPersistence>());
+    FPresetPool* pool = FPresetPool::instance();
+    if (!persistence.face || !pool)
+        return nullptr;
+    FUID classID;
+    persistence.face->getClassID(&classID);
+    char hex[33];
+    classID.toHexText(hex);
+    String listName(hex);
+    listName.widen(65001);
+    FPresetList* list = pool->getPresetList(listName.chars16(), 0, nullptr);
+    if (!list)
+        return nullptr;
+    auto* value = new UPresetListValue(this, list, this);
+    presetController = new UPresetController(value);
+    value->dropReference();  // the preset controller holds it
+    return presetController;
+}
+
 UView* UPluginController::createView(FTagNode* element) {
     Asked<IPlugViewCreator2> creator2(plugInterface<IPlugViewCreator2>());
-    if (creator2.face && element && element->isTag(FTagNode::kView)) {
+    Asked<IPlugViewCreator> creator(plugInterface<IPlugViewCreator>());
+    if ((creator2.face || creator.face) && element && element->isTag(FTagNode::kView)) {
         auto* node = static_cast<FViewNode*>(element);
         PlugRect rect;
         if (URect* r = node->getRect()) {
@@ -138,22 +171,53 @@ UView* UPluginController::createView(FTagNode* element) {
         }
         String name(node->name);
         name.narrow(65001);
-        FViewNodeWrapper wrapper(node);
-        FUnknown* made = nullptr;
-        creator2.face->createView(name.isEmpty() ? "" : name.chars8(), rect, &wrapper, &made);
-        if (made) {
-            FObject* object = FObject::unknownToObject(made);
-            made->dropReference();
-            if (object && object->isOfClass("UView", true))
-                return static_cast<UView*>(static_cast<CmObject*>(object));
-            if (object)
-                object->dropReference();
-            // Plug-in views of their own are hosted by the plug-in view
-            // classes of this layer, which are not there yet: the delegate
-            // or the builder makes the element.
+        const char* name8 = name.isEmpty() ? "" : name.chars8();
+        PlugViewPair pair;
+        if (creator2.face) {
+            FViewNodeWrapper wrapper(node);
+            FUnknown* made = nullptr;
+            creator2.face->createView(name8, rect, &wrapper, &made);
+            if (made) {
+                FObject* object = FObject::unknownToObject(made);
+                if (object && object->isOfClass("UView", true)) {
+                    made->dropReference();
+                    return static_cast<UView*>(static_cast<CmObject*>(object));
+                }
+                if (object)
+                    object->dropReference();
+                pair.obsolete = queryInterface<IPlugViewObsolete>(made);
+                pair.view = queryInterface<IPlugView>(made);
+                made->dropReference();
+            }
+        } else {
+            creator.face->createView(name8, rect, &pair);
         }
+        if (UView* view = makePlugView(node, rect, pair))
+            return view;
     }
     return delegate ? delegate->createView(element) : nullptr;
+}
+
+UView* UPluginController::makePlugView(FViewNode* node, const PlugRect& rect, PlugViewPair& pair) {
+    const URect frame(rect.left, rect.top, rect.right, rect.bottom);
+    UView* view = nullptr;
+    if (pair.obsolete) {
+        view = new UPlugViewObsolete(frame, "", pair.obsolete);
+        pair.obsolete = nullptr;
+    } else if (pair.view) {
+        view = new UPlugView(frame, "", pair.view);
+        pair.view = nullptr;
+    }
+    if (pair.obsolete)
+        pair.obsolete->dropReference();
+    if (pair.view)
+        pair.view->dropReference();
+    if (view && !node->title.isEmpty()) {
+        String title(node->title);
+        title.widen(65001);
+        view->setTitle(title.chars16());
+    }
+    return view;
 }
 
 int32 UPluginController::handleMessage(FMessage& message) {

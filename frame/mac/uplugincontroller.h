@@ -14,6 +14,8 @@
 
 namespace Kestrovan {
 
+class FViewNode;
+
 class UPluginValue;
 
 class UPluginController : public FController, public IPresetStorage {
@@ -62,9 +64,18 @@ public:
     bool restorePresetState(CmObject* owner, FAttributes* state) override;
 
 private:
+    // A framework view for the plug-in's view of the pair (the pair's
+    // references taken over or dropped); null for an empty pair.
+    UView* makePlugView(FViewNode* node, const PlugRect& rect, PlugViewPair& pair);
+    // The "Preset" controller, made on first request when the plug-in can
+    // store its state: a preset list of the global pool named by the
+    // plug-in's class ID in hexadecimal.
+    IController* getPresetController();
+
     IPlugController* plugController;
     CmObject* owner;
     IController* delegate = nullptr;
+    FController* presetController = nullptr;
     // The values made so far, each held with one reference.
     std::vector<UPluginValue*> values;
     // The sub-controllers made so far by name, each held with one reference.

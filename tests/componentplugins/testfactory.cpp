@@ -10,12 +10,20 @@
 //   TESTPLUGIN_NOISY     unterminated texts fill every record field
 //   TESTPLUGIN_CLASSES   the class count answered; classes past the two
 //                        real ones have no record
+//
+// Built with PLUGIN_EDITOR (the editor plug-in), its first class is an
+// editor view (testeditor.cpp) that embeds itself in the parent the host
+// hands it.
 #include <cstdlib>
 #include <cstring>
 
 #include "components/imodulefactory.h"
 
 using namespace Kestrovan;
+
+#ifdef PLUGIN_EDITOR
+FUnknown* makeTestEditor();
+#endif
 
 namespace {
 
@@ -135,6 +143,12 @@ public:
             *object = nullptr;
             return kResultFalse;
         }
+#ifdef PLUGIN_EDITOR
+        if (sameID(classID, kFirstClass)) {
+            *object = makeTestEditor();
+            return kResultOk;
+        }
+#endif
         *object = static_cast<FUnknown*>(new Instance);
         return kResultOk;
     }

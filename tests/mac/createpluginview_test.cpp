@@ -10,6 +10,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "gui/views/uview.h"
 #include "support/plugcontrollerdoubles.h"
+#include "support/plugviewdoubles.h"
 
 using namespace Kestrovan;
 
@@ -68,3 +69,49 @@ TEST(CreatePlugInViewTest, BuildsTheTemplateOverThePlugInsValues) {
 }
 
 }  // namespace
+
+// A plug-in that hands over an older view object instead of a description.
+class OlderViewPlug : public IPlugViewProviderObsolete {
+public:
+    int32 getInterface(const FUID& iid, void** obj) override {
+        if (iid == FUnknown::iid || iid == IPlugViewProviderObsolete::iid) {
+            addReference();
+            *obj = static_cast<IPlugViewProviderObsolete*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return ++references; }
+    int32 dropReference() override { return --references; }
+    int32 getViewRect(const char*, PlugRect* rect) override {
+        *rect = PlugRect{10, 20, 130, 80};
+        return rectAnswer;
+    }
+    int32 createView(const char*, const PlugRect&, IPlugViewObsolete** out) override {
+        view.addReference();
+        *out = &view;
+        return 0;
+    }
+    int32 references = 1;
+    int32 rectAnswer = 0;
+    TestPlugViewObsolete view;
+};
+
+TEST(CreatePlugInViewTest, AnOlderPlugInsViewSitsInABaseViewOfItsRectangle) {
+    OlderViewPlug plug;
+    UView* view = createPlugInView(&plug, "Editor", nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isOfClass("UBaseView", true));
+    EXPECT_EQ(view->getFrame(), URect(10, 20, 130, 80));
+    ASSERT_EQ(view->getChildCount(), 1);
+    UView* hosted = view->getFirstChild();
+    EXPECT_STREQ(hosted->getClassName(), "UPlugViewObsolete");
+    EXPECT_EQ(hosted->getFrame(), URect(0, 0, 120, 60));
+    view->dropReference();
+    EXPECT_EQ(plug.view.references, 1);
+    EXPECT_EQ(plug.references, 1);
+
+    plug.rectAnswer = 1;
+    EXPECT_EQ(createPlugInView(&plug, "Editor", nullptr), nullptr);
+}

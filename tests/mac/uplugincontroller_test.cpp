@@ -10,9 +10,11 @@
 #include "frame/mac/upluginvalue.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uguidescription.h"
+#include "gui/popups/upresetcontroller.h"
 #include "gui/views/uview.h"
 #include "storage/fattributes.h"
 #include "support/plugcontrollerdoubles.h"
+#include "support/plugviewdoubles.h"
 
 using namespace Kestrovan;
 
@@ -154,6 +156,18 @@ TEST_F(PluginControllerTest, PresetStateThroughThePlugIn) {
     EXPECT_EQ(controller->createPresetState(nullptr), nullptr);
 }
 
+TEST_F(PluginControllerTest, ThePresetControllerStoresThePlugInsState) {
+    plug.persistent = false;
+    EXPECT_EQ(controller->getController("Preset"), nullptr);
+    plug.persistent = true;
+    IController* presets = controller->getController("Preset");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(controller->getController("Preset"), presets);
+    auto* preset = static_cast<UPresetController*>(static_cast<FController*>(presets));
+    ASSERT_NE(preset->getPresetListValue(), nullptr);
+    EXPECT_NE(preset->getPresetListValue()->getPresetList(), nullptr);
+}
+
 // A plug-in that builds its element as a framework view, reading the node.
 class ViewMakingPlug : public TestPlugController, public IPlugViewCreator2 {
 public:
@@ -196,6 +210,72 @@ TEST(PluginControllerViewTest, PlugInBuildsAFrameworkView) {
     FTagNode other;
     EXPECT_EQ(controller->createView(&other), nullptr);
     controller->dropReference();
+}
+
+// A plug-in whose older creator hands over a plug-in view of its own: a
+// current one, an older one, or none.
+class PairMakingPlug : public TestPlugController, public IPlugViewCreator {
+public:
+    int32 getInterface(const FUID& iid, void** obj) override {
+        if (iid == IPlugViewCreator::iid) {
+            addReference();
+            *obj = static_cast<IPlugViewCreator*>(this);
+            return kResultOk;
+        }
+        return TestPlugController::getInterface(iid, obj);
+    }
+    int32 addReference() override { return TestPlugController::addReference(); }
+    int32 dropReference() override { return TestPlugController::dropReference(); }
+    int32 createView(const char*, const PlugRect&, PlugViewPair* out) override {
+        if (current) {
+            current->addReference();
+            out->view = current;
+        }
+        if (older) {
+            older->addReference();
+            out->obsolete = older;
+        }
+        return 0;
+    }
+    int32 testCondition(const char*) override { return 1; }
+    IPlugView* current = nullptr;
+    IPlugViewObsolete* older = nullptr;
+};
+
+TEST(PluginControllerViewTest, PlugInViewsOfTheirOwnAreHostedAtTheElementsPlace) {
+    TestPlugView current;
+    TestPlugViewObsolete older;
+    struct Case {
+        IPlugView* current;
+        IPlugViewObsolete* older;
+        const char* made;  // null: the builder makes the element
+    } cases[] = {{&current, nullptr, "UPlugView"},
+                 {nullptr, &older, "UPlugViewObsolete"},
+                 {&current, &older, "UPlugViewObsolete"},
+                 {nullptr, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        PairMakingPlug plug;
+        plug.current = c.current;
+        plug.older = c.older;
+        auto* controller = new UPluginController(static_cast<IPlugController*>(&plug));
+        FViewNode node;
+        node.name.assignText8("Editor");
+        node.title.assignText8("Editor view");
+        node.size = FViewNode::Size{10, 20, 200, 100};
+        UView* view = controller->createView(&node);
+        if (!c.made) {
+            EXPECT_EQ(view, nullptr);
+        } else {
+            ASSERT_NE(view, nullptr);
+            EXPECT_STREQ(view->getClassName(), c.made);
+            EXPECT_EQ(view->getFrame(), URect(10, 20, 210, 120));
+            EXPECT_EQ(std::u16string(view->getTitle()), u"Editor view");
+            view->dropReference();
+        }
+        controller->dropReference();
+        EXPECT_EQ(current.references, 1);
+        EXPECT_EQ(older.references, 1);
+    }
 }
 
 TEST(PluginControllerWrapTest, TheDescriptionServiceWrapsPlugInControllers) {

@@ -148,7 +148,7 @@ private:
             *size = owner->oldSize;
             return say("old getSize");
         }
-        int32 checkSizeConstraint(Rect*) override { return say("old constrain"); }
+        int32 setPlugFrame(Kestrovan::IPlugFrameObsolete*) override { return say("old frame"); }
         int32 onKeyUp(char c, uint8 key, uint8 modifiers) override {
             say("old keyup " + keyText(c, key, modifiers));
             return owner->oldKeyAnswer;
@@ -184,6 +184,9 @@ private:
         }
         int32 onSize(const Rect* frame) override { return say("plug size " + rectText(*frame)); }
         int32 onFocus(bool state) override { return say("plug focus " + std::to_string(state)); }
+        int32 setPlugFrame(Kestrovan::IPlugFrame*) override { return say("plug frame"); }
+        int32 isResizable() override { return 1; }
+        int32 constrainSize(Rect*) override { return 1; }
         int32 say(const std::string& line) {
             owner->note(line);
             return 0;

@@ -803,6 +803,13 @@ OSStatus GetWindowAlpha(WindowRef window, float* outAlpha) {
 void ShowWindow(WindowRef window) {
     if (!GetStandInWindow(window))
         return;
+    EventRef showing = nullptr;
+    if (CreateEvent(nullptr, kEventClassWindow, kEventWindowShowing, GetCurrentEventTime(), 0,
+                    &showing) == noErr) {
+        SetEventParameter(showing, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+        SendEventToEventTargetWithOptions(showing, window->target, kEventTargetDontPropagate);
+        ReleaseEvent(showing);
+    }
     if (window->activation != kWindowActivationScopeNone &&
         !(window->attributes & kWindowIgnoreClicksAttribute) &&
         window->windowClass != kOverlayWindowClass)
@@ -1410,7 +1417,25 @@ OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef subview) {
     setWindowOfTree(subview, parent->window);
     HIRect frame = subview->frame;
     HIViewSetNeedsDisplayInRect(subview, &frame, true);
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassControl, kEventControlAddedSubControl,
+                    GetCurrentEventTime(), 0, &event) == noErr) {
+        SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof parent, &parent);
+        SetEventParameter(event, kEventParamControlSubview, typeControlRef, sizeof subview,
+                          &subview);
+        SendEventToEventTargetWithOptions(event, parent->target, kEventTargetDontPropagate);
+        ReleaseEvent(event);
+    }
     return noErr;
+}
+
+OSStatus HIViewMoveBy(HIViewRef view, float dx, float dy) {
+    if (!view)
+        return paramErr;
+    HIRect frame = view->frame;
+    frame.origin.x += dx;
+    frame.origin.y += dy;
+    return HIViewSetFrame(view, &frame);
 }
 
 OSStatus HIViewRemoveFromSuperview(HIViewRef view) {

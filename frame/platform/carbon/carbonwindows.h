@@ -122,6 +122,10 @@ enum : UInt32 {
     kEventControlHitTest = 3,
     kEventControlGetPartRegion = 101,
     kEventControlBoundsChanged = 154,
+    // Sent to a view when a subview was added (kEventParamControlSubview).
+    kEventControlAddedSubControl = 152,
+    // Sent to a window that is about to be shown.
+    kEventWindowShowing = 22,
     kEventControlGetClickActivation = 17,
     kEventControlDragEnter = 18,
     kEventControlDragWithin = 19,
@@ -133,6 +137,7 @@ enum : UInt32 {
 enum : OSType {
     kEventParamDirectObject = CarbonFourCC("----"),
     kEventParamWindowRef = CarbonFourCC("wind"),
+    kEventParamControlSubview = CarbonFourCC("csub"),
     kEventParamMouseLocation = CarbonFourCC("mloc"),
     kEventParamKeyModifiers = CarbonFourCC("kmod"),
     kEventParamClickCount = CarbonFourCC("ccnt"),
@@ -365,7 +370,8 @@ OSStatus HIViewFindByID(HIViewRef start, OSType id, HIViewRef* outView);
 OSStatus GetRootControl(WindowRef window, ControlRef* outControl);
 OSStatus CreateRootControl(WindowRef window, ControlRef* outControl);
 WindowRef HIViewGetWindow(HIViewRef view);
-// The subview holds a reference of its parent.
+// The subview holds a reference of its parent. The parent then gets
+// kEventControlAddedSubControl with the subview.
 OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef subview);
 OSStatus HIViewRemoveFromSuperview(HIViewRef view);
 HIViewRef HIViewGetSuperview(HIViewRef view);
@@ -375,6 +381,8 @@ HIViewRef HIViewGetSubview(HIViewRef view, UInt32 index);
 // kEventControlBoundsChanged to the view and lays out its bound subviews.
 OSStatus HIViewGetFrame(HIViewRef view, HIRect* outFrame);
 OSStatus HIViewSetFrame(HIViewRef view, const HIRect* frame);
+// Moves the frame by (dx, dy).
+OSStatus HIViewMoveBy(HIViewRef view, float dx, float dy);
 OSStatus HIViewSetVisible(HIViewRef view, bool visible);
 bool HIViewIsVisible(HIViewRef view);
 OSStatus HIViewSetNeedsDisplayInRect(HIViewRef view, const HIRect* rect, bool needsDisplay);

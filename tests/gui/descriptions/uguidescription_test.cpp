@@ -134,6 +134,9 @@ TEST_F(UGuiDescriptionTest, CreateViewHandsTheViewOutOrReleasesIt) {
 }
 
 TEST_F(UGuiDescriptionTest, PlugViewsWrapTheBuiltView) {
+    // The platform layer's own wrapper, when loaded, is put back at the end.
+    const UGuiDescription::PlugViewWrapper installed = UGuiDescription::plugViewWrapper;
+    UGuiDescription::plugViewWrapper = nullptr;
     FUnknown* out = nullptr;
     EXPECT_EQ(service->createPlugView("A", plug(), &out), 1) << "no wrapper, no plug-in view";
     EXPECT_EQ(out, nullptr);
@@ -150,7 +153,7 @@ TEST_F(UGuiDescriptionTest, PlugViewsWrapTheBuiltView) {
     out->dropReference();
     EXPECT_EQ(gLiveViews, 0);
     EXPECT_EQ(service->createPlugView("none", plug(), &out), 1);
-    UGuiDescription::plugViewWrapper = nullptr;
+    UGuiDescription::plugViewWrapper = installed;
 }
 
 TEST_F(UGuiDescriptionTest, LoadsAnswerTwoForNoPathAndOneWithTheAlert) {

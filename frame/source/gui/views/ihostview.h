@@ -104,6 +104,33 @@ protected:
     ~IHostViewClient2() = default;
 };
 
+class IPlugViewObsolete;
+class IPlugView;
+
+// What a plug-in view of the first generation asks of the view that hosts
+// it: a new size (the rect's width and height count). 0 done or nothing to
+// do, 1 refused.
+class IPlugFrameObsolete : public FUnknown {
+public:
+    static constexpr FUID iid{0x3E6A1D52, 0x8C0B4F17, 0x9D24B6E1, 0x52F7A08C};
+
+    virtual int32 resizePlugView(IPlugViewObsolete* view, const Rect* rect) = 0;
+
+protected:
+    ~IPlugFrameObsolete() = default;
+};
+
+// The same for a plug-in view of the current generation.
+class IPlugFrame : public FUnknown {
+public:
+    static constexpr FUID iid{0xC81F2B06, 0x5D934A7E, 0xA4E05B39, 0x1F68D2C7};
+
+    virtual int32 resizePlugView(IPlugView* view, const Rect* rect) = 0;
+
+protected:
+    ~IPlugFrame() = default;
+};
+
 // The first generation of view interface. Keys carry an 8-bit character.
 class IPlugViewObsolete : public FUnknown {
 public:
@@ -126,9 +153,8 @@ public:
 
     virtual int32 onFocus(bool state) = 0;
     virtual int32 getSize(Rect* size) = 0;
-    // Lets the client adjust a size the user asks for (not called by the
-    // host view).
-    virtual int32 checkSizeConstraint(Rect* size) = 0;
+    // The frame to ask for a new size (a reference kept), or null.
+    virtual int32 setPlugFrame(IPlugFrameObsolete* frame) = 0;
     virtual int32 onKeyUp(char character, uint8 virtualKey, uint8 modifiers) = 0;
 
 protected:
@@ -151,6 +177,13 @@ public:
     virtual int32 getSize(Rect* size) = 0;
     virtual int32 onSize(const Rect* frame) = 0;
     virtual int32 onFocus(bool state) = 0;
+    // The frame to ask for a new size (a reference kept, the previous one
+    // dropped), or null.
+    virtual int32 setPlugFrame(IPlugFrame* frame) = 0;
+    // 0: the view can be resized.
+    virtual int32 isResizable() = 0;
+    // Adjusts the size in place; 0 when the (changed) size is acceptable.
+    virtual int32 constrainSize(Rect* size) = 0;
 
 protected:
     ~IPlugView() = default;

@@ -1,0 +1,210 @@
+#include "frame/mac/uplugview.h"
+
+#include "components/fmessage.h"
+#include "frame/mac/autoreleasepool.h"
+#include "frame/mac/iplugviewwrapper.h"
+#include "frame/mac/uhostplugview.h"
+#include "gui/app/ubaseview.h"
+#include "gui/values/fcontroller.h"
+#include "gui/views/uwindow.h"
+
+namespace Kestrovan {
+
+namespace {
+
+constexpr int32 kPlugYes = 0;
+
+Rect sizeRect(const URect& r) {
+    return Rect(0, 0, r.getWidth(), r.getHeight());
+}
+
+}  // namespace
+
+UPlugView::UPlugView(const URect& frame, const char* title, IPlugView* plugView)
+    : UView(frame, title), plugView(plugView) {
+    setWantsFocus(true);
+}
+
+UPlugView::~UPlugView() {
+    if (wrapper)
+        wrapper->dropReference();
+    if (plugView)
+        plugView->dropReference();
+}
+
+UView* UPlugView::create(IPlugView* plugView) {
+    if (!plugView)
+        return nullptr;
+    if (FObject* object = FObject::unknownToObject(plugView)) {
+        object->dropReference();
+        if (object->isOfClass(UHostPlugView::kClassName, true)) {
+            UView* view = static_cast<UHostPlugView*>(static_cast<CmObject*>(object))->takeView();
+            plugView->dropReference();
+            return view;
+        }
+    }
+    if (plugView->acceptsParentType("HIView") != kPlugYes &&
+        plugView->acceptsParentType("NSView") != kPlugYes) {
+        plugView->dropReference();
+        return nullptr;
+    }
+    Rect size;
+    plugView->getSize(&size);
+    return new UPlugView(URect(0, 0, size.right - size.left, size.bottom - size.top), "", plugView);
+}
+
+int32 UPlugView::getInterface(const FUID& iid, void** obj) {
+    if (supplyInterface<IPlugFrame>(this, iid, obj))
+        return kResultOk;
+    return UView::getInterface(iid, obj);
+}
+
+// --- Input --------------------------------------------------------------------------
+
+int32 UPlugView::handleMessage(FMessage& message) {
+    if (message.isMessage("Wheel"))
+        return plugView->onWheel(float(message.getInt("Distance"))) == kPlugYes ? 1 : 0;
+    return 0;
+}
+
+bool UPlugView::onKeyDown(const UKeyCode& key) {
+    return plugView->onKeyDown(int16(key.character), key.virtualKey, key.modifiers) == kPlugYes;
+}
+
+bool UPlugView::onKeyUp(const UKeyCode& key) {
+    return plugView->onKeyUp(int16(key.character), key.virtualKey, key.modifiers) == kPlugYes;
+}
+
+void UPlugView::onFocus() {
+    plugView->onFocus(true);
+}
+
+void UPlugView::onLooseFocus() {
+    plugView->onFocus(false);
+}
+
+// --- Window -------------------------------------------------------------------------
+
+Rect UPlugView::getWindowRect() {
+    Point origin(0, 0);
+    viewToWindowPoint(origin);
+    return Rect(origin.h, origin.v, origin.h + frame.getWidth(), origin.v + frame.getHeight());
+}
+
+void UPlugView::attached(UView* newParent) {
+    plugView->setPlugFrame(this);
+    UWindow* window = getWindow();
+    if (window && !window->getFocusView())
+        window->setFocusView(this);
+    if (!wrapper)
+        wrapper = createPlugViewWrapper(this);
+    if (wrapper) {
+        Rect place = getWindowRect();
+        wrapper->setViewRect(&place);
+        if (wrapper->getEmbedState() == IPlugViewWrapperView::kEmbedReady)
+            plugView->attached(wrapper->getPlatformView(), wrapper->getPlatformType());
+    }
+    UView::attached(newParent);
+}
+
+void UPlugView::removed(UView* oldParent) {
+    {
+        AutoreleasePool pool;
+        plugView->removed();
+        plugView->setPlugFrame(nullptr);
+        if (wrapper) {
+            wrapper->dropReference();
+            wrapper = nullptr;
+        }
+    }
+    UView::removed(oldParent);
+}
+
+void UPlugView::onSizeChanged(const URect& oldBounds) {
+    UView::onSizeChanged(oldBounds);
+    if (!wrapper)
+        return;
+    Rect place = getWindowRect();
+    wrapper->setViewRect(&place);
+    Rect shown = sizeRect(bounds);
+    plugView->onSize(&shown);
+}
+
+bool UPlugView::setFrame(const URect& newFrame, bool redraw) {
+    if (resizing)
+        return true;
+    return UView::setFrame(newFrame, redraw);
+}
+
+// --- Size ---------------------------------------------------------------------------
+
+bool UPlugView::canResize(URect& size) {
+    if (resizing)
+        return true;
+    Rect asked(size);
+    if (plugView->isResizable() == kPlugYes) {
+        Rect constrained = asked;
+        plugView->constrainSize(&constrained);
+        if (constrained == asked)
+            return true;
+        size = URect(constrained);
+        return false;
+    }
+    Rect own;
+    if (plugView->getSize(&own) != kPlugYes)
+        return true;
+    if (own.right - own.left == asked.right - asked.left &&
+        own.bottom - own.top == asked.bottom - asked.top)
+        return true;
+    size = URect(asked.left, asked.top, asked.left + own.right - own.left,
+                 asked.top + own.bottom - own.top);
+    return false;
+}
+
+int32 UPlugView::resizePlugView(IPlugView* view, const Rect* rect) {
+    if (view != plugView || !rect || resizing)
+        return 1;
+    return resizeForPlugIn(*this, *rect, resizing);
+}
+
+int32 resizeForPlugIn(UView& view, const Rect& rect, bool& resizing) {
+    const URect frame = view.getFrame();
+    URect wanted(frame.left, frame.top, frame.left + rect.right - rect.left,
+                 frame.top + rect.bottom - rect.top);
+    if (wanted == frame)
+        return 0;
+    const int32 dh = wanted.getWidth() - frame.getWidth();
+    const int32 dv = wanted.getHeight() - frame.getHeight();
+    resizing = true;
+    view.UView::setFrame(wanted, true);
+    if (UWindow* window = view.getWindow()) {
+        const URect& outer = window->getFrame();
+        window->setFrame(URect(outer.left, outer.top, outer.right + dh, outer.bottom + dv), true);
+    }
+    resizing = false;
+    return 0;
+}
+
+// --- Values under the mouse ---------------------------------------------------------
+
+bool UPlugView::getValueAt(const Point& where, bool checkHit, UValue*& value, String& name) {
+    for (UView* up = parent; up; up = up->getParent()) {
+        IController* controller = nullptr;
+        if (up->isOfClass(UBaseView::kClassName, true))
+            controller = static_cast<UBaseView*>(up)->getController();
+        else if (up->isOfClass(UWindow::kClassName, true))
+            controller = static_cast<UWindow*>(up)->getController();
+        if (!controller)
+            continue;
+        if (auto* finder = queryInterface<IPlugViewValueFinder>(controller)) {
+            const int32 answer =
+                finder->findValueAtPoint(plugView, where, checkHit ? 1 : 0, value, name);
+            finder->dropReference();
+            if (answer != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace Kestrovan
