@@ -13,6 +13,7 @@
 #include "gui/views/uwindow.h"
 #include "gui/views/udesktop.h"
 #include "storage/fattributes.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 
