@@ -21,7 +21,8 @@ class CommandInformerTest : public KeyCommandsFixture {
 protected:
     void SetUp() override {
         KeyCommandsFixture::SetUp();
-        commandTree = new GTree(nullptr, &manager, GTree::kSorted);
+        // Unsorted, so that the informer's order shows.
+        commandTree = new GTree(nullptr, &manager, 0);
         commands = new GCommandInformer(commandTree, 3);
         macroTree = new GTree(nullptr, &manager, 0);
         macros = new GMacroCommandInformer(macroTree, 2, nullptr);

@@ -22,6 +22,7 @@
 #include "gui/app/dialogfixture.h"
 #include "gui/app/umodaldialog.h"
 #include "gui/core/ualert.h"
+#include "gui/core/uapplication.h"
 #include "gui/descriptions/uiwizard.h"
 #include "support/templatecontrols.h"
 
@@ -49,6 +50,11 @@ class KeyCommandsFixture : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
+        // The preferences and the application's folder in the temporary
+        // folder (the fixture puts the folders back).
+        Kestrovan::UController::getPreferencesFolder().setFromPosixPath((folder / "prefs").c_str());
+        Kestrovan::UController::getApplicationFolder().setFromPosixPath((folder / "app").c_str());
+        Kestrovan::setApplication(&applicationStandIn);
         alerts().clear();
         answers().clear();
         Kestrovan::AlertGlobals::presenter = +[](const char16* text, int32_t, const char16* b1,
@@ -78,6 +84,7 @@ protected:
     void TearDown() override {
         Kestrovan::GCommandManager::getLastCommand().assignFrom(lastCommand);
         manager.removeAll();
+        Kestrovan::setApplication(nullptr);
         DialogFixture::TearDown();
     }
 
@@ -136,6 +143,8 @@ protected:
                        : "-";
     }
 
+    struct ApplicationStandIn : Kestrovan::UApplication {
+    } applicationStandIn;
     Kestrovan::GCommandManager manager;
     Kestrovan::UIWizard wizard;
     ScopedTemplateControls controls;

@@ -150,11 +150,9 @@ GCommandEditController::~GCommandEditController() {
         manager->updateAllMenuKeys();
         manager->updateMacroMenus();
     }
-    if (watchedViewer)
-        watchedViewer->detachDependent(this);
-    if (keyInput)
-        keyInput->detachDependent(this);
-    if (macroSection && !macroSection->getParent())
+    // The views are gone with the dialog's window; only a hidden macro
+    // section is the controller's own.
+    if (ownsMacroSection)
         macroSection->dropReference();
     if (presetController)
         presetController->dropReference();
@@ -386,10 +384,19 @@ int32 GCommandEditController::notify(FMessage& message) {
         }
         if (keyInput)
             keyInput->detachDependent(this);
-        if (macroSection && !macroSection->getParent()) {
+        if (ownsMacroSection) {
             macroSection->dropReference();
-            macroSection = nullptr;
+            ownsMacroSection = false;
         }
+        // The window takes the views with it.
+        keyInput = nullptr;
+        keyList = nullptr;
+        altKeySetList = nullptr;
+        showMacrosView = nullptr;
+        macroSection = nullptr;
+        macroSectionParent = nullptr;
+        commandInformer = nullptr;
+        macroInformer = nullptr;
         return 1;
     }
     if (message.isMessage("MsgWindowSized")) {
@@ -571,6 +578,23 @@ void GCommandEditController::assignKeyCommand() {
     keyCommandsChanged(false);
 }
 
+UKeyCode GCommandEditController::keyOfRow(const String& text) {
+    // The row shows one of the selected command's keys; the text is parsed
+    // only when none of them shows it.
+    if (GCommand* command = getSelectedCommand()) {
+        CmArray keys;
+        manager->collectKeys(command->getCategory().chars8(), command->getName().chars8(), keys);
+        for (int32 i = 0; i < keys.getCount(); i++) {
+            const UKeyCode& key = static_cast<GKeyCommand*>(keys.at(i))->getKey();
+            if (sameText(keyText(key), text))
+                return key;
+        }
+    }
+    UKeyCode key;
+    key.fromString(text.chars16(), true);
+    return key;
+}
+
 void GCommandEditController::removeKeyCommand() {
     if (!keyList || !manager)
         return;
@@ -582,8 +606,7 @@ void GCommandEditController::removeKeyCommand() {
     if (showAlert(question.chars16(), 1, TranslatedString::get(removeButton),
                   TranslatedString::get(cancelButton)) != 1)
         return;
-    UKeyCode key;
-    key.fromString(text.chars16(), true);
+    UKeyCode key = keyOfRow(text);
     if (!manager->removeKeyCommand(key))
         return;
     keyList->removeString(row);
@@ -686,12 +709,17 @@ void GCommandEditController::showMacros() {
     UScheme* scheme = UScheme::getCurrent(UScheme::dialogScheme);
     int32 margin = scheme ? scheme->getMetric(UScheme::findMetric("margin")) : 8;
     bool show = macroSection->getParent() == nullptr;
-    if (show)
+    // The parent's reference passes to the controller while the section is
+    // hidden, and back when it is shown.
+    if (show) {
         macroSectionParent->insertViewShifting(macroSection, margin, UView::kShiftVertical |
                                                                          UView::kShiftTowardsEnd);
-    else
+        ownsMacroSection = false;
+    } else {
         macroSectionParent->removeViewShifting(macroSection,
                                                UView::kShiftVertical | UView::kShiftTowardsEnd);
+        ownsMacroSection = true;
+    }
     if (showMacrosView)
         showMacrosView->setTitle(TranslatedString::get(show ? hideMacrosText : showMacrosText));
 }

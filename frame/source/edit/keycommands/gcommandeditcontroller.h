@@ -18,6 +18,7 @@
 
 #include "base/fstring.h"
 #include "gui/app/udialogcontroller.h"
+#include "gui/core/ukeycode.h"
 #include "gui/menus/upresetlistvalue.h"
 #include "gui/values/uvaluecontainer.h"
 
@@ -181,6 +182,8 @@ public:
 private:
     UValue* valueOf(int32 tag) { return values.getValueByTag(tag); }
     void setAssignedCommand(const char16* text);
+    // The key a row of the key list shows.
+    UKeyCode keyOfRow(const String& text);
     // The selected entry of a viewer, or null.
     static GTreeEntry* selectedEntry(GTreeViewerBase* viewer);
     void selectEntry(GTreeEntry* entry);
@@ -193,6 +196,7 @@ private:
     UView* showMacrosView = nullptr;
     UView* macroSection = nullptr;
     UView* macroSectionParent = nullptr;
+    bool ownsMacroSection = false;
     UStringList* keyList = nullptr;
     UStringList* altKeySetList = nullptr;
     UKeyCodeEdit* keyInput = nullptr;

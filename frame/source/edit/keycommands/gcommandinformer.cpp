@@ -163,10 +163,9 @@ bool GCommandInformer::mayHaveChildren(CmObject* object, GTreeEntry*) {
     return object && (object == rootData(tree) || isCategory(object));
 }
 
-bool GCommandInformer::getChildren(CmObject* object, CmContainer& list, int32& options) {
+bool GCommandInformer::getChildren(CmObject* object, CmContainer& list, int32&) {
     if (!object)
         return false;
-    options |= 0x2;
     if (object == rootData(tree)) {
         GCommandManager* manager = getManager();
         if (!manager)
@@ -254,10 +253,9 @@ bool GMacroCommandInformer::mayHaveChildren(CmObject* object, GTreeEntry* parent
     return !parent || parent->getData() == rootData(tree);
 }
 
-bool GMacroCommandInformer::getChildren(CmObject* object, CmContainer& list, int32& options) {
+bool GMacroCommandInformer::getChildren(CmObject* object, CmContainer& list, int32&) {
     if (!object)
         return false;
-    options |= 0x2;
     if (object == rootData(tree)) {
         GCommandManager* manager = getManager();
         if (!manager)
