@@ -526,6 +526,9 @@ void GCommandEditController::keyCommandsChanged(bool withTrees) {
     if (withTrees) {
         modified = 1;
         GTreeViewerBase* macroViewer = getMacroViewer();
+        // An open title editor finishes first: its entry may be reloaded.
+        if (macroViewer)
+            macroViewer->setEditControl(nullptr);
         withUpdatesDeferred(commandViewer ? commandViewer : macroViewer, [&] {
             if (macroInformer && macroInformer->getTree())
                 macroInformer->refreshObject(macroInformer->getTree()->getRoot(), true, true);

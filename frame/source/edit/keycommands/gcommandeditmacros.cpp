@@ -86,6 +86,9 @@ void GCommandEditController::newMacro() {
 
 void GCommandEditController::deleteMacroEntry() {
     GTreeViewerBase* viewer = getMacroViewer();
+    // A title being edited is taken before its macro may go.
+    if (viewer)
+        viewer->setEditControl(nullptr);
     GTree* tree = macroInformer ? macroInformer->getTree() : nullptr;
     GTreeEntry* entry = selectedEntry(viewer);
     GTreeEntry* parent = entry ? entry->getParentEntry() : nullptr;
@@ -105,6 +108,8 @@ void GCommandEditController::deleteMacroEntry() {
         tree->signalChange(GTree::kChanged);
         macro->removeCommand(step);
         modified = 1;
+        // The viewer lets go of its selection when an entry leaves.
+        viewer->setFocusEntry(next, false, true, true);
         return;
     }
     if (isMacro(data) && manager) {
