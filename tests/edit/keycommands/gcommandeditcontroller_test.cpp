@@ -178,3 +178,25 @@ TEST_F(KeyCommandsDialogTest, OkWritesTheKeyFileAndTheNextOpeningSelectsTheLastS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyCommandsDialogTest, TheManagerRunsTheDialogOnlyWhenTheDescriptionHasItsTemplate) {
+    int opened = 0;
+    runs.script = [&](UWindow* window) {
+        opened++;
+        EXPECT_EQ(std::u16string(window->getTitle()), u"Key Commands");
+        window->closeWindow();
+    };
+    manager.runKeyCommandsDialog();
+    EXPECT_EQ(opened, 1);
+
+    UIWizard other;
+    UIWizard* previous = UIWizard::setCurrentWizard(&other);
+    manager.runKeyCommandsDialog();
+    EXPECT_EQ(opened, 1) << "no template, no dialog";
+    UIWizard::setCurrentWizard(previous);
+    runs.script = nullptr;
+}
+
+}  // namespace

@@ -50,6 +50,12 @@ GCommandManager* managerOf(GTree* tree) {
                : nullptr;
 }
 
+// The commands of the category, in its order.
+void addCommands(GCommandCategory* category, CmContainer& list) {
+    for (int32 i = 0; category && i < category->countCommands(); i++)
+        list.add(category->getCommand(i));
+}
+
 }  // namespace
 
 // Both informers serve one dialog's tree: they are not made by name.
@@ -175,8 +181,7 @@ bool GCommandInformer::getChildren(CmObject* object, CmContainer& list, int32&) 
         return true;
     }
     if (isCategory(object)) {
-        auto* category = static_cast<GCommandCategory*>(object);
-        for (int32 i = 0; i < category->countCommands(); i++) list.add(category->getCommand(i));
+        addCommands(static_cast<GCommandCategory*>(object), list);
         return true;
     }
     return false;
@@ -260,8 +265,7 @@ bool GMacroCommandInformer::getChildren(CmObject* object, CmContainer& list, int
         GCommandManager* manager = getManager();
         if (!manager)
             return false;
-        if (GCommandCategory* macros = manager->findCategory("Macro"))
-            for (int32 i = 0; i < macros->countCommands(); i++) list.add(macros->getCommand(i));
+        addCommands(manager->findCategory("Macro"), list);
         return true;
     }
     if (isMacro(object)) {
