@@ -24,7 +24,8 @@ protected:
     std::vector<std::string> keyRows(GCommandEditController& controller) {
         std::vector<std::string> rows;
         UStringList* list = controller.getKeyList();
-        for (int32 i = 0; list && i < list->getCount(); i++) rows.push_back(utf8(list->getString(i)));
+        for (int32 i = 0; list && i < list->getCount(); i++)
+            rows.push_back(utf8(list->getString(i)));
         return rows;
     }
     static std::string display(const UKeyCode& key) {

@@ -46,14 +46,13 @@ protected:
 
 TEST_F(KeyCommandsImportTest, ATextFileReplacesTheWholeKeyTableAndMovesKeysToItsCommands) {
     manager.registerCommand("View", "Zoom Out");
-    ASSERT_TRUE(import("keys.key", header("1.1") +
-                                       "# a comment\n"
-                                       "\"File\" \"Open\" \"Command+S\"\n"
-                                       "\"File\" \"Open\" \"F5\"\n"
-                                       "\"Nowhere\" \"Else\" \"F6\"\n"
-                                       "\"View\" \"Zoom In\" \"+\"\n"
-                                       "\"View\" \"Zoom Out\" \"Shift+Up Arrow\"\n"
-                                       "\"Edit\" \"\" \"F7\"\n"));
+    ASSERT_TRUE(import("keys.key", header("1.1") + "# a comment\n"
+                                                   "\"File\" \"Open\" \"Command+S\"\n"
+                                                   "\"File\" \"Open\" \"F5\"\n"
+                                                   "\"Nowhere\" \"Else\" \"F6\"\n"
+                                                   "\"View\" \"Zoom In\" \"+\"\n"
+                                                   "\"View\" \"Zoom Out\" \"Shift+Up Arrow\"\n"
+                                                   "\"Edit\" \"\" \"F7\"\n"));
     EXPECT_EQ(keysOf("File", "Open"), (std::vector<std::string>{"Command+S", "F5"}));
     EXPECT_TRUE(keysOf("File", "Save").empty()) << "the table was cleared, Command+S moved";
     EXPECT_TRUE(keysOf("Edit", "Copy").empty());

@@ -101,8 +101,9 @@ TEST_F(KeySetsTest, ASetHoldsEverythingWithoutTheStoreColumnOrOnlyTheMarkedComma
         EXPECT_TRUE(setFiles().empty()) << "nothing marked: no file";
         EXPECT_TRUE(alerts().empty());
 
-        mark(controller, {manager.findCommand("File", "Save"), manager.findCommand("File", "Open"),
-                          manager.findCommand("Edit", "Copy"), manager.findCommand("Edit", "Undo")});
+        mark(controller,
+             {manager.findCommand("File", "Save"), manager.findCommand("File", "Open"),
+              manager.findCommand("Edit", "Copy"), manager.findCommand("Edit", "Undo")});
         Held<FAttributes> marked(FAttributes::newTree());
         ASSERT_TRUE(controller.buildKeySetAttributes(*marked));
         EXPECT_EQ(content(*marked),

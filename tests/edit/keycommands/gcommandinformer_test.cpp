@@ -67,8 +67,8 @@ TEST_F(CommandInformerTest, TreesListCategoriesInTheManagersOrderAndMacrosWithTh
               (std::vector<std::string>{"", "  File", "    Save", "    Open", "  Edit", "    Copy",
                                         "    Undo", "    Paste Special", "  View", "    Zoom In",
                                         "  Macro", "    Twice"}));
-    EXPECT_EQ(outline(macroTree),
-              (std::vector<std::string>{"Macros", "  Twice", "    Edit - Copy", "    Edit - Copy"}));
+    EXPECT_EQ(outline(macroTree), (std::vector<std::string>{"Macros", "  Twice", "    Edit - Copy",
+                                                            "    Edit - Copy"}));
 
     // A step that is itself a macro is not expanded and, as the informer
     // sees the object alone, titled as a macro; a step whose category the
@@ -121,8 +121,7 @@ TEST_F(CommandInformerTest, TheKeysCellJoinsTheDisplayTextsAndLeavesOtherColumns
     // The text starts 3 pixels into the cell.
     std::string expected = "text " + utf8(command) + "; " + utf8(f5) + " 3,0,120,16";
     bool drewKeys = false;
-    for (const std::string& line : port.take())
-        drewKeys = drewKeys || line.rfind(expected, 0) == 0;
+    for (const std::string& line : port.take()) drewKeys = drewKeys || line.rfind(expected, 0) == 0;
     EXPECT_TRUE(drewKeys) << expected;
 
     GCommand* paste = manager.findCommand("Edit", "Paste Special");
@@ -130,8 +129,8 @@ TEST_F(CommandInformerTest, TheKeysCellJoinsTheDisplayTextsAndLeavesOtherColumns
     for (const std::string& line : port.take())
         EXPECT_NE(line.rfind("text ", 0), 0u) << "no keys, no text: " << line;
     EXPECT_EQ(utf8(GCommandInformer::keysText(&manager, paste)), "");
-    EXPECT_FALSE(commands->drawCell(entryOf(commandTree, manager.findCategory("File")), port,
-                                    cell, 1, 0));
+    EXPECT_FALSE(
+        commands->drawCell(entryOf(commandTree, manager.findCategory("File")), port, cell, 1, 0));
     EXPECT_FALSE(commands->drawCell(entryOf(commandTree, save), port, cell, 0, 0));
     EXPECT_TRUE(commands->drawCell(entryOf(commandTree, save), port, cell, 2, 0));
 }

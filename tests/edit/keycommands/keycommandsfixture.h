@@ -57,9 +57,9 @@ protected:
         Kestrovan::setApplication(&applicationStandIn);
         alerts().clear();
         answers().clear();
-        Kestrovan::AlertGlobals::presenter = +[](const char16* text, int32_t, const char16* b1,
-                                                 const char16* b2, const char16*,
-                                                 bool*) -> int32_t {
+        Kestrovan::AlertGlobals::presenter =
+            +[](const char16* text, int32_t, const char16* b1, const char16* b2, const char16*,
+                bool*) -> int32_t {
             alerts().push_back(std::u16string(text ? text : u"") + u"|" + (b1 ? b1 : u"") + u"|" +
                                (b2 ? b2 : u""));
             if (answers().empty())

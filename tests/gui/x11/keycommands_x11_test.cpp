@@ -106,9 +106,9 @@ protected:
     void drain() {
         backend->sync();
         for (int i = 0; i < 40; i++) {
-            NSEvent* event = app->nextEventMatchingMask(
-                NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.01), NSDefaultRunLoopMode,
-                true);
+            NSEvent* event = app->nextEventMatchingMask(NSAnyEventMask,
+                                                        NSDate::dateWithTimeIntervalSinceNow(0.01),
+                                                        NSDefaultRunLoopMode, true);
             if (event)
                 app->sendEvent(event);
         }

@@ -200,8 +200,7 @@ IController* GCommandEditController::getController(const char* name) {
         FPresetList* list = pool ? pool->getPresetList(kPresetListName, 2, nullptr) : nullptr;
         if (!list)
             return nullptr;
-        auto* listValue =
-            new UPresetListValue(manager, list, static_cast<IPresetStorage*>(this));
+        auto* listValue = new UPresetListValue(manager, list, static_cast<IPresetStorage*>(this));
         presetController = new UPresetController(listValue);
         listValue->dropReference();
     }
@@ -329,22 +328,53 @@ void GCommandEditController::objectUpdated(CmObject* changed, int32 message) {
         if (!pressed)
             return;
         switch (value->getTag()) {
-            case kResetAllTag: resetAll(); break;
-            case kExpandAllTag: expandAll(true); break;
-            case kCollapseAllTag: expandAll(false); break;
-            case kFindCommandFromKeyTag: findCommandFromKey(); break;
-            case kRemoveKeyCommandTag: removeKeyCommand(); break;
-            case kAssignKeyCommandTag: assignKeyCommand(); break;
-            case kResetCurrentTag: resetCurrent(); break;
-            case kSearchTag: search(); break;
-            case kImportKeyFileTag: importKeyFile(); break;
-            case kStoreAlternateSetTag: storeAltKeySet(); break;
-            case kDeleteAlternateSetTag: deleteAltKeySet(); break;
-            case kLoadAlternateSetTag: loadAltKeySet(); break;
-            case kNewMacroTag: newMacro(); break;
-            case kDeleteMacroTag: deleteMacroEntry(); break;
-            case kAddToMacroTag: addToMacro(); break;
-            default: break;
+            case kResetAllTag:
+                resetAll();
+                break;
+            case kExpandAllTag:
+                expandAll(true);
+                break;
+            case kCollapseAllTag:
+                expandAll(false);
+                break;
+            case kFindCommandFromKeyTag:
+                findCommandFromKey();
+                break;
+            case kRemoveKeyCommandTag:
+                removeKeyCommand();
+                break;
+            case kAssignKeyCommandTag:
+                assignKeyCommand();
+                break;
+            case kResetCurrentTag:
+                resetCurrent();
+                break;
+            case kSearchTag:
+                search();
+                break;
+            case kImportKeyFileTag:
+                importKeyFile();
+                break;
+            case kStoreAlternateSetTag:
+                storeAltKeySet();
+                break;
+            case kDeleteAlternateSetTag:
+                deleteAltKeySet();
+                break;
+            case kLoadAlternateSetTag:
+                loadAltKeySet();
+                break;
+            case kNewMacroTag:
+                newMacro();
+                break;
+            case kDeleteMacroTag:
+                deleteMacroEntry();
+                break;
+            case kAddToMacroTag:
+                addToMacro();
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -508,9 +538,9 @@ void GCommandEditController::keyTyped() {
         return;
     String text = keyText(keyInput->getKey());
     GKeyCommand* binding = text.isEmpty() ? nullptr : manager->findKeyCommand(keyInput->getKey());
-    GCommand* command = binding ? manager->findCommand(binding->getCategory().chars8(),
-                                                       binding->getName().chars8())
-                                : nullptr;
+    GCommand* command =
+        binding ? manager->findCommand(binding->getCategory().chars8(), binding->getName().chars8())
+                : nullptr;
     if (!command) {
         setAssignedCommand(u"");
         return;
@@ -536,9 +566,8 @@ void GCommandEditController::keyCommandsChanged(bool withTrees) {
                 GTree* tree = commandInformer->getTree();
                 GCommandCategory* macros = manager->findCategory("Macro");
                 GTreeEntry* entry = macros ? tree->findEntryByData(macros) : nullptr;
-                commandInformer->refreshObject(entry ? static_cast<CmObject*>(entry)
-                                                     : tree->getRoot(),
-                                               true, true);
+                commandInformer->refreshObject(
+                    entry ? static_cast<CmObject*>(entry) : tree->getRoot(), true, true);
             }
             if (macroViewer)
                 macroViewer->invalidate();
@@ -623,9 +652,9 @@ void GCommandEditController::removeKeyCommand() {
 }
 
 void GCommandEditController::resetAll() {
-    if (!manager || showAlert(TranslatedString::get(resetQuestion), 1,
-                              TranslatedString::get(resetAllButton),
-                              TranslatedString::get(cancelButton)) != 1)
+    if (!manager ||
+        showAlert(TranslatedString::get(resetQuestion), 1, TranslatedString::get(resetAllButton),
+                  TranslatedString::get(cancelButton)) != 1)
         return;
     manager->resetToDefaults();
     keyCommandsChanged(true);
@@ -693,7 +722,8 @@ void GCommandEditController::search() {
             }
             auto* command = static_cast<GCommand*>(data);
             bool found = matcher.match(command->getTitle().chars16());
-            if (!found && (!previousCategory || !sameText(*previousCategory, command->getCategory())))
+            if (!found &&
+                (!previousCategory || !sameText(*previousCategory, command->getCategory())))
                 found = matcher.match(translated(command->getCategory()).chars16());
             previousCategory = &command->getCategory();
             if (found) {
@@ -715,8 +745,8 @@ void GCommandEditController::showMacros() {
     // The parent's reference passes to the controller while the section is
     // hidden, and back when it is shown.
     if (show) {
-        macroSectionParent->insertViewShifting(macroSection, margin, UView::kShiftVertical |
-                                                                         UView::kShiftTowardsEnd);
+        macroSectionParent->insertViewShifting(macroSection, margin,
+                                               UView::kShiftVertical | UView::kShiftTowardsEnd);
         ownsMacroSection = false;
     } else {
         macroSectionParent->removeViewShifting(macroSection,

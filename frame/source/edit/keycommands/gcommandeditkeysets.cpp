@@ -297,9 +297,8 @@ bool GCommandEditController::loadNextAltKeySet() {
 bool GCommandEditController::migrateAltKeySets(OneTimeProcedure*) {
     if (!gFileSystem)
         return true;
-    Held<FNPath> preferences(
-        new FNPath(ConstString(kAltKeySetsFolder), FNPath::kPreferencesFolder, FPath::kFolder,
-                   nullptr, false));
+    Held<FNPath> preferences(new FNPath(ConstString(kAltKeySetsFolder), FNPath::kPreferencesFolder,
+                                        FPath::kFolder, nullptr, false));
     if (gFileSystem->exists(preferences.get()))
         return true;
     Held<FNPath> application(newAltKeySetsFolder(FNPath::kApplicationFolder));

@@ -98,8 +98,8 @@ String GCommandInformer::keysText(GCommandManager* manager, GCommand* command) {
     return text;
 }
 
-bool GCommandInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const URect& cell,
-                                int32 column, int32) {
+bool GCommandInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const URect& cell, int32 column,
+                                int32) {
     if (!entry)
         return false;
     if (column == kKeysColumn) {

@@ -63,7 +63,7 @@ std::string GKeyCommandTextFile::keyTextFor(const std::string& text, float versi
 }
 
 GKeyCommandTextFile::Result GKeyCommandTextFile::import(FStreamer& stream,
-                                                         GCommandManager& manager) {
+                                                        GCommandManager& manager) {
     int64 start = stream.tell();
     int64 end = stream.seek(0, FStreamer::kSeekEnd);
     stream.seek(start, FStreamer::kSeekSet);
