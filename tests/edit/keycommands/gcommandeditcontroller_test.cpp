@@ -201,3 +201,33 @@ TEST_F(KeyCommandsDialogTest, TheManagerRunsTheDialogOnlyWhenTheDescriptionHasIt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyCommandsDialogTest, TheHiddenMacroSectionFollowsTheWindowsSize) {
+    run([&](GCommandEditController& controller, UWindow* window) {
+        UView* section = controller.getMacroSection();
+        ASSERT_NE(section, nullptr);
+        ASSERT_EQ(section->getParent(), nullptr);
+        URect before(section->getFrame());
+        URect old(window->getBounds());
+        URect grown(window->getFrame());
+        grown.right += 40;
+        grown.bottom += 30;
+        // The window tells its controller ("MsgWindowSized" with the old size).
+        window->setFrame(grown, false);
+        // The template's view is attached on all sides: the section
+        // stretches to the right and down.
+        const URect& after = section->getFrame();
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.right - before.right, window->getWidth() - old.getWidth());
+        EXPECT_EQ(after.bottom - before.bottom, window->getHeight() - old.getHeight());
+        EXPECT_GT(after.right, before.right);
+
+        FMessage incomplete("MsgWindowSized");
+        EXPECT_EQ(controller.notify(incomplete), 0) << "without its objects";
+    });
+}
+
+}  // namespace
