@@ -24,29 +24,17 @@ TranslatedString importTitle{u"Import Key Commands", {}};
 TranslatedString notKeyFile{u"This is not a key commands file!", {}};
 TranslatedString wrongVersion{u"Can not import this version of key commands file!", {}};
 
+// The two types the file selector offers. They are not registered with the
+// file types: the extension "key" belongs to the encryption keys there.
 FFileType& keyCommandsFileType() {
-    static FFileType* type = [] {
-        static FFileType made("Key Commands File", "TEXT", "key", "key");
-        FFileType::registerType(&made);
-        return &made;
-    }();
-    return *type;
+    static FFileType type("Key Commands File", "TEXT", "key", "key");
+    return type;
 }
 
 FFileType& macroCommandsFileType() {
-    static FFileType* type = [] {
-        static FFileType made("Macro Commands File", "TEXT", "mac", "mac");
-        FFileType::registerType(&made);
-        return &made;
-    }();
-    return *type;
+    static FFileType type("Macro Commands File", "TEXT", "mac", "mac");
+    return type;
 }
-
-const bool typesRegistered = [] {
-    keyCommandsFileType();
-    macroCommandsFileType();
-    return true;
-}();
 
 // Whether the path's extension is the macro files' one; both types share
 // their type code, so the extension alone tells them apart.
