@@ -13,6 +13,7 @@
 #include "gui/lists/ustringlist.h"
 #include "keycommandsfixture.h"
 #include "storage/fxmlarchive.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

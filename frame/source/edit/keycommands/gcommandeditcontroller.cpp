@@ -201,6 +201,8 @@ IController* GCommandEditController::getController(const char* name) {
         if (!list)
             return nullptr;
         auto* listValue = new UPresetListValue(manager, list, static_cast<IPresetStorage*>(this));
+        // The value holds the folder list now; the pool's hand-out goes back.
+        list->release();
         presetController = new UPresetController(listValue);
         listValue->dropReference();
     }
