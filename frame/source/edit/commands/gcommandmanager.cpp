@@ -27,6 +27,8 @@ std::vector<GCommandManager::CommandRemovedHook>& removedHooks() {
 GCommandManager::MenuKeyUpdater gMenuKeyUpdater = nullptr;
 GCommandManager::MacroMenuMaker gMacroMenuMaker = nullptr;
 GCommandManager::MacroMenuFiller gMacroMenuFiller = nullptr;
+GCommandManager::KeyCommandsDialogRunner gKeyCommandsDialogRunner = nullptr;
+GCommandManager::AlternateKeySetLoader gAlternateKeySetLoader = nullptr;
 
 // External code obtains the global manager by either interface ID.
 FObject* globalManager() {
@@ -510,8 +512,9 @@ int32 GCommandManager::handleMessage(FMessage& message) {
         auto* action = static_cast<GAction*>(object);
         if (!textIs(action->getName(), "Toggle Alternate Key Commands"))
             return 0;
-        // No alternate key-command set is installed to switch to.
-        return message.isMessage("CanInterpret") ? 1 : -1;
+        if (message.isMessage("CanInterpret"))
+            return 1;
+        return gAlternateKeySetLoader && gAlternateKeySetLoader() ? 1 : -1;
     }
     if (message.isMessage("PerformAction")) {
         CmObject* object = message.getObject("Action");
@@ -601,6 +604,17 @@ void GCommandManager::removeCommandRemovedHook(CommandRemovedHook hook) {
 
 void GCommandManager::setMenuKeyUpdater(MenuKeyUpdater updater) {
     gMenuKeyUpdater = updater;
+}
+
+void GCommandManager::setKeyCommandsServices(KeyCommandsDialogRunner runner,
+                                             AlternateKeySetLoader loader) {
+    gKeyCommandsDialogRunner = runner;
+    gAlternateKeySetLoader = loader;
+}
+
+void GCommandManager::runKeyCommandsDialog() {
+    if (gKeyCommandsDialogRunner)
+        gKeyCommandsDialogRunner(*this);
 }
 
 void GCommandManager::setMacroMenuServices(MacroMenuMaker maker, MacroMenuFiller filler) {

@@ -22,8 +22,9 @@
 //
 // The libraries above reach in through hooks: the menus tell their entries
 // to drop a command that is removed (addCommandRemovedHook), show the keys in
-// force (setMenuKeyUpdater) and make and fill the macro menus
-// (setMacroMenuServices).
+// force (setMenuKeyUpdater), make and fill the macro menus
+// (setMacroMenuServices), and run the Key Commands dialog and switch to the
+// next alternative key set (setKeyCommandsServices).
 #pragma once
 
 #include <vector>
@@ -68,6 +69,10 @@ public:
     // and fills a macro menu with the macros of the category "Macro".
     typedef CmObject* (*MacroMenuMaker)(const char16* title);
     typedef void (*MacroMenuFiller)(GCommandManager& manager, CmObject* menu);
+    // Runs the Key Commands dialog over the manager; loads the next
+    // alternative key set into the global manager (false when there is none).
+    typedef void (*KeyCommandsDialogRunner)(GCommandManager& manager);
+    typedef bool (*AlternateKeySetLoader)();
 
     // The key-command files.
     static constexpr const char* kKeyCommandsFile = "Key Commands";
@@ -168,8 +173,11 @@ public:
     void removeCommandHandler(CmObject* handler);
     const CmLinkedList& getCommandHandlers() const { return handlers; }
     // "PerformAction" performs its "Action"; "CanInterpret" of "Toggle
-    // Alternate Key Commands" answers 1.
+    // Alternate Key Commands" answers 1, "Interpret" loads the next
+    // alternative key set (1) or answers -1 when there is none.
     int32 handleMessage(FMessage& message) override;
+    // The Key Commands dialog over this manager; nothing without a runner.
+    void runKeyCommandsDialog();
     // For the edit controllers: the first handler that answers
     // "EditorCanInterpret" for the message's action gets the message; true
     // when it performed it. The editor is not consulted.
@@ -199,6 +207,8 @@ public:
     static void removeCommandRemovedHook(CommandRemovedHook hook);
     static void setMenuKeyUpdater(MenuKeyUpdater updater);
     static void setMacroMenuServices(MacroMenuMaker maker, MacroMenuFiller filler);
+    static void setKeyCommandsServices(KeyCommandsDialogRunner runner,
+                                       AlternateKeySetLoader loader);
 
     // --- Macros -------------------------------------------------------------------
 
@@ -221,7 +231,11 @@ public:
     bool save(FArchive& archive) override;
     bool load(FArchive& archive) override;
     void saveCategoryAttributes(FAttributes& attributes);
+    // The command's bindings as "Key": one text, or a list of texts.
+    void saveCommandAttributes(FAttributes& commandTree, GCommand* command);
     void saveMacros(FAttributes& attributes);
+    // The listed macros only (macros enabled).
+    void saveMacros(FAttributes& attributes, const std::vector<GMacroCommand*>& macros);
     void loadKeys(FAttributes& attributes);
     void loadMacros(FAttributes& attributes);
 

@@ -79,6 +79,22 @@ bool GCommandManager::saveAttributes(FAttributes& attributes) {
     return true;
 }
 
+void GCommandManager::saveCommandAttributes(FAttributes& commandTree, GCommand* command) {
+    if (!command)
+        return;
+    CmArray keys;
+    collectKeys(command->getCategory().chars8(), command->getName().chars8(), keys);
+    for (int32 k = 0; k < keys.getCount(); k++) {
+        String text;
+        static_cast<GKeyCommand*>(keys.at(k))->getKey().toString(text, false, false);
+        text.widen(0);
+        if (keys.getCount() == 1)
+            commandTree.setString16("Key", text.chars16(), true);
+        else
+            commandTree.appendString("Key", text.chars16(), true);
+    }
+}
+
 void GCommandManager::saveCategoryAttributes(FAttributes& attributes) {
     for (int32 c = 0; c < categories.getCount(); c++) {
         auto* category = static_cast<GCommandCategory*>(categories.at(c));
@@ -94,17 +110,7 @@ void GCommandManager::saveCategoryAttributes(FAttributes& attributes) {
             if (!commandTree)
                 break;
             commandTree->setStringObject("Name", command->getName(), true);
-            CmArray keys;
-            collectKeys(command->getCategory().chars8(), command->getName().chars8(), keys);
-            for (int32 k = 0; k < keys.getCount(); k++) {
-                String text;
-                static_cast<GKeyCommand*>(keys.at(k))->getKey().toString(text, false, false);
-                text.widen(0);
-                if (keys.getCount() == 1)
-                    commandTree->setString16("Key", text.chars16(), true);
-                else
-                    commandTree->appendString("Key", text.chars16(), true);
-            }
+            saveCommandAttributes(*commandTree, command);
             categoryTree->appendSubAttributes("Commands", commandTree);
         }
         attributes.appendSubAttributes("Categories", categoryTree);
@@ -115,12 +121,23 @@ void GCommandManager::saveMacros(FAttributes& attributes) {
     GCommandCategory* macros = findCategory("Macro");
     if (!(flags & kMacrosEnabled) || !macros)
         return;
+    std::vector<GMacroCommand*> listed;
     for (int32 i = 0; i < macros->countCommands(); i++) {
         GCommand* command = macros->getCommand(i);
         // An ordinary command of the category has no sequence to list.
-        if (command->getName().isEmpty() || !command->isOfClass(GMacroCommand::kClassName, true))
+        if (command->isOfClass(GMacroCommand::kClassName, true))
+            listed.push_back(static_cast<GMacroCommand*>(command));
+    }
+    saveMacros(attributes, listed);
+}
+
+void GCommandManager::saveMacros(FAttributes& attributes,
+                                 const std::vector<GMacroCommand*>& macros) {
+    if (!(flags & kMacrosEnabled))
+        return;
+    for (GMacroCommand* macro : macros) {
+        if (!macro || macro->getName().isEmpty())
             continue;
-        auto* macro = static_cast<GMacroCommand*>(command);
         FAttributes* macroTree = FAttributes::newTree();
         if (!macroTree)
             return;
