@@ -8,7 +8,8 @@ packages=(cmake g++ ninja-build pkg-config ccache python3 libgtest-dev libgmock-
           libcairo2-dev libpango1.0-dev fonts-dejavu-core
           libx11-dev xvfb xauth libasound2-dev
           libxtst-dev libxss-dev libxcursor-dev libxfixes-dev
-          libtiff-dev)
+          libtiff-dev
+          xdg-utils)  # run time only: the desktop's opener of URLs and documents
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,5 @@
-// File URLs: just what bundles and paths need, a file-system path and whether
-// it names a folder.
+// URLs: file URLs with what bundles and paths need (a file-system path and
+// whether it names a folder), and absolute URLs made from their text.
 #pragma once
 
 #include "corefoundation/cfstring.h"
@@ -25,3 +25,16 @@ CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, const
 // The URL's path as a new string (the caller releases it); null for a null URL
 // or another path style.
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle);
+
+// A URL of the text, which must be a well-formed URL: ASCII only, no spaces
+// or control characters, only the characters URLs allow and every '%'
+// followed by two hexadecimal digits. Null otherwise, and for a relative text
+// (no scheme of a letter followed by letters, digits, '+', '-' or '.' and a
+// ':'): URLs are not resolved against a base, so baseURL must be null. A
+// "file:" URL's path is percent-decoded for CFURLCopyFileSystemPath.
+CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString, CFURLRef baseURL);
+// The URL's text, owned by the URL (not retained): a file URL made from a
+// path is "file://" and the path with every byte outside the unreserved
+// characters and "/" percent-encoded (UTF-8); a URL made from its text is
+// that text. Null for a null URL.
+CFStringRef CFURLGetString(CFURLRef url);
