@@ -1,26 +1,149 @@
-// GApplication: the application class of editing programs. This is the
-// part the editors call today: the current action processor, which editors
-// make their own while their window is active (the Edit menu then undoes
-// and redoes in it), with the default processor it falls back to, and the
-// command items with which the editors' context menus are filled. The
-// document model, the menus, the preferences and the usage profile of the
-// editing application complete the class in place.
+// GApplication: the application class of editing programs. Over the plain
+// application object it keeps the open documents (open, save, "Save As",
+// "Save New Version", revert), the recent-documents menus, the undo history
+// of the application (the global action processor) wired to the Edit menu,
+// the File and Edit items bound to the commands of the same names, and the
+// usage profile (counts of the features used, kept only with the user's
+// consent). A program derives its application from it and overrides the
+// document hooks (newDocument, getActiveDocument, getDocumentFileType).
+//
+// Editors make their own processor current while their window is active
+// (the Edit menu then undoes and redoes in it), with the default processor
+// it falls back to. The lower libraries bind menu items to commands through
+// IMenuCommandBinder, which this application answers.
+//
+// "Key Commands..." and "Preferences..." open dialogs of the libraries
+// above: runKeyCommandsDialog and openPreferenceEditor call the runners a
+// program installs (ApplicationDialogs); without one they do nothing.
 #pragma once
+
+#include <vector>
 
 #include "edit/commands/gactionprocessor.h"
 #include "gui/core/uapplication.h"
+#include "gui/core/umenucommandbinder.h"
 #include "gui/menus/umenu.h"
 
 namespace Kestrovan {
 
-class GApplication : public UApplication {
+class FFileType;
+class FLock;
+class GDocument;
+class UCommandMenuItem;
+class UsageProfile;
+
+// The dialogs that "Key Commands..." and "Preferences..." open, installed
+// by the libraries that build them. Main thread only.
+struct ApplicationDialogs {
+    static inline bool (*keyCommands)() = nullptr;
+    static inline bool (*preferences)() = nullptr;
+};
+
+class GApplication : public UApplication, public IMenuCommandBinder {
     FCLASS(GApplication, UApplication)
 
 public:
-    // An application object of the kind (1: every window has its own menu
-    // bar) that joins the framework started by its host.
-    explicit GApplication(int32 kind = 0) : UApplication(kind) {}
+    // The settings of the editing application in the defaults.
+    static constexpr const char* kDefaultsSection = "GApplication";
+    // The file of the usage profile and its root element.
+    static constexpr const char* kUsageFileName = "Usage Profile";
+    static constexpr const char* kSentUsageFileName = "Sent Usage Profile";
+    static constexpr const char* kUsageRoot = "UsageProfile";
+    // Sending needs more entries and actions than these.
+    static constexpr int32 kMinimumUsageEntries = 5;
+    static constexpr int32 kMinimumUsageActions = 20;
 
+    // Starts the framework as UApplication (kind, name) does; then, unless
+    // that failed, the application's processor becomes current and global.
+    GApplication(int32 kind, const char* name);
+    // An application object of the kind (1: every window has its own menu
+    // bar) that joins the framework started by its host, with a processor
+    // of its own as above.
+    explicit GApplication(int32 kind = 0);
+    ~GApplication() override;
+
+    // FUnknown: IMenuCommandBinder, else as the application object.
+    int32 getInterface(const FUID& iid, void** obj) override;
+    int32 addReference() override { return UApplication::addReference(); }
+    int32 dropReference() override { return UApplication::dropReference(); }
+
+    // --- UApplication ----------------------------------------------------------
+    int32 handleMessage(FMessage& message) override;
+    // Reads the usage-profiling switch and the profile, then waits for the
+    // skin as the application object does and fills the recent menus.
+    void waitForSkinLoad() override;
+    // The default menu bar with its items bound to the File and Edit
+    // commands, and "Preferences...", "Key Commands..." after Revert.
+    UMenuBar* createMenuBar() override;
+    // A recent-documents menu or a macro menu that goes is forgotten; else
+    // as the application object.
+    int32 unregisterObject(CmObject* object) override;
+    // Opens the document when its type is one of the document types.
+    bool openFile(FNPath* path, int32 flags) override;
+    bool canOpenFile(FNPath* path) override { return canOpenDocument(path); }
+    void recordUsage(const char* group, const char* name, int32 count) override;
+    void setUsageProfiling(bool on) override;
+    bool isUsageProfiling() override;
+
+    // --- IMenuCommandBinder -----------------------------------------------------
+    bool bindMenuItem(UMenuItem* item, const char* category, const char* name,
+                      int32 flags) override;
+
+    // --- Documents ----------------------------------------------------------------
+    virtual int32 reservedHook1() { return 0; }
+    // The knob-mode preference changed; nothing here.
+    virtual void knobModeChanged(int32 /*mode*/) {}
+    // A new document (flags are the program's), or null.
+    virtual GDocument* newDocument(int32 /*flags*/) { return nullptr; }
+    // Reads the document of the path, or of the file the user chooses
+    // without one; a chosen file that is open already answers its document
+    // unless flags is non-zero. Null on cancel or any failure.
+    virtual GDocument* openDocument(FNPath* path, int32 flags);
+    // Writes the document to the path (when it is a native path) or to its
+    // own; false without a path or when the file cannot be written.
+    virtual bool saveDocument(GDocument* document, FNPath* path);
+    virtual void reservedHook2() {}
+    virtual GDocument* getActiveDocument() { return nullptr; }
+    virtual int32 reservedHook3() { return 1; }
+    // Appends the document types (FFileType objects, not owned) to list;
+    // true.
+    virtual bool collectDocumentFileTypes(int32 forOpening, CmContainer& list);
+    // A type without name, code or extension here.
+    virtual FFileType& getDocumentFileType();
+    bool canOpenDocument(FNPath* path);
+    void addDocument(GDocument* document);
+    void removeDocument(GDocument* document);
+    const std::vector<GDocument*>& getDocuments() const { return documents; }
+
+    // --- Menus ----------------------------------------------------------------------
+    // An item of the registered command (category, name) inserted at the
+    // index (-1: at the end); null when there is no such command.
+    virtual UMenuItem* insertCommandItem(UMenu* menu, const char* category, const char* name,
+                                         const char16* title, int32 index) {
+        return menu ? menu->insertCommandItem(category, name, title, index) : nullptr;
+    }
+    // Makes the command (registered when new) the item's handler, hides the
+    // item while the command is not implemented, shows its first key.
+    virtual void attachCommand(UMenuItem* item, const char* category, const char* name,
+                               const char16* title);
+    // The item of the tag with the command attached; null without one.
+    virtual UMenuItem* connectMenuItem(UMenu* menu, int32 tag, const char* category,
+                                       const char* name);
+    // A recent-documents menu: in the File menu before Quit (applications
+    // of kind 0), else filled and handed to the caller to place.
+    virtual UMenu* createRecentDocumentsMenu(const char16* title);
+    // Puts the path first in the recent documents; true.
+    virtual bool addRecentDocument(FNPath* path);
+    // Rebuilds the menu, or every recent-documents menu for null.
+    virtual void updateRecentDocumentsMenus(UMenu* menu);
+    const std::vector<UMenu*>& getRecentDocumentsMenus() const { return recentMenus; }
+
+    // The dialogs of "Key Commands..." and "Preferences..." (see
+    // ApplicationDialogs); false when none opened.
+    virtual bool runKeyCommandsDialog();
+    virtual bool openPreferenceEditor();
+
+    // --- Processors ----------------------------------------------------------------
     // p, else the default processor, else the global one becomes current;
     // the Edit menus are told when that changes.
     virtual void setCurrentActionProcessor(GActionProcessorBase* processor) {
@@ -46,18 +169,60 @@ public:
             setCurrentActionProcessor(global);
         }
     }
-    GActionProcessorBase* getDefaultActionProcessor() const { return defaultProcessor; }
-
-    // An item of the registered command (category, name) inserted at the
-    // index (-1: at the end); null when there is no such command.
-    virtual UMenuItem* insertCommandItem(UMenu* menu, const char* category, const char* name,
-                                         const char16* title, int32 index) {
-        return menu ? menu->insertCommandItem(category, name, title, index) : nullptr;
+    // The default processor, else the global one.
+    GActionProcessorBase* getDefaultActionProcessor() const {
+        return defaultProcessor ? defaultProcessor : GActionProcessorBase::getGlobalProcessor();
     }
+    // The Undo and Redo items of the menu bars show the current processor's
+    // (or each editor window's) next actions.
+    void updateEditMenus();
+    // The Undo and Redo items of the bar for the processor.
+    static void updateUndoRedoItems(UMenuBar* bar, GActionProcessorBase* processor);
+
+    // --- Attachment ------------------------------------------------------------------
+    // Holds the object with a reference of its own, releasing the previous.
+    void setAttachment(CmObject* object);
+    CmObject* getAttachment() const { return attachment; }
+
+    // --- Usage profile -----------------------------------------------------------------
+    // Read or write the file "Usage Profile"; nothing while profiling is
+    // off. Saving answers false when the file could not be written.
+    bool loadUsageProfile();
+    bool saveUsageProfile();
+    // The send button: with at least kMinimumUsageEntries entries and
+    // kMinimumUsageActions actions the profile is saved and renamed "Sent
+    // Usage Profile", the counts cleared, and a mail to the maker composed
+    // (the user attaches the file). Otherwise, or when the file cannot be
+    // written or renamed, an alert, and the counts stay. True when sent.
+    bool sendUsageProfile();
+    // Stores the profiling switch in the defaults and saves the profile; the
+    // defaults pool calls it before it writes.
+    static void saveUsageSettings();
+    // A copy of the entries, under the lock.
+    std::vector<UsageProfile*> copyUsageEntries();
+    // The address the profile is mailed to, set by the program; without
+    // one the mail starts without a recipient, for the user to fill in.
+    static void setUsageProfileAddress(const char16* address);
+    static const char16* getUsageProfileAddress();
 
 private:
+    void setUpProcessor();
+    int32 interpret(FMessage& message, bool canOnly);
+    int32 interpretFile(const char* name, bool canOnly);
+    int32 saveActiveDocument(GDocument* document, bool newVersion);
+    int32 saveActiveDocumentAs(GDocument* document);
+    int32 revertDocument(GDocument* document);
+    void clearUsageEntries();
+
+    std::vector<GDocument*> documents;
+    std::vector<UMenu*> recentMenus;
     GActionProcessorBase* currentProcessor = nullptr;
     GActionProcessorBase* defaultProcessor = nullptr;
+    // The processor this application made global (one reference).
+    GActionProcessorBase* ownProcessor = nullptr;
+    std::vector<UsageProfile*> usageEntries;  // owned
+    int32 usageProfiling = 0;
+    CmObject* attachment = nullptr;
 };
 
 }  // namespace Kestrovan

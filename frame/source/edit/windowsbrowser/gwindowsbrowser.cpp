@@ -10,6 +10,7 @@
 #include "edit/trees/gtreeiterator.h"
 #include "edit/treeviewer/gtreeview.h"
 #include "edit/windowsbrowser/gwindowsinformer.h"
+#include "gui/app/uwindowsmenu.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uhelpbutton.h"
 #include "gui/core/translatedstring.h"
@@ -304,5 +305,28 @@ void GWindowsBrowserWindow::objectUpdated(CmObject* changed, int32 message) {
          value->getTag() == GWindowsBrowserView::kCancelTag))
         requestClose();
 }
+
+namespace {
+
+// "Windows..." of the Windows menus: a modal dialog for applications of
+// kind 0, else the browser window (brought to the front when it is open).
+const bool browserOpenerRegistered = [] {
+    UWindowsMenu::browserOpener = [](int32 applicationKind) {
+        if (applicationKind == 0) {
+            auto* dialog = new GWindowsBrowserDialog;
+            dialog->runModal();
+            dialog->dropReference();
+            return;
+        }
+        if (UWindow* open =
+                UDesktop::instance()->findWindowByModel(GWindowsBrowserWindow::kClassName, nullptr))
+            open->toFront();
+        else
+            new GWindowsBrowserWindow;
+    };
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace Kestrovan

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/classfactory.h"
+#include "containers/cmcontainer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/iplatformmenu.h"
 
@@ -112,7 +113,24 @@ bool UMenuBar::removeMenu(UMenu* menu) {
     menu->setParent(nullptr);
     if (menu == applicationMenu)
         applicationMenu = nullptr;
+    if (menu == windowsMenu)
+        windowsMenu = nullptr;
     return true;
+}
+
+// --- The Windows menu ----------------------------------------------------------------
+
+bool UMenuBar::collectWindows(CmContainer& container) const {
+    if (!windowsMenu)
+        return false;
+    for (UMenuItem* entry : windowsMenu->getItemArray())
+        if (entry->getItemTag() == kWindowEntryTag && entry->getHandler())
+            container.add(entry->getHandler());
+    return true;
+}
+
+int32 UMenuBar::handleMessage(FMessage& message) {
+    return windowsMenuService ? windowsMenuService->handleMessage(*this, message) : 0;
 }
 
 UMenu* UMenuBar::getUMenu(int32 index) const {

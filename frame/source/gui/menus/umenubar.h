@@ -29,6 +29,25 @@ protected:
     ~IMenuBar() = default;
 };
 
+class CmContainer;
+class FMessage;
+class UMenuBar;
+
+// The Windows menu's work, done by the library that knows the windows and
+// registered there (UMenuBar::windowsMenuService): building the menu and
+// keeping its window entries, and the menu bar's window commands.
+class IWindowsMenuService {
+public:
+    virtual bool addWindowsMenu(UMenuBar& bar) = 0;
+    virtual void addWindowEntry(UMenuBar& bar, CmObject* window) = 0;
+    virtual void updateWindowEntry(UMenuBar& bar, CmObject* window) = 0;
+    virtual void removeWindowEntry(UMenuBar& bar, CmObject* window) = 0;
+    virtual int32 handleMessage(UMenuBar& bar, FMessage& message) = 0;
+
+protected:
+    ~IWindowsMenuService() = default;
+};
+
 class UMenuBar : public CmObject, public IMenuBar {
     FCLASS(UMenuBar, CmObject)
 
@@ -88,6 +107,40 @@ public:
     UMenu* getApplicationMenu() const { return applicationMenu; }
     void setApplicationMenu(UMenu* menu) { applicationMenu = menu; }
 
+    // --- The Windows menu ----------------------------------------------------------
+    // The tag of a window's entry; its handler is the window.
+    static constexpr int32 kWindowEntryTag = -996;
+    static inline IWindowsMenuService* windowsMenuService = nullptr;
+
+    // Builds the Windows menu once; true. False without the service.
+    // Inline, like the entry operations, so that the window layer calls
+    // them without linking the menus.
+    bool addWindowsMenu() {
+        return windowsMenuService && windowsMenuService->addWindowsMenu(*this);
+    }
+    // Keep the window entries; nothing without a Windows menu.
+    void addWindowEntry(CmObject* window) {
+        if (windowsMenu && windowsMenuService && window)
+            windowsMenuService->addWindowEntry(*this, window);
+    }
+    void updateWindowEntry(CmObject* window) {
+        if (windowsMenu && windowsMenuService && window)
+            windowsMenuService->updateWindowEntry(*this, window);
+    }
+    void removeWindowEntry(CmObject* window) {
+        if (windowsMenu && windowsMenuService && window)
+            windowsMenuService->removeWindowEntry(*this, window);
+    }
+    // Adds the window of every window entry to the container; false without
+    // a Windows menu.
+    bool collectWindows(CmContainer& container) const;
+    UMenu* getWindowsMenu() const { return windowsMenu; }
+    void setWindowsMenu(UMenu* menu) { windowsMenu = menu; }
+    // The window commands ("Interpret" and "CanInterpret" of the category
+    // "Windows", "MenuSelect" and "MenuCanSelect" of the Windows menu's
+    // entries); 0 for the rest.
+    int32 handleMessage(FMessage& message) override;
+
     // IMenuBar
     int32 getMenuCount() override { return countMenus(); }
     IMenu* getMenu(int32 index) override;
@@ -101,6 +154,7 @@ private:
     CmObject* owner = nullptr;
     IPlatformMenu* platformBar = nullptr;
     UMenu* applicationMenu = nullptr;
+    UMenu* windowsMenu = nullptr;  // one of the menus
     uint32 barFlags = 0;
 };
 

@@ -960,6 +960,11 @@ void UWindow::setTitle(const char16* text) {
     UView::setTitle(text);
     if (platformWindow)
         platformWindow->setTitle(getTitle());
+    UMenuBar* bar = parentWindow && isWindowMode1() ? parentWindow->getMenuBar() : nullptr;
+    if (!bar)
+        bar = applicationMenuBar();
+    if (bar)
+        bar->updateWindowEntry(this);
     notifyController("MsgWindowTitle", true);
     UDesktop::instance()->signalWindowsChanged();
 }
@@ -1085,6 +1090,32 @@ IValue2* UWindow::getValueInterface(const char* name) {
 
 // --- Child windows and listeners ------------------------------------------------------------
 
+bool UWindow::isWindowMode1() {
+    UApplication* application = getApplication();
+    return application && application->getApplicationKind() == 1;
+}
+
+UMenuBar* UWindow::applicationMenuBar() {
+    UController* controller = UController::peekInstance();
+    return controller ? controller->getMenuBar() : nullptr;
+}
+
+std::vector<UMenuBar*> UWindow::windowsMenuBars() {
+    std::vector<UMenuBar*> bars;
+    if (!isWindowMode1()) {
+        if (UMenuBar* bar = applicationMenuBar())
+            bars.push_back(bar);
+        return bars;
+    }
+    if (menuBar)
+        bars.push_back(menuBar);
+    for (UWindow* up = parentWindow; up; up = up->parentWindow)
+        if ((up->windowState & kMenuListsDescendants) && up->menuBar &&
+            std::find(bars.begin(), bars.end(), up->menuBar) == bars.end())
+            bars.push_back(up->menuBar);
+    return bars;
+}
+
 void UWindow::addChildWindow(UWindow* child) {
     if (!child || child == this || child->parentWindow == this)
         return;
@@ -1095,6 +1126,7 @@ void UWindow::addChildWindow(UWindow* child) {
     child->addReference();
     childWindows.push_back(child);
     child->parentWindow = this;
+    for (UMenuBar* bar : windowsMenuBars()) bar->addWindowEntry(child);
     UDesktop::instance()->signalWindowsChanged();
 }
 
@@ -1105,6 +1137,7 @@ void UWindow::removeChildWindow(UWindow* child) {
     childWindows.erase(found);
     if (child->parentWindow == this)
         child->parentWindow = nullptr;
+    for (UMenuBar* bar : windowsMenuBars()) bar->removeWindowEntry(child);
     UDesktop::instance()->signalWindowsChanged();
     child->dropReference();
 }

@@ -191,6 +191,10 @@ public:
     virtual void setFocusView(UView* view) { focusView = view; }
     virtual bool isFocusView(const UView* view) { return view && view == focusView; }
     virtual bool setMenuBar(UMenuBar* bar);
+    // Adding and removing a child window adds and removes its entry in the
+    // Windows menus: in window mode 1 (an application of kind 1) of this
+    // window's menu bar and of the ancestors that list their descendants,
+    // else of the application's menu bar.
     virtual void addChildWindow(UWindow* child);
     virtual void removeChildWindow(UWindow* child);
     virtual UWindow* getParentWindow() { return parentWindow; }
@@ -388,6 +392,11 @@ private:
 
     void init();
     UView* soleBaseView();
+
+    // The menu bars whose Windows menus list this window's children.
+    std::vector<UMenuBar*> windowsMenuBars();
+    static bool isWindowMode1();
+    static UMenuBar* applicationMenuBar();
 
     uint32 windowState = 0;
     IPlatformWindow* platformWindow = nullptr;

@@ -1,0 +1,205 @@
+// The Windows menu of a menu bar: its fixed entries, the window entries in
+// the flat and the tree form with their limit and overflow list, the
+// separator before them, and the window commands.
+#include "gui/app/uwindowsmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/fmessage.h"
+#include "containers/cmarray.h"
+#include "containers/iptr.h"
+#include "edit/commands/gaction.h"
+#include "gui/app/controllerfixture.h"
+#include "gui/core/uapplication.h"
+#include "gui/menus/umenubar.h"
+#include "gui/views/uwindow.h"
+#include "support/nativepaths.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+// A window that answers the close request as told and, when it closes,
+// leaves the bar's list as the window layer makes it do.
+class ListedWindow : public UWindow {
+public:
+    ListedWindow(const char* title, UMenuBar* bar)
+        : UWindow(URect(0, 0, 100, 100), title, kMinimize | kSizable | kMaximize), bar(bar) {}
+    bool requestClose() override {
+        asked++;
+        if (refuse)
+            return false;
+        bar->removeWindowEntry(this);
+        return true;
+    }
+    UMenuBar* bar;
+    bool refuse = false;
+    int asked = 0;
+};
+
+// The process's application while it lives, of the kind given (1: the
+// application's bar lists the windows flat).
+class KindApplication : public UApplication {
+public:
+    explicit KindApplication(int32 kind) : UApplication(kind), previous(getApplication()) {
+        setApplication(this);
+    }
+    ~KindApplication() override { setApplication(previous); }
+
+private:
+    UApplication* previous;
+};
+
+class WindowsMenuTest : public KestrovanTest::ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        bar = new UMenuBar;
+        ASSERT_TRUE(bar->addWindowsMenu());
+        ASSERT_TRUE(bar->addWindowsMenu()) << "a second call builds nothing";
+        ASSERT_EQ(bar->countMenus(), 1);
+        menu = static_cast<UWindowsMenu*>(bar->getWindowsMenu());
+    }
+    void TearDown() override {
+        bar->dropReference();
+        for (ListedWindow* window : windows) window->dropReference();
+        ControllerFixture::TearDown();
+    }
+    ListedWindow* window(const char* title, UWindow* parent = nullptr) {
+        auto* made = new ListedWindow(title, bar);
+        windows.push_back(made);
+        if (parent)
+            parent->addChildWindow(made);
+        return made;
+    }
+    std::vector<std::string> titles(int32 from) {
+        std::vector<std::string> out;
+        for (int32 i = from; i < menu->getItemCount(); i++)
+            out.push_back(KestrovanTest::text8(String(menu->getItem(i)->getTitle())));
+        return out;
+    }
+    int32 send(const char* id, int32 tag) {
+        FMessage message(id);
+        message.setInt("Tag", tag);
+        return bar->handleMessage(message);
+    }
+    int32 interpret(const char* name, bool canOnly) {
+        Held<GAction> action(new GAction("Windows", name));
+        FMessage message(canOnly ? "CanInterpret" : "Interpret");
+        message.setUnknown("Action", action.get());
+        return bar->handleMessage(message);
+    }
+    UMenuBar* bar = nullptr;
+    UWindowsMenu* menu = nullptr;
+    std::vector<ListedWindow*> windows;
+};
+
+TEST_F(WindowsMenuTest, TheFixedEntriesComeFirstAndWindowsFollowASeparator) {
+    EXPECT_EQ(titles(0),
+              (std::vector<std::string>{"Minimize", "Zoom", "~-~", "Close All", "Minimize All",
+                                        "Restore All", "~-~", "Windows..."}));
+    EXPECT_EQ(menu->getFixedCount(), 8);
+    EXPECT_EQ(menu->getItem(0)->getItemTag(), UWindowsMenu::kMinimizeTag);
+    EXPECT_EQ(send("MenuCanSelect", UWindowsMenu::kBrowserTag), 1) << "even without windows";
+
+    ListedWindow* only = window("Only");
+    bar->addWindowEntry(only);
+    EXPECT_EQ(titles(8), (std::vector<std::string>{"~-~", "Only"}));
+    only->setTitle(u"Renamed");
+    bar->updateWindowEntry(only);
+    EXPECT_EQ(titles(9), (std::vector<std::string>{"Renamed"}));
+    CmArray collected;
+    collected.setOwnership(0);
+    EXPECT_TRUE(bar->collectWindows(collected));
+    EXPECT_EQ(collected.getCount(), 1);
+
+    bar->removeWindowEntry(only);
+    EXPECT_EQ(menu->getItemCount(), 8) << "the separator goes with the last window";
+}
+
+TEST_F(WindowsMenuTest, TenWindowsAreListedFlatAndTheRestWaitInTurn) {
+    KindApplication application(1);
+    std::vector<ListedWindow*> made;
+    for (int i = 0; i < 12; i++) {
+        made.push_back(window(("W" + std::to_string(i)).c_str()));
+        bar->addWindowEntry(made.back());
+    }
+    EXPECT_EQ(menu->getItemCount(), 8 + 1 + 10);
+    ASSERT_EQ(menu->getOverflow().size(), 2u);
+    EXPECT_EQ(menu->getOverflow()[0], made[10]);
+
+    bar->removeWindowEntry(made[11]);  // waiting: the menu stays as it is
+    EXPECT_EQ(menu->getItemCount(), 19);
+    EXPECT_EQ(menu->getOverflow().size(), 1u);
+
+    bar->removeWindowEntry(made[3]);
+    EXPECT_EQ(titles(18), (std::vector<std::string>{"W10"}));
+    EXPECT_TRUE(menu->getOverflow().empty());
+}
+
+TEST_F(WindowsMenuTest, TheTreeFormListsAChildBelowItsParentAndItsListedDescendants) {
+    ListedWindow* top = window("Top");
+    ListedWindow* other = window("Other");
+    bar->addWindowEntry(top);
+    bar->addWindowEntry(other);
+    ListedWindow* child = window("Child", top);
+    bar->addWindowEntry(child);
+    ListedWindow* grandchild = window("Grandchild", child);
+    bar->addWindowEntry(grandchild);
+    ListedWindow* second = window("Second", top);
+    bar->addWindowEntry(second);
+    EXPECT_EQ(titles(9),
+              (std::vector<std::string>{"Top", "  Child", "    Grandchild", "  Second", "Other"}));
+}
+
+TEST_F(WindowsMenuTest, CloseAllPassesAWindowThatRefuses) {
+    ListedWindow* first = window("First");
+    ListedWindow* stubborn = window("Stubborn");
+    ListedWindow* last = window("Last");
+    for (ListedWindow* each : {first, stubborn, last}) bar->addWindowEntry(each);
+    stubborn->refuse = true;
+    EXPECT_EQ(interpret("Close All", false), 1);
+    EXPECT_EQ(first->asked, 1);
+    EXPECT_EQ(stubborn->asked, 1);
+    EXPECT_EQ(last->asked, 1);
+    EXPECT_EQ(titles(9), (std::vector<std::string>{"Stubborn"}));
+}
+
+TEST_F(WindowsMenuTest, MinimizeAllAndRestoreAllReachWaitingWindowsToo) {
+    std::vector<ListedWindow*> made;
+    KindApplication application(1);
+    for (int i = 0; i < 11; i++) {
+        made.push_back(window("W"));
+        bar->addWindowEntry(made.back());
+    }
+    made[0]->setMaximized(true);
+    EXPECT_EQ(send("MenuSelect", UWindowsMenu::kMinimizeAllTag), 1);
+    for (ListedWindow* each : made) EXPECT_TRUE(each->isMinimized());
+    EXPECT_EQ(interpret("Restore All", false), 1);
+    for (ListedWindow* each : made) EXPECT_FALSE(each->isMinimized());
+
+    EXPECT_EQ(interpret("Unknown", true), 0);
+    Held<GAction> foreign(new GAction("Edit", "Undo"));
+    FMessage message("CanInterpret");
+    message.setUnknown("Action", foreign.get());
+    EXPECT_EQ(bar->handleMessage(message), 0);
+    FMessage none("Interpret");
+    EXPECT_EQ(bar->handleMessage(none), -1);
+}
+
+TEST(WindowsMenuWithoutMenu, ABarWithoutAWindowsMenuAnswersNotApplicable) {
+    Held<UMenuBar> bar(new UMenuBar);
+    FMessage select("MenuSelect");
+    select.setInt("Tag", UWindowsMenu::kCloseAllTag);
+    EXPECT_EQ(bar->handleMessage(select), -1);
+    UWindow* window = new UWindow(URect(0, 0, 10, 10));
+    bar->addWindowEntry(window);
+    CmArray collected;
+    EXPECT_FALSE(bar->collectWindows(collected));
+    window->dropReference();
+}
+
+}  // namespace
