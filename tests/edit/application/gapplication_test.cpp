@@ -148,18 +148,18 @@ TEST_F(ApplicationMenus, UndoAndRedoFollowTheCurrentProcessor) {
     EXPECT_EQ(KestrovanTest::text8(String(redo->getTitle())), "Again");
 }
 
-TEST_F(ApplicationMenus, KeyCommandsAndPreferencesGoToTheInstalledDialogs) {
+TEST_F(ApplicationMenus, KeyCommandsRunTheCommandManagersDialogAndPreferencesNeedAManager) {
     static int opened = 0;
     opened = 0;
-    ApplicationDialogs::keyCommands = [] { return ++opened > 0; };
+    auto runner = GCommandManager::getKeyCommandsDialogRunner();
+    auto loader = GCommandManager::getAlternateKeySetLoader();
+    GCommandManager::setKeyCommandsServices([](GCommandManager&) { opened++; }, loader);
     Held<GAction> action(new GAction("File", "Key Commands"));
     FMessage message("Interpret");
     message.setUnknown("Action", action.get());
     EXPECT_EQ(application->handleMessage(message), 1);
     EXPECT_EQ(opened, 1);
-    ApplicationDialogs::keyCommands = nullptr;
-    EXPECT_EQ(application->handleMessage(message), 1);
-    EXPECT_EQ(opened, 1);
+    GCommandManager::setKeyCommandsServices(runner, loader);
 
     Held<GAction> preferences(new GAction("File", "Preferences"));
     FMessage can("CanInterpret");

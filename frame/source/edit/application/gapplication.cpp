@@ -273,11 +273,19 @@ int32 GApplication::unregisterObject(CmObject* object) {
 }
 
 bool GApplication::runKeyCommandsDialog() {
-    return ApplicationDialogs::keyCommands && ApplicationDialogs::keyCommands();
+    GCommandManager* manager = GCommandManager::instance();
+    if (!manager)
+        return false;
+    manager->runKeyCommandsDialog();
+    return true;
 }
 
 bool GApplication::openPreferenceEditor() {
-    return ApplicationDialogs::preferences && ApplicationDialogs::preferences();
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager)
+        return false;
+    manager->openEditor(nullptr);
+    return true;
 }
 
 void GApplication::updateUndoRedoItems(UMenuBar* bar, GActionProcessorBase* processor) {

@@ -12,9 +12,8 @@
 // it falls back to. The lower libraries bind menu items to commands through
 // IMenuCommandBinder, which this application answers.
 //
-// "Key Commands..." and "Preferences..." open dialogs of the libraries
-// above: runKeyCommandsDialog and openPreferenceEditor call the runners a
-// program installs (ApplicationDialogs); without one they do nothing.
+// "Key Commands..." runs the command manager's Key Commands dialog and
+// "Preferences..." the preference manager's editor.
 #pragma once
 
 #include <vector>
@@ -32,12 +31,6 @@ class GDocument;
 class UCommandMenuItem;
 class UsageProfile;
 
-// The dialogs that "Key Commands..." and "Preferences..." open, installed
-// by the libraries that build them. Main thread only.
-struct ApplicationDialogs {
-    static inline bool (*keyCommands)() = nullptr;
-    static inline bool (*preferences)() = nullptr;
-};
 
 class GApplication : public UApplication, public IMenuCommandBinder {
     FCLASS(GApplication, UApplication)
@@ -138,8 +131,9 @@ public:
     virtual void updateRecentDocumentsMenus(UMenu* menu);
     const std::vector<UMenu*>& getRecentDocumentsMenus() const { return recentMenus; }
 
-    // The dialogs of "Key Commands..." and "Preferences..." (see
-    // ApplicationDialogs); false when none opened.
+    // The dialogs of "Key Commands..." (the command manager's) and
+    // "Preferences..." (the preference manager's editor); false without the
+    // manager.
     virtual bool runKeyCommandsDialog();
     virtual bool openPreferenceEditor();
 

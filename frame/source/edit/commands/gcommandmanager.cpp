@@ -612,6 +612,14 @@ void GCommandManager::setKeyCommandsServices(KeyCommandsDialogRunner runner,
     gAlternateKeySetLoader = loader;
 }
 
+GCommandManager::KeyCommandsDialogRunner GCommandManager::getKeyCommandsDialogRunner() {
+    return gKeyCommandsDialogRunner;
+}
+
+GCommandManager::AlternateKeySetLoader GCommandManager::getAlternateKeySetLoader() {
+    return gAlternateKeySetLoader;
+}
+
 void GCommandManager::runKeyCommandsDialog() {
     if (gKeyCommandsDialogRunner)
         gKeyCommandsDialogRunner(*this);

@@ -209,6 +209,8 @@ public:
     static void setMacroMenuServices(MacroMenuMaker maker, MacroMenuFiller filler);
     static void setKeyCommandsServices(KeyCommandsDialogRunner runner,
                                        AlternateKeySetLoader loader);
+    static KeyCommandsDialogRunner getKeyCommandsDialogRunner();
+    static AlternateKeySetLoader getAlternateKeySetLoader();
 
     // --- Macros -------------------------------------------------------------------
 
