@@ -91,8 +91,11 @@ public:
         return document;
     }
 
+    void knobModeChanged(int32 mode) override { knobModes.push_back(mode); }
+
     Kestrovan::GDocument* active = nullptr;
     std::vector<Kestrovan::GDocument*> opened;
+    std::vector<int32> knobModes;
 
 private:
     Kestrovan::UApplication* previous;

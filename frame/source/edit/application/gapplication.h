@@ -30,6 +30,7 @@ class FLock;
 class GDocument;
 class UCommandMenuItem;
 class UsageProfile;
+class UValue;
 
 
 class GApplication : public UApplication, public IMenuCommandBinder {
@@ -198,6 +199,44 @@ public:
     // one the mail starts without a recipient, for the user to fill in.
     static void setUsageProfileAddress(const char16* address);
     static const char16* getUsageProfileAddress();
+
+    // --- Application preferences --------------------------------------------------------
+    // The framework preferences an application may offer (flags of
+    // registerPreferences).
+    enum PreferenceFlags : int32 {
+        kPrefKnobMode = 0x1,
+        kPrefShowTips = 0x2,
+        kPrefMaximumUndo = 0x4,
+        kPrefUndoBranches = 0x8,
+        kPrefDragDelay = 0x10,
+        kPrefSliderMode = 0x20,
+        kPrefUsageProfile = 0x40
+    };
+    // The tags of their values, which tell the change callback the setting.
+    enum PreferenceTags : int32 {
+        kTagShowTips = 1000,
+        kTagMaximumUndo = 1001,
+        kTagUndoBranches = 1002,
+        kTagKnobMode = 1003,
+        kTagDragDelay = 1004,
+        kTagSliderMode = 1005,
+        kTagUsageProfile = 1006,
+        kTagReserved = 1007,
+        kTagSendUsageProfile = 1008
+    };
+    // The "Maximum Undo" value's range; its maximum means unlimited.
+    static constexpr int32 kMaximumUndoLimit = 100000;
+    static constexpr int32 kDragDelayLimit = 500;
+    // Adds the preferences of the flags to the preference manager, bound
+    // to the section "GApplication"; nothing without a manager.
+    static void registerPreferences(int32 flags);
+    // The change callback of these preferences: direction 0 reads the
+    // setting of the value's tag into it, 1 sets it from the value.
+    static void onPreferenceChanged(UValue* value, int32 direction);
+    // The web page on usage profiling, set by the program; without one no
+    // "Usage Profiling Info" link is offered.
+    static void setUsageProfileInfoLink(const char16* link);
+    static const char16* getUsageProfileInfoLink();
 
 private:
     void setUpProcessor();

@@ -146,6 +146,8 @@ public:
     // handlers right now (firing a command waits until it is over).
     bool isDeliveringIdle() const { return dispatching != 0; }
     int32 getDragDelay() const { return dragDelay; }
+    // In milliseconds; the "Drag Delay" preference sets it.
+    void setDragDelay(int32 milliseconds) { dragDelay = milliseconds; }
 
     // A new mouse event: its position and buttons; the double-click and drag
     // answers are asked anew.
