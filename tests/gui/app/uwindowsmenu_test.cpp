@@ -13,6 +13,7 @@
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
 #include "gui/app/controllerfixture.h"
+#include "gui/app/uwindowmanager.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/uwindow.h"
@@ -57,6 +58,9 @@ class WindowsMenuTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
+        // Without a window manager the menu has no "Workspaces" entry (the
+        // device library makes one as it loads).
+        UWindowManager::releaseInstance();
         bar = new UMenuBar;
         ASSERT_TRUE(bar->addWindowsMenu());
         ASSERT_TRUE(bar->addWindowsMenu()) << "a second call builds nothing";
