@@ -45,7 +45,7 @@ TranslatedString presetsText{u"Preference Presets", {}};
 TranslatedString selectText{u"Select an entry...", {}};
 TranslatedString columnText{u"Preferences", {}};
 
-constexpr uint32 kWindowStyle = 0x430F1;
+[[maybe_unused]] constexpr uint32 kWindowStyle = 0x430F1;
 constexpr uint32 kInformerFlags = 7;
 constexpr uint32 kViewerStyle = 11;
 constexpr uint64 kScrollStyle = 19;

@@ -29,7 +29,7 @@ TranslatedString okLabel{u"OK", {}};
 TranslatedString applyLabel{u"Apply", {}};
 TranslatedString cancelLabel{u"Cancel", {}};
 
-constexpr uint32 kDialogStyle = 0xd0;
+[[maybe_unused]] constexpr uint32 kDialogStyle = 0xd0;
 constexpr int32 kSliderStyle = 0x400;
 constexpr int32 kTextStyle = 3;
 

@@ -28,9 +28,9 @@ TranslatedString addItemText{u"Add Item", {}};
 TranslatedString renameTitle{u"Rename Item", {}};
 TranslatedString namePrompt{u"Name:", {}};
 
-constexpr uint32 kPanelStyle = UWindow::kSizable | UWindow::kCloseButton | UWindow::kTitle |
-                               UWindow::kFrame | UWindow::kRememberSize |
-                               UWindow::kRememberPosition;  // 0x30D1
+[[maybe_unused]] constexpr uint32 kPanelStyle =
+    UWindow::kSizable | UWindow::kCloseButton | UWindow::kTitle | UWindow::kFrame |
+    UWindow::kRememberSize | UWindow::kRememberPosition;  // 0x30D1
 constexpr uint64 kListStyle = 0x180016;  // vlines, hlines, border, title, vscroll
 constexpr uint32 kListFlags = 0x10;
 constexpr int32 kSwatchWidth = 20;

@@ -65,6 +65,7 @@ public:
     void apply() override;
     // The page built from its template, placed at the rectangle's top left.
     UView* createView(const URect& rect) override;
+    using IController::createView;
     void storeToDefaults() override;
     void loadFromDefaults() override;
 

@@ -78,6 +78,7 @@ public:
 
     // The cell under a point of the view: true with the index set.
     virtual bool hitTest(const Point& where, int32& index);
+    using UView::hitTest;
     // Highlights the cell (on) or nothing; redraws at once while open.
     virtual void setHighlight(bool on, int32 index);
     void setHighlight(int32 index) { setHighlight(true, index); }
