@@ -46,6 +46,7 @@ TEST(GApplication, TheCurrentProcessorFallsBackToTheDefaultThenTheGlobalOne) {
 #include "editingapplication.h"
 #include "gui/menus/umenubar.h"
 #include "support/recordingactiontarget.h"
+#include "support/fontconfigleaks.h"
 
 namespace {
 

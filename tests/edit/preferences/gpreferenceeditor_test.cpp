@@ -30,6 +30,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/views/uframe.h"
 #include "storage/fnpath.h"
+#include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
 

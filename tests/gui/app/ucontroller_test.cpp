@@ -450,19 +450,21 @@ TEST_F(UControllerTest, theIdleGateAndDelayedMessagesWorkAcrossTheClockWrap) {
     LoggingReceiver receiver("receiver");
     controller->addIdleReceiver(&receiver);
     MessageRecorder delivered;
+    // The timer falls due 80 ms after it is made: between these two bounds.
+    const uint32 earliest = UController::readTicks() + 80;
     new UMessageTimer(&delivered, 80, newMessage("Late"));
-    uint32 due = UController::readTicks() + 80;
+    const uint32 latest = UController::readTicks() + 80;
     int passes = 0;
     while (delivered.ids.empty() && passes < 100) {
         nextPass();
         passes++;
         if (delivered.ids.empty()) {
-            EXPECT_LT(int32(UController::readTicks() - due), 0);
+            EXPECT_LT(int32(UController::readTicks() - latest), 0);
         }
     }
     EXPECT_EQ(delivered.ids, std::vector<std::string>{"Late"});
     EXPECT_LT(UController::readTicks(), 0x1000u);  // the clock has wrapped
-    EXPECT_GE(int32(UController::readTicks() - due), 0);
+    EXPECT_GE(int32(UController::readTicks() - earliest), 0);
     // Every pass ran, before and after the wrap.
     EXPECT_EQ(int(receiver.ticks.size()), passes);
     nextPass();

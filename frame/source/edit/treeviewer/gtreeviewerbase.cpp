@@ -908,16 +908,22 @@ void GTreeViewerBase::treeChanged() {
     GTree* tree = getTree();
     if (!tree)
         return;
-    std::unordered_set<const GTreeEntry*> present;
+    // Entries that left the tree may be gone already: their addresses are only
+    // compared, never converted or used.
+    std::unordered_set<const void*> entries, objects;
     GTreeIterator walk(tree, GTreeIterator::kAll);
-    while (!walk.isDone()) present.insert(walk.next());
-    if (focusEntry && !present.count(focusEntry))
+    while (!walk.isDone()) {
+        GTreeEntry* entry = walk.next();
+        entries.insert(entry);
+        objects.insert(static_cast<const CmObject*>(entry));
+    }
+    if (focusEntry && !entries.count(static_cast<const void*>(focusEntry)))
         focusEntry = nullptr;
     if (GTreeSelection* selection = getTreeSelection()) {
         bool gone = false;
         CmIterator* each = selection->newSelectionIterator();
         while (!gone && !each->done())
-            gone = !present.count(static_cast<GTreeEntry*>(each->next()));
+            gone = !objects.count(static_cast<const void*>(each->next()));
         delete each;
         if (gone)
             selection->removeAll();
