@@ -22,6 +22,7 @@
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uscheme.h"
+#include "modaldialogfixture.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -33,36 +34,8 @@
 namespace Kestrovan {
 namespace {
 
-class ColorSelectorX11Test : public ::testing::Test {
+class ColorSelectorX11Test : public ModalDialogX11Fixture {
 protected:
-    void SetUp() override {
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-        NSSetWindowBackend(backend.get());
-        app->discardEventsMatchingMask(NSAnyEventMask);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        controller = new UController;
-        for (UScheme* scheme : {static_cast<UScheme*>(&mainScheme), &dialogScheme}) {
-            scheme->initColors();
-            scheme->initFonts();
-        }
-        savedMain = UScheme::mainScheme;
-        savedDialog = UScheme::dialogScheme;
-        UScheme::mainScheme = &mainScheme;
-        UScheme::dialogScheme = &dialogScheme;
-    }
-    void TearDown() override {
-        UScheme::mainScheme = savedMain;
-        UScheme::dialogScheme = savedDialog;
-        if (timer)
-            timer->invalidate();
-        if (controller)
-            controller->dropReference();
-        setPlatformWindowMaker(nullptr);
-        if (backend) {
-            app->discardEventsMatchingMask(NSAnyEventMask);
-            NSSetWindowBackend(nullptr);
-        }
-    }
     // Once the modal dialog is up and drawn, the step runs with it (from the
     // modal loop's timer); then, a few ticks later, the second one.
     void whileRunning(std::function<void(UWindow*)> first, std::function<void(UWindow*)> then) {
@@ -80,28 +53,7 @@ protected:
                 then(dialog);
             }
         });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        loop->addTimer(timer, NSModalPanelRunLoopMode);
-        loop->addTimer(timer, NSRunLoopCommonModes);
-    }
-    // A click at a point of the window.
-    void click(UWindow* window, const Point& at) {
-        Display* x = backend->display();
-        ::Window child;
-        int ox = 0, oy = 0;
-        ::Window xwindow = backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
-        XTranslateCoordinates(x, xwindow, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
-        XTestFakeMotionEvent(x, -1, ox + at.h, oy + at.v, CurrentTime);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XSync(x, False);
-    }
-    void tap(KeySym sym) {
-        Display* x = backend->display();
-        KeyCode code = XKeysymToKeycode(x, sym);
-        XTestFakeKeyEvent(x, code, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, False, CurrentTime);
-        XSync(x, False);
+        schedule(timer);
     }
     // The middle of a view, in its window.
     static Point middleOf(UView* view) {
@@ -115,16 +67,6 @@ protected:
         return static_cast<UView*>(box->getChildList().at(0));
     }
 
-    NSAutoreleasePool pool;
-    std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
-    UController* controller = nullptr;
-    NSTimer* timer = nullptr;
-    int ticks = 0;
-    USystemScheme mainScheme;
-    UScheme dialogScheme;
-    UScheme* savedMain = nullptr;
-    UScheme* savedDialog = nullptr;
 };
 
 TEST_F(ColorSelectorX11Test, TheDialogShowsItsColoursAndAClickedStandardColourIsTaken) {
@@ -146,7 +88,7 @@ TEST_F(ColorSelectorX11Test, TheDialogShowsItsColoursAndAClickedStandardColourIs
             app->updateWindows();
             backend->sync();
             shot = backend->screenshot(static_cast<NSWindow*>(dialog->getNativeWindow()));
-            click(dialog, white);
+            clickAt(dialog, white);
         },
         [&](UWindow* window) {
             picked = static_cast<UColorSelectorDialog*>(window)->getStandardIndex()->getValue();

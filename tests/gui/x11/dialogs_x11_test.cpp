@@ -25,6 +25,7 @@
 #include "gui/core/udesktop.h"
 #include "gui/views/uscheme.h"
 #include "support/templatecontrols.h"
+#include "modaldialogfixture.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -36,92 +37,20 @@
 namespace Kestrovan {
 namespace {
 
-class DialogsX11Test : public ::testing::Test {
+class DialogsX11Test : public ModalDialogX11Fixture {
 protected:
     void SetUp() override {
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-        NSSetWindowBackend(backend.get());
-        app->discardEventsMatchingMask(NSAnyEventMask);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        controller = new UController;
-        for (UScheme* scheme : {static_cast<UScheme*>(&mainScheme), &dialogScheme}) {
-            scheme->initColors();
-            scheme->initFonts();
-        }
-        savedMain = UScheme::mainScheme;
-        savedDialog = UScheme::dialogScheme;
-        UScheme::mainScheme = &mainScheme;
-        UScheme::dialogScheme = &dialogScheme;
+        ModalDialogX11Fixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         UCheckBoxBase::registerSchemeControls();
         AlertGlobals::presenter = nullptr;
-    }
-    void TearDown() override {
-        UScheme::mainScheme = savedMain;
-        UScheme::dialogScheme = savedDialog;
-        if (timer)
-            timer->invalidate();
-        if (controller)
-            controller->dropReference();
-        setPlatformWindowMaker(nullptr);
-        if (backend) {
-            app->discardEventsMatchingMask(NSAnyEventMask);
-            NSSetWindowBackend(nullptr);
-        }
-    }
-    // While the next dialog runs modally: once its window is up, drawn and
-    // focused, the step runs with it (on the main thread, from the modal
-    // loop's timer).
-    void whileRunning(std::function<void(UWindow*)> step) {
-        ticks = 0;
-        timer = NSTimer::timerWithTimeInterval(0.05, true, [this, step](NSTimer* fired) {
-            UWindow* dialog = UDesktop::instance()->findWindowByType(UWindow::kModalDialog);
-            if (!dialog || ++ticks < 6)
-                return;
-            fired->invalidate();
-            timer = nullptr;
-            pointAt(dialog);
-            step(dialog);
-        });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        loop->addTimer(timer, NSModalPanelRunLoopMode);
-        loop->addTimer(timer, NSRunLoopCommonModes);
-    }
-    // A click into the window's margin, which makes its content the
-    // receiver of the keys.
-    void pointAt(UWindow* window) {
-        Display* x = backend->display();
-        ::Window child;
-        int ox = 0, oy = 0;
-        ::Window xwindow = backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
-        XTranslateCoordinates(x, xwindow, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
-        XTestFakeMotionEvent(x, -1, ox + 3, oy + 3, CurrentTime);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XSync(x, False);
-    }
-    void tap(KeySym sym) {
-        Display* x = backend->display();
-        KeyCode code = XKeysymToKeycode(x, sym);
-        XTestFakeKeyEvent(x, code, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, False, CurrentTime);
-        XSync(x, False);
     }
     static UView* content(int32 width, int32 height) {
         auto* view = new UView(URect(0, 0, width, height), nullptr);
         view->setTitle(u"Dialog");
         return view;
     }
-
-    NSAutoreleasePool pool;
-    std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
-    UController* controller = nullptr;
-    NSTimer* timer = nullptr;
-    int ticks = 0;
-    USystemScheme mainScheme;
-    UScheme dialogScheme;
-    UScheme* savedMain = nullptr;
-    UScheme* savedDialog = nullptr;
 };
 
 TEST_F(DialogsX11Test, AStandardDialogAnswersReturnWithYesAndEscapeWithNo) {

@@ -27,6 +27,7 @@
 #include "gui/descriptions/uiwizard.h"
 #include "gui/views/uscheme.h"
 #include "support/templatecontrols.h"
+#include "modaldialogfixture.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -48,22 +49,12 @@ const char* const kTemplate =
     "<view name=\"altKeySetList\" size=\"320,186,230,124\"/>"
     "</template></templates></skin>";
 
-class KeyCommandsX11Test : public ::testing::Test {
+class KeyCommandsX11Test : public ModalDialogX11Fixture {
 protected:
     void SetUp() override {
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-        NSSetWindowBackend(backend.get());
-        app->discardEventsMatchingMask(NSAnyEventMask);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        controller = new UController;
-        for (UScheme* scheme : {static_cast<UScheme*>(&mainScheme), &dialogScheme}) {
-            scheme->initColors();
-            scheme->initFonts();
-        }
-        savedMain = UScheme::mainScheme;
-        savedDialog = UScheme::dialogScheme;
-        UScheme::mainScheme = &mainScheme;
-        UScheme::dialogScheme = &dialogScheme;
+        ModalDialogX11Fixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         UCheckBoxBase::registerSchemeControls();
         AlertGlobals::presenter = nullptr;
         manager.registerCommandWithKey("File", "Save", UKeyCode(u's', 0, UKeyCode::kCommand));
@@ -74,33 +65,12 @@ protected:
     }
     void TearDown() override {
         manager.removeAll();
-        UScheme::mainScheme = savedMain;
-        UScheme::dialogScheme = savedDialog;
         UScheme::overrideScheme = nullptr;
-        if (timer)
-            timer->invalidate();
-        if (controller)
-            controller->dropReference();
-        setPlatformWindowMaker(nullptr);
-        if (backend) {
-            app->discardEventsMatchingMask(NSAnyEventMask);
-            NSSetWindowBackend(nullptr);
-        }
+        ModalDialogX11Fixture::TearDown();
     }
-    // Runs the step from the modal loop's timer once the dialog is up.
+    // The dialog's own clicks choose where the keys go.
     void whileRunning(std::function<void(UWindow*)> step) {
-        ticks = 0;
-        timer = NSTimer::timerWithTimeInterval(0.05, true, [this, step](NSTimer* fired) {
-            UWindow* dialog = UDesktop::instance()->findWindowByType(UWindow::kModalDialog);
-            if (!dialog || ++ticks < 6)
-                return;
-            fired->invalidate();
-            timer = nullptr;
-            step(dialog);
-        });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        loop->addTimer(timer, NSModalPanelRunLoopMode);
-        loop->addTimer(timer, NSRunLoopCommonModes);
+        ModalDialogX11Fixture::whileRunning(std::move(step), false);
     }
     // The events of the X server, handled now.
     void drain() {
@@ -118,17 +88,6 @@ protected:
         view->localToWindowPoint(p);
         return p;
     }
-    void clickAt(UWindow* window, const Point& at) {
-        Display* x = backend->display();
-        ::Window child;
-        int ox = 0, oy = 0;
-        ::Window xwindow = backend->xwindow(static_cast<NSWindow*>(window->getNativeWindow()));
-        XTranslateCoordinates(x, xwindow, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
-        XTestFakeMotionEvent(x, -1, ox + at.h, oy + at.v, CurrentTime);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XSync(x, False);
-    }
     void controlKey(KeySym sym) {
         Display* x = backend->display();
         KeyCode control = XKeysymToKeycode(x, XK_Control_L);
@@ -140,16 +99,6 @@ protected:
         XSync(x, False);
     }
 
-    NSAutoreleasePool pool;
-    std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
-    UController* controller = nullptr;
-    NSTimer* timer = nullptr;
-    int ticks = 0;
-    USystemScheme mainScheme;
-    UScheme dialogScheme;
-    UScheme* savedMain = nullptr;
-    UScheme* savedDialog = nullptr;
     GCommandManager manager;
     UIWizard wizard;
     KestrovanTest::ScopedTemplateControls controls;
