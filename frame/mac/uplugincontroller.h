@@ -32,7 +32,7 @@ public:
     // the values.
     ~UPluginController() override;
 
-    // The completion of the description service's seam: a new controller
+    // The description service's controller wrapper: a new controller
     // (one reference for the caller) over a plug-in's IPlugController, or
     // null when the object offers none.
     static IController* wrap(FUnknown* pluginController);
