@@ -13,12 +13,6 @@
 #include "gui/views/uhostview.h"
 #include "gui/views/uoffscreencontext.h"
 
-// Fontconfig keeps its configuration and font cache for the life of the
-// process and frees nothing at exit: not our leak.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 using namespace Kestrovan;
 
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "gui/views/uscheme.h"
-#include "tests/support/fontconfigleaks.h"
 #include "tests/support/schemenode.h"
 
 using namespace Kestrovan;

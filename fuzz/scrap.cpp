@@ -12,12 +12,6 @@
 #include "appkit/nspasteboard.h"
 #include "carbon/carbontextengine.h"
 
-// Fontconfig keeps its configuration and font cache for the life of the
-// process and frees nothing at exit: not our leak.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;

@@ -33,7 +33,13 @@ void readsBack(UTextEditorBuffer& buffer) {
     if (!again)
         __builtin_trap();
     auto* copy = static_cast<UTextEditorBuffer*>(again.get());
-    if (copy->isWide() != buffer.isWide() || copy->getCursor() != buffer.getCursor())
+    if (copy->getCursor() != buffer.getCursor())
+        __builtin_trap();
+    // 8-bit text whose first bytes are those of the UTF-8 mark is stored in
+    // the 16-bit form (else it would read back as UTF-8): it comes back wide.
+    const bool marked = !buffer.isWide() && buffer.getUsedSize() >= 3 &&
+                        std::memcmp(buffer.getData(), "\xEF\xBB\xBF", 3) == 0;
+    if (copy->isWide() != (buffer.isWide() || marked))
         __builtin_trap();
     // 8-bit text is kept up to its first zero (it is stored as a text).
     if (buffer.isWide() &&

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "containers/iptr.h"
 #include "gui/app/uwindowmanager.h"
@@ -279,6 +280,28 @@ TEST(UWindowLayoutForms, AStoredFrameNeedsAPositionAndAWindowThatIsNotMinimised)
     EXPECT_FALSE(minimised->getFrame(frame, id));
     EXPECT_FALSE(bare->getFrame(frame, id));
     EXPECT_FALSE(lost->getFrame(frame, id));
+}
+
+TEST(UWindowLayoutForms, AStoredFrameAtTheEdgeOfTheCoordinatesStopsThereInsteadOfWrapping) {
+    constexpr int32 kMax = std::numeric_limits<int32>::max();
+    constexpr int32 kMin = std::numeric_limits<int32>::min();
+    Held<UWindowState> far(stateAt("A", kMax, kMax - 5, 100, 50));
+    Held<UWindowState> unsized(stateAt("B", kMax - 3, 0));
+    Held<UWindowState> backwards(stateAt("C", kMin, kMin, 0, 0));
+    Held<FAttributes> shrinking(new FAttributes);
+    UPoint position(kMin + 2, 0), size(-10, -1);
+    shrinking->setObjectAttributes("Position", &position);
+    shrinking->setObjectAttributes("Size", &size);
+    backwards->setTree(shrinking.get());
+
+    URect frame;
+    String id;
+    ASSERT_TRUE(far->getFrame(frame, id));
+    EXPECT_TRUE(frame.isEqual(Rect(kMax, kMax - 5, kMax, kMax)));
+    ASSERT_TRUE(unsized->getFrame(frame, id));
+    EXPECT_TRUE(frame.isEqual(Rect(kMax - 3, 0, kMax, 10)));
+    ASSERT_TRUE(backwards->getFrame(frame, id));
+    EXPECT_TRUE(frame.isEqual(Rect(kMin + 2, 0, kMin, -1)));
 }
 
 TEST(UWindowManagerForms, TheManagerStreamKeepsItsLayoutsFlagsAndIndexAndIgnoresOtherVersions) {

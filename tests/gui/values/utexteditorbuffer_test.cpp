@@ -176,7 +176,9 @@ TEST(TextEditorBuffer, ArchiveFormReadsBackAndStartsWithAnEmptyOldBuffer) {
         SCOPED_TRACE(c.name);
         Held<FMemoryStream> stream = archived(c.buffer.get());
         std::string bytes = streamBytes(*stream);
-        KestrovanTest::keepFuzzSeed("texteditorbufferarchive", c.name, bytes.data(), bytes.size());
+        // The fuzz target's first byte picks the reader: 1 the archived object.
+        std::string seed = "\x01" + bytes;
+        KestrovanTest::keepFuzzSeed("texteditorbufferarchive", c.name, seed.data(), seed.size());
         // The class record, then five zero words.
         size_t at = bytes.find("UTextEditorBuffer");
         ASSERT_NE(at, std::string::npos);
@@ -290,6 +292,33 @@ TEST(TextEditorBuffer, AttributeFormReadsBackAndPrefersOldData) {
     Held<FMemoryStream> stream = archived(both.get());
     std::string bytes = streamBytes(*stream);
     KestrovanTest::keepFuzzSeed("texteditorbufferattributes", "data", bytes.data(), bytes.size());
+}
+
+TEST(TextEditorBuffer, AnEmptyTextReadsAsTheWideDefaultAndMarkBytesKeepTheirCharacters) {
+    // The binary form drops empty texts, so an empty 8-bit one (a stored text
+    // that starts with its terminator) reads as no text: 16-bit and empty.
+    Held<FAttributes> empty(new FAttributes);
+    empty->setString8("Text", "", true);
+    Held<UTextEditorBuffer> buffer = bytesBuffer("old");
+    ASSERT_TRUE(buffer->loadAttributes(*empty));
+    EXPECT_EQ(wideText(*buffer), u"");
+    Held<CmObject> again(FNewArchive(archived(buffer.get()).get(), FArchive::kReading)
+                             .readObject(UTextEditorBuffer::kClassName));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(static_cast<UTextEditorBuffer*>(again.get())->isWide());
+
+    // 8-bit text that starts with the bytes of the UTF-8 mark is stored in
+    // the 16-bit form: the same characters come back.
+    const std::string marked = "\xEF\xBB\xBFz";
+    Held<UTextEditorBuffer> odd = bytesBuffer(marked);
+    Held<FMemoryStream> stream = archived(odd.get());
+    FNewArchive reader(stream.get(), FArchive::kReading);
+    Held<CmObject> read(reader.readObject(UTextEditorBuffer::kClassName));
+    ASSERT_TRUE(read);
+    auto* copy = static_cast<UTextEditorBuffer*>(read.get());
+    ASSERT_TRUE(copy->isWide());
+    ASSERT_TRUE(copy->narrow(0));
+    EXPECT_EQ(narrowText(*copy), marked);
 }
 
 TEST(TextEditorBuffer, ExchangesTextWithItsView) {

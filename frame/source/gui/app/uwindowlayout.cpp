@@ -8,6 +8,9 @@
 #include "storage/fmemorystream.h"
 #include "storage/fstream.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Kestrovan {
 
 namespace {
@@ -35,6 +38,13 @@ int64 bytesLeft(FArchive& archive) {
 bool fits(FArchive& archive, int64 count, int64 unit) {
     int64 left = bytesLeft(archive);
     return left < 0 || count * unit <= left;
+}
+
+// a + b, held within the range of an int32.
+int32 clampedSum(int32 a, int32 b) {
+    const int64 sum = int64(a) + int64(b);
+    return int32(std::clamp<int64>(sum, std::numeric_limits<int32>::min(),
+                                   std::numeric_limits<int32>::max()));
 }
 
 }  // namespace
@@ -120,16 +130,15 @@ bool UWindowState::getFrame(URect& frame, String& id) {
         return false;
     UPoint topLeft;
     topLeft.loadAttributes(*position);
+    UPoint extent(kDefaultExtent, kDefaultExtent);
+    if (FAttributes* size = tree->getAttributes("Size"))
+        extent.loadAttributes(*size);
+    // The numbers come from a stored file: the far edges stop at the limits of
+    // a coordinate instead of wrapping round.
     frame.left = topLeft.h;
     frame.top = topLeft.v;
-    frame.right = frame.left + kDefaultExtent;
-    frame.bottom = frame.top + kDefaultExtent;
-    if (FAttributes* size = tree->getAttributes("Size")) {
-        UPoint extent;
-        extent.loadAttributes(*size);
-        frame.right = frame.left + extent.h;
-        frame.bottom = frame.top + extent.v;
-    }
+    frame.right = clampedSum(topLeft.h, extent.h);
+    frame.bottom = clampedSum(topLeft.v, extent.v);
     return true;
 }
 

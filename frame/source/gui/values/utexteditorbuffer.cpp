@@ -287,7 +287,9 @@ bool UTextEditorBuffer::loadAttributes(FAttributes& attributes) {
     } else {
         String text;
         if (attributes.getStringObject(kTextKey, text)) {
-            int32 width = text.isWideText() ? 1 : 0;
+            // An empty text has no width of its own: the binary form drops
+            // it, so it reads as the 16-bit default, as a tree without one.
+            int32 width = text.isWideText() || text.length() == 0 ? 1 : 0;
             uint32 size = static_cast<uint32>(text.length()) * (width ? 2 : 1);
             Buffer taken(size);
             if (size > 0 && taken.getCapacity() < size)
