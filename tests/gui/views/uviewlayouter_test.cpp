@@ -512,4 +512,31 @@ TEST(UViewLayouter, DoesNothingWithoutChildrenOrAView) {
     }
 }
 
+TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
+    constexpr int32 kMax = L::kMaxMetric;
+    L layouter;
+    layouter.setMarginRect(2000000000, -2000000000, 1431655765, 5);
+    EXPECT_EQ(layouter.getMarginH(), kMax);
+    EXPECT_EQ(layouter.getMarginV(), -kMax);
+    EXPECT_EQ(layouter.getSpacingH(), kMax);
+    EXPECT_EQ(layouter.getSpacingV(), 5);
+    layouter.setMargins(-1, 1 << 30);
+    EXPECT_EQ(layouter.getSpacingH(), -1);
+    EXPECT_EQ(layouter.getSpacingV(), kMax);
+    layouter.setLineSize(1 << 30);
+    EXPECT_EQ(layouter.getLineSize(), kMax);
+    layouter.setLineSize(-1);
+    EXPECT_EQ(layouter.getLineSize(), -1);
+
+    // A description's huge spacing stacks three views without wrapping round.
+    Host host(URect(0, 0, 10, 10), {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}});
+    L row(L::kHorizontal);
+    row.setMarginRect(0, 0, 1431655765, 0);
+    row.layout(host.view);
+    expectFrames(host.frames(),
+                 {{0, 0, 10, 10}, {10 + kMax, 0, 20 + kMax, 10},
+                  {20 + 2 * kMax, 0, 30 + 2 * kMax, 10}},
+                 "row");
+}
+
 }  // namespace

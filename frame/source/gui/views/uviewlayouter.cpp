@@ -42,6 +42,10 @@ URect moved(const Rect& r, const Point& by) {
     return out;
 }
 
+int32 limitMetric(int32 value) {
+    return std::clamp(value, -UViewLayouter::kMaxMetric, UViewLayouter::kMaxMetric);
+}
+
 // ceil(a / b) for positive b.
 int32 ceilDiv(int32 a, int32 b) {
     return (a + b - 1) / b;
@@ -50,15 +54,19 @@ int32 ceilDiv(int32 a, int32 b) {
 }  // namespace
 
 void UViewLayouter::setMargins(int32 h, int32 v) {
-    marginH = spacingH = h;
-    marginV = spacingV = v;
+    marginH = spacingH = limitMetric(h);
+    marginV = spacingV = limitMetric(v);
 }
 
 void UViewLayouter::setMarginRect(int32 a, int32 b, int32 c, int32 d) {
-    marginH = a;
-    marginV = b;
-    spacingH = c;
-    spacingV = d;
+    marginH = limitMetric(a);
+    marginV = limitMetric(b);
+    spacingH = limitMetric(c);
+    spacingV = limitMetric(d);
+}
+
+void UViewLayouter::setLineSize(int32 size) {
+    lineSize = limitMetric(size);
 }
 
 void UViewLayouter::requestFrame(UView* view, const URect& newFrame) {

@@ -47,6 +47,10 @@ public:
         int32 extraV = 0;
     };
 
+    // Margins, spacings and the line size beyond this (either way) are held
+    // at it: they come from descriptions, and a layout adds them up.
+    static constexpr int32 kMaxMetric = 0x7FFF;
+
     explicit UViewLayouter(uint32 flags = 0) : layoutFlags(flags) {}
 
     void setFlags(uint32 newFlags) { layoutFlags = newFlags; }
@@ -55,7 +59,7 @@ public:
     void setMargins(int32 h, int32 v);
     // In a rectangle's order: margin h, margin v, spacing h, spacing v.
     void setMarginRect(int32 marginH, int32 marginV, int32 spacingH, int32 spacingV);
-    void setLineSize(int32 size) { lineSize = size; }
+    void setLineSize(int32 size);
     void setOffset(const Point& p) { offset = p; }
     int32 getMarginH() const { return marginH; }
     int32 getMarginV() const { return marginV; }
