@@ -95,4 +95,12 @@ struct Rect {
     bool operator==(const Rect& other) const = default;
 };
 
+// a + b worked out in 64 bits and held within the int32 range: for sums of
+// stored or described coordinates (a "*" size is 2147483647), where wrapping
+// round would put a far edge on the wrong side.
+constexpr int32 saturatedSum(int64 a, int64 b) {
+    const int64 sum = a + b;
+    return sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : int32(sum);
+}
+
 }  // namespace Kestrovan

@@ -124,6 +124,13 @@ TEST(UView, SizesToFitItsOpenChildren) {
     parent.sizeToFit(-1, 10);
     EXPECT_TRUE(parent.getFrame().isEqual(Rect(0, 0, 100, 70)));
     EXPECT_FALSE(parent.getFlags() & UView::kLayoutLocked);
+
+    // A child of "*" size reaches the end of the coordinates: the fitted
+    // edges stop there instead of wrapping round.
+    UView wide(URect(0, 0, 100, 100), "wide");
+    wide.addView(new UView(URect(0, 0, INT32_MAX, INT32_MAX), "star"));
+    wide.sizeToFit(60, 60);
+    EXPECT_TRUE(wide.getFrame().isEqual(Rect(0, 0, INT32_MAX, INT32_MAX)));
 }
 
 TEST(UView, RemovingHandsTheReferenceBackAndRemoveAllReleases) {

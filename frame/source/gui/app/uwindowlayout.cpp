@@ -8,9 +8,6 @@
 #include "storage/fmemorystream.h"
 #include "storage/fstream.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace Kestrovan {
 
 namespace {
@@ -38,13 +35,6 @@ int64 bytesLeft(FArchive& archive) {
 bool fits(FArchive& archive, int64 count, int64 unit) {
     int64 left = bytesLeft(archive);
     return left < 0 || count * unit <= left;
-}
-
-// a + b, held within the range of an int32.
-int32 clampedSum(int32 a, int32 b) {
-    const int64 sum = int64(a) + int64(b);
-    return int32(std::clamp<int64>(sum, std::numeric_limits<int32>::min(),
-                                   std::numeric_limits<int32>::max()));
 }
 
 }  // namespace
@@ -137,8 +127,8 @@ bool UWindowState::getFrame(URect& frame, String& id) {
     // a coordinate instead of wrapping round.
     frame.left = topLeft.h;
     frame.top = topLeft.v;
-    frame.right = clampedSum(topLeft.h, extent.h);
-    frame.bottom = clampedSum(topLeft.v, extent.v);
+    frame.right = saturatedSum(topLeft.h, extent.h);
+    frame.bottom = saturatedSum(topLeft.v, extent.v);
     return true;
 }
 

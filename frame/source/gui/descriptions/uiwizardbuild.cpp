@@ -57,11 +57,6 @@ bool hasEmptyFrame(FTagNode* element) {
     return size.width <= 0 || size.height <= 0;
 }
 
-// a + b, held inside the int32 range (a "*" size is 2147483647).
-int32 saturatedSum(int64 a, int64 b) {
-    return int32(std::clamp<int64>(a + b, INT32_MIN, INT32_MAX));
-}
-
 URect frameOf(const FViewNode& node) {
     return URect(node.size.x, node.size.y, saturatedSum(node.size.x, node.size.width),
                  saturatedSum(node.size.y, node.size.height));

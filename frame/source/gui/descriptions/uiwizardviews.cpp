@@ -58,10 +58,6 @@ namespace WizardElements {
 
 namespace {
 
-int32 saturatedSum(int64 a, int64 b) {
-    return int32(std::clamp<int64>(a + b, INT32_MIN, INT32_MAX));
-}
-
 // The element's name holds its expanded text while it lives; the text as
 // read comes back when it goes.
 class ExpandedName {

@@ -378,10 +378,12 @@ void UView::sizeToFit(int32 hMargin, int32 vMargin) {
     if (!any)
         return;
     URect fitted(frame);
+    // Frames of "*" size reach the end of the coordinates: the sums stop there.
     if (vMargin >= 0)
-        fitted.bottom = frame.bottom + united.bottom - bounds.getHeight() + vMargin;
+        fitted.bottom =
+            saturatedSum(int64(frame.bottom) + united.bottom - bounds.getHeight(), vMargin);
     if (hMargin >= 0)
-        fitted.right = frame.right + united.right - bounds.getWidth() + hMargin;
+        fitted.right = saturatedSum(int64(frame.right) + united.right - bounds.getWidth(), hMargin);
     if (fitted.isEqual(frame))
         return;
     uint32 locked = flags & kLayoutLocked;
