@@ -537,6 +537,15 @@ TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
                  {{0, 0, 10, 10}, {10 + kMax, 0, 20 + kMax, 10},
                   {20 + 2 * kMax, 0, 30 + 2 * kMax, 10}},
                  "row");
+
+    // A child of "*" size reaches the end of the coordinates: the next one and
+    // the fitted view stop there.
+    Host star(URect(0, 0, 10, 10), {{0, 0, INT32_MAX, 10}, {0, 0, 10, 10}});
+    L stack(L::kHorizontal);
+    stack.setMarginRect(1, 0, 2, 0);
+    stack.layout(star.view);
+    EXPECT_EQ(star.frames()[1].left, INT32_MAX);
+    EXPECT_EQ(star.view->getFrame().right, INT32_MAX);
 }
 
 }  // namespace

@@ -201,17 +201,18 @@ URect UViewLayouter::placeView(UView* child, Point& p, int32& thickness, int32 a
     }
     if (thickness == -1)
         thickness = r.getHeight();
-    int32 w = r.getWidth() + extraAlong;
-    int32 lineStart = offsetAlong + marginAlong;
-    if (q.h != lineStart && q.h + w > availAlong + lineStart) {
+    int32 w = saturatedSum(r.getWidth(), extraAlong);
+    int32 lineStart = saturatedSum(offsetAlong, marginAlong);
+    if (q.h != lineStart && int64(q.h) + w > int64(availAlong) + lineStart) {
         q.h = lineStart;
-        q.v += spacingAcross + thickness + gapAcross + extraAcross;
+        q.v = saturatedSum(
+            int64(q.v) + spacingAcross + thickness, int64(gapAcross) + extraAcross);
     }
     r.moveTo(q);
-    q.h += spacingAlong + gapAlong + w;
+    q.h = saturatedSum(int64(q.h) + spacingAlong, int64(gapAlong) + w);
     if (stretchViews) {
-        r.right = r.left + w;
-        r.bottom = r.top + thickness + extraAcross;
+        r.right = saturatedSum(r.left, w);
+        r.bottom = saturatedSum(int64(r.top) + thickness, extraAcross);
     }
     p = flip(q, swap);
     return URect(flip(r, swap));
@@ -230,10 +231,11 @@ void UViewLayouter::layoutStack(UView* view) {
             continue;
         f.moveTo(row ? Point(pos, marginV) : Point(marginH, pos));
         int32 spacing = row ? spacingH : spacingV;
+        // Frames of "*" size reach the end of the coordinates: the sums stop there.
         if (lineSize >= 0)
-            pos = lineSize + (row ? f.left : f.top) + spacing;
+            pos = saturatedSum(int64(lineSize) + (row ? f.left : f.top), spacing);
         else
-            pos = (row ? f.right : f.bottom) + spacing;
+            pos = saturatedSum(row ? f.right : f.bottom, spacing);
         maxRight = std::max(maxRight, f.right);
         maxBottom = std::max(maxBottom, f.bottom);
         child->setFrame(moved(f, offset), true);
@@ -251,8 +253,9 @@ void UViewLayouter::layoutStack(UView* view) {
     }
     if (!(layoutFlags & kClip)) {
         const URect& current = view->getFrame();
-        URect fitted(current.left, current.top, current.left + marginH + maxRight,
-                     current.top + marginV + maxBottom);
+        URect fitted(current.left, current.top,
+                     saturatedSum(int64(current.left) + marginH, maxRight),
+                     saturatedSum(int64(current.top) + marginV, maxBottom));
         requestFrame(view, fitted);
         return;
     }
