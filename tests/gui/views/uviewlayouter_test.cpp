@@ -542,7 +542,7 @@ TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
     // the fitted view stop there.
     Host star(URect(0, 0, 10, 10), {{0, 0, INT32_MAX, 10}, {0, 0, 10, 10}});
     L stack(L::kHorizontal);
-    stack.setMarginRect(1, 0, 2, 0);
+    stack.setMarginRect(0, 0, 2, 0);
     stack.layout(star.view);
     EXPECT_EQ(star.frames()[1].left, INT32_MAX);
     EXPECT_EQ(star.view->getFrame().right, INT32_MAX);
