@@ -14,7 +14,8 @@ seconds=${1:-30}; shift || true
 "$here/scripts/setup.sh"
 CC=clang CXX=clang++ "$here/scripts/build.sh" build-fuzz -DKESTROVAN_FUZZ=ON \
   -DKESTROVAN_SANITIZE=address -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
 out="$here/build-fuzz"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -147,12 +147,17 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
 CFURLRef CFBundleCopySupportFilesDirectoryURL(CFBundleRef bundle) {
     if (!bundle)
         return nullptr;
+    // The paths are appended to, not added with operator+: GCC 12 at -O3
+    // reports a false overlap (-Wrestrict) inside std::string's operator+.
     if (!bundle->isMain)
-        return folderURL(bundle->path + "/Contents");
+        return folderURL(std::string(bundle->path).append("/Contents"));
     std::string folder = bundle->path.substr(0, bundle->path.rfind('/'));
     if (folder.empty())
-        folder = "/";
-    std::string contents = (folder == "/" ? std::string() : folder) + "/Contents";
+        folder.assign(1, '/');
+    std::string contents;
+    if (folder != "/")
+        contents = folder;
+    contents.append("/Contents");
     return folderURL(isFolder(contents) ? contents : folder);
 }
 

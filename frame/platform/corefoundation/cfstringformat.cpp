@@ -91,12 +91,16 @@ bool parseConversion(const UniChar* format, CFIndex size, CFIndex& at, va_list& 
 
 // The conversion as a format of the C library, widths and precision resolved.
 std::string cFormat(const Conversion& conversion, const char* length, char kind) {
-    std::string spec = "%" + conversion.flags;
+    // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+    // when a literal is inserted in front of a temporary string.
+    std::string spec(1, '%');
+    spec.append(conversion.flags);
     if (conversion.width >= 0)
-        spec += std::to_string(conversion.width);
+        spec.append(std::to_string(conversion.width));
     if (conversion.precision >= 0)
-        spec += "." + std::to_string(conversion.precision);
-    return spec + length + kind;
+        spec.append(1, '.').append(std::to_string(conversion.precision));
+    spec.append(length).push_back(kind);
+    return spec;
 }
 
 template <class T>
