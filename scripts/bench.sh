@@ -23,10 +23,8 @@ if [ "${1:-}" = --table ]; then
 fi
 
 if [ $table_only = 0 ]; then
-  # GCC 12's -Wrestrict misfires on inlined string copies at -O3 (a known
-  # false positive of that compiler); the other warnings stay errors.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+    -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
 
   if [ $# -gt 0 ]; then
