@@ -16,6 +16,7 @@
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
+#include "gui/core/ualert.h"
 #include "storage/fattributes.h"
 #include "support/standardfolders.h"
 
@@ -427,6 +428,36 @@ TEST_F(FDefaultPoolFiles, APlugInPoolUsesItsOwnFile) {
     EXPECT_FALSE(other->load(u"PlugSettings", "WrongRoot"));
     ASSERT_TRUE(other->load(u"PlugSettings", "PlugRoot"));
     EXPECT_EQ(12, other->getGroup("G", 0, false)->getIntValue("K"));
+}
+
+std::vector<std::string> shownAlerts;
+
+int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+    shownAlerts.push_back(String(text).chars8());
+    return 0;
+}
+
+TEST_F(FDefaultPoolFiles, ADamagedFileIsKeptByTheNextSaveAndTheUserToldOnce) {
+    ASSERT_TRUE(std::filesystem::create_directories(temporary / "prefs"));
+    const std::string damaged = "<?xml version=\"1.0\"?>\r<Defaults>\r<list name=\"Gr";
+    std::ofstream(defaultsFile()) << damaged;
+    shownAlerts.clear();
+    AlertGlobals::presenter = &recordAlert;
+    FDefaultPool pool;
+    EXPECT_FALSE(pool.load());
+    ASSERT_TRUE(pool.applyLoadedData());
+    pool.setInt("G", "K", 5);
+    ASSERT_TRUE(pool.save(false));
+    ASSERT_TRUE(pool.save(false));
+    AlertGlobals::presenter = nullptr;
+
+    std::ifstream kept(temporary / "prefs/Defaults.damaged");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(damaged, text);
+    ASSERT_EQ(1u, shownAlerts.size());
+    EXPECT_NE(std::string::npos, shownAlerts[0].find("\"Defaults.damaged\""));
+    FDefaultPool reread;
+    ASSERT_TRUE(reread.load());
 }
 
 TEST_F(FDefaultPoolFiles, AFailedLoadLeavesThePoolAsItWas) {

@@ -45,12 +45,22 @@ using PMidiInSocketSysex = InSocketFixture;
 TEST_F(PMidiInSocketSysex, AssemblesAMessageAcrossCallsWithTheTimeOfItsStart) {
     feed(4.0, {0x01, 0xF7, 0xF0, 0x7E});
     EXPECT_TRUE(receiver.messages.empty());
-    // Status bytes in the middle are passed over; the message stays open.
-    feed(4.5, {0x90, 0x01, 0xF8});
+    // Realtime bytes in the middle are passed over; the message stays open.
+    feed(4.5, {0x01, 0xF8});
     feed(5.0, {0x02, 0xF7, 0x03});
     ASSERT_EQ(receiver.messages.size(), 1u);
     EXPECT_EQ(receiver.messages[0], (std::vector<uint8>{0xF0, 0x7E, 0x01, 0x02, 0xF7}));
     EXPECT_EQ(receiver.starts[0], 4.0);
+}
+
+TEST_F(PMidiInSocketSysex, AnyOtherStatusByteDropsTheUnfinishedMessage) {
+    for (uint8 status : {0x90, 0xC0, 0xF1, 0xF4, 0xF6}) {
+        SCOPED_TRACE(status);
+        feed(1.0, {0xF0, 0x7E, 0x00, status, 0x7F, 0xF7});
+    }
+    EXPECT_TRUE(receiver.messages.empty());
+    feed(2.0, {0xF0, 0x7E, 0x00, 0x7F, 0xF7});
+    ASSERT_EQ(receiver.messages.size(), 1u);
 }
 
 TEST_F(PMidiInSocketSysex, NewStartDropsTheUnfinishedMessage) {

@@ -208,29 +208,71 @@ TEST_F(POSXMidiUploadThreaded, eachMisbehaviourOfTheDeviceGivesItsStatus) {
     }
 }
 
-TEST_F(POSXMidiUploadThreaded, aDuplicateAcknowledgementNeverAnswersTheNextMessage) {
-    // Every acknowledgement comes twice and the tenth message is never
-    // answered: a duplicate taken for the answer to the next message would
-    // carry the upload past the tenth and on to success. Run often, so that
-    // the duplicate meets every timing of the upload thread.
-    const Sim::Fault duplicates[] = {Sim::kDuplicateInPacket, Sim::kDuplicateInList,
-                                     Sim::kDuplicateApart};
+TEST_F(POSXMidiUploadThreaded, anAcknowledgementOutOfStepFailsThePart) {
+    // Acknowledgements carry no message number: one more than the messages
+    // sent, wherever it lands, may answer the wrong message. Each case runs
+    // often, so that the extra answer meets every timing of the upload
+    // thread: the answer to the next message, a data message's wait, the
+    // pause before the end, the pause after it.
+    const struct {
+        const char* what;
+        Sim::Fault fault;
+        int at;  // 0: every acknowledgement
+        int repeatDelay;
+        int runs;
+    } cases[] = {
+        {"twice in one packet", Sim::kDuplicateInPacket, 0, 0, 6},
+        {"twice in one list", Sim::kDuplicateInList, 0, 0, 6},
+        {"twice in two lists", Sim::kDuplicateApart, 0, 0, 6},
+        {"a data message answered again 200 ms later", Sim::kRepeated, 1, 200, 20},
+        {"the end answered again 200 ms later", Sim::kRepeated, 4, 200, 20},
+        {"an answer to the next message before it is sent", Sim::kRepeated, 1, 1, 20},
+    };
     detectAndChoose();
-    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 10, 1), {}));
+    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 3, 1), {}));
     loader->setPartFlags(Loader::kUploadHardware, false);
-    for (Sim::Fault duplicate : duplicates) {
-        for (int run = 0; run < 12; run++) {
-            SCOPED_TRACE("fault " + std::to_string(duplicate) + " run " + std::to_string(run));
+    for (const auto& one : cases) {
+        for (int run = 0; run < one.runs; run++) {
+            SCOPED_TRACE(std::string(one.what) + ", run " + std::to_string(run));
             replug();
-            device->faultAt(0, duplicate);
-            device->faultAt(10, Sim::kSilent);
+            device->faultAt(one.at, one.fault);
+            device->setRepeatDelay(one.repeatDelay);
             mainAlerts.clear();
             upload();
             EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
+            EXPECT_EQ(text(Loader::kStatusTag), "Firmware Upload failed.");
             EXPECT_TRUE(mainAlerts.empty());
-            // The start and ten data messages; nothing after the unanswered
-            // one.
-            EXPECT_EQ(device->received().size(), 11u);
+            // Neither reset nor version request went out.
+            for (const MidiBytes& message : device->received())
+                EXPECT_TRUE(message[3] != 0x03 && message[3] != 0x11);
+        }
+    }
+}
+
+TEST_F(POSXMidiUploadThreaded, theVerificationComparesTheReplyThatAnsweredIt) {
+    // The device answers the version request with the old software version,
+    // then once more with the one sent: the first reply is the answer, and
+    // it does not confirm the upload.
+    Sim::Versions old;
+    old.software[1] = 0x06;  // 02.06
+    detectAndChoose();
+    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
+    loader->setPartFlags(Loader::kUploadHardware, false);
+    for (int repeatDelay : {0, 1}) {
+        for (int run = 0; run < 10; run++) {
+            SCOPED_TRACE("second reply after " + std::to_string(repeatDelay) + " ms, run " +
+                         std::to_string(run));
+            replug();
+            device->setVersions(old);
+            device->setRepeatVersions(Sim::Versions());
+            device->versionFault(Sim::kRepeated);
+            device->setRepeatDelay(repeatDelay);
+            mainAlerts.clear();
+            upload();
+            EXPECT_EQ(workerAlerts(),
+                      std::vector<std::string>{
+                          "The firmware was sent, but the Pulsarbrick did not confirm it."});
+            EXPECT_TRUE(mainAlerts.empty());
         }
     }
 }

@@ -193,7 +193,11 @@ TEST_F(PPulsarbrickLoaderThreaded, aMisbehavingDeviceFailsTheUploadWithoutReset)
                           {1, Sim::kShortPayload, "Software Upload failed."},
                           {1, Sim::kForeignID, "Software Upload failed."},
                           {1, Sim::kSplit, "Software Upload failed."},
-                          {1, Sim::kRealtimeInside, "Software Upload failed."}};
+                          {1, Sim::kRealtimeInside, "Software Upload failed."},
+                          // One answer more than the messages sent.
+                          {1, Sim::kDuplicateApart, "Software Upload failed."},
+                          {3, Sim::kRepeated, "Software Upload failed."},
+                          {4, Sim::kRepeated, "Hardware Upload failed."}};
     for (const Case& one : cases) {
         SCOPED_TRACE(std::to_string(one.at) + " fault " + std::to_string(one.fault));
         device = std::make_unique<Sim>();

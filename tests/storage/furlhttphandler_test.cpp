@@ -1,8 +1,16 @@
 #include "storage/furlhttphandler.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -425,6 +433,98 @@ TEST_F(FUrlHttpHandlerThreaded, AbortEndsAnOpenBlockedInTheHeader) {
     while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     handler->abort();
+    opener.join();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(handler->getStream(), nullptr);
+    server.stop();
+}
+
+namespace {
+
+// A port on 127.0.0.1 whose connects never complete: a listener that is
+// never accepted from, with its one-place queue taken, drops every further
+// connection request, so a connect waits until the system gives up (two
+// minutes). Nothing leaves the machine.
+class Blackhole {
+public:
+    Blackhole() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::listen(listener, 0) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        for (int& filler : fillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+        }
+    }
+    ~Blackhole() {
+        close();
+        for (int filler : fillers) ::close(filler);
+    }
+    // Lets waiting connects fail at their next try.
+    void close() {
+        if (listener >= 0)
+            ::close(listener);
+        listener = -1;
+    }
+    // The connections to it whose request waits for an answer (SYN_SENT).
+    int waiting() const {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);
+        int count = 0;
+        char remote[16];
+        std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state;
+            fields >> slot >> local >> peer >> state;
+            count += peer == remote && state == "02";
+        }
+        return count;
+    }
+
+    uint16 port = 0;
+
+private:
+    int listener = -1;
+    int fillers[3] = {-1, -1, -1};
+};
+
+}  // namespace
+
+TEST_F(FUrlHttpHandlerThreaded, AbortEndsAnOpenBlockedInConnectingAfterARedirection) {
+    Blackhole blackhole;
+    ASSERT_NE(blackhole.port, 0);
+    const int before = blackhole.waiting();
+    HttpTestServer server([&](const std::string&, int) {
+        return HttpTestServer::answer(
+            "HTTP/1.0 302 Found",
+            "Location: http://127.0.0.1:" + std::to_string(blackhole.port) + "/new\r\n");
+    });
+    FUrlHttpHandler* handler = handlerOf(urlFor(server, "/old"));
+    std::atomic<bool> done{false};
+    bool opened = true;
+    std::thread opener([&] {
+        opened = handler->open();
+        done = true;
+    });
+    // The redirected connect is under way.
+    for (int i = 0; i < 2000 && blackhole.waiting() <= before && !done; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(blackhole.waiting(), before);
+    handler->abort();
+    // Bounded far below the system's own give-up.
+    for (int i = 0; i < 2000 && !done; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(done) << "abort did not end the connect";
+    blackhole.close();
     opener.join();
     EXPECT_FALSE(opened);
     EXPECT_EQ(handler->getStream(), nullptr);

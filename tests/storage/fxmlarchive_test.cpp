@@ -6,11 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "containers/cmbuffer.h"
 #include "containers/iptr.h"
+#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/uprogresshook.h"
@@ -655,6 +658,82 @@ TEST_F(FXmlArchiveFiles, AValueBeyondWhatTheReaderTakesFailsTheSaveAndKeepsTheOl
             EXPECT_EQ(1, countFiles());
         }
     }
+}
+
+// The native file system, refusing to open any file for reading (as for a
+// file its user may not read).
+class RefusingFileSystem : public FillingFileSystem {
+public:
+    RefusingFileSystem() : FillingFileSystem(1 << 30) {}
+    FStream* openRead(FPath*, int32, int32*) override { return nullptr; }
+};
+
+// The texts of the alerts shown while it lives.
+class AlertRecorder {
+public:
+    AlertRecorder() { AlertGlobals::presenter = &record; }
+    ~AlertRecorder() {
+        AlertGlobals::presenter = nullptr;
+        texts().clear();
+    }
+    static std::vector<std::string>& texts() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+
+private:
+    static int32 record(const char16* text, int32, const char16*, const char16*, const char16*,
+                        bool*) {
+        texts().push_back(String(text).chars8());
+        return 0;
+    }
+};
+
+TEST_F(FXmlArchiveFiles, AFileRefusedAtLoadingIsKeptByTheNextSaveAndTheUserTold) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    const struct {
+        const char* what;
+        std::string stored;
+        bool openable;
+    } cases[] = {
+        {"damaged", "<?xml version=\"1.0\"?>\r<PortSetup>\r<int name=\"Port\" val", true},
+        {"not to be opened", document("<int name=\"Port\" value=\"7\"/>\r", "PortSetup"), false},
+    };
+    // The second case's file replaces the first's kept one: one generation.
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        AlertRecorder::texts().clear();
+        ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", one.stored));
+        XmlKnob loaded;
+        {
+            std::unique_ptr<RefusingFileSystem> refusing(one.openable ? nullptr
+                                                                      : new RefusingFileSystem);
+            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        }
+        ASSERT_TRUE(savePortSetup(2));
+        EXPECT_EQ(one.stored, contents("prefs/Port Setup.damaged"));
+        EXPECT_NE(std::string::npos,
+                  contents("prefs/Port Setup.xml").find("<int name=\"Port\" value=\"2\"/>"));
+        ASSERT_EQ(1u, AlertRecorder::texts().size());
+        EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
+        // Said once: the next save has nothing refused to keep.
+        ASSERT_TRUE(savePortSetup(3));
+        EXPECT_EQ(one.stored, contents("prefs/Port Setup.damaged"));
+        EXPECT_EQ(1u, AlertRecorder::texts().size());
+    }
+
+    // A file read again after a refusal is no longer refused.
+    AlertRecorder::texts().clear();
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml",
+                                document("<int name=\"Value\" value=\"4\"/>\r", "PortSetup")));
+    ASSERT_TRUE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_TRUE(savePortSetup(5));
+    EXPECT_EQ(cases[1].stored, contents("prefs/Port Setup.damaged"));
+    EXPECT_TRUE(AlertRecorder::texts().empty());
 }
 
 TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone) {

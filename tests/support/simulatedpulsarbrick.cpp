@@ -112,6 +112,17 @@ void SimulatedPulsarbrick::setLateDelay(int milliseconds) {
     lateDelay = milliseconds;
 }
 
+void SimulatedPulsarbrick::setRepeatDelay(int milliseconds) {
+    std::lock_guard<std::mutex> guard(lock);
+    repeatDelay = milliseconds;
+}
+
+void SimulatedPulsarbrick::setRepeatVersions(const Versions& newVersions) {
+    std::lock_guard<std::mutex> guard(lock);
+    repeatVersions = newVersions;
+    repeatVersionsSet = true;
+}
+
 void SimulatedPulsarbrick::replyWhenDisconnected(bool on) {
     std::lock_guard<std::mutex> guard(lock);
     partingReply = on;
@@ -175,7 +186,9 @@ MidiBytes SimulatedPulsarbrick::versionReply(const Versions& versions, uint8_t d
 void SimulatedPulsarbrick::receive(const MidiBytes& message) {
     std::function<void(const MidiBytes&)> watcher;
     Answer answer;
-    bool late = false;
+    Answer copy;
+    int delay = 0;
+    int copyDelay = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
         log.push_back(message);
@@ -189,16 +202,23 @@ void SimulatedPulsarbrick::receive(const MidiBytes& message) {
             auto found = faults.find(due);
             Fault fault = found != faults.end() ? found->second : everyFault;
             answer = shaped(acknowledgement(), fault, false);
-            late = fault == kLate;
+            delay = fault == kLate ? lateDelay : 0;
+            if (fault == kRepeated)
+                copy = answer;
         } else if (command == PPulsarbrickMessage::kVersionRequest) {
             answer = shaped(versionReply(versions), versionFaultKind, true);
-            late = versionFaultKind == kLate;
+            delay = versionFaultKind == kLate ? lateDelay : 0;
+            if (versionFaultKind == kRepeated)
+                copy = {{versionReply(repeatVersionsSet ? repeatVersions : versions)}};
         }
+        copyDelay = repeatDelay;
     }
     if (watcher)
         watcher(message);
     if (!answer.packets.empty())
-        schedule(std::move(answer), late);
+        schedule(std::move(answer), delay);
+    if (!copy.packets.empty())
+        schedule(std::move(copy), copyDelay);
 }
 
 SimulatedPulsarbrick::Answer SimulatedPulsarbrick::shaped(MidiBytes answer, Fault fault,
@@ -254,10 +274,10 @@ SimulatedPulsarbrick::Answer SimulatedPulsarbrick::shaped(MidiBytes answer, Faul
     return {{answer}};
 }
 
-void SimulatedPulsarbrick::schedule(Answer answer, bool late) {
+void SimulatedPulsarbrick::schedule(Answer answer, int delay) {
     {
         std::lock_guard<std::mutex> guard(lock);
-        uint64_t when = PlatformClock::now() + (late ? uint64_t(lateDelay) * 1000000u : 0u);
+        uint64_t when = PlatformClock::now() + uint64_t(delay > 0 ? delay : 0) * 1000000u;
         pending.emplace(when, std::move(answer));
     }
     wake.signal();

@@ -54,7 +54,11 @@ public:
         // sent right after the first.
         kDuplicateInPacket,
         kDuplicateInList,
-        kDuplicateApart
+        kDuplicateApart,
+        // The answer, then once more after the repeat delay: an answer given
+        // twice, or, to the host, one for a message it has not sent yet. A
+        // version reply's copy reports the repeat versions.
+        kRepeated
     };
 
     // The version reply's ten payload bytes: first, hardware, the core
@@ -87,6 +91,11 @@ public:
     void setVersions(const Versions& versions);
     // The delay of a late answer, in clock milliseconds.
     void setLateDelay(int milliseconds);
+    // The delay of a repeated answer's copy, in clock milliseconds, and the
+    // versions a repeated version reply's copy reports (by default those of
+    // the first reply).
+    void setRepeatDelay(int milliseconds);
+    void setRepeatVersions(const Versions& versions);
     // The device lets go of the connection with a last version reply: when
     // its output is disconnected from a port, it first hands that port the
     // reply (as one that arrives while the host tears its input down).
@@ -140,7 +149,8 @@ private:
     void receive(const MidiBytes& message);
     // The answer with the fault applied; no packets for silence.
     Answer shaped(MidiBytes answer, Fault fault, bool version) const;
-    void schedule(Answer answer, bool late);
+    // Sends the answer after the delay in clock milliseconds.
+    void schedule(Answer answer, int delay);
     void answerLoop();
     void deliver(const Answer& answer);
     // The virtual destination's read procedure and its SysEx assembly (on
@@ -159,6 +169,9 @@ private:
     Fault versionFaultKind = kNoFault;
     Versions versions;
     int lateDelay = 6000;
+    int repeatDelay = 200;
+    bool repeatVersionsSet = false;
+    Versions repeatVersions;
     int due = 0;
     std::function<void(const MidiBytes&)> sink;
     std::function<void(const MidiBytes&)> observer;

@@ -76,6 +76,11 @@ public:
     bool getTypeName(Kestrovan::String& text) const;
     // The name of a status as getStatus answers it, or null.
     static const char16* getStatusName(uint8 status);
+    // Whether a byte read inside a SysEx message ends it unfinished: every
+    // status byte but a realtime one (0xF8-0xFF) and the message's own end
+    // 0xF7. A reader drops the unfinished message and takes the byte as the
+    // start of the next.
+    static bool interruptsSysex(uint8 byte) { return byte >= 0x80 && byte < 0xF7; }
 
 protected:
     uint8 status = 0;

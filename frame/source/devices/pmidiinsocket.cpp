@@ -97,6 +97,8 @@ void PMidiInSocket::receiveSysexBytes(double time, const uint8* bytes, int32 cou
         return;
     for (int32 i = 0; i < count; i++) {
         uint8 byte = bytes[i];
+        if (PMidiEvent::interruptsSysex(byte))
+            dropPendingSysex();
         if (byte == 0xF0) {
             dropPendingSysex();
             pendingSysex = new PSysexEvent;

@@ -470,6 +470,8 @@ void POSXMidiInSocket::readBytes(double time, const uint8* bytes, int32 count) {
     int32 i = 0;
     while (i < count) {
         const uint8 byte = bytes[i++];
+        if (PMidiEvent::interruptsSysex(byte))
+            dropIncomingSysex();
         if (byte == 0xF0) {
             dropIncomingSysex();
             incomingSysex = new PSysexEvent;

@@ -77,7 +77,9 @@ PPulsarbrickLoader::PPulsarbrickLoader()
       thread(nullptr),
       awaited(kNoReply),
       requestTime(0.0),
-      stopping(false) {
+      stopping(false),
+      watchingAcks(false),
+      acksOutOfStep(false) {
     addInputPort(new PMidiInput(this, "PulsarbrickLoader Input", nullptr, this, 0), false);
     addOutputPort(new PMidiOutput(this, "PulsarbrickLoader Output", nullptr), false);
     values->addStringValue(this, kCoreVersionTag, "qortaCoreVersion");
@@ -154,23 +156,35 @@ bool PPulsarbrickLoader::disconnectPorts() {
 int32 PPulsarbrickLoader::receiveMidiEvent(int32, PEvent* event) {
     PPulsarbrickDeviceVersions versions;
     int32 kind;
+    bool answers = false;
     {
         std::lock_guard<std::mutex> guard(replyLock);
         kind = reply.decode(event);
+        if (kind == kNoReply)
+            return 0;
         if (kind == PPulsarbrickReply::kVersionReply)
             versions = deviceVersions = reply.getVersions();
+        // One reply answers one request: the awaited kind is taken back as
+        // the reply arrives, so a second reply of the kind finds nothing
+        // awaited, and a request made while this reply's texts are being
+        // filled is not answered by it. A reply that a MIDI input stamped
+        // before the request went out (a duplicate of the last answer, still
+        // on its way) answers nothing either, whenever it is read.
+        int32 expected = kind;
+        answers = !sentBeforeRequest(event) && awaited.compare_exchange_strong(expected, kNoReply);
+        // What the verification compares: the answer's versions, which a
+        // reply that comes unasked afterwards does not change.
+        if (answers && kind == PPulsarbrickReply::kVersionReply)
+            answeredVersions = versions;
     }
-    if (kind == kNoReply)
-        return 0;
-    // One reply answers one request: the awaited kind is taken back as the
-    // reply arrives, so a second reply of the kind finds nothing awaited, and
-    // a request made while this reply's texts are being filled is not answered
-    // by it. A reply that a MIDI input stamped before the request went out
-    // (a duplicate of the last answer, still on its way) answers nothing
-    // either, whenever it is read.
-    int32 expected = kind;
-    bool answers =
-        !sentBeforeRequest(event) && awaited.compare_exchange_strong(expected, kNoReply);
+    // An acknowledgement that answers no message while a part is sent: the
+    // device answered a message twice, or one not sent yet, and every answer
+    // from here on may belong to another message. The waiting sender learns
+    // of it at once.
+    if (kind == PPulsarbrickReply::kAcknowledgement && !answers && watchingAcks.load()) {
+        acksOutOfStep.store(true);
+        replies.signal(1);
+    }
     // The texts are filled before the waiting request learns of the reply.
     if (kind == PPulsarbrickReply::kVersionReply)
         updateVersionTexts(&versions);
@@ -392,9 +406,9 @@ bool PPulsarbrickLoader::sentBeforeRequest(PEvent* event) const {
 bool PPulsarbrickLoader::awaitReply(int32 milliseconds) {
     // A stop that came before the request drained the semaphore is seen here;
     // one that comes later leaves its signal for the wait.
-    bool obtained = !stopping.load() && replies.wait(milliseconds);
+    bool obtained = !stopping.load() && !outOfStep() && replies.wait(milliseconds);
     awaited.store(kNoReply);
-    return obtained && !stopping.load();
+    return obtained && !stopping.load() && !outOfStep();
 }
 
 void PPulsarbrickLoader::warn(const char16* text) {
@@ -426,6 +440,10 @@ bool PPulsarbrickLoader::sendPart(PPulsarbrickFirmware* source, int32 part) {
     }
     uint8 code = PPulsarbrickMessage::partCode(part);
     PPulsarbrickMessage start = PPulsarbrickMessage::startUpload();
+    // The start message wants no answer: from it on every acknowledgement
+    // must answer a message of the part.
+    acksOutOfStep.store(false);
+    watchingAcks.store(true);
     sendSysex(start.getBytes(), start.getLength());
     bool sent = false;
     if (pause(kStartPause)) {
@@ -438,9 +456,12 @@ bool PPulsarbrickLoader::sendPart(PPulsarbrickFirmware* source, int32 part) {
         }
         if (done == size && pause(kEndPause)) {
             request(PPulsarbrickMessage::command(code), PPulsarbrickReply::kAcknowledgement);
-            sent = awaitReply(kEndTimeout) && pause(kPartDonePause);
+            // An answer the device still owes after the end is seen in the
+            // pause that follows it.
+            sent = awaitReply(kEndTimeout) && pause(kPartDonePause) && !outOfStep();
         }
     }
+    watchingAcks.store(false);
     if (sent) {
         setStatus(u"");
         sentParts |= software ? kUploadSoftware : kUploadHardware;
@@ -494,7 +515,11 @@ bool PPulsarbrickLoader::readVersions() {
 }
 
 bool PPulsarbrickLoader::confirmsSentParts() const {
-    const PPulsarbrickDeviceVersions device = getDeviceVersions();
+    PPulsarbrickDeviceVersions device;
+    {
+        std::lock_guard<std::mutex> guard(replyLock);
+        device = answeredVersions;
+    }
     // A part whose version the file does not give cannot be compared. The
     // software version is major.minor; the device's hardware version is one
     // number, the file's hardware major.

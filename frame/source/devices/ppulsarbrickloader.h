@@ -12,7 +12,11 @@
 // kind, one reply answers one request, a reply stamped by the MIDI input
 // before the request was sent answers none, and every request first drains
 // what earlier replies left, so neither a late reply nor a duplicate
-// satisfies a later wait. stopUpload (also run by the
+// satisfies a later wait. Acknowledgements carry no message number: one that
+// arrives while a part is being sent and none is awaited shows that the
+// device's answers are out of step with the messages, and the part fails.
+// The verification compares the versions of the reply that answered it, not
+// those of a reply that came unasked. stopUpload (also run by the
 // destructor) ends a running upload at its next wait.
 #pragma once
 
@@ -159,8 +163,12 @@ private:
     // Drains the semaphore, wakes all its waiters and sends the message; the
     // reply of that kind is then awaited.
     void request(const Kestrovan::PPulsarbrickMessage& message, int32 replyKind);
-    // Waits for the awaited reply; false on time-out or stop.
+    // Waits for the awaited reply; false on time-out or stop, and while a
+    // part is sent, when an acknowledgement came out of step.
     bool awaitReply(int32 milliseconds);
+    // Whether an acknowledgement came out of step while acknowledgements
+    // were watched.
+    bool outOfStep() const { return watchingAcks.load() && acksOutOfStep.load(); }
     // Now on the host clock of MIDI time stamps, in seconds.
     static double hostSeconds();
     // A reply from a MIDI input stamped before the last request was sent.
@@ -174,8 +182,8 @@ private:
     Kestrovan::PPulsarbrickFirmware* takeFirmware() const;
     // verifyDevice's request and wait, also for the upload thread.
     bool readVersions();
-    // Whether the device's last reported versions are those of the parts
-    // sent (upload thread).
+    // Whether the versions of the reply that answered the last version
+    // request are those of the parts sent (upload thread).
     bool confirmsSentParts() const;
 
     Kestrovan::UValueContainer* values;
@@ -193,10 +201,17 @@ private:
     // When the last request was sent (hostSeconds).
     std::atomic<double> requestTime;
     std::atomic<bool> stopping;
+    // From a part's first message to the end of its end wait every
+    // acknowledgement must answer a message; one that answers none is out
+    // of step.
+    std::atomic<bool> watchingAcks;
+    std::atomic<bool> acksOutOfStep;
     Kestrovan::FCondition stopWake;
     // The device versions and the reply buffer: written on the MIDI input
     // thread.
     mutable std::mutex replyLock;
     Kestrovan::PPulsarbrickDeviceVersions deviceVersions;
+    // The versions of the reply that answered the last version request.
+    Kestrovan::PPulsarbrickDeviceVersions answeredVersions;
     Kestrovan::PPulsarbrickReply reply;
 };

@@ -42,6 +42,10 @@ public:
     // The suffix of the copy that keeps the previous file while a new one is
     // written.
     static constexpr const char16* kKeptSuffix = u"_old";
+    // The suffix of the copy that keeps a file refused at loading once a save
+    // replaces it ("Defaults.damaged"); one generation, the next refused file
+    // replaces it.
+    static constexpr const char16* kDamagedSuffix = u".damaged";
 
     FXmlArchive(FStream* stream, int32 mode);
     // Trims the line-buffer pool to no spare buffer.
@@ -87,6 +91,10 @@ public:
     // file types.
     static FFileType& getFileType();
 
+    // A file in the preferences folder that cannot be opened or read is
+    // refused: the next save of the name keeps it as "<name>.damaged"
+    // beside the new file and says so once, in the log and, where the
+    // application shows alerts, in an alert.
     static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
@@ -121,6 +129,16 @@ public:
     // a bare file name or there is no such folder.
     static FNPath* newFilePath(const ConstString& name, int32 location, bool create);
     static FStream* openFileForReading(const ConstString& name);
+    // openFileForReading that tells whether the stream is on the file of the
+    // preferences folder, which is refused when it cannot be opened.
+    static FStream* openFileForLoading(const ConstString& name, bool& fromPreferences);
+    // The end of a load: a failed read of the preferences folder's file
+    // refuses it, a successful one takes a refusal back.
+    static void loadEnded(const ConstString& name, bool fromPreferences, bool loaded);
+    // Before a save replaces a refused file: keeps it as "<name>.damaged"
+    // and says so. False when it could be kept neither way: the save must
+    // not go on.
+    static bool keepRefusedFile(const ConstString& name, FNPath* target);
     // A stream on a new temporary file beside the target, with the previous
     // file kept as its "_old" copy; null when the save cannot start.
     static FStream* openFileForWriting(const ConstString& name, bool ask, Saving& saving);

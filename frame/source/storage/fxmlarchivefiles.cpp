@@ -7,13 +7,21 @@
 // disk and then renamed over the old file in one step. While it is being
 // written, the previous file is kept as "<name>_old.xml" too (a second link
 // to the same data), which goes once the save has ended either way.
+//
+// A file of the preferences folder that a load refuses (it cannot be opened,
+// or its document is damaged) is not lost to the next save: that save keeps
+// it as "<name>.damaged" first and tells the user once.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "containers/iptr.h"
+#include "gui/core/ualert.h"
 #include "storage/fattributes.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
@@ -43,6 +51,47 @@ void release(FNPath*& path) {
     if (path)
         path->dropReference();
     path = nullptr;
+}
+
+// The files of the preferences folder refused at loading, by their path.
+std::mutex gRefusedLock;
+std::set<std::string> gRefused;
+
+std::string pathText(FPath* path) {
+    PosixText text(path);
+    return text ? std::string(text) : std::string();
+}
+
+void markRefused(FPath* path, bool refused) {
+    std::string text = pathText(path);
+    if (text.empty())
+        return;
+    std::lock_guard<std::mutex> guard(gRefusedLock);
+    if (refused)
+        gRefused.insert(text);
+    else
+        gRefused.erase(text);
+}
+
+bool isRefused(FPath* path) {
+    std::string text = pathText(path);
+    std::lock_guard<std::mutex> guard(gRefusedLock);
+    return !text.empty() && gRefused.count(text) != 0;
+}
+
+// Tells the user, in the log and through the application's alert box where
+// there is one, that a refused file was kept.
+void reportKept(const ConstString& name, const String& keptName) {
+    String text("The settings file \"");
+    text.appendString(name);
+    text.appendText8(
+        "\" could not be read and is replaced by the new settings. The old file is kept as \"");
+    text.appendString(keptName);
+    text.appendText8("\".");
+    std::fprintf(stderr, "%s\n", text.chars8());
+    if (AlertPresenter alert =
+            AlertGlobals::presenter ? AlertGlobals::presenter : AlertGlobals::alertBox)
+        alert(text.chars16(), 0, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -80,14 +129,61 @@ FNPath* FXmlArchive::newFilePath(const ConstString& name, int32 location, bool c
 }
 
 FStream* FXmlArchive::openFileForReading(const ConstString& name) {
+    bool fromPreferences = false;
+    return openFileForLoading(name, fromPreferences);
+}
+
+FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPreferences) {
+    fromPreferences = false;
     for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
         Held<FNPath> path(newFilePath(name, location, false));
         FStream* stream =
             path ? gFileSystem->openRead(path.get(), kOpenForReading, nullptr) : nullptr;
-        if (stream)
+        if (stream) {
+            fromPreferences = location == FNPath::kPreferencesFolder;
             return stream;
+        }
+        // There, but not to be opened (the user may not read it, or it is
+        // no file): the next save would replace it unseen.
+        if (path && location == FNPath::kPreferencesFolder && gFileSystem->exists(path.get()))
+            markRefused(path.get(), true);
     }
     return nullptr;
+}
+
+void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool loaded) {
+    if (!fromPreferences)
+        return;
+    Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
+    if (path)
+        markRefused(path.get(), !loaded);
+}
+
+bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target) {
+    if (!isRefused(target))
+        return true;
+    String keptName(name);
+    keptName.appendText16(kDamagedSuffix);
+    Held<FNPath> kept(static_cast<FNPath*>(target->clone()));
+    kept->setFileType(FFileType());
+    kept->setName(keptName);
+    PosixText from(target);
+    PosixText to(kept.get());
+    if (!from || !to)
+        return false;
+    // One generation: an older kept file gives way. A second link keeps the
+    // refused file in its place until the new one is complete; where no
+    // link can be made, the file moves aside.
+    ::unlink(to);
+    if (::link(from, to) != 0 && std::rename(from, to) != 0) {
+        std::fprintf(stderr,
+                     "The settings file \"%s\" could not be read, nor kept: it is not replaced.\n",
+                     String(name).chars8());
+        return false;
+    }
+    markRefused(target, false);
+    reportKept(name, keptName);
+    return true;
 }
 
 FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Saving& saving) {
@@ -97,6 +193,11 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     bool exists = gFileSystem->exists(saving.target);
     if (exists && ask && (!gReplaceQuestion || !gReplaceQuestion(name)))
         return nullptr;
+    if (exists) {
+        if (!keepRefusedFile(name, saving.target))
+            return nullptr;
+        exists = gFileSystem->exists(saving.target);
+    }
 
     if (exists) {
         // The kept copy: a second link to the previous file, which itself
@@ -159,7 +260,8 @@ bool FXmlArchive::commitFile(bool written, FStream* stream, Saving& saving) {
 bool FXmlArchive::loadFile(const ConstString& name, const char* rootName, FAttributes* tree) {
     if (!tree)
         return false;
-    FStream* stream = openFileForReading(name);
+    bool fromPreferences = false;
+    FStream* stream = openFileForLoading(name, fromPreferences);
     if (!stream)
         return false;
     bool loaded;
@@ -168,17 +270,20 @@ bool FXmlArchive::loadFile(const ConstString& name, const char* rootName, FAttri
         loaded = archive.read(rootName, tree);
     }
     gFileSystem->closeStream(stream);
+    loadEnded(name, fromPreferences, loaded);
     return loaded;
 }
 
 bool FXmlArchive::loadObject(const ConstString& name, const char* rootName, CmObject* object) {
     if (!object)
         return false;
-    FStream* stream = openFileForReading(name);
+    bool fromPreferences = false;
+    FStream* stream = openFileForLoading(name, fromPreferences);
     if (!stream)
         return false;
     bool loaded = readObject(stream, rootName, object);
     gFileSystem->closeStream(stream);
+    loadEnded(name, fromPreferences, loaded);
     return loaded;
 }
 

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -57,9 +58,47 @@ public:
         closed = true;
         if (descriptor >= 0)
             ::shutdown(descriptor, SHUT_RDWR);
+        // A connect under way waits on its wake as well as on the socket.
+        if (connectWake >= 0) {
+            uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = ::write(connectWake, &one, sizeof one);
+        }
         if (users == 0)
             closeDescriptor();
     }
+
+    // Connects a blocking socket so that close ends the wait: the connect
+    // runs without blocking and its end is awaited together with a wake
+    // that close signals. There is no time limit; a non-blocking socket
+    // answers at once, as the system does.
+    int connect(const sockaddr* address, socklen_t length) {
+        return use([&](int fd) {
+            if (nonBlocking.load()) {
+                int result;
+                while ((result = ::connect(fd, address, length)) < 0 && errno == EINTR) {
+                }
+                return result;
+            }
+            int wake = openWake();
+            if (wake < 0)
+                return -1;
+            int on = 1;
+            int off = 0;
+            ::ioctl(fd, FIONBIO, &on);
+            int result = ::connect(fd, address, length);
+            // Interrupted, the connect goes on in the background as one that
+            // is in progress.
+            if (result < 0 && (errno == EINPROGRESS || errno == EINTR))
+                result = awaitConnect(fd, wake);
+            int saved = errno;
+            ::ioctl(fd, FIONBIO, &off);
+            closeWake();
+            errno = saved;
+            return result;
+        });
+    }
+
+    std::atomic<bool> nonBlocking;
     bool isClosed() {
         std::lock_guard<std::mutex> guard(lock);
         return closed;
@@ -88,9 +127,49 @@ public:
         return result;
     }
 
-    std::atomic<bool> nonBlocking;
-
 private:
+    // The wake of a connect, or -1 (and ECONNABORTED) when the socket is
+    // closed already.
+    int openWake() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (closed) {
+            errno = ECONNABORTED;
+            return -1;
+        }
+        if (connectWake < 0)
+            connectWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (connectWake < 0)
+            return -1;
+        return connectWake;
+    }
+    void closeWake() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (connectWake >= 0)
+            ::close(connectWake);
+        connectWake = -1;
+    }
+    static int awaitConnect(int fd, int wake) {
+        pollfd entries[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+        int ready;
+        while ((ready = ::poll(entries, 2, -1)) < 0 && errno == EINTR) {
+        }
+        if (ready < 0)
+            return -1;
+        if (entries[1].revents) {
+            errno = ECONNABORTED;
+            return -1;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            return -1;
+        if (error != 0) {
+            errno = error;
+            return -1;
+        }
+        return 0;
+    }
+
     void closeDescriptor() {
         if (descriptor >= 0)
             ::close(descriptor);
@@ -101,6 +180,7 @@ private:
     int descriptor;
     bool closed = false;
     int users = 0;
+    int connectWake = -1;
 };
 
 NSocket::NSocket() = default;
@@ -345,13 +425,7 @@ int32 NSocket::connectTo(uint32 address, uint16 port) {
         return -1;
     socklen_t length;
     sockaddr_storage storage = makeAddress(address, port, length);
-    return handle->use([&](int fd) {
-        int result;
-        while ((result = ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length)) < 0 &&
-               errno == EINTR) {
-        }
-        return result;
-    });
+    return handle->connect(reinterpret_cast<sockaddr*>(&storage), length);
 }
 
 int32 NSocket::sendTo(const void* buffer, int32 length, uint32 address, uint16 port) {

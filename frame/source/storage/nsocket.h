@@ -5,7 +5,9 @@
 //
 // Sends never raise the broken-pipe signal: a write to a closed connection
 // answers an error. Close shuts the connection down for both directions
-// first, so a receive, accept or wait blocked in another thread returns; the
+// first, so a receive, accept, wait or connect blocked in another thread
+// returns (a blocking connect waits on a wake that close signals, as no time
+// limit ends it before the system gives up); the
 // descriptor itself is closed once no call is using it any more, so a number
 // the system hands out again is never read or written by mistake.
 //
