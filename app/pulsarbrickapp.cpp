@@ -1,6 +1,7 @@
 #include "app/pulsarbrickapp.h"
 
 #include "app/ppulsarbrickloadersetup.h"
+#include "components/fdefaults.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
@@ -14,6 +15,10 @@ PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
 }
 
 PulsarbrickApp::~PulsarbrickApp() {
+    // The settings go to disk while the devices and their ports are still
+    // there for the save hooks to store.
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->save(true);
     if (PStudio* studio = PStudio::getStudio()) {
         studio->shutdown();
         studio->removeAllDevices();
@@ -22,12 +27,21 @@ PulsarbrickApp::~PulsarbrickApp() {
 }
 
 void PulsarbrickApp::onLaunched() {
+    // Every start-up procedure has run: the auto savers and load hooks they
+    // registered get their stored state now. Only from here on does the
+    // pool save, so a start that fails never overwrites the stored file.
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->applyLoadedData();
     PPulsarbrickLoaderSetup::runDialog();
     if (UController* controller = UController::peekInstance())
         controller->quit(0);
 }
 
 bool PulsarbrickApp::initApplication() {
+    // The stored settings, before the devices are made: the loader connects
+    // to the MIDI ports chosen in an earlier run as the studio starts it.
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->load();
     if (PStudio* studio = PStudio::getStudio())
         studio->detectDevices();
     if (PPortRegistry* registry = PPortRegistry::peekInstance()) {

@@ -1,7 +1,9 @@
 // PulsarbrickApp: the uploader's application object. It owns the process's
 // studio, detects the MIDI devices at start-up and shows every registered
 // port, and runs the uploader window as its main operation, after which it
-// quits. It has no menu bar of its own.
+// quits. It has no menu bar of its own. The defaults pool ("Defaults" in the
+// settings folder, with the chosen MIDI ports) is read at start-up and
+// written when the application goes.
 #pragma once
 
 #include "gui/core/uapplication.h"
@@ -14,12 +16,15 @@ public:
 
     // A stand-alone application of that title; makes the process's studio.
     PulsarbrickApp();
-    // Shuts the studio down, removes its devices and releases it.
+    // Saves the defaults pool (with its save hooks), then shuts the studio
+    // down, removes its devices and releases it.
     ~PulsarbrickApp() override;
 
-    // The uploader window, then quit.
+    // The defaults pool's loaded data applied, the uploader window, then
+    // quit.
     void onLaunched() override;
-    // Device detection, then every registered port made visible; true.
+    // The defaults pool loaded, device detection, then every registered
+    // port made visible; true.
     bool initApplication() override;
     // None.
     UMenuBar* createMenuBar() override { return nullptr; }

@@ -1,8 +1,11 @@
 // drawicons: draws the built-in icon set of the platform layer (128 x 128
-// PNG pictures) into the folder given, normally frame/platform/carbon/icons.
-// Build and run by hand when an icon changes:
+// PNG pictures) into the folder given, normally frame/platform/carbon/icons;
+// with --application, the uploader's own icon into the file given, normally
+// app/resources/pulsarbrick-uploader.png. Build and run by hand when an icon
+// changes:
 //   g++ -std=c++20 scripts/drawicons.cpp $(pkg-config --cflags --libs cairo) -o /tmp/drawicons
 //   /tmp/drawicons frame/platform/carbon/icons
+//   /tmp/drawicons --application app/resources/pulsarbrick-uploader.png
 #include <cairo.h>
 
 #include <cmath>
@@ -129,11 +132,63 @@ void hardDisk(cairo_t* cr) {
     cairo_fill(cr);
 }
 
+// The uploader: a dark grey brick with its green pulse line, and a white
+// arrow rising out of it, the firmware going up.
+void uploader(cairo_t* cr) {
+    roundedPath(cr, 8, 30, 112, 84, 14);
+    cairo_set_source_rgb(cr, 0.2, 0.24, 0.3);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 4);
+    cairo_set_source_rgb(cr, 0.08, 0.1, 0.14);
+    cairo_stroke(cr);
+    // The pulse: flat, one beat, flat.
+    cairo_move_to(cr, 18, 90);
+    cairo_line_to(cr, 44, 90);
+    cairo_line_to(cr, 52, 70);
+    cairo_line_to(cr, 62, 106);
+    cairo_line_to(cr, 70, 80);
+    cairo_line_to(cr, 76, 90);
+    cairo_line_to(cr, 110, 90);
+    cairo_set_line_width(cr, 6);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_source_rgb(cr, 0.2, 0.85, 0.35);
+    cairo_stroke(cr);
+    // The arrow: its head above the brick, its shaft into it.
+    cairo_move_to(cr, 92, 4);
+    cairo_line_to(cr, 118, 32);
+    cairo_line_to(cr, 101, 32);
+    cairo_line_to(cr, 101, 60);
+    cairo_line_to(cr, 83, 60);
+    cairo_line_to(cr, 83, 32);
+    cairo_line_to(cr, 66, 32);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    cairo_set_source_rgb(cr, 0.08, 0.1, 0.14);
+    cairo_stroke(cr);
+}
+
+bool write(void (*draw)(cairo_t*), const std::string& path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr);
+    cairo_destroy(cr);
+    bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!written)
+        std::fprintf(stderr, "drawicons: cannot write %s\n", path.c_str());
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--application")
+        return write(uploader, argv[2]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: drawicons <folder>\n");
+        std::fprintf(stderr, "usage: drawicons <folder> | drawicons --application <file>\n");
         return 2;
     }
     struct {
@@ -142,17 +197,8 @@ int main(int argc, char** argv) {
     } icons[] = {{"caut", caution},  {"stop", stop},   {"note", note},
                  {"docu", document}, {"fldr", folder}, {"hdsk", hardDisk}};
     int failures = 0;
-    for (auto& icon : icons) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-        cairo_t* cr = cairo_create(surface);
-        icon.draw(cr);
-        cairo_destroy(cr);
-        std::string path = std::string(argv[1]) + "/" + icon.name + ".png";
-        if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-            std::fprintf(stderr, "drawicons: cannot write %s\n", path.c_str());
+    for (auto& icon : icons)
+        if (!write(icon.draw, std::string(argv[1]) + "/" + icon.name + ".png"))
             failures++;
-        }
-        cairo_surface_destroy(surface);
-    }
     return failures ? 1 : 0;
 }

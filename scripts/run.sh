@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs the program's main job: the uploader on the user's
-# X display. Where no display is open it says so and how to run it anyway.
+# Builds the uploader (and only what it links: the tests and benchmarks are
+# left to scripts/test.sh) and runs it on the user's X display. Where no
+# display is open it says so and how to run it anyway.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" build
 build="$here/build"
+cmake -S "$here" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target pulsarbrick-uploader
 app="$build/app/pulsarbrick-uploader"
 
 # True when the X display named by DISPLAY takes connections: xdpyinfo answers

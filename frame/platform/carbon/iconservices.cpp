@@ -42,6 +42,26 @@ IconRef makeIcon(OSType type) {
     return nullptr;
 }
 
+// A program's own picture from its bundle's resources, or null.
+IconRef makeProgramIcon(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return nullptr;
+    std::string folder = path.substr(0, slash);
+    std::string contents = folder + "/Contents";
+    struct stat info;
+    if (::stat(contents.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        folder = contents;
+    std::string picture = folder + "/Resources/" + path.substr(slash + 1) + ".png";
+    CGDataProviderRef provider = CGDataProviderCreateWithFilename(picture.c_str());
+    if (!provider)
+        return nullptr;
+    CGImageRef image =
+        CGImageCreateWithPNGDataProvider(provider, nullptr, true, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    return image ? new OpaqueIconRef{kGenericApplicationIcon, image} : nullptr;
+}
+
 }  // namespace
 
 OSStatus FSPathMakeRef(const uint8_t* path, FSRef* ref, bool* isDirectory) {
@@ -88,8 +108,11 @@ OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long, const uint16_t*,
             (::stat(parent.c_str(), &above) == 0 &&
              (above.st_dev != info.st_dev || above.st_ino == info.st_ino)))
             type = kGenericHardDiskIcon;
+    } else if (S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
+        *outIconRef = makeProgramIcon(inRef->path);
     }
-    *outIconRef = makeIcon(type);
+    if (!*outIconRef)
+        *outIconRef = makeIcon(type);
     return *outIconRef ? OSErr(noErr) : OSErr(noResultErr);
 }
 

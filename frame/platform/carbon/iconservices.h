@@ -16,14 +16,15 @@ struct OpaqueIconRef;
 typedef OpaqueIconRef* IconRef;
 
 enum : OSType {
-    kSystemIconsCreator = 0x6D616373,   // 'macs'
-    kAlertCautionIcon = 0x63617574,     // 'caut'
-    kAlertStopIcon = 0x73746F70,        // 'stop'
-    kAlertNoteIcon = 0x6E6F7465,        // 'note'
-    kGenericDocumentIcon = 0x646F6375,  // 'docu'
-    kGenericFolderIcon = 0x666C6472,    // 'fldr'
-    kGenericHardDiskIcon = 0x6864736B,  // 'hdsk'
-    kOpenFolderIcon = 0x6F666C64,       // 'ofld', drawn as the folder
+    kSystemIconsCreator = 0x6D616373,      // 'macs'
+    kAlertCautionIcon = 0x63617574,        // 'caut'
+    kAlertStopIcon = 0x73746F70,           // 'stop'
+    kAlertNoteIcon = 0x6E6F7465,           // 'note'
+    kGenericDocumentIcon = 0x646F6375,     // 'docu'
+    kGenericFolderIcon = 0x666C6472,       // 'fldr'
+    kGenericHardDiskIcon = 0x6864736B,     // 'hdsk'
+    kGenericApplicationIcon = 0x4150504C,  // 'APPL', a program's own picture
+    kOpenFolderIcon = 0x6F666C64,          // 'ofld', drawn as the folder
 };
 enum : int16_t { kOnSystemDisk = -32768 };
 enum : OSStatus { fnfErr = -43, noResultErr = -2044 };
@@ -49,7 +50,12 @@ OSStatus FSPathMakeRef(const uint8_t* path, FSRef* ref, bool* isDirectory);
 // acquisition for the caller; noResultErr for a type the set lacks.
 OSErr GetIconRef(int16_t vRefNum, OSType creator, OSType iconType, IconRef* theIconRef);
 // The icon of the file's kind: the hard disk for the root and mount points,
-// the folder for other folders, the document for everything else.
+// the folder for other folders, the document for everything else. A program
+// (a file that may be executed) is its own bundle: its picture is the PNG
+// file "Resources/<program name>.png" in the bundle's support folder (the
+// "Contents" folder beside it when there is one, else its own folder), an
+// icon of the type kGenericApplicationIcon; without a readable picture it
+// gets the document icon.
 OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long inFileNameLength,
                              const uint16_t* inFileName, uint32_t inWhichInfo,
                              const void* inCatalogInfo, uint32_t inUsageFlags, IconRef* outIconRef,

@@ -132,6 +132,13 @@ void PMidiSetupView::objectUpdated(CmObject* changed, int32 message) {
         applyPortSettings();
 }
 
+void PMidiSetupView::setEnabled(bool enable) {
+    UView::setEnabled(enable);
+    for (PPortValue* value : {inputValue, outputValue})
+        if (value)
+            value->setEnabled(enable);
+}
+
 int32 PMidiSetupView::handleMessage(FMessage& message) {
     if (message.isMessage("Apply"))
         return applyPortSettings() ? 1 : 0;

@@ -40,6 +40,9 @@ public:
     void objectUpdated(Kestrovan::CmObject* changed, int32 message) override;
     // "Apply": applyPortSettings; 0 for anything else.
     int32 handleMessage(Kestrovan::FMessage& message) override;
+    // The view and its two menu values: a disabled view shows its menus
+    // disabled, and they neither open nor step.
+    void setEnabled(bool enable) override;
     // Stores "InputDevice", "InputPort", "OutputDevice", "OutputPort" ("Not
     // Connected" for no choice) and reconnects the device; false without a
     // device.

@@ -34,8 +34,11 @@
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
 #include "containers/cmdlinkedlist.h"
+#include "coremidi/midiservices.h"
 #include "coremidi/miditestcontrol.h"
 #include "devices/pmidisetupview.h"
+#include "devices/pport.h"
+#include "devices/pportvalue.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/ppulsarbricksysex.h"
 #include "devices/pstudio.h"
@@ -48,6 +51,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uimage.h"
 #include "gui/views/uwindow.h"
 #include "mach/platformclock.h"
 #include "support/clockscale.h"
@@ -74,6 +78,9 @@ using KestrovanTest::TemporaryFolder;
 typedef PPulsarbrickLoader Loader;
 
 class Script;
+
+// The variable by which a test hands its children one settings folder.
+constexpr const char* kSettingsVariable = "UPLOADER_FLOW_SETTINGS";
 
 // How much faster the clock runs in the child.
 constexpr double kClockFactor = 5.0;
@@ -348,6 +355,22 @@ int changedIn(cairo_surface_t* a, cairo_surface_t* b, const Rect& r) {
     return changed;
 }
 
+// Pixels of the rectangle in the colour (within 60 on each channel).
+int colouredIn(cairo_surface_t* shot, const Rect& r, uint32_t colour) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) count += near(pixelAt(shot, x, y), colour, 60);
+    return count;
+}
+
+// The alert's icon view.
+UView* alertIcon(UWindow* alert) {
+    for (UView* view : viewsOf(alert))
+        if (dynamic_cast<UImage*>(view))
+            return view;
+    return nullptr;
+}
+
 // The windows and the loader's state, for a step that waits in vain.
 std::string describe() {
     std::string out;
@@ -469,7 +492,10 @@ void runTheUploader(const std::function<void(const TemporaryFolder&)>& prepare,
     ASSERT_EQ(mkdir((folder / "home").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((folder / "config").c_str(), 0700), 0);
     setenv("HOME", (folder / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    // The settings of one run reach the next through a folder the parent
+    // names.
+    const char* kept = std::getenv(kSettingsVariable);
+    setenv("XDG_CONFIG_HOME", kept ? kept : (folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("TMPDIR", folder.path().c_str(), 1);
@@ -487,6 +513,14 @@ void runTheUploader(const std::function<void(const TemporaryFolder&)>& prepare,
     run.scale = new ClockScale(kClockFactor);
     run.device = new SimulatedPulsarbrick;
     ASSERT_TRUE(run.device->publish("Pulsarbrick"));
+    // The same identities in every run, as a device keeps them from one
+    // session to the next.
+    ASSERT_EQ(MIDIObjectSetIntegerProperty(run.device->getVirtualSource(), kMIDIPropertyUniqueID,
+                                           0x50420001),
+              noErr);
+    ASSERT_EQ(MIDIObjectSetIntegerProperty(run.device->getVirtualDestination(),
+                                           kMIDIPropertyUniqueID, 0x50420002),
+              noErr);
     // After the MIDI services are made, so that it runs before they go.
     std::atexit(reportAtExit);
 
@@ -593,6 +627,10 @@ void uploadByClicks() {
              EXPECT_FALSE(pathSelector()->isPathEnabled());
              EXPECT_FALSE(own(PPulsarbrickLoaderSetup::kVerifyTag)->isEnabled());
              EXPECT_FALSE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
+             // The port menus are disabled, and a click on one opens nothing.
+             EXPECT_FALSE(portMenu(PMidiSetupView::kInputTag)->getValue()->isEnabled());
+             EXPECT_FALSE(portMenu(PMidiSetupView::kOutputTag)->getValue()->isEnabled());
+             click(portMenu(PMidiSetupView::kInputTag));
              UView* led = viewOf(loader()->getValues()->getValueByTag(Loader::kStatusTag));
              ASSERT_NE(led, nullptr);
              shots->led = inWindow(led);
@@ -606,6 +644,7 @@ void uploadByClicks() {
         {"the close requests answered", nullptr,
          [] {
              EXPECT_NE(uploaderWindow(), nullptr) << "closed during the upload";
+             EXPECT_TRUE(NSMenuTracking::openWindows().empty()) << "a disabled port menu opened";
              EXPECT_TRUE(loader()->isBusy());
              PlatformClock::setScale(kClockFactor);
          }},
@@ -613,6 +652,17 @@ void uploadByClicks() {
          [] {
              UWindow* alert = alertWindow();
              EXPECT_EQ(alertText(alert), u"Firmware Upload was successful.");
+             // Success shows the program's own icon (its dark brick and
+             // green pulse), not the red stop sign of the failures.
+             UView* icon = alertIcon(alert);
+             ASSERT_NE(icon, nullptr);
+             cairo_surface_t* shot = shoot(alert, "x11_uploader_flow_success.png");
+             ASSERT_NE(shot, nullptr);
+             Rect r = inWindow(icon);
+             EXPECT_LT(colouredIn(shot, r, 0xd91a1a), 20) << "the stop sign's red";
+             EXPECT_GT(colouredIn(shot, r, 0x33d959), 40) << "the pulse's green";
+             EXPECT_GT(colouredIn(shot, r, 0x333d4c), 400) << "the brick's grey";
+             cairo_surface_destroy(shot);
              click(UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag));
          }},
         {"the window idle again",
@@ -727,6 +777,94 @@ void typedPathAndFailedAcknowledgement() {
                             .write(folder / "home/image.bin"));
         },
         std::move(steps));
+}
+
+// The child of the third test, first run: the ports chosen and applied by
+// "Verify Pulsarbrick", then Quit.
+void choosePortsAndQuit() {
+    std::vector<Step> steps = choosePorts();
+    steps.push_back({"the window idle", [] { return uploaderWindow() != nullptr; },
+                     [] { click(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
+    steps.push_back({"the versions read",
+                     [] { return !loaderText(Loader::kCoreVersionTag).empty(); },
+                     [] { click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }});
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+// The files below the folder, one a line.
+std::string listing(const std::string& folder) {
+    std::string out;
+    if (FILE* pipe = popen(("find '" + folder + "'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) out += line;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The port of the loader's connection in the direction, or "(none)".
+std::string connectedTo(bool input) {
+    PPort* port = input ? loader()->getInputPort(0, nullptr) : loader()->getOutputPort(0, nullptr);
+    PPort* other = port ? port->getConnection(0) : nullptr;
+    if (!other)
+        return "(none)";
+    String name(other->getName());
+    return name.chars8() ? name.chars8() : "";
+}
+
+// Second run: the loader is connected to the ports chosen before and the
+// menus show them, before the user does anything.
+void findThePortsChosenBefore() {
+    std::vector<Step> steps = {
+        {"the port menus", [] { return portMenu(PMidiSetupView::kOutputTag) != nullptr; },
+         [] {
+             EXPECT_NE(text(portMenu(PMidiSetupView::kInputTag)->getValue()).find("Pulsarbrick"),
+                       std::string::npos);
+             EXPECT_NE(text(portMenu(PMidiSetupView::kOutputTag)->getValue()).find("Pulsarbrick"),
+                       std::string::npos);
+             PPortValue* input =
+                 static_cast<PPortValue*>(portMenu(PMidiSetupView::kInputTag)->getValue());
+             PPortValue* output =
+                 static_cast<PPortValue*>(portMenu(PMidiSetupView::kOutputTag)->getValue());
+             ASSERT_NE(input->getPort(), nullptr);
+             ASSERT_NE(output->getPort(), nullptr);
+             String in(input->getPort()->getName()), out(output->getPort()->getName());
+             EXPECT_EQ(connectedTo(true), in.chars8());
+             EXPECT_EQ(connectedTo(false), out.chars8());
+             click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
+         }},
+    };
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+TEST_F(UploaderFlowX11Threaded, PortsChosenInOneRunAreConnectedAndShownInTheNext) {
+    // The children run this body again: the first run's folder reaches them
+    // through the environment, and only the parent removes it.
+    std::unique_ptr<TemporaryFolder> settings;
+    if (!std::getenv(kSettingsVariable)) {
+        settings = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(settings->isValid());
+        setenv(kSettingsVariable, settings->path().c_str(), 1);
+    }
+    const std::string defaults =
+        std::string(std::getenv(kSettingsVariable)) + "/Pulsarbrick Firmware Uploader/Defaults.xml";
+    EXPECT_EXIT(
+        {
+            choosePortsAndQuit();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    struct stat info;
+    EXPECT_EQ(stat(defaults.c_str(), &info), 0) << "no " << defaults << ":\n"
+                                                << listing(std::getenv(kSettingsVariable));
+    EXPECT_EXIT(
+        {
+            findThePortsChosenBefore();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    if (settings)
+        unsetenv(kSettingsVariable);
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {

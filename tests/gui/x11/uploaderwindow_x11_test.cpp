@@ -21,8 +21,10 @@
 #include "devices/pstudio.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/controls/ucheckbox.h"
+#include "gui/controls/ulabel.h"
 #include "gui/controls/utextbutton.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/popups/uoptionmenu.h"
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/uscheme.h"
@@ -128,6 +130,31 @@ TEST_F(UploaderWindowX11Test, UploadIsEnabledOnlyOnceAValidFileIsChosen) {
         }
         ASSERT_NE(upload, nullptr);
         EXPECT_FALSE(uploadValue->isEnabled());
+        // Each port menu's title lies beside its field and arrow, never
+        // under them, inside the menu's frame and wide enough for its text.
+        for (UOptionMenu* menu : menus) {
+            String title(menu->getTitle());
+            SCOPED_TRACE(title.chars8());
+            URect titleRect = menu->getTitleRect();
+            URect arrow = menu->getArrowRect();
+            ASSERT_FALSE(arrow.isEmpty());
+            EXPECT_GE(titleRect.left, arrow.right);
+            EXPECT_GE(titleRect.left, menu->getBounds().right);
+            EXPECT_LE(titleRect.right, menu->getFrame().getWidth());
+            EXPECT_GE(
+                titleRect.getWidth(),
+                measureStringWidth(UFont(UScheme::mainScheme->getFont(UScheme::findFont("label"))),
+                                   menu->getTitle()));
+        }
+        // Every label's text fits its frame, so it never runs into the field
+        // beside it.
+        for (UView* each : all)
+            if (auto* label = dynamic_cast<ULabel*>(each); label && label->getTitle()) {
+                String title(label->getTitle());
+                EXPECT_LE(measureStringWidth(label->getFont(), label->getTitle()),
+                          label->getFrame().getWidth())
+                    << title.chars8();
+            }
         cairo_surface_t* before = shoot(window, "x11_uploader_window_before.png");
         ASSERT_NE(before, nullptr);
         // The menus' texts are dark on their light fields.

@@ -377,7 +377,7 @@ bool UTextDisplay::drawBackground(const URect&) {
     return true;
 }
 
-void UTextDisplay::drawTitle(UDrawPort& port) {
+void UTextDisplay::drawTitle(UDrawPort& port, const URect& field) {
     UScheme* scheme = displayScheme();
     UFont titleFont = getTitleFont();
     if (style & kLed) {
@@ -391,7 +391,6 @@ void UTextDisplay::drawTitle(UDrawPort& port) {
         titleFont.setColor(scheme->getColor(
             schemeColor(value->isEnabled() ? "labelcolor" : "labelcolorinactive")));
     port.setFont(titleFont);
-    const URect& field = getBounds();
     URect whole(0, 0, frame.getWidth(), frame.getHeight());
     if (style & kTitleRight) {
         URect r(whole.left, whole.top, field.left - 5 + schemeMetric(scheme, "datafieldborder"),

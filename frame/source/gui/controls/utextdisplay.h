@@ -103,7 +103,11 @@ public:
     // A drop of text (with kAcceptsDrop): the text goes to setText and the
     // view is redrawn; 2 (copied), or 0 when the display refuses drops.
     int32 dropText(const char16* text);
-    void drawTitle(UDrawPort& port);
+    void drawTitle(UDrawPort& port) { drawTitle(port, getBounds()); }
+    // The title beside the given field (right of it, or left with
+    // kTitleRight): controls that draw more than their text area beside it
+    // give the whole of what they draw.
+    void drawTitle(UDrawPort& port, const URect& field);
     uint8 getJustification() const { return justification; }
     int32 getDisplayWidth() const { return displayWidth; }
     const String& getUnits() const { return units; }

@@ -1,5 +1,7 @@
 #include "gui/popups/uoptionmenu.h"
 
+#include <algorithm>
+
 #include "carbon/hithemefocus.h"
 #include "components/fmessage.h"
 #include "gui/controls/uswitch.h"
@@ -497,6 +499,17 @@ URect UOptionMenu::getArrowRect() {
     return area;
 }
 
+URect UOptionMenu::getTitleRect() {
+    if (title.isEmpty() || (style & UTextDisplay::kTitleRight))
+        return URect();
+    return URect(titleFieldEdge(), 0, frame.getWidth(), frame.getHeight());
+}
+
+int32 UOptionMenu::titleFieldEdge() {
+    URect arrow = getArrowRect();
+    return arrow.isEmpty() ? bounds.right : std::max(bounds.right, arrow.right);
+}
+
 void UOptionMenu::fillField(UDrawPort& port, const URect& rect) {
     port.setBrush(getFieldBrush());
     port.paintRect(rect);
@@ -553,8 +566,12 @@ bool UOptionMenu::drawBackground(const URect&) {
         textArea.right += 0;
     if (!(style & kPlainText))
         fillField(port, textArea);
-    if (!title.isEmpty())
-        drawTitle(port);
+    // The title beside the arrow, never under it.
+    if (!title.isEmpty()) {
+        URect field(bounds);
+        field.right = titleFieldEdge();
+        drawTitle(port, field);
+    }
     return true;
 }
 

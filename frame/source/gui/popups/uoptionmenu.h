@@ -90,6 +90,9 @@ public:
     bool isMenuOpen() const { return menuOpen != 0; }
     // The arrow area in the view's own coordinates (empty with 0x8000).
     URect getArrowRect();
+    // Where the title goes: right of the text area and its arrow, to the
+    // view's right edge; empty without a title.
+    URect getTitleRect();
     void drawArrow(UDrawPort& port);
     int32 getArrowWidth() const;
 
@@ -97,6 +100,8 @@ protected:
     UOptionMenu(const UOptionMenu& source, ControlCopyTag tag);
     void construct(const char16* title);
     bool isTitleMode() const { return (style & kTitleMode) != 0; }
+    // The right edge of the text area with its arrow area.
+    int32 titleFieldEdge();
     bool isHovered();
     // The three ways of opening, at the screen point.
     void openMenuMode(UMenuValue* menuValue, const UPoint& where);
