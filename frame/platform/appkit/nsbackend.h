@@ -36,6 +36,9 @@ public:
     // The window became transparent or opaque, or started or stopped
     // letting mouse events pass through.
     virtual void windowTransparencyChanged(NSWindow*) {}
+    // The window's outline changed (NSWindow::shape): the back end cuts the
+    // window to it, or gives it back its rectangle when there is none.
+    virtual void windowShapeChanged(NSWindow*) {}
     // The window's buffer changed within rect (window coordinates, y up).
     virtual void windowFlushed(NSWindow*, NSRect) {}
     // Posts the native events that have arrived, without waiting.

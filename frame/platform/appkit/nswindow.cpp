@@ -182,6 +182,35 @@ void NSWindow::setIgnoresMouseEvents(bool on) {
     NSGetWindowBackend()->windowTransparencyChanged(this);
 }
 
+void NSWindow::setShape(const std::vector<NSRect>& rects) {
+    outline.clear();
+    for (const NSRect& r : rects)
+        if (r.size.width > 0 && r.size.height > 0)
+            outline.push_back(r);
+    NSGetWindowBackend()->windowShapeChanged(this);
+}
+
+bool NSWindow::shapeContains(CGFloat x, CGFloat v) const {
+    if (x < 0 || v < 0 || x >= frameRect.size.width || v >= frameRect.size.height)
+        return false;
+    if (outline.empty())
+        return true;
+    for (const NSRect& r : outline)
+        if (x >= r.origin.x && x < r.origin.x + r.size.width && v >= r.origin.y &&
+            v < r.origin.y + r.size.height)
+            return true;
+    return false;
+}
+
+NSWindow* NSWindow::fromHandle(void* handle) {
+    if (!handle)
+        return nullptr;
+    for (NSWindow* w : NSApplication::sharedApplication()->windows())
+        if (static_cast<void*>(w) == handle)
+            return w;
+    return nullptr;
+}
+
 void NSWindow::setViewsNeedDisplay(bool on) {
     if (on)
         invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));

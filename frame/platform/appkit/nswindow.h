@@ -150,6 +150,18 @@ public:
     // Mouse events pass through the window (to nothing, in the stand-in).
     void setIgnoresMouseEvents(bool on);
     bool ignoresMouseEvents() const { return ignoresMouse; }
+    // The outline: the rectangles of the content (from its top-left, v
+    // growing downwards, as pixelAt) in which the window shows; elsewhere
+    // what lies beneath shows through and takes the mouse. No rectangles:
+    // the whole window.
+    void setShape(const std::vector<NSRect>& rects);
+    const std::vector<NSRect>& shape() const { return outline; }
+    // Whether the window shows at the point of its content (x, v from the
+    // top-left).
+    bool shapeContains(CGFloat x, CGFloat v) const;
+    // The window a native handle stands for: null when it is none of the
+    // application's windows (another kind of window, or one that is gone).
+    static NSWindow* fromHandle(void* handle);
     void setReleasedWhenClosed(bool on) { releasedWhenClosed = on; }
     // Without autodisplay the display pass leaves the window alone.
     void setAutodisplay(bool on) { autodisplay = on; }
@@ -262,6 +274,7 @@ private:
     CGFloat background[4] = {1, 1, 1, 1};
     bool shadow = true;
     bool ignoresMouse = false;
+    std::vector<NSRect> outline;
     bool releasedWhenClosed = true;
     bool autodisplay = true;
     NSInteger backingLocation = 0;

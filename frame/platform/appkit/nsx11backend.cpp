@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 #include <X11/extensions/shapeconst.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
@@ -368,6 +369,8 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     // Held keys repeat as presses without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(xdisplay, True, &supported);
+    int shapeEvent = 0, shapeError = 0;
+    hasShape = XShapeQueryExtension(xdisplay, &shapeEvent, &shapeError);
     clipboardBridge = new NSX11Clipboard(xdisplay);
     dragAndDrop = new NSX11DragAndDrop(xdisplay, this);
 }
@@ -528,6 +531,8 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     natives[window] = native;
     byId[xid] = window;
     windowTitleChanged(window);
+    if (!window->shape().empty())
+        windowShapeChanged(window);
     if (embedded) {
         // The frame follows where the server put the window.
         int rootX = 0, rootY = 0;
@@ -592,6 +597,31 @@ void NSX11Backend::windowTransparencyChanged(NSWindow* window) {
         XFixesDestroyRegion(xdisplay, empty);
     } else {
         XFixesSetWindowShapeRegion(xdisplay, native->xid, ShapeInput, 0, 0, None);
+    }
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::windowShapeChanged(NSWindow* window) {
+    Native* native = find(window);
+    if (!native || !hasShape)
+        return;
+    const std::vector<NSRect>& outline = window->shape();
+    if (outline.empty()) {
+        XShapeCombineMask(xdisplay, native->xid, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> rects;
+        rects.reserve(outline.size());
+        for (const NSRect& r : outline) {
+            auto clamp = [](CGFloat value, CGFloat low, CGFloat high) {
+                return std::min(std::max(std::lround(value), long(low)), long(high));
+            };
+            rects.push_back({short(clamp(r.origin.x, -32768, 32767)),
+                             short(clamp(r.origin.y, -32768, 32767)),
+                             static_cast<unsigned short>(clamp(r.size.width, 0, 65535)),
+                             static_cast<unsigned short>(clamp(r.size.height, 0, 65535))});
+        }
+        XShapeCombineRectangles(xdisplay, native->xid, ShapeBounding, 0, 0, rects.data(),
+                                int(rects.size()), ShapeSet, Unsorted);
     }
     XFlush(xdisplay);
 }

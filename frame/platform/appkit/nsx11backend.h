@@ -60,6 +60,9 @@ public:
     // composites). A window that lets mouse events pass gets an empty
     // input shape.
     void windowTransparencyChanged(NSWindow* window) override;
+    // The X window's bounding shape (and with it where it takes the mouse)
+    // becomes the window's outline through the Shape extension.
+    void windowShapeChanged(NSWindow* window) override;
     // Whether a compositing manager runs on the screen.
     bool hasCompositor();
     void pollEvents() override;
@@ -174,6 +177,8 @@ private:
     // image cursor, freed when replaced).
     unsigned long xcursor = 0;
     bool ownCursor = false;
+    // Whether the server has the Shape extension (outlines of windows).
+    bool hasShape = false;
     int exposePaints = 0;
     int flushPaints = 0;
     long flushPixels = 0;

@@ -1,5 +1,5 @@
-// The tree views (header, transparency, resizing), the explorer's layout
-// and the tree popup selector's cells.
+// The tree views (header, transparency, resizing), the folder view on its
+// three sources, the explorer's layout and the tree popup selector's cells.
 #include "edit/treeviewer/gtreeview.h"
 
 #include "edit/treeviewer/gfoldertitleview.h"
@@ -78,6 +78,31 @@ TEST_F(TreeViews, OnlyAHeightChangeRecountsTheRows) {
     EXPECT_EQ(content->getHeight(), before) << "a horizontal resize keeps the row count";
     view->setFrame(URect(0, 0, 170, 120), false);
     EXPECT_GT(content->getHeight(), 20 * content->getRowHeight());
+}
+
+TEST_F(TreeViews, AFolderViewFollowsAnInformerAMasterViewerOrAMasterTreeView) {
+    auto* master = add(new GTreeView(URect(0, 0, 150, 100), informer, 0, 0x13, 16));
+    auto* onInformer = add(new GFolderView(URect(0, 0, 150, 100), informer, 0x11, 16));
+    auto* onViewer = add(new GFolderView(URect(0, 0, 150, 100), master->getViewer(), 0x11, 16));
+    auto* onTree = add(new GFolderView(URect(0, 0, 150, 100), master, 0x15, 16));
+    struct Case {
+        GFolderView* view;
+        GTreeViewerBase* master;
+        bool header;
+    } cases[] = {{onInformer, nullptr, false},
+                 {onViewer, master->getViewer(), false},
+                 {onTree, master->getViewer(), true}};
+    for (const Case& c : cases) {
+        GFolderViewer* viewer = c.view->getFolderViewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(c.view->getContentView(), viewer);
+        EXPECT_EQ(viewer->getMaster(), c.master);
+        EXPECT_EQ(viewer->getInformer(), informer);
+        EXPECT_TRUE(c.view->getStyle() & UScrollView::kTransparent);
+        EXPECT_EQ(header(c.view) != nullptr, c.header);
+        EXPECT_STREQ(c.view->getClassName(), "GFolderView");
+        EXPECT_TRUE(c.view->isOfClass("GTreeViewBase", true));
+    }
 }
 
 TEST_F(TreeViews, TheExplorerSplitsAtHalfTheWidth) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "components/fmessenger.h"
 #include "containers/cmlinkedlist.h"
 #include "edit/trees/gtree.h"
 #include "edit/treeviewer/gtreeselection.h"
@@ -16,10 +17,11 @@
 #include "edit/windowsbrowser/gwindowsinformer.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
-#include "support/memorydefaults.h"
 #include "support/fontconfigleaks.h"
+#include "support/memorydefaults.h"
 
 namespace KestrovanTest {
 
@@ -208,6 +210,91 @@ TEST_F(WindowsBrowserWindowTest, OpensCentredFirstAndWhereItWasLeftAfterwards) {
     EXPECT_EQ(place.v, 70);
     EXPECT_EQ(again->getWidth(), 400);
     again->closeWindow();
+}
+
+// The dialog over the same windows; it is opened, not run, so that its
+// answers to the tags can be told apart.
+class WindowsBrowserDialogTest : public WindowsBrowserFixture {
+protected:
+    void SetUp() override {
+        WindowsBrowserFixture::SetUp();
+        dialog = new GWindowsBrowserDialog;
+        dialog->addReference();  // kept past its closing
+        dialog->open();
+        settle();
+        browser = static_cast<GWindowsBrowserView*>(dialog->getFirstChild());
+    }
+    void TearDown() override {
+        if (dialog->isOpen())
+            dialog->closeWindow();
+        dialog->dropReference();
+        FMessenger::instance()->dispatchPosted();
+        WindowsBrowserFixture::TearDown();
+    }
+    // The value of a control with the tag, changed by the user (message 1)
+    // or by the program (0).
+    void answer(int32 tag, int32 message = 1) {
+        auto* value = new UIntValue(0, 1);
+        value->setTag(tag);
+        dialog->objectUpdated(value, message);
+        value->dropReference();
+    }
+    void selectInDialog(UWindow* window) {
+        GTreeViewerBase* viewer = browser->getTreeView()->getViewer();
+        CmLinkedList entries;
+        entries.add(viewer->getTree()->findEntryByData(window));
+        viewer->setSelection(entries, false);
+        entries.removeAll();
+    }
+    UWindow* front() { return UDesktop::instance()->getWindows().front(); }
+
+    GWindowsBrowserDialog* dialog = nullptr;
+    GWindowsBrowserView* browser = nullptr;
+};
+
+TEST_F(WindowsBrowserDialogTest, HoldsTheBrowserUnderItsTitle) {
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isOfClass(GWindowsBrowserView::kClassName, true));
+    EXPECT_TRUE(dialog->isOfClass("UModalDialog", true));
+    EXPECT_EQ(std::u16string(dialog->getTitle()), u"Windows");
+    EXPECT_NE(dialog->getStyle() & 0x2000u, 0u) << "it remembers its place";
+    EXPECT_GE(dialog->getWidth(), browser->getFrame().right);
+    EXPECT_GE(dialog->getHeight(), browser->getFrame().bottom);
+}
+
+TEST_F(WindowsBrowserDialogTest, OkActivatesTheFirstSelectedWindowAfterClosing) {
+    selectInDialog(windows[1]);
+    windows[0]->toFront();
+    answer(GWindowsBrowserView::kOkTag);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(front(), windows[0]) << "the activation is posted, not done at once";
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(front(), windows[1]);
+}
+
+TEST_F(WindowsBrowserDialogTest, CancelOrOkWithoutSelectionOnlyCloseAndOtherAnswersDoNothing) {
+    windows[0]->toFront();
+    answer(GWindowsBrowserView::kMinimizeTag);
+    answer(GWindowsBrowserView::kOkTag, 0);
+    EXPECT_TRUE(dialog->isOpen()) << "only the user's OK or Cancel close it";
+    selectInDialog(windows[1]);
+    answer(GWindowsBrowserView::kCancelTag);
+    EXPECT_FALSE(dialog->isOpen());
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(front(), windows[0]) << "Cancel activates nothing";
+
+    auto* second = new GWindowsBrowserDialog;
+    second->addReference();
+    second->open();
+    settle();
+    auto* ok = new UIntValue(0, 1);
+    ok->setTag(GWindowsBrowserView::kOkTag);
+    second->objectUpdated(ok, 1);
+    ok->dropReference();
+    EXPECT_FALSE(second->isOpen());
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(front(), windows[0]);
+    second->dropReference();
 }
 
 }  // namespace KestrovanTest

@@ -19,6 +19,7 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uwindowshape.h"
 #include "nodesupport.h"
 #include "support/wizardtestkit.h"
 
@@ -202,6 +203,39 @@ TEST_F(WizardBuild, ABackgroundBitmapGivesItsSizeAndHoldsTheChildren) {
     EXPECT_EQ(dump(view), "root[UImage[label:a]]");
     EXPECT_FALSE(dynamic_cast<RecordingRootView*>(view)->hasBackground);
     view->dropReference();
+}
+
+TEST_F(WizardBuild, AMaskedBackgroundGivesTheTemplateItsOutlineUnlessItHasAShape) {
+    wizard.addDescription(
+        "<skin><resources><bitmap name=\"back\" path=\"back.png\" mask=\"#FF00FF\"/>"
+        "<bitmap name=\"plain\" path=\"plain.png\"/>"
+        "<shape name=\"outline\"><area bitmap=\"back\"/></shape></resources>"
+        "<templates><template name=\"Masked\" background=\"back\"/>"
+        "<template name=\"Plain\" background=\"plain\"/>"
+        "<template name=\"Named\" shape=\"outline\" background=\"back\"/></templates></skin>");
+    UIDescription* description = wizard.getDescription();
+    auto* bitmap = new UDIBitmap(Point(40, 30), 32);
+    for (const char* name : {"back", "plain"})
+        static_cast<FBitmapNode*>(description->findBitmapNode(name))->setBitmapObject(bitmap);
+    bitmap->dropReference();
+    auto shapeOf = [&](const char* name) {
+        UView* view = wizard.createView(name, &controller, nullptr);
+        EXPECT_NE(view, nullptr) << name;
+        if (view)
+            view->dropReference();
+        return static_cast<FTemplateNode*>(description->findTemplate(name))->getShapeObject();
+    };
+
+    CmObject* masked = shapeOf("Masked");
+    ASSERT_NE(masked, nullptr);
+    ASSERT_TRUE(masked->isOfClass(UWindowShape::kClassName, true));
+    EXPECT_EQ(static_cast<UWindowShape*>(masked)->getBitmap(), bitmap);
+    EXPECT_EQ(static_cast<UWindowShape*>(masked)->getOutsideColor().getRGB(), 0xFF00FFu);
+    EXPECT_EQ(shapeOf("Masked"), masked) << "a second build keeps the outline it made";
+    EXPECT_EQ(shapeOf("Plain"), nullptr);
+    CmObject* named = shapeOf("Named");
+    EXPECT_EQ(named, description->getShape("outline"));
+    EXPECT_NE(named, nullptr);
 }
 
 TEST_F(WizardBuild, RebuildingIntoAnExistingViewReplacesItsChildren) {

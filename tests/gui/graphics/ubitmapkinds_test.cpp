@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -317,6 +319,38 @@ TEST(UIconBitmap, AlertIconsAndIconsOfFiles) {
     EXPECT_EQ(clone->getIcon(), stop.getIcon());
     clone->dropReference();
     EXPECT_EQ(GetIconRefType(stop.getIcon()), kAlertStopIcon);
+}
+
+// The record as a plug-in built against the interface reads it.
+struct PlugInBitmapInfo {
+    int32_t width;
+    int32_t height;
+    int16_t depth;
+    void* data;
+    void* pixels;
+    int32_t rowBytes;
+};
+
+TEST(UBitmapInfo, KeepsTheLayoutPlugInsReadAndEveryKindFillsIt) {
+    static_assert(sizeof(UBitmapInfo) == sizeof(PlugInBitmapInfo));
+    static_assert(offsetof(UBitmapInfo, depth) == offsetof(PlugInBitmapInfo, depth));
+    static_assert(offsetof(UBitmapInfo, data) == offsetof(PlugInBitmapInfo, data));
+    static_assert(offsetof(UBitmapInfo, pixels) == offsetof(PlugInBitmapInfo, pixels));
+    static_assert(offsetof(UBitmapInfo, rowBytes) == offsetof(PlugInBitmapInfo, rowBytes));
+
+    // A device-independent bitmap hands out its picture and its pixels.
+    UDIBitmap bitmap(Point(3, 2), 32);
+    UBitmapInfo info;
+    ASSERT_EQ(bitmap.getBitmapInfo(&info), 0);
+    PlugInBitmapInfo seen;
+    std::memcpy(&seen, &info, sizeof seen);
+    EXPECT_EQ(seen.width, 3);
+    EXPECT_EQ(seen.height, 2);
+    EXPECT_EQ(seen.depth, 32);
+    EXPECT_NE(seen.data, nullptr);
+    EXPECT_EQ(seen.data, static_cast<void*>(bitmap.load()));
+    EXPECT_EQ(seen.pixels, bitmap.getRow(0));
+    EXPECT_EQ(seen.rowBytes, bitmap.getRowBytes());
 }
 
 TEST(UBitmapImp, MadeByClassIdAndAnsweringItsInterface) {

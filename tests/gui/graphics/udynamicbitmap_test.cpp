@@ -101,6 +101,30 @@ TEST_F(NineParts, BothFlagsTileTheCentreInColumnsOfUnstretchedTiles) {
               "10,10 14,14 10,10 14,14 10,14 20,20 ");
 }
 
+TEST_F(NineParts, ASourceStartingInsideARepeatedPieceKeepsTheTilePhase) {
+    // The source rectangle starts at column 13, inside the top edge and
+    // the centre (columns 10..20): the first tile shows columns 13..20 at
+    // x 13, the next ones start over at column 10 from x 20.
+    auto drawnFrom = [&](int32 flags, const URect& s, const URect& d,
+                         const std::vector<Point>& at) {
+        UDynamicBitmap nine(source, flags, URect(10, 10, 20, 20));
+        return sources(d.right, d.bottom, at,
+                       [&](UDrawDevice& device) { nine.draw(&device, s, d, 4); });
+    };
+    EXPECT_EQ(drawnFrom(1, URect(13, 0, 30, 30), URect(0, 0, 100, 50),
+                        {Point(13, 3), Point(19, 3), Point(20, 3), Point(25, 3), Point(89, 3),
+                         Point(20, 25), Point(25, 25)}),
+              "13,3 19,3 10,3 15,3 19,3 10,15 15,15 ");
+    // Both ways: the centre's columns and rows keep their phase.
+    EXPECT_EQ(drawnFrom(3, URect(13, 13, 30, 30), URect(0, 0, 45, 45),
+                        {Point(13, 13), Point(20, 20), Point(24, 16), Point(16, 24)}),
+              "13,13 10,10 14,16 16,14 ");
+    // Down the left edge from row 13.
+    EXPECT_EQ(drawnFrom(2, URect(0, 13, 30, 30), URect(0, 0, 45, 45),
+                        {Point(3, 13), Point(3, 20), Point(3, 34)}),
+              "3,13 3,10 3,14 ");
+}
+
 TEST_F(NineParts, ADestinationTooLowCutsTheTopRowAndSkipsTheMiddle) {
     // m = 15 - 10 - 10 = -5: the top row shows source rows 0..5, the bottom
     // row is drawn from y 5.

@@ -82,4 +82,28 @@ TEST_F(SubRectPopupTest, TheReleaseAnswersTheCellUnderTheMouse) {
     }
 }
 
+TEST_F(SubRectPopupTest, OpenedWithTheButtonUpTheNextPressChooses) {
+    EXPECT_EQ(USubRectView::trackPopup(nullptr, UPoint(10, 10)), -1);
+    auto* grid = new RecordingGrid(1);
+    // Released when the popup opens: hovering changes the highlight, the
+    // press over cell 5 ends the popup with that cell.
+    platform.buttons = 0;
+    int32 pass = 0;
+    platform.onTrack = [&] {
+        const URect& popup = grid->getWindow()->getFrame();
+        const Point at = pass == 0 ? Point(3, 3) : Point(20, 15);
+        platform.mouse = Point(popup.left + at.h, popup.top + at.v);
+        if (pass++ == 2)
+            platform.buttons = 1;
+    };
+    EXPECT_EQ(USubRectView::trackPopup(grid, UPoint(50, 60)), 5);
+    platform.onTrack = nullptr;
+    ASSERT_GE(grid->drawn.size(), 3u);
+    EXPECT_EQ(grid->drawn[1], "0+");
+    EXPECT_EQ(grid->drawn[2], "0-");
+    EXPECT_EQ(grid->drawn.back(), "5+");
+    EXPECT_EQ(grid->getParent(), nullptr);
+    grid->dropReference();
+}
+
 }  // namespace

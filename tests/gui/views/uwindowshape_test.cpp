@@ -1,7 +1,13 @@
+// Window shapes: their interface, the areas of complex shapes, and the
+// outline they cut a window to on the offscreen window system.
 #include "gui/views/uwindowshape.h"
 
 #include <gtest/gtest.h>
 
+#include "appkit/nsoffscreenbackend.h"
+#include "appkit/nswindow.h"
+#include "base/updatehandler.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uwindow.h"
 
@@ -74,6 +80,94 @@ TEST(UWindow, ReplacingAShapeDropsTheOldOneAndRemovingItAppliesTheRectangle) {
     EXPECT_EQ(window.getShape(), nullptr);
     EXPECT_EQ(first->getReferenceCount(), 1);
     first->dropReference();
+}
+
+// A 60 x 40 picture in the outside colour (magenta) but for a block at
+// (10, 5)-(50, 35), a foot below it at (10, 35)-(20, 40), and a fully
+// transparent pixel at (30, 20).
+UDIBitmap* maskedPicture() {
+    auto* picture = new UDIBitmap(Point(60, 40), 32);
+    for (int32 v = 0; v < 40; v++)
+        for (int32 h = 0; h < 60; h++) {
+            uint8* p = picture->getRow(v) + h * 4;
+            const bool inside =
+                (h >= 10 && h < 50 && v >= 5 && v < 35) || (h >= 10 && h < 20 && v >= 35);
+            p[0] = 255, p[1] = inside ? 0x20 : 0xFF, p[2] = inside ? 0x40 : 0x00,
+            p[3] = inside ? 0xC0 : 0xFF;
+        }
+    picture->getRow(20)[30 * 4] = 0;
+    return picture;
+}
+
+class ShapedWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance();
+        NSSetWindowBackend(&backend);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+    }
+    void TearDown() override {
+        setPlatformWindowMaker(nullptr);
+        NSSetWindowBackend(nullptr);
+    }
+    NSOffscreenBackend backend;
+};
+
+TEST_F(ShapedWindowTest, APictureShapeCutsTheNativeWindowToItsInsidePixels) {
+    UDIBitmap* picture = maskedPicture();
+    auto* shape = new UWindowShape(picture, UColor(0xFF00FFu));
+    auto* window = new UWindow(URect(100, 100, 160, 140), "shaped");
+    // Given before the window has a native one: applied when it opens.
+    window->setShape(shape);
+    ASSERT_TRUE(window->open());
+    NSWindow* native = NSWindow::fromHandle(window->getNativeWindow());
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(native->shape().empty());
+    struct Probe {
+        int x, v;
+        bool shows;
+    } probes[] = {{10, 5, true},  {9, 5, false},   {49, 34, true},  {50, 34, false},
+                  {15, 38, true}, {25, 38, false}, {30, 20, false}, {31, 20, true},
+                  {0, 0, false},  {59, 39, false}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(native->shapeContains(p.x, p.v), p.shows) << p.x << "," << p.v;
+
+    // Without a shape the window has its rectangle again.
+    window->setShape(nullptr);
+    EXPECT_TRUE(native->shape().empty());
+    EXPECT_TRUE(native->shapeContains(0, 0));
+
+    // A complex shape cuts it to its areas' pictures where the areas sit:
+    // here at the bottom-right corner of the 60 x 40 window, moved by
+    // (-30, -20), so the picture's block starts at (40, 25).
+    auto* complex = new UComplexWindowShape;
+    UPoint offset(-30, -20);
+    complex->addArea(shape, 0xC00, &offset);
+    window->setShape(complex);
+    EXPECT_TRUE(native->shapeContains(40, 25));
+    EXPECT_FALSE(native->shapeContains(39, 25));
+    EXPECT_FALSE(native->shapeContains(10, 5));
+
+    window->closeWindow();
+    complex->dropReference();
+    shape->dropReference();
+    picture->dropReference();
+}
+
+TEST_F(ShapedWindowTest, APictureWithNothingInsideLeavesTheRectangle) {
+    auto* picture = new UDIBitmap(Point(8, 8), 32);
+    picture->fill(UColor(0xFF00FFu));
+    auto* shape = new UWindowShape(picture, UColor(0xFF00FFu));
+    auto* window = new UWindow(URect(0, 0, 8, 8), "blank");
+    ASSERT_TRUE(window->open());
+    window->setShape(shape);
+    NSWindow* native = NSWindow::fromHandle(window->getNativeWindow());
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->shape().empty());
+    EXPECT_TRUE(native->shapeContains(4, 4));
+    window->closeWindow();
+    shape->dropReference();
+    picture->dropReference();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // "scrollview" element, scrolled through its value on X: the pixels that
 // stay visible are moved on the window and the exposed rows drawn. The
 // screenshot is kept as "x11_scrolled_list.png" in the build folder. The
-// builder's "separated" element puts a split bar between its views.
+// builder's "separated" element puts a split bar between its views, and
+// split bars draw the splitter of their orientation.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/useparatorview.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
@@ -140,6 +142,62 @@ TEST_F(ScrollViewX11Test, SeparatedViewsGetASplitBar) {
     EXPECT_EQ(bar->getFrame(), URect(98, 0, 102, 100));  // a gap of 4 centred on the old one
     EXPECT_EQ(bar->getMinimumTopLeft(), 20);
     root->dropReference();
+}
+
+// A side-by-side bar shows the scheme's splitter with its two long sides
+// only; a stacked bar shows it framed. Kept as "x11_split_bars.png".
+TEST_F(ScrollViewX11Test, SplitBarsDrawTheSplitterOfTheirOrientation) {
+    UScheme scheme;
+    scheme.initColors();
+    scheme.initFonts();
+    UScheme* savedScheme = UScheme::mainScheme;
+    UScheme::mainScheme = &scheme;
+    const uint32_t back = scheme.getColor(UScheme::findColor("windowback")).getRGB();
+    const uint32_t lower = scheme.getColor(UScheme::findColor("datafieldbottom")).getRGB();
+    const uint32_t upper = scheme.getColor(UScheme::findColor("datafieldtop")).getRGB();
+    ASSERT_FALSE(near(back, lower, 8));
+    ASSERT_FALSE(near(back, upper, 8));
+
+    auto* root = new UView(URect(0, 0, 200, 200), nullptr);
+    auto* left = new UView(URect(0, 0, 98, 100), nullptr);
+    auto* right = new UView(URect(102, 0, 200, 100), nullptr);
+    auto* sideBySide = new USeparatorView(left, right, 0, nullptr);
+    auto* top = new UView(URect(0, 100, 200, 148), nullptr);
+    auto* bottom = new UView(URect(0, 152, 200, 200), nullptr);
+    auto* stacked = new USeparatorView(top, bottom, USeparatorView::kVertical, nullptr);
+    for (UView* view :
+         {left, right, static_cast<UView*>(sideBySide), top, bottom, static_cast<UView*>(stacked)})
+        root->addView(view);
+    ASSERT_EQ(sideBySide->getFrame(), URect(98, 0, 102, 100));
+    ASSERT_EQ(stacked->getFrame(), URect(0, 148, 200, 152));
+
+    auto* window = new UWindow(URect(80, 80, 280, 280), "split", UWindow::kPanelStyle);
+    window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
+    window->addView(root);
+    ASSERT_TRUE(window->open());
+    window->updateNow();
+    pump();
+    auto* ns = static_cast<NSWindow*>(window->getNativeWindow());
+    backend->sync();
+    cairo_surface_t* shot = backend->screenshot(ns);
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_split_bars.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    // Side by side (the first five probes) the sides run the bar's length
+    // and its ends stay open; stacked, the top and bottom lines run across.
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    } probes[] = {{98, 50, lower},   {101, 50, upper}, {99, 50, back},
+                  {99, 0, back},     {100, 99, back},  {100, 148, lower},
+                  {100, 151, upper}, {100, 149, back}, {100, 150, back}};
+    for (const Probe& p : probes)
+        EXPECT_TRUE(near(pixelAt(shot, p.x, p.y), p.colour, 8))
+            << p.x << "," << p.y << ": " << std::hex << pixelAt(shot, p.x, p.y) << " not "
+            << p.colour;
+    cairo_surface_destroy(shot);
+    window->closeWindow();
+    UScheme::mainScheme = savedScheme;
 }
 
 }  // namespace

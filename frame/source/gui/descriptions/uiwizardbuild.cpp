@@ -180,6 +180,14 @@ UView* UIWizard::instantiateTemplate(FTemplateNode* element, IController* contro
                                    false);
                     view->setLayoutLocked(locked != 0, false);
                 }
+                // A picture with a mask colour gives the window its outline,
+                // unless the template names a shape of its own.
+                const UColor* mask = static_cast<FBitmapNode*>(bitmapNode)->getMask();
+                if (mask && !element->getShapeObject()) {
+                    auto* shape = new UWindowShape(bitmap, *mask);
+                    element->setShapeObject(shape);
+                    shape->dropReference();
+                }
             }
         } else {
             UColor colour;

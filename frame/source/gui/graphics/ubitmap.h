@@ -7,6 +7,8 @@
 // The other kinds of bitmaps complete it in place.
 #pragma once
 
+#include <cstddef>
+
 #include "coregraphics/cgimage.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ugeometry.h"
@@ -19,16 +21,22 @@ class UPhysicalDrawDevice;
 class IPath;
 class UDIBitmap;
 
-// What IBitmap::getBitmapInfo fills.
+// What IBitmap::getBitmapInfo fills. Components and plug-ins read the
+// fields in this order; nothing may be added or moved.
 struct UBitmapInfo {
     int32 width = 0;
     int32 height = 0;
     int16 depth = 0;
-    CGImageRef previousImage = nullptr;  // the cached image before the call
-    CGImageRef image = nullptr;          // the bitmap's loaded data (what load answers)
-    int32 rowBytes = 0;                  // -1 when not known
-    uint8* pixels = nullptr;             // the pixel memory
+    CGImageRef data = nullptr;  // the bitmap's loaded data (what load answers)
+    uint8* pixels = nullptr;    // the pixel memory
+    int32 rowBytes = 0;         // -1 when not known
 };
+static_assert(offsetof(UBitmapInfo, width) < offsetof(UBitmapInfo, height) &&
+                  offsetof(UBitmapInfo, height) < offsetof(UBitmapInfo, depth) &&
+                  offsetof(UBitmapInfo, depth) < offsetof(UBitmapInfo, data) &&
+                  offsetof(UBitmapInfo, data) < offsetof(UBitmapInfo, pixels) &&
+                  offsetof(UBitmapInfo, pixels) < offsetof(UBitmapInfo, rowBytes),
+              "the bitmap info record keeps its field order");
 
 // The bitmap as components and plug-ins see it. Results: 0 done, 1 false or
 // not available, 2 invalid argument, 3 not implemented.

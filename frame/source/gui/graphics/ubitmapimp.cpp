@@ -101,7 +101,7 @@ int32 UBitmapImp::getBitmapInfo(UBitmapInfo* info) {
     info->width = held->getWidth();
     info->height = held->getHeight();
     info->depth = int16(held->getDepth());
-    info->image = held->load();
+    info->data = held->load();
     info->pixels = held->getRow(0);
     info->rowBytes = held->getRowBytes();
     return 0;

@@ -90,7 +90,7 @@ int32 UDelegatedBitmap::getBitmapInfo(UBitmapInfo* info) {
     info->width = getWidth();
     info->height = getHeight();
     info->depth = int16(getDepth());
-    info->image = nullptr;  // a delegated bitmap keeps no picture of its own
+    info->data = nullptr;  // a delegated bitmap keeps no pixels of its own
     info->pixels = source ? source->getRow(0) : nullptr;
     info->rowBytes = -1;
     return 0;

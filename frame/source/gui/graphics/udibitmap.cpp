@@ -71,8 +71,8 @@ int32 UDIBitmap::getBitmapInfo(UBitmapInfo* info) {
     info->width = size.h;
     info->height = size.v;
     info->depth = int16(depth);
-    info->previousImage = image;
-    info->image = load();
+    info->data = load();
+    info->pixels = getRow(0);
     info->rowBytes = getRowBytes();
     return 0;
 }

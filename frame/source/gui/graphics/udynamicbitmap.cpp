@@ -43,36 +43,73 @@ struct NineParts {
         source->draw(device, piece, URect(x, y, x + piece.getWidth(), y + piece.getHeight()), mode);
     }
     void stretched(URect piece, const URect& to) const {
-        if (cut(piece) && to.getWidth() > 0 && to.getHeight() > 0)
-            device->drawBitmapRect(source, piece, to, mode);
+        if (cut(piece))
+            stretchedTile(piece, to);
     }
-    // Tiles of the piece's width from x1, cut at x2, each stretched or at
-    // natural height from y1 to y2.
-    void acrossTiles(URect piece, int32 x1, int32 x2, int32 y1, int32 y2, bool stretch) const {
-        if (!cut(piece))
+    // A tile (already cut where it has to be) stretched into the rectangle.
+    void stretchedTile(const URect& tile, const URect& to) const {
+        if (to.getWidth() > 0 && to.getHeight() > 0)
+            device->drawBitmapRect(source, tile, to, mode);
+    }
+    // Steps through [from, to) in tiles of the piece [start, end) along one
+    // axis, keeping the pattern where it would be if the source rectangle
+    // began at the piece: when the source rectangle's start sStart lies
+    // inside the piece, the first tile begins at its offset into the piece
+    // (modulo the piece's size). Calls tile (source start, length,
+    // destination start) for each tile; the last one is cut at to.
+    template <class F>
+    static void repeat(int32 start, int32 end, int32 sStart, int32 from, int32 to, F tile) {
+        const int32 size = end - start;
+        if (size <= 0 || from >= to)
             return;
-        const int32 tileWidth = piece.getWidth();
-        for (int32 x = x1; x < x2; x += tileWidth) {
-            const int32 w = std::min(tileWidth, x2 - x);
-            URect tile(piece.left, piece.top, piece.left + w, piece.bottom);
-            if (stretch)
-                stretched(tile, URect(x, y1, x + w, y2));
-            else
-                source->draw(device, tile, URect(x, y1, x + w, y1 + tile.getHeight()), mode);
+        int32 at = from;
+        if (sStart > start) {
+            const int32 phase = (sStart - start) % size;
+            if (phase) {
+                tile(start + phase, std::min(size - phase, to - at), at);
+                at += size - phase;
+            }
         }
+        for (; at < to; at += size) tile(start, std::min(size, to - at), at);
+    }
+    // The piece repeated across from x1 to x2, each tile stretched from y1
+    // to y2 or at natural height from y1.
+    void acrossTiles(URect piece, int32 x1, int32 x2, int32 y1, int32 y2, bool stretch) const {
+        URect rows(piece);
+        if (!cut(rows))
+            return;
+        repeat(piece.left, piece.right, s.left, x1, x2, [&](int32 from, int32 length, int32 x) {
+            const URect tile(from, rows.top, from + length, rows.bottom);
+            if (stretch)
+                stretchedTile(tile, URect(x, y1, x + length, y2));
+            else
+                source->draw(device, tile, URect(x, y1, x + length, y1 + tile.getHeight()), mode);
+        });
     }
     void downTiles(URect piece, int32 y1, int32 y2, int32 x1, int32 x2, bool stretch) const {
-        if (!cut(piece))
+        URect columns(piece);
+        if (!cut(columns))
             return;
-        const int32 tileHeight = piece.getHeight();
-        for (int32 y = y1; y < y2; y += tileHeight) {
-            const int32 h = std::min(tileHeight, y2 - y);
-            URect tile(piece.left, piece.top, piece.right, piece.top + h);
+        repeat(piece.top, piece.bottom, s.top, y1, y2, [&](int32 from, int32 length, int32 y) {
+            const URect tile(columns.left, from, columns.right, from + length);
             if (stretch)
-                stretched(tile, URect(x1, y, x2, y + h));
+                stretchedTile(tile, URect(x1, y, x2, y + length));
             else
-                source->draw(device, tile, URect(x1, y, x1 + tile.getWidth(), y + h), mode);
-        }
+                source->draw(device, tile, URect(x1, y, x1 + tile.getWidth(), y + length), mode);
+        });
+    }
+    // The piece repeated both ways: columns across, each filled with
+    // unstretched tiles down, both in the pattern's phase.
+    void gridTiles(URect piece, int32 x1, int32 x2, int32 y1, int32 y2) const {
+        URect inside(piece);
+        if (!cut(inside))
+            return;
+        const int32 phase = s.top > piece.top ? s.top - piece.top : 0;
+        repeat(piece.left, piece.right, s.left, x1, x2, [&](int32 from, int32 length, int32 x) {
+            drawBitmapColumnTiled(device, source,
+                                  URect(from, piece.top, from + length, piece.bottom),
+                                  URect(x, y1, x + length, y2), phase, mode, false);
+        });
     }
 };
 
@@ -108,16 +145,9 @@ void UDynamicBitmap::draw(UDrawDevice* device, const URect& s, const URect& d, i
             parts.stretched(left, URect(d.left, y1, x1, y2));
             parts.stretched(right, URect(x2, y1, d.right, y2));
         }
-        if (repeatHorizontally && repeatVertically) {
-            URect tile(middle);
-            if (parts.cut(tile))
-                for (int32 x = x1; x < x2; x += tile.getWidth()) {
-                    const int32 cw = std::min(tile.getWidth(), x2 - x);
-                    drawBitmapColumnTiled(device, source,
-                                          URect(tile.left, tile.top, tile.left + cw, tile.bottom),
-                                          URect(x, y1, x + cw, y2), 0, mode, false);
-                }
-        } else if (repeatHorizontally)
+        if (repeatHorizontally && repeatVertically)
+            parts.gridTiles(middle, x1, x2, y1, y2);
+        else if (repeatHorizontally)
             parts.acrossTiles(middle, x1, x2, y1, y2, true);
         else if (repeatVertically)
             parts.downTiles(middle, y1, y2, x1, x2, true);

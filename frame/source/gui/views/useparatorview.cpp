@@ -520,8 +520,10 @@ void USeparatorView::drawContent(const URect& region) {
     UScheme* scheme = getScheme();
     if (!scheme)
         scheme = UScheme::getCurrent(UScheme::mainScheme);
+    // The splitter element: a side-by-side bar (a vertical one) shows its
+    // two sides, a stacked one its full frame.
     if (scheme)
-        scheme->drawSeparatorBar(port, getLocalRect(), false);
+        scheme->drawSeparatorBar(port, getLocalRect(), !isStacked());
 }
 
 // --- USeparator -------------------------------------------------------------------------------

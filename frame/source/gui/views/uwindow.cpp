@@ -297,6 +297,9 @@ bool UWindow::open() {
         made->dropReference();  // the window holds its own
         platformWindow->setBackground(*getBackgroundColor());
         platformWindow->setTransparency(opacity);
+        // A shape given before the window existed cuts it now.
+        if (shape)
+            shape->apply(this);
         if (menuBar)
             menuBar->install();
     }

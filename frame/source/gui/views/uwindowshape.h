@@ -7,9 +7,11 @@
 // the window's size; each area stands for a part shape and sits at the
 // sides it is attached to.
 //
-// X windows keep their rectangle here: applying a shape brings the area
-// view to the window's size and visits the areas, nothing more, and every
-// window stays rectangular.
+// Applying a shape cuts the native window to its outline: the pixels of
+// the picture that are not of the outside colour (nor fully transparent),
+// or for a complex shape the outlines of its areas' shapes where the areas
+// sit. An outline that covers nothing leaves the window its rectangle, as
+// does the plain shape without a picture.
 #pragma once
 
 #include <vector>
@@ -57,15 +59,28 @@ public:
     int32 addReference() override { return CmObject::addReference(); }
     int32 dropReference() override { return CmObject::dropReference(); }
 
+    // Cuts the window to the outline (collectOutline at 0, 0).
     void* apply(UWindow* window) override;
     void update(UWindow*) override {}
+
+    // Adds the rectangles of the outline, moved by the offset: those of the
+    // picture's rows where its pixels lie inside.
+    virtual void collectOutline(std::vector<Rect>& rects, const Point& offset);
 
     UBitmap* getBitmap() const { return bitmap; }
     const UColor& getOutsideColor() const { return outside; }
 
+protected:
+    // Hands the outline (window coordinates) to the window's native window;
+    // answers the native handle.
+    static void* applyOutline(UWindow* window, const std::vector<Rect>& rects);
+
 private:
     UBitmap* bitmap = nullptr;
     UColor outside;
+    // The picture's rectangles, made on the first request.
+    std::vector<Rect> pictureRects;
+    bool measured = false;
 };
 
 // One area of a complex shape: a view that keeps its owner (the part
@@ -99,9 +114,11 @@ public:
     UView* getAreaView() const { return areaView; }
 
     // The area view takes the window's size (0, 0, width, height), so that
-    // the areas follow their sides, and each area is visited.
+    // the areas follow their sides, and the window is cut to the outlines
+    // of the areas' shapes where the areas sit.
     void* apply(UWindow* window) override;
     void update(UWindow* window) override { apply(window); }
+    void collectOutline(std::vector<Rect>& rects, const Point& offset) override;
     // The frames of the areas (window coordinates) at the last apply.
     const std::vector<Rect>& getOutline() const { return outline; }
 
