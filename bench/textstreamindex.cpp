@@ -3,8 +3,10 @@
 // 100,000 lines, so that the table's ratio of the large texts to the
 // smallest is the growth of the time per line: an index that grows in
 // fixed steps and copies itself each time shows here as a ratio far
-// above 1.
+// above 1 (goal: 1.5). A vector that doubles, filled with as many
+// positions, shows what the index's own storage costs.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <map>
@@ -33,7 +35,21 @@ std::string& textOf(int64_t lines) {
     return *text;
 }
 
+// Memory the system hands out afresh costs a page fault a page, which on a
+// loaded virtual machine outweighs the indexing many times over: the heap
+// keeps what it was given, so that every size is measured on warm memory
+// after its first pass, as the smallest is anyway.
+void keepHeapMemory() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 void IndexPer100kLines(benchmark::State& state) {
+    keepHeapMemory();
     const int64_t lines = state.range(0);
     std::string& text = textOf(lines);
     auto* stream = new FMemoryStream(text.data(), int32(text.size()));
@@ -52,6 +68,27 @@ void IndexPer100kLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * lines);
 }
 BENCHMARK(IndexPer100kLines)
+    ->ArgName("lines")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// For comparison: the same positions pushed into a vector that doubles.
+void VectorPer100kLines(benchmark::State& state) {
+    keepHeapMemory();
+    const int64_t lines = state.range(0);
+    for (auto _ : state) {
+        std::vector<int64> starts;
+        auto start = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < lines; i++) starts.push_back(i * 7);
+        benchmark::DoNotOptimize(starts.data());
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() * kScaleLines / double(lines));
+    }
+}
+BENCHMARK(VectorPer100kLines)
     ->ArgName("lines")
     ->Arg(100000)
     ->Arg(1000000)
