@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again->loadAttributes(*tree) || again->isWide() != buffer->isWide() ||
         again->getCursor() != buffer->getCursor())
         __builtin_trap();
-    if (buffer->isWide() &&
-        (again->getUsedSize() != buffer->getUsedSize() ||
-         (buffer->getUsedSize() > 0 &&
-          std::memcmp(again->getData(), buffer->getData(), buffer->getUsedSize()) != 0)))
+    // Text of either width comes back whole, zero characters included.
+    if (again->getUsedSize() != buffer->getUsedSize() ||
+        (buffer->getUsedSize() > 0 &&
+         std::memcmp(again->getData(), buffer->getData(), buffer->getUsedSize()) != 0))
         __builtin_trap();
     return 0;
 }

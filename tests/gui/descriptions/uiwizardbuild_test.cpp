@@ -454,6 +454,60 @@ TEST_F(WizardBuild, AMutableChildTemplateIsBuiltIntoAViewOfItsOwn) {
               "root[UView[label:p7],UView]");
 }
 
+// Mutable elements nested to the given depth, each doubling the text of the
+// one around it, with a label named by the innermost variable followed by
+// a second label: the name expands to 2^levels letters. The variables are
+// the capitals A, B, ... so that no text along the way is longer than the
+// result. A plain template "U" follows.
+std::string doublingTemplate(int levels) {
+    auto name = [](int level) { return std::string(1, char('A' + level)); };
+    std::string xml =
+        "<template name=\"T\" size=\"0,0,5,5\">"
+        "<mutable variable=\"A\" setting=\"x\">";
+    for (int level = 1; level <= levels; level++)
+        xml += "<mutable variable=\"" + name(level) + "\" setting=\"" + name(level - 1) +
+               name(level - 1) + "\">";
+    xml += "<label name=\"" + name(levels) + "\"/><label name=\"after\"/>";
+    for (int level = 0; level <= levels; level++) xml += "</mutable>";
+    return xml + "</template><template name=\"U\" size=\"0,0,5,5\"><label name=\"a\"/></template>";
+}
+
+TEST_F(WizardBuild, ATextThatGrowsPastTheLimitIsRefusedAndEndsTheBuild) {
+    const std::string full16(size_t(1) << 16, 'x');
+    ASSERT_EQ(full16.size(), size_t(UIWizard::kMaxExpandedLength));
+    struct Case {
+        int levels;
+        std::string tree;
+        bool refused;
+    };
+    const Case cases[] = {
+        {15, "root[label:" + std::string(size_t(1) << 15, 'x') + ",label:after]", false},
+        {16, "root[label:" + full16 + ",label:after]", false},
+        {17, "root[label]", true},
+        {21, "root[label]", true},
+    };
+    for (const Case& c : cases) {
+        UIWizard own;
+        own.addDescription(
+            ("<skin><templates>" + doublingTemplate(c.levels) + "</templates></skin>").c_str());
+        UView* view = own.createView("T", &controller, nullptr);
+        ASSERT_NE(view, nullptr) << c.levels;
+        EXPECT_EQ(dump(view), c.tree) << c.levels;
+        view->dropReference();
+        std::string error = text8(own.getLoadError());
+        EXPECT_EQ(error.find("65536") != std::string::npos, c.refused) << c.levels << error;
+        if (c.refused) {
+            EXPECT_EQ(text8(own.getLoadErrorLine()), std::string(1, char('A' + c.levels)));
+        }
+        EXPECT_EQ(own.countVariables(), 0);
+        // The next build of the same wizard starts afresh.
+        UView* next = own.createView("U", &controller, nullptr);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(dump(next), "root[label:a]") << c.levels;
+        next->dropReference();
+    }
+}
+
 // --- Scroll views and split bars ------------------------------------------------------------
 
 TEST_F(WizardBuild, AScrollViewTakesItsOnlyChildAsContent) {

@@ -294,6 +294,72 @@ TEST(TextEditorBuffer, AttributeFormReadsBackAndPrefersOldData) {
     KestrovanTest::keepFuzzSeed("texteditorbufferattributes", "data", bytes.data(), bytes.size());
 }
 
+TEST(TextEditorBuffer, ATextHoldingZeroCharactersIsStoredWhole) {
+    struct Case {
+        const char* name;
+        Held<UTextEditorBuffer> buffer;
+    } cases[] = {
+        {"narrowzero", bytesBuffer(std::string("ab\0cd", 5))},
+        {"widezero", wideBuffer(std::u16string(u"ab\0c\u4E2D", 5), 4)},
+        {"leadingzero", bytesBuffer(std::string("\0\0x", 3))},
+    };
+    auto bytesOf = [](const UTextEditorBuffer& buffer) {
+        return std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getUsedSize());
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The attribute tree, as it is and through its binary form.
+        Held<FAttributes> tree(new FAttributes);
+        ASSERT_TRUE(c.buffer->saveAttributes(*tree));
+        Held<FMemoryStream> treeStream = archived(tree.get());
+        std::string treeBytes = streamBytes(*treeStream);
+        KestrovanTest::keepFuzzSeed("texteditorbufferattributes", c.name, treeBytes.data(),
+                                    treeBytes.size());
+        Held<CmObject> treeRead(
+            FNewArchive(treeStream.get(), FArchive::kReading).readObject(FAttributes::kClassName));
+        ASSERT_TRUE(treeRead);
+        for (FAttributes* form : {tree.get(), static_cast<FAttributes*>(treeRead.get())}) {
+            Held<UTextEditorBuffer> again(new UTextEditorBuffer(1 - c.buffer->isWide()));
+            ASSERT_TRUE(again->loadAttributes(*form));
+            EXPECT_EQ(again->isWide(), c.buffer->isWide());
+            EXPECT_EQ(again->getCursor(), c.buffer->getCursor());
+            EXPECT_EQ(bytesOf(*again), bytesOf(*c.buffer));
+        }
+        // Readers of text values still find the text up to its first zero.
+        String text;
+        ASSERT_TRUE(tree->getStringObject("Text", text));
+        EXPECT_EQ(text.length(), c.name[0] == 'l' ? 0 : 2);
+
+        // The archive form.
+        Held<FMemoryStream> stream = archived(c.buffer.get());
+        std::string seed = "\x01" + streamBytes(*stream);
+        KestrovanTest::keepFuzzSeed("texteditorbufferarchive", c.name, seed.data(), seed.size());
+        Held<CmObject> read(FNewArchive(stream.get(), FArchive::kReading)
+                                .readObject(UTextEditorBuffer::kClassName));
+        ASSERT_TRUE(read);
+        auto* again = static_cast<UTextEditorBuffer*>(read.get());
+        EXPECT_EQ(again->isWide(), c.buffer->isWide());
+        EXPECT_EQ(bytesOf(*again), bytesOf(*c.buffer));
+    }
+
+    // Saving a text without zeros over a tree that held one drops the whole
+    // form, which would otherwise win.
+    Held<FAttributes> reused(new FAttributes);
+    ASSERT_TRUE(cases[0].buffer->saveAttributes(*reused));
+    ASSERT_TRUE(wideBuffer(u"plain", 0)->saveAttributes(*reused));
+    Held<UTextEditorBuffer> plain(new UTextEditorBuffer(0));
+    ASSERT_TRUE(plain->loadAttributes(*reused));
+    EXPECT_EQ(wideText(*plain), u"plain");
+
+    // A whole form that does not fit its width is passed over for "Text".
+    Held<FAttributes> odd(new FAttributes);
+    odd->setString16("Text", u"ab", true);
+    odd->setBinary("TextUnits", "abc", 3, true);
+    odd->setInt64("TextWide", 1);
+    ASSERT_TRUE(plain->loadAttributes(*odd));
+    EXPECT_EQ(wideText(*plain), u"ab");
+}
+
 TEST(TextEditorBuffer, AnEmptyTextReadsAsTheWideDefaultAndMarkBytesKeepTheirCharacters) {
     // The binary form drops empty texts, so an empty 8-bit one (a stored text
     // that starts with its terminator) reads as no text: 16-bit and empty.

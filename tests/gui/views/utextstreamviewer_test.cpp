@@ -56,6 +56,30 @@ TEST(TextStreamViewer, EveryKindOfLineEndEndsOneLine) {
     EXPECT_EQ(none, std::vector<int64>{0});
 }
 
+TEST(TextStreamViewer, ALongStreamIsIndexedWholeAcrossEveryGrowthOfTheIndex) {
+    // Lines of 1 to 9 bytes with the four kinds of line end in turn, so that
+    // line ends also fall across the blocks the index reads.
+    const char* const ends[] = {"\n", "\r\n", "\r", "\n\r"};
+    std::string bytes;
+    std::vector<int64> expected;
+    for (int line = 0; line < 25017; line++) {
+        expected.push_back(int64(bytes.size()));
+        bytes.append(size_t(1 + line % 9), char('a' + line % 26));
+        bytes += ends[line % 4];
+    }
+    bytes += "last";
+    expected.push_back(int64(bytes.size()) - 4);
+    EXPECT_EQ(startsOf(bytes), expected);
+
+    auto* viewer = new UTextStreamViewer(URect(0, 0, 100, 10), nullptr);
+    MemoryStream* stream = streamOf(bytes);
+    viewer->setStream(stream);
+    EXPECT_EQ(viewer->getLineStarts(), expected);
+    EXPECT_EQ(viewer->getLineCount(), 25018);
+    viewer->dropReference();
+    stream->dropReference();
+}
+
 TEST(TextStreamViewer, SizeSelectionAndSearch) {
     MemoryStream* empty = streamOf("");
     auto* viewer = new UTextStreamViewer(URect(0, 0, 100, 10), empty);

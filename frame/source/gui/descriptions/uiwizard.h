@@ -249,8 +249,12 @@ public:
 
     // The text with the variables' values put in for their names: the text
     // itself when no variable exists, else the expand buffer (valid until
-    // the next expansion).
+    // the next expansion). A text that would grow beyond
+    // kMaxExpandedLength characters (or beyond its own length, when that is
+    // longer) comes back empty, the load error says why, and the build
+    // under way stops adding elements.
     const String* expandText(const String& text, bool translateValues);
+    static constexpr int32 kMaxExpandedLength = 64 * 1024;
     UValue* getValue(const char* name, IController* controller);
     bool getColorByName(const char* text, UColor& out);
     UColor& setSkinColor(const char* name, int32 hue, int32 saturation, int32 value,
@@ -267,6 +271,8 @@ private:
     void takeSkin(UIDescription* loaded);
     std::vector<ISkinDependent*>& skinList();
     void moveByOffset(UView* parent, int32 firstNew, const Point& offset);
+    // Sets the load error for a text that grows too long; the empty result.
+    const String* refuseExpansion(const String& text);
 
     // Guards of a build against descriptions that never end: the templates
     // whose children are being built (a template met again inside itself
@@ -275,6 +281,8 @@ private:
     void leaveTemplate() { templatesInProgress.pop_back(); }
     std::vector<FTagNode*> templatesInProgress;
     int64 loopPasses = 0;
+    // Set when a text of the outermost build so far grew too long.
+    bool expansionRefused = false;
 
     UIDescription* description = nullptr;
     String loadError;

@@ -101,8 +101,10 @@ bool UIWizard::enterTemplate(FTagNode* element) {
     if (std::find(templatesInProgress.begin(), templatesInProgress.end(), element) !=
         templatesInProgress.end())
         return false;
-    if (templatesInProgress.empty())
+    if (templatesInProgress.empty()) {
         loopPasses = 0;
+        expansionRefused = false;
+    }
     templatesInProgress.push_back(element);
     return true;
 }
@@ -228,7 +230,9 @@ UView* UIWizard::instantiateTemplate(FTemplateNode* element, IController* contro
 void UIWizard::buildChildren(UView* parent, FTagNode* element, IController* controller) {
     if (!parent || !element || !controller)
         return;
-    for (int32 i = 0; i < element->getChildCount(); i++) {
+    // A text refused for its length ends the build: what is built so far
+    // stays, nothing more is added.
+    for (int32 i = 0; i < element->getChildCount() && !expansionRefused; i++) {
         FTagNode* child = element->getChild(i);
         int32 tag = child->getTagId();
         switch (tag) {

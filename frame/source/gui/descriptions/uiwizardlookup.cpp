@@ -1,5 +1,6 @@
 // The view builder's lookups: text expansion of the template variables,
 // values by name, colours by name, and the change of a skin colour.
+#include <algorithm>
 #include <string>
 
 #include "gui/core/itranslator.h"
@@ -30,11 +31,15 @@ const String* UIWizard::expandText(const String& text, bool translateValues) {
     if (variables.empty())
         return &text;
     std::u16string buffer = units(text);
+    // Variables whose values hold other variables' names can double a text
+    // at every level; a text that would grow past the limit is refused.
+    const size_t limit = std::max(size_t(kMaxExpandedLength), buffer.size());
+    std::u16string result;
     for (auto it = variables.rbegin(); it != variables.rend(); ++it) {
         UIWizardVariable* variable = *it;
         std::u16string name = variable->name ? units(*variable->name) : std::u16string();
         // An empty name would match everywhere.
-        if (name.empty())
+        if (name.empty() || buffer.find(name) == std::u16string::npos)
             continue;
         String valueText;
         variable->value.toString(valueText);
@@ -44,15 +49,39 @@ const String* UIWizard::expandText(const String& text, bool translateValues) {
                     TranslatorGlobals::translator->translate(valueText.chars16()))
                 valueText.assignText16(translated);
         std::u16string value = units(valueText);
-        // The search goes on after the value put in, so that a value holding
-        // the name is not replaced again.
-        size_t at = 0;
-        while ((at = buffer.find(name, at)) != std::u16string::npos) {
-            buffer.replace(at, name.size(), value);
-            at += value.size();
+        // One pass from the front: the search goes on after the value put
+        // in, so that a value holding the name is not replaced again. The
+        // length only grows (or only shrinks) during a pass, so the text so
+        // far plus the rest still to copy tells whether the limit is passed.
+        result.clear();
+        size_t from = 0;
+        size_t at;
+        while ((at = buffer.find(name, from)) != std::u16string::npos) {
+            result.append(buffer, from, at - from);
+            result.append(value);
+            from = at + name.size();
+            if (result.size() + (buffer.size() - from) > limit)
+                return refuseExpansion(text);
         }
+        result.append(buffer, from, std::u16string::npos);
+        buffer.swap(result);
     }
     expandBuffer.assignText16(buffer.c_str());
+    return &expandBuffer;
+}
+
+const String* UIWizard::refuseExpansion(const String& text) {
+    String error;
+    error.assignText8(("Text grows beyond " + std::to_string(kMaxExpandedLength) +
+                       " characters when its variables are put in")
+                          .c_str());
+    // The line shows the start of the text as written.
+    std::u16string written = units(text).substr(0, 80);
+    String line;
+    line.assignText16(written.c_str());
+    setLoadError(error, line);
+    expansionRefused = true;
+    expandBuffer.assignText16(u"");
     return &expandBuffer;
 }
 

@@ -18,6 +18,11 @@ namespace {
 constexpr const char* kCursorKey = "Cursor";
 constexpr const char* kTextKey = "Text";
 constexpr const char* kDataKey = "Data";
+// A text holding a zero character goes, besides "Text" (which readers of
+// text values end at that zero), whole into these: its characters as bytes
+// (16-bit ones with the high byte first) and its width.
+constexpr const char* kWholeTextKey = "TextUnits";
+constexpr const char* kWholeTextWideKey = "TextWide";
 constexpr const char kDeclaration[] = "encoding=\"utf-8\"";
 constexpr uint32 kDeclarationLength = sizeof(kDeclaration) - 1;
 
@@ -263,18 +268,61 @@ bool UTextEditorBuffer::saveAttributes(FAttributes& attributes) {
     if (view)
         view->storeTextToBuffer(*this);
     attributes.setInt64(kCursorKey, static_cast<int64>(cursor));
+    // Bounded by the fill size: text from the native editor has no zero.
+    const uint8* bytes = getData();
+    uint32 size = bytes ? getUsedSize() : 0;
+    bool holdsZero = false;
     if (wide) {
-        std::u16string text(getUsedSize() / 2, u'\0');
+        std::u16string text(size / 2, u'\0');
         if (!text.empty())
-            std::memcpy(text.data(), getData(), text.size() * 2);
+            std::memcpy(text.data(), bytes, text.size() * 2);
         attributes.setString16(kTextKey, text.c_str(), true);
+        holdsZero = text.find(u'\0') != std::u16string::npos;
     } else {
-        // Bounded by the fill size: text from the native editor has no zero.
-        std::string text;
-        if (getData())
-            text.assign(reinterpret_cast<const char*>(getData()), getUsedSize());
+        std::string text(reinterpret_cast<const char*>(bytes), size);
         attributes.setString8(kTextKey, text.c_str(), true);
+        holdsZero = text.find('\0') != std::string::npos;
     }
+    if (holdsZero) {
+        std::string units(reinterpret_cast<const char*>(bytes), wide ? size & ~1u : size);
+        if (wide)
+            for (size_t i = 0; i < units.size(); i += 2) {
+                char16 unit;
+                std::memcpy(&unit, units.data() + i, 2);
+                units[i] = static_cast<char>(unit >> 8);
+                units[i + 1] = static_cast<char>(unit & 0xFF);
+            }
+        attributes.setBinary(kWholeTextKey, units.data(), static_cast<uint32>(units.size()), true);
+        attributes.setInt64(kWholeTextWideKey, wide);
+    } else {
+        attributes.remove(kWholeTextKey);
+        attributes.remove(kWholeTextWideKey);
+    }
+    return true;
+}
+
+bool UTextEditorBuffer::takeWholeText(FAttributes& attributes) {
+    uint32 size = attributes.getBinarySize(kWholeTextKey);
+    const auto* bytes =
+        static_cast<const uint8*>(size > 0 ? attributes.getBinaryData(kWholeTextKey) : nullptr);
+    int32 width = 0;
+    if (!bytes || !attributes.getInt32(kWholeTextWideKey, width) || (width != 0 && width != 1) ||
+        (width == 1 && size % 2 != 0))
+        return false;
+    Buffer taken(size);
+    if (taken.getCapacity() < size)
+        return false;
+    if (width == 1) {
+        for (uint32 i = 0; i < size; i += 2) {
+            auto unit = static_cast<char16>((bytes[i] << 8) | bytes[i + 1]);
+            std::memcpy(taken.getData() + i, &unit, 2);
+        }
+    } else {
+        std::memcpy(taken.getData(), bytes, size);
+    }
+    taken.setUsedSize(size);
+    moveFrom(taken);
+    wide = width;
     return true;
 }
 
@@ -284,7 +332,7 @@ bool UTextEditorBuffer::loadAttributes(FAttributes& attributes) {
     bool ok = true;
     if (data) {
         ok = takeLegacyText(static_cast<const uint8*>(data), dataSize);
-    } else {
+    } else if (!takeWholeText(attributes)) {
         String text;
         if (attributes.getStringObject(kTextKey, text)) {
             // An empty text has no width of its own: the binary form drops

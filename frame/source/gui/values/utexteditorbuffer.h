@@ -91,9 +91,11 @@ public:
     // class version.
     bool save(FArchive& archive) override;
     bool load(FArchive& archive) override;
-    // "Cursor" (integer) and "Text" (a text of the buffer's width). Reading
-    // also takes the older "Data" bytes (8-bit text in the process code
-    // page), which win over "Text".
+    // "Cursor" (integer) and "Text" (a text of the buffer's width). Text
+    // values end at a zero character, so a text holding one also goes
+    // whole into "TextUnits" (bytes) and "TextWide" (0 or 1), which win
+    // over "Text" when read. Reading also takes the older "Data" bytes
+    // (8-bit text in the process code page), which win over both.
     bool saveAttributes(FAttributes& attributes) override;
     bool loadAttributes(FAttributes& attributes) override;
 
@@ -105,6 +107,10 @@ private:
     // the process code page (up to the first zero byte). False, with nothing
     // changed, when they cannot be converted.
     bool takeLegacyText(const uint8* bytes, uint32 size);
+    // Takes the whole text that saveAttributes stores beside "Text" when
+    // the text holds a zero character; false, with nothing changed, when
+    // the tree has none (or it does not fit its width).
+    bool takeWholeText(FAttributes& attributes);
     void showInView();
 
     ITextEditorBufferView* view = nullptr;

@@ -17,6 +17,8 @@ namespace Kestrovan {
 
 namespace {
 
+// The line index grows by at least this many entries, and by half of what
+// it holds when that is more, so that indexing stays linear in the lines.
 constexpr size_t kLineStep = 1000;
 
 // The states of the line splitting: the last line end seen.
@@ -128,7 +130,7 @@ void UTextStreamViewer::collectLineStarts(FStream* source, std::vector<int64>& s
             const uint8 c = block[i];
             auto lineStartsHere = [&] {
                 if (starts.size() == starts.capacity())
-                    starts.reserve(starts.size() + kLineStep);
+                    starts.reserve(starts.size() + std::max(kLineStep, starts.size() / 2));
                 starts.push_back(position);
             };
             switch (state) {
