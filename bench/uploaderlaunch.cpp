@@ -8,7 +8,9 @@
 // program watches for on the root window (no window manager may run on the
 // display). The X display is DISPLAY's; without DISPLAY the benchmark starts
 // its own Xvfb for the run. The children run with a HOME of their own, so a
-// start never reads or writes the user's settings.
+// start never reads or writes the user's settings. Given
+// --first-template-build, the program builds the template once in itself and
+// prints the microseconds it took (for a profiler).
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +53,7 @@ int firstTemplateBuild(int out) {
     PPortRegistry registry;
     auto* controller = new PPulsarbrickLoaderSetup;
     Clock::time_point start = Clock::now();
+    std::clock_t cpu = std::clock();
     auto* wizard = new UIWizard;
     wizard->addDescription(kPulsarbrickLoaderSetupText);
     UView* view = wizard->createView("PulsarbrickLoaderSetup", controller, nullptr);
@@ -57,7 +61,8 @@ int firstTemplateBuild(int out) {
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     if (!view)
         return 1;
-    dprintf(out, "%lld\n", took);
+    // The time; then, for a reader, the processor time of all threads.
+    dprintf(out, "%lld %ld\n", took, long((std::clock() - cpu) * 1000000.0 / CLOCKS_PER_SEC));
     _exit(0);  // the time is all that was asked
 }
 
@@ -233,6 +238,9 @@ BENCHMARK(ThirtyMilliseconds)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv) {
     gSelf = std::filesystem::read_symlink("/proc/self/exe").string();
+    // For a profiler: the first template build alone, its time printed.
+    if (argc > 1 && std::strcmp(argv[1], "--first-template-build") == 0)
+        return firstTemplateBuild(1);
     if (!ensureDisplay()) {
         std::fprintf(stderr, "no X display and no Xvfb to start\n");
         return 1;
