@@ -5,6 +5,15 @@
 # and start-up procedures that source files register in their static
 # initialisers are never dropped by the linker.
 
+# kestrovan_shared_link(<target>)
+# How a shared library of the tree links: references to its own functions
+# bind within it at link time (no symbol lookup by the dynamic loader for
+# them, as in every vtable), and its symbol tables are optimised. Data and
+# the functions of other libraries are still found by the loader as before.
+function(kestrovan_shared_link target)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
+endfunction()
+
 # kestrovan_library(<target> <folder> [LINKS <targets>...] [PACKAGES <libs>...])
 # Builds every .cpp/.c below <folder> (recursively) into one shared library.
 function(kestrovan_library target folder)
@@ -12,6 +21,7 @@ function(kestrovan_library target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.c)
   add_library(${target} SHARED ${sources})
+  kestrovan_shared_link(${target})
   target_include_directories(${target} PUBLIC
       ${PROJECT_SOURCE_DIR}/frame/source
       ${PROJECT_SOURCE_DIR}/frame/platform

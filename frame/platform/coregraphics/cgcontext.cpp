@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "coregraphics/cgobjects.h"
 
@@ -15,6 +17,27 @@ void setSource(CGContextObject* context, const CGFloat* colour) {
 }  // namespace CGStandIn
 
 using CGStandIn::setSource;
+
+namespace {
+
+// The bitmap contexts that hold pixels of their memory not yet brought back
+// (converted in place, or copied into a surface of their own), by that
+// memory: any other context over the same memory synchronises the holder
+// before it reads or converts the pixels, so that at most one context holds
+// them and no context brings back pixels older than another's drawing.
+std::mutex holdersLock;
+std::unordered_map<const unsigned char*, CGContextObject*>& holders() {
+    static auto* map = new std::unordered_map<const unsigned char*, CGContextObject*>;
+    return *map;
+}
+
+CGContextObject* holderOf(const unsigned char* data) {
+    std::lock_guard<std::mutex> hold(holdersLock);
+    auto found = holders().find(data);
+    return found == holders().end() ? nullptr : found->second;
+}
+
+}  // namespace
 
 CGContextObject::~CGContextObject() {
     synchronize();
@@ -30,6 +53,13 @@ void CGContextObject::synchronize() {
     if (!data || !surface)
         return;
     CGStandIn::fromSurface(surface, data, bytesPerRow, skipAlpha, live);
+    if (live[0] < live[2] && live[1] < live[3]) {
+        for (int& side : live) side = 0;
+        std::lock_guard<std::mutex> hold(holdersLock);
+        auto found = holders().find(data);
+        if (found != holders().end() && found->second == this)
+            holders().erase(found);
+    }
 }
 
 void CGContextObject::preparePixels(const double* userBox) {
@@ -73,6 +103,12 @@ void CGContextObject::prepareDevice(int left, int top, int right, int bottom) {
     bool empty = live[0] >= live[2] || live[1] >= live[3];
     if (!empty && left >= live[0] && top >= live[1] && right <= live[2] && bottom <= live[3])
         return;
+    if (CGContextObject* holder = holderOf(data); holder && holder != this)
+        holder->synchronize();
+    if (empty) {
+        std::lock_guard<std::mutex> hold(holdersLock);
+        holders()[data] = this;
+    }
     int grown[4] = {left, top, right, bottom};
     if (!empty) {
         grown[0] = std::min(left, live[0]), grown[1] = std::min(top, live[1]);

@@ -1,5 +1,7 @@
 #include "coregraphics/cgimage.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +40,34 @@ void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerR
     fromSurface(surface, data, bytesPerRow, skipAlpha, box);
 }
 
+namespace {
+
+// Turns the box's pixels between A,R,G,B bytes and native-endian ARGB32 in
+// place (the same swap both ways); with skipAlpha alpha becomes opaque.
+void swapInPlace(unsigned char* data, size_t bytesPerRow, bool skipAlpha, bool toNative,
+                 const int* box) {
+    uint32_t opaque = toNative ? 0xFF000000u : 0x000000FFu;
+    for (int y = box[1]; y < box[3]; y++) {
+        unsigned char* row = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
+        for (int x = box[0]; x < box[2]; x++, row += 4) {
+            uint32_t p;
+            std::memcpy(&p, row, 4);
+            p = __builtin_bswap32(p);
+            if (skipAlpha)
+                p |= opaque;
+            std::memcpy(row, &p, 4);
+        }
+    }
+}
+
+bool sameMemory(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface) {
+    return std::endian::native == std::endian::little &&
+           cairo_image_surface_get_data(surface) == data &&
+           size_t(cairo_image_surface_get_stride(surface)) == bytesPerRow;
+}
+
+}  // namespace
+
 void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface,
                bool skipAlpha, const int* box) {
     if (box[0] >= box[2] || box[1] >= box[3])
@@ -45,6 +75,12 @@ void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* s
     cairo_surface_flush(surface);
     int stride = cairo_image_surface_get_stride(surface);
     unsigned char* target = cairo_image_surface_get_data(surface);
+    if (sameMemory(data, bytesPerRow, surface)) {
+        swapInPlace(target, bytesPerRow, skipAlpha, true, box);
+        cairo_surface_mark_dirty_rectangle(surface, box[0], box[1], box[2] - box[0],
+                                           box[3] - box[1]);
+        return;
+    }
     for (int y = box[1]; y < box[3]; y++) {
         const unsigned char* in = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
         auto* out = reinterpret_cast<uint32_t*>(target + size_t(y) * size_t(stride));
@@ -61,6 +97,10 @@ void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerR
     if (box[0] >= box[2] || box[1] >= box[3])
         return;
     cairo_surface_flush(surface);
+    if (sameMemory(data, bytesPerRow, surface)) {
+        swapInPlace(data, bytesPerRow, skipAlpha, false, box);
+        return;
+    }
     int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* source = cairo_image_surface_get_data(surface);
     for (int y = box[1]; y < box[3]; y++) {
@@ -221,22 +261,38 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
         bytesPerRow = width * 4;
     if (bytesPerRow < width * 4)
         return nullptr;
-    cairo_surface_t* surface = newSurface(width, height);
-    if (!surface)
+    bool owns = !data;
+    if (owns)
+        data = new (std::nothrow) unsigned char[bytesPerRow * height]();
+    if (!data)
         return nullptr;
+    // Where Cairo can take the rows as they are, it draws straight into the
+    // memory; elsewhere into a surface of its own.
+    bool inPlace = reinterpret_cast<uintptr_t>(data) % 4 == 0 && bytesPerRow % 4 == 0 &&
+                   bytesPerRow <= size_t(INT32_MAX);
+    cairo_surface_t* surface = inPlace ? cairo_image_surface_create_for_data(
+                                             static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
+                                             int(width), int(height), int(bytesPerRow))
+                                       : newSurface(width, height);
+    if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    if (!surface) {
+        if (owns)
+            delete[] static_cast<unsigned char*>(data);
+        return nullptr;
+    }
     auto* context = new CGContextObject;
     context->surface = surface;
     context->width = width;
     context->height = height;
     context->bytesPerRow = bytesPerRow;
     context->skipAlpha = alpha == kCGImageAlphaNoneSkipFirst;
-    if (data) {
-        // The caller's pixels come in as drawings reach them.
-        context->data = static_cast<unsigned char*>(data);
-    } else {
-        context->data = new unsigned char[bytesPerRow * height]();
-        context->ownsData = true;
-    }
+    context->inPlace = inPlace;
+    // The caller's pixels come in as drawings reach them.
+    context->data = static_cast<unsigned char*>(data);
+    context->ownsData = owns;
     context->cairo = cairo_create(surface);
     // CoreGraphics' base space: y up from the bottom-left corner.
     cairo_matrix_init(&context->base, 1, 0, 0, -1, 0, double(height));

@@ -54,7 +54,7 @@ struct CGDrawState {
 struct CGContextObject : CFTypeObject {
     ~CGContextObject() override;
 
-    // Copies the surface's pixels into the caller's memory (bitmap contexts).
+    // Brings the surface's pixels into the caller's memory (bitmap contexts).
     void synchronize();
     // Draws the shadow of a drawing when a shadow is set, then the drawing
     // itself. draw paints the drawing with the current path and transform,
@@ -108,13 +108,19 @@ struct CGContextObject : CFTypeObject {
     // our own when the caller gave none.
     unsigned char* data = nullptr;
     bool ownsData = false;
+    // The surface is the memory itself (rows aligned for Cairo): the live
+    // part holds Cairo's native-endian pixels until it is synchronised,
+    // which turns it back into A,R,G,B. Otherwise the surface is a block of
+    // its own that the live part is copied into and out of. Synchronising
+    // empties the live part either way.
+    bool inPlace = false;
     size_t width = 0;
     size_t height = 0;
     size_t bytesPerRow = 0;
     bool skipAlpha = false;
     // The part of the caller's pixels in the surface (device pixels, left,
-    // top, right, bottom; empty at first): what has been brought in and what
-    // synchronising brings back.
+    // top, right, bottom; empty at first and after synchronising): what has
+    // been brought in and what synchronising brings back.
     int live[4] = {0, 0, 0, 0};
 
 private:

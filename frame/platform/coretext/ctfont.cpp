@@ -27,6 +27,53 @@ PangoContext* context() {
     return shared;
 }
 
+PangoLayout* newLayout(CTFontRef font, const std::string& text, bool underline) {
+    PangoLayout* layout = pango_layout_new(context());
+    pango_layout_set_font_description(layout, font->description);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    if (underline) {
+        PangoAttrList* list = pango_attr_list_new();
+        pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+    }
+    return layout;
+}
+
+double widthOf(CTFontRef font, const std::string& text, bool underline) {
+    // Enough for the texts of a window and more; a font that measures more
+    // distinct texts than this starts afresh.
+    constexpr size_t kKeptWidths = 4096;
+    std::string key = (underline ? 'u' : 'p') + text;
+    std::lock_guard<std::mutex> hold(font->lock);
+    auto found = font->widths.find(key);
+    if (found != font->widths.end())
+        return found->second;
+    if (!font->measuring) {
+        font->measuring = newLayout(font, text, underline);
+    } else {
+        pango_layout_set_text(font->measuring, text.data(), static_cast<int>(text.size()));
+        if (underline != (pango_layout_get_attributes(font->measuring) != nullptr)) {
+            PangoAttrList* list = nullptr;
+            if (underline) {
+                list = pango_attr_list_new();
+                pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            }
+            pango_layout_set_attributes(font->measuring, list);
+            if (list)
+                pango_attr_list_unref(list);
+        }
+    }
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(font->measuring, 0), nullptr,
+                                  &logical);
+    double width = double(logical.width) / PANGO_SCALE;
+    if (font->widths.size() >= kKeptWidths)
+        font->widths.clear();
+    font->widths.emplace(std::move(key), width);
+    return width;
+}
+
 std::string utf8Of(CFStringRef string) {
     CFIndex length = CFStringGetLength(string);
     std::u16string units(static_cast<size_t>(length), u'\0');
@@ -106,7 +153,20 @@ CTFontObject* load(PangoFontDescription* description, CGFloat size,
     made->size = size;
     made->matrix = matrix;
     made->metrics = pango_font_get_metrics(font, nullptr);
+    made->traits = traitsOf(font);
     return made;
+}
+
+// The fonts made by name, by installed family, size and matrix; one
+// reference each is the cache's. Emptied when the installed fonts change.
+using NameKey =
+    std::tuple<std::string, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat, CGFloat>;
+
+std::mutex cacheLock;
+
+std::map<NameKey, CTFontRef>& fontCache() {
+    static auto* cache = new std::map<NameKey, CTFontRef>;
+    return *cache;
 }
 
 // A metric of the face from its tables, in pixels at the font's size.
@@ -134,13 +194,46 @@ std::string CTFontMapFamilyName(const std::string& name) {
     return name;
 }
 
+CTFontObject::~CTFontObject() {
+    for (auto& [key, copy] : copies)
+        if (copy)
+            CFRelease(copy);
+    if (measuring)
+        g_object_unref(measuring);
+    if (font)
+        g_object_unref(font);
+    if (description)
+        pango_font_description_free(description);
+    if (metrics)
+        pango_font_metrics_unref(metrics);
+}
+
+void CTStandIn::forgetFonts() {
+    std::map<NameKey, CTFontRef> dropped;
+    {
+        std::lock_guard<std::mutex> hold(cacheLock);
+        dropped.swap(fontCache());
+    }
+    for (auto& [key, font] : dropped)
+        if (font)
+            CFRelease(font);
+}
+
 CTFontRef CTFontCreateWithName(CFStringRef name, CGFloat size, const CGAffineTransform* matrix) {
     if (!name)
         return nullptr;
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description,
-                                      CTFontMapFamilyName(CTStandIn::utf8Of(name)).c_str());
-    return load(description, size > 0 ? size : 12, matrix ? *matrix : CGAffineTransformIdentity);
+    std::string family = CTFontMapFamilyName(CTStandIn::utf8Of(name));
+    CGFloat at = size > 0 ? size : 12;
+    CGAffineTransform m = matrix ? *matrix : CGAffineTransformIdentity;
+    NameKey key(family, at, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    std::lock_guard<std::mutex> hold(cacheLock);
+    auto found = fontCache().find(key);
+    if (found == fontCache().end()) {
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, family.c_str());
+        found = fontCache().emplace(key, load(description, at, m)).first;
+    }
+    return found->second ? static_cast<CTFontRef>(CFRetain(found->second)) : nullptr;
 }
 
 CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size,
@@ -149,6 +242,15 @@ CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size,
                                              CTFontSymbolicTraits mask) {
     if (!font)
         return nullptr;
+    CGFloat at = size > 0 ? size : font->size;
+    CGAffineTransform m = matrix ? *matrix : font->matrix;
+    CTFontObject::CopyKey key(at, m.a, m.b, m.c, m.d, m.tx, m.ty, value, mask);
+    {
+        std::lock_guard<std::mutex> hold(font->lock);
+        auto found = font->copies.find(key);
+        if (found != font->copies.end())
+            return found->second ? static_cast<CTFontRef>(CFRetain(found->second)) : nullptr;
+    }
     PangoFontDescription* description = pango_font_description_copy(font->description);
     if (mask & kCTFontBoldTrait)
         pango_font_description_set_weight(
@@ -162,17 +264,24 @@ CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size,
                                                               : PANGO_STRETCH_NORMAL;
         pango_font_description_set_stretch(description, stretch);
     }
-    CTFontObject* made =
-        load(description, size > 0 ? size : font->size, matrix ? *matrix : font->matrix);
-    if (made && (traitsOf(made->font) & mask) != (value & mask)) {
+    CTFontObject* made = load(description, at, m);
+    if (made && (made->traits & mask) != (value & mask)) {
         CFRelease(made);
-        return nullptr;
+        made = nullptr;
     }
-    return made;
+    std::lock_guard<std::mutex> hold(font->lock);
+    auto [slot, added] = font->copies.emplace(key, made);
+    if (!added) {
+        // Made meanwhile on another thread: that one stays.
+        if (made)
+            CFRelease(made);
+        made = const_cast<CTFontObject*>(slot->second);
+    }
+    return made ? static_cast<CTFontRef>(CFRetain(made)) : nullptr;
 }
 
 CTFontSymbolicTraits CTFontGetSymbolicTraits(CTFontRef font) {
-    return font ? traitsOf(font->font) : 0;
+    return font ? font->traits : 0;
 }
 
 CFStringRef CTFontCopyFamilyName(CTFontRef font) {
@@ -214,9 +323,7 @@ CGFloat CTFontGetLeading(CTFontRef font) {
 // The height of a letter's ink above the baseline, for faces whose tables do
 // not give the cap height or x-height.
 static CGFloat inkHeight(CTFontRef font, const char* letter) {
-    PangoLayout* layout = pango_layout_new(CTStandIn::context());
-    pango_layout_set_font_description(layout, font->description);
-    pango_layout_set_text(layout, letter, -1);
+    PangoLayout* layout = CTStandIn::newLayout(font, letter, false);
     PangoRectangle ink;
     pango_layout_get_extents(layout, &ink, nullptr);
     CGFloat height = CGFloat(pango_layout_get_baseline(layout) - ink.y) / PANGO_SCALE;
@@ -224,14 +331,30 @@ static CGFloat inkHeight(CTFontRef font, const char* letter) {
     return height;
 }
 
+// The cap height and x-height, learnt once per font.
+static void learnHeights(CTFontRef font) {
+    std::lock_guard<std::mutex> hold(font->lock);
+    if (font->heightsKnown)
+        return;
+    CGFloat cap = faceMetric(font, HB_OT_METRICS_TAG_CAP_HEIGHT);
+    font->capHeight = cap > 0 ? cap : inkHeight(font, "H");
+    CGFloat x = faceMetric(font, HB_OT_METRICS_TAG_X_HEIGHT);
+    font->xHeight = x > 0 ? x : inkHeight(font, "x");
+    font->heightsKnown = true;
+}
+
 CGFloat CTFontGetCapHeight(CTFontRef font) {
-    CGFloat height = faceMetric(font, HB_OT_METRICS_TAG_CAP_HEIGHT);
-    return height > 0 || !font ? height : inkHeight(font, "H");
+    if (!font)
+        return 0;
+    learnHeights(font);
+    return font->capHeight;
 }
 
 CGFloat CTFontGetXHeight(CTFontRef font) {
-    CGFloat height = faceMetric(font, HB_OT_METRICS_TAG_X_HEIGHT);
-    return height > 0 || !font ? height : inkHeight(font, "x");
+    if (!font)
+        return 0;
+    learnHeights(font);
+    return font->xHeight;
 }
 
 CGFloat CTFontGetSlantAngle(CTFontRef font) {

@@ -25,8 +25,10 @@ OSStatus ATSFontActivateFromFileReference(const char* folderPath, ATSFontContext
 
 OSStatus ATSFontNotify(ATSFontNotifyAction action, void*) {
     if (action == kATSFontNotifyActionFontsChanged) {
-        // The shared font map looks faces up again from here on.
+        // The shared font map looks faces up again from here on, and fonts
+        // made by name are made afresh.
         pango_font_map_changed(pango_context_get_font_map(CTStandIn::context()));
+        CTStandIn::forgetFonts();
     }
     return kATSNoErr;
 }

@@ -18,7 +18,10 @@ struct CTLineObject : CFTypeObject {
             g_object_unref(layout);
         CFRelease(font);
     }
-    PangoLayout* layout = nullptr;
+    // Made when the line is first drawn; measuring needs none.
+    mutable PangoLayout* layout = nullptr;
+    std::string text;
+    bool underline = false;
     CTFontRef font = nullptr;  // retained
     bool hasColour = false;
     CGFloat colour[4] = {0, 0, 0, 1};
@@ -61,20 +64,9 @@ CTLineRef CTLineCreateWithAttributedString(CFAttributedStringRef string) {
             CFDictionaryGetValue(attributes, kCTUnderlineStyleAttributeName)))
         CFNumberGetValue(number, kCFNumberIntType, &underline);
 
-    line->layout = pango_layout_new(CTStandIn::context());
-    pango_layout_set_font_description(line->layout, font->description);
-    std::string text = CTStandIn::utf8Of(CFAttributedStringGetString(string));
-    pango_layout_set_text(line->layout, text.data(), static_cast<int>(text.size()));
-    if (underline) {
-        PangoAttrList* list = pango_attr_list_new();
-        pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        pango_layout_set_attributes(line->layout, list);
-        pango_attr_list_unref(list);
-    }
-    PangoRectangle logical;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(line->layout, 0), nullptr,
-                                  &logical);
-    line->width = double(logical.width) / PANGO_SCALE;
+    line->text = CTStandIn::utf8Of(CFAttributedStringGetString(string));
+    line->underline = underline != 0;
+    line->width = CTStandIn::widthOf(font, line->text, line->underline);
     return line;
 }
 
@@ -111,6 +103,8 @@ void CTLineDraw(CTLineRef line, CGContextRef context) {
         cairo_transform(cr, &m);
     }
     cairo_move_to(cr, 0, 0);
+    if (!line->layout)
+        line->layout = CTStandIn::newLayout(line->font, line->text, line->underline);
     PangoLayoutLine* first = pango_layout_get_line_readonly(line->layout, 0);
     auto inkBounds = [first](double* box) {
         PangoRectangle ink;

@@ -134,3 +134,24 @@ TEST_F(TreeViewerDrawing, ExpandBoxesOutliveTheSchemeTheyWereFirstDrawnWith) {
     EXPECT_TRUE(static_cast<const Rect&>(after) == static_cast<const Rect&>(before))
         << after.getWidth() << " wide, was " << before.getWidth();
 }
+
+// The kept widths of the titles follow a renamed entry and a font of another
+// size.
+TEST_F(TreeViewerDrawing, TheContentWidthFollowsRenamedTitlesAndTheFont) {
+    open(0);
+    auto contentWidth = [&] {
+        URect size;
+        EXPECT_TRUE(viewer->computeContentSize(size));
+        return size.getWidth();
+    };
+    const int32 plain = contentWidth();
+    alpha->setName(u"a title far wider than any other in the tree");
+    const int32 renamed = contentWidth();
+    EXPECT_GT(renamed, plain + 100);
+    alpha->setName(u"Alpha");
+    EXPECT_EQ(contentWidth(), plain);
+    alpha->setName(u"a title far wider than any other in the tree");
+    UFont larger(*informer->getStyle().getFont(), informer->getStyle().getFont()->getSize() * 2);
+    informer->getStyle().setFont(larger);
+    EXPECT_GT(contentWidth(), renamed + 100);
+}

@@ -354,3 +354,36 @@ TEST(CGBitmapContext, ConvertsOnlyWhatItsDrawingsReachWithTheSameResult) {
     // included.
     EXPECT_EQ(lazy.at(58, 20), (CGTest::Pixel{0xC0, 58 * 3, 20 * 5, 0x20}));
 }
+
+// Two contexts over the same pixels, drawing in turns, and rows that Cairo
+// cannot take as they are (so the context draws into a surface of its own):
+// every drawing reaches the memory once, in A,R,G,B order.
+TEST(CGBitmapContext, ContextsOverTheSameMemoryAndOddRowsKeepEveryDrawing) {
+    for (size_t rowBytes : {size_t(64), size_t(66)}) {
+        std::vector<uint8_t> bytes(rowBytes * 8 + 2, 0x11);
+        CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
+        CGContextRef first = CGBitmapContextCreate(bytes.data(), 16, 8, 8, rowBytes, space,
+                                                   kCGImageAlphaPremultipliedFirst);
+        CGContextRef second = CGBitmapContextCreate(bytes.data(), 16, 8, 8, rowBytes, space,
+                                                    kCGImageAlphaNoneSkipFirst);
+        CGColorSpaceRelease(space);
+        ASSERT_TRUE(first && second);
+        CGContextSetRGBFillColor(first, 1, 0, 0, 1);
+        CGContextFillRect(first, CGRectMake(0, 0, 8, 8));
+        CGContextSetRGBFillColor(second, 0, 0, 1, 1);
+        CGContextFillRect(second, CGRectMake(4, 0, 8, 8));
+        CGContextSetRGBFillColor(first, 0, 1, 0, 1);
+        CGContextFillRect(first, CGRectMake(0, 0, 2, 8));
+        CGContextRelease(second);
+        CGContextRelease(first);
+        auto at = [&](size_t h) {
+            const uint8_t* p = bytes.data() + 3 * rowBytes + h * 4;
+            return CGTest::Pixel{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_EQ(at(0), CGTest::kGreen) << rowBytes;
+        EXPECT_EQ(at(2), CGTest::kRed) << rowBytes;
+        EXPECT_EQ(at(6), CGTest::kBlue) << rowBytes;
+        EXPECT_EQ(at(11), CGTest::kBlue) << rowBytes;
+        EXPECT_EQ(at(13), (CGTest::Pixel{0x11, 0x11, 0x11, 0x11})) << rowBytes;
+    }
+}

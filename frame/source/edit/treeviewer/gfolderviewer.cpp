@@ -107,14 +107,14 @@ bool GFolderViewer::computeContentSize(URect& rect) {
         return true;
     }
     int32 width = 0;
-    GTree* tree = getTree();
+    const bool titled = informer && getTree();
     if (GTreeIterator* walk = newRowIterator()) {
         while (!walk->isDone()) {
             GTreeEntry* entry = walk->next();
             int32 extent = leftMargin + getIconWidth(entry);
-            String title = tree->getEntryTitle(entry);
-            if (title.chars16() && !title.isEmpty() && informer)
-                extent += 4 + measureStringWidth(*informer->getStyle().getFont(), title.chars16());
+            int32 text = titled ? measureTitle(entry) : -1;
+            if (text >= 0)
+                extent += 4 + text;
             width = std::max(width, extent);
         }
         delete walk;

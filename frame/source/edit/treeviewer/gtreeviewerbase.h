@@ -14,9 +14,12 @@
 // gtreeviewerdrag.cpp (drags out of and drops onto rows).
 #pragma once
 
+#include <unordered_map>
+
 #include "edit/trees/gtreeinformer.h"
 #include "edit/viewers/gviewer.h"
 #include "gui/core/ukeyselector.h"
+#include "gui/graphics/ufont.h"
 #include "gui/views/udragpack.h"
 
 namespace Kestrovan {
@@ -283,6 +286,10 @@ protected:
     // expanded); expands them from the root down.
     void collapseAncestors(GTreeEntry* entry);
     void expandAncestors(GTreeEntry* entry);
+    // The width of the entry's title in the style's font; -1 without a title
+    // (0 without an informer or tree). Widths are measured once and kept by
+    // entry; a title or font other than the one measured is measured again.
+    int32 measureTitle(GTreeEntry* entry);
 
     int32 indent = 20;
     int32 rowHeight = 16;
@@ -306,6 +313,15 @@ protected:
     // The entry the type-ahead walk stands on.
     GTreeEntry* keyEntry = nullptr;
     GTreeEntry* openedEntry = nullptr;
+
+private:
+    struct MeasuredTitle {
+        String title;
+        int32 width = 0;
+    };
+    // The kept title widths, all in titleFont.
+    std::unordered_map<const GTreeEntry*, MeasuredTitle> titleWidths;
+    UFont titleFont;
 };
 
 // The modifier callback of a tree viewer's drags: a copy when the modifiers

@@ -32,17 +32,33 @@ UColor styleColor(GTreeInformer* informer, int32 number) {
     return informer ? informer->getStyle().colors[number - 1] : UColor(int32(0));
 }
 
-// The entry's title, measured in the style's font; 0 without a title.
-int32 titleWidth(GTreeInformer* informer, GTree* tree, GTreeEntry* entry) {
+// Whether text measures the same in both fonts.
+bool sameMeasure(const UFont& a, const UFont& b) {
+    return a.getSize() == b.getSize() && a.getStyle() == b.getStyle() &&
+           String(a.getName()).compareFrom(0, String(b.getName())) == 0;
+}
+
+}  // namespace
+
+int32 GTreeViewerBase::measureTitle(GTreeEntry* entry) {
+    GTree* tree = getTree();
     if (!informer || !tree)
         return 0;
     String title = tree->getEntryTitle(entry);
     if (!title.chars16() || title.isEmpty())
         return -1;
-    return measureStringWidth(*informer->getStyle().getFont(), title.chars16());
+    const UFont& font = *informer->getStyle().getFont();
+    if (!sameMeasure(font, titleFont)) {
+        titleWidths.clear();
+        titleFont = font;
+    }
+    MeasuredTitle& kept = titleWidths[entry];
+    if (kept.title.isEmpty() || kept.title.compareFrom(0, title) != 0) {
+        kept.width = measureStringWidth(font, title.chars16());
+        kept.title = title;
+    }
+    return kept.width;
 }
-
-}  // namespace
 
 void GTreeViewerBase::setFolderIcons(UBitmap* closed, UBitmap* opened) {
     UBitmap* fresh[2] = {closed, opened};
@@ -89,7 +105,7 @@ int32 GTreeViewerBase::getTreeColumnOffset() {
 }
 
 bool GTreeViewerBase::getRowRect(const GTreeRowInfo& info, URect& rect) {
-    int32 text = titleWidth(informer, getTree(), info.entry);
+    int32 text = measureTitle(info.entry);
     if (text < 0)
         return false;
     int32 x = info.depth * indent + leftMargin + getTreeColumnOffset();
@@ -108,12 +124,15 @@ bool GTreeViewerBase::computeContentSize(URect& rect) {
     while (!walk.isDone()) {
         GTreeEntry* entry = walk.next();
         int32 width = entry->getDepth() * indent + leftMargin + getIconWidth(entry);
-        int32 text = titleWidth(informer, tree, entry);
+        int32 text = measureTitle(entry);
         if (text >= 0)
             width += 4 + text;
         widest = std::max(widest, width);
         rows++;
     }
+    // Entries that left the tree are forgotten once they outnumber the rows.
+    if (titleWidths.size() > 2 * size_t(rows) + 1024)
+        titleWidths.clear();
     if (hasStyle(kHideRoot))
         rows--;
     rect = URect(0, 0, widest, std::max(rows, 0) * rowHeight + 2 * topMargin);

@@ -1,0 +1,258 @@
+// The uploader program started afresh until its window is mapped on an X
+// display, against a bare Xlib program that opens one window in the same
+// run (bench_barewindow, built with it); and the first build of the uploader window's template in a
+// fresh process (fonts, metrics and measuring all cold), against a budget of 30 ms.
+//
+// Every start is a new child process; the time runs from just before the
+// fork to the MapNotify of the child's first top-level window, which this
+// program watches for on the root window (no window manager may run on the
+// display). The X display is DISPLAY's; without DISPLAY the benchmark starts
+// its own Xvfb for the run. The children run with a HOME of their own, so a
+// start never reads or writes the user's settings. Given
+// --first-template-build, the program builds the template once in itself and
+// prints the microseconds it took (for a profiler).
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ppulsarbrickloadersetup.h"
+#include "devices/pportregistry.h"
+#include "gui/controls/ucheckbox.h"
+#include "gui/core/uscheme.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/views/uview.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string gSelf;
+pid_t gServer = 0;
+
+// The first build of the template in this process, its time in
+// microseconds written to the descriptor.
+int firstTemplateBuild(int out) {
+    auto* scheme = new UScheme;
+    UScheme::mainScheme = scheme;
+    UCheckBoxBase::registerSchemeControls();
+    PPortRegistry registry;
+    auto* controller = new PPulsarbrickLoaderSetup;
+    Clock::time_point start = Clock::now();
+    std::clock_t cpu = std::clock();
+    auto* wizard = new UIWizard;
+    wizard->addDescription(kPulsarbrickLoaderSetupText);
+    UView* view = wizard->createView("PulsarbrickLoaderSetup", controller, nullptr);
+    long long took =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    if (!view)
+        return 1;
+    // The time; then, for a reader, the processor time of all threads.
+    dprintf(out, "%lld %ld\n", took, long((std::clock() - cpu) * 1000000.0 / CLOCKS_PER_SEC));
+    _exit(0);  // the time is all that was asked
+}
+
+// A fresh HOME for the children.
+const std::string& childHome() {
+    static std::string home = [] {
+        char folder[] = "/tmp/kestrovan-launch-XXXXXX";
+        return std::string(mkdtemp(folder) ? folder : "/tmp");
+    }();
+    return home;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments) {
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", childHome().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", childHome().c_str(), 1);
+        setenv("XDG_DATA_HOME", childHome().c_str(), 1);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+void end(pid_t child) {
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// Starts the program and times it to its first top-level window mapped;
+// false when it ended or showed nothing within a minute.
+bool timeToMappedWindow(Display* display, const std::vector<std::string>& program,
+                        double& seconds) {
+    Window root = DefaultRootWindow(display);
+    XSync(display, True);  // events of earlier children are dropped
+    Clock::time_point start = Clock::now();
+    pid_t child = spawn(program);
+    Clock::time_point limit = start + std::chrono::seconds(60);
+    bool mapped = false;
+    while (!mapped && Clock::now() < limit) {
+        while (!mapped && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.event == root &&
+                !event.xmap.override_redirect)
+                mapped = true;
+        }
+        if (mapped)
+            break;
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return false;
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait, 1, 100);
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    end(child);
+    return mapped;
+}
+
+void runStarts(benchmark::State& state, const std::vector<std::string>& program) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    for (auto _ : state) {
+        double seconds = 0;
+        if (!timeToMappedWindow(display, program, seconds)) {
+            state.SkipWithError("the program mapped no window");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    XCloseDisplay(display);
+}
+
+// A program of the build folder, found from this one's place.
+std::string sibling(const char* name) {
+    return (std::filesystem::path(gSelf).parent_path() / name).string();
+}
+
+std::string uploaderPath() {
+    std::filesystem::path self(gSelf);
+    return (self.parent_path().parent_path() / "app" / "pulsarbrick-uploader").string();
+}
+
+void BareXlibWindowStart(benchmark::State& state) {
+    runStarts(state, {sibling("bench_barewindow")});
+}
+
+void UploaderStartToWindow(benchmark::State& state) {
+    runStarts(state, {uploaderPath()});
+}
+
+void FirstTemplateBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1), dup2(null, 2);
+            setenv("HOME", childHome().c_str(), 1);
+            _exit(firstTemplateBuild(pipeEnds[1]));
+        }
+        close(pipeEnds[1]);
+        char text[64] = {};
+        ssize_t got = read(pipeEnds[0], text, sizeof text - 1);
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (got <= 0) {
+            state.SkipWithError("the template built nothing");
+            break;
+        }
+        state.SetIterationTime(std::atof(text) / 1e6);
+    }
+}
+
+void ThirtyMilliseconds(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(0.030);
+}
+
+// An Xvfb of our own when no display is named; ended at exit.
+bool ensureDisplay() {
+    if (getenv("DISPLAY") && *getenv("DISPLAY"))
+        return true;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    gServer = fork();
+    if (gServer == 0) {
+        close(ends[0]);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        std::string fd = std::to_string(ends[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1440x900x24", "-nolisten",
+               "tcp", nullptr);
+        _exit(127);
+    }
+    close(ends[1]);
+    char number[32] = {};
+    ssize_t got = read(ends[0], number, sizeof number - 1);
+    close(ends[0]);
+    if (got <= 0)
+        return false;
+    std::string display = ":" + std::string(number, strcspn(number, "\n"));
+    setenv("DISPLAY", display.c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
+// With repetitions the runs of the benchmarks are interleaved (unless the
+// command line says otherwise), so that the bare window and the uploader see
+// the same load of the machine.
+BENCHMARK(BareXlibWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(UploaderStartToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FirstTemplateBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ThirtyMilliseconds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    gSelf = std::filesystem::read_symlink("/proc/self/exe").string();
+    // For a profiler: the first template build alone, its time printed.
+    if (argc > 1 && std::strcmp(argv[1], "--first-template-build") == 0)
+        return firstTemplateBuild(1);
+    if (!ensureDisplay()) {
+        std::fprintf(stderr, "no X display and no Xvfb to start\n");
+        return 1;
+    }
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gServer > 0)
+        end(gServer);
+    return 0;
+}
