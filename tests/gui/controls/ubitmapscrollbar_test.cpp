@@ -16,6 +16,7 @@
 #include "gui/values/valuetesting.h"
 #include "pressscript.h"
 #include "support/clockscale.h"
+#include "wideranges.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -134,6 +135,27 @@ TEST(BitmapScrollBarShape, TheWheelStepsSmallRangesAndMovesLargeOnesByHundredths
     EXPECT_EQ(61, value->getValue());
 }
 
+TEST(BitmapScrollBarShape, TheWheelAndTheThumbFollowRangesAsWideAsTheInt32Numbers) {
+    Skin skin(20, 15);
+    for (const KestrovanTest::IntRange& range : KestrovanTest::kWideRanges) {
+        Owned<UIntValue> value(new UIntValue(range.min, range.max));
+        value->setNormalized(0.5f);
+        UBitmapScrollBar bar(URect(0, 0, 200, 20), skin.collection, 0, value.get());
+        EXPECT_EQ(bar.getRange(), int64(range.max) - range.min);
+        EXPECT_GE(bar.getLineStep(), 1);
+        EXPECT_EQ(bar.getPageStep(), 5 * bar.getLineStep());
+        // The thumb sits in the middle of the track.
+        bar.computeThumb();
+        const URect& thumb = bar.getThumbRect();
+        EXPECT_NEAR((thumb.left + thumb.right) / 2, 100, 2) << range.min << ".." << range.max;
+        const int64 start = value->getValue();
+        FMessage wheel("Wheel");
+        wheel.setInt("Distance", 1);
+        EXPECT_EQ(1, bar.handleMessage(wheel));
+        KestrovanTest::expectHundredths(range, start, value->getValue(), 1.0);
+    }
+}
+
 // A window that writes down the messages it gets.
 class MessageWindow : public PointerWindow {
 public:
@@ -213,6 +235,28 @@ TEST_F(BitmapScrollBarPress, ArrowsStepLinesAndTheTrackPagesBack) {
     // Above the thumb a short press pages back once.
     press(*bar, Point(5, 40));
     EXPECT_EQ(412, value->getValue());
+}
+
+TEST_F(BitmapScrollBarPress, ArrowsAndDragsStopAtTheEndsOfTheWidestRange) {
+    Owned<UIntValue> value(new UIntValue(INT32_MIN, INT32_MAX));
+    UBitmapScrollBar* bar = make(value.get());
+    value->setValue(INT32_MIN);
+    press(*bar, Point(5, 5));
+    EXPECT_EQ(INT32_MIN, value->getValue());
+    press(*bar, Point(5, 225));
+    EXPECT_EQ(int64(INT32_MIN) + bar->getLineStep(), value->getValue());
+    value->setValue(INT32_MAX);
+    press(*bar, Point(5, 225));
+    EXPECT_EQ(INT32_MAX, value->getValue());
+    // Dragged far past either end, the thumb holds the value at the end.
+    bar->computeThumb();
+    const int32 grab = (bar->getThumbRect().top + bar->getThumbRect().bottom) / 2;
+    press(*bar, Point(5, grab), {Point(5, -30000)});
+    EXPECT_EQ(INT32_MIN, value->getValue());
+    bar->computeThumb();
+    press(*bar, Point(5, (bar->getThumbRect().top + bar->getThumbRect().bottom) / 2),
+          {Point(5, 30000)});
+    EXPECT_EQ(INT32_MAX, value->getValue());
 }
 
 TEST_F(BitmapScrollBarPress, AHeldTrackPagesUntilTheThumbPassesThePointerThenDragsIt) {

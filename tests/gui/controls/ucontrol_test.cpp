@@ -13,6 +13,7 @@
 #include "gui/values/valuetesting.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingplatformcontrol.h"
+#include "wideranges.h"
 
 using namespace Kestrovan;
 using KestrovanTest::deliverChanges;
@@ -116,6 +117,21 @@ TEST_F(ControlTest, TheWheelStepsSmallRangesAndMovesLargeOnesByNormalisedSteps) 
         EXPECT_EQ(value->getValue(), c.expected) << c.max << " " << c.distance;
     }
     UController::setKeyModifiers(0);
+}
+
+TEST_F(ControlTest, TheWheelMovesAHundredthOfRangesAsWideAsTheInt32Numbers) {
+    for (const KestrovanTest::IntRange& range : KestrovanTest::kWideRanges) {
+        auto* value = new UIntValue(range.min, range.max);
+        value->setNormalized(0.5f);
+        UControl control(URect(0, 0, 10, 10), nullptr, value, 0);
+        value->dropReference();
+        const int64 start = value->getValue();
+        EXPECT_EQ(wheel(control, 2), 1);
+        KestrovanTest::expectHundredths(range, start, value->getValue(), 2.0);
+        const int64 middle = value->getValue();
+        wheel(control, -1);
+        KestrovanTest::expectHundredths(range, middle, value->getValue(), -1.0);
+    }
 }
 
 TEST_F(ControlTest, TheWheelIsRefusedForTheOtherAxisDisabledAndOnOffValues) {

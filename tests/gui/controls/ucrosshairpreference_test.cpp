@@ -187,6 +187,27 @@ TEST_F(CrossHairPreferenceTest, AttributesSaveThePendingPageAndLoadBackIntoTheSe
     EXPECT_EQ(width->getValue(), 3);
 }
 
+TEST_F(CrossHairPreferenceTest, AStoredMaskWidthIsHeldToAPixelRange) {
+    const int32 limit = UCrossHairCursor::kMaxMaskWidth;
+    for (auto [stored, expected] :
+         {std::pair{INT32_MAX, limit}, {1000, limit}, {-7, 0}, {INT32_MIN, 0}, {3, 3}}) {
+        KestrovanTest::MemoryDefaultPool pool;
+        pool.group.setInt("Mask Width", stored);
+        preference->loadFromDefaults();
+        EXPECT_EQ(UCrossHairCursor::getMaskWidth(), expected) << "defaults " << stored;
+        UCrossHairCursor::settings().maskWidth = 2;
+        FAttributes attributes;
+        attributes.setInt64("MaskWidth", stored);
+        preference->loadAttributes(attributes);
+        EXPECT_EQ(UCrossHairCursor::getMaskWidth(), expected) << "attributes " << stored;
+        UCrossHairCursor cursor(nullptr, 0);
+        cursor.applySettings();
+        UCrossHairCursor::LineRects rects;
+        cursor.getLineRects(rects);
+        EXPECT_EQ(rects.vertical.right, 2 * expected) << stored;
+    }
+}
+
 TEST_F(CrossHairPreferenceTest, ResetTouchesOnlyTheValuesAndApplyReachesCursorsAtTheirNextCopy) {
     UCrossHairCursor::settings().maskWidth = 3;
     UCrossHairCursor::settings().enabled = false;

@@ -21,6 +21,7 @@
 #include "pressscript.h"
 #include "support/clockscale.h"
 #include "support/recordingplatformwindow.h"
+#include "wideranges.h"
 
 using namespace Kestrovan;
 using KestrovanTest::Owned;
@@ -120,6 +121,21 @@ TEST_F(ValueBoxTest, StepsByIncrementOrByHundredthsOfAWideRange) {
             EXPECT_GE(target.edits(), 1) << "the target hears the step";
         }
         value->setTarget(nullptr, 0, false);
+        window.removeAllViews();
+    }
+}
+
+TEST_F(ValueBoxTest, StepsAHundredthOfRangesAsWideAsTheInt32Numbers) {
+    for (const KestrovanTest::IntRange& range : KestrovanTest::kWideRanges) {
+        Owned<UIntValue> value(new UIntValue(range.min, range.max));
+        value->setNormalized(0.5f);
+        UValueBox* made = box(value.get());
+        const int64 start = value->getValue();
+        made->step(3);
+        KestrovanTest::expectHundredths(range, start, value->getValue(), 3.0);
+        const int64 middle = value->getValue();
+        made->step(-1);
+        KestrovanTest::expectHundredths(range, middle, value->getValue(), -1.0);
         window.removeAllViews();
     }
 }

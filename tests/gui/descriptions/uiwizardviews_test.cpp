@@ -23,11 +23,14 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
+#include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/udelegatedbitmap.h"
+#include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
@@ -378,6 +381,36 @@ TEST_F(BuildElement, SwitchEventsWithoutTheirScriptOrContextGetNoHandler) {
     EXPECT_EQ(UIEventCollection::instance().getHandler(view, 0), nullptr);
     EXPECT_NE(UIEventCollection::instance().getHandler(view, 2), nullptr);
     EXPECT_EQ(UIEventCollection::instance().getHandler(view, 3), nullptr);
+}
+
+TEST_F(BuildElement, ASwitchWithAnimationHandlersGoesWithItsAnimatedPicture) {
+    wizard = std::make_unique<UIWizard>();
+    wizard->addDescription(
+        "<skin><resources><bitmap name=\"k\" path=\"k.png\"/></resources><templates>"
+        "<template name=\"T\"><switch size=\"0,0,20,20\" bitmap=\"k\" style=\"onoff\" "
+        "onSwitchon=\"blend\" onSwitchoff=\"rotate\"/></template></templates></skin>");
+    auto* picture = new UDIBitmap(Point(20, 40), 32);
+    static_cast<FBitmapNode*>(wizard->getDescription()->findBitmapNode("k"))
+        ->setBitmapObject(picture);
+    const int32 held = picture->getReferenceCount();
+    UView* view = wizard->buildView(
+        parent, firstViewElement(wizard->getDescription()->findTemplate("T")), &controller);
+    ASSERT_NE(view, nullptr);
+    UIEventCollection& events = UIEventCollection::instance();
+    auto* on = dynamic_cast<UAnimationExecutor*>(events.getHandler(view, 4));
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(on->getAnimatedBitmap(), nullptr);
+    EXPECT_EQ(on->getAnimatedBitmap()->getSource(), picture);
+    EXPECT_TRUE(events.fireEvent(view, 4));
+    EXPECT_EQ(on->getAnimatedBitmap()->getAnimation(), on->getAnimation());
+
+    // The switch goes before its event entry: the handlers let the animated
+    // picture go last, and with it the picture.
+    parent->removeView(view);
+    view->dropReference();
+    EXPECT_FALSE(events.hasEntry(view));
+    EXPECT_EQ(picture->getReferenceCount(), held);
+    picture->dropReference();
 }
 
 TEST_F(BuildElement, CheckBoxesChooseTheirClassAndBehaviour) {

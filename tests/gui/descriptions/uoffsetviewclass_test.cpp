@@ -67,6 +67,9 @@ TEST_F(OffsetViewClass, BuildsBothViewsWithTheirValuesWordsAndMinimums) {
         {"style=\"stretch-all\"", UOffsetView::kStretchAll, 0.0f, 0.0f},
         {"style=\"stretch-top stretch-bottom\" yminpercent=\"50\"",
          UOffsetView::kStretchTop | UOffsetView::kStretchBottom, 0.0f, 0.5f},
+        // Held to the whole and to nothing.
+        {"xminpercent=\"1073741824\" yminpercent=\"-30\"", 0, 1.0f, 0.0f},
+        {"xminpercent=\"99999999999999999999\" yminpercent=\"101\"", 0, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         UView* view = build(std::string("<control class=\"ustretchview\" size=\"0,0,100,50\" "
@@ -81,6 +84,17 @@ TEST_F(OffsetViewClass, BuildsBothViewsWithTheirValuesWordsAndMinimums) {
         EXPECT_EQ(s->getYValue(), controller.getValue("y"));
         view->dropReference();
     }
+}
+
+TEST_F(OffsetViewClass, AMinimumBeyondTheWholeKeepsTheChildInsideTheView) {
+    UView* view = build(
+        "<control class=\"ustretchview\" size=\"0,0,220,50\" xvalue=\"y\" "
+        "style=\"stretch-right\" xminpercent=\"1073741824\"/>");
+    ASSERT_NE(view, nullptr);
+    view->addView(new UView(URect(20, 0, 40, 10), nullptr));
+    static_cast<UStretchView*>(view)->updateLayout();
+    EXPECT_EQ(view->getFirstChild()->getFrame(), URect(20, 0, 220, 10));
+    view->dropReference();
 }
 
 }  // namespace

@@ -110,6 +110,44 @@ TEST(UValueProxy, FinalSubjectFollowsTheChain) {
     EXPECT_EQ(nullptr, proxy->getSubject());
 }
 
+TEST(UValueProxy, RefusesASubjectWhoseChainLeadsBackToIt) {
+    Owned<UIntValue> value(new UIntValue(0, 10));
+    value->setValue(7);
+    Owned<UValueProxy> first(new UValueProxy(value.get()));
+    Owned<UAliasValue> second(new UAliasValue(first.get()));
+    Owned<UValueProxy> third(new UValueProxy(second.get()));
+    struct Case {
+        const char* what;
+        UValueProxy* proxy;
+        UValue* subject;
+        UValue* kept;
+    };
+    const Case cases[] = {
+        {"itself", first.get(), first.get(), value.get()},
+        {"an alias of itself", second.get(), second.get(), first.get()},
+        {"the end of its own chain", first.get(), third.get(), value.get()},
+        {"an alias closing the chain", second.get(), third.get(), first.get()},
+    };
+    for (const Case& c : cases) {
+        c.proxy->setSubject(c.subject);
+        EXPECT_EQ(c.kept, c.proxy->getSubject()) << c.what;
+        // The same through the interface outside code holds.
+        static_cast<IValueProxy*>(c.proxy)->setSubjectObject(static_cast<FObject*>(c.subject));
+        EXPECT_EQ(c.kept, c.proxy->getSubject()) << c.what;
+        EXPECT_EQ(value.get(), third->getFinalSubject()) << c.what;
+        EXPECT_EQ(7, third->getValue()) << c.what;
+    }
+
+    // Two proxies cannot become each other's subject.
+    Owned<UValueProxy> one(new UValueProxy);
+    Owned<UValueProxy> other(new UValueProxy(one.get()));
+    one->setSubject(other.get());
+    EXPECT_EQ(nullptr, one->getSubject());
+    EXPECT_EQ(0, other->getValue());
+    EXPECT_EQ(one.get(), other->getFinalSubject());
+    other->setSubject(nullptr);
+}
+
 TEST(UValueSelector, SubjectFollowsTheSelector) {
     Owned<UValueSelector> selector(new UValueSelector);
     Owned<UIntValue> values[3] = {Owned<UIntValue>(new UIntValue(0, 10)),

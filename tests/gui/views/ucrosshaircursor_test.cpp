@@ -93,6 +93,9 @@ TEST_F(CrossHairTest, BandsReachTwiceTheMaskWidthRightAndBelowAndOnceLeftAndAbov
         {0, 1, URect(0, 39, 200, 42), URect(49, 0, 52, 100)},
         {0, 2, URect(0, 38, 200, 44), URect(48, 0, 54, 100)},
         {0, 3, URect(0, 37, 200, 46), URect(47, 0, 56, 100)},
+        // Widths from outside are held to 0 .. 64 pixels.
+        {0, -5, URect(0, 40, 200, 40), URect(50, 0, 50, 100)},
+        {0, INT32_MAX, URect(0, -24, 200, 168), URect(-14, 0, 178, 100)},
         {UCrossHairCursor::kNoHorizontalLine, 2, URect(0, 0, 0, 0), URect(48, 0, 54, 100)},
         {UCrossHairCursor::kNoVerticalLine, 2, URect(0, 38, 200, 44), URect(48, 0, 54, 100)},
     };

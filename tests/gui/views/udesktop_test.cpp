@@ -527,6 +527,38 @@ TEST_F(DesktopTest, DropsOfferThePathsToTheApplication) {
     EXPECT_FALSE(desktop->onDragOver(where, objects.get()));
 }
 
+TEST_F(DesktopTest, ACopyStartsWithoutTheViewsAndWindowsOnlyTheDesktopIsToldAbout) {
+    ProbeWindow* w = add("w");
+    w->openWindow();
+    auto* view = new ProbeView("view", log);
+    w->addView(view);
+    desktop->setFocusView(view);
+    desktop->setTemporaryFocusView(view);
+    desktop->setIdleView(view, true);
+    desktop->setActiveWindowEx(w, true);
+    desktop->setMouseWindow(w);
+    desktop->setTrackingWindow(w);
+    auto* copy = static_cast<UDesktop*>(static_cast<UView*>(desktop->clone()));
+    EXPECT_EQ(UDesktop::peekInstance(), desktop.get());
+    EXPECT_EQ(copy->getFocusView(), nullptr);
+    EXPECT_EQ(copy->getTemporaryFocusView(), nullptr);
+    EXPECT_EQ(copy->getSavedFocusView(), nullptr);
+    EXPECT_FALSE(copy->wantsIdle(view));
+    EXPECT_EQ(copy->getActiveWindow(), nullptr);
+    EXPECT_EQ(copy->getMouseWindow(), nullptr);
+    EXPECT_EQ(copy->getTrackingWindow(), nullptr);
+    EXPECT_EQ(copy->getCursorOwner(), nullptr);
+    // The view goes, and only the desktop hears of it: the copy's idle pass
+    // calls nothing.
+    w->removeView(view);
+    view->dropReference();
+    take();
+    copy->onIdle();
+    EXPECT_TRUE(take().empty());
+    desktop->setTrackingWindow(nullptr);
+    copy->dropReference();
+}
+
 TEST_F(DesktopTest, ACopyHoldsItsOwnReferencesAndTheDesktopReleasesWhatItHolds) {
     RecordingCursorPlatform platform;
     auto* cursor = new UCursor(new RecordingPlatformCursor(101));

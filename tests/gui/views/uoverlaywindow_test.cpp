@@ -38,6 +38,27 @@ TEST_F(OverlayTest, AnOverlayFollowsItsViewAndItsWindow) {
     overlay->closeWindow();
 }
 
+TEST_F(OverlayTest, ACopyLiesInThePlaceWithoutFollowingTheView) {
+    auto* view = new UView(URect(5, 5, 60, 40), "covered");
+    window->addView(view);
+    auto* overlay = new UOverlayWindow(view, 0);
+    ASSERT_TRUE(overlay->open());
+    auto* copy = static_cast<UOverlayWindow*>(static_cast<UView*>(overlay->clone()));
+    EXPECT_EQ(text(copy->getFrame()), text(overlay->getFrame()));
+    EXPECT_EQ(copy->getCoveredView(), nullptr);
+    // The view goes; only the overlay hears of it, and the copy never
+    // reaches for it.
+    window->removeView(view);
+    view->dropReference();
+    EXPECT_EQ(overlay->getCoveredView(), nullptr);
+    URect before = copy->getFrame();
+    copy->fitToView(true);
+    ASSERT_TRUE(copy->open());
+    EXPECT_EQ(text(copy->getFrame()), text(before));
+    copy->closeWindow();
+    overlay->closeWindow();
+}
+
 TEST_F(OverlayTest, AMarkerIsRecordedThroughThePortAndErasedExactly) {
     UOverlayDrawing drawing;
     drawing.eraseAll(panel, true);

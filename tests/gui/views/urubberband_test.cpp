@@ -115,6 +115,8 @@ TEST_F(RubberBandTest, BandsOfOneWindowShareOneOverlay) {
     EXPECT_EQ(second->getOverlayWindow(), overlay);
     EXPECT_EQ(overlay->getReferenceCount(), 2);
     EXPECT_EQ(registry.getCount(), entries + 1);
+    // Only the registry's entry hears when the overlay goes: no copies.
+    EXPECT_EQ(TransWindowConnection::find(window)->clone(), nullptr);
     first->track(UPoint(30, 30));
     first->dropReference();
     EXPECT_EQ(overlay->getReferenceCount(), 1);

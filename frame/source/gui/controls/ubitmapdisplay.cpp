@@ -15,6 +15,9 @@ namespace Kestrovan {
 
 namespace {
 
+// Far beyond any screen: where a dragged pointer is held for the arithmetic.
+constexpr int64 kFarPointer = int64(1) << 24;
+
 void hold(UBitmap* bitmap) {
     if (bitmap)
         bitmap->addReference();
@@ -88,13 +91,13 @@ void UBitmapDisplay::drawFrame(UDrawDevice& device) {
     const bool disabled = !value->isEnabled();
     if (disabled && (style & kInactiveNoDraw))
         return;
-    const int32 min = getMin(), frames = getMax() + 1 - min;
+    const int64 frames = value->getSpan() + 1;
     // A range that gives no frames shows none.
     if (frames <= 0)
         return;
-    const int32 k = getIntValue() - min, frameHeight = bitmap->getHeight() / frames;
+    const int64 k = int64(getIntValue()) - getMin(), frameHeight = bitmap->getHeight() / frames;
     const int32 w = getWidth(), h = getHeight();
-    const int32 top = k * frameHeight;
+    const int32 top = saturatedSum(k * frameHeight, 0);
     device.drawBitmapRect(bitmap, URect(0, top, w, top + h), URect(0, 0, w, h),
                           disabled && (style & kInactiveDimmed) ? 5 : 4);
 }
@@ -210,30 +213,36 @@ bool UBitmapScale::onMouseDown(const Point& where) {
         return true;
     const bool vertical = (style & kVertical) != 0;
     const bool reversed = (uint32(value->getKindCode()) & 0x4) != 0;
-    const int32 min = getMin(), range = getMax() - min;
+    const int32 min = getMin();
+    const int64 range = value->getSpan();
     const int32 size = vertical ? getHeight() : getWidth();
-    int32 last = getIntValue() - min, anchor = last;
+    int64 last = int64(getIntValue()) - min, anchor = last;
     value->addReference();
     value->beginEdit();
     UPoint p(where);
     while (heldMouseButtons() != 0) {
         if (size > 0) {
-            int32 pos;
+            // Worked out in 64 bits: a range may be as wide as the int32
+            // numbers; the pointer is held well beyond any screen so that
+            // the products stay within them.
+            const int64 h = std::clamp<int64>(p.h, -kFarPointer, kFarPointer);
+            const int64 y = std::clamp<int64>(p.v, -kFarPointer, kFarPointer);
+            int64 pos;
             if (vertical)
-                pos = reversed ? (p.v + 1) * range / size : (size - p.v) * range / size;
+                pos = reversed ? (y + 1) * range / size : (size - y) * range / size;
             else {
-                pos = int32(float(p.h) / float(size) * 2.0f * float(range) + 1.0f) / 2;
+                pos = int64(float(h) / float(size) * 2.0f * float(range) + 1.0f) / 2;
                 if (reversed)
                     pos = range - pos;
             }
             const bool fine = (UController::getKeyModifiers() & UKeyCode::kShift) != 0;
             if (fine)
                 pos = anchor + (pos - anchor) / 10;
-            const int32 v = value->constrain(min + pos) - min;
+            const int64 v = int64(value->constrain(saturatedSum(min, pos))) - min;
             if (!fine)
                 anchor = v;
             if (v != last) {
-                value->setValueAndPerform(min + v);
+                value->setValueAndPerform(saturatedSum(min, v));
                 last = v;
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/rect.h"
 #include "components/fmessage.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
@@ -85,7 +86,8 @@ UBitmapScrollBar::UBitmapScrollBar(const URect& frame, UBitmapCollection* collec
     trackLength = barLength() - 2 * arrowLength;
     if (trackLength == 0)
         trackLength = 1;
-    lineStep = std::max(1, (getMax() - getMin()) / trackLength);
+    // A page is five lines, and both stay within the int32 range.
+    lineStep = int32(std::clamp<int64>(this->value->getSpan() / trackLength, 1, INT32_MAX / 5));
     pageStep = 5 * lineStep;
 }
 
@@ -132,8 +134,8 @@ int32 UBitmapScrollBar::entryHeight(int32 index) const {
     return bitmap ? bitmap->getHeight() : 0;
 }
 
-int32 UBitmapScrollBar::getRange() {
-    return value ? value->getMax() - value->getMin() : 0;
+int64 UBitmapScrollBar::getRange() {
+    return value ? value->getSpan() : 0;
 }
 
 void UBitmapScrollBar::updateBounds() {
@@ -177,7 +179,7 @@ int32 UBitmapScrollBar::handleMessage(FMessage& message) {
         distance = -distance;
     if (isVertical())
         distance = -distance;
-    if (value->getMax() - value->getMin() <= 149) {
+    if (value->getSpan() <= 149) {
         if (distance < 0)
             value->decrement();
         else
@@ -207,7 +209,7 @@ void UBitmapScrollBar::computeThumb() {
         return;
     }
     thumbFills = false;
-    const float v = float(getIntValue() - getMin());
+    const float v = float(int64(getIntValue()) - getMin());
     const int32 start =
         int32(v * float(trackLength - thumbLength) / float(range) + float(arrowLength) + 0.5f);
     if (isVertical())
@@ -374,7 +376,8 @@ bool UBitmapScrollBar::onMouseDown(const Point& where) {
     if (desktop && window)
         desktop->setActiveWindowEx(window, true);
 
-    const int32 min = getMin(), pressRange = getRange();
+    const int32 min = getMin();
+    const int64 pressRange = getRange();
     int32 number = getIntValue(), last = number;
     uint32 delay = 500;
     UPoint pointer(where);
@@ -389,19 +392,19 @@ bool UBitmapScrollBar::onMouseDown(const Point& where) {
             pressedPart = kThumb;
             if (trackLength > thumbLength)
                 number = value->constrain(
-                    int32(float(along(pointer) - grab - arrowLength) * float(pressRange) /
-                              float(trackLength - thumbLength) +
-                          float(min) + 0.5f));
+                    truncateToInt32(float(along(pointer) - grab - arrowLength) * float(pressRange) /
+                                        float(trackLength - thumbLength) +
+                                    float(min) + 0.5f));
             else
-                number = value->constrain(min + pressRange / 2);
+                number = value->constrain(saturatedSum(min, pressRange / 2));
         } else if (action == kFirstArrow)
-            number -= lineStep;
+            number = saturatedSum(number, -lineStep);
         else if (action == kSecondArrow)
-            number += lineStep;
+            number = saturatedSum(number, lineStep);
         else if (action == kTrackBefore)
-            number -= pageStep;
+            number = saturatedSum(number, -pageStep);
         else if (action == kTrackAfter)
-            number += pageStep;
+            number = saturatedSum(number, pageStep);
         if (number != last) {
             value->setValueAndPerform(number);
             computeThumb();

@@ -57,7 +57,8 @@ public:
     void onSizeChanged(const URect& oldBounds) override;
     void updateBounds() override;
 
-    virtual int32 getRange();
+    // The value's span (max - min), in 64 bits.
+    virtual int64 getRange();
 
     // Everything the bar shows, on the device in view coordinates.
     void drawBar(UDrawDevice& device, const URect& update);
@@ -95,7 +96,7 @@ protected:
     int32 trackLength = 1;
     int32 lineStep = 1;
     int32 pageStep = 5;
-    int32 range = 0;
+    int64 range = 0;
     int32 thumbLength = 0;
     URect thumbRect;
     bool thumbFills = false;

@@ -130,7 +130,7 @@ int32 UControl::handleMessage(FMessage& message) {
     value->beginEdit();
     if (kind == UValue::kInvertedWheelKind)
         distance = -distance;
-    if (value->isStepped() || value->getMax() - value->getMin() <= kRangeForSteps) {
+    if (value->isStepped() || value->getSpan() <= kRangeForSteps) {
         if (distance < 0)
             value->decrement();
         else

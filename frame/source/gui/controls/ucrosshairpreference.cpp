@@ -223,7 +223,7 @@ void UCrossHairPreference::loadFromDefaults() {
     if (group->getInt(kEnabled.defaults, &number))
         s.enabled = number > 0;
     if (group->getInt(kMaskWidth.defaults, &number))
-        s.maskWidth = number;
+        s.maskWidth = UCrossHairCursor::clampMaskWidth(number);
     if (group->getInt(kMaskColor.defaults, &number))
         s.maskColor = uint32(number);
     if (group->getInt(kLineColor.defaults, &number))
@@ -254,7 +254,7 @@ bool UCrossHairPreference::loadAttributes(FAttributes& attributes) {
     if (attributes.getBool(kEnabled.attribute, number))
         s.enabled = number != 0;
     if (attributes.getInt32(kMaskWidth.attribute, number))
-        s.maskWidth = number;
+        s.maskWidth = UCrossHairCursor::clampMaskWidth(number);
     if (attributes.getInt32(kLineStyle.attribute, number))
         s.lineStyle = number;
     if (attributes.getUInt32(kMaskColor.attribute, colour))

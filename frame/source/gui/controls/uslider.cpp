@@ -466,9 +466,10 @@ void USlider::trackPointer(const Point& where, bool trackAlways, int32 grab, con
     float snap = 0.0f;
     bool hasSnap = false;
     float defaultValue = 0.0f;
-    const int32 min = getMin(), max = getMax();
-    if (value->getFloatDefault(&defaultValue) && max - min > 0) {
-        snap = (defaultValue - float(min)) / float(max - min);
+    const int32 min = getMin();
+    const int64 span = value->getSpan();
+    if (value->getFloatDefault(&defaultValue) && span > 0) {
+        snap = (defaultValue - float(min)) / float(span);
         hasSnap = true;
     }
     const bool vertical = isVertical();

@@ -159,8 +159,8 @@ int32 USwitchBase::getStateCount() {
 int32 USwitchBase::getFrameHeight() {
     if (!bitmap)
         return getHeight();
-    const int32 frames = getFramesPerState() * getStateCount();
-    return frames > 0 ? bitmap->getHeight() / frames : 0;
+    const int64 frames = int64(getFramesPerState()) * getStateCount();
+    return frames > 0 ? int32(bitmap->getHeight() / frames) : 0;
 }
 
 int32 USwitchBase::getStateIndex() {
@@ -176,7 +176,7 @@ int32 USwitchBase::getStateIndex() {
         if (mode == kOnOff || mode == kOn || mode == kMenu || mode == kCommandMenu)
             s = 1 - s;
         else if (mode == kMultiple)
-            s = value->getMax() - 1 - s;
+            s = saturatedSum(int64(value->getMax()) - 1, -int64(s));
         else
             s = 0 - s;
     }
@@ -198,13 +198,13 @@ int32 USwitchBase::getSubFrame() {
 }
 
 int32 USwitchBase::getFrameIndex() {
-    return getFramesPerState() * getStateIndex() + getSubFrame();
+    return saturatedSum(int64(getFramesPerState()) * getStateIndex(), getSubFrame());
 }
 
 void USwitchBase::drawBitmapFrame(UDrawPort& port, int16 mode) {
     if (!bitmap)
         return;
-    const int32 y0 = getFrameHeight() * getFrameIndex();
+    const int32 y0 = saturatedSum(int64(getFrameHeight()) * getFrameIndex(), 0);
     if (y0 < 0 || y0 >= bitmap->getHeight())
         return;
     port.drawBitmapRect(bitmap, URect(0, y0, getWidth(), y0 + getHeight()), getLocalRect(), mode);
@@ -302,7 +302,7 @@ bool USwitchBase::sendMouseDownMessage() {
 
 void USwitchBase::act(UValue* acted, bool& stepped) {
     stepped = false;
-    if (getMode() == kRepeat || acted->getMax() - acted->getMin() <= 1) {
+    if (getMode() == kRepeat || acted->getSpan() <= 1) {
         acted->setValueAndPerform(acted->getMax());
     } else {
         if (acted->getValue() == acted->getMax())
@@ -504,7 +504,7 @@ bool USwitchBase::onKeyDown(const UKeyCode& key) {
             if (bracketed)
                 acted->beginEdit();
             bool stepped = false;
-            if ((mode == kPush || mode == kButton) && acted->getMax() - acted->getMin() >= 2) {
+            if ((mode == kPush || mode == kButton) && acted->getSpan() >= 2) {
                 if (acted->getValue() == acted->getMax())
                     acted->setValueAndPerform(acted->getMin());
                 else
@@ -624,7 +624,7 @@ bool USwitch::hitTestShape(const Point& p) {
     UDIBitmap* pixels = getPixelBitmap();
     if (!pixels)
         return true;
-    const int32 y = getFrameHeight() * getFrameIndex() + p.v;
+    const int32 y = saturatedSum(int64(getFrameHeight()) * getFrameIndex(), p.v);
     const uint8* row = pixels->getRow(y);
     // Points left or right of the strip lie outside the picture: not hit.
     if (!row)

@@ -157,7 +157,7 @@ int32 UValueBox::ledWidening() {
 // --- Steps ---------------------------------------------------------------------------
 
 void UValueBox::step(int32 n) {
-    if (!value->isStepped() && value->getMax() - value->getMin() > 149) {
+    if (!value->isStepped() && value->getSpan() > 149) {
         float d = float(n) * 0.01f;
         if (value->hasFineSteps())
             d *= 0.05f;

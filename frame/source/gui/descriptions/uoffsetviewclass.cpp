@@ -2,7 +2,8 @@
 // descriptions: the values named by "xvalue" and "yvalue" (looked up in the
 // controller; absent names give none), the style words, the element's rect
 // and, for the stretch view, "xminpercent" and "yminpercent" (whole
-// percents, 0 when absent or not a number).
+// percents, 0 when absent or not a number, held within 0 .. 100).
+#include <algorithm>
 #include <cstdlib>
 
 #include "gui/controls/uoffsetview.h"
@@ -30,11 +31,13 @@ UValue* namedValue(FControlNode* node, IController* controller, const char* attr
     return controller && *name ? controller->getValue(name) : nullptr;
 }
 
+// A minimum share beyond the whole would put the child's edge far outside
+// the view, and one below nothing past its fixed edge.
 int32 percent(FControlNode* node, const char* attribute) {
     const char* text = node->getAttribute(attribute);
     char* end = nullptr;
     long number = std::strtol(text, &end, 10);
-    return end == text ? 0 : int32(number);
+    return end == text ? 0 : int32(std::clamp(number, 0L, 100L));
 }
 
 URect nodeRect(FControlNode* node) {

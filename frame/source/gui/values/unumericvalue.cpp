@@ -115,8 +115,8 @@ float UIntValue::getNormalized() const {
 
 void UIntValue::setNormalized(float normalized) {
     double span = static_cast<double>(static_cast<int64>(max) - min);
-    setValue(truncateToInt32(
-        min + static_cast<double>(truncateToInt32(static_cast<float>(span) * normalized + 0.5))));
+    // The offset from the minimum may be wider than an int32 holds.
+    setValue(truncateToInt32(min + std::trunc(static_cast<float>(span) * normalized + 0.5)));
 }
 
 void UIntValue::decrement() {

@@ -100,6 +100,9 @@ public:
     virtual void setMin(int32 min);
     virtual int32 getMax() const;
     virtual void setMax(int32 max);
+    // getMax() - getMin() worked out in 64 bits: the width of a range that
+    // spans most of the int32 numbers does not fit in 32.
+    int64 getSpan() const { return int64(getMax()) - int64(getMin()); }
     // Clamps to the range, or wraps when the value wraps and min < max.
     virtual int32 constrain(int32 value) const;
     virtual float getNormalized() const;

@@ -44,6 +44,17 @@ int32 UValueProxy::getInterface(const FUID& iid, void** obj) {
     return UValue::getInterface(iid, obj);
 }
 
+bool UValueProxy::leadsBack(const UValue* value) const {
+    while (value) {
+        if (value == this)
+            return true;
+        if (!value->isOfClass(UValueProxy::kClassName, true))
+            return false;
+        value = static_cast<const UValueProxy*>(value)->subject;
+    }
+    return false;
+}
+
 void UValueProxy::exchangeSubject(UValue* newSubject) {
     if (subject) {
         subject->detachDependent(this);
@@ -64,6 +75,8 @@ void UValueProxy::signalSubjectChanged() {
 }
 
 void UValueProxy::setSubject(UValue* newSubject) {
+    if (leadsBack(newSubject))
+        return;
     if (newSubject == subject) {
         if (!subject)
             return;
@@ -408,7 +421,7 @@ UAliasValue::UAliasValue(UValue* initial) : UValueProxy(nullptr) {
 UAliasValue::UAliasValue(const UAliasValue& other) : UAliasValue(other.subject) {}
 
 void UAliasValue::setSubject(UValue* newSubject) {
-    if (newSubject == subject)
+    if (newSubject == subject || leadsBack(newSubject))
         return;
     exchangeSubject(newSubject);
     UValue::signalChange(kChanged);

@@ -87,6 +87,8 @@ public:
     bool isFlagSet(int32 code) const override;
     void setFlag(int32 code, bool on) override;
 
+    // A subject whose chain of subjects leads back to the proxy is refused:
+    // the proxy keeps the subject it had.
     virtual void setSubject(UValue* subject);
     virtual void setSubjectTarget(FObject* target, int32 tag);
     virtual UValue* getProxyValue() { return this; }
@@ -101,6 +103,10 @@ public:
     UValue* getSubject() const { return subject; }
 
 protected:
+    // Whether the chain of subjects from the value leads back to this
+    // proxy: such a subject would have the proxy speak for itself without
+    // end, and is refused.
+    bool leadsBack(const UValue* value) const;
     // Drops the old subject and keeps the new one (a reference, observed).
     void exchangeSubject(UValue* newSubject);
     // Change 1 at once on the main thread, else through the value's own

@@ -37,7 +37,7 @@ void UCrossHairCursor::applySettings() {
     pen.color.setRGB(s.lineColor);
     pen.dotted = static_cast<int16>(s.lineStyle);
     brush.getColor().setRGB(s.maskColor);
-    maskWidth = s.maskWidth;
+    maskWidth = clampMaskWidth(s.maskWidth);
 }
 
 void UCrossHairCursor::show() {

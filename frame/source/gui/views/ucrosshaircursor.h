@@ -47,6 +47,14 @@ public:
         int32 lineStyle = kSolid;
     };
     static Settings& settings();
+    // Mask widths that reach the settings from outside (stored preferences)
+    // are held within 0 .. kMaxMaskWidth pixels: the widths the preference
+    // offers and the start value lie well inside, and the bands stay far
+    // from the limits of a coordinate.
+    static constexpr int32 kMaxMaskWidth = 64;
+    static int32 clampMaskWidth(int32 width) {
+        return width < 0 ? 0 : width > kMaxMaskWidth ? kMaxMaskWidth : width;
+    }
     // The start values of the settings (the named colours "Gray 20" and
     // "Black"), which the preference's reset restores.
     static const Settings& defaultSettings();

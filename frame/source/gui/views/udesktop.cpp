@@ -102,12 +102,11 @@ FObject* UDesktop::createDesktopInterface() {
 CmObject* UDesktop::clone() const {
     auto* copy = new UDesktop(CloneTag{});
     copy->setWindowState(getWindowState(), true);
-    copy->appFocusView = appFocusView;
-    copy->savedFocusView = savedFocusView;
-    copy->temporaryFocusView = temporaryFocusView;
-    copy->activeWindow = activeWindow;
-    copy->mouseWindow = mouseWindow;
-    copy->trackingWindow = trackingWindow;
+    // Views and windows that the desktop follows without holding them (the
+    // focus views, the active, mouse and tracking windows, the idle views,
+    // the cursor's owner) tell only this desktop when they go: the copy
+    // starts without them, so it never calls one that is gone.
+    //
     // The copy releases the windows of its order when it goes: it holds
     // references of its own, and so to its cursors.
     for (int32 i = 0; i < windowOrder.getCount(); i++) {
@@ -115,11 +114,9 @@ CmObject* UDesktop::clone() const {
         window->addReference();
         copy->windowOrder.append(window);
     }
-    copy->idleViews.appendAll(idleViews);
     copy->modalCount = modalCount;
     hold(cursor);
     copy->cursor = cursor;
-    copy->cursorOwner = cursorOwner;
     hold(waitCursor);
     copy->waitCursor = waitCursor;
     copy->desktopFrame = desktopFrame;

@@ -79,9 +79,11 @@ public:
     // The broadcast: every window of the order, front to back, that is still
     // in the order when its turn comes. 1.
     int32 handleMessage(FMessage& message) override;
-    // A second desktop with the same state and copies of both lists; it holds
-    // references of its own to the cursors. It does not become the process's
-    // desktop.
+    // A second desktop with the same state and window order; it holds
+    // references of its own to the windows and cursors. It starts without
+    // focus views, idle views, cursor owner and active, mouse and tracking
+    // windows: those tell only this desktop when they go. It does not become
+    // the process's desktop.
     CmObject* clone() const override;
     // The application became active (true) or inactive: the focus view is
     // saved and given back. 1.

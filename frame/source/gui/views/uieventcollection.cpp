@@ -34,6 +34,8 @@ void UIEventHandler::finished() {
 
 UAnimationExecutor::UAnimationExecutor(UAnimation* animation, UAnimatedBitmap* bitmap)
     : animation(animation), bitmap(bitmap) {
+    if (bitmap)
+        bitmap->addReference();
     if (animation)
         animation->attachDependent(this);
 }
@@ -45,6 +47,9 @@ UAnimationExecutor::~UAnimationExecutor() {
         animation->detachDependent(this);
         animation->dropReference();
     }
+    // After the animation, which may draw on the bitmap until it goes.
+    if (bitmap)
+        bitmap->dropReference();
 }
 
 CmObject* UAnimationExecutor::clone() const {

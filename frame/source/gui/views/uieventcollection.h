@@ -39,12 +39,15 @@ protected:
     UIEventEntry* entry = nullptr;
 };
 
-// Plays an animation on an animated bitmap.
+// Plays an animation on an animated bitmap. The executor holds a reference
+// to the bitmap: its entry goes only when the view's destructor has run
+// down to the view part, after a switch has let its own picture go.
 class UAnimationExecutor : public UIEventHandler {
     FCLASS(UAnimationExecutor, UIEventHandler)
 
 public:
-    // Takes over the animation's creation reference and observes it.
+    // Takes over the animation's creation reference and observes it; the
+    // bitmap (may be null) gets a reference.
     UAnimationExecutor(UAnimation* animation, UAnimatedBitmap* bitmap);
     ~UAnimationExecutor() override;
     CmObject* clone() const override;

@@ -95,9 +95,9 @@ void UOverlayWindow::objectUpdated(CmObject* changed, int32 message) {
 }
 
 CmObject* UOverlayWindow::clone() const {
-    auto* copy = new UOverlayWindow(getFrame(), getStyle());
-    copy->covered = covered;
-    return copy;
+    // Only the overlay itself follows its view and hears when it goes: the
+    // copy lies at the same place without a view to cover.
+    return new UOverlayWindow(getFrame(), getStyle());
 }
 
 bool UOverlayWindow::drawBackground(const URect& region) {

@@ -34,7 +34,8 @@ public:
     // A change of frame (11) of the covered view or its scroll view: fits
     // at once and again after the posted size check.
     void objectUpdated(CmObject* changed, int32 message) override;
-    // A new overlay over the same view and frame, not open.
+    // A new overlay at the same frame, not open and covering no view: only
+    // the overlay itself hears when its view goes.
     CmObject* clone() const override;
     // The background of an overlay is transparent.
     bool drawBackground(const URect& region) override;

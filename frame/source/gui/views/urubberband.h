@@ -29,9 +29,9 @@ class TransWindowConnection : public CmObject {
 public:
     TransWindowConnection(UWindow* window, UOverlayWindow* overlay)
         : window(window), overlay(overlay) {}
-    // Copies of the registry's entries name the same overlay without
-    // holding it: only the registry's entry stands for the overlay.
-    CmObject* clone() const override { return new TransWindowConnection(window, overlay); }
+    // Copies are not offered: only the registry's entry is told when its
+    // window or overlay goes.
+    CmObject* clone() const override { return nullptr; }
 
     UWindow* window;
     UOverlayWindow* overlay;
