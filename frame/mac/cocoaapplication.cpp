@@ -5,6 +5,7 @@
 
 #include "appkit/nsbundle.h"
 #include "appkit/nsmenu.h"
+#include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
 #include "carbon/carbonevents.h"
 #include "frame/mac/cocoacommands.h"
@@ -256,7 +257,7 @@ NSMenu* DWQLCocoa1250611512_AppDelegate::applicationDockMenu() {
     NSMenu* menu = new NSMenu("");
     for (UWindow* window : windows) {
         const char16* title = window->getTitle();
-        NSMenuItem* item = menu->addItemWithTitle(String(title ? title : u"").chars8(),
+        NSMenuItem* item = menu->addItemWithTitle(NSUTF8FromUTF16(title ? title : u""),
                                                   "selectWindowFromDock:", u"");
         item->setTarget(this);
         auto* carrier = (new DWQLCocoa_DockMenuWindowObject)->initWithUWindow(window);

@@ -16,6 +16,7 @@
 #include "frame/mac/machelpers.h"
 #include "frame/mac/platforminfo.h"
 #include "gui/app/utimer.h"
+#include "gui/controls/uplatformcheckbox.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
@@ -95,12 +96,11 @@ void CocoaEventHandler::run() {
 void CocoaEventHandler::quit() {
     popIdleTimer();
     running = 0;
-    // The clipboard's data package would be emptied here; the framework has
-    // no clipboard yet.
-    // The application object is the process's only owner of itself: it goes
-    // now, and with it the framework (it takes itself off the global pointer).
+    setClipboardData(nullptr);
+    // The process's reference to the application object goes; with the last
+    // one the application and the framework shut down (the controller last).
     if (UApplication* application = getApplication())
-        delete application;
+        application->dropReference();
     NSApp->terminate();
 }
 

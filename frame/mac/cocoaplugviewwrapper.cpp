@@ -5,6 +5,7 @@
 #include "appkit/nsview.h"
 #include "frame/mac/carbonplugviewwrapper.h"
 #include "frame/mac/cocoabasewindow.h"
+#include "frame/mac/plugextent.h"
 #include "frame/mac/uplugview.h"
 #include "gui/views/uwindow.h"
 
@@ -77,8 +78,8 @@ void* CocoaPlugViewWrapper::getPlatformView() {
 int32 CocoaPlugViewWrapper::setViewRect(const Rect* rect) {
     if (!rect)
         return 2;
-    container->setFrame(
-        CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    container->setFrame(CGRectMake(rect->left, rect->top, plugExtent(rect->left, rect->right),
+                                   plugExtent(rect->top, rect->bottom)));
     return 0;
 }
 

@@ -437,12 +437,14 @@ void DWQLCocoa1250611512_CocoaView::scrollWheel(NSEvent* event) {
     vertical->setInt("Distance", wheelSteps(event->deltaY()));
     vertical->setInt("Axis", 1);
     bool hasX = event->deltaX() != 0, hasY = event->deltaY() != 0;
+    // A view gets both parts of a diagonal scroll: the vertical one first,
+    // then the horizontal one, whatever it made of the first.
     auto offer = [&](UView* to) {
         bool handled = false;
-        if (hasY)
-            handled = to->handleMessage(*vertical) != 0;
-        if (!handled && hasX)
-            handled = to->handleMessage(*horizontal) != 0;
+        if (hasY && to->handleMessage(*vertical) != 0)
+            handled = true;
+        if (hasX && to->handleMessage(*horizontal) != 0)
+            handled = true;
         return handled;
     };
     auto done = [&] {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "frame/mac/plugextent.h"
 #include "frame/mac/uplugfilesys.h"
 #include "frame/mac/uplugincontroller.h"
 #include "frame/mac/uplugviewobsolete.h"
@@ -28,8 +29,7 @@ UView* createOlderPlugInView(FUnknown* plugIn, const char* viewName) {
         provider->createView(name, rect, &plugView) == 0 && plugView) {
         const URect frame(rect.left, rect.top, rect.right, rect.bottom);
         auto* base = new UBaseView(frame, 0, u"");
-        base->addView(
-            new UPlugViewObsolete(URect(0, 0, frame.getWidth(), frame.getHeight()), "", plugView));
+        base->addView(new UPlugViewObsolete(URect(plugRectAt(0, 0, frame)), "", plugView));
         result = base;
     } else if (plugView) {
         plugView->dropReference();
@@ -73,6 +73,10 @@ UView* createPlugInView(FUnknown* plugIn, const char* viewName, IController* hos
             }
             wizard->dropReference();
         }
+        // The plug-in handed over a reference with its controller; the
+        // view's controller holds its own.
+        if (plugController)
+            plugController->dropReference();
     }
     provider->dropReference();
     return result;

@@ -17,7 +17,7 @@ public:
     // The size of the template name buffer, terminator included.
     static constexpr int32 kTemplateNameSize = 128;
 
-    // The controller (no reference added) of the view. 0: found.
+    // The controller of the view, with one reference for the caller. 0: found.
     virtual int32 getController(const char* viewName, IPlugController** controller) = 0;
     // Any of the outs may be null: the template name (kTemplateNameSize
     // bytes), the description text (*textSize bytes) and its size. 0: done.

@@ -3,6 +3,7 @@
 #include "components/fmessage.h"
 #include "frame/mac/autoreleasepool.h"
 #include "frame/mac/iplugviewwrapper.h"
+#include "frame/mac/plugextent.h"
 #include "frame/mac/uhostplugview.h"
 #include "gui/app/ubaseview.h"
 #include "gui/values/fcontroller.h"
@@ -50,7 +51,7 @@ UView* UPlugView::create(IPlugView* plugView) {
     }
     Rect size;
     plugView->getSize(&size);
-    return new UPlugView(URect(0, 0, size.right - size.left, size.bottom - size.top), "", plugView);
+    return new UPlugView(plugRectAt(0, 0, size), "", plugView);
 }
 
 int32 UPlugView::getInterface(const FUID& iid, void** obj) {
@@ -88,7 +89,7 @@ void UPlugView::onLooseFocus() {
 Rect UPlugView::getWindowRect() {
     Point origin(0, 0);
     viewToWindowPoint(origin);
-    return Rect(origin.h, origin.v, origin.h + frame.getWidth(), origin.v + frame.getHeight());
+    return plugRectAt(origin.h, origin.v, frame);
 }
 
 void UPlugView::attached(UView* newParent) {
@@ -153,11 +154,10 @@ bool UPlugView::canResize(URect& size) {
     Rect own;
     if (plugView->getSize(&own) != kPlugYes)
         return true;
-    if (own.right - own.left == asked.right - asked.left &&
-        own.bottom - own.top == asked.bottom - asked.top)
+    const Rect answer = plugRectAt(asked.left, asked.top, own);
+    if (answer == asked)
         return true;
-    size = URect(asked.left, asked.top, asked.left + own.right - own.left,
-                 asked.top + own.bottom - own.top);
+    size = URect(answer);
     return false;
 }
 
@@ -169,17 +169,19 @@ int32 UPlugView::resizePlugView(IPlugView* view, const Rect* rect) {
 
 int32 resizeForPlugIn(UView& view, const Rect& rect, bool& resizing) {
     const URect frame = view.getFrame();
-    URect wanted(frame.left, frame.top, frame.left + rect.right - rect.left,
-                 frame.top + rect.bottom - rect.top);
+    const URect wanted(plugRectAt(frame.left, frame.top, rect));
     if (wanted == frame)
         return 0;
-    const int32 dh = wanted.getWidth() - frame.getWidth();
-    const int32 dv = wanted.getHeight() - frame.getHeight();
+    // The window grows by what the view grew, within the coordinates.
+    const int64 dh = int64(wanted.right) - frame.right;
+    const int64 dv = int64(wanted.bottom) - frame.bottom;
     resizing = true;
     view.UView::setFrame(wanted, true);
     if (UWindow* window = view.getWindow()) {
         const URect& outer = window->getFrame();
-        window->setFrame(URect(outer.left, outer.top, outer.right + dh, outer.bottom + dv), true);
+        window->setFrame(URect(outer.left, outer.top, saturatedSum(outer.right, dh),
+                               saturatedSum(outer.bottom, dv)),
+                         true);
     }
     resizing = false;
     return 0;

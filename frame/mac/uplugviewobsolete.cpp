@@ -2,6 +2,7 @@
 
 #include "components/fmessage.h"
 #include "frame/mac/carbonwindow.h"
+#include "frame/mac/plugextent.h"
 #include "frame/mac/uplugview.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uchildwindow.h"
@@ -63,7 +64,7 @@ UView* UPlugViewObsolete::create(IPlugViewObsolete* plugView) {
     if (Second second(plugView); second) {
         Rect size;
         if (second->getSize(&size) == kPlugYes)
-            frame = URect(0, 0, size.right - size.left, size.bottom - size.top);
+            frame = URect(plugRectAt(0, 0, size));
     }
     return new UPlugViewObsolete(frame, "", plugView);
 }
@@ -177,8 +178,7 @@ void UPlugViewObsolete::attached(UView* newParent) {
         }
         Rect size;
         if (second->getSize(&size) == kPlugYes) {
-            URect wanted(frame.left, frame.top, frame.left + size.right - size.left,
-                         frame.top + size.bottom - size.top);
+            URect wanted(plugRectAt(frame.left, frame.top, size));
             if (!parent)
                 UView::setFrame(wanted, true);
             else

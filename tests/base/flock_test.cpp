@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/blockedthread.h"
+
 using namespace Kestrovan;
 
 namespace {
@@ -59,12 +61,14 @@ TEST(FRWLock, ReadersShareAndAWriterWaitsForThemToLeave) {
     EXPECT_TRUE(secondReaderIn);
 
     std::atomic<bool> writing{false};
+    std::atomic<pid_t> writerId{0};
     std::thread writer([&] {
+        writerId = KestrovanTest::currentThreadId();
         lock.lockWrite();
         writing = true;
         lock.unlockWrite();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnLock(writerId));
     EXPECT_FALSE(writing);
     lock.unlockRead();
     writer.join();
@@ -78,13 +82,15 @@ TEST(FRWLock, AWriterKeepsReadersOutUntilItsLastUnlock) {
     lock.lockRead();   // ... and may read
     lock.unlockRead();
     std::atomic<bool> reading{false};
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
+        readerId = KestrovanTest::currentThreadId();
         lock.lockRead();
         reading = true;
         lock.unlockRead();
     });
     lock.unlockWrite();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnLock(readerId));
     EXPECT_FALSE(reading);
     lock.unlockWrite();
     reader.join();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "corefoundation/cfrunloop.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 
 using namespace Kestrovan;
 
@@ -25,10 +26,6 @@ public:
     bool offMainThread = false;
 };
 
-void runMainLoop(double seconds) {
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false);
-}
-
 }  // namespace
 
 TEST(Timer, CreateWithoutCallbackAnswersNull) {
@@ -37,11 +34,12 @@ TEST(Timer, CreateWithoutCallbackAnswersNull) {
 
 TEST(Timer, FiresEveryPeriodOnTheMainThread) {
     CountingCallback callback;
+    const CFAbsoluteTime made = CFAbsoluteTimeGetCurrent();
     Timer* timer = Timer::create(&callback, 16);
     ASSERT_NE(nullptr, timer);
-    runMainLoop(0.25);
-    EXPECT_GE(callback.fired, 3);  // about 15; fewer on a loaded machine
-    EXPECT_LE(callback.fired, 17);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return callback.fired >= 3; }));
+    // Never more than one firing a period (a loaded machine fires fewer).
+    EXPECT_LE(callback.fired * 0.016, CFAbsoluteTimeGetCurrent() - made + 0.001);
     EXPECT_EQ(timer, callback.last);
     EXPECT_FALSE(callback.offMainThread);
     timer->dropReference();
@@ -50,15 +48,18 @@ TEST(Timer, FiresEveryPeriodOnTheMainThread) {
 TEST(Timer, FiresInsideANestedLoop) {
     struct Modal : ITimerCallback {
         void onTimer(Timer*) override {
-            if (calls++ == 0)
-                runMainLoop(0.1);  // as a modal dialog would
+            if (calls++ == 0)  // as a modal dialog would
+                KestrovanTest::cfRunLoopUntil([this] { return inner->fired >= 3; });
         }
+        CountingCallback* inner = nullptr;
         int calls = 0;
     } modal;
     CountingCallback callback;
+    modal.inner = &callback;
     Timer* outer = Timer::create(&modal, 5);
     Timer* inner = Timer::create(&callback, 16);
-    runMainLoop(0.12);
+    // The outer timer fires again once its nested loop has ended.
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return modal.calls >= 2; }));
     EXPECT_GE(callback.fired, 3);
     outer->dropReference();
     inner->dropReference();
@@ -70,8 +71,7 @@ TEST(Timer, CreatedOnAnotherThreadFiresOnTheMainThread) {
     std::thread creator([&] { timer = Timer::create(&callback, 16); });
     creator.join();
     ASSERT_NE(nullptr, timer);
-    runMainLoop(0.1);
-    EXPECT_GE(callback.fired, 2);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return callback.fired >= 2; }));
     EXPECT_FALSE(callback.offMainThread);
     timer->dropReference();
 }
@@ -80,12 +80,13 @@ TEST(Timer, NeverFiresAfterStopOrLastRelease) {
     CountingCallback stopped, released;
     Timer* a = Timer::create(&stopped, 16);
     Timer* b = Timer::create(&released, 16);
-    runMainLoop(0.05);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return stopped.fired && released.fired; }));
     a->stop();
     a->stop();  // harmless
     b->dropReference();
     int firedA = stopped.fired, firedB = released.fired;
-    runMainLoop(0.1);
+    // A timer due after several more periods fires without another firing.
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.1));
     EXPECT_EQ(firedA, stopped.fired);
     EXPECT_EQ(firedB, released.fired);
     a->dropReference();

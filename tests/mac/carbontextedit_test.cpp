@@ -22,6 +22,7 @@
 #include "frame/mac/cocoatextedit.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"
+#include "mac/runloopwaits.h"
 #include "support/clockscale.h"
 #include "support/recordingtexteditowner.h"
 
@@ -76,13 +77,6 @@ protected:
         edit->getText(value);
         return value.chars16() ? std::u16string(value.chars16()) : std::u16string();
     }
-    static void runFor(double seconds) {
-        double until = NSDate::now() + seconds;
-        while (NSDate::now() < until)
-            NSRunLoop::currentRunLoop()->runModeBeforeDate(
-                NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
-    }
-
     NSAutoreleasePool pool;
     NSOffscreenBackend backend;
     std::vector<UWindow*> windows;
@@ -125,7 +119,9 @@ TEST_P(NativeTextEditContract, TextSelectionAndKeysFollowTheContract) {
     native->setSelection(5, 5);
     type(window, u"x", 7);
     EXPECT_EQ(text(native), u"Brickx");
-    runFor(0.5);
+    EXPECT_TRUE(KestrovanTest::runLoopUntil([&] { return !owner->changes.empty(); }));
+    // Well past the time of a report: no second one came.
+    EXPECT_TRUE(KestrovanTest::runLoopPast(0.5));
     EXPECT_EQ(owner->changes, std::vector<std::u16string>{u"Brickx"});
     EXPECT_EQ(owner->keys.size(), 2u);
 }

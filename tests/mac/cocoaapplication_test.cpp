@@ -400,15 +400,22 @@ void checkDockMenu() {
     KestrovanTest::StandInCocoaWindow secondNative(CGRectMake(0, 0, 50, 50), "two", log);
     UWindow first(URect(0, 0, 50, 50), "Upload");
     UWindow second(URect(0, 0, 50, 50), "Settings");
+    UWindow accented(URect(0, 0, 50, 50), "accented");
+    UWindow japanese(URect(0, 0, 50, 50), "japanese");
+    accented.setTitle(u"Fen\u00eatre");
+    japanese.setTitle(u"\u65e5\u672c");
     first.setNativeObject(&firstNative);
     second.setNativeObject(&secondNative);
-    gDockWindows = {&first, &second};
+    gDockWindows = {&first, &second, &accented, &japanese};
     firstNative.native->makeKeyAndOrderFront();
     NSMenu* menu = delegate->applicationDockMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->numberOfItems(), 2);
+    ASSERT_EQ(menu->numberOfItems(), 4);
     EXPECT_EQ(menu->itemAtIndex(0)->title(), "Upload");
     EXPECT_EQ(menu->itemAtIndex(1)->title(), "Settings");
+    // Titles keep every character (the menu's titles are UTF-8).
+    EXPECT_EQ(menu->itemAtIndex(2)->title(), "Fen\xC3\xAAtre");
+    EXPECT_EQ(menu->itemAtIndex(3)->title(), "\xE6\x97\xA5\xE6\x9C\xAC");
     NSMenuItem* item = menu->itemAtIndex(1);
     EXPECT_EQ(item->target(), delegate);
     EXPECT_TRUE(menu->performActionForItemAtIndex(1));

@@ -9,7 +9,11 @@
 #include "components/fmessage.h"
 #include "corefoundation/cfrunloop.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "gui/controls/uplatformcheckbox.h"
+#include "gui/controls/utextview.h"
+#include "gui/values/idatasource.h"
 #include "iokit/iopmlib.h"
+#include "mac/runloopwaits.h"
 #include "mach/platformclock.h"
 #include "support/freshprocess.h"
 #include "support/recordingapplication.h"
@@ -98,26 +102,29 @@ TEST_F(CocoaEventHandlerTest, HostedModeRunsIdlePassesFromItsOwnTimer) {
             EXPECT_TRUE(handler.hasStartupPool());
             EXPECT_FALSE(handler.isHosted());
 
+            const CFAbsoluteTime started = CFAbsoluteTimeGetCurrent();
             EXPECT_TRUE(handler.initialize(3));
             EXPECT_FALSE(handler.hasStartupPool());
             EXPECT_TRUE(handler.isHosted());
 
-            // The host's loop turns: the 20 ms timer runs idle passes.
+            // The host's loop turns: the 20 ms timer runs idle passes, at
+            // most one a tick.
             RecordingCocoaWindow window;
             bool inPass = false;
             window.onFlush = [&] { inPass = handler.isInIdlePass(); };
             window.postponed = 1000;
             addToWindowFlushList(&window);
-            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false);
-            EXPECT_GE(window.flushes, 3);
-            EXPECT_LE(window.flushes, 11);
+            EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return window.flushes >= 3; }));
+            EXPECT_GE(CFAbsoluteTimeGetCurrent() - started, 0.02 * window.flushes - 0.001);
             EXPECT_TRUE(inPass);
             EXPECT_FALSE(handler.isInIdlePass());
 
             EXPECT_TRUE(handler.terminate(false));
             EXPECT_FALSE(handler.isHosted());
             int flushes = window.flushes;
-            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.06, false);
+            // No pass to wait for: by the time a timer due three ticks later
+            // fires, the hosted timer would have run again.
+            EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.06));
             EXPECT_EQ(window.flushes, flushes);
             getWindowFlushList().removeAll();
             KestrovanTest::exitWithTheFailures();
@@ -150,11 +157,20 @@ TEST_F(CocoaEventHandlerTest, HoldsOneDisplaySleepAssertionWhilePreventing) {
 
 // The application's life on the handler: the loop runs idle passes every
 // 16 ms; inside a pass idle timers nest and unnest (never below the base
-// one); quit stops the top timer only, releases the application and ends the
-// process with status 0 and its exit handlers.
+// one); quit stops the top timer only, empties the clipboard, drops the
+// process's reference to the application and ends the process with status 0
+// and its exit handlers.
 class QuitRecordingApplication : public KestrovanTest::RecordingApplication {
 public:
-    ~QuitRecordingApplication() override { std::fputs("application released\n", stderr); }
+    ~QuitRecordingApplication() override {
+        IDataSource* data = getClipboardData();
+        std::fputs(data && data->hasText() ? "clipboard kept\n" : "clipboard emptied\n", stderr);
+        std::fputs("application released\n", stderr);
+    }
+    int32 dropReference() override {
+        std::fputs("application reference dropped\n", stderr);
+        return RecordingApplication::dropReference();
+    }
 };
 
 TEST_F(CocoaEventHandlerTest, RunsIdlePassesEvery16MillisecondsAndQuitEndsTheProcess) {
@@ -185,6 +201,7 @@ TEST_F(CocoaEventHandlerTest, RunsIdlePassesEvery16MillisecondsAndQuitEndsThePro
                     if (testing::Test::HasFailure())
                         KestrovanTest::exitWithTheFailures();
                     std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
+                    EXPECT_TRUE(copyTextToClipboard(u"copied before quitting"));
                     handler.quit();
                     std::fputs("quit returned\n", stderr);
                     std::exit(3);
@@ -199,7 +216,9 @@ TEST_F(CocoaEventHandlerTest, RunsIdlePassesEvery16MillisecondsAndQuitEndsThePro
             handler.run();
             std::exit(4);
         },
-        testing::ExitedWithCode(0), "application released\n(.|\n)*exit handlers ran");
+        testing::ExitedWithCode(0),
+        "application reference dropped\nclipboard emptied\napplication released\n(.|\n)*exit "
+        "handlers ran");
 }
 
 TEST_F(CocoaEventHandlerTest, IdlePassesComeEvery16Milliseconds) {

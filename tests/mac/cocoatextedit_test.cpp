@@ -19,6 +19,7 @@
 #include "gui/graphics/udrawdevice.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/uwindow.h"
+#include "mac/runloopwaits.h"
 #include "mach/platformclock.h"
 #include "support/clockscale.h"
 #include "support/fontconfigleaks.h"
@@ -79,14 +80,6 @@ protected:
         native->getText(value);
         return value.chars16() ? std::u16string(value.chars16()) : std::u16string();
     }
-    // Runs the main run loop for the time of the platform clock.
-    void runFor(double seconds) {
-        double until = NSDate::now() + seconds;
-        while (NSDate::now() < until)
-            NSRunLoop::currentRunLoop()->runModeBeforeDate(
-                NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
-    }
-
     NSAutoreleasePool pool;
     NSOffscreenBackend backend;
     UWindow* window = nullptr;
@@ -190,23 +183,37 @@ TEST_F(CocoaTextEditTest, KeysReachTheControlFirstAndTypingIsUndoneAsOneStep) {
     EXPECT_EQ(text(native), u"ab");
 }
 
+// A control that notes the clock time of each change reported to it.
+class TimedTextEditOwner : public RecordingTextEditOwner {
+public:
+    using RecordingTextEditOwner::RecordingTextEditOwner;
+    void onTextChanged() override {
+        RecordingTextEditOwner::onTextChanged();
+        reportedAt.push_back(NSDate::now());
+    }
+    std::vector<double> reportedAt;
+};
+
 TEST_F(CocoaTextEditTest, AChangeIsReportedOnce0Point3SecondsAfterTheLastKey) {
     ClockScale fast(10);
-    CocoaTextEdit* native = edit(owner);
+    auto* timed = new TimedTextEditOwner(URect(20, 80, 220, 102), u"Pulsar");
+    window->addView(timed);
+    CocoaTextEdit* native = edit(timed);
     native->setSelection(6, 6);
     type(u"1");
     type(u"2");
+    const double lastKey = NSDate::now();
     type(u"3");
-    runFor(0.2);
-    EXPECT_TRUE(owner->changes.empty()) << "not before 0.3 s";
-    runFor(0.2);
-    EXPECT_EQ(owner->changes, std::vector<std::u16string>{u"Pulsar123"});
+    ASSERT_TRUE(KestrovanTest::runLoopUntil([&] { return !timed->changes.empty(); }));
+    EXPECT_EQ(timed->changes, std::vector<std::u16string>{u"Pulsar123"});
+    EXPECT_GE(timed->reportedAt.front() - lastKey, 0.3) << "not before 0.3 s";
 
-    // A character typed and deleted again: no change to report.
+    // A character typed and deleted again: no change to report, not even
+    // well past the time of a report.
     type(u"4");
     type(u"\x7f", kVK_Delete);
-    runFor(0.5);
-    EXPECT_EQ(owner->changes.size(), 1u);
+    EXPECT_TRUE(KestrovanTest::runLoopPast(0.5));
+    EXPECT_EQ(timed->changes.size(), 1u);
 }
 
 TEST_F(CocoaTextEditTest, TwoFieldsShareTheWindowsFieldEditor) {

@@ -219,7 +219,7 @@ TEST_F(CocoaViewTest, ModifierChangesBecomeKeysAndTabMovesTheKeyView) {
     controller->dropReference();
 }
 
-TEST_F(CocoaViewTest, WheelStepsGoInnermostFirstVerticalBeforeHorizontal) {
+TEST_F(CocoaViewTest, WheelStepsGoInnermostFirstVerticalThenHorizontal) {
     struct Step {
         double delta;
         int64_t steps;
@@ -235,9 +235,12 @@ TEST_F(CocoaViewTest, WheelStepsGoInnermostFirstVerticalBeforeHorizontal) {
         view->scrollWheel(NSEvent::scrollWheelEvent({20, 200 - 20}, 0, 0,
                                                     nsWindow(first)->windowNumber(), dx, dy));
     };
+    // A diagonal scroll: the view that takes the vertical part gets the
+    // horizontal one as well.
     wheel(2.7, 0.3);
-    EXPECT_EQ(log, (std::vector<std::string>{"inner axis 1 distance 1", "inner axis 2 distance -2",
-                                             "outer axis 1 distance 1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"inner axis 1 distance 1", "inner axis 2 distance -2",
+                                        "outer axis 1 distance 1", "outer axis 2 distance -2"}));
     // While another window captures the mouse, the wheel is dropped.
     UDesktop::instance()->setCaptureWindow(second);
     log.clear();
@@ -248,6 +251,10 @@ TEST_F(CocoaViewTest, WheelStepsGoInnermostFirstVerticalBeforeHorizontal) {
     UDesktop::instance()->setTemporaryFocusView(outer);
     wheel(0, -1);
     EXPECT_EQ(log, std::vector<std::string>{"outer axis 1 distance -1"});
+    log.clear();
+    wheel(-1, -1);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"outer axis 1 distance -1", "outer axis 2 distance 1"}));
 }
 
 TEST_F(CocoaViewTest, MenuItemsWithoutAFrameworkEntryAreDisabled) {

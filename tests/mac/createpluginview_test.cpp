@@ -28,7 +28,9 @@ public:
     }
     int32 addReference() override { return 1; }
     int32 dropReference() override { return 1; }
+    // As the contract says: the controller with a reference for the caller.
     int32 getController(const char*, IPlugController** out) override {
+        controller.addReference();
         *out = &controller;
         return 0;
     }
@@ -61,6 +63,13 @@ TEST(CreatePlugInViewTest, BuildsTheTemplateOverThePlugInsValues) {
     EXPECT_GT(level.references, 1);
     view->dropReference();
     EXPECT_EQ(level.references, 1);
+    EXPECT_EQ(plug.controller.references, 1) << "the controller handed over is released";
+
+    // A text that describes nothing builds nothing, and keeps no controller.
+    plug.description = "<skin><templates/></skin>";
+    EXPECT_EQ(createPlugInView(static_cast<IPlugGuiProvider*>(&plug), "main", nullptr), nullptr);
+    plug.description = "not a description";
+    EXPECT_EQ(createPlugInView(static_cast<IPlugGuiProvider*>(&plug), "main", nullptr), nullptr);
     EXPECT_EQ(plug.controller.references, 1);
 
     CmObject plain;
@@ -84,8 +93,8 @@ public:
     }
     int32 addReference() override { return ++references; }
     int32 dropReference() override { return --references; }
-    int32 getViewRect(const char*, PlugRect* rect) override {
-        *rect = PlugRect{10, 20, 130, 80};
+    int32 getViewRect(const char*, PlugRect* out) override {
+        *out = rect;
         return rectAnswer;
     }
     int32 createView(const char*, const PlugRect&, IPlugViewObsolete** out) override {
@@ -94,6 +103,7 @@ public:
         return 0;
     }
     int32 references = 1;
+    PlugRect rect{10, 20, 130, 80};
     int32 rectAnswer = 0;
     TestPlugViewObsolete view;
 };
@@ -111,6 +121,15 @@ TEST(CreatePlugInViewTest, AnOlderPlugInsViewSitsInABaseViewOfItsRectangle) {
     view->dropReference();
     EXPECT_EQ(plug.view.references, 1);
     EXPECT_EQ(plug.references, 1);
+
+    // A rectangle wider than the coordinates: the plug-in's view stops at
+    // their end.
+    plug.rect = PlugRect{INT32_MIN, -5, INT32_MAX, 5};
+    view = createPlugInView(&plug, "Editor", nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getFrame(), URect(INT32_MIN, -5, INT32_MAX, 5));
+    EXPECT_EQ(view->getFirstChild()->getFrame(), URect(0, 0, INT32_MAX, 10));
+    view->dropReference();
 
     plug.rectAnswer = 1;
     EXPECT_EQ(createPlugInView(&plug, "Editor", nullptr), nullptr);

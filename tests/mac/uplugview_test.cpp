@@ -224,6 +224,55 @@ TEST_F(PlugViewTest, SizeNegotiationAsksThePlugIn) {
     view->dropReference();
 }
 
+// A plug-in's sizes come from outside: ones past the end of the coordinates
+// stop there, inside-out ones count as empty.
+TEST_F(PlugViewTest, SizesThePlugInReportsStopAtTheEndOfTheCoordinates) {
+    constexpr int32 kMin = INT32_MIN, kMax = INT32_MAX;
+    const Rect huge(kMin, kMin, kMax, kMax);
+    struct Case {
+        Rect reported;
+        URect made;
+    } cases[] = {{huge, URect(0, 0, kMax, kMax)},
+                 {Rect(50, 60, 10, 0), URect(0, 0, 0, 0)},
+                 {Rect(-10, -20, 190, 80), URect(0, 0, 200, 100)}};
+    for (const Case& c : cases) {
+        TestPlugView plug;
+        plug.size = c.reported;
+        plug.addReference();
+        UView* made = UPlugView::create(&plug);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getFrame(), c.made);
+        made->dropReference();
+    }
+
+    TestPlugView plug;
+    plug.size = huge;
+    plug.addReference();
+    auto* view = new UPlugView(URect(20, 30, 220, 130), "", &plug);
+    URect asked(100, 100, 300, 200);
+    EXPECT_FALSE(view->canResize(asked));
+    EXPECT_EQ(asked, URect(100, 100, kMax, kMax));
+    EXPECT_TRUE(view->canResize(asked)) << "the size it was given is the plug-in's";
+
+    // A request to grow past the end: the view and its window stop there.
+    auto* window = new UWindow(URect(100, 100, 500, 400), "plug", 0);
+    windows.push_back(window);
+    window->addView(view);
+    EXPECT_EQ(view->resizePlugView(&plug, &huge), 0);
+    EXPECT_EQ(view->getFrame(), URect(20, 30, kMax, kMax));
+    // The window grew (as far as a window may) instead of wrapping round.
+    EXPECT_EQ(window->getFrame().left, 100);
+    EXPECT_GT(window->getFrame().right, 500);
+    EXPECT_GT(window->getFrame().bottom, 400);
+    EXPECT_EQ(view->resizePlugView(&plug, &huge), 0) << "already as large as it gets";
+    const Rect insideOut(10, 10, -kMax, -kMax);
+    EXPECT_EQ(view->resizePlugView(&plug, &insideOut), 0);
+    EXPECT_EQ(view->getFrame(), URect(20, 30, 20, 30));
+    EXPECT_EQ(window->getFrame().left, 100);
+    window->removeView(view);
+    view->dropReference();
+}
+
 TEST_F(PlugViewTest, AFrameworkViewLivesInAChildWindowInsideThePlugInsParent) {
     auto* parent = new NSView(CGRectMake(0, 0, 300, 200));
     auto* own = new UView(URect(0, 0, 120, 80), "own");

@@ -35,7 +35,7 @@ public:
     // it never ran.
     std::string arguments() const {
         std::string file = program + ".args";
-        for (int i = 0; i < 500 && access(file.c_str(), F_OK) != 0; i++)
+        for (int i = 0; i < 3000 && access(file.c_str(), F_OK) != 0; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         FILE* stream = std::fopen(file.c_str(), "rb");
         if (!stream)

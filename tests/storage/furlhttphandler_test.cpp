@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "base/blockedthread.h"
 #include "components/imessenger.h"
 #include "gui/core/ucommondialog.h"
 #include "storage/ffilesystem.h"
@@ -429,9 +430,13 @@ TEST_F(FUrlHttpHandlerThreaded, AbortEndsAnOpenBlockedInTheHeader) {
     });
     FUrlHttpHandler* handler = handlerOf(urlFor(server, "/x"));
     bool opened = true;
-    std::thread opener([&] { opened = handler->open(); });
+    std::atomic<pid_t> openerId{0};
+    std::thread opener([&] {
+        openerId = KestrovanTest::currentThreadId();
+        opened = handler->open();
+    });
     while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnInput(openerId));
     handler->abort();
     opener.join();
     EXPECT_FALSE(opened);

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "base/blockedthread.h"
 #include "base/classfactory.h"
 #include "storage/naddresslookup.h"
 #include "storage/nserver.h"
@@ -239,8 +241,12 @@ TEST(NSocketThreaded, CloseWakesABlockedAcceptAndReceive) {
     ASSERT_TRUE(server.setLocalAddress("127.0.0.1"));
     ASSERT_TRUE(server.listen(1));
     NStream* accepted = reinterpret_cast<NStream*>(1);
-    std::thread acceptor([&] { accepted = server.accept(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> acceptorId{0};
+    std::thread acceptor([&] {
+        acceptorId = KestrovanTest::currentThreadId();
+        accepted = server.accept();
+    });
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnInput(acceptorId));
     server.close();
     acceptor.join();
     EXPECT_EQ(accepted, nullptr);
@@ -248,11 +254,13 @@ TEST(NSocketThreaded, CloseWakesABlockedAcceptAndReceive) {
     SocketPair pair;
     ASSERT_NE(pair.socket, nullptr);
     int32 received = 1;
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
+        readerId = KestrovanTest::currentThreadId();
         char buffer[16];
         received = pair.socket->receive(buffer, sizeof(buffer));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnInput(readerId));
     pair.socket->close();
     reader.join();
     EXPECT_LE(received, 0);

@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "base/blockedthread.h"
 #include "base/classfactory.h"
 #include "storage/nbroadcaststream.h"
 #include "storage/nserver.h"
@@ -217,12 +219,14 @@ TEST(NStreamThreaded, AbortEndsABlockedReceive) {
     int64 received = -5;
     String line;
     int32 lineLength = 0;
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
+        readerId = KestrovanTest::currentThreadId();
         char buffer[16];
         received = stream->readRaw(buffer, sizeof(buffer));
         lineLength = stream->readLine(line);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnInput(readerId));
     stream->abort();
     reader.join();
     EXPECT_EQ(received, 0);
@@ -238,11 +242,13 @@ TEST(NStreamThreaded, AbortEndsABlockedBroadcastReceiver) {
     ASSERT_TRUE(receiver.setLocalAddress("127.0.0.1"));
     ASSERT_TRUE(receiver.open(0));
     int64 received = -5;
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
+        readerId = KestrovanTest::currentThreadId();
         char buffer[16];
         received = receiver.readRaw(buffer, sizeof(buffer));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnInput(readerId));
     receiver.abort();
     reader.join();
     EXPECT_EQ(received, 0);

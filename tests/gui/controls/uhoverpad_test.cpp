@@ -11,6 +11,7 @@
 #include "gui/core/uelementmakers.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uwindow.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 #include "support/clockscale.h"
 #include "tests/gui/app/controllerfixture.h"
 
@@ -55,12 +56,6 @@ protected:
         return pad;
     }
     static int32 valueOf(Pad* pad) { return pad->getValue()->getValue(); }
-    // Runs the main run loop for the clock time, or until the pad is hovered.
-    static void runFor(double milliseconds, Pad* until = nullptr) {
-        ClockStopwatch watch;
-        while (watch.milliseconds() < milliseconds && !(until && UHoverPad::getHovered() == until))
-            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.005, false);
-    }
 
     // Targets of the values, alive until the values go.
     Performed first, second;
@@ -97,14 +92,15 @@ TEST_F(HoverPadTest, AHesitatingPadIsHoveredOnlyWhenThePointerStays75Millisecond
     EXPECT_EQ(valueOf(pad), 0);
     pad->onMouseExit(Point(50, 50));
     EXPECT_FALSE(pad->isHesitating());
-    runFor(200);
+    // Nothing to wait for: a hesitation left running would have ended by
+    // the time a later timer fires.
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.2));
     EXPECT_EQ(valueOf(pad), 0);
 
     // Staying on it.
     ClockStopwatch watch;
     pad->onMouseEnter(Point(1, 1));
-    runFor(2000, pad);
-    EXPECT_EQ(UHoverPad::getHovered(), pad);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([pad] { return UHoverPad::getHovered() == pad; }));
     EXPECT_GE(watch.milliseconds(), double(UHoverPad::kHesitation));
     EXPECT_FALSE(pad->isHesitating());
     pad->onMouseExit(Point(50, 50));
@@ -112,9 +108,8 @@ TEST_F(HoverPadTest, AHesitatingPadIsHoveredOnlyWhenThePointerStays75Millisecond
     // The pointer has left when the timer fires: nothing but the timer ends.
     pad->onMouseEnter(Point(1, 1));
     pad->mouse = Point(60, 5);
-    runFor(300);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([pad] { return !pad->isHesitating(); }));
     EXPECT_EQ(UHoverPad::getHovered(), nullptr);
-    EXPECT_FALSE(pad->isHesitating());
 }
 
 TEST_F(HoverPadTest, AModifiedPadFollowsTheModifiersAtEachMoveOrPress) {

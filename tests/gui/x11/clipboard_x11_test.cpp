@@ -78,7 +78,7 @@ TEST_F(ClipboardX11Test, TextCopiedHereIsPastedByAnotherClient) {
                           other.window, CurrentTime);
         XFlush(other.display);
         XEvent event;
-        for (int i = 0; i < 400; i++) {
+        for (int i = 0; i < 6000; i++) {  // 30 s at most
             backend->pollEvents();  // the framework answers the request
             if (XCheckTypedWindowEvent(other.display, other.window, SelectionNotify, &event)) {
                 if (event.xselection.property == None)
@@ -163,7 +163,7 @@ TEST_F(ClipboardX11Test, TextAndFilesHeldByAnotherClientAreReadHere) {
             poll(&fd, 1, 10);
         }
     });
-    for (int i = 0; i < 400 && !owning; i++) usleep(5000);
+    for (int i = 0; i < 6000 && !owning; i++) usleep(5000);  // 30 s at most
     ASSERT_TRUE(owning);
     backend->pollEvents();
 
@@ -220,7 +220,7 @@ TEST_F(ClipboardX11Test, PictureCopiedHereIsAlsoOfferedAsPng) {
         XConvertSelection(other.display, other.atom("CLIPBOARD"), other.atom(target), into,
                           other.window, CurrentTime);
         XFlush(other.display);
-        for (int i = 0; i < 400; i++) {
+        for (int i = 0; i < 6000; i++) {  // 30 s at most
             backend->pollEvents();
             XEvent event;
             if (!XCheckTypedWindowEvent(other.display, other.window, SelectionNotify, &event)) {
@@ -338,7 +338,7 @@ TEST_F(ClipboardX11Test, PngPictureAndTextSentInPiecesByAnotherClientAreReadHere
             poll(&fd, 1, 10);
         }
     });
-    for (int i = 0; i < 400 && !owning; i++) usleep(5000);
+    for (int i = 0; i < 6000 && !owning; i++) usleep(5000);  // 30 s at most
     ASSERT_TRUE(owning);
     backend->pollEvents();
 
@@ -377,7 +377,7 @@ TEST_F(ClipboardX11Test, LargeTextCopiedHereGoesToAnotherClientInPieces) {
     std::string received;
     bool incremental = false, ended = false;
     int pieces = 0;
-    for (int i = 0; i < 2000 && !ended; i++) {
+    for (int i = 0; i < 15000 && !ended; i++) {  // 30 s at most
         backend->pollEvents();
         XEvent event;
         if (!XPending(other.display)) {

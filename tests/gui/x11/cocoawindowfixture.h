@@ -33,6 +33,9 @@
 
 namespace Kestrovan {
 
+// The pace of a user's hand between the input events that a player thread
+// makes, so that they come at distinct moments; what the test checks it
+// waits for itself (the player's end, a window, a changed value).
 inline void pause(int milliseconds = 150) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -37,24 +37,27 @@ namespace {
 class ColorSelectorX11Test : public ModalDialogX11Fixture {
 protected:
     // Once the modal dialog is up and drawn, the step runs with it (from the
-    // modal loop's timer); then, a few ticks later, the second one.
+    // modal loop's timer); then, once what the step did has been handled
+    // and drawn, the second one.
     void whileRunning(std::function<void(UWindow*)> first, std::function<void(UWindow*)> then) {
         ticks = 0;
+        firstDone = false;
         timer = NSTimer::timerWithTimeInterval(0.05, true, [this, first, then](NSTimer* fired) {
             UWindow* dialog = UDesktop::instance()->findWindowByType(UWindow::kModalDialog);
-            if (!dialog)
+            if (!dialog || !readyForStep(dialog))
                 return;
-            ++ticks;
-            if (ticks == 6)
+            if (!firstDone) {
+                firstDone = true;
                 first(dialog);
-            if (ticks == 12) {
-                fired->invalidate();
-                timer = nullptr;
-                then(dialog);
+                return;
             }
+            fired->invalidate();
+            timer = nullptr;
+            then(dialog);
         });
         schedule(timer);
     }
+    bool firstDone = false;
     // The middle of a view, in its window.
     static Point middleOf(UView* view) {
         Point p(view->getWidth() / 2, view->getHeight() / 2);

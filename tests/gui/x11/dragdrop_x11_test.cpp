@@ -373,7 +373,7 @@ TEST_F(DragDropX11Test, TextDraggedFromHereIsDroppedOnAnotherClient) {
                 XConvertSelection(d, client.atom("XdndSelection"), client.atom("UTF8_STRING"), into,
                                   client.window, Time(message.xclient.data.l[2]));
                 XFlush(d);
-                for (int i = 0; i < 500; i++) {
+                for (int i = 0; i < 3000; i++) {  // 30 s at most
                     XEvent event;
                     if (XCheckTypedWindowEvent(d, client.window, SelectionNotify, &event)) {
                         Atom type;

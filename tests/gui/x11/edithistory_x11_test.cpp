@@ -7,6 +7,7 @@
 // branch view's boxes and bands and of the list's text.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@
 #include "support/recordingactiontarget.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // Last: Xlib defines names that the headers above use.
 #include <X11/extensions/XTest.h>
@@ -109,19 +111,9 @@ protected:
         processor->performAction(action);
         action->dropReference();
     }
-    void pump(NSWindow* ns, double seconds = 0.3) {
-        backend->sync();
-        auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (std::chrono::steady_clock::now() < until)
-            if (NSEvent* event = app->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-                    NSDefaultRunLoopMode, true))
-                app->sendEvent(event);
-        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-        ns->displayIfNeeded();
-        backend->sync();
-    }
+    // Handles everything the server has sent (drainX11Events), then the
+    // values' deferred changes and the drawing they bring.
+    void pump(NSWindow* ns) { settleX11Window(app, backend.get(), ns); }
     // A click at the window point, played by a second connection while this
     // thread dispatches.
     void click(NSWindow* ns, const Point& at) {
@@ -130,10 +122,15 @@ protected:
         XTranslateCoordinates(backend->display(), backend->xwindow(ns),
                               DefaultRootWindow(backend->display()), 0, 0, &left, &top, &child);
         std::string name = DisplayString(backend->display());
-        std::thread player([name, at, left, top] {
+        std::atomic<bool> played{false};
+        std::thread player([&played, name, at, left, top] {
             Display* own = XOpenDisplay(name.c_str());
-            if (!own)
+            if (!own) {
+                played = true;
                 return;
+            }
+            // The pace of a user's hand, so that the press, moves and release
+            // come at distinct moments; nothing is checked until all are handled.
             auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
             XTestFakeMotionEvent(own, -1, left + at.h, top + at.v, CurrentTime);
             XSync(own, False);
@@ -144,10 +141,12 @@ protected:
             XTestFakeButtonEvent(own, 1, False, CurrentTime);
             XSync(own, False);
             XCloseDisplay(own);
+            played = true;
         });
-        pump(ns, 0.6);
+        // Handled as they come, until the last of them has been handled.
+        EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
         player.join();
-        pump(ns, 0.2);
+        pump(ns);
     }
     static UView* find(UView* view, const char* className) {
         if (view->isOfClass(className, true))

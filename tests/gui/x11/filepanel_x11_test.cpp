@@ -29,6 +29,7 @@
 #include "support/temporaryfolder.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
@@ -63,16 +64,21 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    // While the next panel runs modally: each step in turn, a few turns of
-    // the loop after the one before (on the main thread, from the modal
-    // loop's timer), once the panel is up.
+    // While the next panel runs modally: each step in turn, once the panel
+    // is up and what the step before did has been handled and drawn (on the
+    // main thread, from the modal loop's timer). A panel that does not settle
+    // in 30 s fails the test, and the step runs all the same.
     void whilePanelRuns(std::vector<std::function<void(NSSavePanel*)>> steps) {
         ticks = 0;
         next = 0;
         timer = NSTimer::timerWithTimeInterval(0.05, true, [this, steps](NSTimer* fired) {
             auto* panel = dynamic_cast<NSSavePanel*>(app->modalWindow());
-            if (!panel || ++ticks < 6)
+            if (!panel)
                 return;
+            if (!x11WindowSettled(app, backend.get(), panel) && ++ticks < 600)
+                return;
+            if (ticks >= 600)
+                ADD_FAILURE() << "the panel did not settle in 30 s";
             ticks = 0;
             steps[next++](panel);
             if (next == steps.size()) {

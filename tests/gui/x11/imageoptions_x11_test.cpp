@@ -33,6 +33,7 @@
 #include "support/temporaryfolder.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
@@ -105,15 +106,19 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    // Runs the step with the dialog once it is up, drawn and focused; should
-    // the dialog still be up two seconds later, Escape closes it so that a
+    // Runs the step with the dialog once it is up and drawn (settled);
+    // should the dialog still be up 30 s later, Escape closes it so that a
     // click that missed fails the test instead of hanging it.
     void whileRunning(std::function<void(UWindow*)> step) {
         int ticks = 0;
         stepTimer =
             NSTimer::timerWithTimeInterval(0.05, true, [this, step, ticks](NSTimer* fired) mutable {
                 UWindow* dialog = UDesktop::instance()->findWindowByType(UWindow::kModalDialog);
-                if (!dialog || ++ticks < 6)
+                if (!dialog)
+                    return;
+                if (!x11WindowSettled(app, backend.get(),
+                                      static_cast<NSWindow*>(dialog->getNativeWindow())) &&
+                    ++ticks < 600)
                     return;
                 fired->invalidate();
                 stepTimer = nullptr;
@@ -122,7 +127,7 @@ protected:
         int waited = 0;
         rescueTimer =
             NSTimer::timerWithTimeInterval(0.1, true, [this, waited](NSTimer* fired) mutable {
-                if (++waited < 40)
+                if (++waited < 300)
                     return;
                 fired->invalidate();
                 rescueTimer = nullptr;

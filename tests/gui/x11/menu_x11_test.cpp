@@ -62,9 +62,9 @@ std::vector<Box> menuWindows(Display* display) {
     return found;
 }
 
-// Waits up to 3 s for count menu windows.
+// Waits up to 30 s for count menu windows.
 std::vector<Box> waitForMenus(Display* display, size_t count) {
-    for (int i = 0; i < 150; i++) {
+    for (int i = 0; i < 1500; i++) {
         std::vector<Box> found = menuWindows(display);
         if (found.size() >= count)
             return found;

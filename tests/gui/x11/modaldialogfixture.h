@@ -19,6 +19,7 @@
 #include "gui/core/udesktop.h"
 #include "gui/views/uscheme.h"
 #include "x11display.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
@@ -60,14 +61,14 @@ protected:
         }
     }
     // While the next dialog runs modally: once its window is up and drawn
-    // (six ticks of 50 ms), the step runs with it on the main thread, from
-    // the modal loop's timer; first a click into the window's margin makes
-    // its content the receiver of the keys, unless clickIn is false.
+    // (x11WindowSettled), the step runs with it on the main thread, from the modal
+    // loop's timer; first a click into the window's margin makes its
+    // content the receiver of the keys, unless clickIn is false.
     void whileRunning(std::function<void(UWindow*)> step, bool clickIn = true) {
         ticks = 0;
         timer = NSTimer::timerWithTimeInterval(0.05, true, [this, step, clickIn](NSTimer* fired) {
             UWindow* dialog = UDesktop::instance()->findWindowByType(UWindow::kModalDialog);
-            if (!dialog || ++ticks < 6)
+            if (!dialog || !readyForStep(dialog))
                 return;
             fired->invalidate();
             timer = nullptr;
@@ -76,6 +77,20 @@ protected:
             step(dialog);
         });
         schedule(timer);
+    }
+    // Whether a step may run on the timer's tick: the window has settled,
+    // or (a fault) it has not after 30 s of ticks, which fails the test.
+    bool readyForStep(UWindow* window) {
+        if (x11WindowSettled(app, backend.get(),
+                             static_cast<NSWindow*>(window->getNativeWindow()))) {
+            ticks = 0;
+            return true;
+        }
+        if (++ticks < kSettleTicks)
+            return false;
+        ADD_FAILURE() << "the dialog's window did not settle in 30 s";
+        ticks = 0;
+        return true;
     }
     // The timer runs in the modal loop as well as in the ordinary one.
     static void schedule(NSTimer* timer) {
@@ -110,6 +125,8 @@ protected:
     NSApplication* app = NSApplication::sharedApplication();
     UController* controller = nullptr;
     NSTimer* timer = nullptr;
+    // The timer's ticks (50 ms) while waiting for a window to settle.
+    static constexpr int kSettleTicks = 600;
     int ticks = 0;
     USystemScheme mainScheme;
     UScheme dialogScheme;

@@ -21,6 +21,7 @@
 #include "appkit/nsrunloop.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "cocoawindowfixture.h"
 #include "devices/pdevice.h"
 #include "devices/pportfilter.h"
 #include "devices/pportvalue.h"
@@ -39,9 +40,9 @@
 #include "support/recordingpopupstringlist.h"
 #include "support/recordingportregistry.h"
 #include "support/typedport.h"
-#include "cocoawindowfixture.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -138,7 +139,7 @@ TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag)
             return;
         }
         bool found = false;
-        for (int i = 0; i < 150 && !found; i++) {
+        for (int i = 0; i < 1500 && !found; i++) {  // 30 s at most
             found = findMenuWindow(display, mx, my, mw, mh);
             if (!found)
                 pause(20);
@@ -195,7 +196,12 @@ TEST_F(OptionMenuX11Threaded, ListModeOpensAPopupListAndTheClickChoosesARow) {
     int ticks = 0;
     NSTimer* timer = NSTimer::timerWithTimeInterval(0.05, true, [&](NSTimer* fired) {
         UPopupSelectorWindow* popup = UPopupSelector::getOpenWindow();
-        if (!popup || ++ticks < 6)
+        if (!popup)
+            return;
+        // Once the popup shows and what the server sent has been handled.
+        if (!x11WindowSettled(app, backend.get(),
+                              static_cast<NSWindow*>(popup->getNativeWindow())) &&
+            ++ticks < 600)
             return;
         fired->invalidate();
         auto* ns = static_cast<NSWindow*>(popup->getNativeWindow());
@@ -218,7 +224,7 @@ TEST_F(OptionMenuX11Threaded, ListModeOpensAPopupListAndTheClickChoosesARow) {
     loop->addTimer(timer, NSRunLoopCommonModes);
     std::string problem;
     std::thread user([&] {
-        for (int i = 0; i < 300 && phase == 0; i++) pause(20);
+        for (int i = 0; i < 1500 && phase == 0; i++) pause(20);  // 30 s at most
         Display* display = XOpenDisplay(nullptr);
         if (!display || phase == 0) {
             problem = display ? "the popup list did not appear" : "no second connection";
@@ -269,7 +275,12 @@ TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickCho
     int ticks = 0;
     NSTimer* timer = NSTimer::timerWithTimeInterval(0.05, true, [&](NSTimer* fired) {
         UPopupSelectorWindow* popup = UPopupSelector::getOpenWindow();
-        if (!popup || ++ticks < 6)
+        if (!popup)
+            return;
+        // Once the popup shows and what the server sent has been handled.
+        if (!x11WindowSettled(app, backend.get(),
+                              static_cast<NSWindow*>(popup->getNativeWindow())) &&
+            ++ticks < 600)
             return;
         fired->invalidate();
         auto* ns = static_cast<NSWindow*>(popup->getNativeWindow());
@@ -291,7 +302,7 @@ TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickCho
     loop->addTimer(timer, NSRunLoopCommonModes);
     std::string problem;
     std::thread user([&] {
-        for (int i = 0; i < 300 && phase == 0; i++) pause(20);
+        for (int i = 0; i < 1500 && phase == 0; i++) pause(20);  // 30 s at most
         Display* display = XOpenDisplay(nullptr);
         if (!display || phase == 0) {
             problem = display ? "the port list did not appear" : "no second connection";

@@ -4,6 +4,7 @@
 // dialog with the chosen row.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "gui/views/uscheme.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // Last: Xlib defines names that the headers above use.
 #include <X11/extensions/XTest.h>
@@ -74,25 +76,20 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    void pump(NSWindow* ns, double seconds) {
-        backend->sync();
-        auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (std::chrono::steady_clock::now() < until)
-            if (NSEvent* event = app->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-                    NSDefaultRunLoopMode, true))
-                app->sendEvent(event);
-        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-        ns->displayIfNeeded();
-        backend->sync();
-    }
+    // Handles everything the server has sent (drainX11Events), then the
+    // values' deferred changes and the drawing they bring.
+    void pump(NSWindow* ns) { settleX11Window(app, backend.get(), ns); }
     void click(int x, int y, NSWindow* ns) {
         std::string name = DisplayString(backend->display());
-        std::thread player([name, x, y] {
+        std::atomic<bool> played{false};
+        std::thread player([&played, name, x, y] {
             Display* own = XOpenDisplay(name.c_str());
-            if (!own)
+            if (!own) {
+                played = true;
                 return;
+            }
+            // The pace of a user's hand, so that the press, moves and release
+            // come at distinct moments; nothing is checked until all are handled.
             auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
             XTestFakeMotionEvent(own, -1, x, y, CurrentTime);
             XSync(own, False);
@@ -104,10 +101,12 @@ protected:
             XSync(own, False);
             pause(300);
             XCloseDisplay(own);
+            played = true;
         });
-        pump(ns, 1.0);
+        // Handled as they come, until the last of them has been handled.
+        EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
         player.join();
-        pump(ns, 0.3);
+        pump(ns);
     }
 
     NSAutoreleasePool pool;
@@ -145,7 +144,7 @@ TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
     auto* ns = static_cast<NSWindow*>(editor->getNativeWindow());
     ASSERT_NE(ns, nullptr);
     editor->updateNow();
-    pump(ns, 0.4);
+    pump(ns);
     const char16* displayPath[] = {u"Display", nullptr};
     GTreeEntry* displayPage = manager->findEntry(displayPath, false);
     ASSERT_NE(displayPage, nullptr);

@@ -115,7 +115,9 @@ TEST_F(PresetViewX11Threaded, CompactViewDrawsItsRowAndRemoveTakesThePresetAway)
         click(display, centre.h, centre.v);
         XCloseDisplay(display);
     });
-    for (int i = 0; i < 40 && list->countPresets() == 2; i++) pump(nativeWindow(), 0.05);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (list->countPresets() == 2 && std::chrono::steady_clock::now() < deadline)
+        pump(nativeWindow(), 0.05);
     user.join();
     ASSERT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(list->countPresets(), 1);

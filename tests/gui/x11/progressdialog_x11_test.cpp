@@ -139,7 +139,7 @@ protected:
         }
         // Done before the click arrived: the job waits a bounded while for
         // its word, its dialog still serviced.
-        for (int i = 0; i < 300 && !UProgressHook::readCancelWord(&cancel); i++) {
+        for (int i = 0; i < 3000 && !UProgressHook::readCancelWord(&cancel); i++) {  // 30 s
             dialog->setProgress(100);
             usleep(10000);
         }

@@ -4,7 +4,6 @@
 // pass, kept as "x11_scheme_elements.png" in the build folder and checked on
 // a few pixels of the file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "x11display.h"
 #include "x11pixels.h"
 
 namespace Kestrovan {
@@ -35,14 +35,7 @@ namespace {
 class SchemeX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The server resets when its last client leaves (the test before
-        // this one) and refuses connections meanwhile: try for up to 5 s.
-        for (int attempt = 0; attempt < 50 && !backend; attempt++) {
-            backend.reset(NSX11Backend::open(nullptr));
-            if (!backend)
-                usleep(100000);
-        }
-        ASSERT_NE(backend, nullptr) << "No X display: this test runs under xvfb-run (ctest does).";
+        KESTROVAN_OPEN_X11_DISPLAY(backend);
         NSSetWindowBackend(backend.get());
         scheme.initColors();
         scheme.initFonts();

@@ -5,6 +5,7 @@
 // release moves the entry into the folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // Last: Xlib defines names that the headers above use.
 #include <X11/extensions/XTest.h>
@@ -81,19 +83,9 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    void pump(NSWindow* ns, double seconds) {
-        backend->sync();
-        auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (std::chrono::steady_clock::now() < until)
-            if (NSEvent* event = app->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-                    NSDefaultRunLoopMode, true))
-                app->sendEvent(event);
-        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-        ns->displayIfNeeded();
-        backend->sync();
-    }
+    // Handles everything the server has sent (drainX11Events), then the
+    // values' deferred changes and the drawing they bring.
+    void pump(NSWindow* ns) { settleX11Window(app, backend.get(), ns); }
     void rootOf(NSWindow* ns, int x, int y, int& rootX, int& rootY) {
         ::Window child;
         XTranslateCoordinates(backend->display(), backend->xwindow(ns),
@@ -132,7 +124,7 @@ TEST_F(TreeViewerX11Threaded, AnEntryDraggedOntoAFolderRowHighlightsItAndMovesTh
     ASSERT_TRUE(window->open());
     window->updateNow();
     auto* ns = static_cast<NSWindow*>(window->getNativeWindow());
-    pump(ns, 0.3);
+    pump(ns);
 
     auto rowY = [&](GTreeEntry* entry) { return viewer->getRowTop(viewer->rowOfEntry(entry)) + 8; };
     GTreeRowInfo info;
@@ -161,10 +153,15 @@ TEST_F(TreeViewerX11Threaded, AnEntryDraggedOntoAFolderRowHighlightsItAndMovesTh
         cairo_destroy(copy);
     };
     std::string name = DisplayString(backend->display());
-    std::thread player([name, startX, startY, endX, endY] {
+    std::atomic<bool> played{false};
+    std::thread player([&played, name, startX, startY, endX, endY] {
         Display* own = XOpenDisplay(name.c_str());
-        if (!own)
+        if (!own) {
+            played = true;
             return;
+        }
+        // The pace of a user's hand, so that the press, moves and release
+        // come at distinct moments; nothing is checked until all are handled.
         auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
         XTestFakeMotionEvent(own, -1, startX, startY, CurrentTime);
         XSync(own, False);
@@ -184,10 +181,12 @@ TEST_F(TreeViewerX11Threaded, AnEntryDraggedOntoAFolderRowHighlightsItAndMovesTh
         XTestFakeButtonEvent(own, 1, False, CurrentTime);
         XSync(own, False);
         XCloseDisplay(own);
+        played = true;
     });
-    pump(ns, 2.5);
+    // Handled as they come, until the last of them has been handled.
+    EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
     player.join();
-    pump(ns, 0.3);
+    pump(ns);
 
     ASSERT_NE(shot, nullptr) << "the drag never hovered over the folder";
     const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_tree_viewer_drop.png";
@@ -202,7 +201,7 @@ TEST_F(TreeViewerX11Threaded, AnEntryDraggedOntoAFolderRowHighlightsItAndMovesTh
     EXPECT_EQ(informer->getDropTarget(), nullptr);
     // On the server afterwards: the highlight is gone.
     window->updateNow();
-    pump(ns, 0.3);
+    pump(ns);
     cairo_surface_t* after = backend->screenshot(ns);
     ASSERT_NE(after, nullptr);
     EXPECT_FALSE(near(pixelAt(after, gammaRow.left + 21, gammaRow.top + 8), kTarget, 8));

@@ -6,6 +6,7 @@
 // checks of the marker, the crosses and the empty box.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // Last: Xlib defines names that the headers above use.
 #include <X11/extensions/XTest.h>
@@ -87,29 +89,24 @@ protected:
         UDesktop* desktop = UDesktop::peekInstance();
         return desktop ? desktop->findWindowByControllerId("UWindowManagerController") : nullptr;
     }
-    void pump(NSWindow* ns, double seconds = 0.3) {
-        backend->sync();
-        auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (std::chrono::steady_clock::now() < until)
-            if (NSEvent* event = app->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-                    NSDefaultRunLoopMode, true))
-                app->sendEvent(event);
-        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-        ns->displayIfNeeded();
-        backend->sync();
-    }
+    // Handles everything the server has sent (drainX11Events), then the
+    // values' deferred changes and the drawing they bring.
+    void pump(NSWindow* ns) { settleX11Window(app, backend.get(), ns); }
     void click(NSWindow* ns, const Point& at) {
         ::Window child;
         int left = 0, top = 0;
         XTranslateCoordinates(backend->display(), backend->xwindow(ns),
                               DefaultRootWindow(backend->display()), 0, 0, &left, &top, &child);
         std::string name = DisplayString(backend->display());
-        std::thread player([name, at, left, top] {
+        std::atomic<bool> played{false};
+        std::thread player([&played, name, at, left, top] {
             Display* own = XOpenDisplay(name.c_str());
-            if (!own)
+            if (!own) {
+                played = true;
                 return;
+            }
+            // The pace of a user's hand, so that the press, moves and release
+            // come at distinct moments; nothing is checked until all are handled.
             auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
             XTestFakeMotionEvent(own, -1, left + at.h, top + at.v, CurrentTime);
             XSync(own, False);
@@ -120,10 +117,12 @@ protected:
             XTestFakeButtonEvent(own, 1, False, CurrentTime);
             XSync(own, False);
             XCloseDisplay(own);
+            played = true;
         });
-        pump(ns, 0.6);
+        // Handled as they come, until the last of them has been handled.
+        EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
         player.join();
-        pump(ns, 0.2);
+        pump(ns);
     }
     static Point inWindow(UView* view, int x, int y) {
         Point p(x, y);

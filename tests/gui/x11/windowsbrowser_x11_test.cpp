@@ -5,6 +5,7 @@
 // ("x11_windows_browser.png" keeps the browser with the chosen row).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // Last: Xlib defines names that the headers above use.
 #include <X11/extensions/XTest.h>
@@ -69,19 +71,9 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    void pump(NSWindow* ns, double seconds) {
-        backend->sync();
-        auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (std::chrono::steady_clock::now() < until)
-            if (NSEvent* event = app->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-                    NSDefaultRunLoopMode, true))
-                app->sendEvent(event);
-        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-        ns->displayIfNeeded();
-        backend->sync();
-    }
+    // Handles everything the server has sent (drainX11Events), then the
+    // values' deferred changes and the drawing they bring.
+    void pump(NSWindow* ns) { settleX11Window(app, backend.get(), ns); }
     // The root position of a point of a view.
     void rootOf(UView* view, int x, int y, int& rootX, int& rootY) {
         Point point(x, y);
@@ -95,10 +87,15 @@ protected:
     // Clicks at the root points one after the other through XTest.
     void clickAll(const std::vector<std::pair<int, int>>& points, NSWindow* ns) {
         std::string name = DisplayString(backend->display());
-        std::thread player([name, points] {
+        std::atomic<bool> played{false};
+        std::thread player([&played, name, points] {
             Display* own = XOpenDisplay(name.c_str());
-            if (!own)
+            if (!own) {
+                played = true;
                 return;
+            }
+            // The pace of a user's hand, so that the press, moves and release
+            // come at distinct moments; nothing is checked until all are handled.
             auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
             for (auto [x, y] : points) {
                 XTestFakeMotionEvent(own, -1, x, y, CurrentTime);
@@ -112,10 +109,12 @@ protected:
                 pause(600);  // no double click
             }
             XCloseDisplay(own);
+            played = true;
         });
-        pump(ns, 0.9 * double(points.size()) + 0.5);
+        // Handled as they come, until the last of them has been handled.
+        EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
         player.join();
-        pump(ns, 0.3);
+        pump(ns);
     }
 
     NSAutoreleasePool pool;
@@ -144,7 +143,7 @@ TEST_F(WindowsBrowserX11Threaded, ATreeViewShowsItsHeaderAndSelectedRow) {
     GTreeViewerBase* viewer = view->getViewer();
     viewer->setFocusEntry(alpha, false, false, true);
     window->updateNow();
-    pump(ns, 0.4);
+    pump(ns);
 
     cairo_surface_t* shot = backend->screenshot(ns);
     ASSERT_NE(shot, nullptr);
@@ -184,7 +183,7 @@ TEST_F(WindowsBrowserX11Threaded, ActivateBringsTheChosenWindowToTheFront) {
     browser->setPosition(UPoint(600, 40));
     auto* ns = static_cast<NSWindow*>(browser->getNativeWindow());
     ASSERT_NE(ns, nullptr);
-    pump(ns, 0.4);
+    pump(ns);
     auto* view = static_cast<GWindowsBrowserView*>(browser->getFirstChild());
     GTreeViewerBase* viewer = view->getTreeView()->getViewer();
     view->getTreeView()

@@ -19,9 +19,9 @@ struct X11TestDisplay {
     bool noDisplay = false;
 };
 
-// Opens a back end on $DISPLAY, trying again a few times over a few seconds
-// while the server does not answer (a virtual server on a loaded machine may
-// be slow to take a new client).
+// Opens a back end on $DISPLAY, trying again for up to 30 s while the server
+// does not answer (a virtual server resets when its last client leaves, and
+// on a loaded machine may be slow to take a new client).
 X11TestDisplay openX11TestDisplay();
 
 }  // namespace Kestrovan

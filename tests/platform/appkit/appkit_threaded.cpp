@@ -8,6 +8,7 @@
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsoffscreenbackend.h"
+#include "base/blockedthread.h"
 
 namespace {
 
@@ -66,8 +67,10 @@ TEST_F(NSApplicationThreaded, EventsPostedFromThreadsArriveWholeAndInEachThreads
 }
 
 TEST_F(NSApplicationThreaded, APostFromAnotherThreadEndsAWaitWithoutDeadline) {
-    std::thread poster([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::atomic<pid_t> waiter{KestrovanTest::currentThreadId()};
+    std::thread poster([&waiter] {
+        // Posted once the main thread waits.
+        EXPECT_TRUE(KestrovanTest::waitUntilBlocked(waiter, [](long) { return true; }));
         NSAutoreleasePool local;
         NSApplication::sharedApplication()->postEvent(defined(9, 0), false);
     });

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <thread>
 
+#include "base/blockedthread.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
+
 namespace {
 
 struct Counter {
@@ -31,14 +34,17 @@ CFRunLoopTimerRef makeTimer(Counter& counter, double period, double interval) {
 TEST(CFRunLoop, RepeatingTimerFiresEveryPeriodWhileTheLoopRuns) {
     Counter counter;
     CFRunLoopTimerRef timer = makeTimer(counter, 0.01, 0.01);
+    const CFAbsoluteTime added = CFAbsoluteTimeGetCurrent();
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
-    EXPECT_EQ(kCFRunLoopRunTimedOut, CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false));
-    EXPECT_GE(counter.fired, 3);  // 20 ideally; a loaded machine fires fewer
-    EXPECT_LE(counter.fired, 21);
+    EXPECT_EQ(kCFRunLoopRunTimedOut, CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false));
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return counter.fired >= 3; }));
+    // Never more than one firing a period (a loaded machine fires fewer).
+    EXPECT_LE(counter.fired * 0.01, CFAbsoluteTimeGetCurrent() - added + 0.001);
     EXPECT_TRUE(counter.onCreatorThread);
     CFRunLoopTimerInvalidate(timer);
     int after = counter.fired;
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+    // A timer due after five more periods fires without another firing.
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.05));
     EXPECT_EQ(after, counter.fired);
     EXPECT_FALSE(CFRunLoopTimerIsValid(timer));
     CFRelease(timer);
@@ -48,8 +54,8 @@ TEST(CFRunLoop, OneShotTimerFiresOnceAndReturnsAfterHandling) {
     Counter counter;
     CFRunLoopTimerRef timer = makeTimer(counter, 0.005, 0);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
-    EXPECT_EQ(kCFRunLoopRunHandledSource, CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, true));
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.03, false);
+    EXPECT_EQ(kCFRunLoopRunHandledSource, CFRunLoopRunInMode(kCFRunLoopDefaultMode, 30, true));
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.03));
     EXPECT_EQ(1, counter.fired);
     EXPECT_FALSE(CFRunLoopContainsTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes));
     CFRelease(timer);
@@ -70,7 +76,7 @@ TEST(CFRunLoop, NestedLoopsServiceTimersWithoutReenteringOne) {
             n->outerCalls++;
             n->maxDepth = std::max(n->maxDepth, ++n->depth);
             if (n->outerCalls == 1)  // a modal loop inside the callout
-                CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
+                KestrovanTest::cfRunLoopUntil([n] { return n->innerCalls >= 2; });
             n->depth--;
         },
         &outerContext);
@@ -80,7 +86,8 @@ TEST(CFRunLoop, NestedLoopsServiceTimersWithoutReenteringOne) {
         &outerContext);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), outer, kCFRunLoopCommonModes);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), inner, kCFRunLoopCommonModes);
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.15, false);
+    // The outer timer fires again once its nested loop has ended.
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return nest.outerCalls >= 2; }));
     EXPECT_EQ(1, nest.maxDepth);
     EXPECT_GE(nest.innerCalls, 2);  // kept firing inside the nested loop
     CFRunLoopTimerInvalidate(outer);
@@ -111,8 +118,7 @@ TEST(CFRunLoop, TimerAddedFromAnotherThreadFiresOnTheLoopsThread) {
     CFRunLoopTimerRef timer = makeTimer(counter, 0.01, 0.01);
     std::thread adder([&] { CFRunLoopAddTimer(loop, timer, kCFRunLoopCommonModes); });
     adder.join();
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
-    EXPECT_GE(counter.fired, 3);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return counter.fired >= 3; }));
     EXPECT_TRUE(counter.onCreatorThread);
     CFRunLoopTimerInvalidate(timer);
     CFRelease(timer);
@@ -123,15 +129,17 @@ TEST(CFRunLoop, RemovingFromAnotherThreadWaitsForARunningCallout) {
         std::atomic<bool> inCallout{false};
         std::atomic<bool> finished{false};
         std::atomic<int> calls{0};
+        std::atomic<pid_t> remover{0};
     } slow;
     CFRunLoopTimerContext context = {0, &slow, nullptr, nullptr, nullptr};
     CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
-        kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.005, 0.005, 0, 0,
+        kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.005, 0.5, 0, 0,
         [](CFRunLoopTimerRef, void* info) {
             Slow* s = static_cast<Slow*>(info);
             s->calls++;
             s->inCallout = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The callout ends only while the removal waits for it.
+            EXPECT_TRUE(KestrovanTest::waitUntilBlockedOnLock(s->remover));
             s->finished = true;
             s->inCallout = false;
         },
@@ -139,13 +147,18 @@ TEST(CFRunLoop, RemovingFromAnotherThreadWaitsForARunningCallout) {
     CFRunLoopRef loop = CFRunLoopGetCurrent();
     CFRunLoopAddTimer(loop, timer, kCFRunLoopCommonModes);
     bool calloutDoneWhenRemoved = false;
+    std::atomic<bool> removed{false};
     std::thread remover([&] {
         while (!slow.inCallout) std::this_thread::yield();
+        slow.remover = KestrovanTest::currentThreadId();
         CFRunLoopRemoveTimer(loop, timer, kCFRunLoopCommonModes);
         calloutDoneWhenRemoved = slow.finished;
+        removed = true;
     });
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return removed.load(); }));
     remover.join();
+    // Past the time of a second firing: the removed timer stays quiet.
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.6));
     EXPECT_TRUE(calloutDoneWhenRemoved);
     EXPECT_EQ(1, slow.calls);
     CFRelease(timer);

@@ -13,6 +13,7 @@
 #include "corefoundation/cfrunloop.h"
 #include "coremidi/midiservices.h"
 #include "coremidi/miditestcontrol.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 
 namespace {
 
@@ -111,8 +112,6 @@ TEST(MIDISequencerThreaded, VirtualEndpointsCarryPacketsThroughTheSequencer) {
     EXPECT_EQ(sysex, atPort.bytes);
     EXPECT_EQ(sysex, atDestination.bytes);
 
-    for (int i = 0; i < 50 && notified == 0; ++i)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false);
-    EXPECT_GT(notified, 0);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return notified > 0; }));
     EXPECT_EQ(noErr, MIDIClientDispose(client));
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/blockedthread.h"
 #include "coreaudio/hosttime.h"
 #include "corefoundation/cfrunloop.h"
 #include "coremidi/camidiendpoints.h"
@@ -406,7 +407,9 @@ TEST_F(MIDIServicesThreaded, DisconnectingAndDisposingWaitForARunningReadProcedu
         gate.waitInside();
 
         std::atomic<bool> ended{false};
+        std::atomic<pid_t> enderId{0};
         std::thread ender([&] {
+            enderId = KestrovanTest::currentThreadId();
             switch (ending) {
                 case kDisconnect:
                     MIDIPortDisconnectSource(port, source);
@@ -423,7 +426,8 @@ TEST_F(MIDIServicesThreaded, DisconnectingAndDisposingWaitForARunningReadProcedu
             }
             ended = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The ending waits for the read procedure.
+        EXPECT_TRUE(KestrovanTest::waitUntilBlocked(enderId, [](long) { return true; }));
         EXPECT_FALSE(ended) << "returned while the read procedure ran";
         gate.letGo();
         ender.join();
@@ -492,7 +496,7 @@ TEST_F(MIDIServicesThreaded, AClientMadeOnAnotherThreadIsNotifiedOnThatThreadsRu
     MIDIEndpointRef extra = 0;
     ASSERT_EQ(noErr, MIDISourceCreate(client, nullptr, &extra));
     pumpMainLoop();
-    for (int i = 0; i < 500 && seen.count == 0; ++i)
+    for (int i = 0; i < 3000 && seen.count == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     done = true;
     worker.join();

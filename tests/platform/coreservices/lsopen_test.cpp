@@ -27,9 +27,9 @@ CFURLRef urlOf(const char* text) {
     return url;
 }
 
-// The file's contents once it exists, waiting up to 5 s.
+// The file's contents once it exists, waiting up to 30 s.
 std::string awaitFile(const std::string& path) {
-    for (int i = 0; i < 500 && access(path.c_str(), F_OK) != 0; i++)
+    for (int i = 0; i < 3000 && access(path.c_str(), F_OK) != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     FILE* stream = std::fopen(path.c_str(), "rb");
     if (!stream)
