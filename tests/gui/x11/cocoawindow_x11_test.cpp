@@ -188,6 +188,9 @@ protected:
 };
 
 TEST_F(CocoaWindowX11Test, MovingThePointerLeavesOneWindowBeforeEnteringTheOther) {
+    // The pointer starts below both windows, wherever an earlier test left it.
+    XTestFakeMotionEvent(x(), -1, 700, 700, CurrentTime);
+    XSync(x(), False);
     UWindow* left = open(0, URect(50, 50, 250, 200), UWindow::kPanelStyle);
     UWindow* right = open(0, URect(300, 50, 500, 200), UWindow::kPanelStyle);
     for (auto [window, name] : {std::pair{left, "A"}, std::pair{right, "B"}}) {
