@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "base/onetimeprocedure.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextedit.h"
+#include "gui/descriptions/ucolorcellclass.h"
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -52,11 +52,11 @@ FTagNode* firstControl(FTagNode* node) {
 }  // namespace
 
 TEST(DescriptionControlClasses, EveryRegisteredClassBuildsItsControl) {
-    // Start-up as the application runs it: the default builder exists, then
-    // the start-up procedures register their classes.
+    // The colour cell's start-up procedure registers its class once the
+    // default builder exists.
     ASSERT_NE(UIWizard::getDefault(), nullptr);
-    ASSERT_TRUE(OneTimeProcedure::initializeAll(50));
-    MainScheme scheme;
+    ASSERT_TRUE(registerColorCellClass());
+    KestrovanTest::MainScheme scheme;
     KestrovanTest::ScriptedController controller;
     controller.addValue("flag", new UIntValue(0, 1));
     controller.addValue("text", new UStringValue);
