@@ -21,6 +21,7 @@
 #include "frame/mac/cocoaview.h"
 #include "frame/mac/cocoawindowdelegate.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "frame/mac/platforminfo.h"
 #include "gui/core/udesktop.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/uwindow.h"
@@ -403,3 +404,32 @@ TEST_F(CocoaWindowTest, TransparencyNeedsAnOpaqueBackgroundToMakeTheWindowOpaque
 }
 
 }  // namespace
+
+TEST_F(CocoaWindowTest, CentringPutsAWindowInTheMiddleOfTheScreenItIsOn) {
+    // Two 1920 x 1080 screens side by side: the middle of the desktop is the
+    // seam between them, where no window belongs.
+    backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 1920, 1080, 0),
+                        NSOffscreenBackend::screenOfSize(1920, 0, 1920, 1080, 0)});
+    auto* saved = UDesktop::platformInfo;
+    UDesktop::platformInfo = getPlatformInfo;
+    ASSERT_EQ(UDesktop::instance()->getScreenCount(), 2);
+    struct Case {
+        URect frame;
+        int32 left, top;
+    } cases[] = {
+        {URect(100, 200, 500, 500), 760, 390},     // on the first screen
+        {URect(2000, 100, 2400, 400), 2680, 390},  // on the second
+        {URect(1800, 100, 2200, 400), 2680, 390},  // mostly on the second
+        {URect(1620, 100, 2020, 400), 760, 390},   // mostly on the first
+    };
+    for (const Case& c : cases) {
+        UWindow* window = open(0, UWindow::kFrame, c.frame);
+        window->centerOnScreen();
+        EXPECT_EQ(window->getFrame(), Rect(c.left, c.top, c.left + 400, c.top + 300))
+            << c.frame.left;
+        Point origin(0, 0);
+        window->windowToScreen(origin);
+        EXPECT_EQ(origin.h, c.left) << "the native window moved along";
+    }
+    UDesktop::platformInfo = saved;
+}

@@ -6,17 +6,21 @@
 // run. ScopedRecordingWindows installs a maker of them for a test.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gui/graphics/ucolor.h"
 #include "gui/views/iplatformwindow.h"
 #include "gui/views/uwindow.h"
 
 namespace KestrovanTest {
 
-class RecordingPlatformWindow : public Kestrovan::CmObject, public Kestrovan::IPlatformWindow {
+class RecordingPlatformWindow : public Kestrovan::CmObject,
+                                public Kestrovan::IPlatformWindow,
+                                public Kestrovan::IPlatformWindow2 {
 public:
     explicit RecordingPlatformWindow(Kestrovan::UWindow* window) : window(window) {}
 
@@ -24,6 +28,11 @@ public:
         if (iid == IPlatformWindow::iid) {
             addReference();
             *obj = static_cast<IPlatformWindow*>(this);
+            return Kestrovan::kResultOk;
+        }
+        if (iid == IPlatformWindow2::iid) {
+            addReference();
+            *obj = static_cast<IPlatformWindow2*>(this);
             return Kestrovan::kResultOk;
         }
         return CmObject::getInterface(iid, obj);
@@ -66,6 +75,11 @@ public:
     }
     void updateStyle() override { note("updateStyle"); }
     void setBackground(const Kestrovan::UBrush&) override { note("setBackground"); }
+    void setPlatformBackgroundColor(const Kestrovan::UColor& colour) override {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06X", unsigned(colour.getRGB()));
+        note(std::string("platformBackground ") + text);
+    }
     void setTransparency(float alpha) override {
         note("setTransparency " + std::to_string(int(alpha * 100)));
     }

@@ -201,18 +201,35 @@ TEST(UIDescriptionFiles, IncludesKeepSlashesAndHonourConditions) {
     FTagNode::getXmlText(include, xml);
     EXPECT_EQ(text8(xml), "<include file=\"a\\b\\c.xml\"/>");
 
+    // The files as written: the reader resolves (and refuses) them.
+    auto texts = [](CmArray& files) {
+        std::vector<std::string> result;
+        for (int32 i = 0; i < files.getCount(); i++) {
+            String text;
+            static_cast<FPath*>(files.at(i))->getFullPath(text);
+            result.push_back(text8(text));
+        }
+        return result;
+    };
     CmArray files(0, 10);
     files.setOwnership(CmContainer::kOwns);
-    EXPECT_EQ(description->collectIncludeFiles(&files), 2);  // no builder: no condition test
+    EXPECT_EQ(description->collectIncludeFiles(&files), 3);  // no builder: no condition test
+    EXPECT_EQ(texts(files), (std::vector<std::string>{"a/b/c.xml", "off.xml", "../escape.xml"}));
     Condition condition;
     UIConditions::defaultEvaluator = &condition;
     CmArray decided(0, 10);
     decided.setOwnership(CmContainer::kOwns);
-    EXPECT_EQ(description->collectIncludeFiles(&decided), 1);
+    EXPECT_EQ(description->collectIncludeFiles(&decided), 2);
     UIConditions::defaultEvaluator = nullptr;
-    String first;
-    static_cast<FPath*>(decided.at(0))->getFullPath(first);
-    EXPECT_EQ(text8(first), folder / "a/b/c.xml");
+    EXPECT_EQ(texts(decided), (std::vector<std::string>{"a/b/c.xml", "../escape.xml"}));
+
+    // A description read from memory has no file system, and still lists
+    // what it includes.
+    auto inMemory = parsed("<header><include file=\"parts/more.xml\"/></header>");
+    CmArray listed(0, 10);
+    listed.setOwnership(CmContainer::kOwns);
+    EXPECT_EQ(inMemory->collectIncludeFiles(&listed), 1);
+    EXPECT_EQ(texts(listed), std::vector<std::string>{"parts/more.xml"});
     CmArray translations(0, 10);
     translations.setOwnership(CmContainer::kOwns);
     EXPECT_EQ(description->collectTranslationFiles(&translations), 1);

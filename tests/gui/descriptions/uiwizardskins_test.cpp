@@ -127,6 +127,16 @@ TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
     EXPECT_EQ(scheme->getMetric(margin), original + 17);
 }
 
+TEST_F(UIWizardSkinsTest, AnIncludeOutsideTheSkinsFolderFailsTheLoad) {
+    ASSERT_TRUE(skins.folder.write("outside.xml", SkinFixture::chain("", "Outside")));
+    for (const char* file : {"../outside.xml", "/outside.xml", "parts/../../outside.xml"}) {
+        ASSERT_TRUE(skins.writeSkin("escape", std::string("<include file=\"") + file + "\"/>"));
+        UIWizard wizard;
+        EXPECT_FALSE(load(wizard, "escape/skin.xml")) << file;
+        EXPECT_EQ(wizard.peekDescription(), nullptr) << file;
+    }
+}
+
 TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     ASSERT_TRUE(skins.folder.write("notes.txt", "not a skin"));
     UIWizard wizard;

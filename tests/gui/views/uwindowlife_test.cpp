@@ -10,6 +10,8 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "gui/core/udesktop.h"
+#include "gui/core/uscheme.h"
+#include "gui/graphics/ucolor.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
@@ -385,6 +387,30 @@ TEST_F(WindowLife, StyleFlagsFreezeOnceThePlatformWindowExists) {
     EXPECT_TRUE(window.hasStyle(UWindow::kMaximize));
     EXPECT_EQ(platform.last->log.back(), "updateStyle");
     window.close();
+}
+
+TEST_F(WindowLife, ANamedBackgroundColourGoesToThePlatformWindowOnly) {
+    UScheme* previous = UScheme::mainScheme;
+    auto* scheme = new UScheme;
+    scheme->setSkinColor("windowTransparency", UColor(uint32(0x336699)));
+    UScheme::mainScheme = scheme;
+    Panel window(URect(0, 0, 100, 100));
+    window.setBackgroundColorByName("windowTransparency");  // no platform window yet
+    ASSERT_TRUE(window.open());
+    RecordingPlatformWindow* native = platform.last;
+    const size_t before = native->log.size();
+    for (const char* unknown :
+         {"nothing", "WindowTransparency", "", static_cast<const char*>(nullptr)})
+        window.setBackgroundColorByName(unknown);
+    EXPECT_EQ(native->log.size(), before) << "names the scheme does not know change nothing";
+    window.setBackgroundColorByName("windowTransparency");
+    ASSERT_EQ(native->log.size(), before + 1);
+    EXPECT_EQ(native->log.back(), "platformBackground #336699");
+    // The window's own background is the scheme's still.
+    EXPECT_EQ(window.getBackgroundColor(), &scheme->getBrush(17));
+    window.close();
+    UScheme::mainScheme = previous;
+    scheme->dropReference();
 }
 
 TEST_F(WindowLife, AWindowIsNotItsOwnControllerAndTheFocusControllerIsTold) {

@@ -11,6 +11,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/utranslator.h"
+#include "gui/values/ufurthervalues.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -36,6 +37,15 @@ FObject* globalManager() {
 }
 MetaClass actionManagerClass(nullptr, &globalManager, &IActionManager::iid);
 MetaClass actionManager2Class(nullptr, &globalManager, &IActionManager2::iid);
+
+// Command values of the libraries below find their commands here.
+const bool commandValuesRegistered = [] {
+    GCommandValue::commandFinder = [](const char* category, const char* name) -> CmObject* {
+        GCommandManager* manager = GCommandManager::instance();
+        return manager ? manager->findCommand(category, name) : nullptr;
+    };
+    return true;
+}();
 
 // The window's answer to the message, 0 without a window.
 int32 askWindow(int32 type, FMessage& message) {

@@ -343,8 +343,8 @@ void UTranslator::setup(bool disable) {
     readLanguageFile();
     loadTranslations();
     defineLanguageCondition();
-    // The preference "Language" joins the preferences once their manager
-    // exists; until then the choice is made by writeLanguageFile alone.
+    if (TranslatorGlobals::languagePreferenceBuilder)
+        TranslatorGlobals::languagePreferenceBuilder(*this);
 }
 
 bool UTranslator::loadTranslations() {
@@ -429,6 +429,16 @@ void UTranslator::writeLanguageFile(int32 index) {
     if (disabled || !code || !*code || (currentCode && std::strcmp(code, currentCode) == 0))
         return;
     showAlert(TranslatedString::get(storeLanguageChoice(code) ? restartText : notSavedText), 0);
+}
+
+int32 UTranslator::languageChanged(int32 tag, bool store, int32& index) {
+    if (tag != kLanguageTag)
+        return tag;
+    if (store)
+        writeLanguageFile(index);
+    else
+        index = getCurrentLanguageIndex();
+    return 0;
 }
 
 bool UTranslator::storeLanguageChoice(const char* code) {

@@ -23,12 +23,16 @@ namespace Kestrovan {
 class FNPath;
 class FStream;
 class UTranslationParserOld;
+class UTranslator;
 
 namespace TranslatorGlobals {
 // Opens a named application resource (the module's, else the main
 // bundle's): a new stream for the caller, its size in size; null when there
 // is none. Registered by the library of the resources.
 inline FStream* (*resourceOpener)(void* module, const char* name, int32& size) = nullptr;
+// Builds the preference "Language" at the end of the set-up, when there is
+// a preference manager. Registered by the library of the preferences.
+inline void (*languagePreferenceBuilder)(UTranslator& translator) = nullptr;
 }  // namespace TranslatorGlobals
 
 // The standard button and command texts that dialogs and alerts share.
@@ -110,8 +114,9 @@ public:
     const char16* translate(const char16* key) override;
     int32 loadTranslationResource(void* module, const char* name, const char* key) override;
 
-    // Start-up, once: reads the language choice and the translation data and
-    // settles the language. A disabled translator loads nothing.
+    // Start-up, once: reads the language choice and the translation data,
+    // settles the language and offers the declared languages as the
+    // preference "Language". A disabled translator loads nothing.
     void setup(bool disabled);
     bool isSetUp() const { return on; }
     bool isDisabled() const { return disabled; }
@@ -163,6 +168,13 @@ public:
     // when disabled, when it has no code or is the current one) and tells
     // the user that a restart is needed, or that the choice was not saved.
     void writeLanguageFile(int32 index);
+    // The change callback of the preference "Language", given its value's
+    // tag and index. A tag other than kLanguageTag is answered as it is and
+    // nothing happens; else, with store set (the user chose), the language
+    // at the index is recorded for the next start, and without it (the
+    // preference is being shown) the index becomes that of the current
+    // language; the answer is then 0.
+    int32 languageChanged(int32 tag, bool store, int32& index);
 
     // Copies into the pool; the copy stays where it is until the translator
     // goes.

@@ -318,8 +318,10 @@ int32 UIDescription::collectIncludeFiles(CmContainer* container) {
         IConditionEvaluator* evaluator = UIConditions::defaultEvaluator;
         if (!condition.isEmpty() && evaluator && !evaluator->evaluateCondition(condition))
             continue;
-        if (FPath* path = makeFilePath(entry->name))
-            container->add(path);
+        // The file as written; the reader resolves it against this file.
+        String file(entry->name);
+        file.widen(65001);
+        container->add(new FPath(file, FPath::kFile));
     }
     return container->getCount();
 }

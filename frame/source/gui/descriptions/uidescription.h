@@ -165,8 +165,11 @@ public:
     // entries into this description.
     void merge(UIDescription* other);
     // New FPaths (the container owns them) of the header's include files
-    // whose conditions hold, and of its translation files; the count.
+    // whose conditions hold, made from the file texts as written (the
+    // reader resolves them against this description's file); the count.
     int32 collectIncludeFiles(CmContainer* container);
+    // New FPaths of the header's translation files beside this description's
+    // file; the count.
     int32 collectTranslationFiles(CmContainer* container);
     // Hands every readable translation file to the translator.
     void loadTranslations();

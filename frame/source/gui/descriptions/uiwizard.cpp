@@ -6,6 +6,7 @@
 #include "gui/core/iskindependent.h"
 #include "gui/core/uscheme.h"
 #include "gui/core/uskinbitmaps.h"
+#include "gui/core/uskincolors.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
@@ -47,6 +48,16 @@ const bool skinBitmapsRegistered = [] {
         UIWizard* wizard = UIWizard::peekDefault();
         UIDescription* description = wizard ? wizard->getDescription() : nullptr;
         return description ? description->getBitmapResource(name) : nullptr;
+    };
+    return true;
+}();
+
+// The description's scheme colours, which colours made by name ask first.
+const bool skinColorsRegistered = [] {
+    USkinColors::finder = [](const char* name, UColor& out) {
+        UIWizard* wizard = UIWizard::peekDefault();
+        UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
+        return description && description->findSchemeColor(name, out);
     };
     return true;
 }();

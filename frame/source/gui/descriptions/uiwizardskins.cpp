@@ -121,8 +121,14 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
         includes.setOwnership(CmContainer::kOwns);
         loaded->collectIncludeFiles(&includes);
         for (int32 i = 0; i < includes.getCount() && loaded; i++) {
-            auto* include = static_cast<FPath*>(includes.at(i));
-            UIDescription* included = readDescriptionFile(fileSystem, *include, depth + 1);
+            // Beside the including file; a file outside its folder fails the
+            // read like a missing one.
+            String file;
+            static_cast<FPath*>(includes.at(i))->getFullPath(file);
+            Held<FPath> include(loaded->makeFilePath(file));
+            UIDescription* included =
+                include.get() ? readDescriptionFile(fileSystem, *include.get(), depth + 1)
+                              : nullptr;
             if (!included) {
                 loaded->dropReference();
                 loaded = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/core/translatedstring.h"
+#include "gui/core/uskincolors.h"
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
 #include "storage/fstream.h"
@@ -75,7 +76,7 @@ UColor::UColor(int32 index) {
 }
 
 UColor::UColor(const char* name, int32 fallbackIndex) {
-    if (!fromText(name, *this))
+    if (!USkinColors::find(name, *this) && !fromText(name, *this))
         setNamedColor(fallbackIndex);
 }
 

@@ -21,8 +21,9 @@ public:
     explicit UColor(uint32 rgb);
     // The named colour of the index (0 to 32).
     explicit UColor(int32 index);
-    // The colour text (fromText) of the name, else the named colour of the
-    // fallback index.
+    // The colour that the default builder's description defines under the
+    // name in its scheme, else the colour text (fromText) of the name, else
+    // the named colour of the fallback index.
     UColor(const char* name, int32 fallbackIndex);
     UColor(const UColor& other);
     // Copies the channels; the reference count stays.

@@ -335,6 +335,15 @@ FObject* GCommandValue::create() {
     return static_cast<UValue*>(new GCommandValue);
 }
 
+GCommandValue::GCommandValue(const char* category, const char* name) {
+    if (CmObject* command = findCommand(category, name))
+        setTarget(command, 0, false);
+}
+
+CmObject* GCommandValue::findCommand(const char* category, const char* name) {
+    return commandFinder && category && name ? commandFinder(category, name) : nullptr;
+}
+
 CmObject* GCommandValue::getCommand() const {
     CmObject* told = getTarget();
     return told && told->isOfClass("GCommand", true) ? told : nullptr;

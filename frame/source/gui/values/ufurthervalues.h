@@ -146,9 +146,18 @@ class GCommandValue : public UValue {
 public:
     GCommandValue() = default;
     GCommandValue(const GCommandValue& other) = default;
+    // The command of the category and name, when the registry has it,
+    // becomes the target (not owned) with tag 0.
+    GCommandValue(const char* category, const char* name);
 
     // The target when it is a command, else null.
     CmObject* getCommand() const;
+    // The registry's command of the category and name (not a new
+    // reference), or null without it or without a registry.
+    static CmObject* findCommand(const char* category, const char* name);
+    // Filled in by the library of the command registry.
+    typedef CmObject* (*CommandFinder)(const char* category, const char* name);
+    static inline CommandFinder commandFinder = nullptr;
     GCommandValue* clone() const override { return new GCommandValue(*this); }
     static FObject* create();
 };

@@ -128,6 +128,11 @@ UValue* UValueContainer::addProxyValue(FObject* target, int32 tag, const char* n
     return addMade(new UValueProxy(nullptr), target, tag, name);
 }
 
+UValue* UValueContainer::addCommandValue(const char* category, const char* command,
+                                         const char* name) {
+    return addMade(new UValue, GCommandValue::findCommand(category, command), 0, name);
+}
+
 // --- Lookup ----------------------------------------------------------------------
 
 UValue* UValueContainer::getValue(const char* name) {

@@ -44,6 +44,9 @@ public:
     UValue* addBitmapValue(FObject* target, int32 tag, const char* name);
     UValue* addAliasValue(FObject* target, int32 tag, const char* name);
     UValue* addProxyValue(FObject* target, int32 tag, const char* name);
+    // A plain on/off value whose edits go to the command of the category
+    // and name (tag 0); without such a command the value has no target.
+    UValue* addCommandValue(const char* category, const char* command, const char* name);
 
     // The first value of a non-empty equal name; no reference added.
     UValue* getValue(const char* name) override;

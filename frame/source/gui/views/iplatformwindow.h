@@ -15,6 +15,7 @@ namespace Kestrovan {
 
 class FPath;
 class UBrush;
+class UColor;
 class UView;
 class UWindow;
 
@@ -71,6 +72,19 @@ public:
 
 protected:
     ~IPlatformWindowAddOns() = default;
+};
+
+// Offered by some platform windows (asked through getInterface): a
+// background colour of the native window itself, beside the framework
+// window's own background.
+class IPlatformWindow2 : public FUnknown {
+public:
+    static constexpr FUID iid{0x2D6F0B83, 0x9C4E4A17, 0xB35A8E21, 0x6F07C4D9};
+
+    virtual void setPlatformBackgroundColor(const UColor& colour) = 0;
+
+protected:
+    ~IPlatformWindow2() = default;
 };
 
 // The platform layer's maker of platform windows (one reference for the

@@ -930,6 +930,35 @@ Rect& UDesktop::centerRectOnScreen(Rect& rect) {
     return rect;
 }
 
+Rect& UDesktop::getScreenRectFor(Rect& rect) {
+    Rect screen = getMainScreenRect();
+    const int32 count = getScreenCount();
+    if (count >= 2) {
+        int64 largest = 0;
+        bool holdsCorner = false;
+        for (int32 i = 0; i < count; i++) {
+            Rect candidate, shared;
+            if (!getScreenRect(i, candidate, false))
+                continue;
+            if (rect.intersectInto(candidate, shared)) {
+                const int64 area = int64(shared.getWidth()) * int64(shared.getHeight());
+                if (area > largest) {
+                    largest = area;
+                    screen = candidate;
+                }
+            } else if (largest == 0 && !holdsCorner &&
+                       candidate.containsPoint(Point(rect.left, rect.top))) {
+                holdsCorner = true;
+                screen = candidate;
+            }
+        }
+    }
+    // Without a screen the rectangle stays where it is.
+    if (screen.getWidth() > 0 && screen.getHeight() > 0)
+        rect.center(screen);
+    return rect;
+}
+
 int32 UDesktop::findScreenIndex(const Point& point) {
     int32 count = getScreenCount();
     for (int32 i = 0; i < count; i++) {

@@ -277,6 +277,11 @@ public:
     const Rect& getMainScreenRect();
     const Rect& getMainScreenArea();
     Rect& centerRectOnScreen(Rect& rect);
+    // Centres the rectangle, its size kept, on the screen it belongs to:
+    // the main screen with fewer than two screens, else the screen holding
+    // the largest part of it, else the screen holding its top-left corner,
+    // else the main screen. Unchanged when that screen is empty.
+    Rect& getScreenRectFor(Rect& rect);
     // The first screen whose rectangle holds the point; 0 when none does.
     int32 findScreenIndex(const Point& point);
     // Moves the rectangle (its size kept) inside the first screen that holds

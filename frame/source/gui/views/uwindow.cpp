@@ -9,12 +9,13 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/uscheme.h"
+#include "gui/graphics/ucolor.h"
 #include "gui/menus/umenubar.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/ivalue.h"
 #include "gui/values/uvalue.h"
-#include "gui/views/ueventhandler.h"
 #include "gui/views/iviewstorage.h"
+#include "gui/views/ueventhandler.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindowshape.h"
 #include "storage/fattributes.h"
@@ -837,12 +838,12 @@ void UWindow::updateBounds() {
 }
 
 void UWindow::centerOnScreen() {
-    const Rect& d = UDesktop::instance()->getDesktopFrame();
-    if (d.right <= d.left || d.bottom <= d.top)
+    UDesktop* desktop = UDesktop::instance();
+    if (!desktop)
         return;
-    int32 left = d.left + (d.right - d.left - frame.getWidth()) / 2;
-    int32 top = d.top + (d.bottom - d.top - frame.getHeight()) / 2;
-    setPosition(UPoint(left, top));
+    Rect placed(frame);
+    desktop->getScreenRectFor(placed);
+    setPosition(UPoint(placed.left, placed.top));
 }
 
 Point& UWindow::windowToScreen(Point& p) {
@@ -903,6 +904,17 @@ void UWindow::setBackgroundColor(const UBrush& brush) {
     windowState |= kOwnBackground;
     if (platformWindow)
         platformWindow->setBackground(background);
+}
+
+void UWindow::setBackgroundColorByName(const char* name) {
+    UScheme* scheme = getDefaultScheme();
+    UColor colour;
+    if (!name || !scheme || scheme->findSkinColor(name, colour) != 1)
+        return;
+    if (auto* platform2 = queryInterface<IPlatformWindow2>(platformWindow)) {
+        platform2->setPlatformBackgroundColor(colour);
+        platform2->dropReference();
+    }
 }
 
 void UWindow::setOpacity(float value) {

@@ -185,6 +185,10 @@ public:
     virtual void setShape(IWindowShape* shape);
     IWindowShape* getShape() const { return shape; }
     virtual void setBackgroundColor(const UBrush& brush);
+    // The default scheme's colour of the name (a skin colour) goes to the
+    // platform window, when it offers IPlatformWindow2; the own background
+    // stays. Nothing for a name the scheme does not know.
+    void setBackgroundColorByName(const char* name);
     virtual void setOpacity(float opacity);
     // The focus view while it is still in the window's tree.
     virtual UView* getFocusView();

@@ -1,0 +1,54 @@
+// The preference "Language" under "General": a list of the languages that
+// the translation data declares. Showing it selects the language in use;
+// choosing another one records it for the next start (the translator's
+// change callback). The translator builds it at the end of its set-up when
+// a preference manager exists.
+#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencevalue.h"
+#include "gui/core/translatedstring.h"
+#include "gui/core/utranslator.h"
+#include "gui/values/ustringvalue.h"
+
+namespace Kestrovan {
+
+namespace {
+
+TranslatedString languageText{u"Language", nullptr};
+TranslatedString generalText{u"General", nullptr};
+TranslatedString builtInText{u"American English (built-in)", nullptr};
+
+void languageValueChanged(UValue* value, int32 direction) {
+    UTranslator* translator = UTranslator::getGlobal();
+    if (!translator || !value)
+        return;
+    int32 index = value->getValue();
+    const bool store = direction == GPreferenceValue::kApply;
+    if (translator->languageChanged(value->getTag(), store, index) == 0 && !store)
+        value->setValue(index);
+}
+
+void buildLanguagePreference(UTranslator& translator) {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager)
+        return;
+    auto* names = new UStringListValue;
+    for (int32 i = 0; i < translator.getLanguageCount(); i++)
+        if (const char16* name = translator.getLanguageName(i))
+            names->addString(name);
+    if (translator.getLanguageCount() == 0)
+        names->addString(TranslatedString::get(builtInText));
+    auto* preference =
+        new GPreferenceValue(GPreferenceValue::kList, TranslatedString::get(languageText),
+                             &languageValueChanged, UTranslator::kLanguageTag, names);
+    const char16* path[] = {TranslatedString::get(generalText), nullptr};
+    manager->addPreference(preference, path, nullptr);
+}
+
+const bool registered = [] {
+    TranslatorGlobals::languagePreferenceBuilder = &buildLanguagePreference;
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Kestrovan

@@ -1,0 +1,128 @@
+// The preference "Language" that the translator's set-up offers through the
+// preference manager: it lists the declared languages, shows the one in
+// use, and a choice is written to the language file for the next start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencevalue.h"
+#include "gui/core/ualert.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/ulanguage.h"
+#include "gui/core/utranslator.h"
+#include "gui/values/ustringvalue.h"
+#include "storage/fnpath.h"
+#include "support/temporaryfolder.h"
+
+using namespace Kestrovan;
+
+namespace {
+
+std::vector<std::u16string> alerts;
+
+int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+    alerts.emplace_back(text ? text : u"");
+    return 1;
+}
+
+const std::string kTwoLanguages =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable>"
+    "<language key=\"de\">Deutsch</language><language key=\"fr\">Fran\xC3\xA7"
+    "ais</language></LanguageTable><StringTable>"
+    "<String Key=\"File\"><de>Datei</de><fr>Fichier</fr></String>"
+    "</StringTable></Translation>\n";
+
+const char16* const kLanguagePath[] = {u"General", u"Language", nullptr};
+
+class LanguagePreference : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temporary.isValid());
+        savedPreferences = UController::getPreferencesFolder();
+        savedApplication = UController::getApplicationFolder();
+        mkdir((temporary / "prefs").c_str(), 0700);
+        mkdir((temporary / "app").c_str(), 0700);
+        UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
+        UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
+        setApplication(&applicationStandIn);
+        AlertGlobals::presenter = &recordAlert;
+        alerts.clear();
+        ULanguage::instance().setLanguage(ULanguage::kEnglish);
+        GPreferenceManager::setInstance(manager);
+    }
+    void TearDown() override {
+        GPreferenceManager::setInstance(nullptr);
+        manager->dropReference();
+        AlertGlobals::presenter = nullptr;
+        setApplication(nullptr);
+        UController::getPreferencesFolder() = savedPreferences;
+        UController::getApplicationFolder() = savedApplication;
+    }
+    // The preference as the manager holds it after the global translator's
+    // set-up.
+    GPreferenceValue* startUp() {
+        UTranslator::getGlobal()->setup(false);
+        CmObject* found = manager->findPreference(kLanguagePath);
+        return found && found->isOfClass(GPreferenceValue::kClassName, true)
+                   ? static_cast<GPreferenceValue*>(found)
+                   : nullptr;
+    }
+    static std::vector<std::u16string> choices(GPreferenceValue* preference) {
+        auto* list = static_cast<UStringListValue*>(preference->getValue());
+        std::vector<std::u16string> names;
+        for (int32 i = 0; i < list->getCount(); i++) names.emplace_back(list->getString(i));
+        return names;
+    }
+
+    KestrovanTest::TemporaryFolder temporary;
+    GPreferenceManager* manager = new GPreferenceManager;
+    FNPath savedPreferences{FPath::kFolder};
+    FNPath savedApplication{FPath::kFolder};
+    struct StandIn : UApplication {
+    } applicationStandIn;
+};
+
+}  // namespace
+
+TEST_F(LanguagePreference, ChoosingALanguageWritesTheLanguageFileForTheNextStart) {
+    temporary.write("prefs/lang.cfg", "fr");
+    temporary.write("app/translation.xml", kTwoLanguages);
+    GPreferenceValue* preference = startUp();
+    ASSERT_NE(preference, nullptr);
+    EXPECT_EQ(preference->getKind(), GPreferenceValue::kList);
+    EXPECT_EQ(preference->getValue()->getTag(), int32(UTranslator::kLanguageTag));
+    EXPECT_EQ(choices(preference), (std::vector<std::u16string>{u"Deutsch", u"Fran\u00E7ais"}));
+    EXPECT_EQ(preference->getValue()->getValue(), 1) << "shows the language in use";
+
+    // Choosing the language in use writes nothing and tells nothing.
+    preference->getValue()->setValueAndPerform(1);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(temporary.read("prefs/lang.cfg"), "fr");
+
+    preference->getValue()->setValueAndPerform(0);
+    EXPECT_EQ(temporary.read("prefs/lang.cfg"), "de");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0],
+              u"You must restart the application for the language switch to take effect.");
+    EXPECT_STREQ(UTranslator::getGlobal()->getLanguageCode(), "fr") << "not before a restart";
+
+    // The next start reads the choice.
+    GPreferenceManager::setInstance(nullptr);
+    UTranslator next;
+    next.setup(false);
+    EXPECT_STREQ(next.getLanguageCode(), "de");
+    EXPECT_EQ(std::u16string(next.translate(u"File")), u"Datei");
+}
+
+TEST_F(LanguagePreference, WithoutTranslationDataOnlyTheBuiltInLanguageIsOffered) {
+    GPreferenceValue* preference = startUp();
+    ASSERT_NE(preference, nullptr);
+    EXPECT_EQ(choices(preference), std::vector<std::u16string>{u"American English (built-in)"});
+    preference->getValue()->setValueAndPerform(0);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(temporary.read("prefs/lang.cfg").empty());
+}
