@@ -151,10 +151,12 @@ std::vector<uint8_t> encodeTestJPEG(const std::vector<uint8_t>& rgb, int width, 
         sof.insert(sof.end(), {uint8_t(p.id), uint8_t(p.h << 4 | p.v), 0});
     marker(out, options.progressive ? 0xC2 : 0xC0, sof);
     auto table = [&](uint8_t classAndIndex, const std::vector<uint8_t>& symbols, int length) {
-        std::vector<uint8_t> body(17, 0);
+        // Sized once and filled in place: GCC 12 misreads an insert behind
+        // the 17 header bytes as out of bounds at -O3.
+        std::vector<uint8_t> body(17 + symbols.size(), 0);
         body[0] = classAndIndex;
         body[size_t(length)] = uint8_t(symbols.size());
-        body.insert(body.end(), symbols.begin(), symbols.end());
+        std::copy(symbols.begin(), symbols.end(), body.begin() + 17);
         marker(out, 0xC4, body);
     };
     table(0x00, codes.dcSymbols, 4);
