@@ -48,7 +48,8 @@ TEST_F(PlatformInfoTest, OneScreen) {
     EXPECT_EQ(info->getBitsPerPixel(5), 0);
 }
 
-TEST_F(PlatformInfoTest, WorkAreasAreInScreenCoordinatesLikeEveryOtherRectangle) {
+TEST_F(PlatformInfoTest, WorkAreasAreDeliberatelyInScreenCoordinatesLikeEveryOtherRectangle) {
+    // Work areas are turned into y-down coordinates too, so callers need no second kind.
     // A menu bar of 22 pixels and a dock of 50 at the bottom.
     NSScreenInfo main{CGRectMake(0, 0, 1440, 900), CGRectMake(0, 50, 1440, 828)};
     main.bitsPerPixel = 16;
@@ -72,10 +73,11 @@ TEST_F(PlatformInfoTest, WorkAreasAreInScreenCoordinatesLikeEveryOtherRectangle)
     EXPECT_EQ(info->getBitsPerPixel(0), 16);
 }
 
-TEST_F(PlatformInfoTest, NamesComeFromTheSystem) {
+TEST_F(PlatformInfoTest, NamesIncludingTheOSNameComeFromTheSystemOnPurpose) {
     utsname system;
     ASSERT_EQ(uname(&system), 0);
     String name;
+    // The OS name is the running system's own, not a fixed name.
     EXPECT_TRUE(info->getOSName(name));
     EXPECT_EQ(text(name), system.sysname);
     EXPECT_TRUE(info->getMachineName(name));

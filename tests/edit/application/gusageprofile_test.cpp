@@ -53,11 +53,12 @@ protected:
     }
 };
 
-TEST_F(UsageProfileTest, UsesAreCountedByGroupAndNameOnlyWhileProfiling) {
+TEST_F(UsageProfileTest, UsesAreCountedByGroupAndNameOnlyWhileProfilingAndSaturateOnPurpose) {
     for (int i = 0; i < 3; i++) application->recordUsage("GCommandFire-Edit", "Undo", 1);
     application->recordUsage("GCommandFire-Edit", "Undo", 0);
     application->recordUsage("GCommandFire-Edit", nullptr, 1);
     application->recordUsage("GCommandFire-File", "Undo", 2);
+    // An overflowing sum saturates instead of keeping the old count.
     application->recordUsage("GCommandFire-Edit", "Undo", INT32_MAX);
     EXPECT_EQ(entries(), (std::vector<std::string>{"GCommandFire-Edit/Undo=2147483647",
                                                    "GCommandFire-File/Undo=2"}))

@@ -145,7 +145,7 @@ TEST_F(GTreeCommands, EditsBelowInformerChildrenAreNotUndoableUnlessAsked) {
     EXPECT_EQ(tree->getRoot()->getFirstChild(), b);
 }
 
-TEST_F(GTreeCommands, RefusedEditsFailAndAreNotRecorded) {
+TEST_F(GTreeCommands, RefusedEditsFailOnPurposeAndAreNotRecorded) {
     Held<GTree> tree(new GTree(nullptr, nullptr, 0));
     Held<ScriptedTreeInformer> informer(new ScriptedTreeInformer(tree.get(), 0));
     tree->setRoot(informer->object(u"top"));
@@ -156,6 +156,7 @@ TEST_F(GTreeCommands, RefusedEditsFailAndAreNotRecorded) {
     b->changeFlag(GTreeEntry::kMayHaveChildren, true);
     informer->refuseRemoval = true;
     informer->refuseMoves = true;
+    // A refused edit reports its failure rather than being recorded as done.
 
     Held<GTreeRemoveCommand> remove(new GTreeRemoveCommand(tree.get(), a, true));
     EXPECT_FALSE(remove->execute(IActionTarget::kDo));

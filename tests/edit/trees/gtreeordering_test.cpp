@@ -106,9 +106,10 @@ TEST(GTreeOrdering, FortyAndFortyOneChildrenSortAlike) {
     }
 }
 
-TEST(GTreeOrdering, AMixedListOfFortyOneOrMoreSortsDataEntriesFirst) {
+TEST(GTreeOrdering, AMixedListOfFortyOneOrMoreDeliberatelySortsDataEntriesFirst) {
     // Data entries are ordered by the informer, plain ones by name and flags:
     // no single order, so the array sort keeps the two groups apart.
+    // Grouping them is our choice: an unstable sort on that mixed order is undefined.
     Held<GTree> tree(new GTree(u"R", nullptr, 0));
     Held<ScriptedTreeInformer> informer(new ScriptedTreeInformer(tree.get(), 0));
     GTreeEntry* root = tree->getRoot();

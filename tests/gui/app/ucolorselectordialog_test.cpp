@@ -73,7 +73,7 @@ protected:
     UColorSelectorDialog* dialog = nullptr;
 };
 
-TEST_F(ColorSelectorDialogTest, TheSelectorRunsTheDialogAndOkWritesBackTheSameColour) {
+TEST_F(ColorSelectorDialogTest, BothChoicesRunTheDialogOnPurposeAndOkWritesBackTheSameColour) {
     EXPECT_EQ(ColorSelectorFace::runDialog, &UColorSelectorDialog::run);
     const UColor darkRed = rgb8(90, 0, 0);
     std::vector<int32> shown;
@@ -86,7 +86,7 @@ TEST_F(ColorSelectorDialogTest, TheSelectorRunsTheDialogAndOkWritesBackTheSameCo
         click(d, UColorSelectorDialog::kOkTag);
         EXPECT_TRUE(window->getWindowState() & UWindow::kClosed);
     };
-    // There is no colour panel of the platform: both choices run the dialog.
+    // There is no colour panel of the platform that can edit: both choices run the dialog.
     for (int32 panel : {0, 1}) {
         UColorSelector chooser(darkRed, panel);
         chooser.attachDependent(&counter);

@@ -264,7 +264,7 @@ TEST_F(CrossHairPreferenceTest, ACopyHoldsItsOwnReferencesToTheValuesItShares) {
     width->dropReference();
 }
 
-TEST_F(CrossHairPreferenceTest, AColourCellPicksThroughTheSelectorInPanelMode) {
+TEST_F(CrossHairPreferenceTest, AColourCellPicksInPanelModeThroughTheDialogOnPurpose) {
     auto* colour = static_cast<UColorValue*>(preference->getValue("lineColor"));
     colour->setColor(UColor(uint32(0x102030)));
     auto* cell = new UControl(URect(0, 0, 10, 10), nullptr, colour, 0);
@@ -275,6 +275,7 @@ TEST_F(CrossHairPreferenceTest, AColourCellPicksThroughTheSelectorInPanelMode) {
     EXPECT_EQ(preference->handleMessage(message), 1);
     EXPECT_EQ(colour->getValue(), 0x102030);
 
+    // Panel mode still runs the framework dialog: this platform's panel cannot edit.
     static int32 mode = -1;
     static uint32 offered = 0;
     ColorSelectorFace::runDialog = [](UColorSelector& selector) {

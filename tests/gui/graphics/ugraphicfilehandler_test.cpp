@@ -228,7 +228,7 @@ TEST(BmpReading, ReportsTheFormatAndStopsAfterTheHeaderWhenAsked) {
 }
 
 // Every damaged file is refused with its message and leaves no pixels.
-TEST(BmpReading, RefusesDamagedFilesWithAClearError) {
+TEST(BmpReading, RefusesDamagedFilesWithAClearErrorAndTruncatedOnesOnPurpose) {
     auto base = [] {
         BmpFile file;
         file.width = 2;
@@ -281,6 +281,7 @@ TEST(BmpReading, RefusesDamagedFilesWithAClearError) {
     add(
         "32767 squared", [](BmpFile& f) { f.width = 32767, f.height = 32767, f.depth = 32; },
         UBitmapFileHandler::kTruncated);
+    // A file that ends early is refused whole rather than kept as partial rows.
     add(
         "rows cut short", [](BmpFile&) {}, UBitmapFileHandler::kTruncated, 54 + 12);
     add(

@@ -146,9 +146,10 @@ std::vector<std::vector<Pixel>> drawnAlone() {
 
 // What each shape draws on its own: the dots of a dotted pen, and the
 // antialiased shapes' soft edges against the aliased shapes' hard ones.
-TEST(DrawingState, EachShapeDrawsWhatItsPenOrBrushSays) {
+TEST(DrawingState, EachShapeDrawsWhatItsPenOrBrushSaysWithAliasedDotsShiftedOnPurpose) {
     auto alone = drawnAlone();
 
+    // Aliased dots are shifted half a pixel too, so that each one marks its pixel.
     const auto& dotted = alone[0];
     for (int32 h = 2; h < 26; h++)
         EXPECT_EQ(at(dotted, h, 10), h % 2 == 0 ? kBlack : kWhite) << "dotted, h " << h;

@@ -243,13 +243,14 @@ TEST(TextEditorBuffer, ReadsTheOldArchiveFormInTheProcessCodePage) {
     buffer->setView(nullptr);
 }
 
-TEST(TextEditorBuffer, FailedTreeReadIsAnErrorAndKeepsTheText) {
+TEST(TextEditorBuffer, FailedTreeReadIsDeliberatelyAnErrorAndKeepsTheText) {
     Held<UTextEditorBuffer> buffer = wideBuffer(u"kept", 1);
     Held<FMemoryStream> stream(new FMemoryStream);
     for (int32 i = 0; i < 5; i++) stream->writeInt32(0);
     stream->writeRaw("\x7F\x7F\x7F", 3);
     stream->rewind();
     VersionArchive<1> archive(stream.get(), FArchive::kReading);
+    // A damaged attribute tree is reported so the caller does not take it as read.
     EXPECT_FALSE(buffer->load(archive));
     EXPECT_EQ(wideText(*buffer), u"kept");
     EXPECT_EQ(buffer->getCursor(), 1);
