@@ -3,15 +3,24 @@
 // into an attribute tree against raw expat building a plain tree of the
 // same elements, and writing the tree against a plain string writer of that
 // plain tree. Per preset the time stays flat from 100 to 10,000 presets.
+// The plain tree does the work the attribute tree does with numbers: the
+// values of int and float elements are read into numbers and written back
+// from them, formatted as the archive formats them. Expat gets the file in
+// the blocks the expat wrapper uses.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "containers/iptr.h"
+#include "expatblocks.h"
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
 #include "storage/fmemorystream.h"
@@ -72,10 +81,15 @@ void LoadAttributeFile(benchmark::State& state) {
 }
 BENCHMARK(LoadAttributeFile)->PRESETS;
 
-// The plain tree: each element with its attributes and children.
+// The plain tree: each element with its attributes and children; an int or
+// float element holds its value as a number instead of an attribute.
 struct Node {
+    enum Kind { kPlain, kInt, kFloat };
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
+    Kind kind = kPlain;
+    int64 integer = 0;
+    double real = 0;
     std::string text;
     std::vector<std::unique_ptr<Node>> children;
 };
@@ -89,8 +103,21 @@ void startNode(void* data, const char* name, const char** attributes) {
     auto* building = static_cast<Building*>(data);
     auto node = std::make_unique<Node>();
     node->name = name;
-    for (int32 i = 0; attributes[i]; i += 2)
-        node->attributes.emplace_back(attributes[i], attributes[i + 1]);
+    if (std::strcmp(name, "int") == 0)
+        node->kind = Node::kInt;
+    else if (std::strcmp(name, "float") == 0)
+        node->kind = Node::kFloat;
+    for (int32 i = 0; attributes[i]; i += 2) {
+        const char* value = attributes[i + 1];
+        if (node->kind != Node::kPlain && std::strcmp(attributes[i], "value") == 0) {
+            if (node->kind == Node::kInt)
+                std::from_chars(value, value + std::strlen(value), node->integer);
+            else
+                node->real = std::strtod(value, nullptr);
+            continue;
+        }
+        node->attributes.emplace_back(attributes[i], value);
+    }
     Node* made = node.get();
     if (building->open.empty())
         building->root = std::move(node);
@@ -115,7 +142,7 @@ std::unique_ptr<Node> plainTree(const std::string& xml) {
     XML_SetUserData(parser, &building);
     XML_SetElementHandler(parser, &startNode, &endNode);
     XML_SetCharacterDataHandler(parser, &textOfNode);
-    bool parsed = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+    bool parsed = KestrovanBench::parseInBlocks(parser, xml);
     XML_ParserFree(parser);
     return parsed ? std::move(building.root) : nullptr;
 }
@@ -170,6 +197,18 @@ void writePlain(const Node& node, std::string& out, int32 depth) {
                     out += c;
             }
         }
+        out += '"';
+    }
+    if (node.kind != Node::kPlain) {
+        char number[1024];
+        size_t length;
+        if (node.kind == Node::kInt)
+            length =
+                size_t(std::to_chars(number, number + sizeof number, node.integer).ptr - number);
+        else
+            length = size_t(std::snprintf(number, sizeof number, "%.50g", node.real));
+        out += " value=\"";
+        out.append(number, length);
         out += '"';
     }
     if (node.children.empty()) {

@@ -1,17 +1,19 @@
 // Reading a 10 MB attribute-tree XML document: raw expat with handlers that do
 // nothing, the expat wrapper into handlers that build nothing, and the
-// framework's own tokenizer into a reader that builds nothing.
+// framework's own tokenizer into a reader that builds nothing. Raw expat gets
+// the document in the wrapper's blocks, as the wrapper hands it on.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <string>
 
 #include "containers/cmcontainer.h"
+#include "expatblocks.h"
 #include "storage/fmemorystream.h"
 #include "storage/fxmlparser.h"
-#include "xmltokenizerbaseline.h"
 #include "storage/fxmlparser2.h"
 #include "storage/xmlhandler.h"
+#include "xmltokenizerbaseline.h"
 
 using namespace Kestrovan;
 
@@ -52,7 +54,7 @@ void BM_RawExpat(benchmark::State& state) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetElementHandler(parser, &noStart, &noEnd);
         XML_SetCharacterDataHandler(parser, &noText);
-        if (XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) != XML_STATUS_OK)
+        if (!KestrovanBench::parseInBlocks(parser, xml))
             state.SkipWithError("expat refused the document");
         XML_ParserFree(parser);
     }

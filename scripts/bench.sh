@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # bench.sh [program...]: builds the benchmark programs in Release (folder
 # build-release) and runs each (all of bench/, or the ones named, e.g.
-# "tarray"), every benchmark 5 times; then prints, for each goal in
-# bench/goals.txt, the median time against that of its baseline.
-# BENCH_REPETITIONS and BENCH_FILTER (a --benchmark_filter) change the run.
+# "tarray"); then prints, for each goal in bench/goals.txt, the median CPU
+# time (real time for the benchmarks that time themselves) against that of
+# its baseline.
+# Every benchmark runs in a process of its own, once per repetition, and the
+# repetitions are interleaved: all benchmarks of a program once, then all
+# again, so that a benchmark neither inherits the allocator's state from
+# the ones before it nor has the machine's quiet moments to itself.
+# BENCH_REPETITIONS (default 5) and BENCH_FILTER (a --benchmark_filter
+# choosing the benchmarks) change the run.
 # bench.sh --table [folder]: prints the table again from the results of an
 # earlier run (build-release/bench-results), without building or running.
 set -euo pipefail
@@ -42,10 +48,45 @@ if [ $table_only = 0 ]; then
     [ -x "$binary" ] || { echo "no benchmark program bench_$program" >&2; exit 1; }
     echo "== bench_$program"
     start=$(date +%s)
-    "$binary" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-      --benchmark_filter="${BENCH_FILTER:-.}" \
-      --benchmark_out="$results/$program.csv" --benchmark_out_format=csv \
-      | grep -E '_median|^-|^Benchmark' || true
+    mapfile -t names < <("$binary" --benchmark_list_tests=true \
+      --benchmark_filter="${BENCH_FILTER:-.}")
+    runs=$results/$program.runs
+    : >"$runs"
+    for ((repetition = 1; repetition <= repetitions; repetition++)); do
+      for name in "${names[@]}"; do
+        pattern=$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+        "$binary" --benchmark_filter="^$pattern\$" --benchmark_format=csv 2>/dev/null |
+          grep '^"' >>"$runs" || echo "   $name failed in repetition $repetition" >&2
+      done
+    done
+    # The median of each benchmark's repetitions, in nanoseconds, written as
+    # the aggregate rows of a benchmark CSV.
+    awk -F, '
+      function ns(value, unit) {
+        return unit == "ms" ? value * 1e6 : unit == "us" ? value * 1e3 : unit == "s" ? value * 1e9 : value
+      }
+      {
+        name = $1; gsub(/"/, "", name)
+        # CPU time, except where the benchmark reports its own time.
+        time = name ~ /manual_time/ ? ns($3, $5) : ns($4, $5)
+        count[name]++; times[name, count[name]] = time
+        if (!(name in order)) { order[name] = ++names; listed[names] = name }
+      }
+      END {
+        print "name,iterations,real_time,cpu_time,time_unit"
+        for (i = 1; i <= names; i++) {
+          name = listed[i]; n = count[name]
+          for (a = 1; a <= n; a++) sorted[a] = times[name, a]
+          for (a = 2; a <= n; a++)
+            for (b = a; b > 1 && sorted[b - 1] > sorted[b]; b--) {
+              t = sorted[b]; sorted[b] = sorted[b - 1]; sorted[b - 1] = t
+            }
+          median = n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+          printf "\"%s_median\",%d,%.3f,%.3f,ns\n", name, n, median, median
+          printf "   %-60s %14.1f ns (median of %d)\n", name, median, n > "/dev/stderr"
+        }
+      }
+    ' "$runs" >"$results/$program.csv"
     echo "   ($(( $(date +%s) - start )) s)"
   done
 fi
@@ -67,7 +108,7 @@ awk -v results="$results" -v ran=" ${programs[*]} " '
       name = fields[1]; gsub(/"/, "", name)
       if (name !~ /_median$/) continue
       sub(/_median$/, "", name)
-      median[program SUBSEP name] = ns(fields[3], fields[5])
+      median[program SUBSEP name] = ns(fields[4], fields[5])
     }
     close(file)
   }

@@ -237,7 +237,7 @@ TEST_P(CmBTreeRandom, MatchesAMultisetThroughInsertsAndRemoves) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CmBTree, CmBTreeRandom, ::testing::Values(3, 4, 5, 6));
+INSTANTIATE_TEST_SUITE_P(CmBTree, CmBTreeRandom, ::testing::Values(3, 4, 5, 6, 16));
 
 // --- Searches, iteration and failures -----------------------------------------
 

@@ -10,21 +10,37 @@ namespace Kestrovan {
 int32 CmBTreeNode::findPosition(const CmObject* object) const {
     if (!object)
         return -1;
-    if (count == 0 || object->compare(items[0]) < 0)
-        return 0;
-    if (object->compare(items[count - 1]) >= 0)
-        return count;
-    int32 k = count - 1;
-    while (k > 1 && object->compare(items[k - 1]) < 0) k--;
-    return k;
+    // The first item greater than the object, halving the range.
+    int32 low = 0;
+    int32 high = count;
+    while (low < high) {
+        int32 middle = (low + high) / 2;
+        if (object->compare(items[middle]) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
-int32 CmBTreeNode::indexOfEqual(const CmObject* object) const {
-    for (int32 i = 0; object && i < count; i++) {
-        if (object->compare(items[i]) == 0)
-            return i;
+int32 CmBTreeNode::search(const CmObject* object, int32& position) const {
+    // The first item not less than the object, halving the range; the test
+    // that last narrowed the range from above tells whether it is equal.
+    int32 low = 0;
+    int32 high = count;
+    bool equalAtHigh = false;
+    while (low < high) {
+        int32 middle = (low + high) / 2;
+        int32 order = object->compare(items[middle]);
+        if (order > 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+            equalAtHigh = order == 0;
+        }
     }
-    return -1;
+    position = low;
+    return low < count && equalAtHigh ? low : -1;
 }
 
 int32 CmBTreeNode::indexOfChild(const CmBTreeNode* child) const {
@@ -202,10 +218,12 @@ CmBTreeNode* CmBTree::findLeaf(const CmObject* object) const {
 CmBTreeNode* CmBTree::findNodeOfEqual(const CmObject* object, int32& index) const {
     if (!object)
         return nullptr;
-    for (CmBTreeNode* node = root; node; node = node->children[node->findPosition(object)]) {
-        index = node->indexOfEqual(object);
+    for (CmBTreeNode* node = root; node;) {
+        int32 position = 0;
+        index = node->search(object, position);
         if (index >= 0)
             return node;
+        node = node->children[position];
     }
     return nullptr;
 }

@@ -33,8 +33,10 @@ private:
     // is not greater than it (each test is object->compare(item)); -1 for
     // null.
     int32 findPosition(const CmObject* object) const;
-    // The first item that compares 0 with the object, or -1.
-    int32 indexOfEqual(const CmObject* object) const;
+    // The first item that compares 0 with the object, or -1; position is
+    // where a search for it goes on below this node (the child right of the
+    // items less than it). The object must not be null.
+    int32 search(const CmObject* object, int32& position) const;
     // The index of that very child, or -1.
     int32 indexOfChild(const CmBTreeNode* child) const;
 
