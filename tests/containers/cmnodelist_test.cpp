@@ -238,7 +238,7 @@ TYPED_TEST(NodeList, ClonesAreDeepInModeOneAndShallowInModeTwo) {
     fillOwning(this->list, {1, 2});
     std::unique_ptr<TypeParam, void (*)(TypeParam*)> copy(this->list.clone(),
                                                           [](TypeParam* c) { c->dropReference(); });
-    EXPECT_EQ(this->list.getClassName(), copy->getClassName());
+    EXPECT_STREQ(this->list.getClassName(), copy->getClassName());
     EXPECT_NE(this->list.at(0), copy->at(0));
     EXPECT_EQ((Values{1, 2}), valuesOf(*copy));
 

@@ -51,9 +51,11 @@ TEST(TemplateFixtures, TheUploaderWindowReadsIntoItsFields) {
         uint32 just, style;
         int32 width;
     };
+    // The file date shows 220 pixels on purpose: the label column is 140
+    // wide so that its texts fit the fonts here, and each row keeps its width.
     for (const Field& f :
          {Field{"qortaCoreVersion", 1, 0x200, 180}, Field{"qortaHardwareVersion", 1, 0x200, 180},
-          Field{"qortaSoftwareVersion", 1, 0x200, 180}, Field{"firmwareFileDate", 1, 0x200, 250},
+          Field{"qortaSoftwareVersion", 1, 0x200, 180}, Field{"firmwareFileDate", 1, 0x200, 220},
           Field{"firmwareHardwareVersion", 1, 0x200, 180},
           Field{"firmwareSoftwareVersion", 1, 0x200, 180},
           Field{"firmwareUploadStatus", 0, 0x20, 220}}) {
