@@ -16,8 +16,8 @@
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
-#include "gui/core/ualert.h"
 #include "storage/fattributes.h"
+#include "storage/fxmlarchive.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
@@ -432,9 +432,8 @@ TEST_F(FDefaultPoolFiles, APlugInPoolUsesItsOwnFile) {
 
 std::vector<std::string> shownAlerts;
 
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+void recordAlert(const char16* text) {
     shownAlerts.push_back(String(text).chars8());
-    return 0;
 }
 
 TEST_F(FDefaultPoolFiles, ADamagedFileIsKeptByTheNextSaveAndTheUserToldOnce) {
@@ -442,14 +441,14 @@ TEST_F(FDefaultPoolFiles, ADamagedFileIsKeptByTheNextSaveAndTheUserToldOnce) {
     const std::string damaged = "<?xml version=\"1.0\"?>\r<Defaults>\r<list name=\"Gr";
     std::ofstream(defaultsFile()) << damaged;
     shownAlerts.clear();
-    AlertGlobals::presenter = &recordAlert;
+    gSettingsFileNotice = &recordAlert;
     FDefaultPool pool;
     EXPECT_FALSE(pool.load());
     ASSERT_TRUE(pool.applyLoadedData());
     pool.setInt("G", "K", 5);
     ASSERT_TRUE(pool.save(false));
     ASSERT_TRUE(pool.save(false));
-    AlertGlobals::presenter = nullptr;
+    gSettingsFileNotice = nullptr;
 
     std::ifstream kept(temporary / "prefs/Defaults.damaged");
     std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());

@@ -13,7 +13,6 @@
 
 #include "containers/cmbuffer.h"
 #include "containers/iptr.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/uprogresshook.h"
@@ -671,9 +670,9 @@ public:
 // The texts of the alerts shown while it lives.
 class AlertRecorder {
 public:
-    AlertRecorder() { AlertGlobals::presenter = &record; }
+    AlertRecorder() { gSettingsFileNotice = &record; }
     ~AlertRecorder() {
-        AlertGlobals::presenter = nullptr;
+        gSettingsFileNotice = nullptr;
         texts().clear();
     }
     static std::vector<std::string>& texts() {
@@ -682,11 +681,7 @@ public:
     }
 
 private:
-    static int32 record(const char16* text, int32, const char16*, const char16*, const char16*,
-                        bool*) {
-        texts().push_back(String(text).chars8());
-        return 0;
-    }
+    static void record(const char16* text) { texts().push_back(String(text).chars8()); }
 };
 
 TEST_F(FXmlArchiveFiles, AFileRefusedAtLoadingIsKeptByTheNextSaveAndTheUserTold) {

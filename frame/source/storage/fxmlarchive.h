@@ -34,6 +34,11 @@ class FNPath;
 class FStream;
 class FXmlObjectTable;
 
+// Tells the user about a settings file (one kept aside after it was refused):
+// the application's alert box fills it in as it loads; empty, the text goes
+// to the log only.
+inline void (*gSettingsFileNotice)(const char16* text) = nullptr;
+
 class FXmlArchive : public FAttributeArchiveBase {
 public:
     // Entries holding objects at this depth or deeper are written after the

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "containers/iptr.h"
-#include "gui/core/ualert.h"
 #include "storage/fattributes.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
@@ -89,9 +88,8 @@ void reportKept(const ConstString& name, const String& keptName) {
     text.appendString(keptName);
     text.appendText8("\".");
     std::fprintf(stderr, "%s\n", text.chars8());
-    if (AlertPresenter alert =
-            AlertGlobals::presenter ? AlertGlobals::presenter : AlertGlobals::alertBox)
-        alert(text.chars16(), 0, nullptr, nullptr, nullptr, nullptr);
+    if (gSettingsFileNotice)
+        gSettingsFileNotice(text.chars16());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/fstring.h"
+#include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
 
@@ -21,5 +22,17 @@ int32 showAlert(const char16* text, int32 kind, const char16* button1, const cha
         std::fprintf(stderr, "%s\n", utf8.data());
     return 0;
 }
+
+// Notices about settings files show in the alert box, or its presenter.
+namespace {
+const bool settingsNoticeInstalled = [] {
+    gSettingsFileNotice = [](const char16* text) {
+        if (AlertPresenter alert =
+                AlertGlobals::presenter ? AlertGlobals::presenter : AlertGlobals::alertBox)
+            alert(text, 0, nullptr, nullptr, nullptr, nullptr);
+    };
+    return true;
+}();
+}  // namespace
 
 }  // namespace Kestrovan
