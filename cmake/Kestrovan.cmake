@@ -34,6 +34,13 @@ function(kestrovan_library target folder)
   endif()
 endfunction()
 
+# kestrovan_test_headers(<target>)
+# The headers nearly every test source includes, compiled once per test
+# program: GoogleTest's header alone costs seconds in each source.
+function(kestrovan_test_headers target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <memory>)
+endfunction()
+
 # kestrovan_tests(<name> <folder> LINKS <targets>...)
 # One GoogleTest program per test folder; every .cpp in the folder (not below
 # it) is a part of it. Its tests carry the program's name as their label; the
@@ -41,7 +48,10 @@ endfunction()
 # threads) carry the label "threaded" as well, which CI runs under
 # ThreadSanitizer. CTest names are GoogleTest's own names, so that one test
 # runs with either `ctest -R` or `--gtest_filter` and the names never hold a
-# printed parameter.
+# printed parameter. With KESTROVAN_TEST_PROCESS=suite (CI's sanitizer
+# builds, where a process takes seconds to start) each test suite runs in one
+# process instead, as the CTest test "<program>:<suite>", with the same
+# labels.
 function(kestrovan_tests name folder)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -49,8 +59,28 @@ function(kestrovan_tests name folder)
     return()
   endif()
   add_executable(${name} ${sources})
+  kestrovan_test_headers(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support
                         GTest::gmock GTest::gtest_main)
+  if(KESTROVAN_TEST_PROCESS STREQUAL "suite")
+    # One process a suite: the program lists its suites once it is linked.
+    set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}>
+                -D TEST_PROGRAM=${name} -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+                -D OUTPUT=${suites} -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+        BYPRODUCTS ${suites} VERBATIM)
+    set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(CONFIGURE OUTPUT ${include} @ONLY CONTENT [[
+if(EXISTS "@suites@")
+  include("@suites@")
+else()
+  add_test(@name@_NOT_BUILT @name@_NOT_BUILT)
+endif()
+]])
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+    return()
+  endif()
   # The threaded tests are listed apart; a CTest script run after the lists
   # adds their second label.
   set(threaded "*Threaded.*:*Threaded/*")

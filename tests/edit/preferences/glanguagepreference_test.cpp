@@ -16,6 +16,7 @@
 #include "gui/core/utranslator.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/fnpath.h"
+#include "support/freshprocess.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -78,6 +79,9 @@ protected:
         return names;
     }
 
+    void chooseALanguage();
+    void chooseWithoutTranslationData();
+
     KestrovanTest::TemporaryFolder temporary;
     GPreferenceManager* manager = new GPreferenceManager;
     FNPath savedPreferences{FPath::kFolder};
@@ -88,7 +92,26 @@ protected:
 
 }  // namespace
 
+// The global translator is set up once in a process, so each test runs in a
+// child started afresh.
+#define IN_A_FRESH_PROCESS(checks)                                  \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                 \
+    EXPECT_EXIT(                                                    \
+        {                                                           \
+            checks();                                               \
+            KestrovanTest::exitWithTheFailures();                   \
+        },                                                          \
+        testing::ExitedWithCode(0), "")
+
 TEST_F(LanguagePreference, ChoosingALanguageWritesTheLanguageFileForTheNextStart) {
+    IN_A_FRESH_PROCESS([this] { chooseALanguage(); });
+}
+
+TEST_F(LanguagePreference, WithoutTranslationDataOnlyTheBuiltInLanguageIsOffered) {
+    IN_A_FRESH_PROCESS([this] { chooseWithoutTranslationData(); });
+}
+
+void LanguagePreference::chooseALanguage() {
     temporary.write("prefs/lang.cfg", "fr");
     temporary.write("app/translation.xml", kTwoLanguages);
     GPreferenceValue* preference = startUp();
@@ -118,7 +141,7 @@ TEST_F(LanguagePreference, ChoosingALanguageWritesTheLanguageFileForTheNextStart
     EXPECT_EQ(std::u16string(next.translate(u"File")), u"Datei");
 }
 
-TEST_F(LanguagePreference, WithoutTranslationDataOnlyTheBuiltInLanguageIsOffered) {
+void LanguagePreference::chooseWithoutTranslationData() {
     GPreferenceValue* preference = startUp();
     ASSERT_NE(preference, nullptr);
     EXPECT_EQ(choices(preference), std::vector<std::u16string>{u"American English (built-in)"});
