@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Lists every #include of a header that lies in a library outside the
+including library's link closure, and fails when there is one.
+
+The libraries, their folders and their links come from the kestrovan_library
+lines (and `target_link_libraries(<library> PUBLIC ...)` additions) of the
+CMakeLists.txt files below frame/. A file belongs to the library whose folder
+holds it most closely; an include is looked up beside the including file,
+then in the include roots every library shares (frame/source, frame/platform
+and the checkout itself).
+
+Usage: scripts/checklayers.py [checkout]
+"""
+import collections
+import glob
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = ('.cpp', '.c', '.cc', '.h', '.hpp')
+
+
+def read_libraries(root):
+    folders, links = {}, collections.defaultdict(set)
+    for cmake in glob.glob(os.path.join(root, 'frame', '**', 'CMakeLists.txt'), recursive=True):
+        text = open(cmake, encoding='utf-8').read()
+        base = os.path.dirname(cmake)
+        for match in re.finditer(r'kestrovan_library\(\s*(\S+)\s+(\S+)([^)]*)\)', text, re.S):
+            name, folder, rest = match.groups()
+            folders[name] = os.path.normpath(os.path.join(base, folder))
+            listed = re.search(r'LINKS(.*?)(?:PACKAGES|$)', rest, re.S)
+            if listed:
+                links[name] |= {x for x in listed.group(1).split() if x.startswith('kestrovan_')}
+        for match in re.finditer(r'target_link_libraries\(\s*(kestrovan_\w+)\s+(?:PUBLIC|PRIVATE)\s+([^)]*)\)',
+                                 text):
+            links[match.group(1)] |= {x for x in match.group(2).split() if x.startswith('kestrovan_')}
+    return folders, links
+
+
+def closure(library, links):
+    seen, pending = {library}, [library]
+    while pending:
+        for other in links.get(pending.pop(), ()):
+            if other not in seen:
+                seen.add(other)
+                pending.append(other)
+    return seen
+
+
+def owner_of(path, by_folder):
+    folder = os.path.dirname(path)
+    best = None
+    for candidate in by_folder:
+        if folder == candidate or folder.startswith(candidate + os.sep):
+            if best is None or len(candidate) > len(best):
+                best = candidate
+    return by_folder.get(best)
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
+    folders, links = read_libraries(root)
+    if not folders:
+        print('checklayers: no kestrovan_library found below frame/', file=sys.stderr)
+        return 2
+    by_folder = {folder: name for name, folder in folders.items()}
+    roots = [os.path.join(root, 'frame', 'source'), os.path.join(root, 'frame', 'platform'), root]
+    include = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+    found = []
+    for name, folder in sorted(folders.items()):
+        allowed = closure(name, links)
+        for path in sorted(glob.glob(os.path.join(folder, '**', '*'), recursive=True)):
+            if not path.endswith(SOURCE_SUFFIXES) or owner_of(path, by_folder) != name:
+                continue
+            for number, line in enumerate(open(path, encoding='utf-8', errors='replace'), 1):
+                match = include.match(line)
+                if not match:
+                    continue
+                for base in [os.path.dirname(path)] + roots:
+                    target = os.path.normpath(os.path.join(base, match.group(1)))
+                    if os.path.isfile(target):
+                        target_library = owner_of(target, by_folder)
+                        if target_library and target_library not in allowed:
+                            found.append(f'{os.path.relpath(path, root)}:{number}: {name} includes '
+                                         f'"{match.group(1)}" of {target_library}, outside its links')
+                        break
+    for line in found:
+        print(line)
+    if found:
+        print(f'{len(found)} includes reach a library outside the includer\'s link closure.')
+        return 1
+    print('Every include stays within its library\'s link closure.')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
