@@ -1,7 +1,5 @@
 #include "frame/mac/cocoawindow.h"
 
-#include "frame/mac/carbonwindow.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +13,7 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoachildwindow.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaeventhandler.h"

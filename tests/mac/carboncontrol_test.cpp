@@ -3,7 +3,7 @@
 // Carbon controls do: the kinds in the root view, the theme sizes, the
 // progress bar's scale, the scroll bar's live tracking, wheel and click
 // activation, the natural sizes and the drawing clipped to the parent.
-#include "frame/mac/carboncontrol.h"
+#include "frame/mac/carbon/carboncontrol.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "coregraphics/cgimage.h"
-#include "frame/mac/carbontexteditor.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbontexteditor.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoaplatformcontrol.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/uscrollbar.h"

@@ -5,7 +5,7 @@
 // with font, flush and focus, the change reported at once after the key,
 // key-ups marked and passed on, 16-bit selections, the I-beam over the
 // field, and no control outside a Carbon window.
-#include "frame/mac/carbontextedit.h"
+#include "frame/mac/carbon/carbontextedit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "appkit/nsrunloop.h"
 #include "appkit/nswindow.h"
 #include "carbon/carbondrag.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoatextedit.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"

@@ -3,7 +3,7 @@
 // text-engine options by style, lengths in bytes, the 16-bit terminator
 // always, a search from the caret, the six edit commands through the
 // scrap, the service requests, focus, clicks and the cursor.
-#include "frame/mac/carbontexteditor.h"
+#include "frame/mac/carbon/carbontexteditor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "base/updatehandler.h"
 #include "carbon/carbondrag.h"
 #include "carbon/carbonobjects.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "gui/controls/utexteditorview.h"
 #include "gui/core/udesktop.h"
 #include "gui/views/uwindow.h"

@@ -2,7 +2,7 @@
 // style, placement below the menu bar, the root view with its class
 // registered once, mouse events reaching the framework window, a refused
 // close keeping the window, and the modal states.
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 
 #include <gtest/gtest.h>
 

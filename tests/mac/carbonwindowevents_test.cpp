@@ -11,7 +11,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
 #include "components/fmessage.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"

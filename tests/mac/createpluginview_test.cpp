@@ -1,6 +1,6 @@
 // A plug-in's editor built from the description text it supplies, its
 // controls bound to its parameters by name.
-#include "frame/mac/createpluginview.h"
+#include "frame/mac/plugin/createpluginview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The description element of a plug-in view as the plug-in reads it.
-#include "frame/mac/fviewnodewrapper.h"
+#include "frame/mac/plugin/fviewnodewrapper.h"
 
 #include <gtest/gtest.h>
 

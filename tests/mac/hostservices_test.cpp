@@ -1,7 +1,7 @@
 // The host services components create through the class registry by an
 // interface's ID: list, dynamic-library loader, comparer, allocator and the
 // value update queue.
-#include "frame/mac/hostservices.h"
+#include "frame/mac/plugin/hostservices.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "base/iupdatehandler.h"
 #include "base/updatehandler.h"
 #include "containers/cmobject.h"
-#include "frame/mac/uhostlist.h"
+#include "frame/mac/plugin/uhostlist.h"
 #include "storage/fpath.h"
 
 using namespace Kestrovan;

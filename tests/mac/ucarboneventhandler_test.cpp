@@ -1,7 +1,7 @@
 // The Carbon event handler made directly: the nesting idle timer with its
 // idle passes, tracking passes spaced across the clock's wrap, key waits,
 // double clicks counted from the queue, and the Apple events.
-#include "frame/mac/ucarboneventhandler.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nsrunloop.h"
 #include "containers/cmlinkedlist.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"

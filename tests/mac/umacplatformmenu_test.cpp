@@ -3,7 +3,7 @@
 // standard commands, the system Help menu, keys as glyphs, item updates,
 // popups kept on the screen and answered by a scripted choice, the menus'
 // events, and menu IDs given back.
-#include "frame/mac/umacplatformmenu.h"
+#include "frame/mac/carbon/umacplatformmenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A description's resources read from the plug-in that supplies them.
-#include "frame/mac/uplugfilesys.h"
+#include "frame/mac/plugin/uplugfilesys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // A plug-in's controller as a framework controller: its parameters bound by
 // name as values, its conditions, sub-controllers, commands, apply and
 // preset state.
-#include "frame/mac/uplugincontroller.h"
+#include "frame/mac/plugin/uplugincontroller.h"
 
 #include <gtest/gtest.h>
 
 #include "components/fmessage.h"
 #include "edit/commands/gaction.h"
-#include "frame/mac/upluginvalue.h"
+#include "frame/mac/plugin/upluginvalue.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uguidescription.h"
 #include "gui/popups/upresetcontroller.h"

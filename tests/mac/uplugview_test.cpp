@@ -3,7 +3,7 @@
 // passed on, the plug-in's resize requests and size negotiation; framework
 // views offered to plug-ins in child windows, and handed back unwrapped;
 // the older pair with its idle calls, 8-bit keys and HIView placement.
-#include "frame/mac/uplugview.h"
+#include "frame/mac/plugin/uplugview.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
 #include "components/fmessage.h"
-#include "frame/mac/carbonplugviewwrapper.h"
-#include "frame/mac/carbonwindow.h"
-#include "frame/mac/cocoaplugviewwrapper.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoawindow.h"
-#include "frame/mac/uhostplugview.h"
-#include "frame/mac/umacpoint.h"
-#include "frame/mac/uplugviewobsolete.h"
+#include "frame/mac/plugin/carbonplugviewwrapper.h"
+#include "frame/mac/plugin/cocoaplugviewwrapper.h"
+#include "frame/mac/plugin/uhostplugview.h"
+#include "frame/mac/plugin/umacpoint.h"
+#include "frame/mac/plugin/uplugviewobsolete.h"
 #include "gui/descriptions/uguidescription.h"
 #include "gui/views/uchildwindow.h"
 #include "gui/views/uwindow.h"

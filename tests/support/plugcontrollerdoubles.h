@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/variantvalue.h"
-#include "frame/mac/iplugcontroller.h"
+#include "frame/mac/plugin/iplugcontroller.h"
 #include "gui/values/ivalue.h"
 #include "storage/fattributes.h"
 

@@ -19,7 +19,7 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "components/fmessage.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"

@@ -13,7 +13,7 @@
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
 #include "frame/mac/cocoawindow.h"
-#include "frame/mac/uplugview.h"
+#include "frame/mac/plugin/uplugview.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"

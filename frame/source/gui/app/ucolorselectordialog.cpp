@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/app/uschememetric.h"
 #include "gui/controls/ucolorcell.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/uslider.h"
@@ -40,11 +41,6 @@ const bool installed = [] {
     ColorSelectorFace::runDialog = &UColorSelectorDialog::run;
     return true;
 }();
-
-int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
-    const int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
-}
 
 int32 white16() {
     return UColor(int32(1)).red;
@@ -99,10 +95,10 @@ void UColorSelectorDialog::build() {
     if (selector)
         edited = selector->getColor();
     UScheme* scheme = getScheme();
-    const int32 m = metricOf(scheme, "margin", 8);
-    const int32 bh = metricOf(scheme, "buttonheight", 28);
-    const int32 bw = metricOf(scheme, "buttonwidth", 80);
-    const int32 dfh = metricOf(scheme, "datafieldheight", 20);
+    const int32 m = schemeMetric(scheme, "margin", 8);
+    const int32 bh = schemeMetric(scheme, "buttonheight", 28);
+    const int32 bw = schemeMetric(scheme, "buttonwidth", 80);
+    const int32 dfh = schemeMetric(scheme, "datafieldheight", 20);
     const int32 W = getWidth();
     const int32 H = getHeight();
 

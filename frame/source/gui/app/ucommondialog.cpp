@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "components/fmessage.h"
+#include "gui/app/uschememetric.h"
 #include "gui/controls/ucombobox.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextedit.h"
@@ -48,16 +49,11 @@ FTemplateNode* findCommonTemplate() {
     return static_cast<FTemplateNode*>(found);
 }
 
-int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
-    const int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
-}
-
 struct Metrics {
     explicit Metrics(UWindow& dialog)
-        : m(metricOf(dialog.getScheme(), "margin", 8)),
-          h(metricOf(dialog.getScheme(), "datafieldheight", 20)),
-          b(metricOf(dialog.getScheme(), "buttonheight", 28)) {}
+        : m(schemeMetric(dialog.getScheme(), "margin", 8)),
+          h(schemeMetric(dialog.getScheme(), "datafieldheight", 20)),
+          b(schemeMetric(dialog.getScheme(), "buttonheight", 28)) {}
     int32 m, h, b;
 };
 

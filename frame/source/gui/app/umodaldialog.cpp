@@ -4,6 +4,7 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmdlinkedlist.h"
+#include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/ulanguage.h"
@@ -26,12 +27,6 @@ TranslatedString cancelText{u"Cancel", nullptr};
 UControl* asControl(CmObject* object) {
     return object && object->isOfClass(UControl::kClassName, true) ? static_cast<UControl*>(object)
                                                                    : nullptr;
-}
-
-// The scheme's metric, or the standard one without a scheme.
-int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
-    int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
 }
 
 // The builder runs its modal dialogs in these.
@@ -271,9 +266,9 @@ void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firs
     if (controller && controller->testCondition(ConstString("hasOwnButtons")))
         return;
     UScheme* scheme = getScheme();
-    int32 m = metricOf(scheme, "margin", 8);
-    int32 bh = metricOf(scheme, "buttonheight", 28);
-    int32 sw = metricOf(scheme, "scrollbarwidth", 15);
+    int32 m = schemeMetric(scheme, "margin", 8);
+    int32 bh = schemeMetric(scheme, "buttonheight", 28);
+    int32 sw = schemeMetric(scheme, "scrollbarwidth", 15);
     int32 w = getWidth(), h = getHeight();
     bool skinned = (getStyle() & kSkinStyle) != 0;
 
@@ -340,9 +335,9 @@ void UModalDialog::addHelpButton(const char* helpId) {
     UScheme* scheme = getScheme();
     if (!scheme)
         return;
-    int32 m = metricOf(scheme, "margin", 8);
-    int32 bh = metricOf(scheme, "buttonheight", 28);
-    int32 bw = metricOf(scheme, "buttonwidth", 82);
+    int32 m = schemeMetric(scheme, "margin", 8);
+    int32 bh = schemeMetric(scheme, "buttonheight", 28);
+    int32 bw = schemeMetric(scheme, "buttonwidth", 82);
     int32 h = getHeight();
     String id(helpId ? helpId : "");
     id.widen(0);

@@ -1,6 +1,7 @@
 #include "gui/app/unewlayoutdialog.h"
 
 #include "components/fdefaults.h"
+#include "gui/app/uschememetric.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowlayouttexts.h"
 #include "gui/controls/utextedit.h"
@@ -19,18 +20,13 @@ constexpr int32 kFieldStyle = 0x20001 | UTextDisplay::kTitleRight;
 constexpr int32 kLabelWidth = 150;
 constexpr uint8 kLeftAligned = 1;
 
-int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
-    const int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
-}
-
 }  // namespace
 
 UNewLayoutDialog::UNewLayoutDialog(UWindowLayout* layout, const char16* title)
     : UModalDialog(URect(150, 150, 500, 240), kNameDialogStyle, title), layout(layout) {
-    const int32 margin = metricOf(getScheme(), "margin", 8);
-    const int32 fieldHeight = metricOf(getScheme(), "datafieldheight", 20);
-    const int32 buttonHeight = metricOf(getScheme(), "buttonheight", 28);
+    const int32 margin = schemeMetric(getScheme(), "margin", 8);
+    const int32 fieldHeight = schemeMetric(getScheme(), "datafieldheight", 20);
+    const int32 buttonHeight = schemeMetric(getScheme(), "buttonheight", 28);
     URect area(0, 0, getWidth(), getHeight() - buttonHeight - margin);
     area.insetXY(margin, margin);
     auto* frame = new UFrame(area, UFrame::kGroupFrame);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/fmessage.h"
+#include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uplatformcontrol.h"
 #include "gui/controls/uprogressbar.h"
@@ -51,11 +52,6 @@ const bool serviceRegistered = [] {
 UControl* asControl(UView* view) {
     return view && view->isOfClass(UControl::kClassName, true) ? static_cast<UControl*>(view)
                                                                : nullptr;
-}
-
-int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
-    int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
 }
 
 // The scheme's colour of the name: a table colour, else a skin colour.
@@ -204,7 +200,7 @@ UValue* UProgressDialog::valueOf(int32 tag) {
 }
 
 int32 UProgressDialog::margin() {
-    return metricOf(getScheme(), "margin", 10);
+    return schemeMetric(getScheme(), "margin", 10);
 }
 
 uint32 UProgressDialog::getDialogWindowStyle() {
@@ -238,7 +234,7 @@ bool UProgressDialog::buildFromTemplate(const char* name) {
 void UProgressDialog::addAbortButton() {
     UScheme* scheme = getScheme();
     const int32 m = margin(), w = getWidth(), h = getHeight();
-    const int32 b = metricOf(scheme, "buttonheight", 20);
+    const int32 b = schemeMetric(scheme, "buttonheight", 20);
     const URect place(w - m - 100, h - m - b, w - m, h - m);
     UValue* abort = valueOf(UProcessDialogController::kAbortTag);
     const char16* title = TranslatedString::get(abortText);

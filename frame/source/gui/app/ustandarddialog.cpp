@@ -1,6 +1,7 @@
 #include "gui/app/ustandarddialog.h"
 
 #include "components/fmessage.h"
+#include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fframenodes.h"
@@ -15,11 +16,6 @@
 namespace Kestrovan {
 
 namespace {
-
-int32 metricOf(UScheme* scheme, const char* name, int32 fallback) {
-    int32 index = UScheme::findMetric(name);
-    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
-}
 
 const char16* titleOf(UView* content, const char16* title) {
     if (title)
@@ -57,9 +53,9 @@ UStandardDialog::UStandardDialog(UView* content, uint32 style, bool withCancel, 
     if (controller)
         setController(controller);
     UScheme* scheme = getScheme();
-    int32 m = metricOf(scheme, "margin", 8);
-    int32 bh = metricOf(scheme, "buttonheight", 28);
-    int32 bw = metricOf(scheme, "buttonwidth", 82);
+    int32 m = schemeMetric(scheme, "margin", 8);
+    int32 bh = schemeMetric(scheme, "buttonheight", 28);
+    int32 bw = schemeMetric(scheme, "buttonwidth", 82);
     if (getStyle() & kSkinStyle) {
         m = 0;
         bh = 0;

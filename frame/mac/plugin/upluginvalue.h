@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/fstring.h"
-#include "frame/mac/iplugcontroller.h"
+#include "frame/mac/plugin/iplugcontroller.h"
 #include "gui/values/uvalue.h"
 
 namespace Kestrovan {

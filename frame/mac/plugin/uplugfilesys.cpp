@@ -1,4 +1,4 @@
-#include "frame/mac/uplugfilesys.h"
+#include "frame/mac/plugin/uplugfilesys.h"
 
 #include <cstdlib>
 
@@ -51,7 +51,8 @@ FStream* UPlugFileSys::openRead(FPath* path, int32 mode, int32* /*error*/) {
     if (!block)
         return nullptr;
     int32 filled = size;
-    if (provider->readResource(text.chars8(), block, &filled) != 0 || filled <= 0 || filled > size) {
+    if (provider->readResource(text.chars8(), block, &filled) != 0 || filled <= 0 ||
+        filled > size) {
         std::free(block);
         return nullptr;
     }

@@ -1,4 +1,4 @@
-#include "frame/mac/upluginvalue.h"
+#include "frame/mac/plugin/upluginvalue.h"
 
 #include <vector>
 
@@ -27,7 +27,11 @@ UPluginValue::UPluginValue(IParameter* parameter, const ConstString& name)
 }
 
 UPluginValue::UPluginValue(const UPluginValue& other)
-    : UValue(other), IPlugController(), name(other.name), parameter(other.parameter), value2(other.value2) {
+    : UValue(other),
+      IPlugController(),
+      name(other.name),
+      parameter(other.parameter),
+      value2(other.value2) {
     if (parameter)
         parameter->addReference();
     observe();

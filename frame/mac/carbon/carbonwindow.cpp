@@ -1,4 +1,4 @@
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include "appkit/nswindow.h"
 #include "components/fmessage.h"
 #include "containers/cmdlinkedlist.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 #include "frame/mac/machelpers.h"
 #include "frame/mac/macpasteboard.h"
-#include "frame/mac/ucarboneventhandler.h"
 #include "gui/app/utimer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"

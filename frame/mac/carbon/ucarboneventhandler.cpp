@@ -1,4 +1,4 @@
-#include "frame/mac/ucarboneventhandler.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 
 #include "appkit/cgdirectdisplay.h"
 #include "base/fstring.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/funknown.h"
-#include "frame/mac/iplugcontroller.h"
+#include "frame/mac/plugin/iplugcontroller.h"
 
 namespace Kestrovan {
 

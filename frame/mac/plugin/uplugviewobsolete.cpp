@@ -1,9 +1,9 @@
-#include "frame/mac/uplugviewobsolete.h"
+#include "frame/mac/plugin/uplugviewobsolete.h"
 
 #include "components/fmessage.h"
-#include "frame/mac/carbonwindow.h"
-#include "frame/mac/plugextent.h"
-#include "frame/mac/uplugview.h"
+#include "frame/mac/carbon/carbonwindow.h"
+#include "frame/mac/plugin/plugextent.h"
+#include "frame/mac/plugin/uplugview.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uchildwindow.h"
 #include "gui/views/udesktop.h"

@@ -1,10 +1,10 @@
-#include "frame/mac/carbonplugviewwrapper.h"
+#include "frame/mac/plugin/carbonplugviewwrapper.h"
 
 #include <algorithm>
 
-#include "frame/mac/carbonwindow.h"
-#include "frame/mac/umacpoint.h"
-#include "frame/mac/uplugview.h"
+#include "frame/mac/carbon/carbonwindow.h"
+#include "frame/mac/plugin/umacpoint.h"
+#include "frame/mac/plugin/uplugview.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 

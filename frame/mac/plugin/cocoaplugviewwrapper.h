@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "frame/mac/iplugviewwrapper.h"
+#include "frame/mac/plugin/iplugviewwrapper.h"
 
 class NSView;
 

@@ -1,4 +1,4 @@
-#include "frame/mac/umacpoint.h"
+#include "frame/mac/plugin/umacpoint.h"
 
 namespace Kestrovan {
 

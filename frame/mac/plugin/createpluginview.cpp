@@ -1,11 +1,11 @@
-#include "frame/mac/createpluginview.h"
+#include "frame/mac/plugin/createpluginview.h"
 
 #include <vector>
 
-#include "frame/mac/plugextent.h"
-#include "frame/mac/uplugfilesys.h"
-#include "frame/mac/uplugincontroller.h"
-#include "frame/mac/uplugviewobsolete.h"
+#include "frame/mac/plugin/plugextent.h"
+#include "frame/mac/plugin/uplugfilesys.h"
+#include "frame/mac/plugin/uplugincontroller.h"
+#include "frame/mac/plugin/uplugviewobsolete.h"
 #include "gui/app/ubaseview.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"

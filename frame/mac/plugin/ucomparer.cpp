@@ -1,4 +1,4 @@
-#include "frame/mac/ucomparer.h"
+#include "frame/mac/plugin/ucomparer.h"
 
 #include "containers/cmobject.h"
 

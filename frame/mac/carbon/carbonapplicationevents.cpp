@@ -2,9 +2,9 @@
 // commands from menus only, Apple events, activation, the idle timer kept
 // running while menus track, mouse recording with menu-bar clicks, volume
 // mounts and unmounts, and raw keys of framework windows.
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 #include "frame/mac/machelpers.h"
-#include "frame/mac/ucarboneventhandler.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"

@@ -1,11 +1,11 @@
-#include "frame/mac/umacplatformmenu.h"
+#include "frame/mac/carbon/umacplatformmenu.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/bitset.h"
 #include "base/fstring.h"
-#include "frame/mac/ucarboneventhandler.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"

@@ -1,4 +1,4 @@
-#include "frame/mac/fmemoryallocatorimp.h"
+#include "frame/mac/plugin/fmemoryallocatorimp.h"
 
 #include <cstdlib>
 

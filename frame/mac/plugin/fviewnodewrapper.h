@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/fstring.h"
-#include "frame/mac/iplugcontroller.h"
+#include "frame/mac/plugin/iplugcontroller.h"
 
 namespace Kestrovan {
 

@@ -1,4 +1,4 @@
-#include "frame/mac/fdynlibhostclass.h"
+#include "frame/mac/plugin/fdynlibhostclass.h"
 
 #include "base/fdynlibrary.h"
 #include "storage/ipath.h"

@@ -1,4 +1,4 @@
-#include "frame/mac/carbontexteditor.h"
+#include "frame/mac/carbon/carbontexteditor.h"
 
 #include <cstring>
 #include <string_view>
@@ -7,10 +7,10 @@
 #include "base/fbuffer.h"
 #include "base/fstring.h"
 #include "carbon/carbondrag.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 #include "frame/mac/cgcolorsupport.h"
 #include "frame/mac/cocoatexteditor.h"
-#include "frame/mac/ucarboneventhandler.h"
 #include "gui/controls/uplatformcontrol.h"
 #include "gui/graphics/ufont.h"
 #include "gui/views/ucursor.h"

@@ -1,12 +1,12 @@
-#include "frame/mac/hostservices.h"
+#include "frame/mac/plugin/hostservices.h"
 
 #include "base/classfactory.h"
 #include "base/iupdatehandler.h"
 #include "base/updatehandler.h"
-#include "frame/mac/fdynlibhostclass.h"
-#include "frame/mac/fmemoryallocatorimp.h"
-#include "frame/mac/ucomparer.h"
-#include "frame/mac/uhostlist.h"
+#include "frame/mac/plugin/fdynlibhostclass.h"
+#include "frame/mac/plugin/fmemoryallocatorimp.h"
+#include "frame/mac/plugin/ucomparer.h"
+#include "frame/mac/plugin/uhostlist.h"
 
 namespace Kestrovan {
 

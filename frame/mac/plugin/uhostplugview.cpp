@@ -1,8 +1,8 @@
-#include "frame/mac/uhostplugview.h"
+#include "frame/mac/plugin/uhostplugview.h"
 
 #include <cstring>
 
-#include "frame/mac/uplugviewobsolete.h"
+#include "frame/mac/plugin/uplugviewobsolete.h"
 #include "gui/descriptions/uguidescription.h"
 #include "gui/views/uchildwindow.h"
 

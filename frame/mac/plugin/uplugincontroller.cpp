@@ -1,4 +1,4 @@
-#include "frame/mac/uplugincontroller.h"
+#include "frame/mac/plugin/uplugincontroller.h"
 
 #include <cstring>
 
@@ -7,10 +7,10 @@
 #include "components/imessage.h"
 #include "components/imessenger.h"
 #include "edit/commands/gaction.h"
-#include "frame/mac/fviewnodewrapper.h"
-#include "frame/mac/upluginvalue.h"
-#include "frame/mac/uplugview.h"
-#include "frame/mac/uplugviewobsolete.h"
+#include "frame/mac/plugin/fviewnodewrapper.h"
+#include "frame/mac/plugin/upluginvalue.h"
+#include "frame/mac/plugin/uplugview.h"
+#include "frame/mac/plugin/uplugviewobsolete.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uguidescription.h"
 #include "gui/graphics/ugeometry.h"
@@ -51,16 +51,14 @@ UPluginController::UPluginController(IPlugController* plugController, CmObject* 
 }
 
 UPluginController::~UPluginController() {
-    for (auto& entry : subControllers)
-        entry.second->dropReference();
+    for (auto& entry : subControllers) entry.second->dropReference();
     subControllers.clear();
     if (plugController)
         plugController->dropReference();
     if (presetController)
         presetController->dropReference();
     setDelegate(nullptr);
-    for (UPluginValue* value : values)
-        value->dropReference();
+    for (UPluginValue* value : values) value->dropReference();
     values.clear();
 }
 
@@ -226,7 +224,8 @@ int32 UPluginController::handleMessage(FMessage& message) {
         CmObject* object = message.getObject("Action");
         if (object && object->isOfClass(GAction::kClassName, true)) {
             auto* action = static_cast<GAction*>(object);
-            if (Asked<IPlugCommandInterpreter> interpreter(plugInterface<IPlugCommandInterpreter>());
+            if (Asked<IPlugCommandInterpreter> interpreter(
+                    plugInterface<IPlugCommandInterpreter>());
                 interpreter.face) {
                 const int32 answer = interpreter.face->interpretCommand(
                     action->getCategory().chars8(), action->getName().chars8(), canInterpret);

@@ -1,8 +1,8 @@
-#include "frame/mac/carbontextedit.h"
+#include "frame/mac/carbon/carbontextedit.h"
 
 #include "carbon/carbonapplication.h"
 #include "carbon/carbondrag.h"
-#include "frame/mac/carbonwindow.h"
+#include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/machelpers.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/mac/iplugcontroller.h"
+#include "frame/mac/plugin/iplugcontroller.h"
 #include "gui/menus/upresetlistvalue.h"
 #include "gui/values/fcontroller.h"
 

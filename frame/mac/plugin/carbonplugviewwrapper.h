@@ -12,7 +12,7 @@
 
 #include "carbon/carbonevents.h"
 #include "carbon/carbonwindows.h"
-#include "frame/mac/iplugviewwrapper.h"
+#include "frame/mac/plugin/iplugviewwrapper.h"
 #include "gui/graphics/ugeometry.h"
 
 namespace Kestrovan {

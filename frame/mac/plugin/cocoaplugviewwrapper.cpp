@@ -1,12 +1,12 @@
-#include "frame/mac/cocoaplugviewwrapper.h"
+#include "frame/mac/plugin/cocoaplugviewwrapper.h"
 
 #include <cstring>
 
 #include "appkit/nsview.h"
-#include "frame/mac/carbonplugviewwrapper.h"
 #include "frame/mac/cocoabasewindow.h"
-#include "frame/mac/plugextent.h"
-#include "frame/mac/uplugview.h"
+#include "frame/mac/plugin/carbonplugviewwrapper.h"
+#include "frame/mac/plugin/plugextent.h"
+#include "frame/mac/plugin/uplugview.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

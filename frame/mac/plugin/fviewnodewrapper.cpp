@@ -1,4 +1,4 @@
-#include "frame/mac/fviewnodewrapper.h"
+#include "frame/mac/plugin/fviewnodewrapper.h"
 
 #include <cstdlib>
 #include <cstring>

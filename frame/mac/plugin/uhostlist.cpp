@@ -1,4 +1,4 @@
-#include "frame/mac/uhostlist.h"
+#include "frame/mac/plugin/uhostlist.h"
 
 namespace Kestrovan {
 
@@ -10,13 +10,11 @@ UHostList::UHostList(IList* source) : UHostList() {
     if (!source)
         return;
     const int32 count = source->getCount();
-    for (int32 i = 0; i < count; i++)
-        add(source->at(i));
+    for (int32 i = 0; i < count; i++) add(source->at(i));
 }
 
 UHostList::~UHostList() {
-    for (int32 i = 0; i < elements.getCount(); i++)
-        (*elements.at(i))->dropReference();
+    for (int32 i = 0; i < elements.getCount(); i++) (*elements.at(i))->dropReference();
     elements.removeAll();
 }
 
@@ -58,8 +56,7 @@ void UHostList::remove(FUnknown* object) {
 
 CmObject* UHostList::clone() const {
     auto* copy = new UHostList;
-    for (int32 i = 0; i < elements.getCount(); i++)
-        copy->add(*elements.at(i));
+    for (int32 i = 0; i < elements.getCount(); i++) copy->add(*elements.at(i));
     return copy;
 }
 

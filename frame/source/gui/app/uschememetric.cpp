@@ -1,0 +1,12 @@
+#include "gui/app/uschememetric.h"
+
+#include "gui/core/uscheme.h"
+
+namespace Kestrovan {
+
+int32 schemeMetric(UScheme* scheme, const char* name, int32 fallback) {
+    const int32 index = UScheme::findMetric(name);
+    return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
+}
+
+}  // namespace Kestrovan
