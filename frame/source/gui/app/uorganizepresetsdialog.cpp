@@ -1,5 +1,6 @@
 #include "gui/app/uorganizepresetsdialog.h"
 
+#include "gui/app/uschememetric.h"
 #include "components/fpreset.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/translatedstring.h"
@@ -21,7 +22,7 @@ TranslatedString renameTitle{u"Rename", nullptr};
 constexpr int32 kListScrollStyle = 0x20, kListMatrixStyle = 0x12;
 
 int32 metric(UScheme* scheme, const char* name) {
-    return scheme ? scheme->getMetric(UScheme::findMetric(name)) : 0;
+    return schemeMetric(scheme, name, 0);
 }
 
 }  // namespace
