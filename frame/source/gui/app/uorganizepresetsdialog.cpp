@@ -1,7 +1,7 @@
 #include "gui/app/uorganizepresetsdialog.h"
 
-#include "gui/app/uschememetric.h"
 #include "components/fpreset.h"
+#include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/translatedstring.h"
 #include "gui/core/ucommondialog.h"
