@@ -13,6 +13,7 @@
 #include "components/fmessage.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
+#include "edit/controller/geditcontroller.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/utemplateviewbuilder.h"

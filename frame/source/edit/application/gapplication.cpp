@@ -182,7 +182,8 @@ GApplication::~GApplication() {
 }
 
 int32 GApplication::getInterface(const FUID& iid, void** obj) {
-    if (supplyInterface<IMenuCommandBinder>(this, iid, obj))
+    if (supplyInterface<IMenuCommandBinder>(this, iid, obj) ||
+        supplyInterface<IEditorApplication>(this, iid, obj))
         return kResultOk;
     return UApplication::getInterface(iid, obj);
 }

@@ -10,7 +10,8 @@
 // Editors make their own processor current while their window is active
 // (the Edit menu then undoes and redoes in it), with the default processor
 // it falls back to. The lower libraries bind menu items to commands through
-// IMenuCommandBinder, which this application answers.
+// IMenuCommandBinder, and the editors reach the current processor and the
+// command items through IEditorApplication; this application answers both.
 //
 // "Key Commands..." runs the command manager's Key Commands dialog and
 // "Preferences..." the preference manager's editor.
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "edit/commands/gactionprocessor.h"
+#include "edit/controller/ieditorapplication.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/umenucommandbinder.h"
 #include "gui/menus/umenu.h"
@@ -32,8 +34,7 @@ class UCommandMenuItem;
 class UsageProfile;
 class UValue;
 
-
-class GApplication : public UApplication, public IMenuCommandBinder {
+class GApplication : public UApplication, public IMenuCommandBinder, public IEditorApplication {
     FCLASS(GApplication, UApplication)
 
 public:
@@ -56,7 +57,8 @@ public:
     explicit GApplication(int32 kind = 0);
     ~GApplication() override;
 
-    // FUnknown: IMenuCommandBinder, else as the application object.
+    // FUnknown: IMenuCommandBinder and IEditorApplication, else as the
+    // application object.
     int32 getInterface(const FUID& iid, void** obj) override;
     int32 addReference() override { return UApplication::addReference(); }
     int32 dropReference() override { return UApplication::dropReference(); }
@@ -112,8 +114,8 @@ public:
     // --- Menus ----------------------------------------------------------------------
     // An item of the registered command (category, name) inserted at the
     // index (-1: at the end); null when there is no such command.
-    virtual UMenuItem* insertCommandItem(UMenu* menu, const char* category, const char* name,
-                                         const char16* title, int32 index) {
+    UMenuItem* insertCommandItem(UMenu* menu, const char* category, const char* name,
+                                 const char16* title, int32 index) override {
         return menu ? menu->insertCommandItem(category, name, title, index) : nullptr;
     }
     // Makes the command (registered when new) the item's handler, hides the
@@ -141,7 +143,7 @@ public:
     // --- Processors ----------------------------------------------------------------
     // p, else the default processor, else the global one becomes current;
     // the Edit menus are told when that changes.
-    virtual void setCurrentActionProcessor(GActionProcessorBase* processor) {
+    void setCurrentActionProcessor(GActionProcessorBase* processor) override {
         GActionProcessorBase* wanted = processor ? processor : defaultProcessor;
         if (!wanted)
             wanted = GActionProcessorBase::getGlobalProcessor();
@@ -150,7 +152,7 @@ public:
         currentProcessor = wanted;
         GActionProcessorBase::postUpdateEditMenus(wanted);
     }
-    GActionProcessorBase* getCurrentActionProcessor() const { return currentProcessor; }
+    GActionProcessorBase* getCurrentActionProcessor() const override { return currentProcessor; }
     // The processor that stands in while no editor has made its own
     // current (no reference held).
     virtual void setDefaultActionProcessor(GActionProcessorBase* processor) {

@@ -5,9 +5,9 @@
 #include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
-#include "edit/application/gapplication.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
+#include "edit/controller/ieditorapplication.h"
 #include "edit/history/gactionprocessorcontroller.h"
 #include "edit/viewers/gtool.h"
 #include "gui/app/ubaseview.h"
@@ -63,13 +63,12 @@ GEditController::~GEditController() {
     if (actionProcessor) {
         // The application must not keep a processor that goes with us as
         // its current one.
-        UApplication* application = getApplication();
-        if (application && application->isOfClass(GApplication::kClassName, true) &&
-            actionProcessor->getReferenceCount() == 1) {
-            auto* editing = static_cast<GApplication*>(application);
-            if (editing->getCurrentActionProcessor() == actionProcessor)
-                editing->setCurrentActionProcessor(nullptr);
-        }
+        if (actionProcessor->getReferenceCount() == 1)
+            if (IEditorApplication* editing = findEditorApplication()) {
+                if (editing->getCurrentActionProcessor() == actionProcessor)
+                    editing->setCurrentActionProcessor(nullptr);
+                editing->dropReference();
+            }
         actionProcessor->dropReference();
     }
     if (toolIndex) {
@@ -87,7 +86,8 @@ FController* GEditController::clone() const {
 }
 
 int32 GEditController::getInterface(const FUID& iid, void** obj) {
-    if (supplyInterface<IViewStorage>(this, iid, obj))
+    if (supplyInterface<IViewStorage>(this, iid, obj) ||
+        supplyInterface<IEditUnitHost>(this, iid, obj))
         return kResultOk;
     return FController::getInterface(iid, obj);
 }
@@ -403,11 +403,11 @@ void GEditController::setActionProcessor(GActionProcessorBase* processor) {
 }
 
 bool GEditController::activate(bool active) {
-    UApplication* application = getApplication();
-    if (application && application->isOfClass(GApplication::kClassName, true))
+    if (IEditorApplication* editing = findEditorApplication()) {
         if (GActionProcessorBase* processor = getActionProcessor())
-            static_cast<GApplication*>(application)
-                ->setCurrentActionProcessor(active ? processor : nullptr);
+            editing->setCurrentActionProcessor(active ? processor : nullptr);
+        editing->dropReference();
+    }
     for (int32 i = 0; i < units.getCount(); i++) getEditUnit(i)->editorActivated(active);
     return true;
 }

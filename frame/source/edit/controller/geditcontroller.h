@@ -16,12 +16,13 @@
 // - stores its units' state with the window's state (the list
 //   "Controller").
 //
-// The libraries below it (the viewers, the popups) reach it through its
-// virtual operations and the inline ones here.
+// The libraries below it (the viewers, the popups) reach it through
+// IEditUnitHost, which it answers from its interface query.
 #pragma once
 
 #include "containers/cmlinkedlist.h"
 #include "edit/viewers/geditunitcontroller.h"
+#include "edit/viewers/ieditunithost.h"
 #include "gui/app/uwindowcontroller.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/iviewstorage.h"
@@ -41,7 +42,7 @@ class UMenuItem;
 class UView;
 class UWindow;
 
-class GEditController : public FController, public IViewStorage {
+class GEditController : public FController, public IViewStorage, public IEditUnitHost {
     FCLASS(GEditController, FController)
 
 public:
@@ -60,8 +61,8 @@ public:
     GEditController();
     ~GEditController() override;
 
-    // FUnknown: IViewStorage, IController and IHostController, then
-    // FObject's answers.
+    // FUnknown: IViewStorage, IEditUnitHost, IController and
+    // IHostController, then FObject's answers.
     int32 getInterface(const FUID& iid, void** obj) override;
     int32 addReference() override { return FController::addReference(); }
     int32 dropReference() override { return FController::dropReference(); }
@@ -104,24 +105,24 @@ public:
     // Appends the unit (the list takes over the caller's reference), tells
     // it its edit controller, makes it active when it is the only one and
     // selects tool 0. False for null or a unit already there.
-    virtual bool addUnit(GEditUnitController* unit);
+    bool addUnit(GEditUnitController* unit) override;
     // Takes the unit out and drops the list's reference; the first
     // remaining unit becomes active when it was the active one. False when
     // it was not there.
-    virtual bool removeUnit(GEditUnitController* unit);
+    bool removeUnit(GEditUnitController* unit) override;
     // The old active unit gets activate (false), the new one activate
     // (true). False when it is the active unit already.
-    virtual bool setActiveUnit(GEditUnitController* unit);
+    bool setActiveUnit(GEditUnitController* unit) override;
 
     // --- Undo, manipulations, activation ----------------------------------------------
 
     // None with flag 0x2; else the own processor, else the global one.
-    virtual GActionProcessorBase* getActionProcessor();
+    GActionProcessorBase* getActionProcessor() override;
     // Takes over the caller's reference.
     virtual void setActionProcessor(GActionProcessorBase* processor);
     // Told true when a manipulation or a drag in one of the viewers starts,
     // false when it ends.
-    virtual void onManipulation(bool) {}
+    void onManipulation(bool) override {}
     // Makes the processor the application's current one (or gives it back)
     // and tells the units.
     virtual bool activate(bool active);
@@ -205,7 +206,7 @@ public:
 
     // The first window the units know of, else the open window whose
     // controller this is.
-    UWindow* findWindow() {
+    UWindow* findWindow() override {
         for (int32 i = 0; i < units.getCount(); i++)
             if (UWindow* window = getEditUnit(i)->getWindow())
                 return window;
@@ -222,7 +223,7 @@ public:
 
     uint32 getFlags() const { return flags; }
     void setFlags(uint32 bits) { flags = bits; }
-    GEditUnitController* getActiveUnit() const { return activeUnit; }
+    GEditUnitController* getActiveUnit() const override { return activeUnit; }
     UWindowController& getWindowValues() { return windowValues; }
 
     // The names the first callers use.

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "components/fmessage.h"
-#include "edit/application/gapplication.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/controller/geditcontroller.h"
+#include "edit/controller/ieditorapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
@@ -163,12 +163,12 @@ int32 GEditController::fillContextMenu(FMessage& message) {
                         joinedTitle(categoryName.chars16(), gathered[0]->getTitle().chars16());
                     menu->insertCommandItem(category->getName().chars8(),
                                             gathered[0]->getName().chars8(), title.c_str(), -1);
-                } else if (application && application->isOfClass(GApplication::kClassName, true)) {
-                    auto* editing = static_cast<GApplication*>(application);
+                } else if (IEditorApplication* editing = findEditorApplication()) {
                     auto* sub = new UMenu(category->getTitle().chars16(), uint32(0));
                     for (GCommand* command : gathered)
                         editing->insertCommandItem(sub, category->getName().chars8(),
                                                    command->getName().chars8(), nullptr, -1);
+                    editing->dropReference();
                     if (!menu->addItem(sub))
                         sub->dropReference();
                 }

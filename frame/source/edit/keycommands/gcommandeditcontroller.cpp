@@ -18,6 +18,7 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/controls/ukeycodeedit.h"
 #include "gui/core/translatedstring.h"
+#include "gui/core/translatedtext.h"
 #include "gui/core/ualert.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
@@ -84,9 +85,7 @@ URect nodeRect(FTagNode* element) {
 String translated(const ConstString& text) {
     String wide(text);
     wide.widen(0);
-    const char16* answer = nullptr;
-    if (TranslatorGlobals::translator)
-        answer = TranslatorGlobals::translator->translate(wide.chars16());
+    const char16* answer = translatedText(wide.chars16());
     return String(answer && *answer ? answer : wide.chars16());
 }
 

@@ -4,7 +4,7 @@
 #include "edit/commands/gpreference.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedtext.h"
 #include "gui/core/uscheme.h"
 
 namespace Kestrovan {
@@ -24,8 +24,8 @@ FDefaults* preferenceDefaults(const String& section) {
 String translatedKey(const char* key) {
     String text(key ? key : "");
     const char16* chars = text.chars16();
-    if (TranslatorGlobals::translator && chars)
-        chars = TranslatorGlobals::translator->translate(chars);
+    if (chars)
+        chars = translatedText(chars);
     return String(chars ? chars : u"");
 }
 

@@ -13,12 +13,12 @@
 #include "containers/cmlinkedlist.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
 #include "edit/trees/gtreeiterator.h"
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeviewerinput.h"
+#include "edit/viewers/ieditunithost.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/uscrollview.h"
@@ -577,7 +577,7 @@ void GTreeViewerBase::sendValueToWindow(int32 tag) {
 // --- Commands ------------------------------------------------------------------------------
 
 GActionProcessorBase* GTreeViewerBase::getActionProcessor() {
-    if (GEditController* controller = getEditController())
+    if (IEditUnitHost* controller = getEditController())
         if (GActionProcessorBase* processor = controller->getActionProcessor())
             return processor;
     return GActionProcessorBase::getGlobalProcessor();

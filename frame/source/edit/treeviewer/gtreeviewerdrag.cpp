@@ -6,7 +6,6 @@
 
 #include "containers/cmlinkedlist.h"
 #include "edit/commands/gaction.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
 #include "edit/trees/gtreeiterator.h"

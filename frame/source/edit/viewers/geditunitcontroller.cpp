@@ -1,9 +1,9 @@
 #include "edit/viewers/geditunitcontroller.h"
 
 #include "components/fmessage.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/viewers/gtool.h"
 #include "edit/viewers/gviewer.h"
+#include "edit/viewers/ieditunithost.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

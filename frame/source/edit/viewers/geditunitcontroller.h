@@ -13,7 +13,7 @@
 namespace Kestrovan {
 
 class FAttributes;
-class GEditController;
+class IEditUnitHost;
 class GManipulator;
 class GTool;
 class GViewer;
@@ -54,8 +54,8 @@ public:
     virtual GViewer* getPrimaryViewer();
     virtual bool invalidateViewers();
     virtual UView* getFrame() { return frame; }
-    virtual GEditController* getEditController() { return editController; }
-    virtual void setEditController(GEditController* controller) { editController = controller; }
+    virtual IEditUnitHost* getEditController() { return editController; }
+    virtual void setEditController(IEditUnitHost* controller) { editController = controller; }
     virtual void setFrame(UView* view) { frame = view; }
     // Shows, moves or hides the cross-hairs of the viewers other than from,
     // the point given in from's coordinates.
@@ -85,7 +85,7 @@ protected:
     GEditUnitController(const GEditUnitController& other);
     void handToolTo(GViewer* viewer);
 
-    GEditController* editController = nullptr;
+    IEditUnitHost* editController = nullptr;
     UView* frame = nullptr;
     CmLinkedList viewers;  // shares
     CmLinkedList tools;    // owns

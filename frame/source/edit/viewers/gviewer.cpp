@@ -1,10 +1,10 @@
 #include "edit/viewers/gviewer.h"
 
 #include "components/fmessage.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/geditunitcontroller.h"
 #include "edit/viewers/gtool.h"
+#include "edit/viewers/ieditunithost.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/ucrosshaircursor.h"
@@ -55,7 +55,7 @@ void GViewer::setEditUnit(GEditUnitController* unit) {
     }
 }
 
-GEditController* GViewer::getEditController() const {
+IEditUnitHost* GViewer::getEditController() const {
     return editUnit ? editUnit->getEditController() : nullptr;
 }
 
@@ -200,7 +200,7 @@ bool GViewer::onMouseDown(const Point& where) {
         return false;
     if (editUnit)
         editUnit->manipulatorCreated(manipulator);
-    GEditController* edit = getEditController();
+    IEditUnitHost* edit = getEditController();
     bool tell = edit && (manipulator->getFlags() & GManipulator::kTellsEditController);
     if (tell)
         edit->onManipulation(true);
@@ -334,7 +334,7 @@ void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool verti
         if (UValue* value = values->getHorizontalValue()) {
             value->setValueAndPerform(corner.h - 20);
             FMessage suspend("SuspendAutoScroll");
-            if (GEditController* edit = getEditController())
+            if (IEditUnitHost* edit = getEditController())
                 edit->handleMessage(suspend);
         }
     }

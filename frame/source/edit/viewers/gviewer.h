@@ -16,7 +16,7 @@
 
 namespace Kestrovan {
 
-class GEditController;
+class IEditUnitHost;
 class GEditUnitController;
 class GManipulator;
 class GTool;
@@ -39,7 +39,7 @@ public:
     virtual GEditUnitController* getEditUnit() const { return editUnit; }
     // Stores the unit (no reference) and hands it to the child viewers.
     virtual void setEditUnit(GEditUnitController* unit);
-    virtual GEditController* getEditController() const;
+    virtual IEditUnitHost* getEditController() const;
     // Takes over the caller's reference.
     virtual void setSelection(GSelection* selection);
     virtual GSelection* getSelection();

@@ -6,10 +6,10 @@
 #include "components/fmessage.h"
 #include "containers/cmlinkedlist.h"
 #include "edit/commands/gaction.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/viewers/gdragfeedback.h"
 #include "edit/viewers/gviewer.h"
+#include "edit/viewers/ieditunithost.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/uconverter.h"
 #include "gui/values/ustddatapackage.h"
@@ -124,7 +124,7 @@ bool GViewer::onDragEnter(const Point& where, UDragPack* pack) {
     String text;
     URect rect;
     if (own || getDragText(point, pack, text) || getObjectRect(pack, rect)) {
-        if (GEditController* edit = getEditController())
+        if (IEditUnitHost* edit = getEditController())
             edit->onManipulation(true);
         auto* feedback = new GDragFeedback(this, pack);
         if (snapsDragFeedback())
@@ -140,7 +140,7 @@ bool GViewer::onDragOver(const Point& where, UDragPack* pack) {
 }
 
 bool GViewer::onDragLeave(const Point&, UDragPack*) {
-    if (GEditController* edit = getEditController())
+    if (IEditUnitHost* edit = getEditController())
         edit->onManipulation(false);
     return true;
 }

@@ -5,7 +5,7 @@
 #include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "gui/app/udocwindow.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedtext.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/ulanguage.h"
 #include "gui/descriptions/fframenodes.h"
@@ -20,13 +20,6 @@
 namespace Kestrovan {
 
 namespace {
-
-const char16* translated(const char16* key) {
-    if (TranslatorGlobals::translator)
-        if (const char16* text = TranslatorGlobals::translator->translate(key))
-            return text;
-    return key;
-}
 
 bool isWindow(const UView* view) {
     return view && view->isOfClass(UWindow::kClassName, true);
@@ -371,8 +364,8 @@ int32 UBaseView::handleMessage(FMessage& message) {
             CmObject* object = message.getObject("Menu");
             if (object && object->isOfClass(UMenu::kClassName, true)) {
                 auto* menu = static_cast<UMenu*>(object);
-                if (UMenuItem* item =
-                        menu->addCommandItem(translated(u"Always on Top"), kAlwaysOnTopTag, this))
+                if (UMenuItem* item = menu->addCommandItem(translatedText(u"Always on Top"),
+                                                           kAlwaysOnTopTag, this))
                     item->changeFlags(UMenuItem::kChecked, windowKind == kPanelKind);
             }
             result = 2;

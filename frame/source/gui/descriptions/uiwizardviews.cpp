@@ -15,7 +15,7 @@
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedtext.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
@@ -26,8 +26,8 @@
 #include "gui/descriptions/ftextdisplaynodes.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/ucustomviewsettings.h"
-#include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/ugraphicsview.h"
+#include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/descriptions/uiwizardelement.h"
@@ -317,13 +317,6 @@ UView* buildExtensible(ElementBuild& build) {
                                           controller, utf8(node->extension).c_str());
 }
 
-const char16* translated(const char16* text) {
-    if (TranslatorGlobals::translator)
-        if (const char16* result = TranslatorGlobals::translator->translate(text))
-            return result;
-    return text;
-}
-
 }  // namespace
 
 UView* constructViewElement(ElementBuild& build) {
@@ -456,8 +449,8 @@ UView* constructViewElement(ElementBuild& build) {
             if (!UElementMakers::pathSelectorView)
                 return nullptr;
             return UElementMakers::pathSelectorView(build.rect, int32(node->style),
-                                                    build.titleOrNull(), translated(u"Browse..."),
-                                                    build.value);
+                                                    build.titleOrNull(),
+                                                    translatedText(u"Browse..."), build.value);
         }
         case 87:
             return buildMatrix(build);

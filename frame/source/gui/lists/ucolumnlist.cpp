@@ -6,7 +6,7 @@
 #include "base/bitset.h"
 #include "components/fdefaults.h"
 #include "containers/iptr.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedtext.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
@@ -44,13 +44,6 @@ constexpr const char* kSetupColumns = "columns";
 constexpr const char* kSetupWidth = "width";
 constexpr const char* kSetupNumber = "number";
 constexpr const char* kSetupVisible = "visible";
-
-const char16* translated(const char16* text) {
-    if (TranslatorGlobals::translator)
-        if (const char16* result = TranslatorGlobals::translator->translate(text))
-            return result;
-    return text;
-}
 
 bool storableWidth(int32 width) {
     return width >= -1 && width <= UColumn::kMaxStoredWidth;
@@ -112,7 +105,7 @@ void UColumn::rebuildTitle() {
         title = name;
         return;
     }
-    const char16* text = translated(name.chars16());
+    const char16* text = translatedText(name.chars16());
     if (text && *text)
         title = FString(text);
     else

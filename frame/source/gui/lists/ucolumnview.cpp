@@ -8,7 +8,7 @@
 #include "components/fmessage.h"
 #include "gui/controls/uscrollview.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedtext.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/uidescription.h"
@@ -43,13 +43,6 @@ constexpr int32 kSingleColumnExtra = 30;
 UScheme* schemeOf(UView* view) {
     UScheme* scheme = view->getScheme();
     return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
-
-const char16* translated(const char16* text) {
-    if (TranslatorGlobals::translator)
-        if (const char16* result = TranslatorGlobals::translator->translate(text))
-            return result;
-    return text;
 }
 
 int32 heldButtons() {
@@ -565,10 +558,10 @@ int32 UColumnView::buildColumnsMenu(UMenu& menu) {
     }
     if (added > 1) {
         menu.addSeparator();
-        menu.addCommandItem(translated(u"Show All"), kShowAllTag, this);
-        menu.addCommandItem(translated(u"Hide All"), kHideAllTag, this);
+        menu.addCommandItem(translatedText(u"Show All"), kShowAllTag, this);
+        menu.addCommandItem(translatedText(u"Hide All"), kHideAllTag, this);
         menu.addSeparator();
-        menu.addCommandItem(translated(u"More..."), kMoreTag, this);
+        menu.addCommandItem(translatedText(u"More..."), kMoreTag, this);
     }
     return added;
 }

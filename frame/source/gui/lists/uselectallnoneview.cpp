@@ -2,7 +2,7 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
-#include "gui/core/itranslator.h"
+#include "gui/core/translatedtext.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"
 
@@ -11,13 +11,6 @@ namespace Kestrovan {
 namespace {
 
 enum Tag : int32 { kSelectAllTag = 0, kSelectNoneTag = 1 };
-
-const char16* translated(const char16* text) {
-    if (TranslatorGlobals::translator)
-        if (const char16* result = TranslatorGlobals::translator->translate(text))
-            return result;
-    return text;
-}
 
 }  // namespace
 
@@ -46,10 +39,11 @@ int32 USelectAllNoneView::handleMessage(FMessage& message) {
         uint32 total = set.getBitCount();
         if (menu->getItemCount() > 0)
             menu->addSeparator();
-        if (UMenuItem* all = menu->addCommandItem(translated(u"Select All"), kSelectAllTag, this))
+        if (UMenuItem* all =
+                menu->addCommandItem(translatedText(u"Select All"), kSelectAllTag, this))
             all->setEnabled(count != total);
         if (UMenuItem* none =
-                menu->addCommandItem(translated(u"Select None"), kSelectNoneTag, this))
+                menu->addCommandItem(translatedText(u"Select None"), kSelectNoneTag, this))
             none->setEnabled(count != 0);
         return 2;
     }

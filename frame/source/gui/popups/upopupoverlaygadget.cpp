@@ -5,6 +5,7 @@
 #include "components/fmessage.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
+#include "edit/viewers/ieditunithost.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/utemplateviewbuilder.h"
@@ -134,33 +135,28 @@ CmObject* UPopupOverlayGadget::clone() const {
     return copy;
 }
 
-GEditController* UPopupOverlayGadget::findEditController() {
+IEditUnitHost* UPopupOverlayGadget::findEditController() {
     UWindow* own = getWindow();
     IController* windowController = own ? own->getController() : nullptr;
-    if (!windowController)
-        return nullptr;
-    FObject* object = nullptr;
-    if (windowController->getInterface(FObject::iid, reinterpret_cast<void**>(&object)) != 0 ||
-        !object)
-        return nullptr;
-    object->dropReference();
-    if (!object->isOfClass("GEditController", true))
-        return nullptr;
-    return static_cast<GEditController*>(static_cast<CmObject*>(object));
+    IEditUnitHost* host =
+        windowController ? queryInterface<IEditUnitHost>(windowController) : nullptr;
+    if (host)
+        host->dropReference();  // the window's controller holds it
+    return host;
 }
 
 void UPopupOverlayGadget::attached(UView* parentView) {
-    if (GEditController* edit = findEditController()) {
+    if (IEditUnitHost* edit = findEditController()) {
         listener->addReference();  // the unit list's own
-        if (!edit->addEditUnit(listener))
+        if (!edit->addUnit(listener))
             listener->dropReference();
     }
     UView::attached(parentView);
 }
 
 void UPopupOverlayGadget::removed(UView* parentView) {
-    if (GEditController* edit = findEditController())
-        edit->removeEditUnit(listener);
+    if (IEditUnitHost* edit = findEditController())
+        edit->removeUnit(listener);
     UView::removed(parentView);
 }
 

@@ -15,7 +15,7 @@
 #include "base/fstring.h"
 #include "containers/cmarray.h"
 #include "containers/cmobjectfilter.h"
-#include "edit/controller/geditcontroller.h"
+#include "edit/viewers/geditunitcontroller.h"
 #include "gui/controls/uiconswitch.h"
 #include "gui/core/iplatform.h"
 #include "gui/graphics/ucolor.h"
@@ -26,6 +26,7 @@ namespace Kestrovan {
 
 class FTagNode;
 class IController;
+class IEditUnitHost;
 class UConfigurationGadgetListener;
 class UConfigurationGadgetMaskerPopup;
 class UControl;
@@ -104,7 +105,9 @@ private:
     void openPanel();
     // The window's area in screen coordinates, within the main screen.
     URect coverRect() const;
-    class GEditController* findEditController();
+    // The edit controller of the gadget's window; none when the window's
+    // controller is no editor.
+    IEditUnitHost* findEditController();
 
     UConfigurationGadgetMaskerPopup* cover = nullptr;
     UWindow* window = nullptr;
