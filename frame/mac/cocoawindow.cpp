@@ -1,7 +1,5 @@
 #include "frame/mac/cocoawindow.h"
 
-#include "frame/mac/carbonwindow.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +13,7 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "frame/mac/autoreleasepool.h"
+#include "frame/mac/carbonwindow.h"
 #include "frame/mac/cocoachildwindow.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaeventhandler.h"
@@ -23,8 +22,8 @@
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/machelpers.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/ubrush.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uscreen.h"
 #include "storage/fpath.h"
 
