@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 using namespace Kestrovan;
 

@@ -19,7 +19,7 @@
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "iokit/iopmlib.h"
 

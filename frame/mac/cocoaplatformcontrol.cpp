@@ -16,9 +16,9 @@
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoatexteditor.h"
 #include "gui/controls/uscrollbar.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

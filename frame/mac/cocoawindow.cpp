@@ -22,8 +22,8 @@
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/machelpers.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/ubrush.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uscreen.h"
 #include "storage/fpath.h"
 

@@ -7,7 +7,7 @@
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoatextedit.h"
 #include "frame/mac/cocoawindow.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using Kestrovan::CocoaWindow;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/ftypes.h"
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/views/uscheme.h"
 
 class NSColor;

@@ -20,7 +20,7 @@
 #include "carbon/carbonobjects.h"
 #include "frame/mac/carbon/carbonwindow.h"
 #include "gui/controls/utexteditorview.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

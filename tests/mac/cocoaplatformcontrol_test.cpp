@@ -24,9 +24,9 @@
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/uscrollbar.h"
 #include "gui/controls/utextbutton.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/uscrollvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/platformcontrolkinds.h"
 

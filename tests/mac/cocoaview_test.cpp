@@ -16,7 +16,7 @@
 #include "frame/mac/cocoawindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uwindow.h"
 

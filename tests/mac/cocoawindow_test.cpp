@@ -22,8 +22,8 @@
 #include "frame/mac/cocoawindowdelegate.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/platforminfo.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/fcontroller.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

@@ -11,7 +11,7 @@
 
 #include "components/fmessage.h"
 #include "edit/commands/gaction.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace KestrovanTest {

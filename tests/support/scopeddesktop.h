@@ -4,7 +4,7 @@
 // goes, since the desktop releases the windows still in its order.
 #pragma once
 
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 
 namespace KestrovanTest {
 

@@ -5,9 +5,9 @@
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uformlayouter.h"
 #include "gui/core/translatedstring.h"
-#include "gui/core/udesktop.h"
 #include "gui/core/uscheme.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uframe.h"
 #include "gui/views/urowcolumn.h"
 

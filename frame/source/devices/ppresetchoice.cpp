@@ -15,14 +15,14 @@
 #include "gui/core/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
-#include "gui/menus/upopupwindow.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/upopupwindow.h"
 
 using namespace Kestrovan;
 

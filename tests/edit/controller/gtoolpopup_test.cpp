@@ -18,6 +18,7 @@
 #include "gui/popups/gtoolbutton.h"
 #include "gui/popups/popupfixture.h"
 #include "gui/values/unumericvalue.h"
+#include "gui/views/udesktop.h"
 #include "support/editdoubles.h"
 #include "support/toolskin.h"
 

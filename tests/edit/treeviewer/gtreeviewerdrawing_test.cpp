@@ -6,9 +6,9 @@
 
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
-#include "treeviewerfixture.h"
+#include "gui/graphics/uoffscreen.h"
 #include "support/fontconfigleaks.h"
+#include "treeviewerfixture.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/core/uapplication.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingplatformcursor.h"
 #include "tests/gui/app/controllerfixture.h"

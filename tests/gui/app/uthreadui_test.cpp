@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "components/fmessenger.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "tests/gui/app/controllerfixture.h"
 

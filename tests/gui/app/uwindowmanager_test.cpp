@@ -17,6 +17,7 @@
 #include "gui/controls/utextedit.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
 #include "storage/fattributes.h"
 #include "storage/fxmlarchive.h"
 #include "support/freshprocess.h"

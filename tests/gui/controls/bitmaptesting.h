@@ -11,7 +11,7 @@
 
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "support/recordingdrawport.h"
 
 namespace KestrovanTest {

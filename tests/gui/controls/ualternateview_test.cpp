@@ -8,9 +8,9 @@
 
 #include "components/fmessage.h"
 #include "gui/app/controllerfixture.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

@@ -11,6 +11,7 @@
 #include "gui/controls/uplatformcontrol.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingplatformcontrol.h"
 #include "wideranges.h"

@@ -10,6 +10,7 @@
 #include "gui/controls/utextedit.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/values/unumericvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "platform/corefoundation/cfrunloopwaits.h"
 #include "support/clockscale.h"

@@ -7,10 +7,10 @@
 
 #include "components/fmessage.h"
 #include "gui/app/controllerfixture.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingtextedit.h"
 

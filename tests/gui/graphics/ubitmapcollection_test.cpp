@@ -12,7 +12,7 @@
 #include "corefoundation/cfurl.h"
 #include "gui/graphics/ubitmapresource.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "support/jpegtestencoder.h"
 
 using namespace Kestrovan;

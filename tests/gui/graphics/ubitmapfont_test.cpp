@@ -10,8 +10,8 @@
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
-#include "gui/menus/uoffscreen.h"
 
 using namespace Kestrovan;
 

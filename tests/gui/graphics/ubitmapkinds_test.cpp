@@ -17,8 +17,8 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufilmstrip.h"
 #include "gui/graphics/uiconbitmap.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/graphics/uskinbitmap.h"
-#include "gui/menus/uoffscreen.h"
 #include "storage/fnpath.h"
 #include "support/temporaryfolder.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 using namespace Kestrovan;
 

@@ -9,7 +9,7 @@
 
 #include "gui/graphics/ubitmaptiling.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 using namespace Kestrovan;
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 using namespace Kestrovan;
 

@@ -21,6 +21,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uscheme.h"
 #include "popupfixture.h"
 #include "support/recordingplatformmenu.h"

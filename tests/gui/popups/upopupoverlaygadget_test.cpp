@@ -20,6 +20,7 @@
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/udesktop.h"
 #include "tests/gui/popups/popupfixture.h"
 
 using namespace Kestrovan;

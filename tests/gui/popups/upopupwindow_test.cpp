@@ -1,6 +1,6 @@
 // Popup windows: their frame, closing on deactivation, after the time-out
 // and on a click outside, one nested run at a time, and notices; panels.
-#include "gui/menus/upopupwindow.h"
+#include "gui/views/upopupwindow.h"
 
 #include <gtest/gtest.h>
 

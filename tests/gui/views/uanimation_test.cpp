@@ -12,7 +12,7 @@
 #include "gui/graphics/udelegatedbitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufilmstrip.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/views/uview.h"
 #include "support/manualanimationtimers.h"
 

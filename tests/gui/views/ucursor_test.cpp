@@ -9,8 +9,8 @@
 
 #include <fstream>
 
-#include "gui/core/udesktop.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/views/udesktop.h"
 #include "storage/fmemorystream.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordingplatformcursor.h"

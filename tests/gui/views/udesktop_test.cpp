@@ -3,7 +3,7 @@
 // the searches, the application's focus with its messages, activation,
 // tracking, idle views, the value under the mouse, drops, its interfaces and
 // its life.
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // that hides changes, the cursor stack, and owners that go away.
 #include <gtest/gtest.h>
 
-#include "gui/core/udesktop.h"
 #include "gui/views/ucursor.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uview.h"
 #include "support/recordingplatformcursor.h"
 

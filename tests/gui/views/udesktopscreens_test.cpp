@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/fobject.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 
 using namespace Kestrovan;
 

@@ -3,21 +3,22 @@
 // its feedback; the axis constraint; the copy decision; external packs and
 // the one current pack over several window entries; the drop; the hand-over
 // to the platform's drag; and the standard feedback's text.
-#include "frame/mac/cocoawindow.h"
 #include "gui/views/udragpack.h"
-#include "support/mousewindow.h"
 
 #include <string>
 #include <vector>
 
 #include "containers/cmstring.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/uconverter.h"
 #include "gui/values/udataconverter.h"
 #include "gui/values/ustddatapackage.h"
 #include "gui/views/iplatformpasteboard.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/ustandarddragfeedback.h"
 #include "overlaytesting.h"
+#include "support/mousewindow.h"
 
 namespace Kestrovan {
 namespace {

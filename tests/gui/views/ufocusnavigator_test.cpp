@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/scopeddesktop.h"
 

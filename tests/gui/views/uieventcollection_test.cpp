@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/updatehandler.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/uanimation.h"
 #include "gui/graphics/udelegatedbitmap.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 #include "support/manualanimationtimers.h"

@@ -1,6 +1,6 @@
 // Offscreens: drawing into a bitmap's own memory, the end of an offscreen
 // telling the bitmap, the view form and its count, and the drawing limits.
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "base/classfactory.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 using namespace Kestrovan;
 

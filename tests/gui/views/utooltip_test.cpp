@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "components/fmessage.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/app/controllerfixture.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
 

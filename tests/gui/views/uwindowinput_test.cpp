@@ -10,8 +10,8 @@
 #include "components/fmessenger.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/fcontroller.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

@@ -16,7 +16,7 @@
 #include "appkit/nsx11backend.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uscheme.h"
 #include "x11display.h"
 #include "x11pump.h"

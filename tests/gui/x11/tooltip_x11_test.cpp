@@ -16,7 +16,7 @@
 #include "appkit/nsx11backend.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindow.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"

@@ -9,9 +9,9 @@
 #include "components/fmessenger.h"
 #include "edit/commands/gmacrocommand.h"
 #include "gui/core/uapplication.h"
-#include "gui/core/udesktop.h"
 #include "gui/core/utranslator.h"
 #include "gui/values/ufurthervalues.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

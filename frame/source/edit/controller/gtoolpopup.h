@@ -8,7 +8,7 @@
 // closes on the first release inside it and when it loses activation.
 #pragma once
 
-#include "gui/menus/upopupwindow.h"
+#include "gui/views/upopupwindow.h"
 
 namespace Kestrovan {
 

@@ -16,7 +16,7 @@
 #include "gui/core/translatedstring.h"
 #include "gui/core/ualert.h"
 #include "gui/lists/ustringlist.h"
-#include "gui/menus/upopupwindow.h"
+#include "gui/views/upopupwindow.h"
 #include "storage/fattributes.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"

@@ -19,8 +19,8 @@
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
-#include "gui/menus/upopupwindow.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/upopupwindow.h"
 #include "storage/fattributes.h"
 
 namespace Kestrovan {

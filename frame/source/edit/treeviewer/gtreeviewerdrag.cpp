@@ -14,7 +14,7 @@
 #include "edit/viewers/gdragfeedback.h"
 #include "gui/core/translatedstring.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/values/idatasource.h"
 #include "gui/views/udragpack.h"
 #include "gui/views/udrawport.h"

@@ -6,7 +6,6 @@
 #include "components/fmessage.h"
 #include "gui/app/udocwindow.h"
 #include "gui/core/translatedtext.h"
-#include "gui/core/udesktop.h"
 #include "gui/core/ulanguage.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
@@ -14,6 +13,7 @@
 #include "gui/menus/umenuitem.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/iplatformwindow.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "gui/views/uwindowshape.h"
 

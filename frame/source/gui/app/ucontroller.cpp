@@ -11,8 +11,8 @@
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
-#include "gui/core/udesktop.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -74,22 +74,6 @@ UController::~UController() {
         current = nullptr;
     delete idleLock;
     delete releaseLock;
-}
-
-IPlatform2* UController::getPlatform() {
-    if (!current)
-        return nullptr;
-    current->addReference();
-    return static_cast<IPlatform2*>(current);
-}
-
-int32 UController::getInterface(const FUID& iid, void** obj) {
-    if (iid == IPlatform::iid || iid == IPlatform2::iid) {
-        addReference();
-        *obj = static_cast<IPlatform2*>(this);
-        return kResultOk;
-    }
-    return CmObject::getInterface(iid, obj);
 }
 
 int32 UController::handleMessage(FMessage& message) {

@@ -3,7 +3,7 @@
 #include "components/fmessenger.h"
 #include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "components/fmessage.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

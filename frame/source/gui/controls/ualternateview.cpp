@@ -4,8 +4,8 @@
 #include <string>
 
 #include "components/fmessage.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

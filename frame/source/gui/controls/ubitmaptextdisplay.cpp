@@ -5,7 +5,7 @@
 #include "gui/core/uelementmakers.h"
 #include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 

@@ -2,9 +2,9 @@
 
 #include "components/fmessage.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/core/utimerface.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/udesktop.h"
 
 namespace Kestrovan {
 

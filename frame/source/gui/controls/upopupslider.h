@@ -11,8 +11,8 @@
 // slider in a frame.
 #pragma once
 
-#include "gui/menus/upopupwindow.h"
 #include "gui/values/fcontroller.h"
+#include "gui/views/upopupwindow.h"
 
 namespace Kestrovan {
 

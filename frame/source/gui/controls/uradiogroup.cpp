@@ -9,6 +9,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uscheme.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -40,11 +41,6 @@ void performIndex(UValue* value, int32 index) {
     value->beginEdit();
     value->setValueAndPerform(index);
     value->endEdit(true);
-}
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view ? view->getScheme() : nullptr;
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
 
 const bool makersRegistered = [] {

@@ -11,8 +11,10 @@
 // Its face is this header, which the libraries below the application core
 // use: the controller pointer, the idle receivers (virtual, so that no
 // caller needs the application core's symbols), the main-thread test, the
-// key modifiers and the four standard folders, which are inline. The
-// application core (gui/app) implements the rest.
+// key modifiers and the four standard folders, which are inline. This
+// library builds what needs nothing above it (the platform interfaces, the
+// current mouse event, the modifier names, the keyboard hooks and the
+// clock); the application core (gui/app) builds the rest.
 //
 // Key modifier bits everywhere in the user interface: 1 Shift, 2 Option,
 // 4 Command, 8 Control.

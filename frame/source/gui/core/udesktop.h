@@ -3,11 +3,10 @@
 // the mouse, tracking and active windows, the keyboard focus, the cursor
 // stack and the wait cursor, the modal count and the views that want idle
 // calls. Being a window, its class is declared with the windows
-// (gui/views/udesktop.h, included at the end of this header, so that the
-// libraries from the views up reach it through this face as before); here
-// are the interfaces through which components that know only interfaces
-// reach it (IDesktop, IDesktop2, IDesktop3), what it needs of cursors, and
-// the tooltip collection, whose forgetting of a view every view calls.
+// (gui/views/udesktop.h); here are the interfaces through which components
+// that know only interfaces reach it (IDesktop, IDesktop2, IDesktop3), what
+// it needs of cursors, and the tooltip collection, whose forgetting of a view
+// every view calls.
 #pragma once
 
 #include <cstdint>
@@ -161,6 +160,3 @@ private:
 };
 
 }  // namespace Kestrovan
-
-// The desktop itself, a window.
-#include "gui/views/udesktop.h"

@@ -6,7 +6,7 @@
 #include "gui/graphics/udelegatedbitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufilmstrip.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "mach/platformclock.h"
 
 namespace Kestrovan {

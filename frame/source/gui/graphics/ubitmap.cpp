@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "frame/mac/cgcolorsupport.h"
 #include "gui/core/uscheme.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
-#include "gui/menus/uoffscreen.h"
 
 namespace Kestrovan {
 

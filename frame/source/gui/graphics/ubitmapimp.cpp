@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/classfactory.h"
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"

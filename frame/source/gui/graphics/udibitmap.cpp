@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "storage/fnpath.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 
 namespace Kestrovan {
 

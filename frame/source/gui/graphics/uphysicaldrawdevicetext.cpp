@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "base/onetimeprocedure.h"
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
-#include "gui/menus/uoffscreen.h"
 
 namespace Kestrovan {
 

@@ -1,7 +1,7 @@
 #include "gui/graphics/ushadow.h"
 
-#include "frame/mac/cgcolorsupport.h"
 #include "gui/graphics/attributesubtree.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "storage/farchive.h"
 #include "storage/fattributes.h"
 #include "storage/fstream.h"

@@ -21,6 +21,7 @@
 #include "gui/views/ucursor.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/usprite.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 #include "storage/fattributes.h"
 
@@ -39,11 +40,6 @@ constexpr int32 kTextInset = 5;
 constexpr int32 kLightnessDistance = 79;
 // The header is wider than its content by this with at most one column.
 constexpr int32 kSingleColumnExtra = 30;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 int32 heldButtons() {
     IPlatformEventHandler* handler = getPlatformEventHandler();

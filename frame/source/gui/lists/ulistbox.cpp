@@ -10,6 +10,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {
 
@@ -21,11 +22,6 @@ constexpr int32 kTitleColumnWidth = 100;
 constexpr int32 kFitSlack = 6;
 constexpr int32 kTextInset = 3;
 constexpr int32 kDefaultRowHeight = 16;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view ? view->getScheme() : nullptr;
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 const bool makerRegistered = [] {
     UElementMakers::listBox = [](const URect& rect, int32 style, const char16* title,

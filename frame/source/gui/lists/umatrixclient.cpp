@@ -13,6 +13,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/values/uscale.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -34,11 +35,6 @@ int32 namedColorIndex(const char* keyword) {
         if (const char* name = UColor::getKeyword(i); name && std::string_view(name) == keyword)
             return i;
     return kBlack;
-}
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view ? view->getScheme() : nullptr;
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
 
 // A one-pixel line as a filled rectangle, so that it covers exactly the

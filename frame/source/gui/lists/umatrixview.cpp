@@ -8,15 +8,16 @@
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/ucolumnview.h"
 #include "gui/lists/umatrixclient.h"
 #include "gui/lists/umatrixdef.h"
-#include "gui/menus/uoffscreen.h"
 #include "gui/values/uscale.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udeferredupdates.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -26,11 +27,6 @@ namespace {
 constexpr int32 kChanged = 1;
 // Without a scheme.
 constexpr int32 kDefaultRowHeight = 16;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view ? view->getScheme() : nullptr;
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {
 
@@ -31,11 +32,6 @@ constexpr int32 kFitSlack = 6;
 constexpr int32 kHeaderHeight = 16;
 constexpr int32 kTitleColumnWidth = 100;
 constexpr int32 kDefaultRowHeight = 16;
-
-UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view ? view->getScheme() : nullptr;
-    return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
-}
 
 bool isDoubleClick() {
     if (UController* controller = UController::peekInstance())

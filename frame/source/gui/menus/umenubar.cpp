@@ -9,6 +9,7 @@
 #include "containers/cmcontainer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/iplatformmenu.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
@@ -23,6 +24,37 @@ FObject* installedBar() {
     return bar;
 }
 MetaClass barClass(nullptr, &installedBar, &IMenuBar::iid);
+
+// What windows ask of their menu bars.
+void answerWindow(UMenuBar* bar, UWindow::MenuBarRequest request, UWindow* window) {
+    switch (request) {
+        case UWindow::MenuBarRequest::kInstall:
+            bar->install();
+            break;
+        case UWindow::MenuBarRequest::kUninstall:
+            bar->uninstall();
+            break;
+        case UWindow::MenuBarRequest::kAddReference:
+            bar->addReference();
+            break;
+        case UWindow::MenuBarRequest::kDropReference:
+            bar->dropReference();
+            break;
+        case UWindow::MenuBarRequest::kAddWindowEntry:
+            bar->addWindowEntry(window);
+            break;
+        case UWindow::MenuBarRequest::kUpdateWindowEntry:
+            bar->updateWindowEntry(window);
+            break;
+        case UWindow::MenuBarRequest::kRemoveWindowEntry:
+            bar->removeWindowEntry(window);
+            break;
+    }
+}
+const bool menuBarHandlerRegistered = [] {
+    UWindow::menuBarHandler = &answerWindow;
+    return true;
+}();
 
 }  // namespace
 

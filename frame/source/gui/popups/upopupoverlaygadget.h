@@ -19,8 +19,8 @@
 #include "gui/controls/uiconswitch.h"
 #include "gui/core/iplatform.h"
 #include "gui/graphics/ucolor.h"
-#include "gui/menus/upopupwindow.h"
 #include "gui/views/ufocusnavigator.h"
+#include "gui/views/upopupwindow.h"
 
 namespace Kestrovan {
 

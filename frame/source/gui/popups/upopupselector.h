@@ -13,7 +13,7 @@
 // matrix view).
 #pragma once
 
-#include "gui/menus/upopupwindow.h"
+#include "gui/views/upopupwindow.h"
 
 namespace Kestrovan {
 

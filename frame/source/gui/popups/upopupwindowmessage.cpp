@@ -1,8 +1,8 @@
 // The popup window's notice: a line of text centred on the screen.
 #include "gui/controls/ulabel.h"
 #include "gui/core/uscheme.h"
-#include "gui/menus/upopupwindow.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/upopupwindow.h"
 
 namespace Kestrovan {
 

@@ -2,8 +2,8 @@
 
 #include "gui/core/ucontroller.h"
 #include "gui/graphics/ubrush.h"
-#include "gui/menus/upopupwindow.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/upopupwindow.h"
 
 namespace Kestrovan {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "gui/core/udesktop.h"
 #include "gui/graphics/ugeometry.h"
+#include "gui/views/udesktop.h"
 #include "storage/fmemorystream.h"
 #include "storage/fstream.h"
 

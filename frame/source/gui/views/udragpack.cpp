@@ -3,11 +3,11 @@
 #include "containers/cmdlinkedlist.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/uconverter.h"
 #include "gui/values/udataconverter.h"
 #include "gui/values/ustddatapackage.h"
 #include "gui/views/iplatformpasteboard.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -7,7 +7,7 @@
 
 #include "gui/graphics/udrawdevice.h"
 #include "gui/graphics/ugeometry.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 namespace Kestrovan {
 

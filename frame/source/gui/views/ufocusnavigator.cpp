@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "containers/cmdlinkedlist.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
 

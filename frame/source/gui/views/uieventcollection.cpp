@@ -1,8 +1,8 @@
 #include "gui/views/uieventcollection.h"
 
-#include "gui/core/udesktop.h"
 #include "gui/graphics/uanimation.h"
 #include "gui/graphics/udelegatedbitmap.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 

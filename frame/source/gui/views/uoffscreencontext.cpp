@@ -4,7 +4,7 @@
 
 #include "base/classfactory.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 
 namespace Kestrovan {
 

@@ -1,39 +1,35 @@
-// The parts of the offscreen that need a view: the view form and attaching an
-// offscreen to its view as the view's drawing device.
-#include "gui/menus/uoffscreen.h"
+// What an offscreen needs of a view: the view's place in its window and the
+// view's drawing device.
+#include "gui/graphics/uoffscreen.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {
 
 namespace {
 
-void forgetOffscreen(CmObject* view, UOffscreen* offscreen) {
+Point windowOrigin(CmObject* view) {
+    Point origin;
+    static_cast<UView*>(view)->localToWindowPoint(origin);
+    return origin;
+}
+
+void setViewDevice(CmObject* view, UOffscreen* offscreen, bool set) {
     auto* owner = static_cast<UView*>(view);
-    if (owner->getOffscreen() == offscreen)
+    if (set)
+        owner->setOffscreen(offscreen);
+    else if (owner->getOffscreen() == offscreen)
         owner->setOffscreen(nullptr);
 }
 
+const bool windowOriginOfRegistered = [] {
+    UOffscreen::windowOriginOf = &windowOrigin;
+    return true;
+}();
+const bool viewDeviceRegistered = [] {
+    UOffscreen::viewDevice = &setViewDevice;
+    return true;
+}();
+
 }  // namespace
-
-UOffscreen::UOffscreen(UView* view, const URect& rect) : area(rect) {
-    owner = view;
-    if (view) {
-        Point origin;
-        view->localToWindowPoint(origin);
-        area.offset(origin.h, origin.v);
-    }
-    viewFormCount()++;
-}
-
-bool UOffscreen::attachToView(bool attach) {
-    if (viewFormCount() > 1)
-        return false;
-    if (owner && attach && !attached && owner->isOfClass("UView", true)) {
-        attached = 1;
-        forgetView = forgetOffscreen;
-        static_cast<UView*>(owner)->setOffscreen(this);
-    }
-    return context != nullptr;
-}
 
 }  // namespace Kestrovan

@@ -2,9 +2,9 @@
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 

@@ -1,5 +1,5 @@
 // The popup window (the notice, showMessage, is built in the popups library).
-#include "gui/menus/upopupwindow.h"
+#include "gui/views/upopupwindow.h"
 
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "containers/cmlinkedlist.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uoverlaywindow.h"
 #include "gui/views/uscheme.h"

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "coregraphics/hitheme.h"
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/graphics/ushadow.h"
 #include "gui/views/udrawport.h"

@@ -6,9 +6,9 @@
 #include "components/fmessage.h"
 #include "containers/cmdlinkedlist.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/graphics/ugeometry.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
 #include "gui/views/uscreen.h"

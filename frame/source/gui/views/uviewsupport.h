@@ -14,9 +14,9 @@ inline int16 heldMouseButtons() {
     return handler ? int16(handler->getMouseButtons()) : 0;
 }
 
-// The view's scheme, else the current main scheme.
+// The view's scheme, else (also without a view) the current main scheme.
 inline UScheme* schemeOf(UView* view) {
-    UScheme* scheme = view->getScheme();
+    UScheme* scheme = view ? view->getScheme() : nullptr;
     return scheme ? scheme : UScheme::getCurrent(UScheme::mainScheme);
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/uoffscreen.h"
+#include "gui/graphics/uoffscreen.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uview.h"
 #include "gui/views/uviewfilter.h"

@@ -7,14 +7,13 @@
 #include "components/fmessenger.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
-#include "gui/menus/umenubar.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/ivalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/iviewstorage.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindowshape.h"
@@ -72,8 +71,8 @@ UWindow::~UWindow() {
     if (exclusiveWindow == this)
         exclusiveWindow = nullptr;
     if (menuBar) {
-        menuBar->uninstall();
-        menuBar->dropReference();
+        askMenuBar(menuBar, MenuBarRequest::kUninstall);
+        askMenuBar(menuBar, MenuBarRequest::kDropReference);
         menuBar = nullptr;
     }
     // The child windows each hold one reference of this list.
@@ -132,7 +131,7 @@ void UWindow::copyWindowFields(UWindow* copy) const {
     if ((copy->controller = controller))
         controller->addReference();
     if ((copy->menuBar = menuBar))
-        menuBar->addReference();
+        askMenuBar(menuBar, MenuBarRequest::kAddReference);
     if ((copy->shape = shape))
         shape->addReference();
     if ((copy->ownScheme = ownScheme))
@@ -301,8 +300,7 @@ bool UWindow::open() {
         // A shape given before the window existed cuts it now.
         if (shape)
             shape->apply(this);
-        if (menuBar)
-            menuBar->install();
+        askMenuBar(menuBar, MenuBarRequest::kInstall);
     }
     windowState |= kOpening;
     if (!(windowState & kOpened)) {
@@ -335,8 +333,7 @@ bool UWindow::open() {
     if (getWindowType() == kDocumentWindow &&
         !(UDesktop::instance()->getWindowState() & UDesktop::kRestoringLayout))
         toFront();
-    if (menuBar)
-        menuBar->install();
+    askMenuBar(menuBar, MenuBarRequest::kInstall);
     windowState &= ~uint32(kOpening);
     return true;
 }
@@ -953,14 +950,14 @@ bool UWindow::setMenuBar(UMenuBar* bar) {
     if (bar == menuBar)
         return true;
     if (menuBar) {
-        menuBar->uninstall();
-        menuBar->dropReference();
+        askMenuBar(menuBar, MenuBarRequest::kUninstall);
+        askMenuBar(menuBar, MenuBarRequest::kDropReference);
     }
     menuBar = bar;
     if (menuBar) {
-        menuBar->addReference();
+        askMenuBar(menuBar, MenuBarRequest::kAddReference);
         if (platformWindow)
-            menuBar->install();
+            askMenuBar(menuBar, MenuBarRequest::kInstall);
     }
     return true;
 }
@@ -978,8 +975,7 @@ void UWindow::setTitle(const char16* text) {
     UMenuBar* bar = parentWindow && isWindowMode1() ? parentWindow->getMenuBar() : nullptr;
     if (!bar)
         bar = applicationMenuBar();
-    if (bar)
-        bar->updateWindowEntry(this);
+    askMenuBar(bar, MenuBarRequest::kUpdateWindowEntry, this);
     notifyController("MsgWindowTitle", true);
     UDesktop::instance()->signalWindowsChanged();
 }
@@ -1141,7 +1137,7 @@ void UWindow::addChildWindow(UWindow* child) {
     child->addReference();
     childWindows.push_back(child);
     child->parentWindow = this;
-    for (UMenuBar* bar : windowsMenuBars()) bar->addWindowEntry(child);
+    for (UMenuBar* bar : windowsMenuBars()) askMenuBar(bar, MenuBarRequest::kAddWindowEntry, child);
     UDesktop::instance()->signalWindowsChanged();
 }
 
@@ -1152,7 +1148,8 @@ void UWindow::removeChildWindow(UWindow* child) {
     childWindows.erase(found);
     if (child->parentWindow == this)
         child->parentWindow = nullptr;
-    for (UMenuBar* bar : windowsMenuBars()) bar->removeWindowEntry(child);
+    for (UMenuBar* bar : windowsMenuBars())
+        askMenuBar(bar, MenuBarRequest::kRemoveWindowEntry, child);
     UDesktop::instance()->signalWindowsChanged();
     child->dropReference();
 }

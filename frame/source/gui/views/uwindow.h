@@ -195,6 +195,19 @@ public:
     virtual void setFocusView(UView* view) { focusView = view; }
     virtual bool isFocusView(const UView* view) { return view && view == focusView; }
     virtual bool setMenuBar(UMenuBar* bar);
+    // What a window asks of a menu bar (the window only for the entry
+    // requests); the menus library fills the handler when it loads.
+    enum class MenuBarRequest {
+        kInstall,
+        kUninstall,
+        kAddReference,
+        kDropReference,
+        kAddWindowEntry,
+        kUpdateWindowEntry,
+        kRemoveWindowEntry
+    };
+    using MenuBarHandler = void (*)(UMenuBar* bar, MenuBarRequest request, UWindow* window);
+    static inline MenuBarHandler menuBarHandler = nullptr;
     // Adding and removing a child window adds and removes its entry in the
     // Windows menus: in window mode 1 (an application of kind 1) of this
     // window's menu bar and of the ancestors that list their descendants,
@@ -401,6 +414,11 @@ private:
     std::vector<UMenuBar*> windowsMenuBars();
     static bool isWindowMode1();
     static UMenuBar* applicationMenuBar();
+    // Passes the request to the handler; nothing for a null bar.
+    static void askMenuBar(UMenuBar* bar, MenuBarRequest request, UWindow* window = nullptr) {
+        if (bar && menuBarHandler)
+            menuBarHandler(bar, request, window);
+    }
 
     uint32 windowState = 0;
     IPlatformWindow* platformWindow = nullptr;

@@ -8,11 +8,11 @@
 #include "components/fmessenger.h"
 #include "containers/cmdlinkedlist.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/values/fcontroller.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/ueventhandler.h"
-#include "gui/views/uviewfilter.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

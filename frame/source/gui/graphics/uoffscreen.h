@@ -15,21 +15,19 @@
 // offscreens are alive.
 //
 // The drawing library makes bitmap-form offscreens (drawing into bitmaps,
-// measuring text), so everything the bitmap form needs is in this header;
-// what needs a view (the view form's construction, attaching to a view) is
-// in the views library, the lowest one that holds views.
+// measuring text). What needs a view (the view's place in its window, the
+// view's drawing device) the views library provides through the two slots
+// below, which it fills when it loads.
 #pragma once
 
 #include <algorithm>
 
-#include "frame/mac/cgcolorsupport.h"
+#include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 
 namespace Kestrovan {
-
-class UView;
 
 class UOffscreen : public UPhysicalDrawDevice {
     FCLASS(UOffscreen, UPhysicalDrawDevice)
@@ -67,7 +65,7 @@ public:
         CGContextSaveGState(context);
     }
     // The view form: rect in the view's coordinates, moved into its window's.
-    UOffscreen(UView* view, const URect& rect);
+    UOffscreen(CmObject* view, const URect& rect);
     ~UOffscreen() override {
         if (!bitmap) {
             viewFormCount()--;
@@ -79,8 +77,8 @@ public:
             CGContextRelease(context);  // the drawn pixels reach the bitmap
             context = nullptr;
         }
-        if (owner && attached && forgetView)
-            forgetView(owner, this);
+        if (owner && attached && viewDevice)
+            viewDevice(owner, this, false);
         if (bitmap) {
             bitmap->setChanged();
             bitmap->signalChange(1);
@@ -121,6 +119,14 @@ public:
     // The number of view-form offscreens alive.
     static int32 getViewFormCount() { return viewFormCount(); }
 
+    // The view's origin in its window's coordinates.
+    using WindowOriginFinder = Point (*)(CmObject* view);
+    static inline WindowOriginFinder windowOriginOf = nullptr;
+    // Makes the offscreen the view's drawing device (true) or, when it is
+    // the view's device, lets the view forget it (false).
+    using ViewDeviceSetter = void (*)(CmObject* view, UOffscreen* offscreen, bool set);
+    static inline ViewDeviceSetter viewDevice = nullptr;
+
 private:
     // A view-form copy.
     explicit UOffscreen(const URect& windowArea) : area(windowArea) { viewFormCount()++; }
@@ -133,8 +139,6 @@ private:
     UBitmap* bitmap = nullptr;
     URect area;
     int32 attached = 0;
-    // Set when attached: makes the owner view forget the offscreen.
-    void (*forgetView)(CmObject* view, UOffscreen* offscreen) = nullptr;
 };
 
 }  // namespace Kestrovan

@@ -1,9 +1,6 @@
-// The platform layer's colour helpers: the process-wide generic RGB colour
-// space and CGColors made from framework colours.
-//
-// Kept in this header so that the drawing library below the platform layer
-// reaches them without linking it; the platform layer completes its other
-// services beside them.
+// Colour helpers shared by the drawing library and the platform layer: the
+// process-wide generic RGB colour space and CGColors made from framework
+// colours.
 #pragma once
 
 #include "coregraphics/cgcolor.h"
