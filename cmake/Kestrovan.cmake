@@ -16,8 +16,11 @@ endfunction()
 
 # kestrovan_library(<target> <folder> [LINKS <targets>...] [PACKAGES <libs>...])
 # Builds every .cpp/.c below <folder> (recursively) into one shared library.
+# The libraries are listed in the order of these lines, bottom to top, for the
+# check of the test programs' links.
 function(kestrovan_library target folder)
   cmake_parse_arguments(ARG "" "" "LINKS;PACKAGES" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KESTROVAN_LIBRARY_ORDER ${target})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.c)
   add_library(${target} SHARED ${sources})
@@ -41,9 +44,64 @@ function(kestrovan_test_headers target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <memory>)
 endfunction()
 
-# kestrovan_tests(<name> <folder> LINKS <targets>...)
+# kestrovan_test_helper(<target> <sources>... [LINKS <targets>...])
+# A static library of test helpers (tests/support) with sources, on the
+# framework libraries its sources need. A test program links the helpers it
+# uses; they are never linked into the product.
+function(kestrovan_test_helper target)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_library(${target} STATIC ${ARG_UNPARSED_ARGUMENTS})
+  kestrovan_test_headers(${target})
+  target_link_libraries(${target} PUBLIC kestrovan_test_support ${ARG_LINKS})
+  set_property(TARGET ${target} PROPERTY KESTROVAN_HELPER_LINKS ${ARG_LINKS})
+endfunction()
+
+# _kestrovan_check_test_links(<name> <targets>...)
+# A test program links the library it tests (its first target) and what lies
+# below that library only, so that every library is tested standing on its
+# own: a target above it (a framework library, or a test helper on one) fails
+# the configure step. A test needing an upper piece gets a double in
+# tests/support/ in its place. Targets that are no framework library (the
+# application, packages) are not checked.
+function(_kestrovan_check_test_links name tested)
+  get_property(order GLOBAL PROPERTY KESTROVAN_LIBRARY_ORDER)
+  list(FIND order ${tested} top)
+  if(top LESS 0)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    set(libraries ${target})
+    if(TARGET ${target})
+      get_target_property(helper_links ${target} KESTROVAN_HELPER_LINKS)
+      if(helper_links)
+        set(libraries ${helper_links})
+      endif()
+    endif()
+    foreach(library ${libraries})
+      list(FIND order ${library} index)
+      if(index GREATER top)
+        if(library STREQUAL target)
+          set(through "")
+        else()
+          set(through " (through ${target})")
+        endif()
+        message(FATAL_ERROR "${name} tests ${tested} but links ${library}${through}, "
+                            "which lies above it: move the test to the program of the "
+                            "library it exercises, or give it a double in tests/support/.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# kestrovan_tests(<name> <folder> LINKS <tested library> <targets>...
+#                 [ABOVE <targets>...])
 # One GoogleTest program per test folder; every .cpp in the folder (not below
-# it) is a part of it. Its tests carry the program's name as their label; the
+# it) is a part of it. It links the library it tests, the libraries below it
+# and the test helpers its tests use, never a library above (see
+# _kestrovan_check_test_links). ABOVE names the upper targets a program still
+# links because the tested library itself reaches them (an upward call of the
+# library, or a face its tests fill that lives above it); each goes once the
+# library stands on its own. Its tests carry the program's name as their label; the
 # tests of a suite whose name ends in "Threaded" (the suites that start
 # threads) carry the label "threaded" as well, which CI runs under
 # ThreadSanitizer. CTest names are GoogleTest's own names, so that one test
@@ -53,14 +111,15 @@ endfunction()
 # process instead, as the CTest test "<program>:<suite>", with the same
 # labels.
 function(kestrovan_tests name folder)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;ABOVE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  _kestrovan_check_test_links(${name} ${ARG_LINKS})
   add_executable(${name} ${sources})
   kestrovan_test_headers(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} ${ARG_ABOVE} kestrovan_test_support
                         GTest::gmock GTest::gtest_main)
   if(KESTROVAN_TEST_PROCESS STREQUAL "suite")
     # One process a suite: the program lists its suites once it is linked.

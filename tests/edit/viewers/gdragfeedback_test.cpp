@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dragfixture.h"
 #include "edit/viewers/gviewer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udesktop.h"
+#include "support/dragfixture.h"
 #include "support/fontconfigleaks.h"
 
 namespace Kestrovan {

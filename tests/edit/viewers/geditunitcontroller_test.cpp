@@ -1,8 +1,7 @@
 // Edit units and frames: the message routing over the viewers (primary
 // first, answer 2 passed to all), the tool clones of the viewers that follow
 // the unit's tool, the viewer list (front, removal), copies taking their own
-// references, activation through the edit controller and the frame, and the
-// cross-hair mirrored into the other viewers.
+// references, and the cross-hair mirrored into the other viewers.
 #include "edit/viewers/geditunitcontroller.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 
 #include "components/fmessage.h"
 #include "containers/iptr.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/viewers/geditframe.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "support/editdoubles.h"
@@ -168,44 +166,6 @@ TEST(GEditUnitController, CopyTakesItsOwnReferences) {
     EXPECT_EQ(viewer->getReferenceCount(), 2);
     EXPECT_EQ(current->getReferenceCount(), 2);
     EXPECT_EQ(viewer->getEditUnit(), nullptr);  // the copy's destruction told it
-}
-
-TEST(GEditUnitController, ActivationGoesThroughTheEditControllerAndTheFrame) {
-    Held<GEditController> edit(new GEditController);
-    auto* first = new GEditUnitController;
-    auto* second = new GEditUnitController;
-    EXPECT_FALSE(first->isActive());
-    first->makeActive();  // no edit controller: nothing
-    ASSERT_TRUE(edit->addUnit(first));
-    ASSERT_TRUE(edit->addUnit(second));
-    EXPECT_FALSE(edit->addEditUnit(first));
-    EXPECT_EQ(first->getEditController(), edit.get());
-    EXPECT_TRUE(first->isActive());
-
-    Held<GEditFrame> frame(new GEditFrame(URect(0, 0, 50, 50), second));
-    EXPECT_EQ(second->getFrame(), frame.get());
-    frame->onMouseDown(Point(5, 5));
-    EXPECT_TRUE(second->isActive());
-    first->makeActive();
-    FMessage menu("ContextMenu");
-    EXPECT_EQ(frame->handleMessage(menu), 0);
-    EXPECT_TRUE(second->isActive());
-    EXPECT_FALSE(edit->setActiveUnit(second));
-
-    Held<GEditFrame> frameCopy(static_cast<GEditFrame*>(frame->clone()));
-    EXPECT_EQ(frameCopy->getEditUnit(), second);
-    EXPECT_EQ(second->getFrame(), frame.get());  // the copy does not register
-
-    EXPECT_TRUE(edit->removeUnit(second));  // the active one: the first takes over
-    EXPECT_TRUE(first->isActive());
-    EXPECT_EQ(edit->getActiveUnit(), first);
-    first->addReference();  // kept past its removal
-    EXPECT_TRUE(edit->removeEditUnit(first));
-    EXPECT_EQ(edit->getActiveUnit(), nullptr);
-    EXPECT_EQ(first->getEditController(), nullptr);
-    EXPECT_FALSE(edit->removeUnit(first));
-    EXPECT_FALSE(edit->removeUnit(nullptr));
-    first->dropReference();
 }
 
 TEST(GEditUnitController, CrossHairIsMirroredIntoTheOtherViewersOnly) {

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dragfixture.h"
 #include "edit/viewers/gmanipulator.h"
 #include "gui/core/uscheme.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "gui/views/udrawport.h"
+#include "support/dragfixture.h"
 
 namespace Kestrovan {
 namespace {

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/updatehandler.h"
 #include "containers/iptr.h"
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/geditunitcontroller.h"
-#include "gui/controls/uscrollview.h"
-#include "gui/values/uvalue.h"
 #include "support/editdoubles.h"
 
 using namespace Kestrovan;
@@ -99,48 +96,4 @@ TEST(GViewer, AttachedViewerJoinsItsFramesUnitAndNestedOnesFollowTheOuter) {
     outer->removed(frame.get());
     EXPECT_EQ(unit->countViewers(), 0);
     EXPECT_EQ(outer->getEditUnit(), nullptr);
-}
-
-namespace {
-
-// A viewer that knows one object's rectangle.
-struct PlacingViewer : GViewer {
-    PlacingViewer() : GViewer(URect(0, 0, 400, 400), "placing") {}
-    bool getObjectRect(CmObject* object, URect& rect) override {
-        if (object != known)
-            return false;
-        rect = place;
-        return true;
-    }
-    CmObject* known = nullptr;
-    URect place;
-};
-
-}  // namespace
-
-TEST(GViewer, ScrollsAnObjectsCornerIntoViewTwentyPixelsIn) {
-    Element a, stranger;
-    auto* viewer = new PlacingViewer;
-    viewer->known = &a;
-    Held<UScrollView> scroll(new UScrollView(
-        URect(0, 0, 100 + 16, 100 + 16), UScrollView::kHScroll | UScrollView::kVScroll, viewer, 0));
-    UValue* h = scroll->getHorizontalValue();
-    UValue* v = scroll->getVerticalValue();
-    ASSERT_NE(h, nullptr);
-    ASSERT_NE(v, nullptr);
-
-    viewer->place = URect(250, 300, 260, 310);
-    viewer->scrollObjectIntoView(&stranger, true, true);  // no rectangle: nothing
-    EXPECT_EQ(h->getValue(), 0);
-    viewer->scrollObjectIntoView(&a, false, true);
-    EXPECT_EQ(h->getValue(), 0);
-    EXPECT_EQ(v->getValue(), 280);
-    viewer->scrollObjectIntoView(&a, true, true);
-    EXPECT_EQ(h->getValue(), 230);
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);  // the content moves
-
-    viewer->place = URect(240, 290, 250, 300);  // inside the visible part now
-    viewer->scrollObjectIntoView(&a, true, true);
-    EXPECT_EQ(h->getValue(), 230);
-    EXPECT_EQ(v->getValue(), 280);
 }

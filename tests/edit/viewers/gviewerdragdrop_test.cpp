@@ -1,16 +1,15 @@
-// The viewer's drag and drop: its own drags get a drag feedback (and tell
-// the edit controller), a nested viewer refuses the drags of others, a
-// dragged selection of another viewer is offered object by object (or as
-// its one drag object), and a drop of its own objects becomes "Edit"/"Move"
-// or, with the copy modifiers of "Drag & Drop", "Edit"/"Duplicate".
+// The viewer's drag and drop: its own drags get a drag feedback, a nested
+// viewer refuses the drags of others, a dragged selection of another viewer
+// is offered object by object (or as its one drag object), and a drop of
+// its own objects becomes "Edit"/"Move" or, with the copy modifiers of
+// "Drag & Drop", "Edit"/"Duplicate".
 #include <gtest/gtest.h>
 
 #include "containers/iptr.h"
-#include "dragfixture.h"
-#include "edit/controller/geditcontroller.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/viewers/gdragfeedback.h"
 #include "edit/viewers/geditframe.h"
+#include "support/dragfixture.h"
 #include "support/scopededitmodifiers.h"
 
 namespace Kestrovan {
@@ -79,24 +78,6 @@ TEST_F(GViewerDragDrop, TheDestinationKeepsTheOffsetAndStopsAtTheTop) {
     pack->dropReference();
     startAt(other, 1, 1);
     EXPECT_EQ(viewer->onDrop(Point(50, 50), pack), 0);
-}
-
-TEST_F(GViewerDragDrop, ItsOwnDragsGetAFeedbackAndTheEditControllerHears) {
-    struct Telling : GEditController {
-        void onManipulation(bool on) override { heard.push_back(on); }
-        std::vector<bool> heard;
-    };
-    Held<Telling> edit(new Telling);
-    auto* unit = new GEditUnitController;
-    edit->addUnit(unit);
-    viewer->setEditUnit(unit);
-    startAt(viewer, 53, 35);
-    EXPECT_TRUE(viewer->onDragEnter(Point(53, 35), pack));
-    ASSERT_NE(pack->getViewFeedback(), nullptr);
-    EXPECT_TRUE(viewer->onDragOver(Point(60, 40), pack));
-    EXPECT_TRUE(viewer->onDragLeave(Point(60, 40), pack));
-    EXPECT_EQ(edit->heard, (std::vector<bool>{true, false}));
-    viewer->setEditUnit(nullptr);
 }
 
 TEST_F(GViewerDragDrop, ANestedViewerRefusesTheDragsOfOthers) {

@@ -23,7 +23,6 @@ namespace KestrovanTest {
 
 using namespace Kestrovan;
 
-
 class DragViewer : public GViewer {
 public:
     DragViewer() : GViewer(URect(20, 30, 220, 180), "viewer") {}

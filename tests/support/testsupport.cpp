@@ -1,2 +1,0 @@
-// Test doubles and helpers shared by the test programs.
-#include "support/testsupport.h"
