@@ -1,10 +1,10 @@
 #include "devices/ppanelstrip.h"
 
 #include "containers/cmlinkedlist.h"
+#include "containers/translatedstring.h"
 #include "devices/pstudio.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uformlayouter.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/uscheme.h"
 #include "gui/values/uvalue.h"

@@ -9,13 +9,13 @@
 
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;

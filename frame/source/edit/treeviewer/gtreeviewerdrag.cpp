@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "containers/cmlinkedlist.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/controller/geditcontroller.h"
 #include "edit/trees/gtree.h"
@@ -13,7 +14,6 @@
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/viewers/gdragfeedback.h"
-#include "gui/core/translatedstring.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/uoffscreen.h"
 #include "gui/values/idatasource.h"

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/itranslator.h"
 #include "gui/app/udocwindow.h"
-#include "gui/core/itranslator.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/ulanguage.h"
 #include "gui/descriptions/fframenodes.h"
@@ -16,6 +15,7 @@
 #include "gui/views/iplatformwindow.h"
 #include "gui/views/uwindow.h"
 #include "gui/views/uwindowshape.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

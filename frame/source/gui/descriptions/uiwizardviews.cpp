@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "containers/itranslator.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/controls/ualternateview.h"
@@ -15,7 +16,6 @@
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/itranslator.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
@@ -26,8 +26,8 @@
 #include "gui/descriptions/ftextdisplaynodes.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/ucustomviewsettings.h"
-#include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/ugraphicsview.h"
+#include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/descriptions/uiwizardelement.h"

@@ -6,9 +6,10 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
+#include "containers/itranslator.h"
 #include "gui/controls/uscrollview.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/itranslator.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/uidescription.h"
@@ -22,7 +23,6 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/usprite.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -2,7 +2,7 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"
 
