@@ -3,14 +3,13 @@
 #include <string>
 
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "devices/pmidisetupview.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
 #include "gui/app/upathselectorview.h"
 #include "gui/app/ustandarddialog.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/ustringvalue.h"
@@ -18,6 +17,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

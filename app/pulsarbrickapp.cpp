@@ -1,11 +1,11 @@
 #include "app/pulsarbrickapp.h"
 
 #include "app/ppulsarbrickloadersetup.h"
-#include "components/fdefaults.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 #include "gui/core/ucontroller.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "expatblocks.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;

@@ -5,7 +5,7 @@
 // baselines do the same work with a byte vector: swapped values appended to
 // a vector, a 4 MB memcpy into a fresh block,
 // and the line ends found with memchr and each line copied out.
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 #include <benchmark/benchmark.h>
 

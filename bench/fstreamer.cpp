@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 using namespace Kestrovan;
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "containers/cmcontainer.h"
+#include "containers/fmemorystream.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlparser.h"
 #include "xmltokenizerbaseline.h"
 

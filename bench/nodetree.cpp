@@ -8,9 +8,9 @@
 #include <string>
 
 #include "components/fnode.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;

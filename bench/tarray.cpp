@@ -1,7 +1,7 @@
 // Appending to and reading by index from TArray<int32>, against std::vector:
 // with doubling and with the default step of 10, from a thousand to a
 // million elements.
-#include "containers/tarray.h"
+#include "base/tarray.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "gui/views/utextstreamviewer.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

@@ -6,7 +6,7 @@
 
 #include <unordered_map>
 
-#include "containers/thashtable.h"
+#include "base/thashtable.h"
 
 using namespace Kestrovan;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "containers/cmcontainer.h"
+#include "containers/fmemorystream.h"
 #include "expatblocks.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlparser.h"
 #include "storage/fxmlparser2.h"
 #include "storage/xmlhandler.h"

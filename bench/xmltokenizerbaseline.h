@@ -9,7 +9,7 @@
 
 #include "base/ftypes.h"
 #include "containers/cmcontainer.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fxmlparser.h"
 
 namespace KestrovanBench {

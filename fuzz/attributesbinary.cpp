@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fbinarchive.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fbinarchive.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

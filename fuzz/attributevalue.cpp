@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributevalue.h"
 #include "fuzzinput.h"
-#include "storage/fattributevalue.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugraphicfilehandler.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "components/fdefaults.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/ucolumnview.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
+#include "storage/fdefaults.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 

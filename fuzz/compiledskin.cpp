@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gui/graphics/udibitmap.h"
+#include "containers/fmemorystream.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/uidescription.h"
-#include "storage/fmemorystream.h"
+#include "gui/graphics/udibitmap.h"
 
 using namespace Kestrovan;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "storage/fcompressionstream.h"
-#include "storage/fmemorystream.h"
 #include "support/zlibengine.h"
 
 using namespace Kestrovan;

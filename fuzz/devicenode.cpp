@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "devices/pdevice.h"
 #include "devices/ppresetbank.h"
 #include "fuzzinput.h"
 #include "gui/values/unumericvalue.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 

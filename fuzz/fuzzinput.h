@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/ftypes.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 namespace KestrovanFuzz {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "containers/fmemorystream.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

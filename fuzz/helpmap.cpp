@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "containers/cmarray.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "fuzzinput.h"
 #include "gui/app/udocumentationindex.h"
 #include "gui/app/ulinkcollection.h"
 #include "gui/core/uonlinehelp.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "storage/fxmlparser2.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "storage/fhttpresponseheader.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/furlhttphandler.h"
 
 using namespace Kestrovan;

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
-#include "gui/core/ualert.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gmacrocommand.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/keycommands/gkeycommandtextfile.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "components/fmessage.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fsimplearchive.h"
 

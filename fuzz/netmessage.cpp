@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "components/imessage.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
+#include "storage/imessage.h"
 #include "storage/nnetmessage.h"
 
 using namespace Kestrovan;

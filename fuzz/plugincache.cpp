@@ -14,13 +14,13 @@
 
 #include "components/fcomponentdescription.h"
 #include "components/fcomponentregistry.h"
-#include "components/fdefaults.h"
 #include "components/fmodulebase.h"
 #include "components/imodulefactory.h"
 #include "containers/cmlinkedlist.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
+#include "storage/fdefaults.h"
 #include "storage/fnpath.h"
 #include "storage/fxmlarchive.h"
 

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "devices/pportdescriptor.h"
 #include "devices/pportidmapping.h"
 #include "devices/pportregistry.h"
 #include "fuzzinput.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;

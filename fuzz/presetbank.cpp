@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "devices/ppresetbank.h"
 #include "fuzzinput.h"
 #include "gui/core/ucontroller.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 

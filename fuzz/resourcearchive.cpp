@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fresourcearchive.h"
 
 using namespace Kestrovan;

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "devices/pstudiosetup.h"
 #include "fuzzinput.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

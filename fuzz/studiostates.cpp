@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fmemorystream.h"
 #include "devices/pdevice.h"
 #include "devices/pstudio.h"
 #include "devices/pstudiosetup.h"
 #include "fuzzinput.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fbinarchive.h"
 #include "containers/iptr.h"
 #include "devices/psysexevent.h"
 #include "fuzzinput.h"
-#include "storage/fattributes.h"
-#include "storage/fbinarchive.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

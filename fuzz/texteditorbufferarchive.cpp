@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/values/utexteditorbuffer.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

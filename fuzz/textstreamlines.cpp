@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/views/utextstreamviewer.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 

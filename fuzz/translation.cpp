@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "base/fstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/utranslationchecker.h"
 #include "gui/core/utranslationparserold.h"
 #include "gui/core/utranslator.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeiterator.h"
 #include "fuzzinput.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 

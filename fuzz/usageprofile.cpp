@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/application/gusageprofile.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;

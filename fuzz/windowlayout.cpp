@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "containers/cmlinkedlist.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "fuzzinput.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowmanager.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

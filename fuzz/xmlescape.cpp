@@ -10,7 +10,7 @@
 
 #include "base/fbuffer.h"
 #include "containers/cmcontainer.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fxmlattribute.h"
 #include "storage/fxmlescape.h"
 #include "storage/fxmlparser.h"

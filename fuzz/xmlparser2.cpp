@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "containers/cmstring.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fxmlparser2.h"
 #include "storage/xmlhandler.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "containers/cmcontainer.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fxmlattribute.h"
 #include "storage/fxmlparser.h"
 

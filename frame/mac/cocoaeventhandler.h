@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/ftimer.h"
+#include "base/tarray.h"
 #include "containers/cmobject.h"
-#include "containers/tarray.h"
 #include "gui/core/iplatformeventhandler.h"
 
 namespace Kestrovan {

@@ -7,12 +7,12 @@
 #include "appkit/nsnotificationcenter.h"
 #include "appkit/nsstringobject.h"
 #include "containers/cmarray.h"
+#include "containers/translatedstring.h"
 #include "coreservices/fsref.h"
 #include "coreservices/lsinfo.h"
 #include "coreservices/uttype.h"
 #include "frame/mac/autoreleasepool.h"
 #include "frame/mac/cocoachildwindow.h"
-#include "gui/core/translatedstring.h"
 #include "gui/views/uchildwindow.h"
 
 using namespace Kestrovan;

@@ -18,7 +18,7 @@
 #include "appkit/nspopupbutton.h"
 #include "appkit/nssavepanel.h"
 #include "containers/cmobject.h"
-#include "gui/core/ufileselector.h"
+#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 class CmContainer;

@@ -11,9 +11,9 @@
 #include "devices/pportregistry.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
-#include "gui/core/ualert.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/uvaluecontainer.h"
+#include "storage/ualert.h"
 #include "support/firmwarefiles.h"
 
 using namespace Kestrovan;

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/ipersistent.h"
 #include "base/stringobject.h"
-#include "containers/ipersistent.h"
 
 using namespace Kestrovan;
 

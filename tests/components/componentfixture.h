@@ -11,8 +11,8 @@
 #include <string>
 
 #include "components/fcomponentregistry.h"
-#include "components/fdefaults.h"
 #include "gui/core/ucontroller.h"
+#include "storage/fdefaults.h"
 
 namespace KestrovanTest {
 

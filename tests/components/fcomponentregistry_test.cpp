@@ -10,7 +10,7 @@
 #include "base/fobject.h"
 #include "componentfixture.h"
 #include "containers/cmdelegatingunknown.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "support/recordingapplication.h"
 
 using namespace Kestrovan;

@@ -1,4 +1,4 @@
-#include "components/fdefaults.h"
+#include "storage/fdefaults.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,8 +15,8 @@
 #include "base/classfactory.h"
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 #include "storage/fxmlarchive.h"
 #include "support/standardfolders.h"
 

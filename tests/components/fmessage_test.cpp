@@ -6,8 +6,8 @@
 #include "components/fmessenger.h"
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fsimplearchive.h"
 // The seed writer of the device tests.

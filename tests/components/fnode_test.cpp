@@ -8,10 +8,10 @@
 #include "components/fnodeid.h"
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fxmlobject.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fxmlobject.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;

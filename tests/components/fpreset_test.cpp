@@ -8,10 +8,10 @@
 #include "base/updatehandler.h"
 #include "components/fpresetpointer.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "presethelpers.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

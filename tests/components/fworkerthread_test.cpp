@@ -1,4 +1,4 @@
-#include "components/fworkerthread.h"
+#include "storage/fworkerthread.h"
 
 #include <gtest/gtest.h>
 

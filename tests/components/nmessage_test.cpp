@@ -4,7 +4,7 @@
 
 #include "base/classfactory.h"
 #include "containers/cmstring.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fsimplearchive.h"
 
 using namespace Kestrovan;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "components/fpreset.h"
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace KestrovanTest {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ipersistent.h"
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
-#include "containers/ipersistent.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"
 #include "support/testattributes.h"

@@ -2,10 +2,10 @@
 // compared case-sensitively.
 #include <gtest/gtest.h>
 
+#include "base/tarray.h"
+#include "base/thashtable.h"
 #include "containers/cmstring.h"
-#include "containers/tarray.h"
 #include "containers/tdictionary.h"
-#include "containers/thashtable.h"
 
 using namespace Kestrovan;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/fobject.h"
-#include "containers/tarray.h"
+#include "base/tarray.h"
 
 using namespace Kestrovan;
 

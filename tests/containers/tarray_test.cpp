@@ -1,4 +1,4 @@
-#include "containers/tarray.h"
+#include "base/tarray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "containers/tcontainer.h"
+#include "base/tcontainer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "containers/tarray.h"
-#include "containers/torderedarray.h"
+#include "base/tarray.h"
+#include "base/torderedarray.h"
 #include "support/containerwalk.h"
 
 using namespace Kestrovan;

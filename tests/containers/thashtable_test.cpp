@@ -1,4 +1,4 @@
-#include "containers/thashtable.h"
+#include "base/thashtable.h"
 
 #include <gtest/gtest.h>
 

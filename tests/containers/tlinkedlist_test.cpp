@@ -1,4 +1,4 @@
-#include "containers/tlinkedlist.h"
+#include "base/tlinkedlist.h"
 
 #include <gtest/gtest.h>
 

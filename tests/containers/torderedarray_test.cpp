@@ -1,4 +1,4 @@
-#include "containers/torderedarray.h"
+#include "base/torderedarray.h"
 
 #include <gtest/gtest.h>
 

@@ -10,15 +10,15 @@
 
 #include <string>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
+#include "devicenodefixture.h"
 #include "devices/pdevice.h"
 #include "devices/ppresetbank.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
-#include "support/standardfolders.h"
-#include "devicenodefixture.h"
 #include "support/fuzzseedfile.h"
+#include "support/standardfolders.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;

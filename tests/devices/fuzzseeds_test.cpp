@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "devices/pmidiport.h"
 #include "devices/posxmidi.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/ppulsarbricksysex.h"
 #include "devices/psysexevent.h"
-#include "storage/fmemorystream.h"
 #include "support/firmwarefiles.h"
 #include "support/fuzzseedfile.h"
 

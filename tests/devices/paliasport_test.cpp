@@ -9,6 +9,7 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "devices/paliasportcontroller.h"
 #include "devices/paliasportinformer.h"
@@ -25,7 +26,6 @@
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 #include "support/recordingportregistry.h"
 #include "support/testports.h"
 

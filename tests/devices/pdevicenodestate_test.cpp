@@ -6,14 +6,14 @@
 
 #include "containers/cmstring.h"
 #include "containers/cmuid.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
+#include "containers/fxmlobject.h"
+#include "devicenodefixture.h"
 #include "devices/pdevice.h"
 #include "devices/psnapshotfilter.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
-#include "storage/fxmlobject.h"
-#include "devicenodefixture.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;

@@ -8,11 +8,11 @@
 
 #include "base/classfactory.h"
 #include "base/updatehandler.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "devices/pmidiinsocket.h"
 #include "devices/pmidiparameternode.h"
 #include "gui/values/uvalue.h"
+#include "storage/fdefaults.h"
 #include "support/recordingoutsocket.h"
 #include "support/recordingportregistry.h"
 

@@ -19,7 +19,7 @@
 #include "devices/pmidiport.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
-#include "gui/core/ualert.h"
+#include "storage/ualert.h"
 #include "support/recordingportregistry.h"
 #include "uploadalerts.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/classfactory.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "devices/pdevice.h"
 #include "devices/pevent.h"
 #include "devices/pportid.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "support/recordingportregistry.h"
 #include "support/testarchive.h"
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "devices/paliasport.h"
 #include "devices/pdevice.h"
 #include "devices/pportaddress.h"
-#include "storage/fattributes.h"
 #include "support/recordingportregistry.h"
 #include "support/testports.h"
 

@@ -13,6 +13,7 @@
 #include "components/fmessenger.h"
 #include "containers/cmarray.h"
 #include "containers/cmobjectfilter.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "devices/pdevice.h"
 #include "devices/pportaddress.h"
@@ -20,7 +21,6 @@
 #include "devices/pportfilter.h"
 #include "devices/pportid.h"
 #include "devices/pstudio.h"
-#include "storage/fattributes.h"
 #include "support/recordingportregistry.h"
 #include "support/typedport.h"
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <utility>
 
-#include "components/fdefaults.h"
 #include "components/fmessenger.h"
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "devices/pdevice.h"
 #include "devices/pportdescriptor.h"
 #include "devices/pportidmapping.h"
 #include "devices/pportregistry.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
 #include "support/recordingportregistry.h"
 #include "support/standardfolders.h"

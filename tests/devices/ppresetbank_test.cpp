@@ -1,3 +1,5 @@
+#include "devices/ppresetbank.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,13 +8,12 @@
 #include "components/fmessenger.h"
 #include "components/fpresetpool.h"
 #include "containers/cmarray.h"
+#include "containers/fmemorystream.h"
+#include "devicenodefixture.h"
 #include "devices/fattribpreset.h"
-#include "devices/ppresetbank.h"
 #include "devices/ppresetchoicevalue.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "support/standardfolders.h"
-#include "devicenodefixture.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/classfactory.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "support/firmwarefiles.h"
 #include "support/temporaryfolder.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "devices/psysexevent.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "support/testarchive.h"
 
 using namespace Kestrovan;

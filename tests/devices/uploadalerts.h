@@ -11,7 +11,7 @@
 
 #include "base/ftypes.h"
 #include "components/fmessenger.h"
-#include "gui/core/ualert.h"
+#include "storage/ualert.h"
 
 namespace KestrovanTest {
 

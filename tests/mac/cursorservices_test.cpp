@@ -8,10 +8,10 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nscursor.h"
 #include "appkit/nsoffscreenbackend.h"
+#include "containers/fmemorystream.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoaplatformcursor.h"
 #include "gui/views/ucursor.h"
-#include "storage/fmemorystream.h"
 #include "support/recordingplatformcursor.h"
 
 using namespace Kestrovan;

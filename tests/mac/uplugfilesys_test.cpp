@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fpath.h"
 
 using namespace Kestrovan;

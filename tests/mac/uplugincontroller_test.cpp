@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
 #include "frame/mac/plugin/upluginvalue.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uguidescription.h"
 #include "gui/popups/upresetcontroller.h"
 #include "gui/views/uview.h"
-#include "storage/fattributes.h"
 #include "support/plugcontrollerdoubles.h"
 #include "support/plugviewdoubles.h"
 

@@ -9,8 +9,8 @@
 
 #include "base/fuid.h"
 #include "containers/cmarray.h"
+#include "containers/fmemorystream.h"
 #include "storage/ffilearchive.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/furl.h"
 #include "support/nativepaths.h"

@@ -1,12 +1,12 @@
-#include "storage/fattributeentryarray.h"
+#include "containers/fattributeentryarray.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 

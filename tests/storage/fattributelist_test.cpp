@@ -10,7 +10,7 @@
 
 #include "containers/cmarray.h"
 #include "containers/cmorderedarray.h"
-#include "storage/fattributevalue.h"
+#include "containers/fattributevalue.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;

@@ -1,4 +1,4 @@
-#include "storage/fattributelistimp.h"
+#include "containers/fattributelistimp.h"
 
 #include <gtest/gtest.h>
 

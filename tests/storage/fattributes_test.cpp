@@ -1,4 +1,4 @@
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "containers/cmbuffer.h"
 #include "containers/cmdelegatingunknown.h"
+#include "containers/fattrlist.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattrlist.h"
-#include "storage/fmemorystream.h"
 #include "support/countedobject.h"
 #include "support/testcomponents.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "containers/cmdelegatingunknown.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
 #include "support/countedobject.h"
 #include "support/testcomponents.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;

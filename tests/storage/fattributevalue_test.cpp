@@ -1,4 +1,4 @@
-#include "storage/fattributevalue.h"
+#include "containers/fattributevalue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "base/icloneable.h"
 #include "containers/cmdelegatingunknown.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "support/countedobject.h"
 #include "support/testattributes.h"

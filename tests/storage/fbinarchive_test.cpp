@@ -1,4 +1,4 @@
-#include "storage/fbinarchive.h"
+#include "containers/fbinarchive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fmemorystream.h"
+#include "containers/fxmlobject.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fmemorystream.h"
-#include "storage/fxmlobject.h"
 #include "support/countedobject.h"
 #include "support/testarchive.h"
 

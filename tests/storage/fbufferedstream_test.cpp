@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "containers/cmbuffer.h"
-#include "gui/menus/uprogresshook.h"
 #include "storage/fblockstreamreader.h"
 #include "storage/ffilestream.h"
+#include "storage/uprogresshook.h"
 #include "support/countingstream.h"
 #include "support/memorystream.h"
 #include "support/temporaryfolder.h"

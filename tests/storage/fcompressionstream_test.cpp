@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/menus/uprogresshook.h"
+#include "containers/fmemorystream.h"
 #include "storage/fcompressionengine.h"
-#include "storage/fmemorystream.h"
+#include "storage/uprogresshook.h"
 #include "support/countingstream.h"
 #include "support/memorystream.h"
 #include "support/zlibengine.h"

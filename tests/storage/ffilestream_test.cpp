@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/menus/uprogresshook.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/uprogresshook.h"
 #include "support/recordingmonitor.h"
 #include "support/temporaryfolder.h"
 

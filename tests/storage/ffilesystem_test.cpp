@@ -7,11 +7,11 @@
 #include <string>
 
 #include "containers/cmtime.h"
-#include "gui/menus/uprogresshook.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fpath.h"
+#include "storage/uprogresshook.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;

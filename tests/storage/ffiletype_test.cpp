@@ -1,4 +1,4 @@
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/classfactory.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"
 #include "support/testattributes.h"

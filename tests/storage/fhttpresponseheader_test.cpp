@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 using namespace Kestrovan;
 

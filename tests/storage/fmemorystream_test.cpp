@@ -1,4 +1,4 @@
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 #include <gtest/gtest.h>
 

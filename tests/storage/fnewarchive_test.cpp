@@ -7,8 +7,8 @@
 #include <string>
 
 #include "containers/cmstring.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;

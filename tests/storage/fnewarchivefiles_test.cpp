@@ -4,10 +4,10 @@
 #include <string>
 
 #include "containers/cmstring.h"
+#include "containers/fstream.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "storage/fnewarchive.h"
-#include "storage/fstream.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;

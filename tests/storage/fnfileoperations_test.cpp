@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnposixtext.h"
 #include "support/nativepaths.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "containers/cmlinkedlist.h"
-#include "gui/core/ufileselector.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "storage/fnfilesystem.h"
+#include "storage/ufileselector.h"
 #include "support/memorydefaults.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"

@@ -8,9 +8,9 @@
 
 #include "containers/cmdate.h"
 #include "containers/cmtime.h"
+#include "containers/fmemorystream.h"
 #include "storage/farchivemanager.h"
 #include "storage/ffilestream.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "support/nativepaths.h"
 #include "support/recordingmonitor.h"

@@ -8,10 +8,10 @@
 
 #include "base/classfactory.h"
 #include "containers/cmtime.h"
-#include "gui/core/ufileselector.h"
+#include "containers/fstream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
+#include "storage/ufileselector.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 

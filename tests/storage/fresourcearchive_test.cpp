@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/onetimeprocedure.h"
-#include "gui/core/ualert.h"
-#include "gui/menus/uprogresshook.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
 #include "storage/fcompressionstream.h"
 #include "storage/fencryptionkey.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fvfilesystem.h"
+#include "storage/ualert.h"
+#include "storage/uprogresshook.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 #include "support/zlibengine.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/classfactory.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fmemorystream.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;

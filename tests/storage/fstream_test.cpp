@@ -1,4 +1,4 @@
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/fbuffer.h"
-#include "storage/farchive.h"
-#include "storage/fmemorystream.h"
+#include "containers/farchive.h"
+#include "containers/fmemorystream.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/fstream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/furlhandler.h"
 #include "support/archiveroundtrip.h"
 #include "support/nativepaths.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
 #include "storage/ffilearchive.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "support/nativepaths.h"

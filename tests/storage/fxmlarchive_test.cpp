@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "containers/cmbuffer.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fmemorystream.h"
+#include "containers/fxmlobject.h"
 #include "containers/iptr.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
-#include "gui/menus/uprogresshook.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
-#include "storage/fmemorystream.h"
-#include "storage/fxmlobject.h"
 #include "storage/fxmlparser.h"
+#include "storage/uprogresshook.h"
 #include "support/countedobject.h"
 #include "support/standardfolders.h"
 

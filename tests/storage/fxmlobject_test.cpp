@@ -1,4 +1,4 @@
-#include "storage/fxmlobject.h"
+#include "containers/fxmlobject.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include "containers/cmbuffer.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fmemorystream.h"
 #include "support/countedobject.h"
 
 using namespace Kestrovan;

@@ -8,7 +8,7 @@
 #include "base/classfactory.h"
 #include "base/onetimeprocedure.h"
 #include "containers/cmcontainer.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "storage/fplugxmlparser.h"
 #include "storage/fxmlattribute.h"
 #include "storage/fxmlentities.h"

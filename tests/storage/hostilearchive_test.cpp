@@ -14,7 +14,7 @@
 #include "containers/cmidlinkedlist.h"
 #include "containers/cmilinkedlist.h"
 #include "containers/cmstring.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "support/countedobject.h"
 

@@ -14,7 +14,7 @@
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/furl.h"
 #include "storage/nmessengerhost.h"
 #include "storage/nserver.h"

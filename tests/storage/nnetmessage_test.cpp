@@ -10,8 +10,8 @@
 
 #include "components/fmessage.h"
 #include "containers/cmstring.h"
-#include "storage/fattributevalue.h"
-#include "storage/fmemorystream.h"
+#include "containers/fattributevalue.h"
+#include "containers/fmemorystream.h"
 #include "storage/fsimplearchive.h"
 #include "storage/furl.h"
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "containers/tarray.h"
-#include "containers/torderedarray.h"
+#include "base/tarray.h"
+#include "base/torderedarray.h"
+#include "containers/ffiletype.h"
 #include "storage/farchivemanager.h"
-#include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
 #include "storage/fsimplearchive.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "containers/tcontainer.h"
+#include "base/tcontainer.h"
 
 namespace KestrovanTest {
 

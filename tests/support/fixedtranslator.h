@@ -6,7 +6,7 @@
 #include <atomic>
 #include <string>
 
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace KestrovanTest {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace Kestrovan {
 

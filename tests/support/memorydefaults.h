@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
+#include "storage/fdefaults.h"
 
 namespace KestrovanTest {
 

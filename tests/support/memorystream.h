@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 #include "support/memorystreamer.h"
 
 namespace KestrovanTest {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/fstreamer.h"
-#include "storage/ibstream.h"
+#include "base/ibstream.h"
 
 namespace Kestrovan {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/variantvalue.h"
+#include "containers/fattributes.h"
 #include "frame/mac/plugin/iplugcontroller.h"
 #include "gui/values/ivalue.h"
-#include "storage/fattributes.h"
 
 // An integer parameter with a range, counting its sets and observers.
 class TestPlugParameter : public Kestrovan::IParameter, public Kestrovan::IPlugParameterObservers {

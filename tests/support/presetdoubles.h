@@ -12,8 +12,8 @@
 #include "base/classfactory.h"
 #include "base/ilist.h"
 #include "components/fpreset.h"
+#include "containers/fattributes.h"
 #include "gui/menus/upresetlistvalue.h"
-#include "storage/fattributes.h"
 
 namespace KestrovanTest {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace KestrovanTest {
 

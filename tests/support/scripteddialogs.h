@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/fstring.h"
-#include "gui/core/ualert.h"
-#include "gui/core/ucommondialog.h"
+#include "storage/ualert.h"
+#include "storage/ucommondialog.h"
 
 namespace KestrovanTest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/ufileselector.h"
+#include "storage/ufileselector.h"
 #include "support/nativepaths.h"
 
 namespace KestrovanTest {

@@ -6,7 +6,7 @@
 
 #include "base/classfactory.h"
 #include "containers/cmobject.h"
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace KestrovanTest {
 

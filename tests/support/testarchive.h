@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "storage/farchive.h"
+#include "containers/farchive.h"
 
 namespace KestrovanTest {
 

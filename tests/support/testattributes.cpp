@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "storage/farchive.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 
 namespace KestrovanTest {
 

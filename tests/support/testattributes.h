@@ -15,7 +15,7 @@
 
 #include "base/classfactory.h"
 #include "containers/cmstring.h"
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace KestrovanTest {
 

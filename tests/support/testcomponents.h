@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/fobject.h"
+#include "base/ipersistent.h"
 #include "components/fcomponentregistry.h"
 #include "components/fmodulebase.h"
-#include "containers/ipersistent.h"
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace KestrovanTest {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 using namespace Kestrovan;
 

@@ -5,8 +5,8 @@
 
 #include "base/bitset.h"
 #include "base/fstring.h"
+#include "containers/translatedstring.h"
 #include "frame/mac/carbon/ucarboneventhandler.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/graphics/ubitmap.h"

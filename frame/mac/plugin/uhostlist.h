@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/ilist.h"
+#include "base/tarray.h"
 #include "containers/cmobject.h"
-#include "containers/tarray.h"
 
 namespace Kestrovan {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 #include "storage/fpath.h"
 
 namespace Kestrovan {

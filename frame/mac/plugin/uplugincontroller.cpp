@@ -4,8 +4,7 @@
 
 #include "components/fmessage.h"
 #include "components/fpresetpool.h"
-#include "components/imessage.h"
-#include "components/imessenger.h"
+#include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
 #include "frame/mac/plugin/fviewnodewrapper.h"
 #include "frame/mac/plugin/upluginvalue.h"
@@ -16,7 +15,8 @@
 #include "gui/graphics/ugeometry.h"
 #include "gui/popups/upresetcontroller.h"
 #include "gui/views/uview.h"
-#include "storage/fattributes.h"
+#include "storage/imessage.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

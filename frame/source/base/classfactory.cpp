@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/ipersistent.h"
 #include "base/istring.h"
-#include "containers/ipersistent.h"
 
 namespace Kestrovan {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/fobject.h"
-#include "containers/thashtable.h"
+#include "base/thashtable.h"
 
 namespace Kestrovan {
 

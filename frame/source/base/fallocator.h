@@ -19,7 +19,7 @@
 
 #include "base/flock.h"
 #include "base/ftypes.h"
-#include "containers/tarray.h"
+#include "base/tarray.h"
 
 namespace Kestrovan {
 

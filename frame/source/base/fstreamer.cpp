@@ -9,7 +9,7 @@
 
 #include "base/fbuffer.h"
 #include "base/fstring.h"
-#include "storage/ibstream.h"
+#include "base/ibstream.h"
 
 namespace Kestrovan {
 
@@ -49,6 +49,15 @@ bool FStreamer::windowIsLent() {
     if (windowState == kWindowUnknown)
         windowState = typeid(*this) == *window->lender ? kWindowLent : kWindowRefused;
     return windowState == kWindowLent;
+}
+
+int64 FStreamer::bytesLeft() {
+    int64 at = tell();
+    if (at < 0)
+        return -1;
+    int64 end = seek(0, kSeekEnd);
+    seek(at, kSeekSet);
+    return end < 0 ? -1 : end - at;
 }
 
 bool FStreamer::writeChar(char c) {

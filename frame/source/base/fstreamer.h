@@ -41,6 +41,10 @@ public:
     // Answers the new position (mode: kSeekSet, kSeekCurrent or kSeekEnd).
     virtual int64 seek(int64 position, int32 mode) = 0;
     virtual int64 tell() = 0;
+    // The bytes between the position and the end, the position kept; -1 when
+    // the stream cannot tell. For checking a count read from the stream
+    // before it is trusted.
+    int64 bytesLeft();
 
     // 1 (kBigEndian) is most significant byte first; any other value least
     // significant byte first.

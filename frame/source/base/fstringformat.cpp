@@ -8,9 +8,9 @@
 
 #include "base/fliteralcache.h"
 #include "base/fstring.h"
+#include "base/iattributes.h"
 #include "base/variantvalue.h"
 #include "corefoundation/cfstring.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -1,6 +1,6 @@
 #include "base/onetimeprocedure.h"
 
-#include "containers/torderedarray.h"
+#include "base/torderedarray.h"
 
 namespace Kestrovan {
 

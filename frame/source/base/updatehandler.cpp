@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "containers/tlinkedlist.h"
-#include "containers/torderedarray.h"
+#include "base/tlinkedlist.h"
+#include "base/torderedarray.h"
 
 namespace Kestrovan {
 

@@ -10,7 +10,6 @@
 #include "components/ftextconvert.h"
 #include "components/imodulefactory.h"
 #include "containers/cmdelegatingunknown.h"
-#include "gui/core/ucontroller.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -118,7 +117,7 @@ const FNPath* FComponentDescription::getPath() const {
     static FNPath* shared = new FNPath(FPath::kPackage);
     std::lock_guard<std::mutex> guard(lock);
     String folder;
-    UController::getApplicationFolder().getFullPath(folder);
+    FNPath::standardFolder(2).getFullPath(folder);
     String file;
     std::u16string name16 = programName();
     file.assignText16(name16.c_str());

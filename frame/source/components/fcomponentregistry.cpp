@@ -7,18 +7,50 @@
 #include <cwctype>
 
 #include "base/classfactory.h"
+#include "components/fapplicationhooks.h"
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
-#include "gui/core/uapplication.h"
-#include "gui/menus/umenumaker.h"
-#include "gui/values/ustringlistmaker.h"
-#include "storage/ffiletype.h"
+#include "components/umenumaker.h"
+#include "components/ustringlistmaker.h"
+#include "containers/cmdelegatingunknown.h"
+#include "containers/ffiletype.h"
+#include "storage/fcompressionengine.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
 
 namespace {
+
+// The lower libraries make compression engines and the instances of the
+// component holders through the registry installed at the time.
+const bool registryMakersRegistered = [] {
+    FCompressionEngine::countEngines = [] {
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        return registry ? registry->countComponents(FCompressionEngine::kCategory) : 0;
+    };
+    FCompressionEngine::makeEngine = [](FUnknown* context, int32 index) -> FUnknown* {
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        return registry ? registry->createInstance(context, FCompressionEngine::kCategory, index)
+                        : nullptr;
+    };
+    FCompressionEngine::makeByID = [](FUnknown* context, const FUID& classID) -> FUnknown* {
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        return registry ? registry->createInstanceByID(context, classID) : nullptr;
+    };
+    CmDelegatingUnknown::releaseToRegistry = [](FUnknown* instance) {
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        if (!registry)
+            return false;
+        static_cast<IComponentFactory*>(registry)->releaseInstance(instance);
+        return true;
+    };
+    CmDelegatingUnknown::makeFromRegistry = [](const FUID& classID) -> FUnknown* {
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        return registry ? registry->createInstanceOfClass(classID, 0) : nullptr;
+    };
+    return true;
+}();
 
 bool equalsWithoutCase(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size())
@@ -264,8 +296,7 @@ bool FComponentRegistry::addComponent(FComponentDescription* description) {
         FModuleCache::getGroup(availabilityGroupName(description->getCategory()), 1, false);
     FModuleCache::readInt(group, description->getName8(), available);
     description->active = available != 0;
-    if (UApplication* application = getApplication())
-        application->componentAdded(description);
+    FApplicationHooks::tellComponentAdded(description);
     if (descriptions.empty() || description->compare(descriptions.back()) >= 0) {
         descriptions.push_back(description);
         return true;

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "components/fpresetpool.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
+#include "containers/fxmlobject.h"
 #include "containers/iptr.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
 #include "storage/ffilesystem.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
-#include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
 #include "storage/fxmlname.h"
-#include "storage/fxmlobject.h"
 
 namespace Kestrovan {
 

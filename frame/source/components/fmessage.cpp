@@ -1,7 +1,7 @@
 #include "components/fmessage.h"
 
-#include "storage/farchive.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

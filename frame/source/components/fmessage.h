@@ -12,8 +12,8 @@
 
 #include <cstring>
 
-#include "components/imessage.h"
-#include "storage/fattributelistimp.h"
+#include "containers/fattributelistimp.h"
+#include "storage/imessage.h"
 
 namespace Kestrovan {
 

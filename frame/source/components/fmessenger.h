@@ -28,10 +28,10 @@
 
 #include "base/flock.h"
 #include "components/fmessage.h"
-#include "components/imessenger.h"
 #include "containers/cmbtreedictionary.h"
 #include "containers/cmqueue.h"
 #include "corefoundation/cfrunloop.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

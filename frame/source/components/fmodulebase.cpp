@@ -8,12 +8,25 @@
 #include <cstring>
 
 #include "base/fstring.h"
+#include "containers/cmdelegatingunknown.h"
 #include "corefoundation/cfbundle.h"
 #include "corefoundation/cfstring.h"
 
 namespace Kestrovan {
 
 namespace {
+
+// The component holders tell their owner module when they come and go.
+const bool ownerTellerRegistered = [] {
+    CmDelegatingUnknown::tellOwner = [](FModuleBase* owner, CmDelegatingUnknown* holder,
+                                        bool added) {
+        if (added)
+            owner->addInstance(holder);
+        else
+            owner->removeInstance(holder);
+    };
+    return true;
+}();
 
 typedef bool (*BundleEntry)(CFBundleRef);
 typedef void (*BundleExit)();

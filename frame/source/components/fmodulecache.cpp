@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "components/fdefaults.h"
 #include "components/ftextconvert.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

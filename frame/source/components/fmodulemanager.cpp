@@ -6,13 +6,12 @@
 #include <algorithm>
 
 #include "base/fstring.h"
+#include "components/fapplicationhooks.h"
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
-#include "gui/core/uapplication.h"
-#include "gui/core/ucontroller.h"
-#include "gui/menus/umenumaker.h"
-#include "gui/values/ustringlistmaker.h"
+#include "components/umenumaker.h"
+#include "components/ustringlistmaker.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -91,7 +90,7 @@ bool FModuleManager::loadModule(FDefaults*, FModuleBase*) {
 
 std::string FModuleManager::getManagerFolder() const {
     char buffer[FNPath::kPosixBufferSize];
-    if (!UController::getApplicationFolder().getPosixPath(buffer) || !*buffer)
+    if (!FNPath::standardFolder(2).getPosixPath(buffer) || !*buffer)
         return std::string();
     std::string folder = withoutTrailingSlash(buffer);
     if (folder.empty() || folder[0] != '/')
@@ -105,13 +104,13 @@ int32 FModuleManager::scanOnce() {
     if (scanned)
         return 0;
     scanned = 1;
-    showStartupStatus(name.c_str());
+    FApplicationHooks::tellStartupStatus(name.c_str());
     int32 count = 0;
     std::string folder = getManagerFolder();
     FNPath path(FPath::kFolder);
     if (!folder.empty() && path.setFromPosixPath(folder.c_str()))
         count = scanFolder(path, nullptr);
-    showStartupStatus(u"");
+    FApplicationHooks::tellStartupStatus(u"");
     return count;
 }
 

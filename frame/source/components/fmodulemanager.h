@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/ftypes.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 
 namespace Kestrovan {
 

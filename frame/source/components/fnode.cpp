@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fxmlobject.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fxmlobject.h"
 
 namespace Kestrovan {
 

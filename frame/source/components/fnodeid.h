@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/fstring.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 namespace Kestrovan {
 

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "components/fapplicationhooks.h"
 #include "components/fcomponentregistry.h"
 #include "components/fmodulebase.h"
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
-#include "gui/core/itranslator.h"
-#include "gui/core/uapplication.h"
+#include "containers/itranslator.h"
+#include "storage/fapplicationglobals.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -141,7 +142,7 @@ void showClassStatus(const ModuleClassRecordWide& record) {
     if (ITranslator2* translator = TranslatorGlobals::translator)
         if (const char16* translated = translator->translate(category.c_str()))
             category = translated;
-    showStartupStatus((category + u" -> " + fieldText(record.name)).c_str());
+    FApplicationHooks::tellStartupStatus((category + u" -> " + fieldText(record.name)).c_str());
 }
 
 }  // namespace
@@ -291,7 +292,7 @@ bool FComponentRegistry::restoreModule(FDefaults* group, FModuleBase* base) {
     }
     String name;
     module->getName(name);
-    showStartupStatus(name.chars16() ? name.chars16() : u"");
+    FApplicationHooks::tellStartupStatus(name.chars16() ? name.chars16() : u"");
     int32 classes = 0;
     // A group cannot name more classes than it could have keys for.
     if (!FModuleCache::readInt(group, "NumClasses", classes) || classes < 1 || classes > 10000)

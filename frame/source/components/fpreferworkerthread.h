@@ -4,8 +4,8 @@
 // starts with the first job, at the lowest priority.
 #pragma once
 
-#include "components/fworkerthread.h"
 #include "containers/tdlinkedlist.h"
+#include "storage/fworkerthread.h"
 
 namespace Kestrovan {
 

@@ -2,18 +2,18 @@
 
 #include <memory>
 
-#include "components/fdefaults.h"
 #include "components/ffilepresetlist.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/ffilesystem.h"
-#include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
 
 namespace Kestrovan {

@@ -8,7 +8,7 @@
 
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobject.h"
-#include "storage/fintattributelist.h"
+#include "containers/fintattributelist.h"
 
 namespace Kestrovan {
 

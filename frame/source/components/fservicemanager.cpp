@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "components/fapplicationhooks.h"
 #include "components/fcomponentregistry.h"
 #include "components/imodulefactory.h"
-#include "gui/core/uapplication.h"
 
 namespace Kestrovan {
 
@@ -103,7 +103,7 @@ bool FServiceManager::startService(FComponentDescription* description, FUnknown*
         object->dropReference();
         return false;
     }
-    showStartupStatus(description->getName().c_str());
+    FApplicationHooks::tellStartupStatus(description->getName().c_str());
     if (plugin->initialize(context) == kResultOk) {
         plugs.add(new FServicePlug(plugin, object, description->getClassID()));
         return true;

@@ -1,6 +1,6 @@
 #include "components/funittexts.h"
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 
 namespace Kestrovan {
 

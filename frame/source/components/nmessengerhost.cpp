@@ -3,7 +3,7 @@
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
-#include "components/fworkerthread.h"
+#include "storage/fworkerthread.h"
 
 namespace Kestrovan {
 

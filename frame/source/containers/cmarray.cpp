@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "storage/farchive.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
 
 namespace Kestrovan {
 

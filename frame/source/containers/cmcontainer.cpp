@@ -4,9 +4,9 @@
 
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobjectfilter.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

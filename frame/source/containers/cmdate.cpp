@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "containers/fattributes.h"
 #include "containers/localdateformat.h"
 #include "containers/uint32value.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -1,11 +1,9 @@
 #include "containers/cmdelegatingunknown.h"
 
-#include "components/fcomponentregistry.h"
-#include "components/fmodulebase.h"
+#include "base/ipersistent.h"
 #include "containers/cmuid.h"
-#include "containers/ipersistent.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 
@@ -26,14 +24,14 @@ CmDelegatingUnknown::CmDelegatingUnknown(FUnknown* instance, FModuleBase* owner)
     : instance(instance), owner(owner) {
     if (instance)
         instance->addReference();
-    if (owner)
-        owner->addInstance(this);
+    if (owner && tellOwner)
+        tellOwner(owner, this, true);
 }
 
 CmDelegatingUnknown::~CmDelegatingUnknown() {
     releaseInstance();
-    if (owner)
-        owner->removeInstance(this);
+    if (owner && tellOwner)
+        tellOwner(owner, this, false);
 }
 
 CmDelegatingUnknown* CmDelegatingUnknown::clone() const {
@@ -62,18 +60,15 @@ void CmDelegatingUnknown::releaseInstance() {
     instance = nullptr;
     if (!released)
         return;
-    FComponentRegistry* registry = fromRegistry ? FComponentRegistry::instance() : nullptr;
+    bool registryMade = fromRegistry;
     fromRegistry = false;
-    if (registry)
-        static_cast<IComponentFactory*>(registry)->releaseInstance(released);
-    else
+    if (!registryMade || !releaseToRegistry || !releaseToRegistry(released))
         released->dropReference();
 }
 
 IPersistent* CmDelegatingUnknown::recreate(const FUID& classID) {
     releaseInstance();
-    FComponentRegistry* registry = FComponentRegistry::instance();
-    instance = registry ? registry->createInstanceOfClass(classID, 0) : nullptr;
+    instance = makeFromRegistry ? makeFromRegistry(classID) : nullptr;
     fromRegistry = instance != nullptr;
     return persistent();
 }

@@ -51,6 +51,18 @@ public:
     CmDelegatingUnknown* clone() const override;
     static FObject* create();
 
+    // Set by the components library when it is loaded: tells an owner module
+    // that a holder of one of its instances comes (added) or goes; hands an
+    // instance that the component registry made back to the registry (false,
+    // with the instance untouched, while no registry is installed); makes an
+    // instance of a class through the registry (one reference, or null).
+    using TellOwner = void (*)(FModuleBase* owner, CmDelegatingUnknown* holder, bool added);
+    using ReleaseToRegistry = bool (*)(FUnknown* instance);
+    using MakeFromRegistry = FUnknown* (*)(const FUID& classID);
+    static inline TellOwner tellOwner = nullptr;
+    static inline ReleaseToRegistry releaseToRegistry = nullptr;
+    static inline MakeFromRegistry makeFromRegistry = nullptr;
+
 private:
     // IPersistent of the instance (one reference), or null.
     IPersistent* persistent() const;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "containers/tnodechain.h"
+#include "base/tnodechain.h"
 
 namespace Kestrovan {
 

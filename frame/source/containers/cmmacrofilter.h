@@ -6,8 +6,8 @@
 // them, so they must outlive it.
 #pragma once
 
+#include "base/tarray.h"
 #include "containers/cmobjectfilter.h"
-#include "containers/tarray.h"
 
 namespace Kestrovan {
 

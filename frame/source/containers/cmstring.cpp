@@ -5,9 +5,9 @@
 #include "base/fstoredutf8.h"
 #include "base/fstreamer.h"
 #include "containers/cmarray.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

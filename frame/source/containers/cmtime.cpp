@@ -2,11 +2,10 @@
 
 #include <time.h>
 
+#include "containers/fattributes.h"
 #include "containers/localdateformat.h"
+#include "containers/translatedstring.h"
 #include "containers/uint32value.h"
-#include "gui/core/translatedstring.h"
-#include "gui/values/uformatedvalue.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 
@@ -236,6 +235,37 @@ int32 CmTime::getDate(FUnknown* date) {
         static_cast<CmDate*>(object)->setDayNumber(getDate().getDayNumber());
     object->dropReference();
     return isDate ? kResultOk : kInvalidArgument;
+}
+
+void formatDurationText(String& text, uint32 seconds, bool dropSeconds) {
+    struct Part {
+        uint32 count;
+        TranslatedString& one;
+        TranslatedString& many;
+    };
+    auto word = [](const Part& part) {
+        return TranslatedString::get(part.count == 1 ? part.one : part.many);
+    };
+    if (seconds <= 60) {
+        Part part{seconds, CmTime::secondText, CmTime::secondsText};
+        text.format16(u"%d %s", static_cast<int32>(seconds), word(part));
+        return;
+    }
+    uint32 hours = seconds / 3600;
+    uint32 rest = hours > 0 && dropSeconds ? 0 : seconds % 60;
+    const Part parts[3] = {{hours, CmTime::hourText, CmTime::hoursText},
+                           {seconds % 3600 / 60, CmTime::minuteText, CmTime::minutesText},
+                           {rest, CmTime::secondText, CmTime::secondsText}};
+    text.assignText16(u"");
+    String piece;
+    for (const Part& part : parts) {
+        if (part.count == 0)
+            continue;
+        piece.format16(u"%d %s", static_cast<int32>(part.count), word(part));
+        if (!text.isEmpty())
+            text.appendChar16(u' ');
+        text.appendString(piece);
+    }
 }
 
 }  // namespace Kestrovan

@@ -131,4 +131,12 @@ private:
     uint32 seconds = 0;
 };
 
+// Replaces the text by the duration in words with the translated unit words of
+// CmTime: up to 60 seconds "%d %s" in seconds ("1 second", "60 seconds");
+// longer ones as hours (all of them, days included), minutes of the hour and
+// seconds of the minute, each part that is not 0 as "%d %s" with the singular
+// word for 1, joined by blanks ("1 hour 2 minutes 5 seconds"). dropSeconds
+// leaves the seconds out when there are hours.
+void formatDurationText(String& text, uint32 seconds, bool dropSeconds);
+
 }  // namespace Kestrovan

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "containers/cmstring.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

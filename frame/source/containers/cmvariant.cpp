@@ -12,8 +12,7 @@
 #include "containers/cmdelegatingunknown.h"
 #include "containers/cmstring.h"
 #include "containers/cmtime.h"
-#include "gui/values/uvalue.h"
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace Kestrovan {
 
@@ -503,21 +502,18 @@ int32 CmVariant::compare(const CmObject* other) const {
 // --- Control values -------------------------------------------------------------
 
 void CmVariant::applyTo(UValue* target) const {
-    if (!target)
+    if (!target || !valueSetter)
         return;
     switch (kind()) {
         case kFloat:
-            if (target->isOfClass(UFloatValue::kClassName, true))
-                static_cast<UFloatValue*>(target)->setFloatValue(
-                    static_cast<float>(value.floatValue));
-            else
-                target->setValue(truncated<int32>(value.floatValue));
+            valueSetter(target, kSetFloat, static_cast<float>(value.floatValue),
+                        truncated<int32>(value.floatValue), nullptr);
             return;
         case kInteger:
-            target->setValue(static_cast<int32>(value.intValue));
+            valueSetter(target, kSetInteger, 0, static_cast<int32>(value.intValue), nullptr);
             return;
         case kString16:
-            target->setText(value.string16 ? value.string16 : u"");
+            valueSetter(target, kSetText, 0, 0, value.string16 ? value.string16 : u"");
             return;
         default:
             break;
@@ -528,7 +524,7 @@ void CmVariant::applyTo(UValue* target) const {
         text.assignText8(value.string8 ? value.string8 : "");
     else
         toString(text);
-    target->setText(text.chars16());
+    valueSetter(target, kSetText, 0, 0, text.chars16());
 }
 
 // --- Attribute form -------------------------------------------------------------

@@ -111,6 +111,14 @@ public:
     // truncated to int32 to any other; an integer's low 32 bits; texts, and
     // anything else as its toString text, through setText.
     void applyTo(UValue* target) const;
+    // What applyTo does to a control value, set by the values' library (of
+    // which UValue is a class) when it is loaded; while it is unset applyTo
+    // hands nothing. kSetFloat: the float to a UFloatValue, the integer to
+    // any other; kSetInteger: the integer; kSetText: the text.
+    enum ValueSetting : int32 { kSetFloat, kSetInteger, kSetText };
+    using ValueSetter = void (*)(UValue* target, ValueSetting setting, float real, int32 integer,
+                                 const char16* text);
+    static inline ValueSetter valueSetter = nullptr;
 
     // Against another variant: equals and compareValues; against anything
     // else CmObject's identity and address order.

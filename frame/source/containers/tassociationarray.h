@@ -3,8 +3,8 @@
 // kept; every search by key answers the first.
 #pragma once
 
-#include "containers/tarray.h"
-#include "containers/tassociation.h"
+#include "base/tarray.h"
+#include "base/tassociation.h"
 
 namespace Kestrovan {
 

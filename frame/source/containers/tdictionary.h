@@ -2,7 +2,7 @@
 // equality. Each key is held once: inserting a present key replaces its value.
 #pragma once
 
-#include "containers/tassociation.h"
+#include "base/tassociation.h"
 #include "containers/tdlinkedlist.h"
 
 namespace Kestrovan {

@@ -6,8 +6,8 @@
 
 #include <new>
 
-#include "containers/tcontainer.h"
-#include "containers/tnodechain.h"
+#include "base/tcontainer.h"
+#include "base/tnodechain.h"
 
 namespace Kestrovan {
 

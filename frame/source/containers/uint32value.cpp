@@ -1,7 +1,7 @@
 #include "containers/uint32value.h"
 
-#include "storage/farchive.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

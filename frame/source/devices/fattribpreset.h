@@ -2,7 +2,7 @@
 // snapshot of a node's parameters. Its copy is deep.
 #pragma once
 
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace Kestrovan {
 

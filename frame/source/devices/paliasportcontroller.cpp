@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "base/torderedarray.h"
 #include "components/fmessage.h"
 #include "containers/cmcontainer.h"
 #include "containers/cmdlinkedlist.h"
-#include "containers/torderedarray.h"
 #include "devices/paliasport.h"
 #include "devices/paliasportinformer.h"
 #include "devices/pportcomparer.h"

@@ -1,6 +1,7 @@
 #include "devices/paliasportinformer.h"
 
 #include "containers/cmcontainer.h"
+#include "containers/translatedstring.h"
 #include "devices/paliasport.h"
 #include "devices/paliasportcontroller.h"
 #include "devices/pdevice.h"
@@ -9,7 +10,6 @@
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"

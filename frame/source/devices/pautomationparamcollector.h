@@ -6,7 +6,7 @@
 // nodes and values must outlive it.
 #pragma once
 
-#include "containers/tarray.h"
+#include "base/tarray.h"
 
 class PDeviceNode;
 

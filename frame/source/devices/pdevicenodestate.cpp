@@ -7,6 +7,12 @@
 #include "containers/cmlinkedlist.h"
 #include "containers/cmstring.h"
 #include "containers/cmuid.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fattributevalue.h"
+#include "containers/fattrlist.h"
+#include "containers/fstream.h"
+#include "containers/fxmlobject.h"
 #include "containers/iptr.h"
 #include "corefoundation/cfrunloop.h"
 #include "devices/pdevice.h"
@@ -14,13 +20,7 @@
 #include "devices/psnapshotfilter.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/ustringvalue.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fattributevalue.h"
-#include "storage/fattrlist.h"
 #include "storage/fnewarchive.h"
-#include "storage/fstream.h"
-#include "storage/fxmlobject.h"
 
 using namespace Kestrovan;
 

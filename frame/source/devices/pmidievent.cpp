@@ -1,7 +1,7 @@
 #include "devices/pmidievent.h"
 
 #include "base/fstring.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 
 using namespace Kestrovan;
 

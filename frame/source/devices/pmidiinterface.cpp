@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "devices/pmidiinsocket.h"
 #include "devices/pmidioutsocket.h"
 #include "devices/pmidiparameternode.h"
 #include "devices/pport.h"
 #include "gui/values/uvalue.h"
+#include "storage/fdefaults.h"
 
 using namespace Kestrovan;
 

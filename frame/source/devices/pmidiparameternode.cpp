@@ -1,7 +1,7 @@
 #include "devices/pmidiparameternode.h"
 
+#include "containers/translatedstring.h"
 #include "devices/pport.h"
-#include "gui/core/translatedstring.h"
 
 using namespace Kestrovan;
 

@@ -1,7 +1,7 @@
 #include "devices/pmidiport.h"
 
+#include "base/tarray.h"
 #include "components/fmessage.h"
-#include "containers/tarray.h"
 #include "devices/pmidievent.h"
 #include "gui/core/ucontroller.h"
 

@@ -2,13 +2,13 @@
 
 #include "components/fmessage.h"
 #include "containers/cmstring.h"
+#include "containers/translatedstring.h"
 #include "devices/pmididevice.h"
 #include "devices/pmidiport.h"
 #include "devices/pportfilter.h"
 #include "devices/pportvalue.h"
 #include "devices/pstudio.h"
 #include "gui/controls/utextdisplay.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/popups/uoptionmenu.h"
 

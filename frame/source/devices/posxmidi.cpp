@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "base/onetimeprocedure.h"
+#include "containers/translatedstring.h"
 #include "coreaudio/hosttime.h"
 #include "corefoundation/cfstring.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

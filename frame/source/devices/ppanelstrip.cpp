@@ -1,10 +1,12 @@
 #include "devices/ppanelstrip.h"
 
 #include "containers/cmlinkedlist.h"
+#include "containers/translatedstring.h"
 #include "devices/pstudio.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uformlayouter.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
+#include "gui/core/udesktop.h"
 #include "gui/core/uscheme.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"

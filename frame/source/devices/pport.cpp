@@ -7,12 +7,12 @@
 #include "base/istring.h"
 #include "components/fmessage.h"
 #include "components/fnode.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "devices/pdevice.h"
 #include "devices/pportid.h"
 #include "devices/pportregistry.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 using namespace Kestrovan;
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "containers/fattributes.h"
 #include "devices/iaudioport.h"
 #include "devices/paliasport.h"
 #include "devices/pport.h"
 #include "devices/pportaddress.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 

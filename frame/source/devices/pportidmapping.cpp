@@ -1,6 +1,6 @@
 #include "devices/pportidmapping.h"
 
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 using namespace Kestrovan;
 

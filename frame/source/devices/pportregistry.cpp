@@ -5,10 +5,10 @@
 #include "base/istring.h"
 #include "base/onetimeprocedure.h"
 #include "base/updatehandler.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmobjectfilter.h"
+#include "containers/fattributes.h"
 #include "devices/paliasport.h"
 #include "devices/paliasportcontroller.h"
 #include "devices/pdevice.h"
@@ -21,7 +21,7 @@
 #include "devices/pportidmapping.h"
 #include "devices/pportvalue.h"
 #include "devices/pstudio.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
 
 using namespace Kestrovan;

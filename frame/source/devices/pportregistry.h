@@ -16,9 +16,9 @@
 // The registry takes no lock: the system calls it from the main thread.
 #pragma once
 
+#include "base/tarray.h"
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
-#include "containers/tarray.h"
 #include "devices/iportregistry.h"
 
 class PDeviceNode;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "containers/cmarray.h"
+#include "containers/translatedstring.h"
 #include "devices/pdevice.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pportselectiondef.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"

@@ -2,6 +2,7 @@
 
 #include "components/fmessage.h"
 #include "containers/cmlinkedlist.h"
+#include "containers/translatedstring.h"
 #include "devices/pdevice.h"
 #include "devices/ppresetbank.h"
 #include "edit/trees/gtree.h"
@@ -11,7 +12,6 @@
 #include "edit/viewers/geditframe.h"
 #include "gui/app/ucommondialog.h"
 #include "gui/controls/utransparentbutton.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/menus/umenu.h"

@@ -2,12 +2,12 @@
 
 #include "containers/cmcontainer.h"
 #include "containers/cmstring.h"
+#include "containers/translatedstring.h"
 #include "devices/pdevice.h"
 #include "devices/ppresetbank.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
-#include "gui/core/translatedstring.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/lists/ucolumnlist.h"

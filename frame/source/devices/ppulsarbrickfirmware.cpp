@@ -4,9 +4,9 @@
 #include <new>
 
 #include "containers/cmtime.h"
+#include "containers/fstream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -19,7 +19,7 @@
 
 #include "containers/cmdate.h"
 #include "containers/cmobject.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 
 namespace Kestrovan {
 

@@ -6,15 +6,15 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/translatedstring.h"
 #include "coreaudio/hosttime.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uthreadui.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvaluecontainer.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

@@ -4,21 +4,21 @@
 
 #include "base/updatehandler.h"
 #include "components/fcomponentregistry.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "devices/pdevice.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudiosetup.h"
 #include "edit/commands/gcommandmanager.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenu.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/fnewarchive.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

@@ -2,7 +2,6 @@
 // device-detection components and the stored device list.
 #include "base/updatehandler.h"
 #include "components/fcomponentregistry.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "components/fservicemanager.h"
@@ -16,6 +15,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
 
 using namespace Kestrovan;
 

@@ -1,8 +1,8 @@
 #include "devices/pstudiosetup.h"
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
 #include "devices/pdevice.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 

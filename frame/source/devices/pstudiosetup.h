@@ -14,7 +14,7 @@
 
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
-#include "storage/fmemorystream.h"
+#include "containers/fmemorystream.h"
 
 class PDevice;
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "devices/pdevice.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 #include "devices/pstudiosetup.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 
 using namespace Kestrovan;

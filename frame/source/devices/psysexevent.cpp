@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 using namespace Kestrovan;
 

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "base/flock.h"
+#include "base/thashtable.h"
 #include "containers/cmstring.h"
-#include "containers/thashtable.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "containers/cmbuffer.h"
-#include "gui/menus/uprogresshook.h"
 #include "storage/ffilestream.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "base/fbuffer.h"
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,7 @@
 // the readable data; writes append through the buffer, growing it.
 #pragma once
 
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

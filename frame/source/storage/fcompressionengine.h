@@ -50,6 +50,18 @@ public:
     // The flag of an engine that enciphers every entry.
     static constexpr int32 kEnciphers = 2;
 
+    // The engines are components of the registry of the components library,
+    // which sets these when it is loaded: the count of kCategory, the engine
+    // of kCategory at an index and an instance of a class ID, each made one
+    // with one reference for the caller, null when it cannot be made. While
+    // they are unset there is no engine.
+    using CountEngines = int32 (*)();
+    using MakeEngine = FUnknown* (*)(FUnknown* context, int32 index);
+    using MakeByID = FUnknown* (*)(FUnknown* context, const FUID& classID);
+    static inline CountEngines countEngines = nullptr;
+    static inline MakeEngine makeEngine = nullptr;
+    static inline MakeByID makeByID = nullptr;
+
     // New objects for the caller, or null.
     virtual FCompressor* createCompressor() = 0;
     virtual FDecompressor* createDecompressor() = 0;

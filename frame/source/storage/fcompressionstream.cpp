@@ -4,10 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "components/fcomponentregistry.h"
-#include "gui/menus/uprogresshook.h"
+#include "containers/fmemorystream.h"
 #include "storage/fcompressionengine.h"
-#include "storage/fmemorystream.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 
@@ -37,9 +36,9 @@ int32 progressOf(UProgressHook* hook, int64 total) {
 
 FCompressionStream::FCompressionStream(FStream* stream, const FUID& engineClassID) {
     takeStream(stream);
-    if (FComponentRegistry* registry = FComponentRegistry::instance())
+    if (FCompressionEngine::makeByID)
         engine =
-            engineOf(registry->createInstanceByID(static_cast<IBStream*>(this), engineClassID));
+            engineOf(FCompressionEngine::makeByID(static_cast<IBStream*>(this), engineClassID));
 }
 
 FCompressionStream::FCompressionStream(FStream* stream, FCompressionEngine* given) {
@@ -188,13 +187,11 @@ void FCompressionStream::rewind() {
 }
 
 FCompressionEngine* FCompressionStream::createDefaultEngine() {
-    FComponentRegistry* registry = FComponentRegistry::instance();
-    if (!registry)
+    if (!FCompressionEngine::countEngines || !FCompressionEngine::makeEngine)
         return nullptr;
-    int32 count = registry->countComponents(FCompressionEngine::kCategory);
+    int32 count = FCompressionEngine::countEngines();
     for (int32 index = 0; index < count; index++) {
-        FCompressionEngine* candidate =
-            engineOf(registry->createInstance(nullptr, FCompressionEngine::kCategory, index));
+        FCompressionEngine* candidate = engineOf(FCompressionEngine::makeEngine(nullptr, index));
         if (!candidate)
             continue;
         if (candidate->getFlags() == FCompressionEngine::kDefaultEngine)

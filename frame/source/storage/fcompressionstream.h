@@ -11,7 +11,7 @@
 #pragma once
 
 #include "base/fbuffer.h"
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

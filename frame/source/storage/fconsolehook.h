@@ -6,7 +6,7 @@
 
 #include "base/fstring.h"
 #include "base/rect.h"
-#include "gui/menus/uprogresshook.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 

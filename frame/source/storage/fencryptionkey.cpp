@@ -11,7 +11,7 @@
 
 #include "base/onetimeprocedure.h"
 #include "containers/cmstring.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnpath.h"
 #include "storage/fwidetext.h"

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "gui/menus/uprogresshook.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 

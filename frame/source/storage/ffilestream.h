@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "containers/cmbuffer.h"
-#include "gui/core/translatedstring.h"
-#include "gui/menus/uprogresshook.h"
+#include "containers/fstream.h"
+#include "containers/translatedstring.h"
 #include "storage/fpath.h"
-#include "storage/fstream.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

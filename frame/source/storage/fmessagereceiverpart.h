@@ -5,7 +5,7 @@
 // The part shares its owner's reference count.
 #pragma once
 
-#include "components/imessenger.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

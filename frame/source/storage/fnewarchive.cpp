@@ -6,8 +6,8 @@
 
 #include "base/classfactory.h"
 #include "containers/cmobject.h"
-#include "storage/ffiletype.h"
-#include "storage/fstream.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

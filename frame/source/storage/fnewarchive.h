@@ -24,9 +24,9 @@
 // with kBadRecord.
 #pragma once
 
-#include "containers/thashtable.h"
-#include "containers/torderedarray.h"
-#include "storage/farchive.h"
+#include "base/thashtable.h"
+#include "base/torderedarray.h"
+#include "containers/farchive.h"
 
 namespace Kestrovan {
 

@@ -1,10 +1,10 @@
 // The BIN file operations of FNewArchive: object data stored under a bare
 // name in the application's standard folders.
 #include "base/fstring.h"
+#include "containers/ffiletype.h"
 #include "containers/iptr.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
-#include "storage/ffiletype.h"
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"

@@ -12,8 +12,8 @@
 #include <ctime>
 #include <string>
 
-#include "gui/core/translatedstring.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
+#include "containers/translatedstring.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fnposixtext.h"

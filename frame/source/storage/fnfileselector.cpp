@@ -3,10 +3,10 @@
 // last folder used remembered for each file type in the defaults.
 #include "containers/cmcontainer.h"
 #include "containers/cmlinkedlist.h"
-#include "gui/core/ufileselector.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 

@@ -11,12 +11,11 @@
 
 #include "base/classfactory.h"
 #include "base/onetimeprocedure.h"
-#include "components/fdefaults.h"
-#include "components/imessenger.h"
 #include "containers/cmdate.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmtime.h"
 #include "storage/farchivemanager.h"
+#include "storage/fdefaults.h"
 #include "storage/ffilestream.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnmonitor.h"
@@ -25,6 +24,7 @@
 #include "storage/furl.h"
 #include "storage/furlhandler.h"
 #include "storage/furlstream.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

@@ -8,11 +8,11 @@
 #include "base/classfactory.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmtime.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/furl.h"
 
 namespace Kestrovan {

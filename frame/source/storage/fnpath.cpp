@@ -1,7 +1,5 @@
 #include "storage/fnpath.h"
 
-#include "base/fstoredutf8.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,16 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/fstoredutf8.h"
 #include "base/fstring.h"
-#include "components/fdefaults.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/uapplication.h"
-#include "gui/core/ucontroller.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
+#include "containers/translatedstring.h"
+#include "storage/fapplicationglobals.h"
+#include "storage/fdefaults.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnfilesystem.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 
@@ -344,6 +342,13 @@ bool makePrivateFolder(const std::string& path) {
 
 }  // namespace
 
+FNPath& FNPath::standardFolder(int32 index) {
+    static FNPath folders[5] = {FNPath(FPath::kFolder), FNPath(FPath::kFolder),
+                                FNPath(FPath::kFolder), FNPath(FPath::kFolder),
+                                FNPath(FPath::kFolder)};
+    return folders[index];
+}
+
 void FNPath::setApplicationName(const char* name) {
     applicationName() = name && *name ? name : kDefaultApplicationName;
 }
@@ -382,7 +387,7 @@ bool FNPath::setToStandardFolder(int32 location, const char16* subfolder, bool c
     FNPath settings(kFolder);
     switch (location) {
         case kPreferencesFolder: {
-            standard = &UController::getPreferencesFolder();
+            standard = &standardFolder(0);
             String set;
             standard->getFullPath(set);
             if (set.isEmpty()) {
@@ -394,13 +399,13 @@ bool FNPath::setToStandardFolder(int32 location, const char16* subfolder, bool c
             break;
         }
         case kLocalUtmpFolder:
-            standard = &UController::getLocalUtmpFolder();
+            standard = &standardFolder(1);
             break;
         case kApplicationFolder:
-            standard = &UController::getApplicationFolder();
+            standard = &standardFolder(2);
             break;
         case kFolder2:
-            standard = &UController::getFolder2();
+            standard = &standardFolder(3);
             break;
         default:
             break;

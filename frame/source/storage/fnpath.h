@@ -127,6 +127,11 @@ public:
     // name> (an absolute XDG_CONFIG_HOME only), else ~/.config/<application
     // name>; both levels are made with mode 0700 when create is set.
     bool setToStandardFolder(int32 location, const char16* subfolder, bool create);
+    // The application's standard folders, one of each per process, which
+    // the application core locates at start-up (empty folder paths until
+    // then): 0 the preferences, 1 the local scratch folder, 2 the
+    // application's folder, 3 the second folder, 4 the application support.
+    static FNPath& standardFolder(int32 index);
 
     // The name of the settings folder; kDefaultApplicationName until the
     // application sets its own. Null or empty restores the default.

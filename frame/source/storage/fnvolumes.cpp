@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "base/classfactory.h"
-#include "components/imessage.h"
-#include "components/imessenger.h"
 #include "containers/cmcontainer.h"
 #include "containers/cmlinkedlist.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "storage/farchivemanager.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnmountinfo.h"
 #include "storage/fnpath.h"
 #include "storage/fnposixtext.h"
+#include "storage/imessage.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 
 namespace Kestrovan {
 

@@ -11,7 +11,7 @@
 
 #include "containers/cmobject.h"
 #include "containers/cmstring.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 #include "storage/ipath.h"
 
 namespace Kestrovan {

@@ -2,7 +2,7 @@
 
 #include "base/classfactory.h"
 #include "containers/cmcontainer.h"
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 #include "storage/fxmlattribute.h"
 
 namespace Kestrovan {

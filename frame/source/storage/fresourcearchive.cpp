@@ -6,23 +6,22 @@
 #include <vector>
 
 #include "base/onetimeprocedure.h"
-#include "components/fcomponentregistry.h"
 #include "containers/cmarray.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
-#include "gui/menus/uprogresshook.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
+#include "containers/translatedstring.h"
 #include "storage/fcompressionengine.h"
 #include "storage/fcompressionstream.h"
 #include "storage/fencryptionkey.h"
 #include "storage/ffilestream.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
 #include "storage/fvfilesystem.h"
 #include "storage/fwidetext.h"
+#include "storage/ualert.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 
@@ -435,15 +434,14 @@ bool FResourceArchive::setCompressionEngine(const FUID* classID) {
         engine->dropReference();
         engine = nullptr;
     }
-    FComponentRegistry* registry = FComponentRegistry::instance();
-    if (!registry)
+    if (!FCompressionEngine::countEngines || !FCompressionEngine::makeEngine)
         return false;
     // Only the members of the engines' category are made: a class ID from a
     // file never creates any other class.
-    int32 count = registry->countComponents(FCompressionEngine::kCategory);
+    int32 count = FCompressionEngine::countEngines();
     for (int32 index = 0; index < count && !engine; index++) {
-        FCompressionEngine* candidate = engineOf(registry->createInstance(
-            static_cast<FFileSystem*>(this), FCompressionEngine::kCategory, index));
+        FCompressionEngine* candidate =
+            engineOf(FCompressionEngine::makeEngine(static_cast<FFileSystem*>(this), index));
         if (!candidate)
             continue;
         FUID own;

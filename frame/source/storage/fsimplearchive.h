@@ -25,10 +25,10 @@
 #pragma once
 
 #include "base/rect.h"
+#include "base/tarray.h"
 #include "containers/cmobject.h"
-#include "containers/tarray.h"
-#include "storage/farchive.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

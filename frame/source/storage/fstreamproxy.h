@@ -9,8 +9,8 @@
 // the extraction of one member of an archive reports through it.
 #pragma once
 
-#include "gui/menus/uprogresshook.h"
-#include "storage/fstream.h"
+#include "containers/fstream.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/furlhandler.h"
 #include "storage/fwidetext.h"
 

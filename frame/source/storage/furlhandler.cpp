@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/onetimeprocedure.h"
+#include "containers/fstream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/furl.h"
 
 namespace Kestrovan {

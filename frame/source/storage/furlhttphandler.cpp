@@ -4,13 +4,13 @@
 
 #include "base/classfactory.h"
 #include "base/onetimeprocedure.h"
-#include "components/fdefaults.h"
 #include "containers/base64.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ucommondialog.h"
+#include "containers/translatedstring.h"
+#include "storage/fdefaults.h"
 #include "storage/fhttpresponseheader.h"
 #include "storage/furl.h"
 #include "storage/furlstream.h"
+#include "storage/ucommondialog.h"
 
 namespace Kestrovan {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "containers/ffiletype.h"
 #include "containers/iptr.h"
 #include "storage/ffilestream.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fwidetext.h"

@@ -11,13 +11,13 @@
 #include <typeinfo>
 
 #include "containers/cmbuffer.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fmemorystream.h"
+#include "containers/fstream.h"
+#include "containers/fxmlobject.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fmemorystream.h"
-#include "storage/fstream.h"
 #include "storage/fxmlescape.h"
-#include "storage/fxmlobject.h"
 #include "storage/fxmlparser.h"
 
 namespace Kestrovan {

@@ -22,7 +22,7 @@
 
 #include "base/fstring.h"
 #include "containers/cmstring.h"
-#include "storage/fbinarchive.h"
+#include "containers/fbinarchive.h"
 
 namespace Kestrovan {
 

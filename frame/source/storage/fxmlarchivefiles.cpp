@@ -20,11 +20,11 @@
 #include <set>
 #include <string>
 
+#include "containers/fattributes.h"
+#include "containers/ffiletype.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
-#include "storage/ffiletype.h"
 #include "storage/fnpath.h"
 #include "storage/fnposixtext.h"
 #include "storage/fsafesave.h"

@@ -7,10 +7,10 @@
 
 #include "base/fstoredutf8.h"
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 #include "storage/fxmlattribute.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/fstring.h"
-#include "storage/fxmlobject.h"
+#include "containers/fxmlobject.h"
 #include "storage/fxmlparser.h"
 
 namespace Kestrovan {

@@ -7,8 +7,8 @@
 
 #include "base/onetimeprocedure.h"
 #include "containers/cmstring.h"
-#include "storage/ffiletype.h"
-#include "storage/fstream.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "storage/fxmlattribute.h"
 #include "storage/fxmlentities.h"
 

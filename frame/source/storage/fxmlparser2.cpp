@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "base/ibstream.h"
 #include "base/istring.h"
-#include "storage/ibstream.h"
 
 namespace Kestrovan {
 

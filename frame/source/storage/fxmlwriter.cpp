@@ -4,7 +4,7 @@
 
 #include "containers/cmlinkedlist.h"
 #include "containers/cmstring.h"
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 #include "storage/fxmlattribute.h"
 #include "storage/fxmlescape.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "components/imessenger.h"
 #include "containers/cmstring.h"
-#include "storage/fattributevalue.h"
-#include "storage/fmemorystream.h"
+#include "containers/fattributevalue.h"
+#include "containers/fmemorystream.h"
 #include "storage/fsimplearchive.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <mutex>
 
-#include "storage/fstream.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "containers/cmstring.h"
+#include "containers/farchive.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "edit/application/gapplication.h"
 #include "edit/application/gdocument.h"
 #include "gui/app/controllerfixture.h"
-#include "storage/farchive.h"
-#include "storage/ffiletype.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "support/nativepaths.h"
 
 namespace KestrovanTest {

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "components/fdefaults.h"
 #include "containers/cmarray.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/commands/gpreferencemanager.h"
@@ -18,6 +17,7 @@
 #include "gui/core/uknobmode.h"
 #include "gui/core/uslidermode.h"
 #include "gui/values/uvalue.h"
+#include "storage/fdefaults.h"
 #include "support/recordingurlopener.h"
 
 using namespace Kestrovan;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "editingapplication.h"
 #include "gui/menus/umenubar.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "containers/fattributes.h"
 #include "editingapplication.h"
 #include "gui/controls/ghtmlbrowser.h"
-#include "storage/fattributes.h"
 #include "support/recordingurlopener.h"
 
 using namespace Kestrovan;

@@ -9,14 +9,14 @@
 
 #include "base/fstreamer.h"
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gmacrocommand.h"
-#include "gui/core/ualert.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
 #include "support/standardfolders.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/commands/gactionnode.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/commands/gcommandmanager.h"
-#include "storage/fattributes.h"
 #include "support/recordingactiontarget.h"
 #include "support/recordingwindows.h"
 

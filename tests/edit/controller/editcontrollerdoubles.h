@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "edit/controller/geditcontroller.h"
-#include "storage/fattributes.h"
 
 namespace KestrovanTest {
 

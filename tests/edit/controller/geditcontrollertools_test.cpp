@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gpreferencemanager.h"
@@ -18,7 +19,6 @@
 #include "gui/menus/umenu.h"
 #include "gui/popups/gtoolbutton.h"
 #include "gui/values/unumericvalue.h"
-#include "storage/fattributes.h"
 #include "support/editdoubles.h"
 #include "support/memorydefaults.h"
 #include "support/toolskin.h"

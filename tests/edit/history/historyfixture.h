@@ -17,11 +17,11 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/history/gactionprocessorcontroller.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uscheme.h"
 #include "gui/standinwindow.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "storage/ualert.h"
 #include "support/recordingactiontarget.h"
 #include "support/scriptedeventhandler.h"
 

@@ -5,10 +5,10 @@
 
 #include <fstream>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/keycommands/gkeycommandtextfile.h"
 #include "keycommandsfixture.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "support/scriptedfileselector.h"
 

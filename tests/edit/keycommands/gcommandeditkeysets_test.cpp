@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/trees/gtreeiterator.h"
 #include "gui/lists/ustringlist.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/upopupwindow.h"
 #include "keycommandsfixture.h"
-#include "storage/fattributes.h"
 #include "storage/fnpath.h"
 #include "storage/fxmlarchive.h"
 

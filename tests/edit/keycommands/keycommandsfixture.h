@@ -21,9 +21,9 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/app/umodaldialog.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/descriptions/uiwizard.h"
+#include "storage/ualert.h"
 #include "support/templatecontrols.h"
 
 namespace KestrovanTest {

@@ -14,9 +14,9 @@
 
 #include "base/classfactory.h"
 #include "base/fstring.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fxmlarchive.h"
 #include "support/fuzzseedfile.h"
 #include "support/standardfolders.h"

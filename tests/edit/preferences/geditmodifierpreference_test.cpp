@@ -19,12 +19,12 @@
 #include "gui/app/umodaldialog.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextdisplay.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/lists/ustringlist.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 

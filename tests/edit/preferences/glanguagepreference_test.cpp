@@ -9,14 +9,14 @@
 
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/fnpath.h"
-#include "support/freshprocess.h"
+#include "storage/ualert.h"
+#include "tests/support/freshprocess.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;

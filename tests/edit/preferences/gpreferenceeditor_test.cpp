@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/updatehandler.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
@@ -29,6 +28,7 @@
 #include "gui/controls/ucontrol.h"
 #include "gui/core/uapplication.h"
 #include "gui/views/uframe.h"
+#include "storage/fdefaults.h"
 #include "storage/fnpath.h"
 #include "support/fontconfigleaks.h"
 

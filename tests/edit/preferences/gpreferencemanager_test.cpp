@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
@@ -22,7 +22,7 @@
 #include "edit/trees/gtreeentry.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/values/ustringvalue.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 using namespace Kestrovan;
 

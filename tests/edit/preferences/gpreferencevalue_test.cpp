@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "components/fdefaults.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/preferences/gpathpreference.h"
 #include "gui/app/upathselectorview.h"
 #include "gui/values/ustringvalue.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/fnpath.h"
 
 using namespace Kestrovan;

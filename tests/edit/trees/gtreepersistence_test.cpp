@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeiterator.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 #include "support/fuzzseedfile.h"

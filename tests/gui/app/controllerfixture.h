@@ -10,10 +10,10 @@
 #include <string>
 
 #include "base/updatehandler.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "mach/platformclock.h"
+#include "storage/ualert.h"
 #include "support/clockscale.h"
 #include "support/scopedenvironment.h"
 #include "support/scriptedeventhandler.h"

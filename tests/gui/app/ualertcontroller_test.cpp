@@ -14,9 +14,9 @@
 #include "gui/app/umodaldialog.h"
 #include "gui/controls/ucheckbox.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uthreadui.h"
 #include "gui/views/uimage.h"
+#include "storage/ualert.h"
 #include "support/fontconfigleaks.h"
 #include "support/templatecontrols.h"
 

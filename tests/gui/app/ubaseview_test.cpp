@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "gui/app/udocwindow.h"
 #include "gui/app/uwindowcontroller.h"
@@ -21,6 +20,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
 #include "support/recordingplatformmenu.h"
 #include "support/recordingplatformwindow.h"
 

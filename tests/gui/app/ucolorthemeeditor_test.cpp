@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ucolorselectorface.h"
-#include "gui/core/ucommondialog.h"
 #include "gui/graphics/ucolorselector.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/ucolortheme.h"
 #include "gui/menus/ucolorthememanager.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
+#include "storage/fdefaults.h"
+#include "storage/ucommondialog.h"
 #include "support/recordingdrawport.h"
 
 using namespace Kestrovan;

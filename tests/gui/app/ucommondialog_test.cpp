@@ -11,12 +11,12 @@
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/ucommondialog.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueproxy.h"
+#include "storage/ucommondialog.h"
 
 using namespace Kestrovan;
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "components/fdefaults.h"
 #include "containers/iptr.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/app/ubaseview.h"
@@ -17,6 +16,7 @@
 #include "gui/views/udragpack.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
 #include "storage/fnpath.h"
 #include "support/nativepaths.h"
 

@@ -4,13 +4,13 @@
 // the customisable view's right click, which shows the menu of the
 // innermost customisable view under the mouse.
 #include "gui/app/ucustomsettingsdialog.h"
-#include "gui/popups/upresetcontroller.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/core/ukeycode.h"
@@ -19,8 +19,8 @@
 #include "gui/descriptions/uiwizard.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"
+#include "gui/popups/upresetcontroller.h"
 #include "gui/values/uvalue.h"
-#include "storage/fattributes.h"
 #include "support/recordingplatformmenu.h"
 #include "support/templatecontrols.h"
 

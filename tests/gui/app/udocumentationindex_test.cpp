@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "components/fmessage.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/uonlinehelp.h"
 #include "gui/menus/umenu.h"
+#include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordinglauncher.h"
 #include "support/temporaryfolder.h"

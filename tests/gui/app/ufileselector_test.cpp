@@ -1,7 +1,7 @@
 // The file selector: a scripted dialog chooses and cancels; the folder of
 // the last file opened is remembered per type (its Mac type code, else its
 // extension); the "FileSelector" messages; the bounds of the lookups.
-#include "gui/core/ufileselector.h"
+#include "storage/ufileselector.h"
 
 #include <gtest/gtest.h>
 

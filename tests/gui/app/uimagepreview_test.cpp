@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
 #include "gui/app/dialogfixture.h"
-#include "gui/core/ualert.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugraphicfilehandler.h"
 #include "gui/views/uimage.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
+#include "storage/ualert.h"
 #include "support/nativepaths.h"
 #include "support/scriptedfileselector.h"
 #include "support/temporaryfolder.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/core/ulanguage.h"
-#include "storage/fmemorystream.h"
 #include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;

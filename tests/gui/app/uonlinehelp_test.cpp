@@ -10,6 +10,7 @@
 
 #include "containers/cmhashdictionary.h"
 #include "containers/cmstring.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/controls/uhelpbutton.h"
@@ -18,7 +19,6 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
-#include "storage/fmemorystream.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingplatformcontrol.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/updatehandler.h"
+#include "containers/ffiletype.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/app/upathcontroller.h"
 #include "gui/controls/ulabel.h"
@@ -17,7 +18,6 @@
 #include "gui/core/uelementmakers.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uscheme.h"
-#include "storage/ffiletype.h"
 #include "support/nativepaths.h"
 #include "support/scriptedfileselector.h"
 

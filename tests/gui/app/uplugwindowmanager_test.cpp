@@ -6,9 +6,9 @@
 
 #include "base/classfactory.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "gui/app/windowlayoutfixture.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

@@ -17,9 +17,9 @@
 #include "gui/controls/utextview.h"
 #include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uiwizard.h"
-#include "gui/menus/uprogresshook.h"
 #include "gui/values/uprogressintvalue.h"
 #include "gui/values/valuetesting.h"
+#include "storage/uprogresshook.h"
 
 using namespace Kestrovan;
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmstring.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/controls/utexteditorview.h"
-#include "gui/core/ualert.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/utexteditorbuffer.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
+#include "storage/ualert.h"
 #include "support/recordingtexteditorcontrol.h"
 
 using namespace Kestrovan;

@@ -9,11 +9,11 @@
 #include <functional>
 #include <limits>
 
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/app/uwindowmanager.h"
 #include "gui/graphics/ugeometry.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnewarchive.h"
 #include "support/archiveroundtrip.h"
 #include "support/fuzzseedfile.h"

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
@@ -17,8 +18,8 @@
 #include "gui/controls/utextedit.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
+#include "containers/fattributes.h"
 #include "gui/views/udesktop.h"
-#include "storage/fattributes.h"
 #include "storage/fxmlarchive.h"
 #include "support/freshprocess.h"
 

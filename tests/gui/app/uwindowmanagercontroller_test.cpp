@@ -10,11 +10,11 @@
 #include "gui/app/windowlayoutfixture.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextedit.h"
-#include "gui/core/ualert.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/umatrixclient.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/values/ustringvalue.h"
+#include "storage/ualert.h"
 #include "support/recordingplatformmenu.h"
 
 using namespace Kestrovan;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessenger.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowmanager.h"
+#include "storage/fdefaults.h"
 #include "support/scopeddesktop.h"
 #include "support/windowfactorydouble.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gpreferencemanager.h"
@@ -18,7 +19,6 @@
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/views/ucrosshaircursor.h"
-#include "storage/fattributes.h"
 #include "support/memorydefaults.h"
 
 using namespace Kestrovan;

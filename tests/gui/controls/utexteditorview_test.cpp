@@ -15,11 +15,11 @@
 #include "components/fmessage.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/controllerfixture.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/utexteditorvalue.h"
 #include "gui/views/uwindow.h"
+#include "storage/ualert.h"
 #include "support/recordingtexteditorcontrol.h"
 
 using namespace Kestrovan;

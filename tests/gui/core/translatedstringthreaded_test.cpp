@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "support/fixedtranslator.h"
 
 using namespace Kestrovan;

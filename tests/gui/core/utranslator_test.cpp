@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/classfactory.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
+#include "storage/ualert.h"
 #include "support/freshprocess.h"
 #include "support/recordingtranslationreceiver.h"
 #include "support/temporaryfolder.h"

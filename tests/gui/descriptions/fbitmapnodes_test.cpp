@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/ucursor.h"
 #include "nodesupport.h"
-#include "storage/fmemorystream.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

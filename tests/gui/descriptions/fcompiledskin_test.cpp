@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "containers/fmemorystream.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fframenodes.h"
@@ -19,7 +20,6 @@
 #include "gui/descriptions/uidescription.h"
 #include "gui/graphics/udibitmap.h"
 #include "skinsupport.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "support/fuzzseedfile.h"

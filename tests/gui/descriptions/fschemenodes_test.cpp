@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "containers/fmemorystream.h"
 #include "gui/descriptions/fstructurenodes.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/graphics/ufont.h"
 #include "nodesupport.h"
-#include "storage/fmemorystream.h"
 #include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;

@@ -9,11 +9,11 @@
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
-#include "gui/core/ualert.h"
 #include "gui/menus/umenu.h"
 #include "gui/values/ustringvalue.h"
 #include "skinsupport.h"
 #include "storage/fresourcearchive.h"
+#include "storage/ualert.h"
 #include "support/nativepaths.h"
 
 using namespace Kestrovan;

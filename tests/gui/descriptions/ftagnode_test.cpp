@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/tarray.h"
 #include "containers/iptr.h"
-#include "containers/tarray.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/flogicnodes.h"

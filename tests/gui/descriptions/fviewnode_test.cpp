@@ -5,11 +5,11 @@
 #include <climits>
 #include <string>
 
+#include "containers/fmemorystream.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uiconditions.h"
 #include "nodesupport.h"
-#include "storage/fmemorystream.h"
 #include "support/fixedtranslator.h"
 #include "support/fuzzseedfile.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "storage/fnpath.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/classfactory.h"
-#include "gui/core/ualert.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/uwindow.h"
 #include "nodesupport.h"
 #include "skinfixture.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

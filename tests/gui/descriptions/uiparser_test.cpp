@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uidescription.h"
-#include "storage/fmemorystream.h"
 #include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;

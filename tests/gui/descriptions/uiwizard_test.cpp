@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "gui/core/iskindependent.h"
 #include "gui/descriptions/fframenodes.h"
@@ -19,6 +18,7 @@
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 #include "nodesupport.h"
+#include "storage/fdefaults.h"
 #include "support/recordingplatformwindow.h"
 #include "support/wizardtestkit.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/tarray.h"
+#include "base/tarray.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"

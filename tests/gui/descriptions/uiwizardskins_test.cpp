@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/uidescription.h"
@@ -18,9 +18,9 @@
 #include "gui/graphics/uskinbitmap.h"
 #include "nodesupport.h"
 #include "skinfixture.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "storage/fresourcearchive.h"
+#include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "containers/cmarray.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
 #include "gui/graphics/udibitmap.h"
 #include "storage/fcompressionstream.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
 #include "support/fuzzseedfile.h"
 #include "support/memorystream.h"
 #include "support/nativepaths.h"

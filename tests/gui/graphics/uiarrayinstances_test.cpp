@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "base/ftimer.h"
-#include "containers/tarray.h"
+#include "base/tarray.h"
 #include "gui/graphics/ugeometry.h"
 
 using namespace Kestrovan;

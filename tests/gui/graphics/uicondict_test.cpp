@@ -8,9 +8,9 @@
 
 #include "carbon/iconservices.h"
 #include "containers/cmstring.h"
+#include "containers/ffiletype.h"
 #include "gui/graphics/uiconbitmap.h"
 #include "gui/graphics/uskinbitmap.h"
-#include "storage/ffiletype.h"
 #include "storage/fnmountinfo.h"
 #include "storage/fnpath.h"
 #include "storage/furl.h"

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "containers/fstream.h"
 #include "corefoundation/cfbundle.h"
 #include "gui/core/utranslator.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/bitset.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ugeometry.h"
@@ -20,9 +22,7 @@
 #include "gui/lists/uselectallnoneview.h"
 #include "gui/menus/umenu.h"
 #include "matrixfixture.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
-#include "storage/farchive.h"
+#include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
 #include "support/fuzzseedfile.h"
 #include "support/memorydefaults.h"

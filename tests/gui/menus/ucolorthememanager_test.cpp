@@ -1,18 +1,19 @@
+#include "gui/menus/ucolorthememanager.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "gui/graphics/ucolorthemebitmap.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/menus/ucolorthememanager.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
-#include "gui/views/uwindow.h"
 #include "gui/views/udesktop.h"
-#include "storage/fattributes.h"
+#include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
 #include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;

@@ -1,6 +1,6 @@
 // The menus that the module manager and the component registry make through
 // the menus library's maker.
-#include "gui/menus/umenumaker.h"
+#include "components/umenumaker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Progress hooks: forwarding to the attached values, the nesting depth, the
 // cancel word and the abort value, the scale divisor of 64-bit totals, and
 // the total progress of multi-step jobs.
-#include "gui/menus/uprogresshook.h"
+#include "storage/uprogresshook.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "components/fmessage.h"
-#include "components/imessenger.h"
 #include "gui/core/ukeycode.h"
 #include "gui/lists/umatrixdef.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/views/uscheme.h"
 #include "popupfixture.h"
+#include "storage/imessenger.h"
 
 using namespace Kestrovan;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 #include "support/archiveroundtrip.h"
 #include "valuetesting.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/ffiletype.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugraphicfilehandler.h"
-#include "storage/ffiletype.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 

@@ -1,6 +1,6 @@
 // The lists of names that the module manager and the component registry make
 // through the values library's string list maker.
-#include "gui/values/ustringlistmaker.h"
+#include "components/ustringlistmaker.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "containers/cmstring.h"
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 #include "support/archiveroundtrip.h"
 #include "valuetesting.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/fattributes.h"
 #include "gui/values/ustringvalue.h"
-#include "storage/fattributes.h"
 #include "support/archiveroundtrip.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"

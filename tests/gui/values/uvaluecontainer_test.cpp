@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include "containers/fattributes.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueproxy.h"
-#include "storage/fattributes.h"
 #include "support/memorydefaults.h"
 #include "valuetesting.h"
 

@@ -9,9 +9,10 @@
 
 #include <fstream>
 
+#include "containers/fmemorystream.h"
+#include "gui/core/udesktop.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/views/udesktop.h"
-#include "storage/fmemorystream.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordingplatformcursor.h"
 #include "support/temporaryfolder.h"

@@ -6,9 +6,9 @@
 
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/useparatorview.h"
-#include "storage/fattributes.h"
 #include "support/templatebuilderdouble.h"
 
 using namespace Kestrovan;

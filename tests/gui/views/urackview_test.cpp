@@ -6,10 +6,10 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uexpandview.h"
-#include "storage/fattributes.h"
 #include "support/templatebuilderdouble.h"
 
 using namespace Kestrovan;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 

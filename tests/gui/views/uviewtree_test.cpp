@@ -2,11 +2,11 @@
 // insertion and removal, saved view states, snapshots and copies.
 #include <gtest/gtest.h>
 
+#include "containers/fattributes.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 using namespace Kestrovan;
 

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/fattributes.h"
+#include "gui/core/udesktop.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;

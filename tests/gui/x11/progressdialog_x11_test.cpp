@@ -22,9 +22,9 @@
 #include "gui/app/uprogressdialog.h"
 #include "gui/controls/uprogressbar.h"
 #include "gui/core/ucontroller.h"
-#include "gui/menus/uprogresshook.h"
 #include "gui/views/uscheme.h"
 #include "mach/platformclock.h"
+#include "storage/uprogresshook.h"
 #include "x11display.h"
 #include "x11pixels.h"
 

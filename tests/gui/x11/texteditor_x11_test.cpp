@@ -18,8 +18,8 @@
 #include "frame/mac/cocoawindow.h"
 #include "gui/app/utexteditorwindows.h"
 #include "gui/controls/utexteditorview.h"
-#include "gui/core/ualert.h"
 #include "gui/views/uscheme.h"
+#include "storage/ualert.h"
 #include "x11display.h"
 #include "x11pixels.h"
 

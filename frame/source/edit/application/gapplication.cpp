@@ -7,7 +7,10 @@
 
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "edit/application/gdocument.h"
 #include "edit/application/grecentdocumentpaths.h"
 #include "edit/application/gusageprofile.h"
@@ -17,18 +20,15 @@
 #include "edit/commands/gkeycommand.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
 #include "storage/fsimplearchive.h"
-#include "storage/fstream.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -3,12 +3,12 @@
 // profile. One callback carries every change between the values and the
 // settings they stand for.
 #include "base/fstring.h"
+#include "containers/translatedstring.h"
 #include "edit/application/gapplication.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/preferences/gpreflink.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/uknobmode.h"

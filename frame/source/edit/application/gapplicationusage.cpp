@@ -5,16 +5,16 @@
 #include <string>
 
 #include "base/flock.h"
-#include "components/fdefaults.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "edit/application/gapplication.h"
 #include "edit/application/gusageprofile.h"
 #include "gui/controls/ghtmlbrowser.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
+#include "storage/fdefaults.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

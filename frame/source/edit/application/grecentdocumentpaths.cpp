@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "base/onetimeprocedure.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/application/gapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenu.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "containers/fattributes.h"
 #include "gui/core/uapplication.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

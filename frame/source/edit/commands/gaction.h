@@ -22,8 +22,8 @@
 #include "containers/cmobjectfilter.h"
 #include "containers/cmstring.h"
 #include "containers/cmtime.h"
+#include "containers/fattributelistimp.h"
 #include "containers/iptr.h"
-#include "storage/fattributelistimp.h"
 
 namespace Kestrovan {
 

@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "base/fstreamer.h"
-#include "components/fdefaults.h"
 #include "containers/cmarray.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gmacrocommand.h"
-#include "gui/core/ualert.h"
 #include "gui/core/utranslator.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/fstreamer.h"
-#include "storage/farchive.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
+#include "edit/application/gapplication.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/controller/ieditorapplication.h"
@@ -17,7 +18,7 @@
 #include "gui/descriptions/fviewnode.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

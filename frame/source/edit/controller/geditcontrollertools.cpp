@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "containers/cmarray.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
@@ -15,13 +17,11 @@
 #include "edit/viewers/gtool.h"
 #include "edit/viewers/gviewer.h"
 #include "gui/controls/uradiogroup.h"
-#include "gui/core/translatedstring.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/popups/gtoolbutton.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/udesktop.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -5,6 +5,7 @@
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
 #include "containers/cmobjectfilter.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/history/gactionbranchview.h"
 #include "edit/history/gactionprocessordef.h"
@@ -12,8 +13,6 @@
 #include "edit/history/gundoredodialogtext.h"
 #include "gui/app/ubaseview.h"
 #include "gui/controls/uscrollview.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/fviewnode.h"
@@ -25,6 +24,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "gui/views/uwindowfilters.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -6,6 +6,8 @@
 #include "components/fpresetpool.h"
 #include "containers/cmarray.h"
 #include "containers/cmregularexpression.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
@@ -17,9 +19,9 @@
 #include "edit/treeviewer/gtreeview.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/controls/ukeycodeedit.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/core/translatedtext.h"
-#include "gui/core/ualert.h"
+#include "storage/ualert.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
@@ -30,7 +32,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

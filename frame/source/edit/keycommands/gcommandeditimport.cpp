@@ -1,18 +1,18 @@
 // GCommandEditController: importing key-command files, in the XML forms of
 // key commands and macros and in the text form.
 #include "containers/cmlinkedlist.h"
+#include "containers/fattributes.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/keycommands/gcommandeditcontroller.h"
 #include "edit/keycommands/gkeycommandtextfile.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
-#include "storage/fattributes.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "base/onetimeprocedure.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gmacrocommand.h"
 #include "edit/keycommands/gcommandeditcontroller.h"
@@ -13,17 +16,15 @@
 #include "edit/trees/gtreeentry.h"
 #include "edit/trees/gtreeiterator.h"
 #include "gui/app/ucommondialog.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/lists/ustringlist.h"
+#include "containers/fattributes.h"
 #include "gui/views/upopupwindow.h"
-#include "storage/fattributes.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
-#include "storage/fstream.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

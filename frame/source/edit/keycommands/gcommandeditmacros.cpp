@@ -1,5 +1,6 @@
 // GCommandEditController: the Store column and the editing of macros in the
 // macro tree.
+#include "containers/translatedstring.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gmacrocommand.h"
 #include "edit/keycommands/gcommandeditcontroller.h"
@@ -8,10 +9,9 @@
 #include "edit/trees/gtreeentry.h"
 #include "edit/treeviewer/gtreeview.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/uwindow.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/fstring.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
-#include "storage/fattributes.h"
 #include "storage/fxmlarchive.h"
 
 namespace Kestrovan {

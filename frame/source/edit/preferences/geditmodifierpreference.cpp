@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "base/onetimeprocedure.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
+#include "containers/itranslator.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
-#include "gui/core/itranslator.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 #include "gui/core/uscheme.h"
@@ -27,8 +27,8 @@
 #include "gui/views/uframe.h"
 #include "gui/views/useparatorview.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -3,9 +3,9 @@
 // choosing another one records it for the next start (the translator's
 // change callback). The translator builds it at the end of its set-up when
 // a preference manager exists.
+#include "containers/translatedstring.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/utranslator.h"
 #include "gui/values/ustringvalue.h"
 

@@ -1,10 +1,10 @@
 #include "edit/preferences/gpathpreference.h"
 
-#include "components/fdefaults.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "gui/app/upathselectorview.h"
-#include "gui/core/translatedstring.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {

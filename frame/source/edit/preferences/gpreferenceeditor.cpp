@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fpresetpool.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gpreference.h"
 #include "edit/commands/gpreferencemanager.h"
@@ -19,7 +19,6 @@
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
@@ -29,6 +28,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

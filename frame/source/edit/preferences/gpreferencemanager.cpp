@@ -4,9 +4,10 @@
 #include <string>
 
 #include "base/onetimeprocedure.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/cmcontainer.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/preferences/gpreferenceeditor.h"
@@ -15,13 +16,13 @@
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/values/uvalue.h"
+#include "containers/fattributes.h"
 #include "gui/views/upopupwindow.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

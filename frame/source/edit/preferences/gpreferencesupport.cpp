@@ -1,11 +1,12 @@
 #include "edit/preferences/gpreferencesupport.h"
 
-#include "components/fdefaults.h"
+#include "containers/itranslator.h"
 #include "edit/commands/gpreference.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/core/translatedtext.h"
 #include "gui/core/uscheme.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -1,10 +1,10 @@
 #include "edit/preferences/gpreferencevalue.h"
 
-#include "components/fdefaults.h"
+#include "containers/fattributes.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -1,5 +1,6 @@
 // The editing views of the value preferences, one per kind, each bound to
 // the preference's edit copy.
+#include "containers/translatedstring.h"
 #include "edit/commands/gpreferencemanager.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "edit/preferences/gpreferencevalue.h"
@@ -7,7 +8,6 @@
 #include "gui/controls/utextdisplay.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/popups/uoptionmenu.h"
 #include "gui/values/uvalue.h"

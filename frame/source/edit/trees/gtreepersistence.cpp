@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fattrlist.h"
+#include "containers/fstream.h"
+#include "containers/fxmlobject.h"
 #include "edit/trees/gtree.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fattrlist.h"
-#include "storage/fstream.h"
-#include "storage/fxmlobject.h"
 
 namespace Kestrovan {
 

@@ -1,9 +1,9 @@
 // The path bar above a folder pane.
 #include "edit/treeviewer/gfoldertitleview.h"
 
+#include "containers/translatedstring.h"
 #include "edit/trees/gtree.h"
 #include "edit/treeviewer/gfolderviewer.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"

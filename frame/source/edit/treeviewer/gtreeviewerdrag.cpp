@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "containers/cmlinkedlist.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
@@ -12,7 +13,6 @@
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "edit/viewers/gdragfeedback.h"
-#include "gui/core/translatedstring.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
 #include "gui/values/idatasource.h"

@@ -8,6 +8,7 @@
 
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreecommands.h"
@@ -16,7 +17,6 @@
 #include "edit/treeviewer/gtreeviewer.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextedit.h"
-#include "gui/core/translatedstring.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"
 #include "gui/lists/ucolumnlist.h"

@@ -14,9 +14,9 @@
 #pragma once
 
 #include "containers/cmarray.h"
+#include "containers/fattributelistimp.h"
 #include "gui/graphics/ugeometry.h"
 #include "gui/views/uoverlaywindow.h"
-#include "storage/fattributelistimp.h"
 
 namespace Kestrovan {
 

@@ -1,12 +1,12 @@
 #include "edit/viewers/gselecttool.h"
 
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommand.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/viewers/gselection.h"
 #include "edit/viewers/gviewer.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"
 

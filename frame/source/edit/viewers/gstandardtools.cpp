@@ -1,10 +1,10 @@
 #include "edit/viewers/gstandardtools.h"
 
+#include "containers/translatedstring.h"
 #include "edit/viewers/gmanipulationhook.h"
 #include "edit/viewers/gselection.h"
 #include "edit/viewers/gsizemanipulator.h"
 #include "edit/viewers/gviewer.h"
-#include "gui/core/translatedstring.h"
 #include "gui/views/ucursor.h"
 
 namespace Kestrovan {

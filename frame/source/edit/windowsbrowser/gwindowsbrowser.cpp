@@ -2,10 +2,10 @@
 #include "edit/windowsbrowser/gwindowsbrowser.h"
 
 #include "base/onetimeprocedure.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/cmlinkedlist.h"
+#include "containers/translatedstring.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeiterator.h"
 #include "edit/treeviewer/gtreeview.h"
@@ -13,7 +13,6 @@
 #include "gui/app/uwindowsmenu.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uhelpbutton.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/uonlinehelp.h"
 #include "gui/core/uscheme.h"
@@ -22,6 +21,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/classfactory.h"
+#include "containers/translatedstring.h"
 #include "corefoundation/cfbundle.h"
 #include "corefoundation/cfurl.h"
 #include "gui/app/ualertboxtext.h"
@@ -11,8 +12,6 @@
 #include "gui/app/ustandarddialog.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
@@ -24,6 +23,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uimage.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

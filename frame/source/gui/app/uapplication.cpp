@@ -7,15 +7,14 @@
 
 #include "base/fobject.h"
 #include "base/updatehandler.h"
+#include "components/fapplicationhooks.h"
 #include "components/fcomponentregistry.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/uaboutdialog.h"
 #include "gui/app/uapplicationthreads.h"
 #include "gui/app/uwindowmanager.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 #include "gui/core/utranslator.h"
@@ -28,12 +27,25 @@
 #include "gui/menus/umenuitem.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscheme.h"
+#include "storage/fdefaults.h"
 #include "storage/ffilesystem.h"
 #include "storage/nmessenger.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 
 namespace {
+
+// The components library tells the application object of the start-up
+// status and of the components its registry registers.
+const bool applicationHooksRegistered = [] {
+    FApplicationHooks::showStartupStatus = [](const char16* text) { showStartupStatus(text); };
+    FApplicationHooks::componentAdded = [](FComponentDescription* description) {
+        if (UApplication* application = getApplication())
+            application->componentAdded(description);
+    };
+    return true;
+}();
 
 const int32 kSplashStep = 20;
 const int32 kSkinPoll = 100;

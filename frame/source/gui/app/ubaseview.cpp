@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/itranslator.h"
 #include "gui/app/udocwindow.h"
 #include "gui/core/translatedtext.h"
+#include "gui/core/udesktop.h"
 #include "gui/core/ulanguage.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
@@ -16,6 +17,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "gui/views/uwindowshape.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

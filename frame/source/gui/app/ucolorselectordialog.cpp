@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "containers/translatedstring.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucolorcell.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/uslider.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucolorselectorface.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ucolorselector.h"

@@ -1,9 +1,8 @@
 #include "gui/app/ucolorthemeeditor.h"
 
 #include "base/classfactory.h"
+#include "containers/translatedstring.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ucommondialog.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolorselector.h"
@@ -17,6 +16,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "storage/ucommondialog.h"
 
 namespace Kestrovan {
 

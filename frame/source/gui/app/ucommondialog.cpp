@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucombobox.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ucommondialog.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
@@ -21,6 +20,7 @@
 #include "gui/values/uvalueproxy.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
+#include "storage/ucommondialog.h"
 
 namespace Kestrovan {
 

@@ -9,11 +9,11 @@
 #include "containers/cmstring.h"
 #include "gui/app/ucontrollerstate.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -2,9 +2,10 @@
 // busy window and the cursor.
 #include <cstring>
 
+#include "base/fthread.h"
+#include "containers/translatedstring.h"
 #include "gui/app/ucontrollerstate.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "components/fdefaults.h"
 #include "containers/cmarray.h"
 #include "gui/app/ubaseview.h"
 #include "gui/descriptions/uidescription.h"
@@ -16,6 +15,7 @@
 #include "gui/views/udragpack.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {

@@ -5,7 +5,7 @@
 
 #include "components/fpresetpool.h"
 #include "containers/cmarray.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/ucustomviewsettings.h"

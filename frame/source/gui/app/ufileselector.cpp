@@ -1,7 +1,7 @@
 // The application core's part of the file selector: its run with the
 // remembered folders, the platform-services controller's mouse-move word and
 // the focus given back, and its "FileSelector" messages.
-#include "gui/core/ufileselector.h"
+#include "storage/ufileselector.h"
 
 #include "components/fmessage.h"
 #include "containers/cmstring.h"

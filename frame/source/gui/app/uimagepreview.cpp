@@ -2,14 +2,14 @@
 
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ufileselector.h"
+#include "containers/translatedstring.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugraphicfilehandler.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uimage.h"
 #include "gui/views/uscheme.h"
 #include "storage/fnpath.h"
+#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 

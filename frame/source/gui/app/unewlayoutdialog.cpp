@@ -1,7 +1,7 @@
 #include "gui/app/unewlayoutdialog.h"
 
-#include "components/fdefaults.h"
 #include "gui/app/uschememetric.h"
+#include "storage/fdefaults.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowlayouttexts.h"
 #include "gui/controls/utextedit.h"
@@ -9,6 +9,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -11,24 +11,24 @@
 #include <cstring>
 #include <string>
 
+#include "base/ibstream.h"
 #include "base/onetimeprocedure.h"
 #include "components/fmessage.h"
 #include "containers/cmhashdictionary.h"
 #include "containers/cmstring.h"
+#include "containers/ffiletype.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "gui/app/udocumentationindex.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/menus/umenu.h"
 #include "gui/views/uwindow.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnlauncher.h"
-#include "storage/fstream.h"
 #include "storage/fxmlparser2.h"
-#include "storage/ibstream.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -1,14 +1,14 @@
 #include "gui/app/uorganizepresetsdialog.h"
 
 #include "components/fpreset.h"
+#include "containers/translatedstring.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ucommondialog.h"
 #include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/lists/ustringlist.h"
 #include "gui/menus/upresetlistvalue.h"
+#include "storage/ucommondialog.h"
 
 namespace Kestrovan {
 

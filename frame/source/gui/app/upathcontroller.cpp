@@ -1,11 +1,11 @@
 #include "gui/app/upathcontroller.h"
 
-#include "gui/core/ufileselector.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 

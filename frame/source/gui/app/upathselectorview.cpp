@@ -1,17 +1,17 @@
 #include "gui/app/upathselectorview.h"
 
+#include "containers/ffiletype.h"
+#include "containers/translatedstring.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextedit.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/ufileselector.h"
 #include "gui/core/uscheme.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uwindow.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 

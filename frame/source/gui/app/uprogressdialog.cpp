@@ -3,23 +3,23 @@
 #include <algorithm>
 
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uplatformcontrol.h"
 #include "gui/controls/uprogressbar.h"
 #include "gui/controls/utextbutton.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolor.h"
-#include "gui/menus/uprogresshook.h"
 #include "gui/values/uprogressintvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uscheme.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 

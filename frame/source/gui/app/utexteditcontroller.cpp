@@ -4,9 +4,8 @@
 
 #include "components/fmessage.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "gui/controls/uscrollview.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/values/utexteditorbuffer.h"
 #include "gui/values/uvalue.h"
@@ -18,6 +17,7 @@
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

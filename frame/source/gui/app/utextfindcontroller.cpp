@@ -1,7 +1,6 @@
 #include "gui/app/utextfindcontroller.h"
 
 #include "base/fbuffer.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmstring.h"
@@ -14,6 +13,7 @@
 #include "gui/values/utexteditorbuffer.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

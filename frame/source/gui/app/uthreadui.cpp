@@ -1,10 +1,10 @@
 #include "gui/core/uthreadui.h"
 
 #include "components/fmessenger.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

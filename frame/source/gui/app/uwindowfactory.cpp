@@ -1,8 +1,8 @@
 #include "gui/app/uwindowfactory.h"
 
+#include "containers/fattributes.h"
 #include "gui/app/uwindowmanager.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -1,12 +1,12 @@
 #include "gui/app/uwindowlayout.h"
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "gui/app/uwindowfactory.h"
 #include "gui/app/uwindowmanager.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fmemorystream.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "containers/fattributes.h"
 #include "gui/app/uwindowfactory.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowmanager.h"
 #include "gui/views/udesktop.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -2,7 +2,7 @@
 // the name dialog (one holder of each per process).
 #pragma once
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 
 namespace Kestrovan {
 namespace WindowLayoutTexts {

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/onetimeprocedure.h"
-#include "components/fdefaults.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/unewlayoutdialog.h"
@@ -11,9 +13,7 @@
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowlayouttexts.h"
 #include "gui/views/uwindow.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
 
 namespace Kestrovan {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/iptr.h"
@@ -12,7 +11,6 @@
 #include "gui/app/uwindowmanager.h"
 #include "gui/app/uwindowmanagertext.h"
 #include "gui/controls/ulabel.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
@@ -29,6 +27,8 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
+#include "storage/fdefaults.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/uwindowmanager.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/udesktop.h"

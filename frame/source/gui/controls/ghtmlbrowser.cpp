@@ -6,13 +6,13 @@
 #include "base/onetimeprocedure.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/translatedstring.h"
 #include "corefoundation/cfurl.h"
 #include "coreservices/lsopen.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/ucontroller.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

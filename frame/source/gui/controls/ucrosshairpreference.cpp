@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gpreferencemanager.h"
@@ -12,7 +12,7 @@
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/views/ucrosshaircursor.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -1,6 +1,6 @@
 #include "gui/controls/uhelpbutton.h"
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uonlinehelp.h"
 #include "gui/values/uvalue.h"

@@ -5,16 +5,16 @@
 #include "base/fbuffer.h"
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "containers/translatedstring.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
 #include "gui/controls/iplatformtexteditorcontrol.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ufonttable.h"
 #include "gui/values/utexteditorvalue.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -1,7 +1,7 @@
 #include "gui/controls/utextview.h"
 
 #include "components/fmessage.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/uformatstring.h"
 #include "gui/menus/umenu.h"

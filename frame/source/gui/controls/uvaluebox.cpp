@@ -5,10 +5,10 @@
 
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
+#include "containers/translatedstring.h"
 #include "gui/controls/upopupslider.h"
 #include "gui/controls/uupdownbox.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uslidermode.h"

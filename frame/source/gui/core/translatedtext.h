@@ -3,7 +3,7 @@
 // entries, button titles); a text shown often keeps a TranslatedString.
 #pragma once
 
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace Kestrovan {
 

@@ -22,6 +22,7 @@
 #include "base/onetimeprocedure.h"
 #include "containers/cmcontainer.h"
 #include "containers/cmobject.h"
+#include "storage/fapplicationglobals.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -60,24 +61,6 @@ public:
 protected:
     ~IApplicationCore() = default;
 };
-
-namespace ApplicationGlobals {
-// Inline, so one of each per process across the shared libraries.
-inline UApplication* application = nullptr;
-inline IApplicationCore* core = nullptr;
-// The application's skin loading (the skin's path, whether errors are
-// shown); true when the skin was loaded. Set by the application core.
-inline bool (*skinLoader)(FNPath* path, bool showErrors) = nullptr;
-// Empties the platform clipboard; set by the clipboard's data package.
-inline void (*clipboardEmptier)() = nullptr;
-// Whether run loads the translations (run sets the translator up with the
-// negation).
-inline bool translationSwitch = true;
-// Milliseconds for which a splash window is kept at least.
-inline int32 splashMinimum = 8000;
-// A word with a setter and a getter and no other use.
-inline int32 applicationWord = -1;
-}  // namespace ApplicationGlobals
 
 class UApplication : public CmObject {
     FCLASS(UApplication, CmObject)
@@ -306,15 +289,6 @@ private:
     bool startedFramework = false;
     std::u16string startupStatus;
 };
-
-// The application object, or null before it exists.
-inline UApplication* getApplication() {
-    return ApplicationGlobals::application;
-}
-// Set by the application object when it is made (null when it goes).
-inline void setApplication(UApplication* application) {
-    ApplicationGlobals::application = application;
-}
 
 // Shows the text as the start-up status when the application object exists.
 inline void showStartupStatus(const char16* text) {

@@ -254,13 +254,8 @@ private:
     static inline uint32 keyModifiers = 0;
     static inline pthread_t mainThread = pthread_self();
 
-    // Inline, so one object per process across the shared libraries.
-    static FNPath& folderAt(int32 index) {
-        static FNPath folders[5] = {FNPath(FPath::kFolder), FNPath(FPath::kFolder),
-                                    FNPath(FPath::kFolder), FNPath(FPath::kFolder),
-                                    FNPath(FPath::kFolder)};
-        return folders[index];
-    }
+    // The storage library keeps them, so that the libraries below reach them.
+    static FNPath& folderAt(int32 index) { return FNPath::standardFolder(index); }
 
     // Releases every object of the release-later list.
     void emptyReleaseList();

@@ -6,7 +6,7 @@
 
 #include "base/onetimeprocedure.h"
 #include "carbon/keyboardlayout.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace Kestrovan {
 

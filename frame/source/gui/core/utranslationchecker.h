@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/fstring.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace Kestrovan {
 

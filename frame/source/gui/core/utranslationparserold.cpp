@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/fstring.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 #include "gui/core/ulanguage.h"
 
 namespace Kestrovan {

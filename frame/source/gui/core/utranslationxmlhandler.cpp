@@ -5,7 +5,7 @@
 
 #include "base/classfactory.h"
 #include "base/fstring.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace Kestrovan {
 

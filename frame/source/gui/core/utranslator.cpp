@@ -6,9 +6,9 @@
 #include "base/classfactory.h"
 #include "base/fobject.h"
 #include "base/stringobject.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
+#include "containers/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
@@ -16,10 +16,10 @@
 #include "gui/core/utranslationxmlhandler.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
 #include "storage/fxmlparser2.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

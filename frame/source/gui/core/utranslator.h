@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/fstring.h"
-#include "containers/tarray.h"
+#include "base/tarray.h"
+#include "base/thashtable.h"
+#include "containers/itranslator.h"
 #include "containers/tassociationarray.h"
-#include "containers/thashtable.h"
-#include "gui/core/itranslator.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 
 namespace Kestrovan {
 

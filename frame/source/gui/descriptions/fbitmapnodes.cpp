@@ -5,6 +5,7 @@
 #include "base/fstreamer.h"
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
+#include "containers/fstream.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
@@ -16,7 +17,6 @@
 #include "gui/views/ucursor.h"
 #include "storage/ffilesystem.h"
 #include "storage/fpath.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "containers/cmarray.h"
+#include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/uidescription.h"
 #include "storage/ffilesystem.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
 #include "storage/fxmlattribute.h"

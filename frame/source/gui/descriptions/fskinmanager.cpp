@@ -5,8 +5,8 @@
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
+#include "containers/ffiletype.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uapplication.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
@@ -14,11 +14,11 @@
 #include "gui/menus/umenu.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/ffilesystem.h"
-#include "storage/ffiletype.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fresourcearchive.h"
 #include "storage/fwidetext.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/fstreamer.h"
-#include "containers/tarray.h"
+#include "base/tarray.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/uiconditions.h"

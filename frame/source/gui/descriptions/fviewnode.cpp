@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/fstreamer.h"
+#include "base/tarray.h"
 #include "containers/cmcontainer.h"
-#include "containers/tarray.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/flogicnodes.h"
 #include "gui/descriptions/fstructurenodes.h"

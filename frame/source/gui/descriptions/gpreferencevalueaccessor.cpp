@@ -4,7 +4,7 @@
 
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 
 namespace Kestrovan {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <map>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fpresetpool.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
@@ -16,7 +16,7 @@
 #include "gui/views/uview.h"
 #include "gui/views/uviewlayouter.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fschemenodes.h"
@@ -29,7 +30,6 @@
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fpath.h"
-#include "storage/fstream.h"
 #include "storage/fvfilesystem.h"
 
 namespace Kestrovan {

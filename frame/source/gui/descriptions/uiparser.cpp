@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "containers/cmarray.h"
+#include "containers/fmemorystream.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uidescription.h"
-#include "storage/fmemorystream.h"
 #include "storage/fpath.h"
 
 namespace Kestrovan {

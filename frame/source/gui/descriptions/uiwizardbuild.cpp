@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "containers/tcontainer.h"
+#include "base/tcontainer.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"

@@ -4,8 +4,8 @@
 // every element build holds.
 #include <string>
 
+#include "base/tarray.h"
 #include "containers/cmcontainer.h"
-#include "containers/tarray.h"
 #include "gui/controls/ucheckbox.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uiconswitch.h"

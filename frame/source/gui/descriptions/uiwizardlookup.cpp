@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gui/core/itranslator.h"
+#include "containers/itranslator.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/descriptions/uidescription.h"

@@ -2,9 +2,9 @@
 // packages, with their includes; descriptions from application resources;
 // reloading; the load-error alert.
 #include "containers/cmarray.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
@@ -16,7 +16,7 @@
 #include "storage/ffilesystem.h"
 #include "storage/fpath.h"
 #include "storage/fresourcearchive.h"
-#include "storage/fstream.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "containers/itranslator.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/controls/ualternateview.h"

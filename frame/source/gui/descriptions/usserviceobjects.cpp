@@ -5,7 +5,6 @@
 #include "components/fmessage.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/uscheme.h"
 #include "gui/core/utimerface.h"
@@ -15,6 +14,7 @@
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ucolor.h"
 #include "storage/fconsole.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "containers/cmobject.h"
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace Kestrovan {
 

@@ -1,10 +1,10 @@
 #include "gui/graphics/ubrush.h"
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "gui/graphics/attributesubtree.h"
 #include "gui/graphics/ubitmap.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/core/translatedstring.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uskincolors.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

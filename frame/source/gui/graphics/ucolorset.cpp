@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -2,14 +2,14 @@
 // handler registered for the data's file type.
 #include <cstdlib>
 
-#include "gui/core/ualert.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugraphicfilehandler.h"
 #include "gui/graphics/uresource.h"
 #include "storage/ffilesystem.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -8,10 +8,10 @@
 
 #include "base/onetimeprocedure.h"
 #include "containers/cmstring.h"
+#include "containers/farchive.h"
+#include "containers/fstream.h"
 #include "coretext/ctfontcollection.h"
 #include "gui/core/ucontroller.h"
-#include "storage/farchive.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

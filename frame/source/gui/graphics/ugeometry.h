@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/rect.h"
+#include "base/tarray.h"
 #include "containers/cmobject.h"
-#include "containers/tarray.h"
 
 namespace Kestrovan {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "containers/cmcontainer.h"
-#include "gui/core/translatedstring.h"
+#include "containers/ffiletype.h"
+#include "containers/fmemorystream.h"
+#include "containers/fstream.h"
+#include "containers/translatedstring.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/udibitmap.h"
 #include "storage/fcompressionstream.h"
-#include "storage/ffiletype.h"
-#include "storage/fmemorystream.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -10,8 +10,8 @@
 
 #include "base/fstring.h"
 #include "containers/cmobject.h"
+#include "containers/fintattributelist.h"
 #include "gui/graphics/ugeometry.h"
-#include "storage/fintattributelist.h"
 
 namespace Kestrovan {
 

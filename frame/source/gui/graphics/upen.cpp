@@ -1,8 +1,8 @@
 #include "gui/graphics/upen.h"
 
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "containers/fmemorystream.h"
 #include "corefoundation/cfbundle.h"
 #include "corefoundation/cfstring.h"
 #include "gui/core/utranslator.h"
 #include "storage/ffilesystem.h"
-#include "storage/fmemorystream.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {

@@ -1,10 +1,10 @@
 #include "gui/graphics/ushadow.h"
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "gui/graphics/attributesubtree.h"
 #include "gui/graphics/cgcolorsupport.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

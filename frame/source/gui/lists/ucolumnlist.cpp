@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "base/bitset.h"
-#include "components/fdefaults.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
+#include "containers/itranslator.h"
 #include "gui/core/translatedtext.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

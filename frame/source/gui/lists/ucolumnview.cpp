@@ -6,6 +6,8 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
+#include "containers/itranslator.h"
 #include "gui/controls/uscrollview.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/translatedtext.h"
@@ -23,7 +25,6 @@
 #include "gui/views/usprite.h"
 #include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -2,6 +2,7 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
+#include "containers/itranslator.h"
 #include "gui/core/translatedtext.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"

@@ -2,9 +2,8 @@
 
 #include "components/fcomponentdescription.h"
 #include "components/fservicemanager.h"
+#include "containers/translatedstring.h"
 #include "gui/controls/ghtmlbrowser.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
@@ -14,6 +13,7 @@
 #include "gui/views/ucursor.h"
 #include "gui/views/udrawport.h"
 #include "storage/fnpath.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 

@@ -4,10 +4,10 @@
 
 #include "containers/cmcontainer.h"
 #include "containers/cmstringwithid.h"
+#include "containers/itranslator.h"
 #include "gui/controls/uformlayouter.h"
 #include "gui/controls/utextedit.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/itranslator.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "storage/fattributes.h"
+#include "containers/fattributes.h"
 
 namespace Kestrovan {
 

@@ -4,19 +4,19 @@
 #include <string>
 
 #include "base/classfactory.h"
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fpreset.h"
 #include "components/fpresetpool.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
-#include "gui/core/translatedstring.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/menus/upresetmenu.h"
 #include "gui/views/udesktop.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

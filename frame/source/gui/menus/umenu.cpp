@@ -6,6 +6,7 @@
 
 #include "base/bitset.h"
 #include "base/classfactory.h"
+#include "components/umenumaker.h"
 #include "containers/cmarray.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
@@ -14,7 +15,6 @@
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/iplatformmenu.h"
-#include "gui/menus/umenumaker.h"
 #include "gui/values/ustringvalue.h"
 
 namespace Kestrovan {

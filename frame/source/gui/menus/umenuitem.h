@@ -9,8 +9,8 @@
 #include <string>
 
 #include "containers/cmobject.h"
+#include "containers/fattributelistimp.h"
 #include "gui/core/ukeycode.h"
-#include "storage/fattributelistimp.h"
 
 namespace Kestrovan {
 

@@ -1,6 +1,6 @@
 #include "gui/menus/upresetcontrollerhook.h"
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 
 namespace Kestrovan {
 

@@ -9,10 +9,10 @@
 #include "containers/cmarray.h"
 #include "containers/cmstring.h"
 #include "containers/iptr.h"
-#include "gui/core/translatedstring.h"
-#include "gui/core/ualert.h"
-#include "gui/core/ucommondialog.h"
+#include "containers/translatedstring.h"
 #include "gui/core/utranslator.h"
+#include "storage/ualert.h"
+#include "storage/ucommondialog.h"
 
 namespace Kestrovan {
 

@@ -17,9 +17,9 @@
 #include "base/fstring.h"
 #include "components/fpreset.h"
 #include "components/fpresetpointer.h"
-#include "gui/core/translatedstring.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "gui/values/uvalue.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

@@ -1,16 +1,40 @@
 #include "gui/menus/utotalprogresscalculator.h"
 
-#include "gui/menus/uprogresshook.h"
 #include "gui/values/uvalue.h"
+#include "storage/uprogresshook.h"
 
 namespace Kestrovan {
 
 namespace {
 
-// The hooks' own abort values, made here where the values' library is at
-// hand (the storage library below makes hooks too).
+// The hooks' own abort values and the hooks' access to their values, here
+// where the values' library is at hand (the storage library below makes
+// hooks too).
 const bool abortValueMaker = [] {
     UProgressHook::makeAbortValue = []() -> UValue* { return new UValue; };
+    UProgressHook::valueAccess = [](UValue* value, UProgressHook::ValueOperation operation,
+                                    int32 number, const char16* text) -> int32 {
+        switch (operation) {
+            case UProgressHook::kDropValue:
+                value->dropReference();
+                break;
+            case UProgressHook::kSetText:
+                value->fromString(text);
+                break;
+            case UProgressHook::kSetMin:
+                value->setMin(number);
+                break;
+            case UProgressHook::kSetMax:
+                value->setMax(number);
+                break;
+            case UProgressHook::kSetValue:
+                value->setValue(number);
+                break;
+            case UProgressHook::kGetValue:
+                return value->getValue();
+        }
+        return 0;
+    };
     return true;
 }();
 

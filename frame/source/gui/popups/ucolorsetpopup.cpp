@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "components/fmessage.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolorset.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugeometry.h"
-#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/graphics/upen.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "components/fmessage.h"
-#include "components/imessenger.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uscrollview.h"
 #include "gui/core/ucontroller.h"
@@ -12,6 +11,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindowshape.h"
+#include "storage/imessenger.h"
 
 namespace Kestrovan {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/menus/umenu.h"

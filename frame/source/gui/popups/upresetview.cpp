@@ -2,8 +2,8 @@
 
 #include "components/fpresetpool.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/upresetlistvalue.h"

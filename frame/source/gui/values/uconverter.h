@@ -15,8 +15,8 @@
 
 #include "base/funknown.h"
 #include "containers/cmobject.h"
+#include "containers/ffiletype.h"
 #include "containers/iptr.h"
-#include "storage/ffiletype.h"
 
 namespace Kestrovan {
 

@@ -4,7 +4,7 @@
 
 #include "containers/cmdate.h"
 #include "containers/cmtime.h"
-#include "gui/core/translatedstring.h"
+#include "containers/translatedstring.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/values/ustringvalue.h"
 

@@ -3,15 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include "containers/cmvariant.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "gui/values/uformatedvalue.h"
 #include "gui/values/ufurthervalues.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 
 namespace {
+
+// Variants hand their values to the control values through this.
+const bool variantSetterRegistered = [] {
+    CmVariant::valueSetter = [](UValue* target, CmVariant::ValueSetting setting, float real,
+                                int32 integer, const char16* text) {
+        switch (setting) {
+            case CmVariant::kSetFloat:
+                if (target->isOfClass(UFloatValue::kClassName, true))
+                    static_cast<UFloatValue*>(target)->setFloatValue(real);
+                else
+                    target->setValue(integer);
+                break;
+            case CmVariant::kSetInteger:
+                target->setValue(integer);
+                break;
+            case CmVariant::kSetText:
+                target->setText(text);
+                break;
+        }
+    };
+    return true;
+}();
 
 constexpr uint32 kNumericFlags = UValue::kNumericKind | UValue::kEnabled;
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/onetimeprocedure.h"
+#include "containers/ffiletype.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ugraphicfilehandler.h"
-#include "storage/ffiletype.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {

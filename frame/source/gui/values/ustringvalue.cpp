@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "components/ustringlistmaker.h"
 #include "containers/cmstring.h"
-#include "gui/values/ustringlistmaker.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 
 namespace Kestrovan {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
 #include "containers/iptr.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

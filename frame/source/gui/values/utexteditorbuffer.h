@@ -9,7 +9,7 @@
 
 #include "base/fstring.h"
 #include "containers/cmbuffer.h"
-#include "storage/ffiletype.h"
+#include "containers/ffiletype.h"
 
 namespace Kestrovan {
 

@@ -6,10 +6,10 @@
 
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
-#include "gui/core/translatedstring.h"
-#include "storage/farchive.h"
-#include "storage/fattributes.h"
-#include "storage/fstream.h"
+#include "containers/farchive.h"
+#include "containers/fattributes.h"
+#include "containers/fstream.h"
+#include "containers/translatedstring.h"
 
 namespace Kestrovan {
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "components/fdefaults.h"
 #include "containers/cmstring.h"
+#include "containers/fattributes.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueproxy.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

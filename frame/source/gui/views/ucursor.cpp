@@ -8,10 +8,11 @@
 #include <map>
 #include <string>
 
+#include "containers/fmemorystream.h"
+#include "containers/fstream.h"
+#include "gui/core/udesktop.h"
 #include "gui/graphics/ugeometry.h"
 #include "gui/views/udesktop.h"
-#include "storage/fmemorystream.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "containers/cmobject.h"
+#include "containers/ffiletype.h"
 #include "gui/core/iplatformcursor.h"
 #include "gui/views/uview.h"
-#include "storage/ffiletype.h"
 
 namespace Kestrovan {
 

@@ -6,8 +6,8 @@
 // rest of the system.
 #pragma once
 
+#include "base/tarray.h"
 #include "containers/cmobject.h"
-#include "containers/tarray.h"
 #include "gui/core/ukeycode.h"
 
 namespace Kestrovan {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/values/fcontroller.h"
@@ -11,7 +12,6 @@
 #include "gui/views/udeferredupdates.h"
 #include "gui/views/useparatorview.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

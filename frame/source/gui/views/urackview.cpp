@@ -5,10 +5,10 @@
 
 #include "base/bitset.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uexpandview.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

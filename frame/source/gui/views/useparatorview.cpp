@@ -4,8 +4,9 @@
 
 #include "base/iupdatehandler.h"
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
+#include "containers/translatedstring.h"
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/translatedstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/uscheme.h"
@@ -15,7 +16,6 @@
 #include "gui/views/usprite.h"
 #include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

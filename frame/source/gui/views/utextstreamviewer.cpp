@@ -6,12 +6,12 @@
 
 #include "base/fstring.h"
 #include "components/fmessage.h"
+#include "containers/fstream.h"
 #include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ukeywordlist.h"
 #include "gui/views/udrawport.h"
 #include "storage/fbufferedstream.h"
-#include "storage/fstream.h"
 
 namespace Kestrovan {
 

@@ -11,9 +11,9 @@
 #include "containers/cmdlinkedlist.h"
 #include "containers/cmorderedarray.h"
 #include "containers/fattributelist.h"
+#include "containers/fattributevalue.h"
 #include "gui/core/ukeycode.h"
 #include "gui/graphics/ugeometry.h"
-#include "storage/fattributevalue.h"
 
 namespace Kestrovan {
 

@@ -3,13 +3,13 @@
 // views of a window, snapshots and copies.
 #include <vector>
 
+#include "containers/fattributes.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uview.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
-#include "storage/fattributes.h"
 
 namespace Kestrovan {
 

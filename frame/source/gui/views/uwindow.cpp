@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "components/fdefaults.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/fattributes.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uscheme.h"
@@ -17,7 +17,7 @@
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindowshape.h"
-#include "storage/fattributes.h"
+#include "storage/fdefaults.h"
 
 namespace Kestrovan {
 

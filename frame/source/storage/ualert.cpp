@@ -1,0 +1,38 @@
+#include "storage/ualert.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "base/fstring.h"
+#include "storage/fxmlarchive.h"
+
+namespace Kestrovan {
+
+int32 showAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                const char16* button3, bool* dontAsk) {
+    if (AlertGlobals::presenter)
+        return AlertGlobals::presenter(text, kind, button1, button2, button3, dontAsk);
+    if (AlertGlobals::alertBox)
+        return AlertGlobals::alertBox(text, kind, button1, button2, button3, dontAsk);
+    if (!text)
+        return 0;
+    int32 size = ConstString::convertToNarrow(nullptr, text, 0, 65001) + 1;
+    std::vector<char> utf8(static_cast<size_t>(size), 0);
+    if (ConstString::convertToNarrow(utf8.data(), text, size, 65001) > 0)
+        std::fprintf(stderr, "%s\n", utf8.data());
+    return 0;
+}
+
+// Notices about settings files show in the alert box, or its presenter.
+namespace {
+const bool settingsNoticeInstalled = [] {
+    gSettingsFileNotice = [](const char16* text) {
+        if (AlertPresenter alert =
+                AlertGlobals::presenter ? AlertGlobals::presenter : AlertGlobals::alertBox)
+            alert(text, 0, nullptr, nullptr, nullptr, nullptr);
+    };
+    return true;
+}();
+}  // namespace
+
+}  // namespace Kestrovan
