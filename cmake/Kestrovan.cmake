@@ -10,8 +10,15 @@
 # bind within it at link time (no symbol lookup by the dynamic loader for
 # them, as in every vtable), and its symbol tables are optimised. Data and
 # the functions of other libraries are still found by the loader as before.
+# Every symbol a library uses must be defined in it or in a library it links
+# (--no-undefined), so a call upward in the library order fails the build. A
+# clang sanitizer build leaves the sanitizer runtime to the program, so there
+# the check is off.
 function(kestrovan_shared_link target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KESTROVAN_SANITIZE OR KESTROVAN_FUZZ)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # kestrovan_library(<target> <folder> [LINKS <targets>...] [PACKAGES <libs>...])

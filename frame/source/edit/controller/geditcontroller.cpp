@@ -5,7 +5,6 @@
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
 #include "containers/fattributes.h"
-#include "edit/application/gapplication.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/controller/ieditorapplication.h"
