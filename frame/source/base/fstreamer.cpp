@@ -47,7 +47,7 @@ bool FStreamer::readSwappedRaw(void* value, int32 size) {
 
 bool FStreamer::windowIsLent() {
     if (windowState == kWindowUnknown)
-        windowState = typeid(*this) == *window->lender ? kWindowLent : kWindowRefused;
+        windowState = typeid(*this) == *windowLender ? kWindowLent : kWindowRefused;
     return windowState == kWindowLent;
 }
 

@@ -132,41 +132,44 @@ protected:
     bool swaps() const {
         return (byteOrder == kBigEndian) != (std::endian::native == std::endian::big);
     }
-    // A value of size bytes, reversed when the byte order is not the host's.
-    // A block that a stream lends for fixed-size values, as pointers to the
-    // stream's own fields: the typed reads and writes put their bytes there
-    // directly while they fit (and the stream has not failed), updating the
-    // position and size as the raw operations would, and call the raw
-    // operations otherwise. It is used only while the stream is exactly of
-    // the lending class, so that a subclass overriding the raw operations is
-    // always called.
+    // The block of a stream that lends it for fixed-size values: the lending
+    // stream keeps its own state in it. The typed reads and writes put their
+    // bytes there directly while they fit (and the stream has not failed),
+    // updating the position and size as the raw operations would, and call
+    // the raw operations otherwise. It is used only while the stream is
+    // exactly of the lending class, so that a subclass overriding the raw
+    // operations is always called.
     struct Window {
-        uint8* const* data;
-        int64* position;
-        int64* size;
-        const int64* capacity;
-        const bool* failed;
-        const std::type_info* lender;
+        uint8* data = nullptr;
+        int64 capacity = 0;
+        int64 size = 0;
+        int64 position = 0;
+        bool failed = false;
     };
-    void lendWindow(const Window* lent) {
+    void lendWindow(Window* lent, const std::type_info& lender) {
         window = lent;
+        windowLender = &lender;
         windowState = kWindowUnknown;
     }
 
+    // A value of size bytes, reversed when the byte order is not the host's;
+    // straight into the window while it has room, read from its fields in
+    // place (one step from the streamer, no pointer per field).
     template <int32 size>
     bool writeSwapped(const void* value) {
         if (windowState == kWindowLent || (window && windowIsLent())) {
-            int64 at = *window->position;
-            if (!*window->failed && at >= 0 && at <= *window->capacity - size && *window->data) {
+            Window& block = *window;
+            const int64 at = block.position;
+            if (at >= 0 && at <= block.capacity - size && !block.failed && block.data) {
                 uint8 bytes[size];
                 std::memcpy(bytes, value, size);
                 if (swaps())
                     reverse<size>(bytes);
-                std::memcpy(*window->data + at, bytes, size);
-                at += size;
-                *window->position = at;
-                if (at > *window->size)
-                    *window->size = at;
+                std::memcpy(block.data + at, bytes, size);
+                const int64 end = at + size;
+                block.position = end;
+                if (end > block.size)
+                    block.size = end;
                 return true;
             }
         }
@@ -175,14 +178,15 @@ protected:
     template <int32 size>
     bool readSwapped(void* value) {
         if (windowState == kWindowLent || (window && windowIsLent())) {
-            int64 at = *window->position;
-            if (at >= 0 && at <= *window->size - size) {
+            Window& block = *window;
+            const int64 at = block.position;
+            if (at >= 0 && at <= block.size - size) {
                 uint8 bytes[size];
-                std::memcpy(bytes, *window->data + at, size);
+                std::memcpy(bytes, block.data + at, size);
                 if (swaps())
                     reverse<size>(bytes);
                 std::memcpy(value, bytes, size);
-                *window->position = at + size;
+                block.position = at + size;
                 return true;
             }
         }
@@ -228,7 +232,8 @@ private:
     // Whether the stream is exactly of the lending class (found out once).
     bool windowIsLent();
 
-    const Window* window = nullptr;
+    Window* window = nullptr;
+    const std::type_info* windowLender = nullptr;
     uint8 windowState = kWindowUnknown;
 };
 

@@ -117,23 +117,25 @@ public:
     // full array by its delta. False, nothing changed, for an index outside 0
     // to count, a full array of delta 0 or a block that cannot be had.
     bool insertAt(int32 index, const T& value) {
-        if (index == count && count < this->size) {
+        const int32 n = count;
+        if (index == n && n < this->size) {
             // Appending into a free slot moves nothing: the value cannot be
             // overwritten before it is read, wherever it lives.
-            elements[count++] = value;
+            elements[n] = value;
+            count = n + 1;
             return true;
         }
-        if (index < 0 || index > count)
+        if (index < 0 || index > n)
             return false;
         if (isInBlock(value)) {
             // The value lives in the block that growth or the move below
             // replaces or overwrites: insert a copy of it.
             T copy(value);
-            if (count >= this->size && !grow())
+            if (n >= this->size && !grow())
                 return false;
             return insertCopy(index, copy);
         }
-        if (count >= this->size && !grow())
+        if (n >= this->size && !grow())
             return false;
         return insertCopy(index, value);
     }
@@ -248,11 +250,14 @@ private:
     }
 
     bool insertCopy(int32 index, const T& value) {
-        if constexpr (kPlain)
-            std::memmove(static_cast<void*>(elements + index + 1), elements + index,
-                         sizeof(T) * size_t(count - index));
-        else
-            std::move_backward(elements + index, elements + count, elements + count + 1);
+        // An append (after growth) moves nothing.
+        if (index < count) {
+            if constexpr (kPlain)
+                std::memmove(static_cast<void*>(elements + index + 1), elements + index,
+                             sizeof(T) * size_t(count - index));
+            else
+                std::move_backward(elements + index, elements + count, elements + count + 1);
+        }
         elements[index] = value;
         count++;
         return true;

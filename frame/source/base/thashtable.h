@@ -1,8 +1,10 @@
 // THashTable, THashTableIterator and THashDictionary: the chained hash table of
 // values with a hash function supplied by its owner. The bucket count is fixed
-// at construction; the table never grows and never rehashes. Within a bucket
-// the elements stand in the order in which they were added, duplicates
-// included.
+// at construction; the table never grows and never rehashes. Callers size it:
+// a table given about as many buckets as it will hold elements keeps its
+// chains short, while one left at the default of 10 buckets walks chains of
+// n / 10 elements per lookup. Within a bucket the elements stand in the order
+// in which they were added, duplicates included.
 #pragma once
 
 #include <new>

@@ -20,22 +20,18 @@ MetaClass memoryStreamInterfaceClass(nullptr, &FMemoryStream::create, IMemoryStr
 
 }  // namespace
 
-FMemoryStream::FMemoryStream()
-    : data(nullptr), capacity(0), size(0), ownsMemory(true), failed(false), position(0) {
+FMemoryStream::FMemoryStream() : FStreamer::Window{}, ownsMemory(true) {
     lendOwnWindow();
 }
 
 FMemoryStream::FMemoryStream(void* block, int32 blockSize)
-    : data(static_cast<uint8*>(block)),
-      capacity(blockSize),
-      size(blockSize),
-      ownsMemory(false),
-      failed(false),
-      position(0) {
+    : FStreamer::Window{static_cast<uint8*>(block), blockSize, blockSize, 0, false},
+      ownsMemory(false) {
     lendOwnWindow();
 }
 
-FMemoryStream::FMemoryStream(const FMemoryStream& other) : FStream(other), IMemoryStream() {
+FMemoryStream::FMemoryStream(const FMemoryStream& other)
+    : FStream(other), IMemoryStream(), FStreamer::Window{} {
     data = nullptr;
     capacity = size = position = 0;
     ownsMemory = true;
@@ -45,8 +41,7 @@ FMemoryStream::FMemoryStream(const FMemoryStream& other) : FStream(other), IMemo
 }
 
 void FMemoryStream::lendOwnWindow() {
-    lent = Window{&data, &position, &size, &capacity, &failed, &typeid(FMemoryStream)};
-    lendWindow(&lent);
+    lendWindow(this, typeid(FMemoryStream));
 }
 
 FMemoryStream::~FMemoryStream() {

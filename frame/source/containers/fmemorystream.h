@@ -22,7 +22,7 @@ protected:
     ~IMemoryStream() = default;
 };
 
-class FMemoryStream : public FStream, public IMemoryStream {
+class FMemoryStream : public FStream, public IMemoryStream, protected FStreamer::Window {
     CMCLASS(FMemoryStream, FStream)
 
 public:
@@ -118,18 +118,14 @@ protected:
     // Frees an owned block and forgets a caller's; all counters 0.
     void release();
 
-    uint8* data;
-    int64 capacity;
-    int64 size;
+    // The block, its capacity, the data size, the position and whether the
+    // stream failed live in the window base, which the typed values of
+    // FStreamer use directly.
     bool ownsMemory;
-    bool failed;
-    int64 position;
 
 private:
     // Lends the typed values of FStreamer this stream's block.
     void lendOwnWindow();
-
-    Window lent;
 };
 
 }  // namespace Kestrovan
