@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Lists every #include of a header that lies in a library outside the
-including library's link closure, and fails when there is one.
+including library's link closure, and every link of a library to one whose
+kestrovan_library line comes after its own, and fails when there is one.
 
 The libraries, their folders and their links come from the kestrovan_library
 lines (and `target_link_libraries(<library> PUBLIC ...)` additions) of the
@@ -21,20 +22,29 @@ SOURCE_SUFFIXES = ('.cpp', '.c', '.cc', '.h', '.hpp')
 
 
 def read_libraries(root):
-    folders, links = {}, collections.defaultdict(set)
-    for cmake in glob.glob(os.path.join(root, 'frame', '**', 'CMakeLists.txt'), recursive=True):
+    """The libraries in the order of their kestrovan_library lines (the
+    platform stand-ins first), their folders and their links."""
+    folders, links, order = {}, collections.defaultdict(set), []
+    cmakes = [os.path.join(root, 'frame', 'platform', 'CMakeLists.txt'),
+              os.path.join(root, 'frame', 'source', 'CMakeLists.txt')]
+    cmakes += [c for c in sorted(glob.glob(os.path.join(root, 'frame', '**', 'CMakeLists.txt'), recursive=True))
+               if c not in cmakes]
+    for cmake in cmakes:
+        if not os.path.isfile(cmake):
+            continue
         text = open(cmake, encoding='utf-8').read()
         base = os.path.dirname(cmake)
         for match in re.finditer(r'kestrovan_library\(\s*(\S+)\s+(\S+)([^)]*)\)', text, re.S):
             name, folder, rest = match.groups()
             folders[name] = os.path.normpath(os.path.join(base, folder))
+            order.append(name)
             listed = re.search(r'LINKS(.*?)(?:PACKAGES|$)', rest, re.S)
             if listed:
                 links[name] |= {x for x in listed.group(1).split() if x.startswith('kestrovan_')}
         for match in re.finditer(r'target_link_libraries\(\s*(kestrovan_\w+)\s+(?:PUBLIC|PRIVATE)\s+([^)]*)\)',
                                  text):
             links[match.group(1)] |= {x for x in match.group(2).split() if x.startswith('kestrovan_')}
-    return folders, links
+    return folders, links, order
 
 
 def closure(library, links):
@@ -59,7 +69,7 @@ def owner_of(path, by_folder):
 
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
-    folders, links = read_libraries(root)
+    folders, links, order = read_libraries(root)
     if not folders:
         print('checklayers: no kestrovan_library found below frame/', file=sys.stderr)
         return 2
@@ -84,12 +94,18 @@ def main():
                             found.append(f'{os.path.relpath(path, root)}:{number}: {name} includes '
                                          f'"{match.group(1)}" of {target_library}, outside its links')
                         break
+    # The order of the kestrovan_library lines is the library order: each
+    # library links only libraries whose lines come before its own.
+    for name in order:
+        for other in sorted(links.get(name, ())):
+            if other in order and order.index(other) > order.index(name):
+                found.append(f'{name} links {other}, whose kestrovan_library line comes after its own')
     for line in found:
         print(line)
     if found:
-        print(f'{len(found)} includes reach a library outside the includer\'s link closure.')
+        print(f'{len(found)} includes or links break the library order.')
         return 1
-    print('Every include stays within its library\'s link closure.')
+    print('Every include stays within its library\'s link closure, every link goes down the order.')
     return 0
 
 
