@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/blockedthread.h"
 #include "components/fpreferworkerthread.h"
 #include "containers/cmobject.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 
 using namespace Kestrovan;
 
@@ -133,7 +136,9 @@ TEST(FWorkerThreadThreaded, TerminateWaitsForAJobThatIgnoresCancel) {
         worker->terminate();
         terminated = true;
     });
-    // Beyond the grace period the thread is still not cut short.
+    // Beyond the grace period after the cancel the thread is still not cut
+    // short.
+    waitFor(log, "cancel s");
     FThread::sleep(1500);
     EXPECT_FALSE(terminated);
     EXPECT_EQ(log.count("release s"), 0);
@@ -310,8 +315,20 @@ TEST(FPreferWorkerThreadThreaded, CancelNeverReachesAReleasedJob) {
     auto* worker = new FPreferWorkerThread;
     worker->addJob(&job, nullptr);
     waitFor(job.releasing);
-    std::thread canceller([&] { worker->cancelAllJobs(); });
-    FThread::sleep(50);
+    std::atomic<pid_t> cancellerId{0};
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&] {
+        cancellerId = KestrovanTest::currentThreadId();
+        worker->cancelAllJobs();
+        cancelled = true;
+    });
+    // The cancel waits for the release to end (or, at fault, is done).
+    EXPECT_TRUE(KestrovanTest::turnUntil(
+        [&] {
+            return cancelled ||
+                   (cancellerId && KestrovanTest::sleepingSystemCall(cancellerId) == SYS_futex);
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     job.letGo = true;
     canceller.join();
     EXPECT_FALSE(job.cancelAfterRelease);

@@ -19,6 +19,7 @@
 #include "devices/pmidiport.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 #include "storage/ualert.h"
 #include "support/recordingportregistry.h"
 #include "uploadalerts.h"
@@ -173,12 +174,10 @@ MIDITimeStamp hostTimeOf(double seconds) {
 }
 
 // Runs the main run loop until the condition holds (setup changes arrive
-// there); false after ten seconds.
+// there).
 template <class Condition>
 bool runLoopUntil(Condition condition) {
-    for (int i = 0; i < 1000 && !condition(); i++)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
-    return condition();
+    return KestrovanTest::cfRunLoopUntil(condition);
 }
 
 class MidiServices : public ::testing::Environment {

@@ -18,6 +18,7 @@
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
 #include "gui/values/uvaluecontainer.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
 #include "support/clockscale.h"
@@ -107,10 +108,8 @@ protected:
         storeChoice();
         const std::string in = std::to_string(Sim::uniqueIDOf(device->getVirtualSource()));
         const std::string out = std::to_string(Sim::uniqueIDOf(device->getVirtualDestination()));
-        for (int i = 0;
-             i < 1000 && !(midi->findOutputPort(in.c_str()) && midi->findInputPort(out.c_str()));
-             i++)
-            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+        ASSERT_TRUE(KestrovanTest::cfRunLoopUntil(
+            [&] { return midi->findOutputPort(in.c_str()) && midi->findInputPort(out.c_str()); }));
         ASSERT_TRUE(loader->connectPorts());
         expectConnected();
     }

@@ -21,6 +21,8 @@
 #include "devices/psysexevent.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvaluecontainer.h"
+#include "containers/fmemorystream.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
 #include "support/clockscale.h"
@@ -37,6 +39,13 @@ namespace {
 
 typedef PPulsarbrickLoader Loader;
 typedef SimulatedPulsarbrick Sim;
+
+// Waits, on a thread without a run loop, until the condition holds; false
+// when it still does not after a time only a fault takes.
+template <class Condition>
+bool waitUntil(Condition&& condition) {
+    return turnUntil(condition, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+}
 
 std::string textOf(Loader* loader, int32 tag) {
     String text;
@@ -360,8 +369,7 @@ TEST_F(PPulsarbrickLoaderThreaded, verifyingDuringAnUploadDoesNothing) {
     static_cast<UStringValue*>(loader->getValues()->getValueByTag(Loader::kCoreVersionTag))
         ->setString(u"shown");
     ASSERT_TRUE(loader->startUploadThread());
-    for (int i = 0; i < 2000 && device->received().size() < 2; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return device->received().size() >= 2; }));
     ASSERT_EQ(device->received().size(), 2u);
     EXPECT_FALSE(loader->verifyDevice());
     ASSERT_TRUE(finishUpload(loader));
@@ -425,8 +433,8 @@ TEST_F(PPulsarbrickLoaderThreaded, repliesNobodyWaitsForCountForNothing) {
     device->setLateDelay(Loader::kVersionTimeout * 2);
     EXPECT_FALSE(loader->verifyDevice());
     EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "not verified");
-    for (int i = 0; i < 500 && textOf(loader, Loader::kCoreVersionTag) != "01.02 - 27/08/03"; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(
+        waitUntil([&] { return textOf(loader, Loader::kCoreVersionTag) == "01.02 - 27/08/03"; }));
     EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
     device->versionFault(Sim::kSilent);
     device->setObserver([this](const MidiBytes&) {
@@ -477,11 +485,14 @@ TEST_F(PPulsarbrickLoaderThreaded, theBusyChangeReachesDependentsOnTheMainThread
 }
 
 TEST_F(PPulsarbrickLoaderThreaded, stoppingDuringAnUploadEndsTheThread) {
+    // In real time: a stop that waited for the answer's time-out would take
+    // its 3 s, and a loaded machine has all of them to end it sooner.
+    scale.reset();
     device->faultAt(0, Sim::kSilent);
     select(FirmwareFile::complete(FirmwareFile::pattern(3, 1), {}));
     ASSERT_TRUE(loader->startUploadThread());
-    for (int i = 0; i < 200 && device->received().size() < 2; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The upload waits for the device's first answer.
+    ASSERT_TRUE(waitUntil([&] { return device->received().size() >= 2; }));
     ClockStopwatch watch;
     loader->stopUpload();
     EXPECT_LT(watch.milliseconds(), Loader::kDataTimeout);

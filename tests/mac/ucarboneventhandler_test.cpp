@@ -18,6 +18,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
+#include "mac/runloopwaits.h"
 
 using namespace Kestrovan;
 
@@ -67,8 +68,7 @@ TEST_F(CarbonEventHandlerTest, IdleTimerNestsAndDrivesIdlePasses) {
     handler->startIdleTimer();
     handler->stopIdleTimer();
     EXPECT_EQ(before + 1, CarbonCountEventLoopTimers());
-    NSRunLoop::currentRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.15));
-    EXPECT_GT(controller->idles, 0);
+    EXPECT_TRUE(KestrovanTest::runLoopUntil([&] { return controller->idles > 0; }));
     EXPECT_EQ(1, controller->handlerSeen);
     EXPECT_EQ(0, UCarbonEventHandler::isInIdleTimer());
     handler->stopIdleTimer();
@@ -318,7 +318,8 @@ TEST_F(CarbonEventHandlerTest, IdlePassesNestTimersAndEndTheirScreensAtTheEnd) {
     EXPECT_EQ(nullptr, outside.getTimer()) << "only a loop inside an idle pass nests";
     UInt32 timers = CarbonCountEventLoopTimers();
     handler->startIdleTimer();
-    NSRunLoop::currentRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.15));
+    // Past the first pass, which nests, into a later one.
+    EXPECT_TRUE(KestrovanTest::runLoopUntil([&] { return controller->passes > 1; }));
     handler->stopIdleTimer();
     ASSERT_NE(nullptr, controller->nested);
     EXPECT_NE(nullptr, controller->nested->getTimer());

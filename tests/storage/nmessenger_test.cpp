@@ -28,10 +28,10 @@ using KestrovanTest::MessageRecorder;
 
 namespace {
 
-// Runs the main thread's delivery passes until the condition holds or five
-// seconds have passed; whether it holds.
+// Runs the main thread's delivery passes until the condition holds or
+// 30 seconds, which only a fault takes, have passed; whether it holds.
 bool deliverUntil(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -371,7 +371,14 @@ TEST_F(UControllerTest, aModalLoopPumpsEventsUntilItsWindowCloses) {
 }
 
 TEST_F(UControllerTest, servicingDuringWorkKeepsItsSpacing) {
-    auto waitFor = [](uint64_t milliseconds) { PlatformClock::sleep(milliseconds * 1000000ull); };
+    // The clock all but stands still, and the test moves it on: a machine
+    // slow between two steps does not stretch the spacing between them.
+    // Outside CTest the clock keeps real time, and the test sleeps.
+    ClockScale stopped(1e-9);
+    auto waitFor = [](uint64_t milliseconds) {
+        if (!PlatformClock::advance(milliseconds * 1000000ull))
+            PlatformClock::sleep(milliseconds * 1000000ull);
+    };
     // The first servicing lets the platform dispatch.
     controller->serviceDuringWork();
     EXPECT_EQ(platform.count("dispatchPendingEvents"), 1);

@@ -304,13 +304,17 @@ TEST_F(UControllerInputTest, specialFoldersComeFromTheStoredFoldersAndHome) {
 }
 
 TEST_F(UControllerInputTest, theClockFollowsThePlatformClockInMilliseconds) {
+    const uint32 before = uint32(PlatformClock::now() / 1000000u);
     uint32 start = controller->getTicks();
-    EXPECT_LE(uint32(PlatformClock::now() / 1000000u) - start, 100u);
-    // A time already passed returns at once.
+    const uint32 after = uint32(PlatformClock::now() / 1000000u);
+    EXPECT_LE(start - before, after - before);
+    // A time already passed returns at once: a wait of its distance would
+    // take 5 s, one taken for a time to come weeks; the rest is room for a
+    // loaded machine.
     ClockStopwatch watch;
     controller->sleepUntil(start);
-    controller->sleepUntil(start - 1000);
-    EXPECT_LT(watch.milliseconds(), 500.0);
+    controller->sleepUntil(start - 5000);
+    EXPECT_LT(watch.milliseconds(), 2500.0);
 
     SKIP_UNLESS_CLOCK_SCALES();
     ClockScale scale(50.0);

@@ -3,6 +3,7 @@
 
 #include "corefoundation/cfrunloop.h"
 #include "gui/descriptions/usserviceobjects.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 #include "support/recordingscriptengine.h"
 
 using namespace Kestrovan;
@@ -19,9 +20,7 @@ TEST(USScriptTimer, TicksOnTheRunLoopUntilTheFunctionAnswersZero) {
     ScriptCall none({});
     ASSERT_EQ(timer->invokeMethod(0, &none.args, &result), kResultOk);
     EXPECT_TRUE(timer->isRunning());
-    for (int i = 0; i < 400 && timer->isRunning(); i++)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-    EXPECT_FALSE(timer->isRunning());
+    EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return !timer->isRunning(); }));
     EXPECT_EQ(engine->calls, (std::vector<int32>{5, 5, 5}));
     timer->dropReference();
     context->dropReference();

@@ -4,6 +4,7 @@
 #include "containers/cmarray.h"
 #include "corefoundation/cfrunloop.h"
 #include "gui/app/umessagetimer.h"
+#include "platform/corefoundation/cfrunloopwaits.h"
 #include "support/messagerecorder.h"
 #include "tests/gui/app/controllerfixture.h"
 
@@ -23,11 +24,9 @@ public:
     std::vector<CmObject*> timers;
 };
 
-// Runs the main run loop until the target has the count of firings, or
-// for at most two seconds.
-void runUntil(const TimerTarget& target, size_t firings) {
-    for (int i = 0; i < 200 && target.timers.size() < firings; i++)
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+// Runs the main run loop until the target has the count of firings.
+bool runUntil(const TimerTarget& target, size_t firings) {
+    return KestrovanTest::cfRunLoopUntil([&] { return target.timers.size() >= firings; });
 }
 
 class CountedTimer : public UMessageTimer {
@@ -50,22 +49,22 @@ TEST(UTimer, firesTimerAtItsTargetUntilStopped) {
     UTimer* timer = new UTimer(&target, 7, 5);
     EXPECT_TRUE(timer->isRunning());
     EXPECT_EQ(timer->getTag(), 7);
-    runUntil(target, 2);
+    EXPECT_TRUE(runUntil(target, 2));
     ASSERT_GE(target.timers.size(), 2u);
     EXPECT_EQ(target.timers[0], timer);
 
     EXPECT_TRUE(timer->stop());
     EXPECT_FALSE(timer->stop());
     size_t fired = target.timers.size();
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.05));
     EXPECT_EQ(target.timers.size(), fired);
 
     EXPECT_TRUE(timer->restart());
-    runUntil(target, fired + 1);
+    EXPECT_TRUE(runUntil(target, fired + 1));
     EXPECT_GT(target.timers.size(), fired);
     UTimer::destroy(timer);
     fired = target.timers.size();
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.05));
     EXPECT_EQ(target.timers.size(), fired);
 }
 
@@ -74,7 +73,7 @@ TEST(UTimer, aCloneRunsATimerOfItsOwn) {
     UTimer* timer = new UTimer(&target, 0, 5);
     auto* copy = static_cast<UTimer*>(timer->clone());
     UTimer::destroy(timer);
-    runUntil(target, 1);
+    EXPECT_TRUE(runUntil(target, 1));
     ASSERT_FALSE(target.timers.empty());
     EXPECT_EQ(target.timers[0], copy);
     UTimer::destroy(copy);
@@ -83,14 +82,14 @@ TEST(UTimer, aCloneRunsATimerOfItsOwn) {
 TEST(UTimer, withoutTargetOrPeriodNothingHappens) {
     UTimer* lone = new UTimer(nullptr, 0, 5);
     lone->onTimer();
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.03, false);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.03));
     UTimer::destroy(lone);
 
     TimerTarget target;
     UTimer* never = new UTimer(&target, 0, 0);
     EXPECT_FALSE(never->isRunning());
     EXPECT_FALSE(never->restart());
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.03, false);
+    EXPECT_TRUE(KestrovanTest::cfRunLoopPast(0.03));
     EXPECT_TRUE(target.timers.empty());
     UTimer::destroy(never);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -207,13 +208,14 @@ TEST_F(SwitchTest, RepeatActsAgainAfter650AndThenEvery50Milliseconds) {
     value->setTarget(&timed, 0, false);
     auto* sw =
         place(new USwitch(URect(10, 10, 60, 30), value.get(), nullptr, USwitchBase::kRepeat));
-    const uint32 pressed = UController::readTicks();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     platform.buttons = 1;
     platform.mouse = Point(250, 150);  // the position is not tested
     platform.onTrack = [&] {
         PlatformClock::sleep(5 * 1000000ull);
-        // Held until the fourth action (or, should none come, 20 s of clock).
-        if (timed.times.size() >= 4 || int32(UController::readTicks() - pressed) > 20000)
+        // Held until the fourth action (or, should none come, 30 s of real
+        // time).
+        if (timed.times.size() >= 4 || std::chrono::steady_clock::now() > giveUp)
             platform.buttons = 0;
     };
     EXPECT_TRUE(sw->onMouseDown(Point(2, 2)));

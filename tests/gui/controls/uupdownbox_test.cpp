@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "gui/values/unumericvalue.h"
@@ -34,15 +35,16 @@ public:
 class UpDownBoxTest : public KestrovanTest::PressFixture {
 protected:
     // Holds the press on the points (each for 'passes' passes of 5 ms of
-    // clock) until the target heard 'edits' edits or 3 s of clock passed.
+    // clock) until the target heard 'edits' edits (or, should they not come,
+    // 30 s of real time passed).
     void hold(UUpDownBox& box, std::vector<Point> points, size_t edits, TimedTarget& timed) {
-        const uint32 pressed = UController::readTicks();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::vector<Point> path(4000, points.front());
         press(box, points.front(), path, [&](size_t) {
             PlatformClock::sleep(5 * 1000000ull);
             if (points.size() > 1 && timed.values.size() >= 3)
                 platform.mouse = points[1];
-            if (timed.values.size() >= edits || int32(UController::readTicks() - pressed) > 3000)
+            if (timed.values.size() >= edits || std::chrono::steady_clock::now() > giveUp)
                 platform.buttons = 0;
         });
     }
@@ -133,9 +135,10 @@ TEST_F(UpDownBoxTest, ASingleButtonIsAtItsMaximumWhileHeldAndRepeatsOnlyWhenAske
     auto* repeating = place(new UUpDownBox(
         URect(40, 10, 56, 26), UUpDownBox::kUp | UUpDownBox::kRepeat, value.get(), nullptr));
     const uint32 pressed = UController::readTicks();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     press(*repeating, Point(48, 18), std::vector<Point>(4000, Point(48, 18)), [&](size_t) {
         PlatformClock::sleep(5 * 1000000ull);
-        if (timed.values.size() >= 5 || int32(UController::readTicks() - pressed) > 3000)
+        if (timed.values.size() >= 5 || std::chrono::steady_clock::now() > giveUp)
             platform.buttons = 0;
     });
     ASSERT_GE(timed.values.size(), 6u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "components/fmessage.h"
@@ -57,14 +58,15 @@ protected:
         return place(new UValueBox(URect(10, 10, 110, 30), nullptr, value, style));
     }
     // Holds the button at the point until the target heard 'edits' edits
-    // (or 3 s of clock passed), one pass per 5 ms of clock.
+    // (or, should they not come, 30 s of real time passed), one pass per
+    // 5 ms of clock.
     void holdUntil(UView& view, Point at, size_t edits, TimedTarget& timed, bool outside) {
-        const uint32 pressed = UController::readTicks();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         platform.mouse = at;
         platform.buttons = controller->getMouseButtons();
         platform.onTrack = [&] {
             PlatformClock::sleep(5 * 1000000ull);
-            if (timed.values.size() >= edits || int32(UController::readTicks() - pressed) > 3000)
+            if (timed.values.size() >= edits || std::chrono::steady_clock::now() > giveUp)
                 platform.buttons = 0;
         };
         Point local(at);

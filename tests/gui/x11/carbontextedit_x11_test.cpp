@@ -20,6 +20,7 @@
 #include "support/recordingtexteditowner.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
@@ -101,7 +102,7 @@ TEST_F(CarbonTextEditX11Test, AFieldOfACarbonWindowTakesTypedKeysAndDraws) {
     XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_x), True, CurrentTime);
     XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_x), False, CurrentTime);
     XSync(x, False);
-    pump();
+    EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return !owner->changes.empty(); }));
     EXPECT_EQ(owner->changes, std::vector<std::u16string>{u"Pulsarx"});
 
     window->invalidate();

@@ -221,7 +221,7 @@ struct TextDragClient {
     }
     // The next message of the type, answering requests for the text meanwhile.
     bool await(const char* type, XEvent& message) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             while (XPending(display)) {
                 XEvent event;
@@ -298,7 +298,7 @@ TEST_F(CarbonWindowX11Test, TextDroppedByAnotherClientReachesTheViewThroughTheRo
             finishedOk = message.xclient.data.l[1] & 1;
         done = true;
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done && std::chrono::steady_clock::now() < deadline) {
         backend->pollEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

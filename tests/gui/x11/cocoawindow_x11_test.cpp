@@ -21,8 +21,10 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/clockscale.h"
 #include "support/recordingtexteditowner.h"
 #include "x11display.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xatom.h>
@@ -277,13 +279,21 @@ TEST_F(CocoaWindowX11Test, ATextFieldIsTypedIntoUndoneAndReportedOnce) {
     owner->editor = edit;
     edit->setSelection(6, 6);
     pump(0.1);
-    tap(XK_space);
-    tap(XK_b);
-    tap(XK_r);
-    tap(XK_i);
-    pump(0.1);
-    EXPECT_TRUE(owner->changes.empty()) << "reported only 0.3 s after the last key";
-    pump(0.5);
+    {
+        // The clock a hundred times slower while the keys are handled: the
+        // report, 0.3 s of it after the last key, cannot come before the
+        // check, however slow the machine (outside CTest it keeps real time).
+        ClockScale slow(0.01);
+        tap(XK_space);
+        tap(XK_b);
+        tap(XK_r);
+        tap(XK_i);
+        drainX11Events(app, backend.get());
+        EXPECT_TRUE(owner->changes.empty()) << "reported only 0.3 s after the last key";
+    }
+    EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return !owner->changes.empty(); }));
+    // Well past the time of a report: no second one came.
+    EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 0.5));
     EXPECT_EQ(owner->changes, std::vector<std::u16string>{u"Pulsar bri"});
 
     EXPECT_TRUE(NSSendAction("undo:", nullptr, nullptr));
@@ -293,7 +303,8 @@ TEST_F(CocoaWindowX11Test, ATextFieldIsTypedIntoUndoneAndReportedOnce) {
     EXPECT_TRUE(NSSendAction("redo:", nullptr, nullptr));
     tap(XK_c);
     tap(XK_k);
-    pump(0.5);
+    EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return owner->changes.size() > 1; }));
+    EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 0.5));
     ASSERT_EQ(owner->changes.size(), 2u);
     EXPECT_EQ(owner->changes.back(), u"Pulsar brick");
 

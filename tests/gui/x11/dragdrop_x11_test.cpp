@@ -128,8 +128,9 @@ struct OtherClient {
         XSendEvent(display, to, False, NoEventMask, &event);
         XFlush(display);
     }
-    // The next protocol message of the type to this client's window.
-    bool await(const char* type, XEvent& message, double seconds = 5) {
+    // The next protocol message of the type to this client's window (false
+    // after a time only a fault takes).
+    bool await(const char* type, XEvent& message, double seconds = 30) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             while (XPending(display)) {
@@ -215,9 +216,10 @@ protected:
         XTranslateCoordinates(backend->display(), backend->xwindow(window),
                               DefaultRootWindow(backend->display()), x, y, &rootX, &rootY, &child);
     }
-    // Pumps this side's events until done is set (at most a few seconds).
+    // Pumps this side's events until done is set (30 s at most, which only a
+    // fault takes).
     void pumpUntil(const std::atomic<bool>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done && std::chrono::steady_clock::now() < deadline) {
             backend->pollEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

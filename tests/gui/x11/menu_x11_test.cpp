@@ -80,6 +80,23 @@ uint32_t pixel(cairo_surface_t* shot, int x, int y) {
     return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
+// The screen's rectangle as a picture of its own; null when it cannot be read.
+cairo_surface_t* grabScreen(Display* display, int left, int top, int width, int height) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return nullptr;
+    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) +
+                                        y * cairo_image_surface_get_stride(shot))[x] =
+                uint32_t(XGetPixel(image, x, y));
+    cairo_surface_mark_dirty(shot);
+    XDestroyImage(image);
+    return shot;
+}
+
 class MenuX11Threaded : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -140,21 +157,27 @@ TEST_F(MenuX11Threaded, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
                 problem = "the submenu did not open";
             } else {
                 inner = menus[1];
-                pause();
-                int width = inner.x + inner.width - outer.x;
-                int height = std::max(outer.y + outer.height, inner.y + inner.height) - outer.y;
-                XImage* image = XGetImage(display, DefaultRootWindow(display), outer.x, outer.y,
-                                          unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-                if (image) {
-                    shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-                    for (int y = 0; y < height; y++)
-                        for (int x = 0; x < width; x++)
-                            reinterpret_cast<uint32_t*>(
-                                cairo_image_surface_get_data(shot) +
-                                y * cairo_image_surface_get_stride(shot))[x] =
-                                uint32_t(XGetPixel(image, x, y));
-                    cairo_surface_mark_dirty(shot);
-                    XDestroyImage(image);
+                const int width = inner.x + inner.width - outer.x;
+                const int height =
+                    std::max(outer.y + outer.height, inner.y + inner.height) - outer.y;
+                // Shot again until both windows show what the pointer did:
+                // the More row highlighted and the submenu drawn.
+                const int moreRow =
+                    4 + NSMenuWindow::kRowHeight * 2 + NSMenuWindow::kSeparatorHeight + 2;
+                auto drawn = [&](cairo_surface_t* picture) {
+                    const uint32_t more = pixel(picture, outer.width - 30, moreRow);
+                    const uint32_t below =
+                        pixel(picture, inner.x - outer.x + inner.width - 5, inner.y - outer.y + 6);
+                    return (more & 0xFF) > 180 && (more >> 16) < 100 && (below >> 16) > 230;
+                };
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                for (;;) {
+                    shot = grabScreen(display, outer.x, outer.y, width, height);
+                    if (!shot || drawn(shot) || std::chrono::steady_clock::now() >= deadline)
+                        break;
+                    cairo_surface_destroy(shot);
+                    shot = nullptr;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
                 // Along the More row into the submenu, then down to Deep.
                 int deepY = inner.y + 4 + NSMenuWindow::kRowHeight / 2;

@@ -87,6 +87,14 @@ cairo_surface_t* grab(Display* display, int x, int y, int width, int height) {
     return shot;
 }
 
+// Dark pixels on the first three rows of a menu of the width: its titles.
+int titleInk(cairo_surface_t* shot, int width) {
+    int ink = 0;
+    for (int y = 4; y < 4 + NSMenuWindow::kRowHeight * 3; y++)
+        for (int x = 10; x < std::min(width, 80); x++) ink += dark(pixelAt(shot, x, y));
+    return ink;
+}
+
 // Dark pixels (all channels below 0x80) in a rectangle of the shot.
 int darkPixels(cairo_surface_t* shot, int left, int top, int right, int bottom) {
     int dark = 0;
@@ -147,8 +155,17 @@ TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag)
         if (!found) {
             problem = "the menu did not appear";
         } else {
-            pause();
-            shot = grab(display, mx, my, mw, mh);
+            // Shot again until the menu shows its light rows and their titles.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            for (;;) {
+                shot = grab(display, mx, my, mw, mh);
+                if (!shot || (!dark(pixelAt(shot, mw - 5, 6)) && titleInk(shot, mw) > 20) ||
+                    std::chrono::steady_clock::now() >= deadline)
+                    break;
+                cairo_surface_destroy(shot);
+                shot = nullptr;
+                pause(20);
+            }
             // The third entry: 4 pixels of padding, then rows.
             click(display, mx + 30,
                   my + 4 + NSMenuWindow::kRowHeight * 2 + NSMenuWindow::kRowHeight / 2);
@@ -168,10 +185,7 @@ TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag)
     save(shot, "x11_option_menu_menu.png");
     // A light menu with dark titles on its rows.
     EXPECT_FALSE(dark(pixelAt(shot, mw - 5, 6)));
-    int ink = 0;
-    for (int y = 4; y < 4 + NSMenuWindow::kRowHeight * 3; y++)
-        for (int x = 10; x < std::min(mw, 80); x++) ink += dark(pixelAt(shot, x, y));
-    EXPECT_GT(ink, 20) << "the entries' titles";
+    EXPECT_GT(titleInk(shot, mw), 20) << "the entries' titles";
     cairo_surface_destroy(shot);
     value->dropReference();
 }

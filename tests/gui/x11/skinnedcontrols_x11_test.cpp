@@ -7,6 +7,7 @@
 // "x11_skinned_scrolled.png".
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,11 +26,11 @@
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
-#include "gui/values/fcontroller.h"
 #include "gui/graphics/ubitmapcollection.h"
 #include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/udynamicbitmap.h"
+#include "gui/values/fcontroller.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/uscrollvalue.h"
 #include "gui/values/ustringvalue.h"
@@ -39,6 +40,7 @@
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // Xlib after the test framework: its macros (None, Bool) would break it.
 #include <X11/Xlib.h>
@@ -272,10 +274,13 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
     // connection while this one tracks: 70 of 140 pixels of travel.
     bar->computeThumb();
     const int grabX = o.h + b.left + bar->getThumbRect().left + 10, grabY = o.v + b.top + 8;
-    std::thread user([grabX, grabY] {
+    std::atomic<bool> played{false};
+    std::thread user([&played, grabX, grabY] {
         Display* other = XOpenDisplay(nullptr);
-        if (!other)
+        if (!other) {
+            played = true;
             return;
+        }
         auto step = [other](int ms) {
             XFlush(other);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -291,10 +296,12 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
         XTestFakeButtonEvent(other, 1, False, CurrentTime);
         step(50);
         XCloseDisplay(other);
+        played = true;
     });
-    pump(1.5);
+    // Handled as they come (the tracking follows them), until the last of
+    // them has been handled.
+    EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
     user.join();
-    pump();
     EXPECT_GE(position->getValue(), 46);
     EXPECT_LE(position->getValue(), 54);
     png = shoot("x11_skinned_scrolled.png");

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
@@ -172,10 +174,13 @@ TEST_F(ValueBoxX11Test, DrawsItsArrowsAndBarAndStepsByClickAndDrag) {
     // the first pixel, then one for every 3 more: about 5 in all.
     const Rect field = inWindow(box, box->getBounds());
     const int grabX = o.h + field.left + 20, grabY = o.v + field.top + 8;
-    std::thread user([grabX, grabY] {
+    std::atomic<bool> played{false};
+    std::thread user([&played, grabX, grabY] {
         Display* other = XOpenDisplay(nullptr);
-        if (!other)
+        if (!other) {
+            played = true;
             return;
+        }
         auto pause = [other](int ms) {
             XFlush(other);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -191,10 +196,12 @@ TEST_F(ValueBoxX11Test, DrawsItsArrowsAndBarAndStepsByClickAndDrag) {
         XTestFakeButtonEvent(other, 1, False, CurrentTime);
         pause(50);
         XCloseDisplay(other);
+        played = true;
     });
-    pump(1.5);
+    // Handled as they come (the tracking follows them), until the last of
+    // them has been handled.
+    EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&played] { return played.load(); }));
     user.join();
-    pump();
     EXPECT_GE(value->getValue(), 21 + 3);
     EXPECT_LE(value->getValue(), 21 + 5);
 

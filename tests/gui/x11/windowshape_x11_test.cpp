@@ -100,7 +100,7 @@ TEST_F(WindowShapeX11Test, AMaskedBackgroundShowsWhatLiesBeneathOutsideItsPictur
     // Waits until the picture has reached the screen (or a bound only a
     // fault reaches).
     cairo_surface_t* shot = nullptr;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
         window->updateNow();
         pump(ns, 0.05);

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nsrunloop.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
@@ -59,6 +60,21 @@ bool pumpX11EventsUntil(NSApplication* app, NSX11Backend* backend, Condition&& c
         pumpX11Events(app, backend, 0.02);
     drainX11Events(app, backend);
     return condition();
+}
+
+// Handles events as they come until a timer due the given seconds of the
+// loop's clock from now has fired: every timer of the default mode due by
+// then has fired too, so what has not happened by then would not have
+// happened in time. False when the marker has not fired after 30 s.
+inline bool pumpX11EventsPast(NSApplication* app, NSX11Backend* backend, double seconds) {
+    bool fired = false;
+    NSTimer* marker = NSTimer::scheduledTimerWithTimeInterval(seconds, false,
+                                                              [&fired](NSTimer*) { fired = true; });
+    marker->retain();
+    const bool done = pumpX11EventsUntil(app, backend, [&fired] { return fired; });
+    marker->invalidate();
+    marker->release();
+    return done;
 }
 
 // Whether the window shows on the server and every event the server has
