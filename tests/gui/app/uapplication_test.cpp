@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/onetimeprocedure.h"
 #include "components/fmessage.h"
 #include "gui/app/uaboutdialog.h"
 #include "gui/app/ustandarddialog.h"
@@ -84,9 +85,12 @@ public:
     UMenuBar* createMenuBar() override { return nullptr; }
 };
 
-// The start-up procedures of this test program include the device layer's,
-// whose MIDI start needs a studio that no application here makes: they fail
-// start-up unless dropped.
+// This test program's start-up procedures include one that fails, as the
+// device layer's MIDI start does without a studio: it fails start-up unless
+// the procedures are dropped.
+OneTimeProcedure failingStartUp(
+    true, [](OneTimeProcedure*) { return false; }, "FailingStartUp", 50);
+
 void startAndQuit(bool withProcedures) {
     if (!withProcedures)
         OneTimeProcedure::deleteLists();

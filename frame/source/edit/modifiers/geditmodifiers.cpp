@@ -6,6 +6,7 @@
 #include "base/fstring.h"
 #include "containers/fattributes.h"
 #include "containers/iptr.h"
+#include "gui/core/ucontroller.h"
 #include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
@@ -14,15 +15,6 @@ MetaClass GEditModifiers::metaClass("GEditModifiers", &GEditModifiers::create, n
                                     &CmObject::metaClass, 0);
 MetaClass GEditModifierPool::metaClass("GEditModifierPool", &GEditModifierPool::create, nullptr,
                                        &CmObject::metaClass, 0);
-
-namespace {
-
-bool contains(const char16* text, const char16* word) {
-    std::u16string_view haystack(text);
-    return haystack.find(word) != std::u16string_view::npos;
-}
-
-}  // namespace
 
 // --- GEditModifiers ----------------------------------------------------------------
 
@@ -108,18 +100,8 @@ std::string GEditModifiers::getModifierText(int32 word) {
 }
 
 int32 GEditModifiers::parseModifierText(const char16* text) {
-    if (!text)
-        return 0;
-    int32 bits = 0;
-    if (contains(text, u"Shift"))
-        bits |= kShift;
-    if (contains(text, u"Alt") || contains(text, u"Option"))
-        bits |= kOption;
-    if (contains(text, u"Ctrl") || contains(text, u"Command"))
-        bits |= kCommand;
-    if (contains(text, u"Meta") || contains(text, u"Control"))
-        bits |= kControl;
-    return bits;
+    // The sets share the controller's modifier bits and names.
+    return UController::parseModifierText(text);
 }
 
 bool GEditModifiers::saveAttributes(FAttributes& attributes) {
