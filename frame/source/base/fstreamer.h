@@ -128,10 +128,6 @@ public:
     // answers its length.
     int64 readTextLine(char* dest, int64 size);
 
-protected:
-    bool swaps() const {
-        return (byteOrder == kBigEndian) != (std::endian::native == std::endian::big);
-    }
     // The block of a stream that lends it for fixed-size values: the lending
     // stream keeps its own state in it. The typed reads and writes put their
     // bytes there directly while they fit (and the stream has not failed),
@@ -146,6 +142,11 @@ protected:
         int64 position = 0;
         bool failed = false;
     };
+
+protected:
+    bool swaps() const {
+        return (byteOrder == kBigEndian) != (std::endian::native == std::endian::big);
+    }
     void lendWindow(Window* lent, const std::type_info& lender) {
         window = lent;
         windowLender = &lender;
