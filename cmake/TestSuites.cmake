@@ -23,7 +23,7 @@ foreach(line IN LISTS lines)
   set(name "${TEST_PROGRAM}:${suite}")
   set(labels "${TEST_PROGRAM}")
   if(suite MATCHES "Threaded$" OR suite MATCHES "Threaded/")
-    string(APPEND labels "\\;threaded")
+    string(APPEND labels ";threaded")
   endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
