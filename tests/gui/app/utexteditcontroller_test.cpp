@@ -17,6 +17,7 @@
 #include "storage/ffilesystem.h"
 #include "support/memorystream.h"
 #include "support/nativepaths.h"
+#include "support/recordingplatformwindow.h"
 #include "support/scriptedfileselector.h"
 
 using namespace Kestrovan;
@@ -62,6 +63,8 @@ protected:
         return gFileSystem->openRead(path.get(), 5, nullptr);
     }
 
+    // The windows open on recording platform windows.
+    KestrovanTest::ScopedRecordingWindows windows;
     UWindow* window = nullptr;
     KestrovanTest::ScriptedFileSelector dialog;
 };

@@ -17,6 +17,7 @@
 #include "gui/values/utexteditorbuffer.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uscheme.h"
+#include "support/recordingplatformwindow.h"
 #include "support/recordingtexteditorcontrol.h"
 #include "support/scriptedmodalruns.h"
 
@@ -49,6 +50,8 @@ protected:
         UScheme::overrideScheme = nullptr;
         ControllerFixture::TearDown();
     }
+    // The windows open on recording platform windows.
+    KestrovanTest::ScopedRecordingWindows windows;
     KestrovanTest::RecordingTextEditorMaker maker;
     UScheme scheme;
     UScheme* saved = nullptr;

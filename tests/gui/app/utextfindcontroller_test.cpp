@@ -22,6 +22,7 @@
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 #include "storage/ualert.h"
+#include "support/recordingplatformwindow.h"
 #include "support/recordingtexteditorcontrol.h"
 
 using namespace Kestrovan;
@@ -80,6 +81,8 @@ protected:
         return static_cast<UStringListValue*>(find.getValue("history"));
     }
 
+    // The windows open on recording platform windows.
+    KestrovanTest::ScopedRecordingWindows windows;
     KestrovanTest::RecordingTextEditorMaker maker;
     UScheme scheme;
     UScheme* saved = nullptr;

@@ -14,7 +14,9 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "pressscript.h"
+#include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;
 using KestrovanTest::Owned;
@@ -45,6 +47,8 @@ protected:
         value->setFloatValue(start, false);
         return value;
     }
+    // The popup slider opens on a recording platform window.
+    KestrovanTest::ScopedRecordingWindows windows;
 };
 
 TEST_F(KnobTest, LinearDragsGoAFifthOfAPercentPerPixelAndRunPastTheEnds) {
@@ -128,6 +132,8 @@ TEST_F(KnobTest, RelativeDragsFollowThePointersTurnFromWhereverItIsPressed) {
 }
 
 TEST_F(KnobTest, OptionOrThePopupStyleOpensThePopupSliderInsteadOfDragging) {
+    // The popup is kept on the desktop.
+    UDesktop::instance()->setDesktopFrame(0, 0, 1000, 800);
     for (auto [style, modifiers] : {std::pair<int32, uint32>{0, UKeyCode::kOption},
                                     std::pair<int32, uint32>{UKnob::kPopupSlider, 0}}) {
         UController::setKeyModifiers(modifiers);

@@ -15,6 +15,7 @@
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 #include "support/fontconfigleaks.h"
+#include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;
 
@@ -130,6 +131,8 @@ TEST_F(ColorThemeTest, MenuSelectOpensTheEditorAndPresetsRestoreOnlyThemes) {
     EXPECT_EQ(manager->handleMessage(other), 0);
     FMessage select(kMenuSelect);
     select.setInt(kTagAttribute, UColorThemeManager::kEditTag);
+    // The editor opens on a recording platform window.
+    KestrovanTest::ScopedRecordingWindows windows;
     // The editor opens once; asked again, the open one comes to the front.
     UDesktop* desktop = UDesktop::instance();
     EXPECT_EQ(manager->handleMessage(select), 1);
