@@ -1,8 +1,9 @@
-// What the drag tests of viewers share: a window on the offscreen window
-// system whose mouse the test sets, and in it a viewer with one selection
-// rectangle, a snapping grid, an optional label, a rectangle for foreign
-// packs, the objects it accepts, and a log of the "Interpret" messages it
-// gets.
+// What the drag tests of viewers share: a window whose mouse the test sets,
+// on recording platform windows (or, given another maker, on the platform
+// layer's windows over the offscreen window system), and in it a viewer
+// with one selection rectangle, a snapping grid, an optional label, a
+// rectangle for foreign packs, the objects it accepts, and a log of the
+// "Interpret" messages it gets.
 #pragma once
 
 #include <set>
@@ -18,6 +19,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
 #include "support/mousewindow.h"
+#include "support/offscreenwindows.h"
 
 namespace KestrovanTest {
 
@@ -93,11 +95,10 @@ public:
 
 class DragFixture : public ::testing::Test {
 protected:
+    explicit DragFixture(PlatformWindowMaker maker = &makeRecordingPlatformWindow)
+        : windows(maker) {}
     void SetUp() override {
         UpdateHandler::instance();
-        NSSetWindowBackend(&backend);
-        previousMaker = getPlatformWindowMaker();
-        setPlatformWindowMaker(createCocoaPlatformWindow);
         window = new MouseWindow;
         window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
         viewer = new DragViewer;
@@ -113,19 +114,10 @@ protected:
         UDesktop::instance()->setMouseWindow(nullptr);
         window->closeWindow();
         FMessenger::instance()->dispatchPosted();
-        setPlatformWindowMaker(previousMaker);
-        NSSetWindowBackend(nullptr);
         UController::setKeyModifiers(0);
     }
     // The viewer's point in screen coordinates; the window's mouse goes there.
-    Point at(int32 h, int32 v) {
-        Point p(h, v);
-        viewer->localToScreenPoint(p);
-        Point w(h, v);
-        viewer->localToWindowPoint(w);
-        window->mouse = UPoint(w.h, w.v);
-        return p;
-    }
+    Point at(int32 h, int32 v) { return window->putMouseAt(viewer, h, v); }
     // A pack of the object (a text when none) from the source (or from
     // nowhere), started at the viewer's point.
     UDragPack* startAt(UView* source, int32 h, int32 v, uint16 options = 0,
@@ -138,8 +130,7 @@ protected:
         return pack;
     }
 
-    NSOffscreenBackend backend;
-    decltype(getPlatformWindowMaker()) previousMaker = nullptr;
+    OffscreenWindows windows;
     MouseWindow* window = nullptr;
     DragViewer* viewer = nullptr;
     UDragPack* pack = nullptr;

@@ -112,6 +112,12 @@ public:
     bool visible = false;
 };
 
+// A maker of plain recording platform windows, for fixtures that install
+// their maker themselves.
+inline Kestrovan::IPlatformWindow* makeRecordingPlatformWindow(Kestrovan::UWindow* window, void*) {
+    return new RecordingPlatformWindow(window);
+}
+
 // Installs a maker of recording platform windows (the last one made is
 // kept, without a reference); the maker before is put back at the end.
 class ScopedRecordingWindows {

@@ -3,15 +3,14 @@
 // when the pack says so, stops at y = 0 for drags from the viewer itself,
 // takes its size from the viewer for drags from elsewhere, and its label
 // box sits 5 pixels right of and 3 above the mouse, 10 wider than the text;
-// both are painted on the overlay window and wiped by hide.
+// on recording platform windows. The painting of both on the overlay
+// window is tested with the platform layer's windows (mac).
 #include "edit/viewers/gdragfeedback.h"
 
 #include <gtest/gtest.h>
 
 #include "edit/viewers/gviewer.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
-#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udesktop.h"
 #include "support/dragfixture.h"
 #include "support/fontconfigleaks.h"
@@ -19,18 +18,7 @@
 namespace Kestrovan {
 namespace {
 
-class GDragFeedbackTest : public KestrovanTest::DragFixture {
-protected:
-    // The overlay's alpha at a point of the viewer.
-    static uint32 alphaAt(GDragFeedback& feedback, UView* view, int32 h, int32 v) {
-        UWindow* overlay = feedback.getOverlay().getOverlayWindow();
-        if (!overlay)
-            return 0;
-        Point p(h, v);
-        view->localToWindowPoint(p);
-        return static_cast<NSWindow*>(overlay->getNativeWindow())->pixelAt(p.h, p.v) >> 24;
-    }
-};
+using GDragFeedbackTest = KestrovanTest::DragFixture;
 
 TEST_F(GDragFeedbackTest, TheOutlineFollowsTheSnappedMouse) {
     viewer->grid = 10;
@@ -111,41 +99,6 @@ TEST_F(GDragFeedbackTest, ThePacksDirectionHoldsTheOutlineToOneAxis) {
         pack->dropReference();
         pack = nullptr;
     }
-}
-
-TEST_F(GDragFeedbackTest, TheOutlineAndLabelArePaintedOnTheOverlayAndWiped) {
-    viewer->label = String(u"Move here");
-    startAt(viewer, 50, 35);
-    GDragFeedback feedback(viewer, pack);
-    feedback.show(pack, viewer);
-    feedback.move(pack, viewer, at(100, 100));
-
-    URect label;
-    ASSERT_TRUE(feedback.getLabelRect(label));
-    URect text;
-    UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme);
-    measureStringRect(scheme ? scheme->getFont(5) : UFont(0, 10), u"Move here", text);
-    EXPECT_EQ(label.left, 105);
-    EXPECT_EQ(label.bottom, 97);
-    EXPECT_EQ(label.getWidth(), text.getWidth() + 10);
-    EXPECT_EQ(label.getHeight(), text.getHeight());
-
-    URect outline;
-    feedback.drawOutline(pack, outline, false);
-    EXPECT_EQ(outline, Rect(90, 95, 130, 115));
-    EXPECT_GT(alphaAt(feedback, viewer, 90, 105), 0xc0u) << "the border";
-    uint32 inside = alphaAt(feedback, viewer, 110, 105);
-    EXPECT_GT(inside, 0x30u) << "the translucent fill";
-    EXPECT_LT(inside, 0xc0u);
-    EXPECT_EQ(alphaAt(feedback, viewer, 140, 105), 0u) << "beside the outline";
-    EXPECT_EQ(alphaAt(feedback, viewer, label.left + 3, label.top + 3), 0xffu) << "the label";
-    EXPECT_EQ(alphaAt(feedback, viewer, 52, 40), 0u) << "the first outline was wiped";
-    URect drawn(feedback.getDrawnArea());
-    EXPECT_TRUE(drawn.contains(label));
-
-    feedback.hide(pack, viewer);
-    EXPECT_EQ(alphaAt(feedback, viewer, 90, 105), 0u);
-    EXPECT_EQ(alphaAt(feedback, viewer, label.left + 3, label.top + 3), 0u);
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
-// What the overlay, rubber band, sprite and drag tests share: windows on
-// the offscreen window system, each an NSWindow with a buffer whose pixels
-// the tests read, the update handler for dependents, and views that count
-// their drawing.
+// What the overlay, rubber band, sprite and drag tests share: a window with
+// a painted panel, on recording platform windows (or, given another maker,
+// on the platform layer's windows over the offscreen window system, whose
+// pixels a test can read), the update handler for dependents, and views
+// that count their drawing.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "appkit/nsoffscreenbackend.h"
-#include "appkit/nswindow.h"
 #include "base/updatehandler.h"
 #include "components/fmessenger.h"
 #include "gui/core/udesktop.h"
 #include "gui/values/unumericvalue.h"
-#include "frame/mac/cocoaeventhandler.h"
-#include "frame/mac/cocoawindow.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscroller.h"
 #include "gui/views/uwindow.h"
+#include "support/offscreenwindows.h"
 
 namespace KestrovanTest {
 
@@ -74,10 +72,10 @@ public:
 
 class OverlayTest : public ::testing::Test {
 protected:
+    explicit OverlayTest(PlatformWindowMaker maker = &makeRecordingPlatformWindow)
+        : windows(maker) {}
     void SetUp() override {
         UpdateHandler::instance();
-        NSSetWindowBackend(&backend);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
         window = new UWindow(URect(100, 100, 400, 300), "content", UWindow::kPanelStyle);
         window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
         panel = new PaintedView(URect(20, 30, 220, 130), 0x2040c0);
@@ -89,13 +87,6 @@ protected:
         if (window)
             window->closeWindow();
         FMessenger::instance()->dispatchPosted();
-        setPlatformWindowMaker(nullptr);
-        NSSetWindowBackend(nullptr);
-    }
-    static NSWindow* nsWindowOf(UWindow* w) { return static_cast<NSWindow*>(w->getNativeWindow()); }
-    // The alpha of an overlay pixel (window coordinates).
-    static uint32 alphaAt(UWindow* overlay, int x, int v) {
-        return nsWindowOf(overlay)->pixelAt(x, v) >> 24;
     }
     static URect screenRectOf(UView* view) {
         URect visible;
@@ -106,7 +97,7 @@ protected:
         return visible;
     }
 
-    NSOffscreenBackend backend;
+    OffscreenWindows windows;
     UWindow* window = nullptr;
     PaintedView* panel = nullptr;
 };

@@ -2,128 +2,30 @@
 // mouse towards the root, skipping disabled views; leaving a target with
 // its feedback; the axis constraint; the copy decision; external packs and
 // the one current pack over several window entries; the drop; the hand-over
-// to the platform's drag; and the standard feedback's text.
+// to the platform's drag; on recording platform windows. The standard
+// feedback's text drawn in the window is tested with the platform layer's
+// windows (mac).
 #include "gui/views/udragpack.h"
 
 #include <string>
 #include <vector>
 
 #include "containers/cmstring.h"
-#include "frame/mac/cocoawindow.h"
+#include "dragpacktesting.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/uconverter.h"
 #include "gui/values/udataconverter.h"
 #include "gui/values/ustddatapackage.h"
 #include "gui/views/iplatformpasteboard.h"
 #include "gui/views/udesktop.h"
-#include "gui/views/ustandarddragfeedback.h"
-#include "overlaytesting.h"
-#include "support/mousewindow.h"
 
 namespace Kestrovan {
 namespace {
 
-using KestrovanTest::PaintedView;
-
-std::vector<std::string> heard;
-
-// A target that answers as told and notes what it is asked.
-class DropView : public PaintedView {
-public:
-    DropView(const char* name, const URect& frame, bool enters, bool allows, int32 takes)
-        : PaintedView(frame, 0x808080), name(name), enters(enters), allows(allows), takes(takes) {}
-    bool onDragEnter(const Point& p, UDragPack*) override {
-        note("enter", p);
-        return enters;
-    }
-    bool onDragLeave(const Point& p, UDragPack*) override {
-        note("leave", p);
-        return true;
-    }
-    bool onDragOver(const Point& p, UDragPack*) override {
-        note("over", p);
-        return allows;
-    }
-    int32 onDrop(const Point& p, UDragPack*) override {
-        note("drop", p);
-        return takes;
-    }
-    void note(const char* what, const Point& p) {
-        heard.push_back(name + " " + what + " " + std::to_string(p.h) + "," + std::to_string(p.v));
-    }
-    std::string name;
-    bool enters, allows;
-    int32 takes;
-};
-
-// Notes what it is told; its end too.
-class NotingFeedback : public IDragFeedback {
-public:
-    ~NotingFeedback() override { heard.push_back("feedback deleted"); }
-    void show(UDragPack* pack, UView* view) override { note("show", pack, view); }
-    void hide(UDragPack* pack, UView* view) override { note("hide", pack, view); }
-    void move(UDragPack* pack, UView* view, const Point&) override { note("move", pack, view); }
-    void note(const char* what, UDragPack* pack, UView* view) {
-        heard.push_back(std::string("feedback ") + what +
-                        (view && view == pack->getTarget() ? " on target" : " off target"));
-    }
-};
-
-using KestrovanTest::MouseWindow;
-
-class DragPackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        heard.clear();
-        UpdateHandler::instance();
-        NSSetWindowBackend(&backend);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-        window = new MouseWindow;
-        outer = new DropView("outer", URect(20, 20, 220, 170), true, true, 7);
-        inner = new DropView("inner", URect(10, 10, 110, 60), false, true, 0);
-        disabled = new DropView("disabled", URect(20, 20, 60, 40), true, true, 1);
-        disabled->setEnabled(false);
-        window->addView(outer);
-        outer->addView(inner);
-        inner->addView(disabled);
-        ASSERT_TRUE(window->open());
-        UDesktop::instance()->setMouseWindow(window);
-        UController::setKeyModifiers(0);
-    }
-    void TearDown() override {
-        UDesktop::instance()->setMouseWindow(nullptr);
-        window->closeWindow();
-        FMessenger::instance()->dispatchPosted();
-        setPlatformWindowMaker(nullptr);
-        NSSetWindowBackend(nullptr);
-        PlatformPasteboard::startPasteboardDrag = nullptr;
-        UController::setKeyModifiers(0);
-    }
-    // A point of the view in screen coordinates; the window's mouse is put
-    // there too.
-    Point at(UView* view, int32 h, int32 v) {
-        Point p(h, v);
-        view->localToScreenPoint(p);
-        Point w(h, v);
-        view->localToWindowPoint(w);
-        window->mouse = UPoint(w.h, w.v);
-        return p;
-    }
-    // A pack of one text object from the view, its start at the point.
-    UDragPack* startFrom(UView* source, int32 h, int32 v, uint16 options) {
-        at(source ? source : window, h, v);
-        auto* object = new CmString("dragged");
-        auto* pack = new UDragPack(static_cast<FObject*>(object), source, options);
-        object->dropReference();
-        return pack;
-    }
-
-    NSOffscreenBackend backend;
-    MouseWindow* window = nullptr;
-    DropView* outer = nullptr;
-    DropView* inner = nullptr;
-    DropView* disabled = nullptr;
-};
+using KestrovanTest::DropView;
+using KestrovanTest::heard;
+using KestrovanTest::NotingFeedback;
+using DragPackTest = KestrovanTest::DragPackFixture;
 
 TEST_F(DragPackTest, TheSearchGoesTowardsTheRootSkippingDisabledAndRefusingViews) {
     UDragPack* pack = startFrom(nullptr, 0, 0, 0);
@@ -301,38 +203,6 @@ TEST_F(DragPackTest, DataIsReadAsItIsOrConvertedAndHandedToThePlatformWrapped) {
     UDragPack* sourceless = startFrom(nullptr, 0, 0, 0);
     EXPECT_FALSE(sourceless->startPlatformDrag(nullptr, nullptr));
     sourceless->dropReference();
-}
-
-TEST_F(DragPackTest, TheStandardFeedbackWritesItsTextBesideTheMouseAndErasesIt) {
-    outer->colour = 0x2040c0;
-    window->updateNow();
-    class Feedback : public UStandardDragFeedback {
-    public:
-        void updateContent(UDragPack*, UView*, const Point&) override {
-            setText(String(u"  Copy\n\n  two items "));
-            updates++;
-        }
-        int updates = 0;
-    };
-    auto* feedback = new Feedback;
-    UDragPack* pack = startFrom(outer, 5, 5, 0x8);
-    UDragPack::startDrag(nullptr, window);
-    pack->setViewFeedback(feedback);
-    pack->dragMove(at(outer, 60, 100), 0, false);
-    EXPECT_EQ(feedback->updates, 1) << "shown: the content is asked, nothing drawn";
-    EXPECT_TRUE(feedback->getDrawnRect().isEmpty());
-    pack->dragMove(at(outer, 70, 100), 0, false);
-    URect box = feedback->getDrawnRect();
-    ASSERT_FALSE(box.isEmpty());
-    EXPECT_EQ(box.left, 72) << "two pixels right of the mouse";
-    EXPECT_EQ(box.bottom, 98) << "two pixels above it";
-    auto* ns = static_cast<NSWindow*>(window->getNativeWindow());
-    Point inside(box.left + 3, box.top + 3);
-    outer->localToWindowPoint(inside);
-    EXPECT_NE(ns->pixelAt(inside.h, inside.v) & 0xffffff, 0x2040c0u) << "the box is drawn";
-    pack->leaveWindow(Point());
-    EXPECT_EQ(ns->pixelAt(inside.h, inside.v) & 0xffffff, 0x2040c0u) << "and erased";
-    pack->dropReference();
 }
 
 }  // namespace

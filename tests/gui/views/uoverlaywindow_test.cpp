@@ -1,10 +1,10 @@
-// Overlay windows and overlay drawings: an overlay lies over its view's
-// visible part and follows it (at once and after the posted size check);
-// the modes of drawing and erasing; the recorded area and its erasing in
-// the overlay's pixels; a drawing whose overlay goes away forgets it.
+// Overlay windows and overlay drawings on recording platform windows: a
+// copy of an overlay lies where it was made, a drawing whose overlay goes
+// away forgets it, and a shared overlay stays open. How an overlay follows
+// its view, and the drawing modes and erasing in the overlay's pixels, are
+// tested with the platform layer's windows (mac).
 #include "gui/views/uoverlaywindow.h"
 
-#include "components/fmessage.h"
 #include "overlaytesting.h"
 
 namespace Kestrovan {
@@ -12,31 +12,6 @@ namespace {
 
 using KestrovanTest::OverlayTest;
 using KestrovanTest::text;
-
-TEST_F(OverlayTest, AnOverlayFollowsItsViewAndItsWindow) {
-    auto* overlay = new UOverlayWindow(panel, 0);
-    EXPECT_EQ(text(overlay->getFrame()), text(screenRectOf(panel)));
-    ASSERT_TRUE(overlay->open());
-    EXPECT_EQ(overlay->getWindowType(), UWindow::kOverlayWindow);
-    EXPECT_EQ(nsWindowOf(overlay)->parentWindow(), nsWindowOf(window));
-    EXPECT_FALSE(nsWindowOf(overlay)->isOpaque());
-    EXPECT_TRUE(nsWindowOf(overlay)->ignoresMouseEvents());
-
-    panel->setFrame(URect(20, 30, 170, 110), true);
-    EXPECT_EQ(text(overlay->getFrame()), "(120, 130, 270, 210)") << "fitted at once";
-    FMessenger::instance()->dispatchPosted();
-    EXPECT_EQ(text(overlay->getFrame()), "(120, 130, 270, 210)") << "and after the size check";
-
-    window->setPosition(UPoint(150, 120));
-    EXPECT_EQ(text(overlay->getFrame()), text(screenRectOf(panel))) << "moves with its window";
-
-    FMessage sizeCheck(UOverlayWindow::kSizeCheck);
-    FMessage close("closeWindow");
-    EXPECT_EQ(overlay->handleMessage(sizeCheck), 1);
-    EXPECT_EQ(overlay->handleMessage(close), 0) << "an overlay handles nothing else";
-    EXPECT_TRUE(overlay->isOpen());
-    overlay->closeWindow();
-}
 
 TEST_F(OverlayTest, ACopyLiesInThePlaceWithoutFollowingTheView) {
     auto* view = new UView(URect(5, 5, 60, 40), "covered");
@@ -57,48 +32,6 @@ TEST_F(OverlayTest, ACopyLiesInThePlaceWithoutFollowingTheView) {
     EXPECT_EQ(text(copy->getFrame()), text(before));
     copy->closeWindow();
     overlay->closeWindow();
-}
-
-TEST_F(OverlayTest, AMarkerIsRecordedThroughThePortAndErasedExactly) {
-    UOverlayDrawing drawing;
-    drawing.eraseAll(panel, true);
-    EXPECT_EQ(drawing.getOverlayWindow(), nullptr) << "nothing drawn: nothing made";
-
-    UDrawPort* port = drawing.createPort(panel);
-    ASSERT_NE(port, nullptr);
-    UOverlayWindow* overlay = drawing.getOverlayWindow();
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->isOpen());
-    EXPECT_FLOAT_EQ(overlay->getOpacity(), 0.8f);
-    drawing.paintMarker(*port, URect(10, 10, 12, 50));
-    port->dropReference();
-    // The panel lies at (20, 30) in its window, and so on the overlay.
-    EXPECT_EQ(text(drawing.getDrawnArea()), "(29, 40, 33, 80)");
-    EXPECT_GT(alphaAt(overlay, 29, 60), 0u) << "the white edge";
-    EXPECT_GT(alphaAt(overlay, 31, 60), 0u) << "the black marker";
-    EXPECT_EQ(alphaAt(overlay, 34, 60), 0u);
-
-    drawing.eraseAll(panel, true);
-    EXPECT_TRUE(drawing.getDrawnArea().isEmpty());
-    for (int x : {29, 30, 31, 32}) EXPECT_EQ(alphaAt(overlay, x, 60), 0u) << x;
-    EXPECT_EQ(nsWindowOf(window)->pixelAt(50, 80) & 0xffffff, 0x2040c0u)
-        << "the window's content untouched";
-}
-
-TEST_F(OverlayTest, RedrawModeInvalidatesOrRedrawsAtOnce) {
-    UOverlayDrawing drawing;
-    drawing.setMode(UOverlayDrawing::kRedraw);
-    panel->drawn.clear();
-    drawing.draw(URect(0, 0, 10, 10), panel, false);
-    EXPECT_TRUE(panel->drawn.empty()) << "only invalidated";
-    EXPECT_TRUE(nsWindowOf(window)->viewsNeedDisplay());
-    drawing.draw(URect(0, 0, 10, 10), panel, true);
-    EXPECT_FALSE(panel->drawn.empty()) << "redrawn before draw returned";
-    EXPECT_EQ(drawing.getOverlayWindow(), nullptr);
-    UDrawPort* port = drawing.createPort(panel);
-    EXPECT_EQ(port->getView(), panel) << "a port on the view itself";
-    port->dropReference();
-    EXPECT_EQ(drawing.createPort(nullptr), nullptr);
 }
 
 TEST_F(OverlayTest, ADrawingForgetsAnOverlayClosedByAnotherAndMakesANewOne) {

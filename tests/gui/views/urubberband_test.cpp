@@ -1,7 +1,7 @@
 // Rubber bands: how tracking moves the edges, turns the band over, moves it
-// within its limits and draws lines; drawing only once the band is more
-// than a point; the overlay window shared by the bands of one window; and
-// the whole overlay cleared after the scroll view scrolled.
+// within its limits and draws lines, and the overlay window shared by the
+// bands of one window, on recording platform windows. What a band draws on
+// its overlay is tested with the platform layer's windows (mac).
 #include "gui/views/urubberband.h"
 
 #include "containers/cmlinkedlist.h"
@@ -73,39 +73,6 @@ TEST_F(RubberBandTest, TrackingMovesTurnsAndLimitsTheBand) {
     }
 }
 
-TEST_F(RubberBandTest, ABandIsDrawnOnceItIsMoreThanAPointAndOnlyOnTheOverlay) {
-    URubberBand band(panel, URect(20, 20, 20, 20), UPoint(20, 20), URubberBand::kSelection);
-    band.show();
-    EXPECT_FALSE(band.isShown()) << "a single point stays undrawn";
-    UOverlayWindow* overlay = band.getOverlayWindow();
-    ASSERT_NE(overlay, nullptr);
-    band.track(UPoint(80, 60));
-    ASSERT_TRUE(band.isShown());
-    ASSERT_TRUE(overlay->isOpen());
-    // The panel lies at (20, 30) in its window: the band covers (40, 50) to
-    // (100, 90) of the overlay.
-    uint32 inside = alphaAt(overlay, 70, 70);
-    EXPECT_GE(inside, 30u);
-    EXPECT_LE(inside, 45u) << "a translucent fill";
-    EXPECT_GT(alphaAt(overlay, 40, 70), 90u) << "the black edge";
-    EXPECT_LT(nsWindowOf(overlay)->pixelAt(40, 70) & 0xff, 0x20u);
-    EXPECT_EQ(alphaAt(overlay, 120, 70), 0u);
-    EXPECT_EQ(nsWindowOf(window)->pixelAt(70, 70) & 0xffffff, 0x2040c0u) << "content untouched";
-
-    // The same point again draws nothing; after a hide it shows again.
-    overlay->drawBackground(overlay->getLocalRect());
-    band.track(UPoint(80, 60));
-    EXPECT_EQ(alphaAt(overlay, 70, 70), 0u);
-    band.hide();
-    EXPECT_FALSE(band.isShown());
-    band.track(UPoint(80, 60));
-    EXPECT_TRUE(band.isShown());
-    EXPECT_GE(alphaAt(overlay, 70, 70), 30u);
-    band.hide();
-    EXPECT_EQ(alphaAt(overlay, 70, 70), 0u) << "hiding erases";
-    EXPECT_EQ(alphaAt(overlay, 40, 70), 0u);
-}
-
 TEST_F(RubberBandTest, BandsOfOneWindowShareOneOverlay) {
     CmLinkedList& registry = TransWindowConnection::registry();
     int32 entries = registry.getCount();
@@ -125,34 +92,6 @@ TEST_F(RubberBandTest, BandsOfOneWindowShareOneOverlay) {
     second->dropReference();
     EXPECT_EQ(TransWindowConnection::find(window), nullptr);
     EXPECT_EQ(registry.getCount(), entries);
-}
-
-TEST_F(RubberBandTest, AfterTheScrollViewScrolledTheWholeOverlayIsCleared) {
-    auto* scroll = new KestrovanTest::UScrollView(URect(0, 140, 280, 200));
-    window->addView(scroll);
-    auto* inner = new KestrovanTest::PaintedView(URect(0, 0, 200, 50), 0x20a020);
-    scroll->addView(inner);
-    URubberBand band(inner, URect(5, 5, 5, 5), UPoint(5, 5), URubberBand::kSelection);
-    band.track(UPoint(40, 30));
-    EXPECT_FALSE(band.willEraseAll());
-    UOverlayWindow* overlay = band.getOverlayWindow();
-    // Something else left on the overlay, far from the band.
-    {
-        UDrawPort port(static_cast<UView*>(overlay));
-        port.setBrush(UBrush(UColor(uint32(0xff0000))));
-        port.paintRect(URect(250, 10, 260, 20));
-    }
-    EXPECT_GT(alphaAt(overlay, 255, 15), 0u);
-    band.track(UPoint(45, 35));
-    EXPECT_GT(alphaAt(overlay, 255, 15), 0u) << "only the band's area is erased";
-
-    scroll->vertical.setValue(20);
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    EXPECT_TRUE(band.willEraseAll());
-    band.track(UPoint(50, 35));
-    EXPECT_FALSE(band.willEraseAll());
-    EXPECT_EQ(alphaAt(overlay, 255, 15), 0u) << "the whole overlay was cleared";
-    EXPECT_GT(alphaAt(overlay, 30, 165), 0u) << "and the band drawn again";
 }
 
 }  // namespace

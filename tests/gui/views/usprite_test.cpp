@@ -1,15 +1,12 @@
-// Sprites: the rectangles a move uncovers, and a sprite drawn on its
-// overlay by its owner's function, moved, not redrawn for a move to where
-// it is, and going on without drawing once its overlay is gone.
+// Sprites: the rectangles a move uncovers. A sprite drawn on its overlay is
+// tested with the platform layer's windows (mac).
 #include "gui/views/usprite.h"
 
-#include "gui/views/uoverlaywindow.h"
 #include "overlaytesting.h"
 
 namespace Kestrovan {
 namespace {
 
-using KestrovanTest::OverlayTest;
 using KestrovanTest::text;
 
 TEST(USpriteRects, TheUncoveredBandsAndTheRestCoverTheOldRect) {
@@ -44,48 +41,6 @@ TEST(USpriteRects, TheUncoveredBandsAndTheRestCoverTheOldRect) {
         };
         EXPECT_EQ(area(first) + area(second) + area(rest), area(c.o)) << text(c.n);
     }
-}
-
-int draws = 0;
-
-void drawSquare(UDrawPort* port, USprite* sprite) {
-    draws++;
-    port->setBrush(UBrush(UColor(uint32(0xc02020))));
-    port->paintRect(sprite->getRect());
-}
-
-using SpriteTest = OverlayTest;
-
-TEST_F(SpriteTest, ASpriteMovesOverItsViewOnItsOverlay) {
-    draws = 0;
-    auto* sprite = new USprite(panel, URect(10, 10, 30, 30), 2, drawSquare, UPoint(15, 15), 1);
-    UOverlayWindow* overlay = sprite->getOverlayWindow();
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_TRUE(overlay->isOpen());
-    sprite->show(nullptr, nullptr);
-    EXPECT_EQ(draws, 1);
-    // The panel lies at (20, 30): the sprite covers (30, 40) to (50, 60).
-    EXPECT_GT(alphaAt(overlay, 40, 50), 0u);
-
-    sprite->moveTo(nullptr, UPoint(75, 55));
-    EXPECT_EQ(draws, 2);
-    EXPECT_EQ(text(sprite->getRect()), "(70, 50, 90, 70)");
-    EXPECT_EQ(alphaAt(overlay, 40, 50), 0u) << "the old place cleared";
-    EXPECT_GT(alphaAt(overlay, 100, 90), 0u);
-    sprite->moveTo(nullptr, UPoint(75, 55));
-    EXPECT_EQ(draws, 2) << "the same position draws nothing";
-
-    sprite->hide(nullptr);
-    sprite->moveTo(nullptr, UPoint(5, 5));
-    EXPECT_EQ(draws, 2) << "a hidden sprite moves without drawing";
-    EXPECT_EQ(nsWindowOf(window)->pixelAt(60, 60) & 0xffffff, 0x2040c0u);
-
-    overlay->closeWindow();  // goes before the sprite
-    EXPECT_EQ(sprite->getOverlayWindow(), nullptr);
-    sprite->show(nullptr, nullptr);
-    EXPECT_TRUE(sprite->isShown());
-    EXPECT_EQ(draws, 2);
-    sprite->dropReference();
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // Window shapes: their interface, the areas of complex shapes, and the
-// outline they cut a window to on the offscreen window system.
+// outline they cut a native window of the offscreen window system to.
 #include "gui/views/uwindowshape.h"
 
 #include <gtest/gtest.h>
 
-#include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
 #include "base/updatehandler.h"
-#include "frame/mac/cocoawindow.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uwindow.h"
+#include "support/offscreenwindows.h"
 
 using namespace Kestrovan;
 
@@ -99,18 +98,24 @@ UDIBitmap* maskedPicture() {
     return picture;
 }
 
+// A recording platform window whose native window is one of the window
+// system's, as large as the framework window's content.
+class NativeBackedWindow : public KestrovanTest::RecordingPlatformWindow {
+public:
+    explicit NativeBackedWindow(UWindow* window)
+        : RecordingPlatformWindow(window),
+          native(new NSWindow(CGRectMake(0, 0, window->getWidth(), window->getHeight()),
+                              NSTitledWindowMask)) {}
+    ~NativeBackedWindow() override { native->release(); }
+    void* getNativeWindow() override { return native; }
+    NSWindow* native;
+};
+
 class ShapedWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        UpdateHandler::instance();
-        NSSetWindowBackend(&backend);
-        setPlatformWindowMaker(createCocoaPlatformWindow);
-    }
-    void TearDown() override {
-        setPlatformWindowMaker(nullptr);
-        NSSetWindowBackend(nullptr);
-    }
-    NSOffscreenBackend backend;
+    void SetUp() override { UpdateHandler::instance(); }
+    KestrovanTest::OffscreenWindows windows{
+        [](UWindow* window, void*) -> IPlatformWindow* { return new NativeBackedWindow(window); }};
 };
 
 TEST_F(ShapedWindowTest, APictureShapeCutsTheNativeWindowToItsInsidePixels) {
