@@ -8,14 +8,14 @@
 
 #include "containers/fmemorystream.h"
 #include "storage/fcompressionstream.h"
-#include "support/zlibengine.h"
+#include "support/compressionengines.h"
 
 using namespace Kestrovan;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16)
         return 0;
-    static KestrovanTest::CompressionRegistry registry;
+    static KestrovanTest::CompressionEngines registry;
     uint8_t choice = data[0];
     std::vector<uint8_t> bytes(data + 1, data + size);
     auto* input = new FMemoryStream(bytes.data(), static_cast<int32>(bytes.size()));

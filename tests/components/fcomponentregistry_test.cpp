@@ -11,7 +11,7 @@
 #include "componentfixture.h"
 #include "containers/cmdelegatingunknown.h"
 #include "containers/ffiletype.h"
-#include "support/recordingapplication.h"
+#include "support/recordingapplicationhooks.h"
 
 using namespace Kestrovan;
 using KestrovanTest::GroupedDefaultPool;
@@ -156,7 +156,7 @@ TEST_F(ComponentRegistryTest, ComponentFactoryCreatesByClassIDText) {
 
 TEST_F(ComponentRegistryTest, TellsTheApplicationOfEveryComponentAdded) {
     registry.registerComponent("Tools", "Before", makeObject, 1, &kFirst);
-    KestrovanTest::RecordingApplication application;
+    KestrovanTest::RecordingApplicationHooks application;
     registry.registerComponent("Tools", "B", makeObject, 1, &kSecond);
     registry.registerCompiledInComponent(1, "A", "Other", FUID{5, 5, 5, 5},
                                          [](void*) -> FUnknown* { return nullptr; }, nullptr);

@@ -5,6 +5,7 @@
 #include "base/classfactory.h"
 #include "components/fmessenger.h"
 #include "containers/cmarray.h"
+#include "containers/cmobject.h"
 #include "containers/cmstring.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
@@ -369,4 +370,12 @@ TEST(FMessage, DuplicateKeySeedsReadBack) {
     message.setInt("n", 2);
     expectSeedReadsBack<FNewArchive>(message, "duplicate-key");
     expectSeedReadsBack<FSimpleArchive>(message, "duplicate-key-simple");
+}
+
+// A plain object takes no message and leaves it as it was.
+TEST(CmObject, HandlesNoMessageByDefault) {
+    CmObject object;
+    FMessage message("closeWindow");
+    EXPECT_EQ(0, object.handleMessage(message));
+    EXPECT_TRUE(message.isMessage("closeWindow"));
 }

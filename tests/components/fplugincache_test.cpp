@@ -12,7 +12,7 @@
 #include "storage/fxmlarchive.h"
 #include "support/fixedtranslator.h"
 #include "support/fuzzseedfile.h"
-#include "support/recordingapplication.h"
+#include "support/recordingapplicationhooks.h"
 
 using namespace Kestrovan;
 using KestrovanTest::PluginFolderTest;
@@ -283,14 +283,14 @@ TEST_F(PluginCacheTest, StartUpStatusNamesTheScanAndEachClassOrModuleRegistered)
     install("widefactory");
     KestrovanTest::FixedTranslator translator(u"Test Plugin", u"Testmodul");
     {
-        KestrovanTest::RecordingApplication application;
+        KestrovanTest::RecordingApplicationHooks application;
         run(2, 0);
         EXPECT_EQ(application.statusTexts,
                   (std::vector<std::u16string>{u"Components", u"Testmodul -> First",
                                                u"Testmodul -> Second", u""}));
         EXPECT_EQ(application.added, (std::vector<std::string>{"First", "Second"}));
     }
-    KestrovanTest::RecordingApplication application;
+    KestrovanTest::RecordingApplicationHooks application;
     run(0, 2);
     EXPECT_EQ(application.statusTexts,
               (std::vector<std::u16string>{u"Components", u"widefactory", u""}));

@@ -6,7 +6,7 @@
 #include "components/fcomponentregistry.h"
 #include "components/imodulefactory.h"
 #include "containers/cmlinkedlist.h"
-#include "support/recordingapplication.h"
+#include "support/recordingapplicationhooks.h"
 #include "support/testscripting.h"
 
 using namespace Kestrovan;
@@ -89,7 +89,7 @@ TEST_F(ServiceManagerTest, AServiceThatCannotStartLeavesNoPlug) {
     TestService::silent = {"Silent"};
     FServiceManager manager;
     registry.scanOnce();
-    KestrovanTest::RecordingApplication application;
+    KestrovanTest::RecordingApplicationHooks application;
     EXPECT_FALSE(manager.startServiceByID(kAlpha));
     EXPECT_FALSE(manager.startServiceByID(kBeta));
     EXPECT_EQ(TestService::log, (Log{"+Failing", "-Failing"}));

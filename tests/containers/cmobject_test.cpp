@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/classfactory.h"
-#include "components/fmessage.h"
 #include "support/memorystream.h"
 #include "support/testarchive.h"
 #include "support/testattributes.h"
@@ -101,13 +100,6 @@ TEST(CmObject, ChangesOfOtherObjectsNeverReachObjectUpdated) {
     watcher.dependencyChanged(nullptr, 3);
     EXPECT_TRUE(watcher.updates.empty());
     EXPECT_EQ(1, plain.getReferenceCount());
-}
-
-TEST(CmObject, HandlesNoMessageByDefault) {
-    CmObject object;
-    FMessage message("closeWindow");
-    EXPECT_EQ(0, object.handleMessage(message));
-    EXPECT_TRUE(message.isMessage("closeWindow"));
 }
 
 TEST(CmObject, CloneIsANewPlainObjectWithOneReference) {

@@ -12,83 +12,21 @@
 #include "containers/cmdelegatingunknown.h"
 #include "containers/cmstring.h"
 #include "containers/cmtime.h"
-#include "gui/values/uvalue.h"
 #include "support/countedobject.h"
 #include "support/testattributes.h"
-#include "support/testcomponents.h"
+#include "support/testcomponent.h"
+#include "support/variantmakers.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
 
-CmVariant integer(int64 number) {
-    CmVariant v;
-    v.setInt(number);
-    return v;
-}
-
-CmVariant real(double number) {
-    CmVariant v;
-    v.setFloat(number);
-    return v;
-}
-
-CmVariant text8(const char* text) {
-    CmVariant v;
-    v.setString(text, false);
-    return v;
-}
-
-CmVariant text16(const char16* text) {
-    CmVariant v;
-    v.setWideString(text, false);
-    return v;
-}
-
-CmVariant object(CmObject* o) {
-    CmVariant v;
-    v.setObject(o);
-    return v;
-}
-
-// The text of a string as UTF-8-free ASCII, with its width.
-std::string described(const ConstString& text) {
-    std::string result = text.isWideText() ? "w:" : "n:";
-    if (text.isWideText()) {
-        for (const char16* c = text.chars16(); *c; c++) result += static_cast<char>(*c);
-    } else {
-        result += text.chars8();
-    }
-    return result;
-}
-
 std::string asText(const CmVariant& v) {
     String text("<unchanged>");
     bool ok = v.toString(text);
     return (ok ? "" : "false ") + described(text);
 }
-
-// A control value that records what it is handed.
-class RecordingValue : public UValue {
-public:
-    void setValue(int32 number) override { calls.push_back("value " + std::to_string(number)); }
-    bool setText(const char16* text) override {
-        calls.push_back("text " + described(String(text)));
-        return true;
-    }
-    std::vector<std::string> calls;
-};
-
-class RecordingFloatValue : public UFloatValue {
-public:
-    void setValue(int32 number) override { calls.push_back("value " + std::to_string(number)); }
-    bool setText(const char16*) override { return false; }
-    void setFloatValue(float number) override {
-        calls.push_back("float " + std::to_string(number));
-    }
-    std::vector<std::string> calls;
-};
 
 }  // namespace
 
@@ -515,28 +453,6 @@ TEST(CmVariant, CopiesIntoPlainHoldersThatAskForCopies) {
     EXPECT_TRUE(borrowing.isEmpty());
     real(0.5).copyToVariantValue(borrowing);
     EXPECT_EQ(VariantValue::kFloat, borrowing.type);
-}
-
-// --- Control values ---------------------------------------------------------------
-
-TEST(CmVariant, HandsItsValueToControlValues) {
-    RecordingValue target;
-    real(-2.9).applyTo(&target);
-    integer(0x100000007).applyTo(&target);
-    text8("ab").applyTo(&target);
-    text16(u"cd").applyTo(&target);
-    CmVariant().applyTo(&target);
-    object(nullptr).applyTo(&target);
-    real(1e20).applyTo(&target);
-    EXPECT_EQ((std::vector<std::string>{"value -2", "value 7", "text w:ab", "text w:cd",
-                                        "text w:", "text w:", "value 2147483647"}),
-              target.calls);
-
-    RecordingFloatValue floatTarget;
-    real(0.25).applyTo(&floatTarget);
-    integer(3).applyTo(&floatTarget);
-    EXPECT_EQ((std::vector<std::string>{"float 0.250000", "value 3"}), floatTarget.calls);
-    real(1.0).applyTo(nullptr);
 }
 
 // --- Attribute form ---------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "containers/cmbuffer.h"
 #include "containers/cmdelegatingunknown.h"
 #include "support/countedobject.h"
-#include "support/testcomponents.h"
+#include "support/testcomponent.h"
 
 using namespace Kestrovan;
 using KestrovanTest::CountedObject;

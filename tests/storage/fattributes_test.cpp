@@ -11,7 +11,7 @@
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "support/countedobject.h"
-#include "support/testcomponents.h"
+#include "support/testcomponent.h"
 
 using namespace Kestrovan;
 using KestrovanTest::CountedObject;

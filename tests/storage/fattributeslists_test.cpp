@@ -8,7 +8,7 @@
 #include "containers/fattrlist.h"
 #include "containers/iptr.h"
 #include "support/countedobject.h"
-#include "support/testcomponents.h"
+#include "support/testcomponent.h"
 
 using namespace Kestrovan;
 using KestrovanTest::CountedObject;

@@ -12,7 +12,7 @@
 #include "storage/fnewarchive.h"
 #include "support/countedobject.h"
 #include "support/testattributes.h"
-#include "support/testcomponents.h"
+#include "support/testcomponentmaker.h"
 
 using namespace Kestrovan;
 using KestrovanTest::CountedObject;
@@ -315,7 +315,7 @@ TEST_F(FAttributeValueArchiveTest, EveryStoredKindReadsBack) {
 }
 
 TEST_F(FAttributeValueArchiveTest, InterfaceTravelsAsItsComponent) {
-    KestrovanTest::TestComponentRegistry registry;
+    KestrovanTest::TestComponentMaker maker;
     KestrovanTest::TestAttributesClass attributesClass;
     auto* component = new KestrovanTest::TestComponent(77);
     FAttributeValue value;
@@ -336,7 +336,7 @@ TEST_F(FAttributeValueArchiveTest, TwoInterfacesInOneArchiveReadBackAsTwoCompone
     // Each holder is freed after its save, so the next one may get its
     // address: a tracked holder was then written as a back reference to the
     // first, and read back from a freed object.
-    KestrovanTest::TestComponentRegistry registry;
+    KestrovanTest::TestComponentMaker maker;
     KestrovanTest::TestAttributesClass attributesClass;
     FStringIDAttribute first("a");
     first.setUnknown(static_cast<FObject*>(new KestrovanTest::TestComponent(77)),

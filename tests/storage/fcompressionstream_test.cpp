@@ -8,12 +8,12 @@
 #include "containers/fmemorystream.h"
 #include "storage/fcompressionengine.h"
 #include "storage/uprogresshook.h"
+#include "support/compressionengines.h"
 #include "support/countingstream.h"
 #include "support/memorystream.h"
-#include "support/zlibengine.h"
 
 using namespace Kestrovan;
-using KestrovanTest::CompressionRegistry;
+using KestrovanTest::CompressionEngines;
 using KestrovanTest::CountingStream;
 using KestrovanTest::MemoryStream;
 using KestrovanTest::ZlibEngine;
@@ -69,7 +69,7 @@ protected:
 
     void TearDown() override { EXPECT_EQ(ZlibEngine::live, 0); }
 
-    CompressionRegistry registry;
+    CompressionEngines registry;
 };
 
 TEST_F(FCompressionStreamTest, WhatIsWrittenCompressedIsReadBackDecompressed) {

@@ -15,9 +15,9 @@
 #include "storage/fvfilesystem.h"
 #include "storage/ualert.h"
 #include "storage/uprogresshook.h"
+#include "support/compressionengines.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
-#include "support/zlibengine.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -169,7 +169,7 @@ protected:
     }
 
     TemporaryFolder folder;
-    CompressionRegistry registry;
+    CompressionEngines registry;
 };
 
 // --- The format, byte for byte -------------------------------------------------

@@ -28,6 +28,7 @@
 #include "support/fuzzseedfile.h"
 #include "support/httptestserver.h"
 #include "support/memorydefaults.h"
+#include "support/messengerdouble.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 
@@ -37,7 +38,8 @@ using namespace KestrovanTest;
 namespace {
 
 // Delivers a posted message at once, on the thread that posts it, as the
-// main thread's delivery pass would.
+// main thread's delivery pass would; the messages are the plain ones of the
+// tests.
 class InlineMessenger : public IMessenger {
 public:
     InlineMessenger() : previous(MessengerGlobals::messenger) { MessengerGlobals::messenger = this; }
@@ -61,6 +63,7 @@ public:
     int32 hasPosted(FUnknown*) override { return kResultFalse; }
     int posted = 0;
     IMessenger* previous;
+    KestrovanTest::PlainMessageClass messages;
 };
 
 // The login dialog answers what the test sets.

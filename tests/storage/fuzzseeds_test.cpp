@@ -24,9 +24,9 @@
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
 #include "storage/fresourcearchive.h"
+#include "support/compressionengines.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
-#include "support/zlibengine.h"
 
 using namespace Kestrovan;
 
@@ -243,7 +243,7 @@ TEST(FuzzSeeds, ResourceArchiveSeedsOpen) {
     KestrovanTest::TemporaryFolder folder;
     ASSERT_TRUE(folder.isValid() && folder.makeFolder("in") && folder.makeFolder("in/sub"));
     ASSERT_TRUE(folder.write("in/a.txt", "first member") && folder.write("in/sub/b", "second"));
-    KestrovanTest::CompressionRegistry registry;
+    KestrovanTest::CompressionEngines registry;
     const struct {
         const char* name;
         int32 flags;

@@ -1,14 +1,14 @@
 // RecordingMonitor: a file-system monitor, installed for the life of the
-// object, that listens to itself on the root folder and keeps every change
-// passed to it. changes() first runs a delivery pass of the messenger, so
-// that what was posted is seen.
+// object with a messenger double of its own, that listens to itself on the
+// root folder and keeps every change passed to it. changes() first delivers
+// what was posted, so that it is seen.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "components/fmessenger.h"
 #include "storage/fnmonitor.h"
+#include "support/messengerdouble.h"
 #include "support/nativepaths.h"
 
 namespace KestrovanTest {
@@ -40,12 +40,12 @@ public:
 
     // Every change delivered so far.
     std::vector<Change>& changes() {
-        if (Kestrovan::FMessenger* messenger = Kestrovan::FMessenger::instance())
-            messenger->dispatchPosted();
+        messenger.deliver();
         return recorded;
     }
 
 private:
+    MessengerDouble messenger;
     std::vector<Change> recorded;
 };
 

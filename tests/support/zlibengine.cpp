@@ -132,24 +132,4 @@ FDecompressor* ZlibEngine::createDecompressor() {
     return new ZlibDecompressor;
 }
 
-FUnknown* CompressionRegistry::createInstanceByID(FUnknown* context, const FUID& classID) {
-    lastContext = context;
-    if (classID != ZlibEngine::kClassID || !byID)
-        return nullptr;
-    FObject* made = byID();
-    return made;
-}
-
-FUnknown* CompressionRegistry::createInstance(FUnknown*, const char* category, int32 index) {
-    if (countComponents(category) <= index || index < 0)
-        return nullptr;
-    return engines[static_cast<size_t>(index)]();
-}
-
-int32 CompressionRegistry::countComponents(const char* category) {
-    if (!category || std::string(category) != FCompressionEngine::kCategory)
-        return 0;
-    return static_cast<int32>(engines.size());
-}
-
 }  // namespace KestrovanTest

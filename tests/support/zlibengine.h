@@ -1,13 +1,7 @@
 // ZlibEngine: a small compression engine on zlib for the tests (the product
-// registers none), and CompressionRegistry, a component registry installed
-// for its lifetime that offers engines under the category "Compression
-// Engine" and by class ID.
+// registers none).
 #pragma once
 
-#include <functional>
-#include <vector>
-
-#include "components/fcomponentregistry.h"
 #include "storage/fcompressionengine.h"
 
 namespace KestrovanTest {
@@ -34,32 +28,6 @@ public:
 private:
     int32 flags;
     int32 counted = ++live;
-};
-
-class CompressionRegistry : public Kestrovan::FComponentRegistry {
-public:
-    CompressionRegistry() : previous(instance()) { setInstance(this); }
-    ~CompressionRegistry() override { setInstance(previous); }
-
-    Kestrovan::FUnknown* createInstanceOfClass(const Kestrovan::FUID& classID, int32) override {
-        return createInstanceByID(nullptr, classID);
-    }
-    Kestrovan::FUnknown* createInstanceByID(Kestrovan::FUnknown* context,
-                                            const Kestrovan::FUID& classID) override;
-    Kestrovan::FUnknown* createInstance(Kestrovan::FUnknown* context, const char* category,
-                                        int32 index) override;
-    int32 countComponents(const char* category) override;
-
-    // The members of the category, in order; each makes a new object. By
-    // default one ZlibEngine with flags 1.
-    std::vector<std::function<Kestrovan::FObject*()>> engines{[] { return new ZlibEngine; }};
-    // What the class ID of ZlibEngine makes.
-    std::function<Kestrovan::FObject*()> byID = [] { return new ZlibEngine; };
-    // The context of the last creation by ID.
-    Kestrovan::FUnknown* lastContext = nullptr;
-
-private:
-    FComponentRegistry* previous;
 };
 
 }  // namespace KestrovanTest

@@ -11,7 +11,6 @@
 #include "components/fmodulecache.h"
 #include "components/ftextconvert.h"
 #include "containers/itranslator.h"
-#include "storage/fapplicationglobals.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
@@ -134,9 +133,10 @@ bool usableRecord(IModuleFactory* factory, IModuleFactoryEx* ex, IModuleFactoryW
 }
 
 // The start-up status of a loaded class: its category as the translator
-// gives it, " -> " and its name.
+// gives it, " -> " and its name. Nothing is made while no one hears of the
+// start-up (the hook shows it only while the application object exists).
 void showClassStatus(const ModuleClassRecordWide& record) {
-    if (!getApplication())
+    if (!FApplicationHooks::showStartupStatus)
         return;
     std::u16string category = fromUtf8(fieldText(record.category));
     if (ITranslator2* translator = TranslatorGlobals::translator)

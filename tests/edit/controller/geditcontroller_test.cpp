@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "containers/iptr.h"
-#include "edit/application/gapplication.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/viewers/gtool.h"
 #include "editcontrollerdoubles.h"
@@ -18,6 +17,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/editdoubles.h"
+#include "support/editorapplicationdouble.h"
 #include "support/recordingactiontarget.h"
 
 using namespace Kestrovan;
@@ -28,14 +28,7 @@ namespace {
 typedef std::vector<std::string> Log;
 
 // The editing application while it lives.
-class EditingApplication : public GApplication {
-public:
-    explicit EditingApplication(int32 kind = 0) : GApplication(kind), previous(getApplication()) {
-        setApplication(this);
-    }
-    ~EditingApplication() override { setApplication(previous); }
-    UApplication* previous;
-};
+using EditingApplication = EditorApplicationDouble;
 
 struct EditControllerTest : ::testing::Test {
     LoggingUnit* add(const char* name, int32 answer = 0) {

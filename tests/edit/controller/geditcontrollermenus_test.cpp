@@ -9,7 +9,6 @@
 #include <set>
 
 #include "containers/iptr.h"
-#include "edit/application/gapplication.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/controller/geditcontroller.h"
@@ -18,6 +17,7 @@
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/views/uwindow.h"
+#include "support/editorapplicationdouble.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -41,11 +41,9 @@ public:
 };
 
 // An application whose windows have menu bars of their own (kind 1).
-class WindowMenusApplication : public GApplication {
+class WindowMenusApplication : public EditorApplicationDouble {
 public:
-    WindowMenusApplication() : GApplication(1), previous(getApplication()) { setApplication(this); }
-    ~WindowMenusApplication() override { setApplication(previous); }
-    UApplication* previous;
+    WindowMenusApplication() : EditorApplicationDouble(1) {}
 };
 
 std::string titleOf(UMenuItem* item) {

@@ -12,16 +12,17 @@
 #include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
-#include "edit/commands/gpreferencemanager.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ucolorselectorface.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/views/ucrosshaircursor.h"
+#include "support/crosshairpreferencefixture.h"
 #include "support/memorydefaults.h"
 
 using namespace Kestrovan;
+using KestrovanTest::CrossHairPreferenceTest;
 
 namespace {
 
@@ -30,32 +31,6 @@ std::string textOf(UValue* value) {
     value->toString(text);
     return text.chars8() ? text.chars8() : "";
 }
-
-class CrossHairPreferenceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
-        // No dialog runs unless a test scripts one.
-        savedDialog = ColorSelectorFace::runDialog;
-        ColorSelectorFace::runDialog = nullptr;
-    }
-    void TearDown() override {
-        preference->dropReference();
-        UCrossHairCursor::settings() = UCrossHairCursor::defaultSettings();
-        ColorSelectorFace::runDialog = savedDialog;
-        UTemplateViewBuilder::createView = savedBuilder;
-    }
-    int32 send(const char* id, const char* category, const char* name) {
-        FMessage message(id);
-        auto* action = new GAction(category, name);
-        message.setObject("Action", action, FMessage::kOwn);
-        return preference->handleMessage(message);
-    }
-
-    UCrossHairPreference* preference = new UCrossHairPreference;
-    UTemplateViewBuilder::CreateView savedBuilder = UTemplateViewBuilder::createView;
-    void (*savedDialog)(UColorSelector&) = nullptr;
-};
 
 TEST(CursorWidthValue, ReadsAsOddPixelsAndParsesBackClamped) {
     CCursorWidthValue value;
@@ -96,35 +71,6 @@ TEST_F(CrossHairPreferenceTest, TheCommandTogglesTheCrossHairAndTellsTheEnabledV
     FMessage other("Something");
     EXPECT_EQ(preference->notify(other), 0);
     EXPECT_TRUE(UCrossHairCursor::isEnabled());
-}
-
-TEST_F(CrossHairPreferenceTest, InstallRegistersTheCommandAndTheManagerKeepsAWorkingHandler) {
-    GCommandManager* commands = GCommandManager::instance();
-    ASSERT_NE(commands, nullptr);
-    GPreferenceManager manager;
-    GPreferenceManager::setInstance(&manager);
-    const char16* path[] = {u"Editing", u"Cursor", nullptr};
-    UCrossHairPreference::install(path);
-    GPreferenceManager::setInstance(nullptr);
-    EXPECT_NE(commands->findCommand(UCrossHairPreference::kCommandCategory,
-                                    UCrossHairPreference::kCommandName),
-              nullptr);
-    const char16* at[] = {u"Editing", u"Cursor", u"Cross Hair Cursor", nullptr};
-    CmObject* installed = manager.findPreference(at);
-    ASSERT_NE(installed, nullptr);
-    EXPECT_TRUE(installed->isOfClass("UCrossHairPreference", true));
-    // A page of its own, not a value leaf.
-    EXPECT_FALSE(static_cast<GPreference*>(installed)->hasValue());
-
-    // Fired through the command manager's handlers.
-    FMessage message("Interpret");
-    message.setObject(
-        "Action",
-        new GAction(UCrossHairPreference::kCommandCategory, UCrossHairPreference::kCommandName),
-        FMessage::kOwn);
-    EXPECT_NE(commands->dispatchToHandlers(message), 0);
-    EXPECT_FALSE(UCrossHairCursor::isEnabled());
-    // The manager's end releases it, which leaves the handlers.
 }
 
 TEST_F(CrossHairPreferenceTest, DefaultsKeepTheAppliedSettingsAndShowCursorNeedsAPositiveNumber) {

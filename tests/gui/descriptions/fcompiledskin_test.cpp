@@ -22,9 +22,9 @@
 #include "skinsupport.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "support/compressionregistry.h"
 #include "support/fuzzseedfile.h"
 #include "support/nativepaths.h"
-#include "support/zlibengine.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;

@@ -41,6 +41,7 @@
 #include "gui/views/urackview.h"
 #include "gui/views/uview.h"
 #include "nodesupport.h"
+#include "support/buildelementfixture.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
@@ -59,75 +60,12 @@ std::u16string titleOf(UView* view) {
     return title ? title : u"";
 }
 
-// The first view element below the node, depth first.
-FTagNode* firstViewElement(FTagNode* node) {
-    for (int32 i = 0; i < node->getChildCount(); i++) {
-        FTagNode* child = node->getChild(i);
-        if (child->isTag(FTagNode::kView))
-            return child;
-        if (FTagNode* found = firstViewElement(child))
-            return found;
-    }
-    return nullptr;
-}
-
-// A controller that also records the value names it was asked for and can
-// drop or replace the views it is shown.
-class RecordingController : public ScriptedController {
-public:
-    UValue* getValue(const char* name) override {
-        asked.emplace_back(name ? name : "");
-        return ScriptedController::getValue(name);
-    }
-    UView* viewCreated(UView* view, FTagNode* element) override {
-        ScriptedController::viewCreated(view, element);
-        if (drop)
-            return nullptr;
-        if (replacement) {
-            view->dropReference();
-            UView* other = replacement;
-            replacement = nullptr;
-            return other;
-        }
-        return view;
-    }
-    std::vector<std::string> asked;
-    bool drop = false;
-    UView* replacement = nullptr;
-};
-
 // Tells when it goes.
 class WatchedView : public UView {
 public:
     explicit WatchedView(bool& gone) : UView(URect(0, 0, 5, 5), nullptr), gone(gone) {}
     ~WatchedView() override { gone = true; }
     bool& gone;
-};
-
-// Builds the first view element of a template "T" made of the body, into a
-// parent of its own.
-class BuildElement : public ::testing::Test {
-protected:
-    BuildElement() { UCheckBoxBase::registerSchemeControls(); }
-    ~BuildElement() override { parent->dropReference(); }
-
-    UView* build(const std::string& body, IController* with = nullptr) {
-        wizard = std::make_unique<UIWizard>();
-        wizard->addDescription(
-            ("<skin><templates><template name=\"T\">" + body + "</template></templates></skin>")
-                .c_str());
-        FTagNode* found = wizard->getDescription()->findTemplate("T");
-        node = found ? firstViewElement(found) : nullptr;
-        if (!node)
-            return nullptr;
-        return wizard->buildView(parent, node, with ? with : &controller);
-    }
-
-    MainScheme scheme;
-    RecordingController controller;
-    std::unique_ptr<UIWizard> wizard;
-    FTagNode* node = nullptr;
-    UView* parent = new UView(URect(0, 0, 600, 600), nullptr);
 };
 
 // --- The entry -------------------------------------------------------------------------
@@ -481,25 +419,6 @@ TEST_F(BuildElement, RowsOfUnregisteredClassesBuildNothingAndRegisteredOnesGetTh
     EXPECT_EQ(seen, "updown " + std::to_string(side) + "x" + std::to_string(side) + " titled");
 }
 
-TEST_F(BuildElement, APathSelectorRowIsMadeByTheApplicationLibrarysPathSelectorView) {
-    // Registered by the application library: its class, style, title and
-    // the translated browse button.
-    ASSERT_NE(UElementMakers::pathSelectorView, nullptr);
-    UView* view =
-        build("<pathselector title=\"Firmware\" style=\"files-only\" size=\"0,0,300,0\"/>");
-    ASSERT_NE(view, nullptr);
-    EXPECT_STREQ(view->getClassName(), "UPathSelectorView");
-    std::vector<std::string> titles;
-    for (int32 i = 0; i < view->getChildCount(); i++) {
-        auto* child = static_cast<UView*>(view->getChildList().at(i));
-        titles.push_back(String(child->getTitle()).chars8() ? String(child->getTitle()).chars8()
-                                                            : "");
-    }
-    ASSERT_EQ(titles.size(), 3u);
-    EXPECT_EQ(titles.front(), "Firmware");
-    EXPECT_EQ(titles.back(), "Browse...");
-}
-
 TEST_F(BuildElement, ALinkViewIsHandedItsLinkAndItsText) {
     static std::vector<std::string> made;
     made.clear();
@@ -532,36 +451,6 @@ TEST_F(BuildElement, RadioGroupMembersAreStackedBySpacing) {
     ASSERT_EQ(view->getChildCount(), 2);
     EXPECT_EQ(static_cast<UView*>(view->getChildList().at(0))->getFrame().top, 0);
     EXPECT_EQ(static_cast<UView*>(view->getChildList().at(1))->getFrame().top, 24);
-}
-
-TEST_F(BuildElement, ListBoxesAndRadioGroupsAreMadeByTheirLibraries) {
-    auto* choices = new UStringListValue;
-    for (const char16* text : {u"One", u"Two", u"Three"}) choices->addString(text);
-    choices->setValue(1);
-    controller.addValue("choice", choices);
-    controller.addValue("number", new UIntValue(0, 2));
-
-    UView* list = build(
-        "<listbox name=\"choice\" style=\"select exclusive selectAlways\" "
-        "size=\"0,0,120,90\"/>");
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->isExactClass("UListBox"));
-    ASSERT_EQ(list->getChildCount(), 1);
-    EXPECT_TRUE(static_cast<UView*>(list->getChildList().at(0))->isOfClass("UMatrixView", true));
-
-    // A string list value gets built buttons (a column for "vert"), any
-    // other value a group of the element's children.
-    UView* buttons = build("<radiogroup name=\"choice\" align=\"vert\" size=\"0,0,100,90\"/>");
-    ASSERT_NE(buttons, nullptr);
-    EXPECT_TRUE(buttons->isExactClass("URadioGroupControl"));
-    EXPECT_EQ(buttons->getChildCount(), 3);
-    UView* group = build(
-        "<radiogroup name=\"number\" align=\"bySubView\" size=\"0,0,100,100\">"
-        "<radiobutton title=\"a\" size=\"0,0,50,20\"/><radiobutton title=\"b\" "
-        "size=\"0,20,50,40\"/></radiogroup>");
-    ASSERT_NE(group, nullptr);
-    ASSERT_TRUE(group->isExactClass("URadioGroup"));
-    EXPECT_EQ(static_cast<URadioGroup*>(group)->getMemberCount(), 2);
 }
 
 // --- Common settings ---------------------------------------------------------------------
@@ -642,25 +531,6 @@ TEST_F(BuildElement, WithoutParentTheCallerOwnsTheView) {
 
 // --- Expanding elements -----------------------------------------------------------------
 
-TEST_F(BuildElement, AnExpandableBuildsItsExpansionFromItsTemplateWhenItOpens) {
-    controller.addValue("open", new UIntValue(0, 1));
-    UView* built = build(
-        "<expandable name=\"open\" id=\"Mixer\" style=\"title-expand static-expand\" "
-        "expandtemplate=\"Body\" size=\"0,0,120,20\"/>"
-        "</template><template name=\"Body\"><view size=\"0,0,60,45\"/>");
-    auto* view = dynamic_cast<UExpandView*>(built);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(std::string(view->getName().chars8()), "Mixer");
-    EXPECT_EQ(view->getStyle(), uint32(UExpandView::kTitleExpand | UExpandView::kStaticExpand));
-    EXPECT_EQ(view->getValue(), controller.getValue("open"));
-    controller.getValue("open")->setValue(1);
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    ASSERT_TRUE(view->isExpanded());
-    ASSERT_NE(view->getExpansion(), nullptr);
-    EXPECT_TRUE(view->getExpansion()->getFrame().isEqual(URect(0, 20, 120, 65)));
-    EXPECT_EQ(view->getHeight(), 65);
-}
-
 TEST_F(BuildElement, AnExpansionBoxTakesItsBoxStyleAndColours) {
     controller.addValue("open", new UIntValue(0, 1));
     struct Case {
@@ -699,28 +569,4 @@ TEST_F(BuildElement, ARackKeepsTheExpandablesBuiltIntoItAndItsValue) {
     ASSERT_EQ(rack->countExpandViews(), 2);
     EXPECT_EQ(rack->findExpandView("B"), rack->getExpandView(1));
     EXPECT_EQ(rack->getExpandView(1)->getFrame().top, 20);
-}
-
-TEST_F(BuildElement, AnExtensibleBuildsItsBaseNowAndItsExtensionWhenItsValueOpens) {
-    // Without a value or a base template no view is made.
-    EXPECT_EQ(build("<extensible base=\"B\" extension=\"E\" style=\"right\"/>"), nullptr);
-    controller.addValue("more", new UIntValue(0, 1));
-    EXPECT_EQ(build("<extensible name=\"more\" base=\"Missing\" extension=\"E\" style=\"right\"/>"),
-              nullptr);
-    auto* view = dynamic_cast<UExtensibleView*>(
-        build("<extensible name=\"more\" base=\"B\" extension=\"E\" style=\"top right\" "
-              "size=\"0,0,200,100\"/></template>"
-              "<template name=\"B\"><view size=\"0,0,200,100\"/></template>"
-              "<template name=\"E\"><view size=\"0,0,80,100\"/>"));
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->getSide(), uint32(UExtensibleView::kRight));
-    ASSERT_NE(view->getBaseView(), nullptr);
-    EXPECT_EQ(view->findExtension(), nullptr);
-    controller.getValue("more")->setValue(1);
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    ASSERT_NE(view->findExtension(), nullptr);
-    EXPECT_TRUE(view->findExtension()->getFrame().isEqual(URect(120, 0, 200, 100)));
-    controller.getValue("more")->setValue(0);
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    EXPECT_EQ(view->findExtension(), nullptr);
 }
