@@ -10,9 +10,9 @@
 
 #include "edit/viewers/gviewer.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "support/dragfixture.h"
 #include "support/fontconfigleaks.h"
 

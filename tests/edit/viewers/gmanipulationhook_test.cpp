@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "edit/viewers/gmanipulator.h"
-#include "gui/core/uscheme.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "support/dragfixture.h"
 
 namespace Kestrovan {
