@@ -31,8 +31,8 @@
 #include "app/ppulsarbrickloadersetup.h"
 #include "devices/pportregistry.h"
 #include "gui/controls/ucheckbox.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 using namespace Kestrovan;

@@ -16,9 +16,9 @@
 #include "devices/pstudio.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/controls/ucheckbox.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/views/iplatformwindow.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

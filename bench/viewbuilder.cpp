@@ -13,12 +13,12 @@
 #include <string>
 
 #include "gui/controls/ucheckbox.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 using namespace Kestrovan;

@@ -10,7 +10,7 @@
 #include "fuzzinput.h"
 #include "gui/app/udocumentationindex.h"
 #include "gui/app/ulinkcollection.h"
-#include "gui/core/uonlinehelp.h"
+#include "gui/app/uonlinehelp.h"
 #include "storage/fnpath.h"
 #include "storage/fxmlparser2.h"
 

@@ -14,6 +14,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"

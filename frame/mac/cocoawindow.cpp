@@ -25,6 +25,7 @@
 #include "gui/graphics/ubrush.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uscreen.h"
+#include "gui/views/utooltip.h"
 #include "storage/fpath.h"
 
 namespace Kestrovan {

@@ -11,6 +11,7 @@
 #include "appkit/nswindow.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/core/udesktop.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

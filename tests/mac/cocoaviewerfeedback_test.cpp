@@ -11,7 +11,7 @@
 #include "edit/viewers/gmanipulationhook.h"
 #include "edit/viewers/gmanipulator.h"
 #include "frame/mac/cocoawindow.h"
-#include "gui/core/uscheme.h"
+#include "gui/views/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udrawport.h"
 #include "support/dragfixture.h"

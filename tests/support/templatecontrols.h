@@ -13,13 +13,13 @@
 
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fcontainernodes.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 
 namespace KestrovanTest {
 

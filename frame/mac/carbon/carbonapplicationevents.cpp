@@ -11,6 +11,7 @@
 #include "gui/core/ukeycode.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"

@@ -20,6 +20,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
 #include "gui/views/uscreen.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -10,13 +10,13 @@
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ufont.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/menus/uvaluemenu.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 
 using namespace Kestrovan;
 

@@ -9,8 +9,8 @@
 #include "devices/pportvalue.h"
 #include "devices/pstudio.h"
 #include "gui/controls/utextdisplay.h"
-#include "gui/core/uscheme.h"
 #include "gui/popups/uoptionmenu.h"
+#include "gui/views/uscheme.h"
 
 using namespace Kestrovan;
 

@@ -5,13 +5,12 @@
 #include "devices/pstudio.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/uformlayouter.h"
-#include "containers/translatedstring.h"
 #include "gui/core/udesktop.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uframe.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 
 using namespace Kestrovan;
 

@@ -11,12 +11,12 @@
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pportselectiondef.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 using namespace Kestrovan;

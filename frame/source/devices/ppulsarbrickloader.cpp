@@ -11,7 +11,7 @@
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/pstudio.h"
 #include "devices/psysexevent.h"
-#include "gui/core/uthreadui.h"
+#include "gui/app/uthreadui.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "storage/ualert.h"

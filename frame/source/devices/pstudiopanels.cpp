@@ -11,10 +11,10 @@
 #include "gui/app/udocwindow.h"
 #include "gui/app/uwindowmanager.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

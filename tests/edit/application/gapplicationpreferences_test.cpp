@@ -17,6 +17,7 @@
 #include "gui/core/uknobmode.h"
 #include "gui/core/uslidermode.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/utooltip.h"
 #include "storage/fdefaults.h"
 #include "support/recordingurlopener.h"
 

@@ -17,7 +17,6 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/history/gactionprocessorcontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/standinwindow.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"

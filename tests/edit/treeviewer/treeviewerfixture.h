@@ -20,7 +20,6 @@
 #include "edit/trees/gtree.h"
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeviewer.h"
-#include "gui/core/uscheme.h"
 #include "gui/standinwindow.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"

@@ -12,6 +12,7 @@
 #include "edit/viewers/gviewer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "support/dragfixture.h"
 #include "support/fontconfigleaks.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "gui/app/uonlinehelp.h"
 #include "gui/core/ulanguage.h"
-#include "gui/core/uonlinehelp.h"
 #include "gui/menus/umenu.h"
 #include "storage/ualert.h"
 #include "support/fuzzseedfile.h"

@@ -1,6 +1,6 @@
 // The online help: reading the help map, showing its pages, PDF manuals,
 // the instance's life with the F1 seam, and the help button and switch.
-#include "gui/core/uonlinehelp.h"
+#include "gui/app/uonlinehelp.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 
 #include "base/classfactory.h"
 #include "gui/app/controllerfixture.h"
-#include "gui/core/uscheme.h"
 #include "gui/lists/ustringlist.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"

@@ -1,5 +1,5 @@
 // Worker threads ask the main thread for alerts and modal runs.
-#include "gui/core/uthreadui.h"
+#include "gui/app/uthreadui.h"
 
 #include <atomic>
 #include <thread>

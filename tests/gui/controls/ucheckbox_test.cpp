@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "gui/app/controllerfixture.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "support/scriptedeventhandler.h"
 

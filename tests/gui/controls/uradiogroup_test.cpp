@@ -11,11 +11,11 @@
 
 #include "gui/controls/ucheckbox.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/uradiovaluegroup.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "containers/fmemorystream.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/fschemenodes.h"
@@ -19,6 +18,7 @@
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/views/uscheme.h"
 #include "skinsupport.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"

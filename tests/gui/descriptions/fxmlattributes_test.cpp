@@ -9,10 +9,10 @@
 #include "base/rect.h"
 #include "containers/cmarray.h"
 #include "containers/fmemorystream.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/uschemecolors.h"
 #include "gui/graphics/ucolor.h"
+#include "gui/views/uscheme.h"
 #include "storage/fxmlattribute.h"
 
 using namespace Kestrovan;

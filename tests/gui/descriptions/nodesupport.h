@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "containers/cmarray.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
+#include "gui/views/uscheme.h"
 #include "storage/fxmlattribute.h"
 #include "support/memorystreamer.h"
 

@@ -10,11 +10,11 @@
 
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uidescription.h"
+#include "gui/views/uscheme.h"
 #include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;

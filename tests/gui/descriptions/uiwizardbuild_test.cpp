@@ -10,7 +10,6 @@
 
 #include "base/tarray.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
@@ -19,6 +18,7 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindowshape.h"
 #include "nodesupport.h"
 #include "support/wizardtestkit.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/uscheme.h"
 #include "nodesupport.h"
 #include "support/fixedtranslator.h"
 #include "support/wizardtestkit.h"

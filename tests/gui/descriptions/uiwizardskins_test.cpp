@@ -8,7 +8,6 @@
 
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -16,6 +15,7 @@
 #include "gui/graphics/ubitmapcollection.h"
 #include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/uskinbitmap.h"
+#include "gui/views/uscheme.h"
 #include "nodesupport.h"
 #include "skinfixture.h"
 #include "storage/fnpath.h"

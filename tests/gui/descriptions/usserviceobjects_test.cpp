@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "components/fmessage.h"
-#include "gui/core/uscheme.h"
 #include "gui/core/utimerface.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ucolor.h"
+#include "gui/views/uscheme.h"
 #include "nodesupport.h"
 #include "support/recordingapplication.h"
 #include "support/recordingconsole.h"

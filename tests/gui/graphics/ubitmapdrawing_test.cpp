@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubitmapsection.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/schemecolorsdouble.h"
 
 using namespace Kestrovan;
 
@@ -125,15 +125,12 @@ TEST(UBitmapDrawing, TheKeyedImageIsKeptUntilThePixelsChange) {
 }
 
 TEST(UBitmapDrawing, ModeEightTakesTheSchemeKeyColourWhenTheBitmapHasNone) {
-    UScheme scheme;
+    KestrovanTest::SchemeColorsDouble scheme;
     scheme.setKeyColor(kMagentaKey);
-    UScheme* previous = UScheme::mainScheme;
-    UScheme::mainScheme = &scheme;
     UBitmap* bitmap = whiteAndMagenta();
     EXPECT_EQ(drawn(bitmap, 8), (std::vector<Pixel>{{85, 23, 23, 23}, kNothing}));
     // Mode 5 does not look at the scheme.
     EXPECT_EQ(drawn(bitmap, 5), (std::vector<Pixel>{{85, 69, 69, 69}, {85, 46, 46, 46}}));
-    UScheme::mainScheme = previous;
     bitmap->dropReference();
 }
 

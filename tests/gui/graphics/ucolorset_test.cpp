@@ -1,11 +1,12 @@
+#include "gui/graphics/ucolorset.h"
+
 #include <gtest/gtest.h>
 
 #include "base/updatehandler.h"
-#include "gui/core/uscheme.h"
-#include "gui/graphics/ucolorset.h"
 #include "support/archiveroundtrip.h"
 #include "support/fuzzseedfile.h"
 #include "support/memorystream.h"
+#include "support/schemecolorsdouble.h"
 #include "support/testarchive.h"
 #include "support/testattributes.h"
 
@@ -28,13 +29,8 @@ struct ColorSetTest : ::testing::Test {
     void SetUp() override {
         UpdateHandler::instance(true);
         set.attachDependent(&listener);
-        previous = UScheme::mainScheme;
-        UScheme::mainScheme = &scheme;
     }
-    void TearDown() override {
-        UScheme::mainScheme = previous;
-        set.detachDependent(&listener);
-    }
+    void TearDown() override { set.detachDependent(&listener); }
     void fill(int32 count) {
         set.deferChanges(true);
         for (int32 i = 0; i < count; ++i)
@@ -45,8 +41,7 @@ struct ColorSetTest : ::testing::Test {
 
     UColorSet set{"Y"};
     Listener listener;
-    UScheme scheme;
-    UScheme* previous = nullptr;
+    KestrovanTest::SchemeColorsDouble scheme;
 };
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "gui/values/ustringvalue.h"
 #include "support/archiveroundtrip.h"
 #include "support/freshprocess.h"
 #include "support/fuzzseedfile.h"
@@ -61,15 +60,16 @@ std::vector<std::string> namesIn(const UFontTable& table) {
     return names;
 }
 
-std::vector<std::string> stringsOf(UStringListValue& list) {
-    std::vector<std::string> out;
-    for (int32 i = 0; i < list.getCount(); i++) {
-        std::string text;
-        for (const char16* c = list.getString(i); *c; c++) text += static_cast<char>(*c);
-        out.push_back(text);
+// A string list as fillFontList fills one: the names in order.
+struct NameList {
+    void addString(const char16* text) {
+        std::string name;
+        for (const char16* c = text; *c; c++) name += static_cast<char>(*c);
+        names.push_back(name);
     }
-    return out;
-}
+    int32 getCount() const { return static_cast<int32>(names.size()); }
+    std::vector<std::string> names;
+};
 
 class CountingTable : public UFontTable {
 public:
@@ -166,19 +166,19 @@ TEST(UFontTable, KeepsUsedFacesOnceAndListsTheInstalledOnesFirst) {
         EXPECT_EQ(nameOf(other[0]), "DejaVu Sans");
         other[0]->dropReference();
 
-        UStringListValue list;
+        NameList list;
         table.fillFontList(list, nullptr);
-        EXPECT_EQ(stringsOf(list), (std::vector<std::string>{"DejaVu Serif", "~-~", "DejaVu Sans",
-                                                             "DejaVu Sans Mono", "DejaVu Serif"}));
+        EXPECT_EQ(list.names, (std::vector<std::string>{"DejaVu Serif", "~-~", "DejaVu Sans",
+                                                        "DejaVu Sans Mono", "DejaVu Serif"}));
 
         struct MonoOnly : UFontFilter {
             int32 acceptFont(UFontDesc* entry) override {
                 return nameOf(entry).find("Mono") != std::string::npos;
             }
         } mono;
-        UStringListValue filtered;
+        NameList filtered;
         table.fillFontList(filtered, &mono);
-        EXPECT_EQ(stringsOf(filtered), (std::vector<std::string>{"DejaVu Sans Mono"}));
+        EXPECT_EQ(filtered.names, (std::vector<std::string>{"DejaVu Sans Mono"}));
 
         EXPECT_TRUE(table.clearUsedFonts());
         EXPECT_EQ(table.getUsedCount(), 0);
@@ -199,7 +199,7 @@ TEST(UFontTable, AnEmptyTableAnswersNothing) {
         std::vector<UFont*> list;
         EXPECT_EQ(table.addToUsed(nullptr, list), -1);
         EXPECT_TRUE(list.empty());
-        UStringListValue names;
+        NameList names;
         table.fillFontList(names, nullptr);
         EXPECT_EQ(names.getCount(), 0);
     });

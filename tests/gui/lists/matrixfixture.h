@@ -13,7 +13,6 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/umatrixclient.h"

@@ -12,8 +12,8 @@
 #include "components/fmessage.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/ukeycode.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/unumericvalue.h"
+#include "gui/views/uscheme.h"
 #include "panetabsupport.h"
 
 using namespace Kestrovan;

@@ -10,6 +10,7 @@
 #include "coregraphics/hitheme.h"
 #include "gui/core/ulanguage.h"
 #include "gui/graphics/ufonttable.h"
+#include "gui/graphics/umainschemecolors.h"
 #include "gui/views/uview.h"
 #include "support/freshprocess.h"
 #include "support/fuzzseedfile.h"
@@ -350,6 +351,26 @@ TEST(UScheme, TheOverrideSlotWinsWhileSetAndSkinsReachTheMainScheme) {
     EXPECT_EQ(main.getSkinColorCount(), 1);
     EXPECT_EQ(other.getSkinColorCount(), 0);
     UScheme::resetToDefaults();  // no main scheme: nothing to do
+}
+
+TEST(UScheme, TheGraphicsLibraryReachesTheMainSchemesKeyAndSkinColours) {
+    UScheme* previous = UScheme::mainScheme;
+    UScheme::mainScheme = nullptr;
+    UColor out(uint32(0x123456));
+    EXPECT_EQ(UMainSchemeColors::getKeyColor(), nullptr);
+    EXPECT_FALSE(UMainSchemeColors::findSkinColor("knob", out));
+
+    UScheme main;
+    main.setKeyColor(UColor(uint32(0xFF00FF)));
+    main.setSkinColor("knob", UColor(uint32(0x010203)));
+    UScheme::mainScheme = &main;
+    ASSERT_NE(UMainSchemeColors::getKeyColor(), nullptr);
+    EXPECT_EQ(UMainSchemeColors::getKeyColor()->getRGB(), 0xFF00FFu);
+    EXPECT_FALSE(UMainSchemeColors::findSkinColor("Knob", out));
+    EXPECT_EQ(out.getRGB(), 0x123456u);
+    EXPECT_TRUE(UMainSchemeColors::findSkinColor("knob", out));
+    EXPECT_EQ(out.getRGB(), 0x010203u);
+    UScheme::mainScheme = previous;
 }
 
 UView* made(const URect& frame, int32 style, UValue*, const char16*) {

@@ -13,7 +13,6 @@
 #include "frame/mac/cocoawindow.h"
 #include "gui/app/uaboutdialog.h"
 #include "gui/core/uapplication.h"
-#include "gui/core/uscheme.h"
 #include "gui/views/uscheme.h"
 #include "x11display.h"
 

@@ -17,6 +17,7 @@
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"

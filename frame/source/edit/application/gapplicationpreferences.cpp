@@ -16,6 +16,7 @@
 #include "gui/values/gmaxundovalue.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/utooltip.h"
 
 namespace Kestrovan {
 

@@ -13,9 +13,9 @@
 #include "gui/app/ubaseview.h"
 #include "gui/app/udocwindow.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/values/unumericvalue.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 

@@ -10,12 +10,12 @@
 #include "edit/history/gactionprocessorcontroller.h"
 #include "edit/history/gedithistoryinput.h"
 #include "gui/core/ukeycode.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/upen.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -9,7 +9,6 @@
 #include "edit/history/gedithistoryinput.h"
 #include "edit/history/gedithistorytexts.h"
 #include "gui/core/ukeycode.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
@@ -20,6 +19,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

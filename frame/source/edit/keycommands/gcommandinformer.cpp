@@ -9,10 +9,10 @@
 #include "edit/trees/gtreeentry.h"
 #include "edit/trees/gtreeiterator.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {

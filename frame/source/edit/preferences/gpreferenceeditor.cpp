@@ -20,7 +20,6 @@
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextdisplay.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/menus/upresetlistvalue.h"

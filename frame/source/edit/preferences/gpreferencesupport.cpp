@@ -5,7 +5,7 @@
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/core/translatedtext.h"
-#include "gui/core/uscheme.h"
+#include "gui/views/uscheme.h"
 #include "storage/fdefaults.h"
 
 namespace Kestrovan {

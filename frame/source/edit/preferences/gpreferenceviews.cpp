@@ -8,7 +8,6 @@
 #include "gui/controls/utextdisplay.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/uscheme.h"
 #include "gui/popups/uoptionmenu.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uframe.h"

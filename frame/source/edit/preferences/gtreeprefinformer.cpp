@@ -5,8 +5,8 @@
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

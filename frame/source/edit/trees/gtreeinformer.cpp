@@ -4,9 +4,9 @@
 
 #include "containers/cmcontainer.h"
 #include "edit/trees/gtree.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -4,10 +4,10 @@
 #include "containers/translatedstring.h"
 #include "edit/trees/gtree.h"
 #include "edit/treeviewer/gfolderviewer.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

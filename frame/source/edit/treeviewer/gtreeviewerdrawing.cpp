@@ -8,7 +8,6 @@
 #include "edit/trees/gtreeiterator.h"
 #include "edit/treeviewer/gtreeselection.h"
 #include "edit/treeviewer/gtreeviewer.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"
@@ -16,6 +15,7 @@
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -3,13 +3,13 @@
 #include "gui/controls/ulabel.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uimage.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

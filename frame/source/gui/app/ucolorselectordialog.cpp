@@ -10,11 +10,11 @@
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
 #include "gui/core/ucolorselectorface.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uframe.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,6 @@
 #include "base/classfactory.h"
 #include "containers/translatedstring.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolorselector.h"
 #include "gui/graphics/ufont.h"
@@ -16,6 +15,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "storage/ucommondialog.h"
 
 namespace Kestrovan {

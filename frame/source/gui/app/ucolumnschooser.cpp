@@ -6,7 +6,6 @@
 #include "gui/app/uchoosecolumnstext.h"
 #include "gui/app/ustandarddialog.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uiwizard.h"
@@ -17,6 +16,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -9,7 +9,6 @@
 #include "gui/controls/ulabel.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uvaluebox.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"

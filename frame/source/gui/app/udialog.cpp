@@ -2,9 +2,9 @@
 
 #include "components/fmessage.h"
 #include "gui/app/ubaseview.h"
-#include "gui/core/uscheme.h"
 #include "gui/popups/upanel.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

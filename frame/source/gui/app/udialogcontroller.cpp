@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "gui/app/umodaldialog.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

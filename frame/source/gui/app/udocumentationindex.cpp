@@ -8,8 +8,8 @@
 #include <string>
 
 #include "containers/cmarray.h"
+#include "gui/app/uonlinehelp.h"
 #include "gui/core/ulanguage.h"
-#include "gui/core/uonlinehelp.h"
 #include "storage/fnpath.h"
 
 namespace Kestrovan {

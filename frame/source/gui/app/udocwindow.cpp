@@ -1,6 +1,6 @@
 #include "gui/app/udocwindow.h"
 
-#include "gui/core/uscheme.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

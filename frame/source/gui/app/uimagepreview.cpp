@@ -1,15 +1,12 @@
 #include "gui/app/uimagepreview.h"
 
 #include "components/fmessage.h"
-#include "containers/cmarray.h"
 #include "containers/translatedstring.h"
 #include "gui/graphics/udibitmap.h"
-#include "gui/graphics/ugraphicfilehandler.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uimage.h"
 #include "gui/views/uscheme.h"
 #include "storage/fnpath.h"
-#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 
@@ -17,12 +14,19 @@ namespace {
 
 TranslatedString imageOptionsTitle{u"Image Options", {}};
 
-// The type index of the last save; starts at 0.
-int16 rememberedSaveType = 0;
-
 struct InstallOptionsDialog {
     InstallOptionsDialog() { UDIBitmap::optionsDialog = &UGraphicSettingsDialog::run; }
 } installOptionsDialog;
+
+// The open selector of pictures shows the preview beside its list.
+CmObject* makeSelectorPreview() {
+    return new UImagePreview(URect(0, 0, 200, 150));
+}
+
+const bool previewMakerRegistered = [] {
+    UDIBitmap::previewMaker = &makeSelectorPreview;
+    return true;
+}();
 
 }  // namespace
 
@@ -120,52 +124,6 @@ bool UGraphicSettingsDialog::run(CmObject* optionsView) {
         dialog->dropReference();
     dialog->dropReference();
     return confirmed;
-}
-
-// --- The selectors ----------------------------------------------------------------------
-
-bool UDIBitmap::selectImageFile(FNPath& path, bool withPreview) {
-    CmArray types;
-    types.setOwnership(CmContainer::kOwns);
-    UGraphicFileHandler::collectFileTypes(types, false);
-    UImagePreview* preview = withPreview ? new UImagePreview(URect(0, 0, 200, 150)) : nullptr;
-    bool chosen = false;
-    {
-        UFileSelector selector(UFileSelector::kOpenFile, nullptr, &types, 0, &path);
-        selector.customView = preview;
-        selector.target = preview;
-        if (selector.run() > 0) {
-            path = *selector.getPath(0);
-            chosen = true;
-        }
-    }
-    if (preview)
-        preview->dropReference();
-    return chosen;
-}
-
-bool UDIBitmap::selectSaveFile(FNPath& path, CmObject* suggestion, CmObject*) {
-    CmArray types;
-    types.setOwnership(CmContainer::kOwns);
-    UGraphicFileHandler::collectFileTypes(types, true);
-    FNPath* start = suggestion && suggestion->isOfClass(FNPath::kClassName, true)
-                        ? static_cast<FNPath*>(suggestion)
-                        : nullptr;
-    UFileSelector selector(UFileSelector::kSave, nullptr, &types, rememberedSaveType, start);
-    if (selector.run() <= 0)
-        return false;
-    path = *selector.getPath(0);
-    const FFileType& chosenType = path.getFileType();
-    for (int32 i = 0; i < types.getCount(); i++)
-        if (types.at(i)->isEqual(&chosenType)) {
-            rememberedSaveType = int16(i);
-            break;
-        }
-    return true;
-}
-
-int16 UDIBitmap::getRememberedSaveType() {
-    return rememberedSaveType;
 }
 
 }  // namespace Kestrovan

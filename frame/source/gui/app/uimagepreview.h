@@ -5,9 +5,8 @@
 // UGraphicSettingsDialog: the modal "Image Options" dialog that saving a
 // bitmap shows around a file format's options view, with OK and Cancel.
 //
-// The two file selectors of pictures (UDIBitmap::selectImageFile and
-// UDIBitmap::selectSaveFile, declared with the bitmap) are defined in this
-// library's source, beside the preview they show.
+// The open selector of pictures (UDIBitmap::selectImageFile) shows the
+// preview: this library registers it as the bitmap's preview maker.
 #pragma once
 
 #include "gui/app/umodaldialog.h"

@@ -5,17 +5,17 @@
 #include "components/fmessenger.h"
 #include "containers/cmdlinkedlist.h"
 #include "containers/translatedstring.h"
+#include "gui/app/uonlinehelp.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ulanguage.h"
-#include "gui/core/uonlinehelp.h"
-#include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/ualignview.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

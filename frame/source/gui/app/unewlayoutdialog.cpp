@@ -1,11 +1,9 @@
 #include "gui/app/unewlayoutdialog.h"
 
 #include "gui/app/uschememetric.h"
-#include "storage/fdefaults.h"
 #include "gui/app/uwindowlayout.h"
 #include "gui/app/uwindowlayouttexts.h"
 #include "gui/controls/utextedit.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"

@@ -2,7 +2,7 @@
 // "Documentation" menu of the documentation index. Pages, manuals and
 // documents are handed to the desktop's default application through the
 // document launcher (an argument vector, never a shell).
-#include "gui/core/uonlinehelp.h"
+#include "gui/app/uonlinehelp.h"
 
 #include <sys/stat.h>
 
@@ -21,6 +21,7 @@
 #include "containers/iptr.h"
 #include "containers/translatedstring.h"
 #include "gui/app/udocumentationindex.h"
+#include "gui/controls/uhelpbutton.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/menus/umenu.h"
@@ -50,6 +51,16 @@ const bool typesRegistered = [] {
 
 OneTimeProcedure terminateProcedure(
     false, [](OneTimeProcedure*) { return UOnlineHelp::terminate(); }, "UOnlineHelp", 50);
+
+// The help controls show their topics through the instance.
+bool showHelpOfInstance(const char* helpId) {
+    return UOnlineHelp::instance && UOnlineHelp::instance->showHelp(helpId);
+}
+
+const bool helpShowerRegistered = [] {
+    UHelpButton::helpShower = &showHelpOfInstance;
+    return true;
+}();
 
 // The page a help book opens first.
 constexpr const char* kStartPage = "index.html";

@@ -4,10 +4,10 @@
 #include "containers/translatedstring.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/lists/ustringlist.h"
 #include "gui/menus/upresetlistvalue.h"
+#include "gui/views/uscheme.h"
 #include "storage/ucommondialog.h"
 
 namespace Kestrovan {

@@ -1,6 +1,6 @@
 #include "gui/app/uschememetric.h"
 
-#include "gui/core/uscheme.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -3,7 +3,6 @@
 #include "components/fmessage.h"
 #include "gui/app/uschememetric.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -12,6 +11,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

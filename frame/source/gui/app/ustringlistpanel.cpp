@@ -1,8 +1,8 @@
 #include "gui/app/ustringlistpanel.h"
 
 #include "gui/app/udocwindow.h"
-#include "gui/core/uscheme.h"
 #include "gui/lists/ustringlist.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

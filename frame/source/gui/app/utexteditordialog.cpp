@@ -6,8 +6,8 @@
 #include "gui/controls/iplatformtexteditorcontrol.h"
 #include "gui/controls/utexteditorview.h"
 #include "gui/controls/utextview.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/uvalue.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -1,4 +1,4 @@
-#include "gui/core/uthreadui.h"
+#include "gui/app/uthreadui.h"
 
 #include "components/fmessenger.h"
 #include "gui/core/ucontroller.h"

@@ -3,7 +3,6 @@
 #include "base/onetimeprocedure.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/uvalue.h"

@@ -2,7 +2,6 @@
 
 #include "containers/translatedstring.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uonlinehelp.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
@@ -26,7 +25,7 @@ const bool registered = [] {
 }();
 
 bool showHelpOf(const char* id) {
-    return UOnlineHelp::instance && UOnlineHelp::instance->showHelp(id);
+    return UHelpButton::helpShower && UHelpButton::helpShower(id);
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ void UHelpButton::attached(UView* parent) {
 }
 
 void UHelpButton::objectUpdated(CmObject* changed, int32 message) {
-    if (changed == value && message == 1 && UOnlineHelp::instance && value->getValue() != 0) {
+    if (changed == value && message == 1 && helpShower && value->getValue() != 0) {
         if (!helpId.isEmpty()) {
             showHelpOf(helpId.chars8());
         } else if (UWindow* window = getWindow()) {
@@ -123,7 +122,7 @@ void UHelpSwitch::attached(UView* parent) {
 }
 
 void UHelpSwitch::objectUpdated(CmObject* changed, int32 message) {
-    if (changed == value && message == 1 && UOnlineHelp::instance && value->getValue() != 0)
+    if (changed == value && message == 1 && value->getValue() != 0)
         showHelpOf(helpId.chars8());
     UTextSwitch::objectUpdated(changed, message);
 }

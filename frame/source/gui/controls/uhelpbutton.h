@@ -3,7 +3,8 @@
 // the window's (the button only when it has one); pressed by the user while
 // the online help exists they show the help of their help id (the button,
 // without one, that of its window). Each is its own value's target and no
-// longer its value's dependent, so it hears only the user's presses.
+// longer its value's dependent, so it hears only the user's presses. The
+// online help (gui/app) reaches them through UHelpButton::helpShower.
 #pragma once
 
 #include "base/fstring.h"
@@ -32,6 +33,12 @@ public:
     // help id.
     static UView* createSchemeControl(const URect& frame, int32 style, UValue* value,
                                       const char16* title);
+
+    // Shows the help of the id; false when nothing was shown (also while
+    // there is no online help). The online help fills it; until then the
+    // help controls show nothing.
+    using HelpShower = bool (*)(const char* helpId);
+    static inline HelpShower helpShower = nullptr;
 
 protected:
     UHelpButton(const UHelpButton& source, ControlCopyTag tag);

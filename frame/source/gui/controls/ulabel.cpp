@@ -2,9 +2,9 @@
 
 #include "components/fmessage.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/upopupwindow.h"
 #include "gui/views/uscheme.h"
 
 namespace Kestrovan {
@@ -14,6 +14,19 @@ namespace {
 UScheme* currentScheme() {
     return UScheme::getCurrent(UScheme::mainScheme);
 }
+
+// The popup window's notice shows its text in a label as wide as the text.
+UView* makeNoticeLabel(const char16* text, const UFont* font) {
+    auto* label = new ULabel(URect(0, 0, 10, 10), text, 0, ULabel::kFitWidth);
+    if (font)
+        label->setFont(*font);
+    return label;
+}
+
+const bool noticeViewMakerRegistered = [] {
+    UPopupWindow::noticeViewMaker = &makeNoticeLabel;
+    return true;
+}();
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include "gui/controls/ghtmlbrowser.h"
 #include "gui/controls/ulabel.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/views/ucursor.h"
 #include "gui/views/uimage.h"
 #include "gui/views/uscheme.h"

@@ -8,15 +8,12 @@
 // open window. Their own control value plays no part.
 //
 // The description's control classes "uoffsetview" and "ustretchview" are
-// registered by the description library (registerClass, create).
+// registered by the description library (gui/descriptions/uoffsetviewclass.cpp).
 #pragma once
 
 #include "gui/controls/ucontrol.h"
 
 namespace Kestrovan {
-
-class FTagNode;
-class IController;
 
 class UOffsetView : public UControl {
     FCLASS(UOffsetView, UControl)
@@ -49,10 +46,6 @@ public:
     UValue* getXValue() const { return xValue; }
     UValue* getYValue() const { return yValue; }
 
-    // The description's control class "uoffsetview".
-    static bool registerClass();
-    static UView* create(FTagNode* element, IController* controller);
-
 protected:
     struct OffsetCopyTag {};
     UOffsetView(const UOffsetView& source, OffsetCopyTag);
@@ -78,10 +71,6 @@ public:
 
     float getXMinimum() const { return xMinimum; }
     float getYMinimum() const { return yMinimum; }
-
-    // The description's control class "ustretchview".
-    static bool registerClass();
-    static UView* create(FTagNode* element, IController* controller);
 
     // One direction of the layout: the edges (low, high) of a child in an
     // extent, for the value's position n and the minimum share m.

@@ -2,7 +2,6 @@
 
 #include "gui/controls/uswitch.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubitmapcollection.h"
 #include "gui/values/unumericvalue.h"

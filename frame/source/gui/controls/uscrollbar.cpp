@@ -1,7 +1,6 @@
 #include "gui/controls/uscrollbar.h"
 
 #include "components/fmessage.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/uscrollvalue.h"
 #include "gui/views/uscheme.h"
 

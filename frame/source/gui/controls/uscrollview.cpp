@@ -9,12 +9,12 @@
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/uscrollvalue.h"
 #include "gui/views/iplatformwindow.h"
 #include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 

@@ -9,13 +9,13 @@
 #include "edit/commands/gcommand.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/upen.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {

@@ -1,7 +1,6 @@
 #include "gui/controls/utextbutton.h"
 
 #include "components/fmessage.h"
-#include "gui/core/uscheme.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uscheme.h"
 

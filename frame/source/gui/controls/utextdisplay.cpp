@@ -2,7 +2,6 @@
 
 #include "components/fmessage.h"
 #include "gui/controls/utexttruncation.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/idatasource.h"
 #include "gui/values/ustringvalue.h"

@@ -11,9 +11,9 @@
 #include "edit/commands/gkeycommand.h"
 #include "gui/controls/iplatformtexteditorcontrol.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ufonttable.h"
 #include "gui/values/utexteditorvalue.h"
+#include "gui/views/uscheme.h"
 #include "storage/ualert.h"
 
 namespace Kestrovan {

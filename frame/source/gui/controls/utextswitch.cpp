@@ -4,12 +4,12 @@
 #include "components/fmessenger.h"
 #include "gui/controls/utextedit.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {

@@ -2,11 +2,11 @@
 
 #include "components/fmessage.h"
 #include "containers/translatedstring.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/uformatstring.h"
 #include "gui/menus/umenu.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -1,11 +1,11 @@
 #include "gui/controls/utransparentbutton.h"
 
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {

@@ -2,9 +2,9 @@
 
 #include "base/fstreamer.h"
 #include "containers/cmobject.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

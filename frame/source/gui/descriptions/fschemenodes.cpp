@@ -6,12 +6,12 @@
 
 #include "base/fstreamer.h"
 #include "containers/cmarray.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/graphics/ubitmapfont.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/ufonttable.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {

@@ -8,12 +8,12 @@
 #include "base/tarray.h"
 #include "containers/cmcontainer.h"
 #include "containers/itranslator.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/flogicnodes.h"
 #include "gui/descriptions/fstructurenodes.h"
 #include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/graphics/ugeometry.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -4,13 +4,13 @@
 
 #include "base/onetimeprocedure.h"
 #include "gui/controls/ucolorcell.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/ufurthervalues.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

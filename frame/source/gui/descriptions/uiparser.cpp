@@ -5,11 +5,11 @@
 
 #include "containers/cmarray.h"
 #include "containers/fmemorystream.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uidescription.h"
+#include "gui/views/uscheme.h"
 #include "storage/fpath.h"
 
 namespace Kestrovan {

@@ -1,11 +1,11 @@
 #include "gui/descriptions/uiscriptcontext.h"
 
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/uiscript.h"
 #include "gui/descriptions/usdrawobjects.h"
 #include "gui/descriptions/usserviceobjects.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {

@@ -4,12 +4,12 @@
 
 #include "components/fmessage.h"
 #include "gui/core/iskindependent.h"
-#include "gui/core/uscheme.h"
 #include "gui/core/uskinbitmaps.h"
 #include "gui/core/uskincolors.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 #include "storage/ffilesystem.h"

@@ -9,7 +9,6 @@
 
 #include "base/tcontainer.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fcontainernodes.h"
 #include "gui/descriptions/fframenodes.h"
@@ -24,6 +23,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindowshape.h"
 
 namespace Kestrovan {

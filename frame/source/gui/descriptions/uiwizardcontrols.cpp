@@ -15,7 +15,6 @@
 #include "gui/controls/utextswitch.h"
 #include "gui/controls/utransparentbutton.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/ftextdisplaynodes.h"
 #include "gui/descriptions/uidescription.h"
@@ -34,6 +33,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "containers/itranslator.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -12,6 +11,7 @@
 #include "gui/graphics/ucolor.h"
 #include "gui/values/fcontroller.h"
 #include "gui/values/uguivalues.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -19,7 +19,6 @@
 #include "gui/core/translatedtext.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/fcontainernodes.h"
 #include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/fdisplaynodes.h"
@@ -47,6 +46,7 @@
 #include "gui/views/uframe.h"
 #include "gui/views/uimage.h"
 #include "gui/views/urowcolumn.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {

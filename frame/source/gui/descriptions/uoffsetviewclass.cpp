@@ -47,11 +47,7 @@ URect nodeRect(FControlNode* node) {
     return copy;
 }
 
-const bool registered = UOffsetView::registerClass() && UStretchView::registerClass();
-
-}  // namespace
-
-UView* UOffsetView::create(FTagNode* element, IController* controller) {
+UView* createOffsetView(FTagNode* element, IController* controller) {
     auto* node = dynamic_cast<FControlNode*>(element);
     if (!node)
         return nullptr;
@@ -60,11 +56,7 @@ UView* UOffsetView::create(FTagNode* element, IController* controller) {
                            int32(parseStyleFlags(node->getAttribute("style"), offsetStyle)));
 }
 
-bool UOffsetView::registerClass() {
-    return UControlClass::registerClass("uoffsetview", &UOffsetView::create);
-}
-
-UView* UStretchView::create(FTagNode* element, IController* controller) {
+UView* createStretchView(FTagNode* element, IController* controller) {
     auto* node = dynamic_cast<FControlNode*>(element);
     if (!node)
         return nullptr;
@@ -75,8 +67,9 @@ UView* UStretchView::create(FTagNode* element, IController* controller) {
                             float(percent(node, "yminpercent")) / 100.0f);
 }
 
-bool UStretchView::registerClass() {
-    return UControlClass::registerClass("ustretchview", &UStretchView::create);
-}
+const bool registered = UControlClass::registerClass("uoffsetview", &createOffsetView) &&
+                        UControlClass::registerClass("ustretchview", &createStretchView);
+
+}  // namespace
 
 }  // namespace Kestrovan

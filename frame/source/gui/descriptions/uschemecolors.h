@@ -5,9 +5,9 @@
 // a scheme colour name does not resolve and nothing is written.
 #pragma once
 
-#include "gui/core/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/graphics/ucolor.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

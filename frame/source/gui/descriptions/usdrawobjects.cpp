@@ -1,11 +1,11 @@
 #include "gui/descriptions/usdrawobjects.h"
 
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/upen.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "gui/core/uscheme.h"
 #include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/graphics/umainschemecolors.h"
 #include "gui/graphics/uoffscreen.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 
@@ -313,8 +313,8 @@ int32 UBitmap::drawDisabled(UBitmap* bitmap, UDrawDevice* device, const URect& s
     work->drawFrom(bitmap, sourceRect, all, 4);
 
     const UColor* key = bitmap->getTransparentColor();
-    if (!key && keyFromScheme && UScheme::mainScheme)
-        key = &UScheme::mainScheme->getKeyColor();
+    if (!key && keyFromScheme)
+        key = UMainSchemeColors::getKeyColor();
     bool fullDepth = bitmap->getDepth() == 32;
     uint8 kr = key ? uint8(key->red >> 8) : 0;
     uint8 kg = key ? uint8(key->green >> 8) : 0;

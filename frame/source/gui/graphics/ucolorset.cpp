@@ -6,8 +6,8 @@
 #include "containers/farchive.h"
 #include "containers/fattributes.h"
 #include "containers/fstream.h"
-#include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
+#include "gui/graphics/umainschemecolors.h"
 
 namespace Kestrovan {
 
@@ -134,8 +134,7 @@ void UColorSet::insertColor(const ConstString& name, const UColor& colour, int32
         names.insert(names.begin() + std::min<size_t>(size_t(index), names.size()), FString(name));
     }
     UColor skin;
-    if (UScheme::mainScheme &&
-        UScheme::mainScheme->findSkinColor(makeSkinKey(at, name).chars8(), skin)) {
+    if (UMainSchemeColors::findSkinColor(makeSkinKey(at, name).chars8(), skin)) {
         colors[size_t(at)] = skin.getRGB();
         changed(kColorChanged);
     }

@@ -85,16 +85,22 @@ public:
     typedef bool (*OptionsDialog)(CmObject* optionsView);
     static inline OptionsDialog optionsDialog = nullptr;
 
-    // The file selectors of pictures, defined by the application library
-    // (gui/app/uimagepreview.cpp) with the preview they show; callers link
-    // it. selectImageFile opens one file of the registered picture types,
-    // with a preview when asked; selectSaveFile saves as a type that can be
+    // The file selectors of pictures. selectImageFile opens one file of the
+    // registered picture types, with a preview when asked (and a preview
+    // maker is registered); selectSaveFile saves as a type that can be
     // written, starting with the one chosen last (the suggestion is handed
     // on when it is an FNPath). Both copy the choice into path and answer
     // whether one was made.
     static bool selectImageFile(FNPath& path, bool withPreview);
     static bool selectSaveFile(FNPath& path, CmObject* suggestion, CmObject* options);
+    // The position, in the list of types that can be written, of the type
+    // chosen last; 0 at first.
     static int16 getRememberedSaveType();
+    // Makes the preview that the open selector shows beside its list and
+    // sends its messages to (one reference for the caller). The
+    // application library fills it with its image preview.
+    using PreviewMaker = CmObject* (*)();
+    static inline PreviewMaker previewMaker = nullptr;
 
     // Transforms (no change mark, no notification). The quarter turns and
     // mirrors copy the source into this bitmap, which has the matching size;

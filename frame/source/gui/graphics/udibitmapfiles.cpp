@@ -1,7 +1,9 @@
 // UDIBitmap's loading constructors and saving: through the graphic file
-// handler registered for the data's file type.
+// handler registered for the data's file type; and the file selectors of
+// pictures.
 #include <cstdlib>
 
+#include "containers/cmarray.h"
 #include "containers/ffiletype.h"
 #include "containers/fmemorystream.h"
 #include "gui/graphics/udibitmap.h"
@@ -10,6 +12,7 @@
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
+#include "storage/ufileselector.h"
 
 namespace Kestrovan {
 
@@ -105,6 +108,59 @@ bool UDIBitmap::saveToFile(UBitmap* bitmap, FNPath* path, bool askOptions, CmObj
     const bool written = memory.copyTo(file);
     gFileSystem->closeStream(file);
     return written;
+}
+
+// --- The selectors ----------------------------------------------------------------------
+
+namespace {
+
+// The type index of the last save; starts at 0.
+int16 rememberedSaveType = 0;
+
+}  // namespace
+
+bool UDIBitmap::selectImageFile(FNPath& path, bool withPreview) {
+    CmArray types;
+    types.setOwnership(CmContainer::kOwns);
+    UGraphicFileHandler::collectFileTypes(types, false);
+    CmObject* preview = withPreview && previewMaker ? previewMaker() : nullptr;
+    bool chosen = false;
+    {
+        UFileSelector selector(UFileSelector::kOpenFile, nullptr, &types, 0, &path);
+        selector.customView = preview;
+        selector.target = preview;
+        if (selector.run() > 0) {
+            path = *selector.getPath(0);
+            chosen = true;
+        }
+    }
+    if (preview)
+        preview->dropReference();
+    return chosen;
+}
+
+bool UDIBitmap::selectSaveFile(FNPath& path, CmObject* suggestion, CmObject*) {
+    CmArray types;
+    types.setOwnership(CmContainer::kOwns);
+    UGraphicFileHandler::collectFileTypes(types, true);
+    FNPath* start = suggestion && suggestion->isOfClass(FNPath::kClassName, true)
+                        ? static_cast<FNPath*>(suggestion)
+                        : nullptr;
+    UFileSelector selector(UFileSelector::kSave, nullptr, &types, rememberedSaveType, start);
+    if (selector.run() <= 0)
+        return false;
+    path = *selector.getPath(0);
+    const FFileType& chosenType = path.getFileType();
+    for (int32 i = 0; i < types.getCount(); i++)
+        if (types.at(i)->isEqual(&chosenType)) {
+            rememberedSaveType = int16(i);
+            break;
+        }
+    return true;
+}
+
+int16 UDIBitmap::getRememberedSaveType() {
+    return rememberedSaveType;
 }
 
 }  // namespace Kestrovan

@@ -10,9 +10,9 @@
 #include "containers/iptr.h"
 #include "containers/itranslator.h"
 #include "gui/core/translatedtext.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/views/uscheme.h"
 #include "storage/fdefaults.h"
 
 namespace Kestrovan {

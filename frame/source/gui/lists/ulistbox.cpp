@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {

@@ -5,7 +5,6 @@
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ufont.h"
 #include "gui/lists/ucolumnlist.h"
@@ -13,6 +12,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/values/uscale.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 

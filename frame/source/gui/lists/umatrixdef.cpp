@@ -1,11 +1,11 @@
 #include "gui/lists/umatrixdef.h"
 
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/umatrixclient.h"
 #include "gui/lists/umatrixview.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

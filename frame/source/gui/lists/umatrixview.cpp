@@ -4,7 +4,6 @@
 
 #include "components/fmessenger.h"
 #include "gui/controls/utextedit.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
@@ -17,6 +16,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udeferredupdates.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
 #include "gui/lists/umatrixvalue.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

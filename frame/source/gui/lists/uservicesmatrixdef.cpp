@@ -4,7 +4,6 @@
 #include "components/fservicemanager.h"
 #include "containers/translatedstring.h"
 #include "gui/controls/ghtmlbrowser.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
@@ -12,6 +11,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/views/ucursor.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
 

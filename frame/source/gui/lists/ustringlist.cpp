@@ -9,13 +9,13 @@
 #include "gui/controls/utextedit.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 
 namespace Kestrovan {

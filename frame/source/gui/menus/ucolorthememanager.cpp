@@ -11,11 +11,11 @@
 #include "containers/translatedstring.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/menus/upresetmenu.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "storage/fdefaults.h"
 
 namespace Kestrovan {

@@ -2,11 +2,11 @@
 
 #include "gui/controls/uiconswitch.h"
 #include "gui/controls/uradiogroup.h"
-#include "gui/core/uscheme.h"
 #include "gui/popups/gtoolbutton.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -4,7 +4,6 @@
 
 #include "components/fmessage.h"
 #include "containers/translatedstring.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ucolorset.h"
 #include "gui/graphics/udibitmap.h"
@@ -14,6 +13,7 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "gui/views/uwindowshape.h"
 

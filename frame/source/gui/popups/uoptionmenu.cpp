@@ -8,7 +8,6 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/ukeycode.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenuvalue.h"
@@ -18,6 +17,7 @@
 #include "gui/popups/usubrectview.h"
 #include "gui/values/uvalueproxy.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -7,9 +7,9 @@
 #include "gui/controls/uscrollview.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
-#include "gui/core/uscheme.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindowshape.h"
 #include "storage/imessenger.h"
 

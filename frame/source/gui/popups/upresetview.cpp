@@ -4,11 +4,11 @@
 #include "containers/iptr.h"
 #include "containers/translatedstring.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/uscheme.h"
 #include "gui/core/utranslator.h"
 #include "gui/menus/upresetlistvalue.h"
 #include "gui/popups/upresetoptionmenu.h"
 #include "gui/views/uframe.h"
+#include "gui/views/uscheme.h"
 
 namespace Kestrovan {
 

@@ -19,6 +19,7 @@
 #include "gui/views/udragpack.h"
 #include "gui/views/ufocusnavigator.h"
 #include "gui/views/uscreen.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindowfilters.h"
 #include "storage/fnpath.h"
 

@@ -14,13 +14,15 @@
 // all windows are being closed, 0x1000 when a document window has closed
 // (the next idle pass brings the new front document window to front),
 // 0x2000 while focus changes are suspended (the window manager restores a
-// layout).
+// layout). The desktop's windows share the one tooltip collection
+// (gui/views/utooltip.h); a document window coming to the front hides it.
 #pragma once
 
 #include <vector>
 
 #include "containers/cmlinkedlist.h"
 #include "gui/core/udesktop.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -3,11 +3,11 @@
 #include "base/classfactory.h"
 #include "components/fmessage.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawcontext.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uviewsupport.h"
 #include "gui/views/uwindow.h"
 

@@ -3,12 +3,12 @@
 #include "components/fmessage.h"
 #include "coregraphics/hitheme.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/upanetabs.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {

@@ -1,9 +1,8 @@
-// The popup window (the notice, showMessage, is built in the popups library).
 #include "gui/views/upopupwindow.h"
 
 #include "gui/core/ucontroller.h"
-#include "gui/core/uscheme.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uscheme.h"
 #include "mach/platformclock.h"
 
 namespace Kestrovan {
@@ -121,6 +120,44 @@ bool UPopupWindow::closeRunningPopup() {
         return false;
     popup->closeWindow();
     return true;
+}
+
+UPopupWindow* UPopupWindow::showMessage(const char16* text, int32 milliseconds) {
+    if (!noticeViewMaker)
+        return nullptr;
+    // At most one notice: every open plain popup window closes first.
+    UDesktop* desktop = UDesktop::instance();
+    for (UWindow* window : desktop->getWindows())
+        if (window->isExactClass(kClassName))
+            window->closeWindow();
+
+    UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme);
+    UView* label = nullptr;
+    if (scheme) {
+        UFont font(scheme->getFont(UScheme::findFont("largedata")));
+        font.setColor(scheme->getColor(UScheme::findColor("datafieldfore")));
+        label = noticeViewMaker(text, &font);
+    } else {
+        label = noticeViewMaker(text, nullptr);
+    }
+    if (!label)
+        return nullptr;
+    URect frame = label->getFrame();
+    frame.inset(-5);
+    frame.offset(-frame.left, -frame.top);
+    label->setFrame(frame, false);
+    Rect centred = frame;
+    desktop->centerRectOnScreen(centred);
+
+    auto* popup = new UPopupWindow(URect(centred), UWindow::kFrame, nullptr);
+    if (scheme)
+        popup->setBackgroundColor(scheme->getBrush(UScheme::findColor("datafieldback")));
+    popup->addView(label);
+    popup->open();
+    popup->setWindowState(kCloseOnDeactivate, true);
+    if (milliseconds > 0)
+        popup->setAutoClose(milliseconds);
+    return popup;
 }
 
 }  // namespace Kestrovan

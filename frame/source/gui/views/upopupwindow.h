@@ -12,14 +12,16 @@
 // controller until it closes; a second request meanwhile closes both and
 // answers false.
 //
-// The controls derive from it (the popup slider), so everything but the
-// notice is built in the views library, the lowest one holding its bases;
-// showMessage, which makes a label, is built in the popups library.
+// The controls derive from it (the popup slider), so it is built in the
+// views library, the lowest one holding its bases; the notice's text view
+// (a label) comes from the controls library through noticeViewMaker.
 #pragma once
 
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
+
+class UFont;
 
 class UPopupWindow : public UWindow {
     FCLASS(UPopupWindow, UWindow)
@@ -69,8 +71,15 @@ public:
     // A notice: the text in a framed popup centred on the screen, shown (not
     // activated) until the time-out closes it (none for 0 or less); every
     // open popup window of this class is closed first. Answers the popup
-    // (the caller does not run it).
+    // (the caller does not run it). Without a notice view maker nothing is
+    // shown and the answer is null.
     static UPopupWindow* showMessage(const char16* text, int32 milliseconds);
+
+    // Makes the notice's view: the text on one line at (0, 0), as wide as
+    // the text, in the font when one is given (the caller owns the view).
+    // The controls library fills it with its label.
+    using NoticeViewMaker = UView* (*)(const char16* text, const UFont* font);
+    static inline NoticeViewMaker noticeViewMaker = nullptr;
 
     // The controller's clock in milliseconds (0 without a controller).
     static uint32 currentTicks();

@@ -5,6 +5,7 @@
 #include "coregraphics/hitheme.h"
 #include "gui/core/ulanguage.h"
 #include "gui/graphics/ufonttable.h"
+#include "gui/graphics/umainschemecolors.h"
 
 namespace Kestrovan {
 
@@ -171,6 +172,22 @@ UColor colourOf(const CGFloat* components) {
                        static_cast<uint16>(components[2] * 65534));
     return colour;
 }
+
+// The graphics library reaches the main scheme's key colour and skin
+// colours through its face.
+const UColor* mainSchemeKeyColor() {
+    return UScheme::mainScheme ? &UScheme::mainScheme->getKeyColor() : nullptr;
+}
+
+bool mainSchemeSkinColor(const char* name, UColor& out) {
+    return UScheme::mainScheme && UScheme::mainScheme->findSkinColor(name, out);
+}
+
+const bool mainSchemeColorsRegistered = [] {
+    UMainSchemeColors::keyColorGetter = &mainSchemeKeyColor;
+    UMainSchemeColors::skinColorFinder = &mainSchemeSkinColor;
+    return true;
+}();
 
 }  // namespace
 

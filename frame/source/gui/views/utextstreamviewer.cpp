@@ -7,10 +7,10 @@
 #include "base/fstring.h"
 #include "components/fmessage.h"
 #include "containers/fstream.h"
-#include "gui/core/uscheme.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/graphics/ukeywordlist.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uscheme.h"
 #include "storage/fbufferedstream.h"
 
 namespace Kestrovan {

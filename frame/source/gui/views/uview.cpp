@@ -7,6 +7,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
 #include "gui/views/uscreen.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
 

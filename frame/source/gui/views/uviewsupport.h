@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/core/iplatformeventhandler.h"
-#include "gui/core/uscheme.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {

@@ -12,6 +12,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uviewfilter.h"
 #include "gui/views/uwindow.h"
 

@@ -7,10 +7,8 @@
 //
 // One instance, made by loadHelpMap and released by the termination
 // procedure "UOnlineHelp"; while it exists dialogs offer a help button and
-// F1 in a window shows the window's topic. The class is declared here, below
-// the application core, so that the lower libraries reach the instance
-// through the pointer and the virtual showHelp; the application core
-// (gui/app) implements it.
+// F1 in a window shows the window's topic. The help controls (gui/controls)
+// reach it through UHelpButton::helpShower, which this library fills.
 #pragma once
 
 #include "containers/cmarray.h"
