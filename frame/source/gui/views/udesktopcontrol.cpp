@@ -4,8 +4,8 @@
 #include "base/fobject.h"
 #include "gui/core/idesktopcontrol.h"
 #include "gui/core/ucontroller.h"
-#include "gui/core/udesktop.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
