@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "components/fmessage.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ucolorselectorface.h"
@@ -15,6 +16,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/ucolortheme.h"
 #include "gui/menus/ucolorthememanager.h"
+#include "gui/menus/umenuitem.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/udesktop.h"
 #include "storage/fdefaults.h"
@@ -187,6 +189,25 @@ TEST_F(ColorThemeEditorTest, AColourTakenByTheSelectorReachesTheSchemeWhileItRun
     EXPECT_TRUE(definition->editCell(URect(), 0, 0, false));
     EXPECT_EQ(script.selectorRuns, 2);
     EXPECT_NE(mainScheme.getColor(face).getRGB(), 0x336699u);
+}
+
+TEST_F(ColorThemeEditorTest, TheMenusEditEntryOpensTheEditorOnceAndAnotherThemeClosesIt) {
+    FMessage select(kMenuSelect);
+    select.setInt(kTagAttribute, UColorThemeManager::kEditTag);
+    // The editor opens once; asked again, the open one comes to the front.
+    UDesktop* desktop = UDesktop::instance();
+    EXPECT_EQ(manager->handleMessage(select), 1);
+    UWindow* editor = desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isOpen());
+    EXPECT_EQ(manager->handleMessage(select), 1);
+    EXPECT_EQ(desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr), editor);
+    // Another theme closes it.
+    manager->setTheme("B");
+    EXPECT_EQ(desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr), nullptr);
+    manager->setTheme(nullptr);
+    manager->removeTheme("B");
+    theme = manager->getCurrentTheme();
 }
 
 TEST_F(ColorThemeEditorTest, ThePanelClosesAfterCloseOrASkinChange) {

@@ -91,7 +91,7 @@ protected:
         gAsked.clear();
     }
     void TearDown() override {
-        UController::setBusyDialogMaker(nullptr);
+        UController::busyDialogMaker = nullptr;
         UDesktop::instance()->setFocusView(UDesktop::noFocus());
         ControllerFixture::TearDown();
     }
@@ -232,7 +232,7 @@ TEST_F(UControllerInputTest, aCancelledBusyDialogClosesInTheNextIdlePass) {
     // Without the dialogs there is no progress dialog to show.
     EXPECT_EQ(controller->disableApplication(nullptr), 2);
 
-    UController::setBusyDialogMaker(&BusyDialog::make);
+    UController::busyDialogMaker = &BusyDialog::make;
     EXPECT_EQ(controller->disableApplication(u"Copying"), 0);
     ASSERT_NE(BusyDialog::made, nullptr);
     EXPECT_EQ(BusyDialog::made->title, u"Application Disabled");

@@ -11,11 +11,8 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
-#include "gui/views/udesktop.h"
-#include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 #include "support/fontconfigleaks.h"
-#include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;
 
@@ -126,25 +123,11 @@ TEST_F(ColorThemeTest, DependentsAreToldInRegistrationOrder) {
         manager->removeDependent(r);
 }
 
-TEST_F(ColorThemeTest, MenuSelectOpensTheEditorAndPresetsRestoreOnlyThemes) {
+// The menu's editor entry opening the editor is tested with the editor
+// (gui/app).
+TEST_F(ColorThemeTest, OtherMessagesAreNotTheManagersAndPresetsRestoreOnlyThemes) {
     FMessage other("Other");
     EXPECT_EQ(manager->handleMessage(other), 0);
-    FMessage select(kMenuSelect);
-    select.setInt(kTagAttribute, UColorThemeManager::kEditTag);
-    // The editor opens on a recording platform window.
-    KestrovanTest::ScopedRecordingWindows windows;
-    // The editor opens once; asked again, the open one comes to the front.
-    UDesktop* desktop = UDesktop::instance();
-    EXPECT_EQ(manager->handleMessage(select), 1);
-    UWindow* editor = desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr);
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->isOpen());
-    EXPECT_EQ(manager->handleMessage(select), 1);
-    EXPECT_EQ(desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr), editor);
-    // Another theme closes it.
-    manager->setTheme("B");
-    EXPECT_EQ(desktop->findWindowByModel(UColorThemeManager::kEditorClass, nullptr), nullptr);
-    manager->setTheme(nullptr);
 
     UColorTheme* theme = manager->getCurrentTheme();
     theme->getItem("g", true)->setComponents(0, 0, 1);

@@ -26,6 +26,7 @@
 #include "popupfixture.h"
 #include "support/recordingplatformmenu.h"
 #include "support/recordingpopupstringlist.h"
+#include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
 using KestrovanTest::Owned;
@@ -222,6 +223,7 @@ TEST_F(ComboBoxTest, TheArrowAndTheDownArrowKeyOpenTheDropDown) {
 }
 
 TEST_F(ComboBoxTest, TheDescriptionsComboboxBindsItsValuesAndReadsItsStyle) {
+    KestrovanTest::ScopedRecordingRoots roots;
     UIWizard wizard;
     UValueContainer controller;
     controller.addValue(new UStringValue(u"x"), "name");

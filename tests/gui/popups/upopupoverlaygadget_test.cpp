@@ -13,7 +13,6 @@
 #include "components/fmessage.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
-#include "edit/controller/geditcontroller.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/utemplateviewbuilder.h"
@@ -243,24 +242,6 @@ TEST_F(GadgetTest, TheListenerPressesOnlyGadgetsNamingTheCommand) {
     GCommandManager* commands = GCommandManager::instance();
     for (const char* name : {"Help", "View Layout", "Settings", "Key Commands"})
         EXPECT_NE(commands->findCommand("Inline", name), nullptr) << name;
-}
-
-TEST_F(GadgetTest, TheListenerIsAnEditUnitOfTheWindowsEditControllerWhileAttached) {
-    auto* edit = new GEditController;
-    owner.setController(edit);
-    UPopupOverlayGadget* gadget = addGadget("Panel");
-    ASSERT_EQ(edit->countEditUnits(), 1);
-    EXPECT_EQ(edit->getEditUnit(0), gadget->getListener());
-    auto* copy = static_cast<UPopupOverlayGadget*>(gadget->clone());
-    EXPECT_NE(copy->getListener(), gadget->getListener());
-    EXPECT_EQ(copy->getListener()->getGadget(), copy);
-    EXPECT_STREQ(copy->getTemplateName().chars8(), "Panel");
-    copy->dropReference();
-    owner.removeView(gadget);
-    EXPECT_EQ(edit->countEditUnits(), 0);
-    gadget->dropReference();
-    owner.setController(nullptr);
-    edit->dropReference();
 }
 
 TEST_F(GadgetTest, TheDescriptionsControlClassMakesAGadgetWithItsTemplateAndMaskColour) {

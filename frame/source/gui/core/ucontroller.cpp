@@ -1,25 +1,95 @@
-// The parts of the platform-services controller that the libraries below the
-// application core reach: its platform interfaces, the current mouse event,
-// the key modifiers and their names, the keyboard hooks and the clock.
+// The controller's life, its platform interfaces, its idle pass, the event
+// loop and its nested loops, the posted notifications, the quit protocol and
+// the clock.
 #include "gui/core/ucontroller.h"
 
-#include <string>
-#include <string_view>
-
+#include "base/flock.h"
 #include "base/fthread.h"
+#include "base/onetimeprocedure.h"
+#include "base/updatehandler.h"
+#include "components/fmessenger.h"
+#include "containers/cmstring.h"
+#include "gui/core/idesktopcontrol.h"
 #include "gui/core/iplatformeventhandler.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontrollerstate.h"
 #include "mach/platformclock.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 
 namespace {
 
-bool contains(const char16* text, const char16* word) {
-    std::u16string_view haystack(text);
-    return haystack.find(word) != std::u16string_view::npos;
+// An idle pass runs at most this often; a pass asked for sooner than the
+// gap (of at most 10 ms) allows is skipped.
+constexpr int32 kIdleSpacing = 10;
+constexpr int32 kIdleSlack = 5;
+// Long work is serviced at most every 50 ms; the platform's own dispatch
+// comes at least every 250 ms.
+constexpr uint32 kServiceSpacing = 50;
+constexpr uint32 kFullPassSpacing = 250;
+
+void deliverDeferredChanges() {
+    if (UpdateHandler* handler = UpdateHandler::instance(true))
+        handler->deliverDeferredChanges(nullptr);
 }
 
 }  // namespace
+
+// --- Life ------------------------------------------------------------------------
+
+UController::UController(int32 applicationKind)
+    : idleLock(new FLock("FLock")), releaseLock(new FLock("FLock")) {
+    current = this;
+    mainThread = pthread_self();
+    ControllerState& state = ControllerState::get();
+    // The first call runs a pass whatever the clock reads.
+    state.nextIdle = readTicks();
+    state.startupFailed = false;
+    if (!locateApplicationFolders(applicationKind)) {
+        quitting = 1;
+        state.startupFailed = true;
+        OneTimeProcedure::deleteLists();
+    }
+}
+
+UController::~UController() {
+    OneTimeProcedure::terminateAll();
+    if (menuBar) {
+        askMenuBar(menuBar, MenuBarRequest::kUninstall);
+        askMenuBar(menuBar, MenuBarRequest::kDropReference);
+        menuBar = nullptr;
+    }
+    terminatePlatform();
+    // The messenger holds no reference on receivers: what is posted to the
+    // controller goes with it.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(static_cast<CmObject*>(this));
+    keyboardHooks.clear();
+    emptyReleaseList();
+    {
+        FGuard guard(*idleLock);
+        idleReceivers.clear();
+    }
+    if (current == this)
+        current = nullptr;
+    delete idleLock;
+    delete releaseLock;
+}
+
+int32 UController::handleMessage(FMessage& message) {
+    if (message.isMessage("Notification")) {
+        CmObject* text = message.getObject("Text");
+        if (text && text->isOfClass(CmString::kClassName, true))
+            showAlert(static_cast<CmString*>(text)->chars16(), 0);
+        return 1;
+    }
+    if (message.isMessage("Quit")) {
+        quit();
+        return 1;
+    }
+    return 0;
+}
 
 IPlatform2* UController::getPlatform() {
     if (!current)
@@ -37,100 +107,275 @@ int32 UController::getInterface(const FUID& iid, void** obj) {
     return CmObject::getInterface(iid, obj);
 }
 
-// --- Application state and input ---------------------------------------------
+// --- The event loop --------------------------------------------------------------
 
-int32 UController::exchangeStateWord(int32 value) {
-    int32 previous = stateWord;
-    stateWord = value;
-    return previous;
-}
-
-void UController::setMouseEvent(const Point& position, int16 buttons) {
-    mousePosition = position;
-    mouseButtons = buttons;
-    doubleClick = kNotAsked;
-    dragDetected = 0;
-}
-
-Point& UController::getMouseEventPosition(Point& point) const {
-    point = mousePosition;
-    return point;
-}
-
-bool UController::isDoubleClick() {
-    if (doubleClick == kNotAsked) {
-        IPlatformEventHandler* handler = getPlatformEventHandler();
-        doubleClick = handler && handler->isDoubleClick() ? kDoubleClick : kNoDoubleClick;
+void UController::run(UApplication* application) {
+    if (quitting)
+        return;
+    askMenuBar(menuBar, MenuBarRequest::kInstall);
+    if (IPlatformEventHandler* handler = getPlatformEventHandler()) {
+        handler->applicationStarted(application);
+        if (!quitting)
+            handler->run();
     }
-    return doubleClick == kDoubleClick;
+    if (IDesktopControl* control = desktop())
+        control->hideToolTips();
+    emptyReleaseList();
+    askMenuBar(menuBar, MenuBarRequest::kUninstall);
 }
 
-bool UController::detectDrag() {
-    if (dragDetected == 1)
-        return true;
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    if (handler && handler->detectDrag()) {
-        dragDetected = 1;
-        return true;
+int32 UController::installMenuBar(UMenuBar* newBar) {
+    UMenuBar* old = menuBar;
+    askMenuBar(old, MenuBarRequest::kUninstall);
+    menuBar = newBar;
+    askMenuBar(newBar, MenuBarRequest::kAddReference);
+    if (old)
+        askMenuBar(newBar, MenuBarRequest::kInstall);
+    askMenuBar(old, MenuBarRequest::kDropReference);
+    return 1;
+}
+
+// --- The idle pass ---------------------------------------------------------------
+
+int32 UController::onIdle() {
+    ControllerState& state = ControllerState::get();
+    if (!inIdle) {
+        inIdle = 1;
+        uint32 now = readTicks();
+        int32 ahead = int32(state.nextIdle - now);
+        if (ahead > kIdleSlack) {
+            // Further ahead than one spacing: the clock went back. The next
+            // call runs a pass.
+            if (ahead > kIdleSpacing)
+                state.nextIdle = now;
+            inIdle = 0;
+            return 1;
+        }
+        state.nextIdle = now + uint32(kIdleSpacing);
+
+        if (IDesktopControl* control = desktop())
+            control->onIdle();
+
+        FGuard guard(*idleLock);
+        dispatching = 1;
+        if (!idleReceivers.empty()) {
+            FMessage* idle = new FMessage("Idle");
+            idle->setInt("CurrentTicks", int64(int32(now)));
+            // The count is read before each step: a receiver added meanwhile
+            // is called in this pass; one that went is not skipped over.
+            for (size_t i = 0; i < idleReceivers.size();) {
+                CmObject* receiver = idleReceivers[i];
+                receiver->handleMessage(*idle);
+                if (i < idleReceivers.size() && idleReceivers[i] == receiver)
+                    i++;
+            }
+            idle->dropReference();
+        }
+        std::vector<IIdleHandler*>& handlers = state.idleHandlers;
+        for (size_t i = 0; i < handlers.size();) {
+            IIdleHandler* handler = handlers[i];
+            handler->onIdle();
+            if (i < handlers.size() && handlers[i] == handler)
+                i++;
+        }
+        dispatching = 0;
+        inIdle = 0;
     }
-    return false;
+    emptyReleaseList();
+    deliverPostedWork();
+    emptyReleaseList();
+    if (state.busyWindow) {
+        if (IPlatformEventHandler* handler = getPlatformEventHandler())
+            handler->dispatchPendingEvents();
+        if (state.busyCancel)
+            enableApplication();
+    }
+    return 1;
 }
 
-int16 UController::getCurrentMouseButtons() {
-    IPlatformEventHandler* handler = getPlatformEventHandler();
-    return handler ? int16(handler->getMouseButtons()) : 0;
+void UController::deliverPostedWork() {
+    deliverDeferredChanges();
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->dispatchPosted();
+    deliverDeferredChanges();
 }
 
-void UController::refreshKeyModifiers() {
+void UController::emptyReleaseList() {
+    FGuard guard(*releaseLock);
+    if (releaseList.empty())
+        return;
+    std::vector<CmObject*> taken;
+    taken.swap(releaseList);
+    for (CmObject* object : taken) object->dropReference();
+}
+
+int32 UController::processPendingEvents() {
+    onIdle();
+    refreshKeyModifiers();
     if (IPlatformEventHandler* handler = getPlatformEventHandler())
-        setKeyModifiers(uint32(handler->getModifiers()));
+        handler->trackEvents();
+    return 1;
 }
 
-const char16* UController::getModifierText(int32 bits) {
-    static std::u16string text;
-    text = (bits & kShift) ? u"Shift" : u"";
-    const struct {
-        int32 bit;
-        const char16* name;
-    } names[] = {{kCommand, u"Command"}, {kOption, u"Option"}, {kControl, u"Control"}};
-    for (const auto& name : names) {
-        if (!(bits & name.bit))
-            continue;
-        if (!text.empty())
-            text += u'+';
-        text += name.name;
+void UController::serviceDuringWork() {
+    ControllerState& state = ControllerState::get();
+    uint32 now = readTicks();
+    if (now - state.lastService < kServiceSpacing)
+        return;
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    int32 buttons = handler ? handler->getMouseButtons() : 0;
+    int32 savedInIdle = inIdle;
+    inIdle = 1;
+    if (now - state.lastFullPass > kFullPassSpacing || buttons != 0) {
+        if (handler)
+            handler->dispatchPendingEvents();
+        state.lastFullPass = state.lastService = readTicks();
+    } else {
+        deliverDeferredChanges();
+        processPendingEvents();
+        state.lastService = readTicks();
     }
-    return text.c_str();
+    inIdle = savedInIdle;
 }
 
-int32 UController::parseModifierText(const char16* text) {
-    if (!text)
-        return 0;
-    int32 bits = 0;
-    if (contains(text, u"Shift"))
-        bits |= kShift;
-    if (contains(text, u"Alt") || contains(text, u"Option"))
-        bits |= kOption;
-    // "Ctrl" names the command bit.
-    if (contains(text, u"Ctrl") || contains(text, u"Command"))
-        bits |= kCommand;
-    if (contains(text, u"Meta") || contains(text, u"Control"))
-        bits |= kControl;
-    return bits;
+void UController::flushPendingWork() {
+    if (IPlatformEventHandler* handler = getPlatformEventHandler()) {
+        while (handler->countPendingEvents() > 0) handler->dispatchPendingEvents();
+    }
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->dispatchPosted();
+    deliverDeferredChanges();
 }
 
-void UController::addKeyboardHook(IKeyboardHook* hook) {
-    if (hook)
-        keyboardHooks.insert(keyboardHooks.begin(), hook);
+int32 UController::serviceOnce() {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    if (handler && handler->countPendingEvents() > 0) {
+        handler->dispatchPendingEvents();
+        return quitting ? 0 : 1;
+    }
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->dispatchPosted();
+    deliverDeferredChanges();
+    return 1;
 }
 
-void UController::removeKeyboardHook(IKeyboardHook* hook) {
-    for (auto it = keyboardHooks.begin(); it != keyboardHooks.end(); ++it) {
-        if (*it == hook) {
-            keyboardHooks.erase(it);
+void UController::runModalLoop(UWindow* window) {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    IDesktopControl* control = desktop();
+    if (!window || !handler || !control)
+        return;
+    handler->nestIdleTimer(true);
+    control->addReference(window);
+    while (!control->isWindowClosed(window)) handler->dispatchPendingEvents();
+    handler->nestIdleTimer(false);
+    control->dropReference(window);
+}
+
+// --- Idle receivers and handlers ---------------------------------------------------
+
+void UController::addIdleReceiver(CmObject* object) {
+    if (!object)
+        return;
+    FGuard guard(*idleLock);
+    idleReceivers.push_back(object);
+}
+
+void UController::removeIdleReceiver(CmObject* object) {
+    FGuard guard(*idleLock);
+    for (auto it = idleReceivers.begin(); it != idleReceivers.end(); ++it) {
+        if (*it == object) {
+            idleReceivers.erase(it);
             return;
         }
     }
+}
+
+int32 UController::addIdleHandler(IIdleHandler* handler) {
+    FGuard guard(*idleLock);
+    ControllerState::get().idleHandlers.push_back(handler);
+    return kResultOk;
+}
+
+int32 UController::removeIdleHandler(IIdleHandler* handler) {
+    FGuard guard(*idleLock);
+    std::vector<IIdleHandler*>& handlers = ControllerState::get().idleHandlers;
+    for (auto it = handlers.begin(); it != handlers.end(); ++it) {
+        if (*it == handler) {
+            handlers.erase(it);
+            return kResultOk;
+        }
+    }
+    return kInvalidArgument;
+}
+
+void UController::releaseLater(CmObject* object) {
+    if (!object)
+        return;
+    FGuard guard(*releaseLock);
+    releaseList.push_back(object);
+}
+
+// --- Posting and quitting ------------------------------------------------------------
+
+void UController::postNotification(const char16* text) {
+    FMessenger* messenger = FMessenger::instance();
+    if (!messenger)
+        return;
+    FMessage* message = new FMessage("Notification");
+    message->setObject("Text", new CmString(text ? text : u""), FMessage::kOwn);
+    messenger->post(static_cast<CmObject*>(this), message);
+}
+
+void UController::postQuit() {
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->post(static_cast<CmObject*>(this), new FMessage("Quit"));
+}
+
+bool UController::quit(int32) {
+    if (quitting)
+        return true;
+    if (UApplication* application = getApplication(); application && !application->canQuit())
+        return false;
+    if (IDesktopControl* control = desktop();
+        control && !control->isClosingAllWindows() && !control->closeAllWindows())
+        return false;
+    quitting = 1;
+    if (IPlatformEventHandler* handler = getPlatformEventHandler())
+        handler->quit();
+    return true;
+}
+
+// --- Platform pass-throughs ------------------------------------------------------------
+
+bool UController::preventDisplaySleep(bool prevent) {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    return handler && handler->preventDisplaySleep(prevent);
+}
+
+int32 UController::countPendingEvents() {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    return handler ? handler->countPendingEvents() : 0;
+}
+
+bool UController::dispatchPendingEvents() {
+    if (IPlatformEventHandler* handler = getPlatformEventHandler())
+        handler->dispatchPendingEvents();
+    return !quitting;
+}
+
+void UController::terminatePlatform() {
+    if (IPlatformEventHandler* handler = getPlatformEventHandler())
+        handler->terminate(ControllerState::get().startupFailed);
+}
+
+bool UController::isUserCancelPending() {
+    IPlatformEventHandler* handler = getPlatformEventHandler();
+    return handler && handler->isUserCancelPending();
+}
+
+void UController::callPlatformReserved() {
+    if (IPlatformEventHandler* handler = getPlatformEventHandler())
+        handler->reserved();
 }
 
 // --- Clock and threads ----------------------------------------------------------------

@@ -8,13 +8,14 @@
 // the busy window, the special folders and the bundle, the millisecond clock
 // and the main-thread test.
 //
-// Its face is this header, which the libraries below the application core
-// use: the controller pointer, the idle receivers (virtual, so that no
-// caller needs the application core's symbols), the main-thread test, the
-// key modifiers and the four standard folders, which are inline. This
-// library builds what needs nothing above it (the platform interfaces, the
-// current mouse event, the modifier names, the keyboard hooks and the
-// clock); the application core (gui/app) builds the rest.
+// This library builds all of it. What it asks of the libraries above goes
+// through slots that they fill when they load: the desktop and the windows
+// (desktopControl, of the views), the menu bars (menuBarHandler and
+// menuShortcutHandler, of the menus) and the busy dialog (busyDialogMaker,
+// of the dialogs). A slot that is empty means there is nothing there: no
+// desktop to route keys or focus to, no modal window, no menu bar to
+// install, no busy dialog. The application object is reached through its
+// global pointer and its inline virtual operations.
 //
 // Key modifier bits everywhere in the user interface: 1 Shift, 2 Option,
 // 4 Command, 8 Control.
@@ -33,7 +34,9 @@ namespace Kestrovan {
 
 class FLock;
 class FMessage;
+class IDesktopControl;
 class UApplication;
+class UKeyCode;
 class UMenuBar;
 class UWindow;
 
@@ -133,6 +136,20 @@ public:
     int32 installMenuBar(UMenuBar* menuBar);
     UMenuBar* getMenuBar() const { return menuBar; }
 
+    // --- The faces of the libraries above ------------------------------------
+
+    // The desktop and its windows; the view library fills it.
+    using DesktopControlFinder = IDesktopControl* (*)();
+    static inline DesktopControlFinder desktopControl = nullptr;
+    // What the controller asks of a menu bar; the menus library fills it.
+    enum class MenuBarRequest { kInstall, kUninstall, kAddReference, kDropReference };
+    using MenuBarHandler = void (*)(UMenuBar* bar, MenuBarRequest request);
+    static inline MenuBarHandler menuBarHandler = nullptr;
+    // Whether the bar took the key as one of its shortcuts; the menus
+    // library fills it.
+    using MenuShortcutHandler = bool (*)(UMenuBar* bar, const UKeyCode& code);
+    static inline MenuShortcutHandler menuShortcutHandler = nullptr;
+
     // --- Application state and input -----------------------------------------
 
     void setApplicationActive(bool active);
@@ -189,9 +206,10 @@ public:
 
     // A progress dialog of this kind disables the application; its maker
     // (title, text, cancel flag) belongs to the dialogs above the core, which
-    // register it. Null without one.
-    typedef UWindow* (*BusyDialogMaker)(const char16* title, const char16* text, int32* cancelFlag);
-    static void setBusyDialogMaker(BusyDialogMaker maker);
+    // fill the slot. Without one the application is not disabled by a text.
+    using BusyDialogMaker = UWindow* (*)(const char16* title, const char16* text,
+                                         int32* cancelFlag);
+    static inline BusyDialogMaker busyDialogMaker = nullptr;
 
     int32 disableApplication(const char16* text) override;
     int32 disableApplicationWithWindow(FUnknown* window) override;
@@ -262,6 +280,13 @@ private:
     void deliverPostedWork();
     // The route of a key for the views and windows, after the hooks.
     bool routeKeyDown(uint32 key);
+    // The desktop, or null when no library above answers for it.
+    static IDesktopControl* desktop() { return desktopControl ? desktopControl() : nullptr; }
+    // Passes the request to the handler; nothing for a null bar.
+    static void askMenuBar(UMenuBar* bar, MenuBarRequest request) {
+        if (bar && menuBarHandler)
+            menuBarHandler(bar, request);
+    }
 
     int32 quitting = 0;
     int32 active = 1;

@@ -56,6 +56,26 @@ const bool menuBarHandlerRegistered = [] {
     return true;
 }();
 
+// What the controller asks of its menu bar: the same as a window asks.
+void answerController(UMenuBar* bar, UController::MenuBarRequest request) {
+    static constexpr UWindow::MenuBarRequest asked[] = {
+        UWindow::MenuBarRequest::kInstall, UWindow::MenuBarRequest::kUninstall,
+        UWindow::MenuBarRequest::kAddReference, UWindow::MenuBarRequest::kDropReference};
+    answerWindow(bar, asked[int(request)], nullptr);
+}
+const bool controllerMenuBarRegistered = [] {
+    UController::menuBarHandler = &answerController;
+    return true;
+}();
+
+bool takeShortcut(UMenuBar* bar, const UKeyCode& code) {
+    return bar->handleShortcut(code);
+}
+const bool menuShortcutRegistered = [] {
+    UController::menuShortcutHandler = &takeShortcut;
+    return true;
+}();
+
 }  // namespace
 
 UMenuBar::~UMenuBar() {

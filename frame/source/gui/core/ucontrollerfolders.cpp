@@ -17,9 +17,9 @@
 #include <string>
 
 #include "corefoundation/cfbundle.h"
-#include "gui/app/ucontrollerstate.h"
 #include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/ucontrollerstate.h"
 #include "gui/core/ulanguage.h"
 
 namespace Kestrovan {

@@ -24,7 +24,6 @@ struct ControllerState {
     UWindow* busyWindow = nullptr;
     int32 busyCancel = 0;
     bool busyIsDialog = false;
-    UController::BusyDialogMaker busyDialogMaker = nullptr;
     // The main bundle's file name.
     String bundleName;
 

@@ -1,0 +1,95 @@
+// The desktop and the windows as the platform-services controller sees them:
+// the process's desktop answers, and this library fills the controller's
+// slot when it loads.
+#include "base/fobject.h"
+#include "gui/core/idesktopcontrol.h"
+#include "gui/core/ucontroller.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/utooltip.h"
+#include "gui/views/uwindow.h"
+
+namespace Kestrovan {
+
+namespace {
+
+static_assert(int32(IDesktopControl::kDocumentWindow) == int32(UWindow::kDocumentWindow) &&
+              int32(IDesktopControl::kModalDialog) == int32(UWindow::kModalDialog) &&
+              int32(IDesktopControl::kPopup) == int32(UWindow::kPopup) &&
+              int32(IDesktopControl::kDocumentLikeWindow) == int32(UWindow::kDocumentLikeWindow));
+
+class DesktopControl final : public IDesktopControl {
+public:
+    void onIdle() override { UDesktop::instance()->onIdle(); }
+    void onActivate(bool active) override { UDesktop::instance()->onActivate(active); }
+    bool isClosingAllWindows() override { return UDesktop::instance()->isClosingAllWindows(); }
+    bool closeAllWindows() override { return UDesktop::instance()->closeAllWindows(); }
+    int32 getModalCount() override { return UDesktop::instance()->getModalCount(); }
+    void setWaitCursor(bool on) override { UDesktop::instance()->setWaitCursor(on); }
+    bool isWaitCursor() override { return UDesktop::instance()->isWaitCursor(); }
+    void showMouseCursor(bool show) override { UDesktop::instance()->showMouseCursor(show); }
+    void hideToolTips() override { UToolTipCollection::hide(); }
+
+    bool keyDownUnderMouse(const UKeyCode& code) override {
+        UWindow* window = UDesktop::instance()->getMouseWindow();
+        UPoint where;
+        if (!window || !window->getMousePosition(where))
+            return false;
+        for (UView* view = window->findViewAt(where, true, nullptr); view; view = view->getParent())
+            if (view->onKeyDown(code))
+                return true;
+        return false;
+    }
+
+    // Focus navigation only moves a focus there is: without one, a Tab is
+    // left to the platform's own key-view loop.
+    bool keyDownToFocus(const UKeyCode& code) override {
+        UDesktop* desktop = UDesktop::instance();
+        UView* focus = desktop->getFocusView();
+        if (!focus || focus == UDesktop::noFocus())
+            return false;
+        return focus->onKeyDown(code) || desktop->handleFocusKey(code);
+    }
+
+    bool keyUpToFocus(const UKeyCode& code) override {
+        UView* focus = UDesktop::instance()->getFocusView();
+        return focus && focus->onKeyUp(code);
+    }
+
+    UWindow* findWindowByType(WindowType type) override {
+        return UDesktop::instance()->findWindowByType(type);
+    }
+    bool keyDownToWindow(UWindow* window, const UKeyCode& code) override {
+        return window->onKeyDown(code);
+    }
+    UMenuBar* getMenuBar(UWindow* window) override { return window->getMenuBar(); }
+
+    UWindow* asWindow(FObject* object) override {
+        return object && object->isOfClass(UWindow::kClassName, true)
+                   ? static_cast<UWindow*>(object)
+                   : nullptr;
+    }
+    void openWindow(UWindow* window) override { window->openWindow(); }
+    void closeWindow(UWindow* window) override {
+        window->close();
+        window->setWindowState(UWindow::kClosed, true);
+    }
+    bool isWindowClosed(UWindow* window) override {
+        return (window->getWindowState() & UController::kWindowClosed) != 0;
+    }
+    void addReference(UWindow* window) override { window->addReference(); }
+    void dropReference(UWindow* window) override { window->dropReference(); }
+};
+
+IDesktopControl* desktopControl() {
+    static DesktopControl control;
+    return &control;
+}
+
+const bool desktopControlRegistered = [] {
+    UController::desktopControl = &desktopControl;
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Kestrovan
