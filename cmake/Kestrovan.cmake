@@ -100,15 +100,13 @@ function(_kestrovan_check_test_links name tested)
   endforeach()
 endfunction()
 
-# kestrovan_tests(<name> <folder> LINKS <tested library> <targets>...
-#                 [ABOVE <targets>...])
+# kestrovan_tests(<name> <folder> LINKS <tested library> <targets>...)
 # One GoogleTest program per test folder; every .cpp in the folder (not below
 # it) is a part of it. It links the library it tests, the libraries below it
 # and the test helpers its tests use, never a library above (see
-# _kestrovan_check_test_links). ABOVE names the upper targets a program still
-# links because the tested library itself reaches them (an upward call of the
-# library, or a face its tests fill that lives above it); each goes once the
-# library stands on its own. Its tests carry the program's name as their label; the
+# _kestrovan_check_test_links); a test that needs an upper piece has a double
+# in tests/support/, or lives with the upper library's tests when it checks
+# the two together. Its tests carry the program's name as their label; the
 # tests of a suite whose name ends in "Threaded" (the suites that start
 # threads) carry the label "threaded" as well, which CI runs under
 # ThreadSanitizer. CTest names are GoogleTest's own names, so that one test
@@ -118,7 +116,10 @@ endfunction()
 # process instead, as the CTest test "<program>:<suite>", with the same
 # labels.
 function(kestrovan_tests name folder)
-  cmake_parse_arguments(ARG "" "" "LINKS;ABOVE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kestrovan_tests(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -126,7 +127,7 @@ function(kestrovan_tests name folder)
   _kestrovan_check_test_links(${name} ${ARG_LINKS})
   add_executable(${name} ${sources})
   kestrovan_test_headers(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} ${ARG_ABOVE} kestrovan_test_support
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support
                         GTest::gmock GTest::gtest_main)
   if(KESTROVAN_TEST_PROCESS STREQUAL "suite")
     # One process a suite: the program lists its suites once it is linked.
