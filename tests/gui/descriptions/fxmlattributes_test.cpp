@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,25 @@ TEST(DescriptionStyleWords, Justification) {
     EXPECT_EQ(parseJustificationOrLeft("middle"), 1u);
 }
 
+// The readers remember recent texts: the same text read again, in turns over
+// tables that share words, and texts too long to remember, answer alike.
+TEST(DescriptionStyleWords, TextsReadAgainAnswerAlike) {
+    std::string longText(60, 'x');
+    longText += "|left|right";
+    for (int32 round = 0; round < 3; round++) {
+        for (int32 i = 0; i < 12; i++) {
+            EXPECT_EQ(parseAttachment("left"), 0x100u);
+            EXPECT_EQ(parseJustification("left", 9), 1u);
+            EXPECT_EQ(parseTextStyle("left"), 0u);
+            EXPECT_EQ(parseAttachment("left|right"), 0x500u);
+            EXPECT_EQ(parseTextStyle("border|transparent"), 0x201u);
+            EXPECT_EQ(parseAttachment(longText.c_str()), 0x500u);
+            EXPECT_EQ(parseJustification(longText.c_str(), 9), 3u);
+            EXPECT_EQ(parseJustification(("l" + std::to_string(i)).c_str(), 9), 9u);
+        }
+    }
+}
+
 TEST(DescriptionStyleWords, FlagsTurnBackIntoWordsThatParseAgain) {
     EXPECT_EQ(text8(styleFlagsToWords(0, 0x221, StyleWords::textDisplay)),
               "border|led|transparent");
@@ -290,6 +310,11 @@ std::vector<std::string> lookUps(CmArray* list) {
         seen.push_back(text(getXmlAttributeNameAt(list, i)));
         seen.push_back(text(getXmlAttributeValueAt(list, i)));
     }
+    // The same names in one pass.
+    const char* const names[] = {"name", "size", "", "absent", "nam", "style", "title"};
+    const char* texts[std::size(names)];
+    getXmlAttributes(list, names, static_cast<int32>(std::size(names)), texts);
+    for (const char* value : texts) seen.push_back(text(value));
     return seen;
 }
 

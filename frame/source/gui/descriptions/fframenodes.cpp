@@ -106,19 +106,25 @@ bool FTemplateNode::write(FStreamer& streamer) {
 // --- FFrameNode -----------------------------------------------------------------
 
 void FFrameNode::readAttributes(CmContainer* attributes) {
-    FTagNode::readAttributes(attributes);
-    getXmlNumberAttribute(attributes, "width", width);
-    getXmlNumberAttribute(attributes, "height", height);
-    if (!getXmlNumberAttribute(attributes, "margin", margin))
+    // The attributes in one pass over the list.
+    enum { kName, kData, kWidth, kHeight, kMargin, kSpacing, kAttach, kStyle, kTitle, kCount };
+    static const char* const kNames[kCount] = {"name",    "data",   "width", "height", "margin",
+                                               "spacing", "attach", "style", "title"};
+    const char* texts[kCount];
+    getXmlAttributes(attributes, kNames, kCount, texts);
+    name.assignText8(texts[kName] ? texts[kName] : "");
+    data.assignText8(texts[kData] ? texts[kData] : "");
+    parseXmlNumber(texts[kWidth], width);
+    parseXmlNumber(texts[kHeight], height);
+    if (!parseXmlNumber(texts[kMargin], margin))
         margin = defaultMargin();
-    if (!getXmlNumberAttribute(attributes, "spacing", spacing))
+    if (!parseXmlNumber(texts[kSpacing], spacing))
         spacing = defaultMargin();
-    if (const char* text = getXmlAttribute(attributes, "attach"))
-        attach = parseAttachment(text);
-    style = static_cast<uint32>(
-                parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::frameStyle)) &
+    if (texts[kAttach])
+        attach = parseAttachment(texts[kAttach]);
+    style = static_cast<uint32>(parseStyleFlags(texts[kStyle], StyleWords::frameStyle)) &
             ~kOrientationBits;
-    title = readTitleText(getXmlAttribute(attributes, "title"));
+    assignTitleText(title, texts[kTitle]);
 }
 
 void FFrameNode::writeAttributes(CmContainer* attributes) {

@@ -34,11 +34,15 @@ void appendWords(CmContainer* attributes, const String& words) {
 
 void FTextDisplayNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    style = flagsOf(attributes, StyleWords::textDisplay);
-    just = parseJustification(getXmlAttribute(attributes, "just"), getDefaultJustification());
-    setText8(bgcolor, getXmlAttribute(attributes, "bgcolor"));
-    getXmlNumberAttribute(attributes, "displaywidth", displaywidth);
-    setText8(units, getXmlAttribute(attributes, "units"));
+    enum { kStyle, kJust, kBgcolor, kDisplaywidth, kUnits, kCount };
+    static const char* const kNames[kCount] = {"style", "just", "bgcolor", "displaywidth", "units"};
+    const char* texts[kCount];
+    getXmlAttributes(attributes, kNames, kCount, texts);
+    style = parseTextStyle(texts[kStyle]);
+    just = parseJustification(texts[kJust], getDefaultJustification());
+    setText8(bgcolor, texts[kBgcolor]);
+    parseXmlNumber(texts[kDisplaywidth], displaywidth);
+    setText8(units, texts[kUnits]);
 }
 
 void FTextDisplayNode::writeAttributes(CmContainer* attributes) {
