@@ -203,6 +203,35 @@ TEST(DescriptionStyleWords, Justification) {
     EXPECT_EQ(parseJustificationOrLeft("middle"), 1u);
 }
 
+// A field set from an attribute ends as assigning the text (or "" for none)
+// leaves it, whatever it held: its width too, which the binary form keeps.
+TEST(DescriptionAttributeLists, FieldsSetFromTextsEndAsAnAssignmentLeavesThem) {
+    auto held = [](int32 kind) {
+        switch (kind) {
+            case 0:
+                return String();
+            case 1:
+                return String("");
+            case 2:
+                return String("8-bit");
+            default:
+                return String(u"16-bit");
+        }
+    };
+    for (int32 kind = 0; kind < 4; kind++) {
+        for (const char* text : {static_cast<const char*>(nullptr), "", "x"}) {
+            String expected = held(kind);
+            expected.assignText8(text ? text : "");
+            String field = held(kind);
+            setXmlText(field, text);
+            std::string label = std::to_string(kind) + (text ? text : "(null)");
+            EXPECT_EQ(field.isWideText(), expected.isWideText()) << label;
+            EXPECT_EQ(field.getBuffer() == nullptr, expected.getBuffer() == nullptr) << label;
+            EXPECT_EQ(text8(field), text8(expected)) << label;
+        }
+    }
+}
+
 // The readers remember recent texts: the same text read again, in turns over
 // tables that share words, and texts too long to remember, answer alike.
 TEST(DescriptionStyleWords, TextsReadAgainAnswerAlike) {

@@ -48,8 +48,8 @@ FTagNode::~FTagNode() {
 void FTagNode::readAttributes(CmContainer* attributes) {
     const char* nameText = getXmlAttribute(attributes, "name");
     const char* dataText = getXmlAttribute(attributes, "data");
-    name.assignText8(nameText ? nameText : "");
-    data.assignText8(dataText ? dataText : "");
+    setXmlText(name, nameText);
+    setXmlText(data, dataText);
 }
 
 void FTagNode::writeAttributes(CmContainer* attributes) {

@@ -10,10 +10,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 uint32 flagsOf(CmContainer* attributes, const StyleWord* table) {
     return static_cast<uint32>(parseStyleFlags(getXmlAttribute(attributes, "style"), table));
 }
@@ -40,9 +36,9 @@ void FTextDisplayNode::readAttributes(CmContainer* attributes) {
     getXmlAttributes(attributes, kNames, kCount, texts);
     style = parseTextStyle(texts[kStyle]);
     just = parseJustification(texts[kJust], getDefaultJustification());
-    setText8(bgcolor, texts[kBgcolor]);
+    setXmlText(bgcolor, texts[kBgcolor]);
     parseXmlNumber(texts[kDisplaywidth], displaywidth);
-    setText8(units, texts[kUnits]);
+    setXmlText(units, texts[kUnits]);
 }
 
 void FTextDisplayNode::writeAttributes(CmContainer* attributes) {
@@ -134,7 +130,7 @@ void FBitmapTextDisplayNode::readAttributes(CmContainer* attributes) {
     FTextDisplayNode::readAttributes(attributes);
     style |= static_cast<uint32>(
         parseStyleWord(getXmlAttribute(attributes, "style"), StyleWords::bitmapTextRotation));
-    setText8(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
+    setXmlText(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
 }
 
 void FBitmapTextDisplayNode::writeAttributes(CmContainer* attributes) {

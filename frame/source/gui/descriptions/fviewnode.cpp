@@ -215,8 +215,8 @@ void FViewNode::readAttributes(CmContainer* attributes) {
                                                "title", "tip",  "command", "cursor", "focus"};
     const char* texts[kCount];
     getXmlAttributes(attributes, kNames, kCount, texts);
-    name.assignText8(texts[kName] ? texts[kName] : "");
-    data.assignText8(texts[kData] ? texts[kData] : "");
+    setXmlText(name, texts[kName]);
+    setXmlText(data, texts[kData]);
     Point position(size.x, size.y);
     int32 width = size.width, height = size.height;
     Rect rect;
@@ -226,14 +226,14 @@ void FViewNode::readAttributes(CmContainer* attributes) {
         size = {rect.left, rect.top, wrap32(int64(rect.right) - rect.left),
                 wrap32(int64(rect.bottom) - rect.top)};
     } else {
-        sizeExpression.assignText8(texts[kSize] ? texts[kSize] : "");
+        setXmlText(sizeExpression, texts[kSize]);
     }
     if (texts[kAttach])
         attach = parseAttachment(texts[kAttach]);
     assignTitleText(title, texts[kTitle]);
     assignTitleText(tip, texts[kTip]);
-    command.assignText8(texts[kCommand] ? texts[kCommand] : "");
-    cursor.assignText8(texts[kCursor] ? texts[kCursor] : "");
+    setXmlText(command, texts[kCommand]);
+    setXmlText(cursor, texts[kCursor]);
     focus = texts[kFocus] && std::strstr(texts[kFocus], "no") ? 1 : 0;
 }
 

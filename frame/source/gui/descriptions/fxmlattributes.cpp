@@ -201,6 +201,15 @@ const char* getXmlAttribute(CmContainer* attributes, const char* name) {
     return attribute ? narrowText(attribute->value) : nullptr;
 }
 
+void setXmlText(String& field, const char* text) {
+    if ((!text || !*text) && field.isEmpty() && !field.getBuffer()) {
+        // What assigning "" leaves: no buffer, 8-bit.
+        field.narrow(0);
+        return;
+    }
+    field.assignText8(text ? text : "");
+}
+
 void getXmlAttributes(CmContainer* attributes, const char* const* names, int32 count,
                       const char** texts) {
     for (int32 k = 0; k < count; k++) texts[k] = nullptr;

@@ -75,6 +75,9 @@ const char* getXmlAttribute(CmContainer* attributes, const char* name);
 // attribute of that name, null when absent).
 void getXmlAttributes(CmContainer* attributes, const char* const* names, int32 count,
                       const char** texts);
+// Sets the field to the 8-bit text, "" when it is null, as assignText8
+// does; an empty field gets the empty text without a call of its own.
+void setXmlText(String& field, const char* text);
 // The integer syntax: "#" and a hexadecimal number (its low 8 bits), else the
 // first decimal number (its low 32 bits; 0 when there is none); the default
 // when absent or empty, and for "#" without a hexadecimal number.
