@@ -120,6 +120,30 @@ TEST(FContainerNodeSpacing, ExpressionsAreEvaluatedWhenPrepared) {
     EXPECT_EQ(c->spacing.rightBottom, Point(2, 3));
 }
 
+// Preparing a description resolves an expression also when it is the only
+// one read, of whichever kind, deep in its template.
+TEST(FContainerNodeSpacing, ALoneExpressionOfEachKindIsPrepared) {
+    MainScheme scheme;  // "margin" 8
+    const struct {
+        const char* element;
+        int32 tagId;
+    } cases[] = {{"<rowcol name=\"x\" spacing=\"20-scheme.margin,1,0,0\"/>", 71},
+                 {"<customview name=\"x\" spacing=\"20-scheme.margin,1,2,3\"/>", 82},
+                 {"<view name=\"x\" size=\"20-scheme.margin,1,2,3\"/>", 45}};
+    for (const auto& c : cases) {
+        auto description =
+            preparedDescription(std::string("<skin><templates><template name=\"t\"><row><col>") +
+                                c.element + "</col></row></template></templates></skin>");
+        ASSERT_NE(description, nullptr) << c.element;
+        FTagNode* found = description->findTemplate("t")->findChild("x", c.tagId, true);
+        ASSERT_NE(found, nullptr) << c.element;
+        int32 first = c.tagId == 71   ? static_cast<FRowColumnNode*>(found)->spacing.leftTop.h
+                      : c.tagId == 82 ? static_cast<FCustomViewNode*>(found)->spacing.leftTop.h
+                                      : static_cast<FViewNode*>(found)->size.x;
+        EXPECT_EQ(first, 12) << c.element;
+    }
+}
+
 TEST(FContainerNodeBinary, RoundTripsWithTheirLosses) {
     auto align = readNode<FAlignViewNode>({{"name", "a"}, {"group", "g"}, {"style", "bottom"}});
     auto alignCopy = binaryCopy(*align);

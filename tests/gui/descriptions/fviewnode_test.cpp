@@ -136,9 +136,22 @@ TEST(FViewNodeAttributes, TitlesOfEveryLengthWidenAsTheStringDoes) {
         EXPECT_TRUE(got.isWideText()) << length;
         EXPECT_EQ(got.length(), expected.length()) << length;
         EXPECT_EQ(got.compareFrom(0, expected), 0) << length;
+        // Into a field that held an 8-bit text: as assigning the result.
+        String field("an older 8-bit title");
+        assignTitleText(field, text.c_str());
+        EXPECT_TRUE(field.isWideText()) << length;
+        EXPECT_EQ(field.compareFrom(0, expected), 0) << length;
     }
     guiFlags = saved;
     EXPECT_TRUE(readTitleText("").isEmpty());
+    // An empty text leaves the field as a new string is (16-bit, which the
+    // binary form keeps), whatever it held.
+    for (const char* held : {"8-bit", ""}) {
+        String field(held);
+        assignTitleText(field, nullptr);
+        EXPECT_TRUE(field.isEmpty()) << held;
+        EXPECT_TRUE(field.isWideText()) << held;
+    }
 }
 
 TEST(FViewNodeBinary, RoundTripKeepsTheFieldsButNotFocusOrExpression) {

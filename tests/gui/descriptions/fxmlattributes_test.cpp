@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,54 @@ TEST(DescriptionStyleWords, Justification) {
     EXPECT_EQ(parseJustificationOrLeft("middle"), 1u);
 }
 
+// A field set from an attribute ends as assigning the text (or "" for none)
+// leaves it, whatever it held: its width too, which the binary form keeps.
+TEST(DescriptionAttributeLists, FieldsSetFromTextsEndAsAnAssignmentLeavesThem) {
+    auto held = [](int32 kind) {
+        switch (kind) {
+            case 0:
+                return String();
+            case 1:
+                return String("");
+            case 2:
+                return String("8-bit");
+            default:
+                return String(u"16-bit");
+        }
+    };
+    for (int32 kind = 0; kind < 4; kind++) {
+        for (const char* text : {static_cast<const char*>(nullptr), "", "x"}) {
+            String expected = held(kind);
+            expected.assignText8(text ? text : "");
+            String field = held(kind);
+            setXmlText(field, text);
+            std::string label = std::to_string(kind) + (text ? text : "(null)");
+            EXPECT_EQ(field.isWideText(), expected.isWideText()) << label;
+            EXPECT_EQ(field.getBuffer() == nullptr, expected.getBuffer() == nullptr) << label;
+            EXPECT_EQ(text8(field), text8(expected)) << label;
+        }
+    }
+}
+
+// The readers remember recent texts: the same text read again, in turns over
+// tables that share words, and texts too long to remember, answer alike.
+TEST(DescriptionStyleWords, TextsReadAgainAnswerAlike) {
+    std::string longText(60, 'x');
+    longText += "|left|right";
+    for (int32 round = 0; round < 3; round++) {
+        for (int32 i = 0; i < 12; i++) {
+            EXPECT_EQ(parseAttachment("left"), 0x100u);
+            EXPECT_EQ(parseJustification("left", 9), 1u);
+            EXPECT_EQ(parseTextStyle("left"), 0u);
+            EXPECT_EQ(parseAttachment("left|right"), 0x500u);
+            EXPECT_EQ(parseTextStyle("border|transparent"), 0x201u);
+            EXPECT_EQ(parseAttachment(longText.c_str()), 0x500u);
+            EXPECT_EQ(parseJustification(longText.c_str(), 9), 3u);
+            EXPECT_EQ(parseJustification(("l" + std::to_string(i)).c_str(), 9), 9u);
+        }
+    }
+}
+
 TEST(DescriptionStyleWords, FlagsTurnBackIntoWordsThatParseAgain) {
     EXPECT_EQ(text8(styleFlagsToWords(0, 0x221, StyleWords::textDisplay)),
               "border|led|transparent");
@@ -290,6 +339,11 @@ std::vector<std::string> lookUps(CmArray* list) {
         seen.push_back(text(getXmlAttributeNameAt(list, i)));
         seen.push_back(text(getXmlAttributeValueAt(list, i)));
     }
+    // The same names in one pass.
+    const char* const names[] = {"name", "size", "", "absent", "nam", "style", "title"};
+    const char* texts[std::size(names)];
+    getXmlAttributes(list, names, static_cast<int32>(std::size(names)), texts);
+    for (const char* value : texts) seen.push_back(text(value));
     return seen;
 }
 

@@ -11,10 +11,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 uint32 allWords(CmContainer* attributes, const StyleWord* table) {
     return static_cast<uint32>(parseStyleFlags(getXmlAttribute(attributes, "style"), table));
 }
@@ -47,7 +43,7 @@ void FViewSpacing::read(CmContainer* attributes) {
         rightBottom = Point(right, bottom);
         expression = String();
     } else {
-        setText8(expression, getXmlAttribute(attributes, "spacing"));
+        setXmlText(expression, getXmlAttribute(attributes, "spacing"));
     }
 }
 
@@ -77,7 +73,7 @@ void FViewSpacing::resolve(FViewNode* node) {
 void FSeparatorViewNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     style = allWords(attributes, StyleWords::separatorStyle);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
     getXmlNumberAttribute(attributes, "min-topleft", minTopLeft);
     getXmlNumberAttribute(attributes, "min-bottomright", minBottomRight);
 }
@@ -106,7 +102,7 @@ bool FSeparatorViewNode::write(FStreamer& streamer) {
 
 void FAlignViewNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(group, getXmlAttribute(attributes, "group"));
+    setXmlText(group, getXmlAttribute(attributes, "group"));
     style = allWords(attributes, StyleWords::alignStyle);
     if (style == 0)
         style = 3;
@@ -153,8 +149,8 @@ bool FAlternateViewNode::write(FStreamer& streamer) {
 void FExpandViewNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     style = allWords(attributes, StyleWords::expandableStyle);
-    setText8(expandtemplate, getXmlAttribute(attributes, "expandtemplate"));
-    setText8(id, getXmlAttribute(attributes, "id"));
+    setXmlText(expandtemplate, getXmlAttribute(attributes, "expandtemplate"));
+    setXmlText(id, getXmlAttribute(attributes, "id"));
 }
 
 void FExpandViewNode::writeAttributes(CmContainer* attributes) {
@@ -214,7 +210,7 @@ void FFrameDecorNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     style = static_cast<int32>(
         parseStyleWord(getXmlAttribute(attributes, "style"), StyleWords::decorStyle));
-    setText8(bgcolor, getXmlAttribute(attributes, "bgcolor"));
+    setXmlText(bgcolor, getXmlAttribute(attributes, "bgcolor"));
 }
 
 void FFrameDecorNode::writeAttributes(CmContainer* attributes) {
@@ -285,9 +281,9 @@ void FScrollViewNode::setBackground(const UColor& color) {
 void FScrollViewNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     style |= allWords(attributes, StyleWords::scrollViewStyle);
-    setText8(horizontalValue, getXmlAttribute(attributes, "horizontal-value"));
-    setText8(verticalValue, getXmlAttribute(attributes, "vertical-value"));
-    setText8(child, getXmlAttribute(attributes, "child"));
+    setXmlText(horizontalValue, getXmlAttribute(attributes, "horizontal-value"));
+    setXmlText(verticalValue, getXmlAttribute(attributes, "vertical-value"));
+    setXmlText(child, getXmlAttribute(attributes, "child"));
     UColor color;
     if (getXmlColorAttribute(attributes, "bgcolor", color))
         setBackground(color);
@@ -332,8 +328,8 @@ void FExtensibleViewNode::readAttributes(CmContainer* attributes) {
     const char* text = getXmlAttribute(attributes, "style");
     style = static_cast<uint32>(parseStyleWord(text, StyleWords::extensibleSide) |
                                 parseStyleFlags(text, StyleWords::extensibleStyle));
-    setText8(base, getXmlAttribute(attributes, "base"));
-    setText8(extension, getXmlAttribute(attributes, "extension"));
+    setXmlText(base, getXmlAttribute(attributes, "base"));
+    setXmlText(extension, getXmlAttribute(attributes, "extension"));
 }
 
 void FExtensibleViewNode::writeAttributes(CmContainer* attributes) {

@@ -12,10 +12,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 uint32 flagsOf(const char* text, const StyleWord* table) {
     return static_cast<uint32>(parseStyleFlags(text, table));
 }
@@ -166,7 +162,7 @@ void FButtonNode::writeAttributes(CmContainer* attributes) {
 
 void FHelpButtonNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(locator, getXmlAttribute(attributes, "locator"));
+    setXmlText(locator, getXmlAttribute(attributes, "locator"));
 }
 
 void FHelpButtonNode::writeAttributes(CmContainer* attributes) {
@@ -196,11 +192,11 @@ void FSwitchNode::readAttributes(CmContainer* attributes) {
     if (const char* text = getXmlAttribute(attributes, "style"))
         style = choiceOf(text, StyleWords::switchKind) | flagsOf(text, StyleWords::switchOption);
     just = parseJustification(getXmlAttribute(attributes, "just"), 0);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
-    setText8(icon, getXmlAttribute(attributes, "icon"));
-    setText8(blink, getXmlAttribute(attributes, "blink"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(icon, getXmlAttribute(attributes, "icon"));
+    setXmlText(blink, getXmlAttribute(attributes, "blink"));
     for (int32 i = 0; i < 6; i++)
-        setText8(eventScripts[i], getXmlAttribute(attributes, kEventNames[i]));
+        setXmlText(eventScripts[i], getXmlAttribute(attributes, kEventNames[i]));
     getXmlPointAttribute(attributes, "offset", offset);
     opacity = static_cast<int16>(getXmlIntAttribute(attributes, "opacity", -1));
 }
@@ -255,7 +251,7 @@ void FCheckBoxNode::readAttributes(CmContainer* attributes) {
     if (const char* text = getXmlAttribute(attributes, "style"))
         style =
             choiceOf(text, StyleWords::checkBoxKind) | flagsOf(text, StyleWords::checkBoxOption);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
 }
 
 void FCheckBoxNode::writeAttributes(CmContainer* attributes) {
@@ -281,7 +277,7 @@ void FRadioGroupNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     align = choiceOf(getXmlAttribute(attributes, "align"), StyleWords::radioGroupAlign);
     style = flagsOf(getXmlAttribute(attributes, "style"), StyleWords::radioGroupStyle);
-    setText8(bitmaps, getXmlAttribute(attributes, "bitmaps"));
+    setXmlText(bitmaps, getXmlAttribute(attributes, "bitmaps"));
     getXmlNumberAttribute(attributes, "spacing", spacing);
 }
 
@@ -309,7 +305,7 @@ bool FRadioGroupNode::write(FStreamer& streamer) {
 void FScrollBarNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     style = choiceOf(getXmlAttribute(attributes, "style"), StyleWords::scrollBarStyle);
-    setText8(bitmaps, getXmlAttribute(attributes, "bitmaps"));
+    setXmlText(bitmaps, getXmlAttribute(attributes, "bitmaps"));
 }
 
 void FScrollBarNode::writeAttributes(CmContainer* attributes) {
@@ -334,9 +330,9 @@ void FSliderNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     const char* text = getXmlAttribute(attributes, "style");
     style = flagsOf(text, StyleWords::sliderKind) | flagsOf(text, StyleWords::sliderOption);
-    setText8(handle, getXmlAttribute(attributes, "handle"));
-    setText8(background, getXmlAttribute(attributes, "background"));
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(handle, getXmlAttribute(attributes, "handle"));
+    setXmlText(background, getXmlAttribute(attributes, "background"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
     rotaryMultiplier = getXmlIntAttribute(attributes, "rotary-multiplier", 0);
     getXmlPointAttribute(attributes, "offset", offset);
     getXmlColorAttribute(attributes, "stripcolor", stripcolor);
@@ -372,10 +368,10 @@ void FKnobNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
     if (const char* mode = getXmlAttribute(attributes, "knobmode"))
         KnobGlobals::knobMode = static_cast<int16>(choiceOf(mode, StyleWords::knobMode));
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
     if (bitmap.isEmpty()) {
-        setText8(handle, getXmlAttribute(attributes, "handle"));
-        setText8(background, getXmlAttribute(attributes, "background"));
+        setXmlText(handle, getXmlAttribute(attributes, "handle"));
+        setXmlText(background, getXmlAttribute(attributes, "background"));
         getXmlPointAttribute(attributes, "offset", offset);
     }
     style = flagsOf(getXmlAttribute(attributes, "style"), StyleWords::knobStyle);

@@ -9,10 +9,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 uint32 allWords(CmContainer* attributes, const StyleWord* table) {
     return static_cast<uint32>(parseStyleFlags(getXmlAttribute(attributes, "style"), table));
 }
@@ -80,8 +76,8 @@ void FHeldColor::set(const UColor& value) {
 
 void FImageNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
-    setText8(collection, getXmlAttribute(attributes, "collection"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(collection, getXmlAttribute(attributes, "collection"));
     style = allWords(attributes, StyleWords::backgroundStyle);
     getXmlRectAttribute(attributes, "margins", margins);
 }
@@ -157,9 +153,9 @@ bool FTextViewNode::write(FStreamer& streamer) {
 
 void FBitmapScaleNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(maximum, getXmlAttribute(attributes, "maximum"));
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
-    setText8(background, getXmlAttribute(attributes, "background"));
+    setXmlText(maximum, getXmlAttribute(attributes, "maximum"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(background, getXmlAttribute(attributes, "background"));
     style = allWords(attributes, StyleWords::bitmapScaleStyle);
     getXmlNumberAttribute(attributes, "segmentsize", segmentsize);
     getXmlPointAttribute(attributes, "offset", offset);
@@ -193,7 +189,7 @@ bool FBitmapScaleNode::write(FStreamer& streamer) {
 
 void FBitmapDisplayNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
     style = allWords(attributes, StyleWords::bitmapDisplayStyle);
 }
 
@@ -260,7 +256,7 @@ void FProgressBarNode::writeAttributes(CmContainer* attributes) {
 
 void FGraphicsViewNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(script, getXmlAttribute(attributes, "script"));
+    setXmlText(script, getXmlAttribute(attributes, "script"));
 }
 
 void FGraphicsViewNode::writeAttributes(CmContainer* attributes) {
@@ -300,8 +296,8 @@ bool FLinkViewNode::write(FStreamer& streamer) {
 
 void FScrollDisplayNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
-    setText8(modeval, getXmlAttribute(attributes, "modeval"));
+    setXmlText(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
+    setXmlText(modeval, getXmlAttribute(attributes, "modeval"));
     step = getXmlIntAttribute(attributes, "step", 1);
     distance = getXmlIntAttribute(attributes, "distance", 0);
     rate = getXmlIntAttribute(attributes, "rate", 0);

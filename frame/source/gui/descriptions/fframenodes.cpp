@@ -10,10 +10,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 String attachWords(uint32 attach) {
     return attach == FViewNode::kAttachAll ? String("all")
                                            : styleFlagsToWords(0, attach, StyleWords::attach);
@@ -45,9 +41,9 @@ void FTemplateNode::setShapeObject(CmObject* object) {
 
 void FTemplateNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    setText8(background, getXmlAttribute(attributes, "background"));
-    setText8(shape, getXmlAttribute(attributes, "shape"));
-    setText8(scheme, getXmlAttribute(attributes, "scheme"));
+    setXmlText(background, getXmlAttribute(attributes, "background"));
+    setXmlText(shape, getXmlAttribute(attributes, "shape"));
+    setXmlText(scheme, getXmlAttribute(attributes, "scheme"));
     buttons = static_cast<uint8>(
         parseStyleFlags(getXmlAttribute(attributes, "buttons"), StyleWords::templateButtons) &
         0xFF);
@@ -59,7 +55,7 @@ void FTemplateNode::readAttributes(CmContainer* attributes) {
     viewStyle = static_cast<uint32>(
         parseStyleFlags(getXmlAttribute(attributes, "view-style"), StyleWords::templateViewStyle));
     getXmlRectAttribute(attributes, "sizelimit", sizelimit);
-    setText8(help, getXmlAttribute(attributes, "help"));
+    setXmlText(help, getXmlAttribute(attributes, "help"));
 }
 
 void FTemplateNode::writeAttributes(CmContainer* attributes) {
@@ -106,19 +102,25 @@ bool FTemplateNode::write(FStreamer& streamer) {
 // --- FFrameNode -----------------------------------------------------------------
 
 void FFrameNode::readAttributes(CmContainer* attributes) {
-    FTagNode::readAttributes(attributes);
-    getXmlNumberAttribute(attributes, "width", width);
-    getXmlNumberAttribute(attributes, "height", height);
-    if (!getXmlNumberAttribute(attributes, "margin", margin))
+    // The attributes in one pass over the list.
+    enum { kName, kData, kWidth, kHeight, kMargin, kSpacing, kAttach, kStyle, kTitle, kCount };
+    static const char* const kNames[kCount] = {"name",    "data",   "width", "height", "margin",
+                                               "spacing", "attach", "style", "title"};
+    const char* texts[kCount];
+    getXmlAttributes(attributes, kNames, kCount, texts);
+    setXmlText(name, texts[kName]);
+    setXmlText(data, texts[kData]);
+    parseXmlNumber(texts[kWidth], width);
+    parseXmlNumber(texts[kHeight], height);
+    if (!parseXmlNumber(texts[kMargin], margin))
         margin = defaultMargin();
-    if (!getXmlNumberAttribute(attributes, "spacing", spacing))
+    if (!parseXmlNumber(texts[kSpacing], spacing))
         spacing = defaultMargin();
-    if (const char* text = getXmlAttribute(attributes, "attach"))
-        attach = parseAttachment(text);
-    style = static_cast<uint32>(
-                parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::frameStyle)) &
+    if (texts[kAttach])
+        attach = parseAttachment(texts[kAttach]);
+    style = static_cast<uint32>(parseStyleFlags(texts[kStyle], StyleWords::frameStyle)) &
             ~kOrientationBits;
-    title = readTitleText(getXmlAttribute(attributes, "title"));
+    assignTitleText(title, texts[kTitle]);
 }
 
 void FFrameNode::writeAttributes(CmContainer* attributes) {

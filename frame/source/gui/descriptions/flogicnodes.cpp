@@ -11,10 +11,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 bool isPropertyNamed(const FTagNode* node, const char* wanted) {
     if (node->getTagId() != FTagNode::kProperty)
         return false;
@@ -81,7 +77,7 @@ bool FTagNode::getBoolProperty(const char* wanted, bool defaultValue) const {
 // --- 'variant', 'set', 'property' ---------------------------------------------
 
 void FVariantNode::readAttributes(CmContainer* attributes) {
-    setText8(name, getXmlAttribute(attributes, "condition"));
+    setXmlText(name, getXmlAttribute(attributes, "condition"));
 }
 
 void FVariantNode::writeAttributes(CmContainer* attributes) {
@@ -89,7 +85,7 @@ void FVariantNode::writeAttributes(CmContainer* attributes) {
 }
 
 void FConditionNode::readAttributes(CmContainer* attributes) {
-    setText8(name, getXmlAttribute(attributes, "condition"));
+    setXmlText(name, getXmlAttribute(attributes, "condition"));
 }
 
 void FConditionNode::writeAttributes(CmContainer* attributes) {
@@ -97,8 +93,8 @@ void FConditionNode::writeAttributes(CmContainer* attributes) {
 }
 
 void FPropertyNode::readAttributes(CmContainer* attributes) {
-    setText8(name, getXmlAttribute(attributes, "name"));
-    setText8(data, getXmlAttribute(attributes, "value"));
+    setXmlText(name, getXmlAttribute(attributes, "name"));
+    setXmlText(data, getXmlAttribute(attributes, "value"));
 }
 
 void FPropertyNode::writeAttributes(CmContainer* attributes) {
@@ -109,11 +105,11 @@ void FPropertyNode::writeAttributes(CmContainer* attributes) {
 // --- 'for' --------------------------------------------------------------------
 
 void FForLoopNode::readAttributes(CmContainer* attributes) {
-    setText8(name, getXmlAttribute(attributes, "variable"));
+    setXmlText(name, getXmlAttribute(attributes, "variable"));
     getXmlPointAttribute(attributes, "range", range);
     getXmlPointAttribute(attributes, "offset", offset);
     step = getXmlIntAttribute(attributes, "step", 1);
-    setText8(condition, getXmlAttribute(attributes, "condition"));
+    setXmlText(condition, getXmlAttribute(attributes, "condition"));
     style = static_cast<uint32>(
         parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::forLoopStyle));
 }
@@ -129,11 +125,11 @@ void FForLoopNode::writeAttributes(CmContainer* attributes) {
 // --- 'mutable' ------------------------------------------------------------------
 
 void FMutableNode::readAttributes(CmContainer* attributes) {
-    setText8(variable, getXmlAttribute(attributes, "variable"));
-    setText8(setting, getXmlAttribute(attributes, "setting"));
-    setText8(impose, getXmlAttribute(attributes, "impose"));
-    setText8(condition, getXmlAttribute(attributes, "condition"));
-    setText8(child, getXmlAttribute(attributes, "child"));
+    setXmlText(variable, getXmlAttribute(attributes, "variable"));
+    setXmlText(setting, getXmlAttribute(attributes, "setting"));
+    setXmlText(impose, getXmlAttribute(attributes, "impose"));
+    setXmlText(condition, getXmlAttribute(attributes, "condition"));
+    setXmlText(child, getXmlAttribute(attributes, "child"));
 }
 
 void FMutableNode::writeAttributes(CmContainer* attributes) {

@@ -49,10 +49,6 @@ std::vector<std::u16string> familiesOf(const String& face) {
     return families;
 }
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 bool readColor(FStreamer& streamer, UColor& color) {
     uint16 red = 0, green = 0, blue = 0;
     if (!streamer.readUInt16(red) || !streamer.readUInt16(green) || !streamer.readUInt16(blue))
@@ -126,7 +122,7 @@ bool FSizeNode::write(FStreamer& streamer) {
 
 void FFontNode::readAttributes(CmContainer* attributes) {
     FTagNode::readAttributes(attributes);
-    setText8(face, getXmlAttribute(attributes, "face"));
+    setXmlText(face, getXmlAttribute(attributes, "face"));
     getXmlNumberAttribute(attributes, "size", size);
     style = static_cast<int32>(
         parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::fontStyle));
@@ -307,10 +303,10 @@ void FBitmapFontNode::setFontObject(UBitmapFont* font) {
 
 void FBitmapFontNode::readAttributes(CmContainer* attributes) {
     FTagNode::readAttributes(attributes);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
-    setText8(chars, getXmlAttribute(attributes, "chars"));
-    setText8(charwidth, getXmlAttribute(attributes, "charwidth"));
-    setText8(fallback, getXmlAttribute(attributes, "fallback"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(chars, getXmlAttribute(attributes, "chars"));
+    setXmlText(charwidth, getXmlAttribute(attributes, "charwidth"));
+    setXmlText(fallback, getXmlAttribute(attributes, "fallback"));
     columns = static_cast<int16>(getXmlIntAttribute(attributes, "columns", 1));
     givenwidth = static_cast<int16>(getXmlIntAttribute(attributes, "givenwidth", 0));
 }
@@ -451,7 +447,7 @@ void FShapeNode::setShapeObject(UComplexWindowShape* shape) {
 
 void FAreaNode::readAttributes(CmContainer* attributes) {
     FTagNode::readAttributes(attributes);
-    setText8(bitmap, getXmlAttribute(attributes, "bitmap"));
+    setXmlText(bitmap, getXmlAttribute(attributes, "bitmap"));
     getXmlPointAttribute(attributes, "offset", offset);
     if (const char* text = getXmlAttribute(attributes, "attach"))
         attach = parseAttachment(text);

@@ -12,10 +12,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 String keyText(const UKeyCode& key) {
     String text;
     key.toString(text, false);
@@ -69,7 +65,7 @@ void FCustomSettingsNode::readAttributes(CmContainer* attributes) {
     title = readTitleText(getXmlAttribute(attributes, "title"));
     style = static_cast<uint32>(
         parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::customSettingsStyle));
-    setText8(category, getXmlAttribute(attributes, "category"));
+    setXmlText(category, getXmlAttribute(attributes, "category"));
 }
 
 void FCustomSettingsNode::writeAttributes(CmContainer* attributes) {
@@ -101,11 +97,11 @@ void FCustomItemNode::readAttributes(CmContainer* attributes) {
     title = readTitleText(getXmlAttribute(attributes, "title"));
     style = static_cast<uint32>(
         parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::customItemStyle));
-    setText8(group, getXmlAttribute(attributes, "group"));
-    setText8(condition, getXmlAttribute(attributes, "condition"));
-    setText8(command, getXmlAttribute(attributes, "command"));
-    setText8(alternative, getXmlAttribute(attributes, "alternative"));
-    setText8(controller, getXmlAttribute(attributes, "controller"));
+    setXmlText(group, getXmlAttribute(attributes, "group"));
+    setXmlText(condition, getXmlAttribute(attributes, "condition"));
+    setXmlText(command, getXmlAttribute(attributes, "command"));
+    setXmlText(alternative, getXmlAttribute(attributes, "alternative"));
+    setXmlText(controller, getXmlAttribute(attributes, "controller"));
     shortcut = UKeyCode();
     if (const char* key = getXmlAttribute(attributes, "shortcut")) {
         String wide(key);
@@ -150,7 +146,7 @@ void FColumnListNode::readAttributes(CmContainer* attributes) {
     FTagNode::readAttributes(attributes);
     style = static_cast<uint32>(
         parseStyleFlags(getXmlAttribute(attributes, "style"), StyleWords::columnListStyle));
-    setText8(autosave, getXmlAttribute(attributes, "autosave"));
+    setXmlText(autosave, getXmlAttribute(attributes, "autosave"));
 }
 
 void FColumnListNode::writeAttributes(CmContainer* attributes) {
@@ -182,7 +178,7 @@ void FColumnNode::readAttributes(CmContainer* attributes) {
     if (const char* disableText = getXmlAttribute(attributes, "disable"))
         disable = static_cast<uint32>(parseStyleFlags(disableText, StyleWords::columnListStyle));
     if (style & kBitmapCell)
-        setText8(data, getXmlAttribute(attributes, "bitmap"));
+        setXmlText(data, getXmlAttribute(attributes, "bitmap"));
 }
 
 void FColumnNode::writeAttributes(CmContainer* attributes) {

@@ -282,6 +282,52 @@ private:
     uint64 bits[4] = {};
 };
 
+// The latest results of the readers below over the tables of this file,
+// per thread: a description names the same few style texts on element
+// after element. Only those tables are remembered, as their words never
+// change; texts longer than a slot are read every time.
+class StyleMemo {
+public:
+    template <class Parse>
+    int64 get(const char* text, const StyleWord* table, Parse parse) {
+        for (const Slot& slot : slots)
+            if (slot.table == table && std::strcmp(slot.text, text) == 0)
+                return slot.flags;
+        int64 flags = parse(text, table);
+        size_t length = std::strlen(text);
+        if (length < sizeof(Slot::text)) {
+            Slot& slot = slots[next];
+            next = (next + 1) % kSlots;
+            slot.table = table;
+            slot.flags = flags;
+            std::memcpy(slot.text, text, length + 1);
+        }
+        return flags;
+    }
+
+private:
+    static constexpr uint32 kSlots = 8;
+    struct Slot {
+        const StyleWord* table;
+        int64 flags;
+        char text[48];
+    };
+    Slot slots[kSlots];
+    uint32 next;
+};
+
+// The library is linked at start-up, never only loaded later, so the fast
+// model serves.
+constinit thread_local StyleMemo styleMemo __attribute__((tls_model("initial-exec"))) = {};
+
+// The flags of a text of one of this file's tables; null and empty texts
+// are not looked up.
+int64 rememberedFlags(const char* text, const StyleWord* table) {
+    if (!text || !*text)
+        return 0;
+    return styleMemo.get(text, table, &parseStyleFlags);
+}
+
 }  // namespace
 
 int64 parseStyleFlags(const char* text, const StyleWord* table) {
@@ -311,7 +357,7 @@ uint32 parseButtonStyle(const char* text) {
 }
 
 uint32 parseTextStyle(const char* text) {
-    return static_cast<uint32>(parseStyleFlags(text, StyleWords::textDisplay));
+    return static_cast<uint32>(rememberedFlags(text, StyleWords::textDisplay));
 }
 
 uint32 parseValueBoxStyle(const char* text) {
@@ -326,7 +372,7 @@ int16 parseAnimationMode(const char* text) {
 uint32 parseAttachment(const char* text) {
     if (text && std::strcmp(text, "all") == 0)
         return 0xF00;
-    return static_cast<uint32>(parseStyleFlags(text, StyleWords::attach));
+    return static_cast<uint32>(rememberedFlags(text, StyleWords::attach));
 }
 
 uint32 parseJustification(const char* text, uint32 defaultValue) {
@@ -334,7 +380,7 @@ uint32 parseJustification(const char* text, uint32 defaultValue) {
         return defaultValue;
     if (std::strcmp(text, "center") == 0)
         return 0;
-    auto flags = static_cast<uint32>(parseStyleFlags(text, StyleWords::justification));
+    auto flags = static_cast<uint32>(rememberedFlags(text, StyleWords::justification));
     return flags ? flags : defaultValue;
 }
 

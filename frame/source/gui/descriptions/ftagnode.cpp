@@ -12,6 +12,11 @@ namespace Kestrovan {
 
 namespace {
 
+// The room made when a node takes its first child: most nodes that have
+// children have several, and a block this small costs the allocator no more
+// than one of a single slot.
+constexpr size_t kFirstChildSlots = 4;
+
 bool sameName(const String& text, const char* name) {
     ConstString wanted(name ? name : "");
     if (text.isEmpty() || wanted.isEmpty())
@@ -43,8 +48,8 @@ FTagNode::~FTagNode() {
 void FTagNode::readAttributes(CmContainer* attributes) {
     const char* nameText = getXmlAttribute(attributes, "name");
     const char* dataText = getXmlAttribute(attributes, "data");
-    name.assignText8(nameText ? nameText : "");
-    data.assignText8(dataText ? dataText : "");
+    setXmlText(name, nameText);
+    setXmlText(data, dataText);
 }
 
 void FTagNode::writeAttributes(CmContainer* attributes) {
@@ -72,6 +77,8 @@ void FTagNode::addChild(FTagNode* child) {
     if (!child)
         return;
     child->parent = this;
+    if (children.capacity() == 0)
+        children.reserve(kFirstChildSlots);
     children.push_back(child);
 }
 

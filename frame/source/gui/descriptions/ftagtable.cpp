@@ -1,7 +1,6 @@
 // The tag table: the 93 element names of GUI descriptions in the order of
 // their tag ids, each with the create function of its node class.
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fcontainernodes.h"
@@ -137,18 +136,54 @@ const char* FTagNode::getElementName(int32 tagId) {
     return tagId >= 0 && tagId < kTagCount ? kTagTable[tagId].element : nullptr;
 }
 
+namespace {
+
+// The rows by name: an open-addressed table of the row ids keyed by a hash
+// of the bytes, built once. A name is looked up for every element read, so
+// the look-up hashes the bytes it walks anyway and compares one name.
+class TagIndex {
+public:
+    TagIndex() {
+        for (int32& slot : slots) slot = -1;
+        for (int32 id = 0; id < FTagNode::kTagCount; id++) {
+            uint32 at = hash(kTagTable[id].element) & kMask;
+            while (slots[at] >= 0) at = (at + 1) & kMask;
+            slots[at] = id;
+        }
+    }
+    int32 find(const char* element) const {
+        for (uint32 at = hash(element) & kMask;; at = (at + 1) & kMask) {
+            int32 id = slots[at];
+            if (id < 0)
+                return -1;
+            if (std::strcmp(kTagTable[id].element, element) == 0)
+                return id;
+        }
+    }
+
+private:
+    // Four times the rows, so that most names are found at their first slot.
+    static constexpr uint32 kSlots = 512;
+    static constexpr uint32 kMask = kSlots - 1;
+    static_assert(kSlots > 2 * FTagNode::kTagCount);
+
+    static uint32 hash(const char* text) {
+        uint32 value = 2166136261u;
+        for (const char* at = text; *at; at++)
+            value = (value ^ static_cast<unsigned char>(*at)) * 16777619u;
+        return value ^ (value >> 16);
+    }
+
+    int32 slots[kSlots];
+};
+
+}  // namespace
+
 int32 FTagNode::findTagId(const char* element) {
     // The names are unique, so an index by name finds the row the table
     // order would.
-    static const std::unordered_map<std::string_view, int32> index = [] {
-        std::unordered_map<std::string_view, int32> made;
-        for (int32 id = 0; id < kTagCount; id++) made.emplace(kTagTable[id].element, id);
-        return made;
-    }();
-    if (!element)
-        return -1;
-    auto found = index.find(std::string_view(element));
-    return found == index.end() ? -1 : found->second;
+    static const TagIndex index;
+    return element ? index.find(element) : -1;
 }
 
 }  // namespace Kestrovan

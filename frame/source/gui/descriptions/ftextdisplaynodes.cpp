@@ -10,10 +10,6 @@ namespace Kestrovan {
 
 namespace {
 
-void setText8(String& field, const char* text) {
-    field.assignText8(text ? text : "");
-}
-
 uint32 flagsOf(CmContainer* attributes, const StyleWord* table) {
     return static_cast<uint32>(parseStyleFlags(getXmlAttribute(attributes, "style"), table));
 }
@@ -34,11 +30,15 @@ void appendWords(CmContainer* attributes, const String& words) {
 
 void FTextDisplayNode::readAttributes(CmContainer* attributes) {
     FViewNode::readAttributes(attributes);
-    style = flagsOf(attributes, StyleWords::textDisplay);
-    just = parseJustification(getXmlAttribute(attributes, "just"), getDefaultJustification());
-    setText8(bgcolor, getXmlAttribute(attributes, "bgcolor"));
-    getXmlNumberAttribute(attributes, "displaywidth", displaywidth);
-    setText8(units, getXmlAttribute(attributes, "units"));
+    enum { kStyle, kJust, kBgcolor, kDisplaywidth, kUnits, kCount };
+    static const char* const kNames[kCount] = {"style", "just", "bgcolor", "displaywidth", "units"};
+    const char* texts[kCount];
+    getXmlAttributes(attributes, kNames, kCount, texts);
+    style = parseTextStyle(texts[kStyle]);
+    just = parseJustification(texts[kJust], getDefaultJustification());
+    setXmlText(bgcolor, texts[kBgcolor]);
+    parseXmlNumber(texts[kDisplaywidth], displaywidth);
+    setXmlText(units, texts[kUnits]);
 }
 
 void FTextDisplayNode::writeAttributes(CmContainer* attributes) {
@@ -130,7 +130,7 @@ void FBitmapTextDisplayNode::readAttributes(CmContainer* attributes) {
     FTextDisplayNode::readAttributes(attributes);
     style |= static_cast<uint32>(
         parseStyleWord(getXmlAttribute(attributes, "style"), StyleWords::bitmapTextRotation));
-    setText8(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
+    setXmlText(bitmapfont, getXmlAttribute(attributes, "bitmapfont"));
 }
 
 void FBitmapTextDisplayNode::writeAttributes(CmContainer* attributes) {

@@ -176,11 +176,21 @@ const char* text8(const String& text, std::string& buffer) {
 }  // namespace
 
 String readTitleText(const char* text) {
-    if (!text || !*text)
-        return String();
+    String wide;
+    assignTitleText(wide, text);
+    return wide;
+}
+
+void assignTitleText(String& wide, const char* text) {
+    if (!text || !*text) {
+        // As assigning a new empty string would leave it; a node's fresh
+        // field is so already.
+        if (!wide.isEmpty() || !wide.isWideText() || wide.getBuffer())
+            wide = String();
+        return;
+    }
     // A short text is widened on the stack and stored once; a long one, or
     // one the code page refuses, goes through an 8-bit copy as before.
-    String wide;
     constexpr int32 kOnStack = 256;
     char16 onStack[kOnStack];
     int32 written = std::strlen(text) < size_t(kOnStack)
@@ -195,7 +205,6 @@ String readTitleText(const char* text) {
     if ((guiFlags & kTranslateTitles) && TranslatorGlobals::translator && !wide.isEmpty())
         if (const char16* translated = TranslatorGlobals::translator->translate(wide.chars16()))
             wide.assignText16(translated);
-    return wide;
 }
 
 void FViewNode::readAttributes(CmContainer* attributes) {
@@ -204,22 +213,10 @@ void FViewNode::readAttributes(CmContainer* attributes) {
     enum { kName, kData, kSize, kRect, kAttach, kTitle, kTip, kCommand, kCursor, kFocus, kCount };
     static const char* const kNames[kCount] = {"name",  "data", "size",    "rect",   "attach",
                                                "title", "tip",  "command", "cursor", "focus"};
-    const char* texts[kCount] = {};
-    const int32 count = attributes ? attributes->getCount() : 0;
-    for (int32 i = 0; i < count; i++) {
-        const char* key = getXmlAttributeNameAt(attributes, i);
-        if (!key)
-            continue;
-        for (int32 k = 0; k < kCount; k++) {
-            if (key[0] != kNames[k][0] || std::strcmp(key, kNames[k]) != 0)
-                continue;
-            if (!texts[k])
-                texts[k] = getXmlAttributeValueAt(attributes, i);
-            break;
-        }
-    }
-    name.assignText8(texts[kName] ? texts[kName] : "");
-    data.assignText8(texts[kData] ? texts[kData] : "");
+    const char* texts[kCount];
+    getXmlAttributes(attributes, kNames, kCount, texts);
+    setXmlText(name, texts[kName]);
+    setXmlText(data, texts[kData]);
     Point position(size.x, size.y);
     int32 width = size.width, height = size.height;
     Rect rect;
@@ -229,14 +226,14 @@ void FViewNode::readAttributes(CmContainer* attributes) {
         size = {rect.left, rect.top, wrap32(int64(rect.right) - rect.left),
                 wrap32(int64(rect.bottom) - rect.top)};
     } else {
-        sizeExpression.assignText8(texts[kSize] ? texts[kSize] : "");
+        setXmlText(sizeExpression, texts[kSize]);
     }
     if (texts[kAttach])
         attach = parseAttachment(texts[kAttach]);
-    title = readTitleText(texts[kTitle]);
-    tip = readTitleText(texts[kTip]);
-    command.assignText8(texts[kCommand] ? texts[kCommand] : "");
-    cursor.assignText8(texts[kCursor] ? texts[kCursor] : "");
+    assignTitleText(title, texts[kTitle]);
+    assignTitleText(tip, texts[kTip]);
+    setXmlText(command, texts[kCommand]);
+    setXmlText(cursor, texts[kCursor]);
     focus = texts[kFocus] && std::strstr(texts[kFocus], "no") ? 1 : 0;
 }
 

@@ -87,5 +87,8 @@ public:
 // The title syntax of description texts: the 8-bit text widened in the
 // process code page and, while kTranslateTitles is set, translated.
 String readTitleText(const char* text);
+// The same into a field: the field ends as assigning readTitleText(text)
+// would leave it, without the string in between.
+void assignTitleText(String& field, const char* text);
 
 }  // namespace Kestrovan

@@ -201,6 +201,38 @@ const char* getXmlAttribute(CmContainer* attributes, const char* name) {
     return attribute ? narrowText(attribute->value) : nullptr;
 }
 
+void setXmlText(String& field, const char* text) {
+    if ((!text || !*text) && field.isEmpty() && !field.getBuffer()) {
+        // What assigning "" leaves: no buffer, 8-bit.
+        field.narrow(0);
+        return;
+    }
+    field.assignText8(text ? text : "");
+}
+
+void getXmlAttributes(CmContainer* attributes, const char* const* names, int32 count,
+                      const char** texts) {
+    for (int32 k = 0; k < count; k++) texts[k] = nullptr;
+    // The first of a name counts, as in every look-up; names are compared
+    // first byte first (most differ there).
+    auto take = [&](const char* key, const char* value) {
+        for (int32 k = 0; k < count; k++) {
+            if (key[0] != names[k][0] || std::strcmp(key, names[k]) != 0)
+                continue;
+            if (!texts[k])
+                texts[k] = value;
+            return;
+        }
+    };
+    if (const FXmlAttributeReading* reading = FXmlAttributeReading::of(attributes)) {
+        for (int32 i = 0; i < reading->getCount(); i++)
+            if (const char* key = reading->nameAt(i))
+                take(key, reading->valueAt(i));
+        return;
+    }
+    for (int32 k = 0; k < count; k++) texts[k] = getXmlAttribute(attributes, names[k]);
+}
+
 int32 parseXmlInt(const char* text, int32 defaultValue) {
     if (!text || !*text)
         return defaultValue;
@@ -228,7 +260,10 @@ int32 getXmlIntAttribute(CmContainer* attributes, const char* name, int32 defaul
 }
 
 bool getXmlNumberAttribute(CmContainer* attributes, const char* name, int32& out) {
-    const char* text = getXmlAttribute(attributes, name);
+    return parseXmlNumber(getXmlAttribute(attributes, name), out);
+}
+
+bool parseXmlNumber(const char* text, int32& out) {
     if (!text || !*text)
         return false;
     int64 value = 0;

@@ -70,12 +70,22 @@ private:
 // The value text of the first attribute of that name (narrowed to 8-bit in
 // place when it is 16-bit); null when absent.
 const char* getXmlAttribute(CmContainer* attributes, const char* name);
+// The values of several attributes in one pass over the list: texts[k] is
+// what getXmlAttribute answers for names[k] (the value of the first
+// attribute of that name, null when absent).
+void getXmlAttributes(CmContainer* attributes, const char* const* names, int32 count,
+                      const char** texts);
+// Sets the field to the 8-bit text, "" when it is null, as assignText8
+// does; an empty field gets the empty text without a call of its own.
+void setXmlText(String& field, const char* text);
 // The integer syntax: "#" and a hexadecimal number (its low 8 bits), else the
 // first decimal number (its low 32 bits; 0 when there is none); the default
 // when absent or empty, and for "#" without a hexadecimal number.
 int32 getXmlIntAttribute(CmContainer* attributes, const char* name, int32 defaultValue);
 // The first decimal number (0 when there is none) when present and not empty.
 bool getXmlNumberAttribute(CmContainer* attributes, const char* name, int32& out);
+// The same over a text (null: false, out unchanged).
+bool parseXmlNumber(const char* text, int32& out);
 // "%d,%d".
 bool getXmlPointAttribute(CmContainer* attributes, const char* name, Point& out);
 // "x,y,width,height" with "*" for 2147483647; a value with a letter in it is

@@ -5,6 +5,7 @@
 
 #include "containers/cmarray.h"
 #include "containers/fmemorystream.h"
+#include "gui/descriptions/fcontainernodes.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/fxmlattributes.h"
 #include "gui/descriptions/uiconditions.h"
@@ -35,6 +36,21 @@ bool isSortedResource(int32 tagId) {
         default:
             return false;
     }
+}
+
+// Whether preparing the node does anything of its own: resolving a size or
+// a spacing kept as an expression. Preparing nodes that all answer false is a
+// walk over the tree that changes nothing.
+bool needsPreparing(const FTagNode& node) {
+    if (!node.isTag(FTagNode::kView))
+        return false;
+    if (!static_cast<const FViewNode&>(node).sizeExpression.isEmpty())
+        return true;
+    if (node.isTag(FRowColumnNode::kTagId))
+        return !static_cast<const FRowColumnNode&>(node).spacing.expression.isEmpty();
+    if (node.isTag(FCustomViewNode::kTagId))
+        return !static_cast<const FCustomViewNode&>(node).spacing.expression.isEmpty();
+    return false;
 }
 
 }  // namespace
@@ -81,7 +97,7 @@ bool UIParser::parse(void* context) {
 UIDescription* UIParser::takeDescription(bool prepare) {
     UIDescription* taken = description;
     description = nullptr;
-    if (taken && prepare) {
+    if (taken && prepare && pendingPreparation) {
         FTagNode* templates = taken->getTemplatesNode();
         for (int32 i = 0; i < templates->getChildCount(); i++)
             if (templates->getChild(i)->getTagId() == FTagNode::kTemplate)
@@ -134,6 +150,8 @@ bool UIParser::startElement(const char* name, CmContainer* attributes, int32 isE
         node->readAttributes(attributes);
         if (validateParsedNodes && !node->isValid())
             node.reset();
+        else if (!pendingPreparation)
+            pendingPreparation = needsPreparing(*node);
     }
     if (!node)
         return isEmpty ? true : readContent(true, context);

@@ -57,7 +57,7 @@ public:
     // decides the 'variant' elements outside templates; null reads them all.
     bool parse(void* context = nullptr);
     // The description for the caller (null when taken already); prepare
-    // prepares its templates.
+    // prepares its templates (when a node read has anything to prepare).
     UIDescription* takeDescription(bool prepare = false);
     // The tokenizer's error text of a failed parse.
     void getErrorText(String& out) const;
@@ -83,6 +83,8 @@ private:
     FCommentNode* pendingComment;
     int32 depth;
     bool applySections = true;
+    // Whether a node read has something of its own to prepare.
+    bool pendingPreparation = false;
 };
 
 }  // namespace Kestrovan
