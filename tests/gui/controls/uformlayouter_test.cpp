@@ -71,14 +71,23 @@ TEST_F(FormTest, LeftModeAdvancesAlongTheLineAndLineViewsStartTheNext) {
     ASSERT_NE(dynamic_cast<USeparator*>(line), nullptr);
     EXPECT_EQ(text(line->getFrame()), "0,88,300,92");
     EXPECT_EQ(form.getY(), 84 + 16);
-    // The lists library makes the string list; without its maker nothing
-    // is made, but the line still ends.
+    // The lists library makes the string list through the maker slot (a
+    // stand-in here, which shows what the form hands it); without a maker
+    // nothing is made, but the line still ends.
+    static Rect madeFrame;
+    static int32 madeStyle = 0;
+    UFormLayouter::StringListMaker maker = UFormLayouter::stringListMaker;
+    UFormLayouter::stringListMaker = [](const URect& frame, int32 style) -> UView* {
+        madeFrame = frame;
+        madeStyle = style;
+        return new UView(frame, nullptr);
+    };
     UView* list = form.addStringList(100, 50);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->isOfClass("UStringList", false));
+    EXPECT_EQ(text(madeFrame), "8,100,108,150");
+    EXPECT_EQ(madeStyle, UFormLayouter::kStringListStyle);
     EXPECT_EQ(list->getParent(), parent);
     EXPECT_EQ(form.getY(), 100 + 8 + 50);
-    UFormLayouter::StringListMaker maker = UFormLayouter::stringListMaker;
     UFormLayouter::stringListMaker = nullptr;
     EXPECT_EQ(form.addStringList(100, 50), nullptr);
     UFormLayouter::stringListMaker = maker;

@@ -14,6 +14,7 @@
 #include "gui/views/uwindow.h"
 #include "platform/corefoundation/cfrunloopwaits.h"
 #include "support/clockscale.h"
+#include "support/runlooptimers.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -40,6 +41,9 @@ public:
 
 class HoverPadTest : public KestrovanTest::ControllerFixture {
 protected:
+    // The hesitation's timer: run-loop timers in place of the application
+    // library's.
+    KestrovanTest::RunLoopTimers timers;
     void TearDown() override {
         UDesktop::instance()->setFocusView(UDesktop::noFocus());
         UHoverPad::setHovered(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "containers/cmstringwithid.h"
+#include "gui/controls/uformlayouter.h"
 #include "gui/controls/utextedit.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/ucolumnlist.h"
@@ -70,6 +71,17 @@ protected:
     }
     int16 lastFontStyle = 0;
 };
+
+TEST_F(StringListTest, TheFormLayoutersStringListsAreStringLists) {
+    ASSERT_NE(UFormLayouter::stringListMaker, nullptr);
+    UView* list = UFormLayouter::stringListMaker(URect(8, 100, 108, 150),
+                                                 UFormLayouter::kStringListStyle);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isOfClass("UStringList", false));
+    EXPECT_EQ(list->getFrame().left, 8);
+    EXPECT_EQ(list->getFrame().top, 100);
+    list->dropReference();
+}
 
 TEST_F(StringListTest, ANewListIsEmptyAndSortedAddingOrdersTheRows) {
     UStringList* list = make(kSelectOne);
