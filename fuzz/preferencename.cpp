@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpathpreference.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"

@@ -7,7 +7,7 @@
 
 #include "containers/cmarray.h"
 #include "edit/commands/gactionprocessor.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/preferences/gpreflink.h"
 #include "editingapplication.h"

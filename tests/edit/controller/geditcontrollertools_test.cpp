@@ -9,7 +9,7 @@
 #include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/viewers/gselecttool.h"

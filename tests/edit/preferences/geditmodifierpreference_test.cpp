@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "containers/iptr.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/preferences/gpreferenceeditor.h"
 #include "edit/trees/gtreeentry.h"

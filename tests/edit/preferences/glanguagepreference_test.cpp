@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"

@@ -16,7 +16,7 @@
 #include "components/fmessage.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpathpreference.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/preferences/gtreeprefinformer.h"

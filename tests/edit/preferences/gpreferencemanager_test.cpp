@@ -2,7 +2,7 @@
 // and list preferences with their status texts, the attribute form of all
 // or only the marked pages, the defaults hooks, the editor's page index of
 // a focus path, and "pref:" names resolved through its tree.
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gpreference.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "support/crosshairpreferencefixture.h"
 

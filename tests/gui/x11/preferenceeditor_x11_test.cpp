@@ -15,7 +15,7 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferenceeditor.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/trees/gtree.h"

@@ -18,7 +18,7 @@
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenubar.h"

@@ -6,7 +6,7 @@
 #include "containers/translatedstring.h"
 #include "edit/application/gapplication.h"
 #include "edit/commands/gactionprocessor.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/preferences/gpreflink.h"
 #include "gui/core/ucontroller.h"

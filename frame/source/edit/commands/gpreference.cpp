@@ -12,6 +12,17 @@ GPreference::GPreference(const GPreference& other)
       key(other.key),
       shown(other.shown) {}
 
+bool GPreference::addToManager(GPreference* preference, const char16* const* path,
+                               const char* sortKey) {
+    if (!preference)
+        return false;
+    if (!managerAdder) {
+        preference->dropReference();
+        return false;
+    }
+    return managerAdder(preference, path, sortKey);
+}
+
 void GPreference::setTitle(const char16* text) {
     title = String(text);
 }

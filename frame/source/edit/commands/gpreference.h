@@ -51,6 +51,17 @@ public:
     virtual void storeToDefaults() {}
     virtual void loadFromDefaults() {}
 
+    // Adds the preference to the application's preference manager under the
+    // page path (16-bit names ended by null) with the sort key, taking over
+    // the caller's reference; the preferences library, which builds the
+    // manager, fills the slot. Without a manager the preference is released
+    // and false answered.
+    using ManagerAdder = bool (*)(GPreference* preference, const char16* const* path,
+                                  const char* sortKey);
+    static inline ManagerAdder managerAdder = nullptr;
+    static bool addToManager(GPreference* preference, const char16* const* path,
+                             const char* sortKey = nullptr);
+
     const String& getDefaultsSection() const { return section; }
     const String& getDefaultsKey() const { return key; }
     // Set by the editor when it built a view for the preference and by the

@@ -8,7 +8,7 @@
 #include "containers/fattributes.h"
 #include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/controller/geditcontroller.h"
 #include "edit/controller/gtoolpopup.h"
 #include "edit/preferences/gpreferencevalue.h"

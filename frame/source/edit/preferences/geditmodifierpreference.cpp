@@ -9,7 +9,7 @@
 #include "containers/iptr.h"
 #include "containers/itranslator.h"
 #include "containers/translatedstring.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "gui/controls/ucontrol.h"

@@ -4,7 +4,7 @@
 // change callback). The translator builds it at the end of its set-up when
 // a preference manager exists.
 #include "containers/translatedstring.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "gui/core/utranslator.h"
 #include "gui/values/ustringvalue.h"

@@ -9,7 +9,7 @@
 #include "containers/translatedstring.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gpreference.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "edit/preferences/gtreeprefinformer.h"
 #include "edit/trees/gtree.h"

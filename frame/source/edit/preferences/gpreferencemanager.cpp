@@ -1,4 +1,4 @@
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +20,6 @@
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/values/uvalue.h"
-#include "containers/fattributes.h"
 #include "gui/views/upopupwindow.h"
 #include "storage/fdefaults.h"
 
@@ -32,6 +31,18 @@ MetaClass GPreferenceManager::metaClass("GPreferenceManager", &GPreferenceManage
 namespace {
 
 constexpr const char* kCategory = "Preferences";
+
+// The libraries below add their preferences to the manager through this.
+const bool managerAdderRegistered = [] {
+    GPreference::managerAdder = [](GPreference* preference, const char16* const* path,
+                                   const char* sortKey) {
+        if (GPreferenceManager* manager = GPreferenceManager::instance())
+            return manager->addPreference(preference, path, sortKey);
+        preference->dropReference();
+        return false;
+    };
+    return true;
+}();
 
 TranslatedString activatedText{u"Activated: %s", {}};
 TranslatedString deactivatedText{u"Deactivated: %s", {}};

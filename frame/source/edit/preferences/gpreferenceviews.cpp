@@ -1,7 +1,7 @@
 // The editing views of the value preferences, one per kind, each bound to
 // the preference's edit copy.
 #include "containers/translatedstring.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "gui/controls/ulabel.h"

@@ -1,7 +1,7 @@
 #include "edit/preferences/gtreeprefinformer.h"
 
 #include "edit/commands/gpreference.h"
-#include "edit/commands/gpreferencemanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/core/ucontroller.h"

@@ -6,7 +6,6 @@
 #include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
-#include "edit/commands/gpreferencemanager.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/graphics/ucolorselector.h"
@@ -85,11 +84,7 @@ bool isCommand(FMessage& message) {
 void UCrossHairPreference::install(const char16* const* categoryPath) {
     if (GCommandManager* commands = GCommandManager::instance())
         commands->registerCommandTable(commandTable, 1);
-    auto* preference = new UCrossHairPreference;
-    if (GPreferenceManager* manager = GPreferenceManager::instance())
-        manager->addPreference(preference, categoryPath, nullptr);  // takes it over
-    else
-        preference->dropReference();
+    GPreference::addToManager(new UCrossHairPreference, categoryPath);  // takes it over
 }
 
 UCrossHairPreference::UCrossHairPreference() : GPreference(u"Cross Hair Cursor") {
