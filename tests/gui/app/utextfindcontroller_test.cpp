@@ -28,7 +28,7 @@ using namespace Kestrovan;
 
 namespace {
 
-std::vector<std::u16string> alerts;
+std::vector<std::u16string> findAlerts;
 
 std::u16string textOf(UValue* value) {
     String text;
@@ -45,10 +45,10 @@ protected:
         scheme.initFonts();
         saved = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
-        alerts.clear();
+        findAlerts.clear();
         AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
                                      const char16*, bool*) -> int32 {
-            alerts.push_back(text);
+            findAlerts.push_back(text);
             return 1;
         };
         ASSERT_NE(FDefaultPool::instance(), nullptr);
@@ -103,9 +103,9 @@ TEST_F(TextFindTest, SearchingKeepsOneHistoryEntryPerTextAndPassesTheOptions) {
     EXPECT_EQ(maker.made->finds.back(), "3 -1");
     EXPECT_EQ(history(*find)->getCount(), 2);
     EXPECT_EQ(std::u16string(history(*find)->getString(0)), u"beta") << "latest first";
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(findAlerts.empty());
     enter(*find, u"delta");
-    EXPECT_EQ(alerts, std::vector<std::u16string>{u"Text not found."});
+    EXPECT_EQ(findAlerts, std::vector<std::u16string>{u"Text not found."});
     // An empty text searches nothing.
     size_t searches = maker.made->finds.size();
     enter(*find, u"");

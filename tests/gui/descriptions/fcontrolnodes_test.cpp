@@ -11,7 +11,7 @@ using namespace KestrovanTest;
 namespace {
 
 template <class Node>
-std::pair<uint32, std::string> styleOf(const char* text) {
+std::pair<uint32, std::string> controlStyleOf(const char* text) {
     auto node = text ? readNode<Node>({{"style", text}}) : readNode<Node>({});
     return {node->style, writtenValue(*node, "style")};
 }

@@ -14,16 +14,12 @@
 #include "gui/descriptions/uschemecolors.h"
 #include "gui/graphics/ucolor.h"
 #include "storage/fxmlattribute.h"
+#include "support/nativepaths.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
-}
 
 std::unique_ptr<CmArray> listOf(std::initializer_list<std::pair<const char*, const char*>> pairs) {
     std::unique_ptr<CmArray> list(newXmlAttributeList());

@@ -22,20 +22,12 @@
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
+#include "support/recordedalerts.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-std::vector<std::string> gAlerts;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    String copy;
-    copy.assignText16(text);
-    gAlerts.push_back(text8(copy));
-    return 1;
-}
 
 std::string xmlOf(UIDescription* description) {
     Held<FMemoryStream> stream(new FMemoryStream);
@@ -50,8 +42,8 @@ std::string xmlOf(UIDescription* description) {
 class UIWizardSkinsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gAlerts.clear();
-        AlertGlobals::presenter = &recordAlert;
+        gAlerts8.clear();
+        recordAlerts();
     }
     void TearDown() override { AlertGlobals::presenter = nullptr; }
 
@@ -150,9 +142,9 @@ TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     EXPECT_FALSE(load(wizard, "bad/skin.xml"));
     EXPECT_FALSE(wizard.getLoadError().isEmpty());
     wizard.reportLoadError();
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0].rfind("Skin validation failed: ", 0), 0u);
-    EXPECT_NE(gAlerts[0].find("\nLine "), std::string::npos);
+    ASSERT_EQ(gAlerts8.size(), 1u);
+    EXPECT_EQ(gAlerts8[0].rfind("Skin validation failed: ", 0), 0u);
+    EXPECT_NE(gAlerts8[0].find("\nLine "), std::string::npos);
 }
 
 TEST_F(UIWizardSkinsTest, FilesOutsideTheSkinAreNotRead) {

@@ -9,9 +9,11 @@
 #include "containers/fattributes.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/useparatorview.h"
+#include "support/deferredchanges.h"
 #include "support/templatebuilderdouble.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingBuilderController;
 using KestrovanTest::ScopedTemplateBuilder;
 
@@ -20,10 +22,6 @@ namespace {
 std::string text(const Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
            "," + std::to_string(r.bottom);
-}
-
-void deliverChanges() {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
 }
 
 // An extensible view of the given size and style inside a root view (which

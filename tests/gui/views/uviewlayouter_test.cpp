@@ -20,8 +20,8 @@ std::string text(const Rect& r) {
 
 // A view to lay out, inside a root so that it has a parent, with children
 // of the given frames.
-struct Host {
-    Host(const URect& frame, const std::vector<Rect>& childFrames) {
+struct LayoutHost {
+    LayoutHost(const URect& frame, const std::vector<Rect>& childFrames) {
         view = new UView(frame, "host");
         root.addView(view);
         for (const Rect& r : childFrames) {
@@ -120,7 +120,7 @@ TEST(UViewLayouter, StacksRowsAndColumnsAndSizesTheViewToThem) {
          {10, 10, 20, 30}},
     };
     for (const Case& c : cases) {
-        Host host(URect(10, 10, 400, 400), c.children);
+        LayoutHost host(URect(10, 10, 400, 400), c.children);
         L layouter(c.flags);
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, c.spacing.spacingH,
                                c.spacing.spacingV);
@@ -153,7 +153,7 @@ TEST(UViewLayouter, ClipsWhatDoesNotFitAndReopensItWhenItFits) {
         {"without clip nothing closes", L::kHorizontal, 30, {true, true, true}},
     };
     for (const Case& c : cases) {
-        Host host(URect(0, 0, c.width, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
+        LayoutHost host(URect(0, 0, c.width, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
         L layouter(c.flags);
         layouter.layout(host.view);
         for (size_t i = 0; i < c.open.size(); i++)
@@ -162,7 +162,7 @@ TEST(UViewLayouter, ClipsWhatDoesNotFitAndReopensItWhenItFits) {
     }
 
     // A clipped row keeps its size; widening it runs the clipping pass alone.
-    Host host(URect(0, 0, 100, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
+    LayoutHost host(URect(0, 0, 100, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
     L layouter(L::kHorizontal | L::kClip);
     layouter.layout(host.view);
     EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 100, 20)));
@@ -243,7 +243,7 @@ TEST(UViewLayouter, StretchesAClippedStackIntoTheRoomItHas) {
     // A row 100 x 20 with two views 20 x 15: with "stretchmargin" and
     // "stretchspacing" the surplus of 60 goes 20 before, 20 between and 20
     // after; across, 5 is split to 2 above. The views keep their sizes.
-    Host host(URect(0, 0, 100, 20), {{0, 0, 20, 15}, {0, 0, 20, 15}});
+    LayoutHost host(URect(0, 0, 100, 20), {{0, 0, 20, 15}, {0, 0, 20, 15}});
     L layouter(L::kHorizontal | L::kClip | L::kStretchMargin | L::kStretchSpacing);
     layouter.layout(host.view);
     expectFrames(host.frames(), {{20, 2, 40, 17}, {60, 2, 80, 17}}, "margin and spacing");
@@ -251,14 +251,14 @@ TEST(UViewLayouter, StretchesAClippedStackIntoTheRoomItHas) {
 
     // "stretchviews" in a column 50 x 100: each view starts from 10 x 10 and
     // grows by its share: 70 / 3 = 23 down, the whole 40 across.
-    Host column(URect(0, 0, 50, 100), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
+    LayoutHost column(URect(0, 0, 50, 100), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
     L stretching(L::kClip | L::kStretchViews);
     stretching.layout(column.view);
     expectFrames(column.frames(), {{0, 0, 50, 33}, {0, 33, 50, 66}, {0, 66, 50, 99}},
                  "stretched views");
 
     // No surplus either way: the frames stay as the stack put them.
-    Host exact(URect(0, 0, 10, 30), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
+    LayoutHost exact(URect(0, 0, 10, 30), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
     stretching.layout(exact.view);
     expectFrames(exact.frames(), {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 20, 10, 30}}, "exact");
 }
@@ -284,7 +284,7 @@ TEST(UViewLayouter, DividesTheViewIntoEqualCells) {
     };
     for (const Case& c : cases) {
         std::vector<Rect> children(c.placed.size(), Rect(0, 0, 1, 1));
-        Host host(URect(c.frame), children);
+        LayoutHost host(URect(c.frame), children);
         host.kids.back()->close();  // closed children take their cell too
         L layouter(c.flags);
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, 0, 0);
@@ -295,7 +295,7 @@ TEST(UViewLayouter, DividesTheViewIntoEqualCells) {
 }
 
 TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
-    Host host(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}, {0, 0, 10, 30}});
+    LayoutHost host(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}, {0, 0, 10, 30}});
     host.kids[1]->setAttachFlags(UView::kAttachBottom);
     host.kids[2]->setAttachFlags(UView::kAttachBottom);
     L layouter(L::kDontGrow);
@@ -307,7 +307,7 @@ TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
     EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 40, 200)));
 
     // Nothing attached: sizes are kept.
-    Host plain(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}});
+    LayoutHost plain(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}});
     layouter.layout(plain.view);
     expectFrames(plain.frames(), {{3, 4, 13, 24}, {3, 24, 13, 74}}, "nothing attached");
 
@@ -402,7 +402,7 @@ TEST(UViewLayouter, WrapsViewsIntoLines) {
          {{5, 15}, {35, 15}, {65, 15}, {20, 25}, {50, 25}}},
     };
     for (const Case& c : cases) {
-        Host host(URect(c.frame), std::vector<Rect>(size_t(c.count), c.child));
+        LayoutHost host(URect(c.frame), std::vector<Rect>(size_t(c.count), c.child));
         L layouter(c.flags);
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, c.spacing.spacingH,
                                c.spacing.spacingV);
@@ -424,7 +424,7 @@ TEST(UViewLayouter, WrapStretchesViewsAndFitsTheViewToTheLines) {
     // "stretchviews": views start at 10 x 10; the five on the one line of 100
     // share its 50 to spare (20 wide each), and the line its 30 to spare
     // across (40 high).
-    Host host(URect(0, 0, 100, 40), std::vector<Rect>(5, Rect(0, 0, 33, 7)));
+    LayoutHost host(URect(0, 0, 100, 40), std::vector<Rect>(5, Rect(0, 0, 33, 7)));
     L layouter(L::kWordWrap | L::kStretchViews);
     layouter.layout(host.view);
     std::vector<Rect> frames = host.frames();
@@ -436,7 +436,7 @@ TEST(UViewLayouter, WrapStretchesViewsAndFitsTheViewToTheLines) {
 
     // fitView in wrap mode opens every child and grows the view to the far
     // edge of its children plus the margin.
-    Host fitted(URect(0, 0, 100, 10), std::vector<Rect>(5, Rect(0, 0, 30, 10)));
+    LayoutHost fitted(URect(0, 0, 100, 10), std::vector<Rect>(5, Rect(0, 0, 30, 10)));
     L wrap(L::kWordWrap | L::kClip);
     wrap.setMarginRect(0, 3, 0, 0);
     wrap.layout(fitted.view);
@@ -491,7 +491,7 @@ TEST(UViewLayouter, SizeWindowFitsEveryAncestorOnceWithoutReentry) {
 }
 
 TEST(UViewLayouter, SizeSiblingsGivesTheSiblingsTheViewsFrame) {
-    Host host(URect(5, 5, 100, 100), {{0, 0, 20, 10}, {0, 0, 20, 15}});
+    LayoutHost host(URect(5, 5, 100, 100), {{0, 0, 20, 10}, {0, 0, 20, 15}});
     auto* sibling = new UView(URect(200, 200, 210, 210), "sibling");
     host.root.addView(sibling);
     L layouter(L::kSizeSiblings);
@@ -529,7 +529,7 @@ TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
     EXPECT_EQ(layouter.getLineSize(), -1);
 
     // A description's huge spacing stacks three views without wrapping round.
-    Host host(URect(0, 0, 10, 10), {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}});
+    LayoutHost host(URect(0, 0, 10, 10), {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}});
     L row(L::kHorizontal);
     row.setMarginRect(0, 0, 1431655765, 0);
     row.layout(host.view);
@@ -540,7 +540,7 @@ TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
 
     // A child of "*" size reaches the end of the coordinates: the next one and
     // the fitted view stop there.
-    Host star(URect(0, 0, 10, 10), {{0, 0, INT32_MAX, 10}, {0, 0, 10, 10}});
+    LayoutHost star(URect(0, 0, 10, 10), {{0, 0, INT32_MAX, 10}, {0, 0, 10, 10}});
     L stack(L::kHorizontal);
     stack.setMarginRect(0, 0, 2, 0);
     stack.layout(star.view);

@@ -59,6 +59,7 @@
 #include "support/freshprocess.h"
 #include "support/simulatedpulsarbrick.h"
 #include "support/temporaryfolder.h"
+#include "support/viewtree.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -70,6 +71,9 @@
 
 namespace Kestrovan {
 namespace {
+
+using KestrovanTest::collect;
+using KestrovanTest::inWindow;
 
 using KestrovanTest::FirmwareFile;
 using KestrovanTest::MidiBytes;
@@ -185,12 +189,6 @@ std::u16string alertText(UWindow* alert) {
     return title ? title : u"";
 }
 
-void collect(UView* view, std::vector<UView*>& all) {
-    all.push_back(view);
-    for (int32 i = 0; i < view->getChildCount(); i++)
-        collect(static_cast<UView*>(view->getChildList().at(i)), all);
-}
-
 std::vector<UView*> viewsOf(UWindow* window) {
     std::vector<UView*> all;
     if (window)
@@ -219,13 +217,6 @@ UPathSelectorView* pathSelector() {
         if (auto* selector = dynamic_cast<UPathSelectorView*>(view))
             return selector;
     return nullptr;
-}
-
-// The view's rectangle in its window.
-Rect inWindow(UView* view) {
-    Point p;
-    view->viewToWindowPoint(p);
-    return Rect(p.h, p.v, p.h + view->getWidth(), p.v + view->getHeight());
 }
 
 // --- What the user does -------------------------------------------------------------
