@@ -29,16 +29,6 @@ using namespace KestrovanTest;
 
 namespace {
 
-std::string xmlOf(UIDescription* description) {
-    Held<FMemoryStream> stream(new FMemoryStream);
-    EXPECT_TRUE(description->writeXml(stream.get()));
-    int64 size = stream->getSize();
-    std::string text(static_cast<size_t>(size), '\0');
-    stream->rewind();
-    stream->readRaw(text.data(), size);
-    return text;
-}
-
 class UIWizardSkinsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +56,7 @@ TEST_F(UIWizardSkinsTest, AFolderAndAPackageOfTheSameSkinLoadEqualDescriptions) 
     ASSERT_TRUE(load(fromPackage, "skin.krf")) << text8(fromPackage.getLoadError());
     UIDescription* a = fromFolder.peekDescription();
     UIDescription* b = fromPackage.peekDescription();
-    EXPECT_EQ(xmlOf(a), xmlOf(b));
+    EXPECT_EQ(xmlOf(*a), xmlOf(*b));
     // The include's template came along.
     EXPECT_NE(a->findTemplate("Included"), nullptr);
     EXPECT_NE(b->findTemplate("Included"), nullptr);

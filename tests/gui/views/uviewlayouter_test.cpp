@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "gui/views/urowcolumn.h"
+#include "support/recttext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 using L = UViewLayouter;
-
-std::string text(const Rect& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
 
 // A view to lay out, inside a root so that it has a parent, with children
 // of the given frames.
@@ -44,7 +41,7 @@ void expectFrames(const std::vector<Rect>& actual, const std::vector<Rect>& want
                   const std::string& label) {
     ASSERT_EQ(actual.size(), wanted.size()) << label;
     for (size_t i = 0; i < wanted.size(); i++)
-        EXPECT_EQ(text(actual[i]), text(wanted[i])) << label << ", child " << i;
+        EXPECT_EQ(bracketedRect(actual[i]), bracketedRect(wanted[i])) << label << ", child " << i;
 }
 
 struct Spacing {
@@ -128,7 +125,7 @@ TEST(UViewLayouter, StacksRowsAndColumnsAndSizesTheViewToThem) {
         layouter.setOffset(c.offset);
         layouter.layout(host.view);
         expectFrames(host.frames(), c.placed, c.name);
-        EXPECT_EQ(text(host.view->getFrame()), text(c.viewFrame)) << c.name;
+        EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(c.viewFrame)) << c.name;
         EXPECT_FALSE(host.view->getFlags() & UView::kLayoutLocked) << c.name;
     }
 }
@@ -165,8 +162,8 @@ TEST(UViewLayouter, ClipsWhatDoesNotFitAndReopensItWhenItFits) {
     LayoutHost host(URect(0, 0, 100, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
     L layouter(L::kHorizontal | L::kClip);
     layouter.layout(host.view);
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 100, 20)));
-    EXPECT_EQ(text(host.kids[2]->getFrame()), text(Rect(80, 0, 120, 20)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(0, 0, 100, 20)));
+    EXPECT_EQ(bracketedRect(host.kids[2]->getFrame()), bracketedRect(Rect(80, 0, 120, 20)));
     URect old(host.view->getBounds());
     host.view->setFrame(URect(0, 0, 130, 20), false);
     layouter.layoutForSize(old, host.view);
@@ -247,7 +244,7 @@ TEST(UViewLayouter, StretchesAClippedStackIntoTheRoomItHas) {
     L layouter(L::kHorizontal | L::kClip | L::kStretchMargin | L::kStretchSpacing);
     layouter.layout(host.view);
     expectFrames(host.frames(), {{20, 2, 40, 17}, {60, 2, 80, 17}}, "margin and spacing");
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 100, 20)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(0, 0, 100, 20)));
 
     // "stretchviews" in a column 50 x 100: each view starts from 10 x 10 and
     // grows by its share: 70 / 3 = 23 down, the whole 40 across.
@@ -290,7 +287,7 @@ TEST(UViewLayouter, DividesTheViewIntoEqualCells) {
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, 0, 0);
         layouter.layout(host.view);
         expectFrames(host.frames(), c.placed, c.name);
-        EXPECT_EQ(text(host.view->getFrame()), text(c.frame)) << c.name;
+        EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(c.frame)) << c.name;
     }
 }
 
@@ -304,7 +301,7 @@ TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
     // factor (200 - 20) / 80 = 2.25: heights 20, 112, 67.
     expectFrames(host.frames(), {{3, 4, 13, 24}, {3, 24, 13, 136}, {3, 136, 13, 203}},
                  "proportional");
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 40, 200)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(0, 0, 40, 200)));
 
     // Nothing attached: sizes are kept.
     LayoutHost plain(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}});
@@ -315,7 +312,7 @@ TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
     UView lone(URect(0, 0, 40, 200), "lone");
     lone.addView(new UView(URect(0, 0, 10, 20), "child"));
     layouter.layout(&lone);
-    EXPECT_EQ(text(lone.getFrame()), text(Rect(0, 0, 16, 28)));
+    EXPECT_EQ(bracketedRect(lone.getFrame()), bracketedRect(Rect(0, 0, 16, 28)));
 }
 
 TEST(UViewLayouter, TableModeGivesEachColumnItsWidestCell) {
@@ -416,7 +413,8 @@ TEST(UViewLayouter, WrapsViewsIntoLines) {
             EXPECT_EQ(p.v, c.topLefts[i].v) << c.name << ", child " << at;
             EXPECT_EQ(frames[at].getWidth(), c.child.getWidth()) << c.name;
         }
-        EXPECT_EQ(text(host.view->getFrame()), text(c.frame)) << c.name << ": wrap keeps the size";
+        EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(c.frame))
+            << c.name << ": wrap keeps the size";
     }
 }
 
@@ -443,7 +441,7 @@ TEST(UViewLayouter, WrapStretchesViewsAndFitsTheViewToTheLines) {
     EXPECT_FALSE(fitted.kids[4]->getFlags() & UView::kOpen);  // the second line is clipped
     wrap.fitView(fitted.view, 0, 0);
     EXPECT_TRUE(fitted.kids[4]->getFlags() & UView::kOpen);
-    EXPECT_EQ(text(fitted.view->getFrame()), text(Rect(0, 0, 100, 3 + 23)));
+    EXPECT_EQ(bracketedRect(fitted.view->getFrame()), bracketedRect(Rect(0, 0, 100, 3 + 23)));
 }
 
 // An ancestor that records its fittings and tries to lay the view out again
@@ -487,7 +485,7 @@ TEST(UViewLayouter, SizeWindowFitsEveryAncestorOnceWithoutReentry) {
     EXPECT_FALSE(top.moved);
     EXPECT_FALSE(layouter.isBusy());
     // The middle view was fitted around the laid-out view.
-    EXPECT_EQ(text(middle->getFrame()), text(Rect(0, 0, 40, 30)));
+    EXPECT_EQ(bracketedRect(middle->getFrame()), bracketedRect(Rect(0, 0, 40, 30)));
 }
 
 TEST(UViewLayouter, SizeSiblingsGivesTheSiblingsTheViewsFrame) {
@@ -496,8 +494,8 @@ TEST(UViewLayouter, SizeSiblingsGivesTheSiblingsTheViewsFrame) {
     host.root.addView(sibling);
     L layouter(L::kSizeSiblings);
     layouter.layout(host.view);
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(5, 5, 25, 30)));
-    EXPECT_EQ(text(sibling->getFrame()), text(Rect(5, 5, 25, 30)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(5, 5, 25, 30)));
+    EXPECT_EQ(bracketedRect(sibling->getFrame()), bracketedRect(Rect(5, 5, 25, 30)));
 }
 
 TEST(UViewLayouter, DoesNothingWithoutChildrenOrAView) {
@@ -508,7 +506,7 @@ TEST(UViewLayouter, DoesNothingWithoutChildrenOrAView) {
         layouter.layout(&empty);
         layouter.layout(nullptr);
         layouter.fitView(&empty, 0, 0);
-        EXPECT_EQ(text(empty.getFrame()), text(Rect(3, 3, 50, 50))) << flags;
+        EXPECT_EQ(bracketedRect(empty.getFrame()), bracketedRect(Rect(3, 3, 50, 50))) << flags;
     }
 }
 
