@@ -47,8 +47,17 @@ endfunction()
 # kestrovan_test_headers(<target>)
 # The headers nearly every test source includes, compiled once per test
 # program: GoogleTest's header alone costs seconds in each source.
+# With KESTROVAN_UNITY_TESTS its sources compile eight to a unit; GCC would
+# then take each source's test fixtures in unnamed namespaces for types of a
+# header (-Wsubobject-linkage), which they are not.
 function(kestrovan_test_headers target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <memory>)
+  if(KESTROVAN_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
 
 # kestrovan_test_helper(<target> <sources>... [LINKS <targets>...])

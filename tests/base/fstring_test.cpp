@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "corefoundation/cfstring.h"
+#include "support/stringtext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::u16string wideOf(const ConstString& s) {
-    return std::u16string(s.ConstString::chars16(), static_cast<size_t>(s.length()));
-}
 
 std::string narrowOf(const ConstString& s) {
     return std::string(s.ConstString::chars8(), static_cast<size_t>(s.length()));

@@ -28,7 +28,7 @@ String stringOf(const char* text, bool wide) {
 
 // The text of a string read in its own width, as UTF-16 (8-bit text is ASCII
 // in these tests).
-std::u16string textOf(const String& string) {
+std::u16string utf16TextOf(const String& string) {
     if (string.isWideText())
         return string.chars16();
     std::string narrow = string.chars8();
@@ -95,11 +95,11 @@ TEST(StringFormat, FormatDoubleTrimsTrailingZerosInBothWidths) {
             String text = emptyOfWidth(wide);
             text.formatDouble(c.value);
             EXPECT_EQ(wide, text.isWideText());
-            EXPECT_EQ(std::u16string(c.expected), textOf(text)) << c.value << " wide " << wide;
+            EXPECT_EQ(std::u16string(c.expected), utf16TextOf(text)) << c.value << " wide " << wide;
         }
         String nan = emptyOfWidth(wide);
         nan.formatDouble(std::nan(""));
-        EXPECT_EQ(u"nan", textOf(nan));
+        EXPECT_EQ(u"nan", utf16TextOf(nan));
     }
 }
 
@@ -202,7 +202,7 @@ TEST(StringNumbers, ReadDoubleAtTakesTheFirstCommaAsAPoint) {
             // The string itself is left as it was.
             EXPECT_EQ(wide, text.isWideText());
             std::string original = c.text;
-            EXPECT_EQ(std::u16string(original.begin(), original.end()), textOf(text));
+            EXPECT_EQ(std::u16string(original.begin(), original.end()), utf16TextOf(text));
         }
         String text = stringOf("x 7,5", wide);
         double value = -1;
@@ -235,7 +235,7 @@ TEST(StringNumbers, IncrementNumberSuffix) {
             EXPECT_TRUE(text.incrementNumberSuffix(c.width, c.separator, c.minimum));
             EXPECT_EQ(wide, text.isWideText());
             std::string expected = c.after;
-            EXPECT_EQ(std::u16string(expected.begin(), expected.end()), textOf(text))
+            EXPECT_EQ(std::u16string(expected.begin(), expected.end()), utf16TextOf(text))
                 << c.before << " wide " << wide;
         }
     }
@@ -273,7 +273,7 @@ TEST(StringValue, SetFromValueByTheHoldersKind) {
         String text = emptyOfWidth(wide);
         EXPECT_TRUE(text.setFromValue(value));
         EXPECT_EQ(wide, text.isWideText());
-        EXPECT_EQ(u"-5", textOf(text));
+        EXPECT_EQ(u"-5", utf16TextOf(text));
     }
     value.setFloat(2.5);
     String fromDouble(value);
@@ -330,7 +330,7 @@ TEST(StringValue, MoveToValueHandsOverTheBuffer) {
         EXPECT_EQ(wide, text.isWideText());
         // The holder frees the string's buffer with the string's allocator.
         String back(value);
-        EXPECT_EQ(u"moved", textOf(back));
+        EXPECT_EQ(u"moved", utf16TextOf(back));
         value.empty();
     }
 }

@@ -4,15 +4,13 @@
 
 #include "base/fstring.h"
 #include "support/cfstringtext.h"
+#include "support/stringtext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::charactersOf;
 
 namespace {
-
-std::u16string wideOf(const ConstString& s) {
-    return std::u16string(s.ConstString::chars16(), static_cast<size_t>(s.length()));
-}
 
 }  // namespace
 

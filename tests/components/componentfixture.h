@@ -54,6 +54,9 @@ private:
     Kestrovan::FDefaultPool* previous;
 };
 
+// The class ID of the test plugin's first class (the one with a wide name).
+constexpr Kestrovan::FUID kWideFirst{0x7E570001, 1, 0, 1};
+
 class PluginFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -36,7 +36,7 @@ protected:
     FComponentRegistry registry;
 };
 
-std::string nameAt(FComponentRegistry& registry, const char* category, int32 index) {
+std::string registeredNameAt(FComponentRegistry& registry, const char* category, int32 index) {
     const char* name = registry.getComponentName(category, index);
     return name ? name : "<none>";
 }
@@ -47,14 +47,14 @@ TEST_F(ComponentRegistryTest, KeepsEachCategoryInOneRunOrderedByName) {
     registry.registerComponent("B", "x", makeObject, 1, nullptr);
     registry.registerComponent("A", "z", makeObject, 1, nullptr);
     registry.registerComponent("A", "y", makeObject, 1, nullptr);
-    EXPECT_EQ(nameAt(registry, "A", 0), "y");
-    EXPECT_EQ(nameAt(registry, "A", 1), "z");
-    EXPECT_EQ(nameAt(registry, "A", 2), "<none>");
-    EXPECT_EQ(nameAt(registry, "B", 0), "x");
+    EXPECT_EQ(registeredNameAt(registry, "A", 0), "y");
+    EXPECT_EQ(registeredNameAt(registry, "A", 1), "z");
+    EXPECT_EQ(registeredNameAt(registry, "A", 2), "<none>");
+    EXPECT_EQ(registeredNameAt(registry, "B", 0), "x");
     EXPECT_EQ(registry.countComponents("A"), 2);
     EXPECT_EQ(registry.countComponents("a"), 0);
     EXPECT_EQ(registry.findComponent("a", 0), nullptr);
-    EXPECT_EQ(nameAt(registry, "A", -1), "<none>");
+    EXPECT_EQ(registeredNameAt(registry, "A", -1), "<none>");
 }
 
 TEST_F(ComponentRegistryTest, FindsNamesWithoutCaseAndCategoriesOnlyWithCase) {
@@ -112,7 +112,7 @@ TEST_F(ComponentRegistryTest, RemovesOneComponentOrAll) {
     registry.registerComponent("Tools", "B", makeObject, 1, &kSecond);
     EXPECT_EQ(registry.removeComponent(kFirst), 1);
     EXPECT_EQ(registry.countComponents("Tools"), 1);
-    EXPECT_EQ(nameAt(registry, "Tools", 0), "B");
+    EXPECT_EQ(registeredNameAt(registry, "Tools", 0), "B");
     registry.removeAllComponents();
     EXPECT_EQ(registry.countComponents("Tools"), 0);
 }

@@ -9,6 +9,7 @@
 #include "components/fmodulebase.h"
 
 using namespace Kestrovan;
+using KestrovanTest::kWideFirst;
 using KestrovanTest::PluginFolderTest;
 
 namespace {
@@ -41,8 +42,6 @@ public:
     int restored = 0;
     int loaded = 0;
 };
-
-constexpr FUID kWideFirst{0x7E570001, 1, 0, 1};
 
 using ModuleManagerTest = PluginFolderTest;
 

@@ -15,11 +15,11 @@
 #include "support/recordingapplicationhooks.h"
 
 using namespace Kestrovan;
+using KestrovanTest::kWideFirst;
 using KestrovanTest::PluginFolderTest;
 
 namespace {
 
-constexpr FUID kWideFirst{0x7E570001, 1, 0, 1};
 constexpr FUID kWideSecond{0x7E570001, 1, 0, 2};
 constexpr FUID kBasicFirst{0x7E570001, 2, 0, 1};
 const char* const kGroup = "Components/widefactory";

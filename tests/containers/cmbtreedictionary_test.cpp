@@ -35,23 +35,23 @@ public:
 
 // An association that counts the instances alive, so that a test sees each
 // given up exactly once.
-class CountedAssociation : public CmAssociation {
+class LiveCountedAssociation : public CmAssociation {
 public:
-    CountedAssociation(CmObject* key, CmObject* value) : CmAssociation(key, value) { live++; }
-    ~CountedAssociation() override { live--; }
+    LiveCountedAssociation(CmObject* key, CmObject* value) : CmAssociation(key, value) { live++; }
+    ~LiveCountedAssociation() override { live--; }
     static int32 live;
 };
-int32 CountedAssociation::live = 0;
+int32 LiveCountedAssociation::live = 0;
 
 class CmBTreeDictionaryTest : public CountedObjectTest {
 protected:
     void SetUp() override {
         CountedObjectTest::SetUp();
-        associationsAtStart = CountedAssociation::live;
+        associationsAtStart = LiveCountedAssociation::live;
     }
     void TearDown() override {
         dictionary.removeAll();
-        EXPECT_EQ(associationsAtStart, CountedAssociation::live);
+        EXPECT_EQ(associationsAtStart, LiveCountedAssociation::live);
         CountedObjectTest::TearDown();
     }
 
@@ -103,7 +103,7 @@ TEST_F(CmBTreeDictionaryTest, RefusesADistinctKeyThatComparesEqual) {
     NamedKey again("alpha");
     CountedObject other(2);
     EXPECT_FALSE(dictionary.addEntry(&again, &other));
-    CountedAssociation refused(&again, &other);
+    LiveCountedAssociation refused(&again, &other);
     EXPECT_FALSE(dictionary.add(&refused));
     EXPECT_EQ(1, refused.getReferenceCount());
 
@@ -180,7 +180,7 @@ TEST_P(CmBTreeDictionaryRemoval, ReleasesKeyAndValueByModeAndTheAssociationOnce)
         key.addReference();
         value.addReference();
     }
-    auto* association = new CountedAssociation(&key, &value);
+    auto* association = new LiveCountedAssociation(&key, &value);
     ASSERT_TRUE(dictionary.add(association));
     ASSERT_TRUE(dictionary.addEntry(&otherKey, &otherValue));
     if (releases) {
@@ -212,7 +212,7 @@ TEST_P(CmBTreeDictionaryRemoval, ReleasesKeyAndValueByModeAndTheAssociationOnce)
         EXPECT_EQ(1, association->getReferenceCount());
         association->dropReference();
     }
-    EXPECT_EQ(associationsAtStart, CountedAssociation::live);
+    EXPECT_EQ(associationsAtStart, LiveCountedAssociation::live);
 
     // The entry it made is given up once as well.
     dictionary.removeAll();

@@ -204,11 +204,11 @@ namespace {
 
 // Counts the associations gone; the one of key 13 adds an entry to its
 // dictionary as it goes.
-class CountedAssociation : public CmAssociation {
+class RefillingAssociation : public CmAssociation {
 public:
-    CountedAssociation(CountedObject* key, CountedObject* value, CmHashDictionary& dictionary)
+    RefillingAssociation(CountedObject* key, CountedObject* value, CmHashDictionary& dictionary)
         : CmAssociation(key, value), dictionary(dictionary), keyValue(key->value) {}
-    ~CountedAssociation() override {
+    ~RefillingAssociation() override {
         gone++;
         // The key may have gone already.
         if (keyValue == 13)
@@ -220,7 +220,7 @@ private:
     CmHashDictionary& dictionary;
     int32 keyValue;
 };
-int32 CountedAssociation::gone = 0;
+int32 RefillingAssociation::gone = 0;
 
 }  // namespace
 
@@ -234,7 +234,7 @@ TEST_F(CmHashDictionaryTest, RemoveAllReleasesEachEntryOnceAfterNodesServedAgain
     dictionary.setAutoGrow(true);
     for (int32 key = 0; key < 300; key++) {
         ASSERT_TRUE(dictionary.add(
-            new CountedAssociation(new CountedObject(key), new CountedObject(-key), dictionary)));
+            new RefillingAssociation(new CountedObject(key), new CountedObject(-key), dictionary)));
     }
     for (int32 key = 0; key < 300; key += 3) {
         CountedObject probe(key);
@@ -246,10 +246,10 @@ TEST_F(CmHashDictionaryTest, RemoveAllReleasesEachEntryOnceAfterNodesServedAgain
     CmAssociation* held = dictionary.findAssociation(&probe);
     ASSERT_NE(nullptr, held);
     held->addReference();
-    CountedAssociation::gone = 0;
+    RefillingAssociation::gone = 0;
 
     dictionary.removeAll();
-    EXPECT_EQ(200, CountedAssociation::gone);
+    EXPECT_EQ(200, RefillingAssociation::gone);
     EXPECT_EQ(1, held->getReferenceCount());
     held->dropReference();
     ASSERT_EQ(1, dictionary.getCount());

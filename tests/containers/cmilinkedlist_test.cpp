@@ -15,7 +15,7 @@ using namespace KestrovanTest;
 namespace {
 
 typedef std::vector<int32> Values;
-typedef CountedLink<CmILink> Link;
+typedef CountedLink<CmILink> CountedILink;
 typedef std::unique_ptr<CmIterator> IteratorHolder;
 
 Values linksOf(const CmContainer& list) {
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         CountedObjectTest::SetUp();
         list.setOwnership(CmContainer::kOwns);
-        for (int32 value : {1, 2, 3, 4}) list.add(new Link(value));
+        for (int32 value : {1, 2, 3, 4}) list.add(new CountedILink(value));
     }
     void TearDown() override {
         list.removeAll();
@@ -48,20 +48,20 @@ public:
 }  // namespace
 
 TEST_F(FilledILinkedList, InsertsAtIndexesAndNextToElements) {
-    EXPECT_TRUE(list.insertAt(4, new Link(5)));
-    EXPECT_TRUE(list.insertAt(0, new Link(0)));
-    EXPECT_TRUE(list.insertAt(2, new Link(10)));
-    Link two(2), four(4);
-    EXPECT_TRUE(list.insertBefore(&two, new Link(20)));
-    EXPECT_TRUE(list.insertAfter(&four, new Link(40)));
+    EXPECT_TRUE(list.insertAt(4, new CountedILink(5)));
+    EXPECT_TRUE(list.insertAt(0, new CountedILink(0)));
+    EXPECT_TRUE(list.insertAt(2, new CountedILink(10)));
+    CountedILink two(2), four(4);
+    EXPECT_TRUE(list.insertBefore(&two, new CountedILink(20)));
+    EXPECT_TRUE(list.insertAfter(&four, new CountedILink(40)));
     EXPECT_EQ((Values{0, 1, 10, 20, 2, 3, 4, 40, 5}), linksOf(list));
 
-    EXPECT_TRUE(list.insertAfter(list.getTail(), new Link(6)));
-    EXPECT_EQ(6, static_cast<Link*>(list.getTail())->value());
+    EXPECT_TRUE(list.insertAfter(list.getTail(), new CountedILink(6)));
+    EXPECT_EQ(6, static_cast<CountedILink*>(list.getTail())->value());
     EXPECT_EQ(nullptr, list.getTail()->getNext());
     EXPECT_EQ(10, list.getCount());
 
-    Link refused(99), absent(7);
+    CountedILink refused(99), absent(7);
     EXPECT_FALSE(list.insertAt(11, &refused));
     EXPECT_FALSE(list.insertAt(-1, &refused));
     EXPECT_FALSE(list.insertAt(0, nullptr));
@@ -74,14 +74,14 @@ TEST_F(FilledILinkedList, InsertsAtIndexesAndNextToElements) {
 
 TEST_F(FilledILinkedList, InsertsNextToTheIteratorsElement) {
     IteratorHolder iterator(list.newIterator());
-    EXPECT_TRUE(list.insertBeforeIterator(iterator.get(), new Link(0)));
+    EXPECT_TRUE(list.insertBeforeIterator(iterator.get(), new CountedILink(0)));
     iterator->last();
-    EXPECT_TRUE(list.insertAfterIterator(iterator.get(), new Link(5)));
-    EXPECT_TRUE(list.insertBeforeIterator(iterator.get(), new Link(35)));
+    EXPECT_TRUE(list.insertAfterIterator(iterator.get(), new CountedILink(5)));
+    EXPECT_TRUE(list.insertBeforeIterator(iterator.get(), new CountedILink(35)));
     EXPECT_EQ((Values{0, 1, 2, 3, 35, 4, 5}), linksOf(list));
     EXPECT_EQ(5, list.indexOfIterator(iterator.get()));
 
-    Link refused(99);
+    CountedILink refused(99);
     iterator->skipForward(2);
     ASSERT_TRUE(iterator->done());
     EXPECT_FALSE(list.insertAfterIterator(iterator.get(), &refused));
@@ -89,10 +89,10 @@ TEST_F(FilledILinkedList, InsertsNextToTheIteratorsElement) {
 }
 
 TEST_F(FilledILinkedList, ReplaceAtTakesTheOldElementsPlace) {
-    EXPECT_TRUE(list.replaceAt(0, new Link(10)));
-    EXPECT_TRUE(list.replaceAt(3, new Link(40)));
+    EXPECT_TRUE(list.replaceAt(0, new CountedILink(10)));
+    EXPECT_TRUE(list.replaceAt(3, new CountedILink(40)));
     EXPECT_EQ((Values{10, 2, 3, 40}), linksOf(list));
-    EXPECT_EQ(40, static_cast<Link*>(list.getTail())->value());
+    EXPECT_EQ(40, static_cast<CountedILink*>(list.getTail())->value());
 
     // The caller hands one reference over with an element put in its own
     // place; the chain stays as it was.
@@ -102,7 +102,7 @@ TEST_F(FilledILinkedList, ReplaceAtTakesTheOldElementsPlace) {
     EXPECT_EQ((Values{10, 2, 3, 40}), linksOf(list));
     EXPECT_EQ(1, second->getReferenceCount());
 
-    Link refused(99);
+    CountedILink refused(99);
     EXPECT_FALSE(list.replaceAt(4, &refused));
     EXPECT_FALSE(list.replaceAt(0, nullptr));
 }
@@ -112,7 +112,7 @@ TEST_F(FilledILinkedList, UnlinkKeepsHeadAndTailAndClearsTheLink) {
     tail->addReference();
     EXPECT_TRUE(list.unlink(tail));
     EXPECT_EQ(nullptr, tail->getNext());
-    EXPECT_EQ(3, static_cast<Link*>(list.getTail())->value());
+    EXPECT_EQ(3, static_cast<CountedILink*>(list.getTail())->value());
     EXPECT_EQ(nullptr, list.getTail()->getNext());
     EXPECT_FALSE(list.unlink(tail));
     tail->dropReference();
@@ -133,7 +133,7 @@ TEST_F(FilledILinkedList, UnlinkKeepsHeadAndTailAndClearsTheLink) {
 }
 
 TEST_F(FilledILinkedList, ContainerSearchesAnswerNothingWhileTheListsOwnFind) {
-    Link three(3);
+    CountedILink three(3);
     EXPECT_EQ(nullptr, list.findEqual(&three));
     EXPECT_FALSE(list.containsEqual(&three));
     EXPECT_EQ(0, list.countEqual(&three));
@@ -154,13 +154,13 @@ TEST_F(FilledILinkedList, ContainerSearchesAnswerNothingWhileTheListsOwnFind) {
 }
 
 TEST_F(CmILinkedListTest, ASubclassThatAnswersContainsEqualRemoves) {
-    Link a(1), b(2);
+    CountedILink a(1), b(2);
     SearchingList list;
     list.add(&a);
     list.add(&b);
     EXPECT_TRUE(list.remove(&b));
     EXPECT_EQ((Values{1}), linksOf(list));
-    Link equalToA(1);
+    CountedILink equalToA(1);
     // Equal, but not an element: unlink refuses it.
     EXPECT_FALSE(list.remove(&equalToA));
     EXPECT_EQ(1, list.getCount());
@@ -188,7 +188,7 @@ TEST_F(FilledILinkedList, AWalkBackEndsAfterItsElementIsUnlinked) {
     iterator->last();
     Values visited;
     while (!iterator->done() && visited.size() < 10) {
-        auto* link = static_cast<Link*>(iterator->current());
+        auto* link = static_cast<CountedILink*>(iterator->current());
         visited.push_back(link->value());
         if (link->value() == 2) {
             link->addReference();
@@ -205,7 +205,7 @@ TEST_F(FilledILinkedList, AWalkBackEndsAfterItsElementIsUnlinked) {
 }
 
 TEST_F(CmILinkedListTest, ElementsTakenOutByRemoveAllCanJoinAnotherList) {
-    Link a(1), b(2);
+    CountedILink a(1), b(2);
     CmILinkedList first, second;
     first.add(&a);
     first.add(&b);
@@ -280,7 +280,7 @@ TEST_F(FilledILinkedList, RefusesALinkItHoldsAlready) {
 }
 
 TEST_F(CmILinkedListTest, LinksLeftOverByRemoveAllCanBeAddedAgain) {
-    Link a(1), b(2);
+    CountedILink a(1), b(2);
     CmILinkedList list;
     list.add(&a);
     list.add(&b);

@@ -34,14 +34,14 @@ protected:
 
 typedef CountedObjectTest CmQueueAndStack;
 
-struct SortedCase {
+struct LinkedSortedCase {
     Values before;
     int32 value;
     Values after;
     int32 index;  // where the new element lands
 };
 
-void PrintTo(const SortedCase& c, std::ostream* out) {
+void PrintTo(const LinkedSortedCase& c, std::ostream* out) {
     *out << c.value << " into " << ::testing::PrintToString(c.before);
 }
 
@@ -84,10 +84,10 @@ TEST_F(CmLinkedListTest, RemoveAtTakesTheFirstOccurrenceOfThePointer) {
 }
 
 class CmLinkedListAddSorted : public CountedObjectTest,
-                              public ::testing::WithParamInterface<SortedCase> {};
+                              public ::testing::WithParamInterface<LinkedSortedCase> {};
 
 TEST_P(CmLinkedListAddSorted, PutsTheElementInOrder) {
-    const SortedCase& c = GetParam();
+    const LinkedSortedCase& c = GetParam();
     CmLinkedList list;
     list.setOwnership(CmContainer::kOwns);
     for (int32 value : c.before) list.add(new CountedObject(value));
@@ -99,12 +99,14 @@ TEST_P(CmLinkedListAddSorted, PutsTheElementInOrder) {
     EXPECT_EQ((Values(c.after.rbegin(), c.after.rend())), valuesBackwardOf(list));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CmLinkedList, CmLinkedListAddSorted,
-    ::testing::Values(SortedCase{{}, 5, {5}, 0}, SortedCase{{1, 3}, 2, {1, 2, 3}, 1},
-                      SortedCase{{1, 3}, 1, {1, 1, 3}, 0}, SortedCase{{1, 3}, 3, {1, 3, 3}, 2},
-                      SortedCase{{1, 3, 3, 5}, 3, {1, 3, 3, 3, 5}, 3},
-                      SortedCase{{1, 3}, 0, {0, 1, 3}, 0}, SortedCase{{1, 3}, 7, {1, 3, 7}, 2}));
+INSTANTIATE_TEST_SUITE_P(CmLinkedList, CmLinkedListAddSorted,
+                         ::testing::Values(LinkedSortedCase{{}, 5, {5}, 0},
+                                           LinkedSortedCase{{1, 3}, 2, {1, 2, 3}, 1},
+                                           LinkedSortedCase{{1, 3}, 1, {1, 1, 3}, 0},
+                                           LinkedSortedCase{{1, 3}, 3, {1, 3, 3}, 2},
+                                           LinkedSortedCase{{1, 3, 3, 5}, 3, {1, 3, 3, 3, 5}, 3},
+                                           LinkedSortedCase{{1, 3}, 0, {0, 1, 3}, 0},
+                                           LinkedSortedCase{{1, 3}, 7, {1, 3, 7}, 2}));
 
 TEST_F(CmLinkedListTest, AddSortedRefusesNull) {
     EXPECT_FALSE(list.addSorted(nullptr));

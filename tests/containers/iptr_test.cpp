@@ -14,24 +14,24 @@ namespace {
 
 // Records its destruction in a shared journal; may hold the only reference
 // on a child.
-class Node : public FObject {
+class HeldNode : public FObject {
 public:
-    Node(std::vector<std::string>* journal, std::string name)
+    HeldNode(std::vector<std::string>* journal, std::string name)
         : journal(journal), name(std::move(name)) {}
-    ~Node() override { journal->push_back(name); }
+    ~HeldNode() override { journal->push_back(name); }
 
     std::vector<std::string>* journal;
     std::string name;
-    IPtr<Node> child;
+    IPtr<HeldNode> child;
 };
 
 class IPtrTest : public ::testing::Test {
 protected:
-    Node* make(const char* name) { return new Node(&journal, name); }
+    HeldNode* make(const char* name) { return new HeldNode(&journal, name); }
     // Nodes a, b and c held by the array alone.
-    void giveToArray(TArray<IPtr<Node>>& array) {
+    void giveToArray(TArray<IPtr<HeldNode>>& array) {
         for (const char* name : {"a", "b", "c"}) {
-            Node* node = make(name);
+            HeldNode* node = make(name);
             array.add(node);
             node->dropReference();
         }
@@ -42,13 +42,13 @@ protected:
 }  // namespace
 
 TEST_F(IPtrTest, HoldsOneReferenceWhileItPointsAtAnObject) {
-    Node* node = make("n");
+    HeldNode* node = make("n");
     {
-        IPtr<Node> held(node);
+        IPtr<HeldNode> held(node);
         EXPECT_EQ(2, node->getReferenceCount());
-        IPtr<Node> copy(held);
+        IPtr<HeldNode> copy(held);
         EXPECT_EQ(3, node->getReferenceCount());
-        IPtr<Node> moved(std::move(copy));
+        IPtr<HeldNode> moved(std::move(copy));
         EXPECT_EQ(3, node->getReferenceCount());
         EXPECT_EQ(nullptr, copy.get());
         EXPECT_TRUE(moved == held);
@@ -59,11 +59,11 @@ TEST_F(IPtrTest, HoldsOneReferenceWhileItPointsAtAnObject) {
 }
 
 TEST_F(IPtrTest, AssigningTheHeldPointerChangesNoCount) {
-    Node* node = make("n");
-    IPtr<Node> held(node);
+    HeldNode* node = make("n");
+    IPtr<HeldNode> held(node);
     held = node;
     EXPECT_EQ(2, node->getReferenceCount());
-    IPtr<Node>& same = held;
+    IPtr<HeldNode>& same = held;
     held = same;
     EXPECT_EQ(2, node->getReferenceCount());
     held = std::move(same);
@@ -74,9 +74,9 @@ TEST_F(IPtrTest, AssigningTheHeldPointerChangesNoCount) {
 }
 
 TEST_F(IPtrTest, AssigningAnotherPointerMovesTheReference) {
-    Node* a = make("a");
-    Node* b = make("b");
-    IPtr<Node> held(a);
+    HeldNode* a = make("a");
+    HeldNode* b = make("b");
+    IPtr<HeldNode> held(a);
     a->dropReference();
     held = b;
     EXPECT_EQ((std::vector<std::string>{"a"}), journal);
@@ -86,10 +86,10 @@ TEST_F(IPtrTest, AssigningAnotherPointerMovesTheReference) {
 
 // The old object may be the last holder of the new one.
 TEST_F(IPtrTest, ReassigningToAChildOfTheHeldObjectKeepsTheChild) {
-    Node* parent = make("parent");
+    HeldNode* parent = make("parent");
     parent->child = make("child");
     parent->child->dropReference();
-    IPtr<Node> held(parent);
+    IPtr<HeldNode> held(parent);
     parent->dropReference();
     held = held->child;
     EXPECT_EQ((std::vector<std::string>{"parent"}), journal);
@@ -99,11 +99,11 @@ TEST_F(IPtrTest, ReassigningToAChildOfTheHeldObjectKeepsTheChild) {
 }
 
 TEST_F(IPtrTest, ArrayElementsHoldOneReferenceEach) {
-    Node* a = make("a");
-    Node* b = make("b");
-    Node* c = make("c");
+    HeldNode* a = make("a");
+    HeldNode* b = make("b");
+    HeldNode* c = make("c");
     {
-        TArray<IPtr<Node>> array(0, 1);
+        TArray<IPtr<HeldNode>> array(0, 1);
         array.add(a);
         array.add(a);
         EXPECT_EQ(3, a->getReferenceCount());
@@ -118,14 +118,14 @@ TEST_F(IPtrTest, ArrayElementsHoldOneReferenceEach) {
         EXPECT_EQ(2, a->getReferenceCount());
         EXPECT_EQ(4, array.getSize());
     }
-    for (Node* node : {a, b, c}) {
+    for (HeldNode* node : {a, b, c}) {
         EXPECT_EQ(1, node->getReferenceCount());
         node->dropReference();
     }
 }
 
 TEST_F(IPtrTest, RemoveAllDropsEveryElementsReferenceAndKeepsTheCapacity) {
-    TArray<IPtr<Node>> array;
+    TArray<IPtr<HeldNode>> array;
     giveToArray(array);
     EXPECT_TRUE(journal.empty());
     array.removeAll();
@@ -135,7 +135,7 @@ TEST_F(IPtrTest, RemoveAllDropsEveryElementsReferenceAndKeepsTheCapacity) {
 
 TEST_F(IPtrTest, DestroyedArrayReleasesItsElementsLastFirst) {
     {
-        TArray<IPtr<Node>> array;
+        TArray<IPtr<HeldNode>> array;
         giveToArray(array);
     }
     EXPECT_EQ((std::vector<std::string>{"c", "b", "a"}), journal);

@@ -28,8 +28,8 @@ protected:
     List list;
 };
 
-typedef ::testing::Types<TLinkedList<std::string>, TDLinkedList<std::string>> ListTypes;
-TYPED_TEST_SUITE(LinkedListTest, ListTypes);
+typedef ::testing::Types<TLinkedList<std::string>, TDLinkedList<std::string>> TemplateListTypes;
+TYPED_TEST_SUITE(LinkedListTest, TemplateListTypes);
 
 }  // namespace
 

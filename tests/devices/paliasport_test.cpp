@@ -27,9 +27,11 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingportregistry.h"
+#include "support/stringtext.h"
 #include "support/testports.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingPortRegistry;
 using KestrovanTest::TestPort;
 
@@ -66,15 +68,10 @@ Held<PPortDescriptor> describe(const char* id, const char* type = "midi",
     return descriptor;
 }
 
-std::string text(const String& value) {
-    String copy(value);
-    return copy.chars8();
-}
-
 std::string displayName(PPort& port) {
     String name;
     port.getDisplayName(name);
-    return text(name);
+    return chars8Of(name);
 }
 
 class AliasFixture : public ::testing::Test {
@@ -103,11 +100,11 @@ TEST_F(PAliasPortFace, TakesNameDirectionAndNamesFromTheDescriptor) {
     EXPECT_TRUE(out.hasFlag(PPort::kMultiple));
     EXPECT_TRUE(out.isSubType("alias"));
     EXPECT_TRUE(out.isType("MIDI"));
-    EXPECT_EQ(text(out.getName()), "Port 1");
+    EXPECT_EQ(chars8Of(out.getName()), "Port 1");
     EXPECT_EQ(displayName(out), "Missing: USB 1");
     String deviceName;
     ASSERT_TRUE(out.getDeviceName(deviceName));
-    EXPECT_EQ(text(deviceName), "Interface");
+    EXPECT_EQ(chars8Of(deviceName), "Interface");
     PPortID id;
     ASSERT_TRUE(out.getPortID(id));
     EXPECT_STREQ(id.chars8(), "I|Interface|Port 1");
@@ -248,7 +245,7 @@ int32 showRows(PAliasPortController* controller, const char* templateName, int32
     GTree* tree = informer->getTree();
     tree->setExpanded(tree->getRoot(), true);
     for (GTreeEntry* row = tree->getRoot()->getFirstChild(); row; row = row->getNextSibling())
-        gShownRows.push_back(text(tree->getEntryTitle(row)));
+        gShownRows.push_back(chars8Of(tree->getEntryTitle(row)));
     view->dropReference();
     return 1;
 }
@@ -365,14 +362,14 @@ TEST_F(PAliasPortDialog, TheTreeHasItsColumnsTitlesAndChildRows) {
     EXPECT_EQ(controller->createView(&other), nullptr);
     {
         MappingsView dialog(controller.get());
-        EXPECT_EQ(text(dialog.tree->getEntryTitle(dialog.tree->getRoot())), "Missing Ports");
+        EXPECT_EQ(chars8Of(dialog.tree->getEntryTitle(dialog.tree->getRoot())), "Missing Ports");
         ASSERT_NE(dialog.row(0), nullptr);
-        EXPECT_EQ(text(dialog.tree->getEntryTitle(dialog.row(0))), "Gone");
+        EXPECT_EQ(chars8Of(dialog.tree->getEntryTitle(dialog.row(0))), "Gone");
         dialog.tree->setExpanded(dialog.row(0), true);
         GTreeEntry* connected = dialog.row(0)->getFirstChild();
         ASSERT_NE(connected, nullptr);
         EXPECT_EQ(connected->getData(), &out);
-        EXPECT_EQ(text(dialog.tree->getEntryTitle(connected)), "Synth") << "its device's name";
+        EXPECT_EQ(chars8Of(dialog.tree->getEntryTitle(connected)), "Synth") << "its device's name";
 
         Held<UColumnList> columns(new UColumnList);
         EXPECT_TRUE(dialog.informer->setupColumns(controller.get(), columns.get(), 0));
@@ -382,7 +379,7 @@ TEST_F(PAliasPortDialog, TheTreeHasItsColumnsTitlesAndChildRows) {
         for (int32 i = 0; i < 4; i++) {
             ASSERT_NE(columns->getColumnAt(i), nullptr);
             EXPECT_EQ(columns->getColumnAt(i)->getWidth(), widths[i]);
-            EXPECT_EQ(text(columns->getColumnAt(i)->getTitle()), titles[i]);
+            EXPECT_EQ(chars8Of(columns->getColumnAt(i)->getTitle()), titles[i]);
         }
         UBitmap* icon = nullptr;
         EXPECT_EQ(dialog.informer->getIcon(controller->getMapping(0), false, icon),

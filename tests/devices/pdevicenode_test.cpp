@@ -5,6 +5,7 @@
 
 #include "components/fmessage.h"
 #include "containers/cmuid.h"
+#include "containers/iptr.h"
 #include "devices/pdevice.h"
 #include "gui/values/ustringvalue.h"
 
@@ -40,15 +41,6 @@ const PDeviceNode::ParameterEntry TableNode::table[2] = {
      0},
     {0x401, &PDeviceNode::valueMember<TableNode, &TableNode::level>, "level", nullptr, nullptr, 0,
      1},
-};
-
-template <class T>
-struct Held {
-    explicit Held(T* object) : object(object) {}
-    ~Held() { object->dropReference(); }
-    T* operator->() const { return object; }
-    T* get() const { return object; }
-    T* object;
 };
 
 std::string idText(const FUID& id) {

@@ -14,8 +14,10 @@
 #include "devices/psnapshotfilter.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
+#include "support/stringtext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::FixedBank;
 using KestrovanTest::ParamNode;
 
@@ -65,12 +67,6 @@ struct Record {
     FMemoryStream stream;
 };
 
-std::u16string textOf(const ConstString& text) {
-    String wide(text);
-    wide.widen(0);
-    return wide.chars16();
-}
-
 // The tree written as an XML attribute document and read back.
 Held<FAttributes> throughXml(FAttributes& tree) {
     FMemoryStream stream;
@@ -103,7 +99,7 @@ TEST(PDeviceNodeRecord, NameAndSelectedPresetComeBack) {
     Held<ParamNode> copy(new ParamNode("Other", &bank));
     FNewArchive reader(&stream, FArchive::kReading);
     ASSERT_TRUE(copy->load(reader));
-    EXPECT_EQ(textOf(copy->getDisplayName()), u"Lead Synth");
+    EXPECT_EQ(text16Of(copy->getDisplayName()), u"Lead Synth");
     ASSERT_NE(copy->findValue("preset"), nullptr);
     EXPECT_EQ(copy->findValue("preset")->getValue(), 2);
 
@@ -145,7 +141,7 @@ TEST(PDeviceNodeRecord, VersionsAreReadByTheirOwnRules) {
         }
         UValue* preset = node->findValue("preset");
         EXPECT_EQ(preset ? preset->getValue() : -1, c.preset) << c.what;
-        EXPECT_EQ(textOf(node->getDisplayName()), u"Name") << c.what;
+        EXPECT_EQ(text16Of(node->getDisplayName()), u"Name") << c.what;
     }
     // Records that end early.
     for (std::vector<uint8> tail : {std::vector<uint8>{2, 1, 0, 0}, std::vector<uint8>{}}) {
@@ -210,16 +206,16 @@ TEST(PDeviceNodeAttributes, TheTreeComesBackThroughItsStoredForm) {
 
     Held<PDeviceNode> copy(new PDeviceNode);
     ASSERT_TRUE(copy->loadAttributes(*read));
-    EXPECT_EQ(textOf(copy->getDisplayName()), u"Bass Synth");
-    EXPECT_EQ(textOf(copy->getClassNameString()), u"Synth");
-    EXPECT_EQ(textOf(copy->getName()), u"Synth");
+    EXPECT_EQ(text16Of(copy->getDisplayName()), u"Bass Synth");
+    EXPECT_EQ(text16Of(copy->getClassNameString()), u"Synth");
+    EXPECT_EQ(text16Of(copy->getName()), u"Synth");
     EXPECT_EQ(copy->getFlags(), 0x108);
     ASSERT_EQ(copy->countClassIDs(), 3);
     EXPECT_TRUE(static_cast<FUID&>(*copy->getClassID(0)) == extra);
     ASSERT_EQ(copy->countChildren(), 1);
     PDeviceNode* readChild = PDeviceNode::asDeviceNode(copy->getChild(0));
     ASSERT_NE(readChild, nullptr);
-    EXPECT_EQ(textOf(readChild->getDisplayName()), u"Filter");
+    EXPECT_EQ(text16Of(readChild->getDisplayName()), u"Filter");
     EXPECT_EQ(readChild->getFlags(), 0x2);
     EXPECT_EQ(readChild->getParent(), copy.get());
 }
@@ -233,7 +229,7 @@ TEST(PDeviceNodeAttributes, MissingKeysAndShortLists) {
     Held<FAttributes> older(new FAttributes);
     older->setString16("Name", u"Old Name", true);
     EXPECT_TRUE(node->loadAttributes(*older));
-    EXPECT_EQ(textOf(node->getDisplayName()), u"Old Name");
+    EXPECT_EQ(text16Of(node->getDisplayName()), u"Old Name");
     EXPECT_EQ(node->getFlags(), 0);
     EXPECT_EQ(node->countClassIDs(), 2);
 
@@ -273,7 +269,7 @@ TEST(PDeviceNodeAttributes, StoredChildrenAreMadeOnlyOfNodeClasses) {
     EXPECT_TRUE(node->loadAttributes(*tree));
     EXPECT_EQ(Counted::made, 0);
     ASSERT_EQ(node->countChildren(), 1);
-    EXPECT_EQ(textOf(node->getChild(0)->getName()), u"Child");
+    EXPECT_EQ(text16Of(node->getChild(0)->getName()), u"Child");
 }
 
 TEST(PDeviceNodeAttributes, TheSelectedPresetNeedsABank) {

@@ -8,8 +8,10 @@
 #include "devices/pmidisetupview.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
+#include "support/devicesettings.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
@@ -19,10 +21,6 @@ PMidiDevice* deviceWithPorts(const char* name) {
     device->addInputPort(new PMidiInput(device, "In", nullptr, nullptr, 0), false);
     device->addOutputPort(new PMidiOutput(device, "Out", nullptr), false);
     return device;
-}
-
-void store(const char* group, const char* key, const char* text) {
-    PStudio::setDeviceSetting(group, key, new CmString(text));
 }
 
 }  // namespace
@@ -56,10 +54,10 @@ TEST_F(PMidiDeviceTest, connectsItsPortsToTheStoredMachinePortsAlone) {
     PPort* out = device->getOutputPort(0, nullptr);
     PPort* stray = new PMidiOutput(nullptr, "Stray", nullptr);
     in->connect(stray);
-    store("Synth Test", "InputDevice", "Machine");
-    store("Synth Test", "InputPort", "Source 1");
-    store("Synth Test", "OutputDevice", "Machine");
-    store("Synth Test", "OutputPort", "Destination 1");
+    storeDeviceSetting("Synth Test", "InputDevice", "Machine");
+    storeDeviceSetting("Synth Test", "InputPort", "Source 1");
+    storeDeviceSetting("Synth Test", "OutputDevice", "Machine");
+    storeDeviceSetting("Synth Test", "OutputPort", "Destination 1");
     EXPECT_TRUE(device->connectPorts());
     ASSERT_EQ(in->getConnectionCount(), 1);
     EXPECT_EQ(in->getConnection(0), source);
@@ -79,9 +77,9 @@ TEST_F(PMidiDeviceTest, aMissingOrUnregisteredStoredPortLeavesTheConnections) {
     device->connectInputTo(source);
     device->connectOutputTo(destination);
     // Input: "Not Connected" names no port; output: only the device is stored.
-    store("Synth Missing", "InputDevice", PMidiDevice::kNotConnected);
-    store("Synth Missing", "InputPort", PMidiDevice::kNotConnected);
-    store("Synth Missing", "OutputDevice", "Machine");
+    storeDeviceSetting("Synth Missing", "InputDevice", PMidiDevice::kNotConnected);
+    storeDeviceSetting("Synth Missing", "InputPort", PMidiDevice::kNotConnected);
+    storeDeviceSetting("Synth Missing", "OutputDevice", "Machine");
     EXPECT_EQ(device->findStoredPort(true), nullptr);
     EXPECT_EQ(device->findStoredPort(false), nullptr);
     device->connectPorts();

@@ -13,19 +13,17 @@
 #include "devices/pportvalue.h"
 #include "devices/pstudio.h"
 #include "gui/popups/uoptionmenu.h"
+#include "support/devicesettings.h"
 #include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 std::string setting(const char* group, const char* key) {
     CmObject* stored = PStudio::getDeviceSetting(group, key);
     return stored ? static_cast<CmString*>(stored)->chars8() : "(none)";
-}
-
-void store(const char* group, const char* key, const char* text) {
-    PStudio::setDeviceSetting(group, key, new CmString(text));
 }
 
 std::string text(const char16* wide) {
@@ -76,10 +74,10 @@ protected:
 
 TEST_F(PMidiSetupViewTest, PreselectsTheConnectionOrTheStoredPortInTwoMenus) {
     in()->connect(sources[1]);
-    store("Setup Test", "InputDevice", "Machine");
-    store("Setup Test", "InputPort", "Source 1");
-    store("Setup Test", "OutputDevice", "Machine");
-    store("Setup Test", "OutputPort", "Destination 2");
+    storeDeviceSetting("Setup Test", "InputDevice", "Machine");
+    storeDeviceSetting("Setup Test", "InputPort", "Source 1");
+    storeDeviceSetting("Setup Test", "OutputDevice", "Machine");
+    storeDeviceSetting("Setup Test", "OutputPort", "Destination 2");
 
     auto* view = new PMidiSetupView(device);
     std::vector<UOptionMenu*> menus = menusOf(view);

@@ -440,7 +440,7 @@ class POSXMidiServicesThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
         mainAlerts.clear();
-        AlertGlobals::presenter = &recordAlert;
+        AlertGlobals::presenter = &recordMainAlert;
     }
     void TearDown() override {
         midi->disconnectPorts();

@@ -19,9 +19,9 @@ namespace {
 
 // A descriptor read from an attribute tree of the given texts (null: key
 // absent).
-Held<PPortDescriptor> describe(const char* id, const char* type, const char* subType = nullptr,
-                               const char* sysName = nullptr, const char* userName = nullptr,
-                               const char* role = nullptr) {
+Held<PPortDescriptor> descriptorOf(const char* id, const char* type, const char* subType = nullptr,
+                                   const char* sysName = nullptr, const char* userName = nullptr,
+                                   const char* role = nullptr) {
     Held<FAttributes> tree(new FAttributes);
     const char* keys[] = {"ID", "Type", "Subtype", "SysName", "UserName", "Role"};
     const char* values[] = {id, type, subType, sysName, userName, role};
@@ -56,16 +56,16 @@ TEST_F(PPortDescriptorMatch, DirectionTypeAndNamesDecideInOrder) {
         PPort* port;
         bool matches;
     } cases[] = {
-        {describe("I|X|1234", "midi"), &out, true},
-        {describe("O|X|1234", "midi"), &out, false},  // wrong direction
-        {describe("O|X|1234", "midi"), &in, true},
-        {describe("I|X|1234", ""), &out, false},  // an empty type accepts nothing
-        {describe("I|X|1234", "audio"), &out, false},
-        {describe("I|X|other", "midi", nullptr, nullptr, "Keys"), &out, true},  // user name
-        {describe("I|X|other", "midi", nullptr, "USB Port 1"), &out, true},     // system name
-        {describe("I|X|other", "midi", nullptr, "USB Port 2", "Pads"), &out, false},
-        {describe("I|X|1234", "midi", "system"), &out, false},  // sub-type must fit
-        {describe("X|X|1234", "midi"), &out, false},            // invalid ID
+        {descriptorOf("I|X|1234", "midi"), &out, true},
+        {descriptorOf("O|X|1234", "midi"), &out, false},  // wrong direction
+        {descriptorOf("O|X|1234", "midi"), &in, true},
+        {descriptorOf("I|X|1234", ""), &out, false},  // an empty type accepts nothing
+        {descriptorOf("I|X|1234", "audio"), &out, false},
+        {descriptorOf("I|X|other", "midi", nullptr, nullptr, "Keys"), &out, true},  // user name
+        {descriptorOf("I|X|other", "midi", nullptr, "USB Port 1"), &out, true},     // system name
+        {descriptorOf("I|X|other", "midi", nullptr, "USB Port 2", "Pads"), &out, false},
+        {descriptorOf("I|X|1234", "midi", "system"), &out, false},  // sub-type must fit
+        {descriptorOf("X|X|1234", "midi"), &out, false},            // invalid ID
     };
     for (auto& c : cases)
         EXPECT_EQ(c.descriptor->matches(c.port, false), c.matches)
@@ -74,7 +74,7 @@ TEST_F(PPortDescriptorMatch, DirectionTypeAndNamesDecideInOrder) {
 
 TEST_F(PPortDescriptorMatch, AudioPortStandsInByRoleOnlyLooselyAndOnAnotherDevice) {
     Held<PPortDescriptor> descriptor =
-        describe("I|Interface|Main L", "audio", nullptr, nullptr, nullptr, "main");
+        descriptorOf("I|Interface|Main L", "audio", nullptr, nullptr, nullptr, "main");
     TestAudioPort elsewhere(other.get(), "Out 1", false, "main");
     TestAudioPort sameDevice(device.get(), "Out 3", false, "main");
     TestAudioPort otherRole(other.get(), "Out 2", false, "side");
@@ -98,7 +98,7 @@ TEST_F(PPortDescriptorFill, FromPortKeepsOnlyWhatDiffersAndTheDescribedSubType) 
     // A descriptor made from an alias port keeps the missing port's
     // sub-type, and an audio role through the alias port's audio face.
     Held<PPortDescriptor> stored =
-        describe("O|Interface|Bus", "audio", "virtual", "Bus 1", "Mine", "side");
+        descriptorOf("O|Interface|Bus", "audio", "virtual", "Bus 1", "Mine", "side");
     Held<PAliasPort> alias(new PAliasPort(stored.get()));
     PPortDescriptor again;
     again.setFromPort(alias.get());
@@ -114,7 +114,8 @@ TEST_F(PPortDescriptorFill, FromAddressOnlyForDeviceAndPortNames) {
     address.kind = PPortAddress::kDeviceAndPortName;
     address.deviceName.assignText8("Synth");
     address.portName.assignText8("In");
-    Held<PPortDescriptor> descriptor = describe("O|Old|Port", "audio", "proxy", "S", "U", "main");
+    Held<PPortDescriptor> descriptor =
+        descriptorOf("O|Old|Port", "audio", "proxy", "S", "U", "main");
     ASSERT_TRUE(descriptor->setFromAddress(address, "midi", true));
     EXPECT_STREQ(descriptor->getID().chars8(), "I|Synth|In");
     EXPECT_STREQ(descriptor->getType().chars8(), "midi");
@@ -128,7 +129,7 @@ TEST_F(PPortDescriptorFill, FromAddressOnlyForDeviceAndPortNames) {
 }
 
 TEST(PPortDescriptorAttributes, WritesOnlyTheFieldsThatAreSetAndNeedsAnID) {
-    Held<PPortDescriptor> descriptor = describe("I|Dev|Port", "midi", nullptr, nullptr, "Mine");
+    Held<PPortDescriptor> descriptor = descriptorOf("I|Dev|Port", "midi", nullptr, nullptr, "Mine");
     Held<FAttributes> tree(new FAttributes);
     ASSERT_TRUE(descriptor->saveAttributes(*tree));
     EXPECT_STREQ(tree->getString8("ID"), "I|Dev|Port");
@@ -137,7 +138,7 @@ TEST(PPortDescriptorAttributes, WritesOnlyTheFieldsThatAreSetAndNeedsAnID) {
     EXPECT_FALSE(tree->contains("Subtype"));
 
     // Only "ID": five empty fields.
-    Held<PPortDescriptor> bare = describe("O|Dev|Port", nullptr);
+    Held<PPortDescriptor> bare = descriptorOf("O|Dev|Port", nullptr);
     EXPECT_TRUE(bare->getType().isEmpty());
     EXPECT_TRUE(bare->getUserName().isEmpty());
 

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "containers/iptr.h"
 #include "devices/pdevice.h"
 #include "devices/pportfilter.h"
 #include "devices/pportselectiondef.h"
 #include "gui/lists/ucolumnlist.h"
 #include "support/recordingportregistry.h"
+#include "support/stringtext.h"
 #include "support/typedport.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingPortRegistry;
 using KestrovanTest::TypedInput;
 using KestrovanTest::TypedOutput;
@@ -36,23 +39,6 @@ public:
     int32 performs = 0;
 };
 
-template <class T>
-struct Held {
-    explicit Held(T* object) : object(object) {}
-    ~Held() {
-        if (object)
-            object->dropReference();
-    }
-    T* operator->() const { return object; }
-    T* get() const { return object; }
-    T* object;
-};
-
-std::string text(const String& string) {
-    String copy(string);
-    return copy.chars8();
-}
-
 // The menu's titles, "-" for a separator.
 std::string titles(PPortValue& value) {
     std::string result;
@@ -61,7 +47,7 @@ std::string titles(PPortValue& value) {
         UMenuItem* entry = menu->getItem(i);
         if (!result.empty())
             result += ",";
-        result += entry->isSeparator() ? std::string("-") : text(String(entry->getTitle()));
+        result += entry->isSeparator() ? std::string("-") : chars8Of(String(entry->getTitle()));
     }
     return result;
 }
@@ -102,7 +88,7 @@ TEST_F(PPortValueMenu, WithoutCandidatesOffersOnlyNotConnected) {
     EXPECT_EQ("Not Connected", titles(*value.get()));
     String shown;
     value->toString(shown);
-    EXPECT_EQ("Not Connected", text(shown));
+    EXPECT_EQ("Not Connected", chars8Of(shown));
 }
 
 TEST_F(PPortValueMenu, SortsByTypeSubTypeDeviceAndIndexWithSeparatorsBetweenGroups) {
@@ -154,7 +140,7 @@ TEST_F(PPortValueMenu, LinkedPortChoosesTheOppositeSideAndAlwaysOffersItsConnect
     EXPECT_EQ("Not Connected,-,Owner out,A out hidden,B out", titles(*receiving.get()));
     String shown;
     receiving->toString(shown);
-    EXPECT_EQ("A out hidden", text(shown));
+    EXPECT_EQ("A out hidden", chars8Of(shown));
     (void)in;
 }
 
@@ -184,13 +170,13 @@ TEST_F(PPortValueFollowing, ValueIsNeverClampedAndUnknownNumbersShowNotConnected
     EXPECT_EQ(in, value->getPort());
     String shown;
     value->toString(shown);
-    EXPECT_EQ("A in", text(shown));
+    EXPECT_EQ("A in", chars8Of(shown));
     value->valueToString(9999, shown);
-    EXPECT_EQ("Not Connected", text(shown));
+    EXPECT_EQ("Not Connected", chars8Of(shown));
     value->setValue(9999);
     EXPECT_EQ(nullptr, value->getPort());
     value->toString(shown);
-    EXPECT_EQ("Not Connected", text(shown));
+    EXPECT_EQ("Not Connected", chars8Of(shown));
 }
 
 TEST_F(PPortValueFollowing, FollowsTheLinkedPortsConnectionAndRedrawsOnRenames) {
@@ -213,7 +199,7 @@ TEST_F(PPortValueFollowing, FollowsTheLinkedPortsConnectionAndRedrawsOnRenames) 
     EXPECT_EQ(in->getIndex(), value->getValue());
     String shown;
     value->toString(shown);
-    EXPECT_EQ("Renamed", text(shown));
+    EXPECT_EQ("Renamed", chars8Of(shown));
 
     // A rename of a port of another type passes the linked value by.
     auto* audio = new TypedInput(deviceA, "audio", "audio");
@@ -225,7 +211,7 @@ TEST_F(PPortValueFollowing, FollowsTheLinkedPortsConnectionAndRedrawsOnRenames) 
     linked->disconnect(in);
     EXPECT_EQ(0, value->getValue());
     value->toString(shown);
-    EXPECT_EQ("Not Connected", text(shown));
+    EXPECT_EQ("Not Connected", chars8Of(shown));
 
     // A value the connection no longer matches tells its target.
     value->setPort(in);
@@ -258,11 +244,11 @@ TEST_F(PPortPopupList, ConnectionTextNamesThreePortsThenCountsTheRest) {
 
     String connections("stale");
     EXPECT_TRUE(PPortValue::getConnectionText(many, connections));
-    EXPECT_EQ("[ p1 ] [ p2 ] [ p3 ] (+2)...", text(connections));
+    EXPECT_EQ("[ p1 ] [ p2 ] [ p3 ] (+2)...", chars8Of(connections));
     EXPECT_TRUE(PPortValue::getConnectionText(one, connections));
-    EXPECT_EQ("[ p1 ] ", text(connections));
+    EXPECT_EQ("[ p1 ] ", chars8Of(connections));
     EXPECT_FALSE(PPortValue::getConnectionText(none, connections));
-    EXPECT_EQ("", text(connections));
+    EXPECT_EQ("", chars8Of(connections));
 }
 
 TEST_F(PPortPopupList, ColumnsAreAtLeast100WideAndTheSecondOnlyWithConnections) {

@@ -14,8 +14,10 @@
 #include "devices/ppresetchoicevalue.h"
 #include "storage/fnewarchive.h"
 #include "support/standardfolders.h"
+#include "support/stringtext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::FixedBank;
 using KestrovanTest::ParamNode;
 
@@ -33,12 +35,6 @@ struct BankTree {
     FixedBank* first;
     FixedBank* second;
 };
-
-std::u16string text16(const ConstString& text) {
-    String wide(text);
-    wide.widen(0);
-    return wide.chars16();
-}
 
 }  // namespace
 
@@ -81,7 +77,7 @@ TEST(PPresetBank, RecallMovesTheNodesChoiceAndTheChoiceFollowsShifts) {
     EXPECT_EQ(choice->getMax(), 5);
     String name;
     choice->toString(name);
-    EXPECT_EQ(text16(name), u"B2");
+    EXPECT_EQ(text16Of(name), u"B2");
 
     // Inserted before it, removed before it, removed with it.
     tree.first->names.insert(tree.first->names.begin(), u"New");
@@ -182,7 +178,7 @@ TEST_F(PHostPresetsTest, SubBanksAreFoldersInsideTheBanksFolder) {
         PPresetBank* drums = bank->createSubBank(u"Drums");
         ASSERT_NE(drums, nullptr);
         EXPECT_EQ(drums->getParent(), bank.get());
-        EXPECT_EQ(text16(drums->getBankName()), u"Drums");
+        EXPECT_EQ(text16Of(drums->getBankName()), u"Drums");
         EXPECT_TRUE(drums->storePreset(node.get(), u"Kick"));
         EXPECT_TRUE(temporary.exists(presets("Synth/Drums/Kick.xml")));
         EXPECT_FALSE(temporary.exists("prefs/Outside"));
@@ -224,7 +220,7 @@ TEST_F(PHostPresetsTest, StoredFormsAndVersions) {
     EXPECT_EQ(tree->getIntValue("Storage Type"), -2);
     Held<PHostPresets> fromTree(new PHostPresets);
     ASSERT_TRUE(fromTree->loadAttributes(*tree));
-    EXPECT_EQ(text16(fromTree->getBankName()), u"Bank");
+    EXPECT_EQ(text16Of(fromTree->getBankName()), u"Bank");
     EXPECT_EQ(fromTree->getStorageType(), -2);
     EXPECT_STREQ(fromTree->getBankID(), "Kits");
 
@@ -245,7 +241,7 @@ TEST_F(PHostPresetsTest, StoredFormsAndVersions) {
         FNewArchive reader(&stream, FArchive::kReading);
         EXPECT_EQ(read->load(reader), c.loads) << c.version;
         EXPECT_EQ(read->getStorageType(), c.loads ? -2 : 0) << c.version;
-        EXPECT_EQ(text16(read->getBankName()), c.loads ? u"Bank" : u"") << c.version;
+        EXPECT_EQ(text16Of(read->getBankName()), c.loads ? u"Bank" : u"") << c.version;
     }
 }
 

@@ -26,8 +26,10 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uscheme.h"
 #include "support/recordingplatformmenu.h"
+#include "support/stringtext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::FixedBank;
 using KestrovanTest::ParamNode;
 
@@ -37,12 +39,6 @@ std::vector<std::u16string> numbered(const char16* prefix, int count) {
     std::vector<std::u16string> names;
     for (int i = 0; i < count; i++) names.push_back(prefix + std::u16string(1, u'a' + i % 26));
     return names;
-}
-
-std::u16string text16(const ConstString& text) {
-    String wide(text);
-    wide.widen(0);
-    return wide.chars16() ? wide.chars16() : u"";
 }
 
 // Counts the recalls of its presets.
@@ -102,7 +98,7 @@ std::vector<std::u16string> childTitles(GTree* tree, GTreeEntry* entry) {
     tree->loadChildren(entry);
     std::vector<std::u16string> titles;
     for (GTreeEntry* child = entry->getFirstChild(); child; child = child->getNextSibling())
-        titles.push_back(text16(tree->getEntryTitle(child)));
+        titles.push_back(text16Of(tree->getEntryTitle(child)));
     return titles;
 }
 
@@ -185,7 +181,7 @@ TEST_F(PresetChoiceTest, AMenuChoiceIsAUserEditAndACancelChangesNothing) {
     EXPECT_EQ(bank->recalls, std::vector<int32>{2}) << "the node recalls the chosen preset";
     String shown;
     control->getValue()->toString(shown);
-    EXPECT_EQ(text16(shown), u"P2");
+    EXPECT_EQ(text16Of(shown), u"P2");
 
     menus.choose = [](UMenu*) -> UMenuItem* { return nullptr; };
     EXPECT_TRUE(control->onMouseDown(Point(5, 5)));
@@ -326,10 +322,10 @@ TEST_F(PresetChoiceTest, TheBrowserTemplateGetsTheTreeAndTheSharedFilterField) {
     EXPECT_EQ(control->viewCreated(field, &filterElement), field);
     String shown;
     field->getText(shown);
-    EXPECT_EQ(text16(shown), u"so");
+    EXPECT_EQ(text16Of(shown), u"so");
     // Typing into the field filters the tree.
     field->getValue()->fromString(u"rho");
-    EXPECT_EQ(text16(PPresetChoiceInformer::filterText()), u"rho");
+    EXPECT_EQ(text16Of(PPresetChoiceInformer::filterText()), u"rho");
     field->dropReference();
     treeView->dropReference();
 }

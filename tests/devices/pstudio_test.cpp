@@ -104,7 +104,8 @@ std::vector<std::u16string>& alerts() {
     return shown;
 }
 
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
+int32 recordStudioAlert(const char16* text, int32, const char16*, const char16*, const char16*,
+                        bool*) {
     alerts().push_back(text ? text : u"");
     return 0;
 }
@@ -125,7 +126,7 @@ class StudioFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         alerts().clear();
-        AlertGlobals::presenter = &recordAlert;
+        AlertGlobals::presenter = &recordStudioAlert;
         previousPool = FDefaultPool::instance();
         FDefaultPool::setInstance(&pool);
         previousComponents = FComponentRegistry::instance();

@@ -22,8 +22,8 @@ inline std::string narrow(const std::u16string& text) {
 // The main thread's alerts: text and kind.
 inline std::vector<std::pair<std::string, int32>> mainAlerts;
 
-inline int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*,
-                         const char16*, bool*) {
+inline int32 recordMainAlert(const char16* text, int32 kind, const char16*, const char16*,
+                             const char16*, bool*) {
     mainAlerts.emplace_back(narrow(text), kind);
     return 1;
 }
@@ -31,7 +31,7 @@ inline int32 recordAlert(const char16* text, int32 kind, const char16*, const ch
 // Alerts are recorded from now on; nothing is recorded yet.
 inline void catchAlerts() {
     mainAlerts.clear();
-    Kestrovan::AlertGlobals::presenter = &recordAlert;
+    Kestrovan::AlertGlobals::presenter = &recordMainAlert;
 }
 
 // Alerts go their usual way again; what was kept is dropped.

@@ -25,14 +25,14 @@
 #include "gui/controls/utexteditorview.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uwindow.h"
+#include "support/carbonwindowstyle.h"
 #include "support/platformcontrolkinds.h"
+#include "support/updaterecorders.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-constexpr uint32 kCarbonStyle = uint32(UWindow::kFrame) | uint32(CarbonWindow::kCarbonCompositing);
 
 // Records the messages the window receives.
 class RecordingWindow : public UWindow {
@@ -43,17 +43,6 @@ public:
         return UWindow::handleMessage(message);
     }
     std::vector<std::string> messages;
-};
-
-// Counts the values' "performed" calls.
-class PerformedTarget : public CmObject {
-public:
-    void objectUpdated(CmObject*, int32 message) override {
-        if (message == 1)
-            performed++;
-    }
-    CmObject* clone() const override { return nullptr; }
-    int performed = 0;
 };
 
 // A scroll bar that records the "Wheel" messages it gets.

@@ -23,15 +23,15 @@
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"
 #include "mac/runloopwaits.h"
+#include "support/carbonwindowstyle.h"
 #include "support/clockscale.h"
 #include "support/recordingtexteditowner.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingTextEditOwner;
 
 namespace {
-
-constexpr uint32 kCarbonStyle = uint32(UWindow::kFrame) | uint32(CarbonWindow::kCarbonCompositing);
 
 class NativeTextEditTest : public ::testing::Test {
 protected:

@@ -22,12 +22,12 @@
 #include "gui/controls/utexteditorview.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/carbonwindowstyle.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-constexpr uint32 kCarbonStyle = uint32(UWindow::kFrame) | uint32(CarbonWindow::kCarbonCompositing);
 
 class TextEditorTest : public ::testing::Test {
 protected:

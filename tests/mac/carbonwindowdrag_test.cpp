@@ -32,9 +32,9 @@ using namespace Kestrovan;
 
 namespace {
 
-class RecordingWindow : public UWindow {
+class DragRecordingWindow : public UWindow {
 public:
-    RecordingWindow(const URect& frame, uint32 style) : UWindow(frame, "carbon drag", style) {}
+    DragRecordingWindow(const URect& frame, uint32 style) : UWindow(frame, "carbon drag", style) {}
     bool handleMouseEvent(int32 kind, const Point& where, int16 buttons, int32 modifiers) override {
         kinds.push_back(kind);
         return UWindow::handleMouseEvent(kind, where, buttons, modifiers);
@@ -104,8 +104,8 @@ protected:
         NSApp->discardEventsMatchingMask(NSAnyEventMask);
         NSSetWindowBackend(nullptr);
     }
-    RecordingWindow* open(uint32 style) {
-        auto* window = new RecordingWindow(URect(100, 200, 400, 400), style);
+    DragRecordingWindow* open(uint32 style) {
+        auto* window = new DragRecordingWindow(URect(100, 200, 400, 400), style);
         windows.push_back(window);
         EXPECT_TRUE(window->open());
         return window;
@@ -163,7 +163,7 @@ int32 pressAndDrag(UWindow* window, DragRequest& request) {
 }  // namespace
 
 TEST_F(CarbonWindowDragTest, AFrameworkDragFromACarbonWindowRunsThroughTheDragManager) {
-    RecordingWindow* window = open(CarbonWindow::kCarbonCompositing | 0x80);
+    DragRecordingWindow* window = open(CarbonWindow::kCarbonCompositing | 0x80);
     NSView* content = GetStandInWindow(native(window))->contentView();
     const struct {
         NSDragOperation operation;
@@ -269,7 +269,7 @@ TEST_F(CarbonWindowDragTest, TheCarbonPackageReadsThePasteboardItsReferenceNames
 }
 
 TEST_F(CarbonWindowDragTest, ADragEnteringACarbonWindowRunsTheRootViewsDragSteps) {
-    RecordingWindow* window = open(CarbonWindow::kCarbonCompositing | 0x80);
+    DragRecordingWindow* window = open(CarbonWindow::kCarbonCompositing | 0x80);
     auto* target = new DropView(URect(0, 0, 300, 200));
     window->addView(target);
     NSPasteboard* board = NSPasteboard::pasteboardWithName(NSDragPboard);
@@ -324,12 +324,12 @@ TEST_F(CarbonWindowDragTest, ADragEnteringACarbonWindowRunsTheRootViewsDragSteps
 }
 
 TEST_F(CarbonWindowDragTest, RootViewActivationWaitsWhileTheDesktopRestoresALayout) {
-    RecordingWindow* rooted = open(CarbonWindow::kCarbonCompositing | 0x80);
-    RecordingWindow* plain = open(CarbonWindow::kCarbonWindow | 0x80);
+    DragRecordingWindow* rooted = open(CarbonWindow::kCarbonCompositing | 0x80);
+    DragRecordingWindow* plain = open(CarbonWindow::kCarbonWindow | 0x80);
     UDesktop* desktop = UDesktop::instance();
     for (bool restoring : {true, false}) {
         desktop->setWindowState(UDesktop::kRestoringLayout, restoring);
-        for (RecordingWindow* window : {rooted, plain}) {
+        for (DragRecordingWindow* window : {rooted, plain}) {
             window->activations.clear();
             EventRef event = nullptr;
             CreateEvent(nullptr, kEventClassWindow, kEventWindowActivated, 0, 0, &event);

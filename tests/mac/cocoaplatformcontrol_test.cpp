@@ -29,6 +29,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/platformcontrolkinds.h"
+#include "support/updaterecorders.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -40,17 +41,6 @@ public:
     KindWindow(int32 kind, const URect& frame) : UWindow(frame, "controls", 0), kind(kind) {}
     int32 getWindowType() const override { return kind; }
     int32 kind;
-};
-
-// Counts the values' "performed" calls.
-class PerformedTarget : public CmObject {
-public:
-    void objectUpdated(CmObject*, int32 message) override {
-        if (message == 1)
-            performed++;
-    }
-    CmObject* clone() const override { return nullptr; }
-    int performed = 0;
 };
 
 class CocoaPlatformControlTest : public ::testing::Test {

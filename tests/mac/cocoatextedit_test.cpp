@@ -24,20 +24,14 @@
 #include "support/clockscale.h"
 #include "support/fontconfigleaks.h"
 #include "support/recordingtexteditowner.h"
+#include "support/unknownobject.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 // The object behind an interface, without keeping a reference.
-template <class T>
-T* objectOf(FUnknown* unknown) {
-    FObject* object = FObject::unknownToObject(unknown);
-    if (object)
-        object->dropReference();
-    return static_cast<T*>(object);
-}
-
 }  // namespace
 using KestrovanTest::RecordingTextEditOwner;
 

@@ -32,9 +32,9 @@ void note(const std::string& line) {
 }
 
 // A window that logs the mouse events it is handed.
-class LoggingWindow : public UWindow {
+class LoggingUWindow : public UWindow {
 public:
-    LoggingWindow(const URect& frame, const char* name)
+    LoggingUWindow(const URect& frame, const char* name)
         : UWindow(frame, name, UWindow::kFrame), name(name) {}
     bool handleMouseEvent(int32 kind, const Point& p, int16 buttons, int32 modifiers) override {
         note(name + " " + std::to_string(kind) + " " + std::to_string(p.h) + "," +
@@ -62,7 +62,7 @@ public:
 };
 
 // Logs the keys the controller dispatches; takes none.
-class KeyLog : public IKeyboardHook {
+class ViewKeyLog : public IKeyboardHook {
 public:
     int32 getInterface(const FUID&, void** obj) override {
         *obj = nullptr;
@@ -85,8 +85,8 @@ protected:
     void SetUp() override {
         gLog = &log;
         NSSetWindowBackend(&backend);
-        first = new LoggingWindow(URect(100, 100, 300, 300), "A");
-        second = new LoggingWindow(URect(400, 100, 600, 300), "B");
+        first = new LoggingUWindow(URect(100, 100, 300, 300), "A");
+        second = new LoggingUWindow(URect(400, 100, 600, 300), "B");
         ASSERT_TRUE(first->open());
         ASSERT_TRUE(second->open());
         view = static_cast<DWQLCocoa1250611512_CocoaView*>(nsWindow(first)->contentView());
@@ -112,8 +112,8 @@ protected:
     NSAutoreleasePool pool;
     NSOffscreenBackend backend;
     std::vector<std::string> log;
-    LoggingWindow* first = nullptr;
-    LoggingWindow* second = nullptr;
+    LoggingUWindow* first = nullptr;
+    LoggingUWindow* second = nullptr;
     DWQLCocoa1250611512_CocoaView* view = nullptr;
 };
 
@@ -185,7 +185,7 @@ TEST_F(CocoaViewTest, MovesOutsideAreIgnoredAndTheCaptureWindowGetsEverything) {
 
 TEST_F(CocoaViewTest, ModifierChangesBecomeKeysAndTabMovesTheKeyView) {
     auto* controller = new UController;
-    KeyLog keys;
+    ViewKeyLog keys;
     controller->addKeyboardHook(&keys);
     auto flags = [&](NSUInteger modifiers) {
         view->flagsChanged(NSEvent::keyEventWithType(NSFlagsChanged, {0, 0}, modifiers, 0,

@@ -25,27 +25,21 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/unknownobject.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 // The object behind an interface, without keeping a reference.
-template <class T>
-T* objectOf(FUnknown* unknown) {
-    FObject* object = FObject::unknownToObject(unknown);
-    if (object)
-        object->dropReference();
-    return static_cast<T*>(object);
-}
-
 }  // namespace
 
 namespace {
 
-class KindWindow : public UWindow {
+class StyledKindWindow : public UWindow {
 public:
-    KindWindow(int32 kind, const URect& frame, uint32 style)
+    StyledKindWindow(int32 kind, const URect& frame, uint32 style)
         : UWindow(frame, "kind", style), kind(kind) {}
     int32 getWindowType() const override { return kind; }
     int32 kind;
@@ -90,7 +84,7 @@ protected:
     }
     // An opened window of the kind (kept for the tear-down).
     UWindow* open(int32 kind, uint32 style, const URect& frame = URect(100, 200, 400, 400)) {
-        auto* window = new KindWindow(kind, frame, style);
+        auto* window = new StyledKindWindow(kind, frame, style);
         windows.push_back(window);
         EXPECT_TRUE(window->open());
         return window;
@@ -316,7 +310,7 @@ TEST_F(CocoaWindowTest, DrawingBracketsListAWindowOnceAndFlushesAreSpaced) {
 TEST_F(CocoaWindowTest, AChildOverlayAttachesOnceItsParentShowsAndStopsAskingWhenItCloses) {
     FMessenger* messenger = FMessenger::instance();
     auto* parent = new NSWindow(CGRectMake(0, 0, 100, 100), NSTitledWindowMask);
-    auto* overlayWindow = new KindWindow(UWindow::kOverlayWindow, URect(0, 0, 50, 50), 0);
+    auto* overlayWindow = new StyledKindWindow(UWindow::kOverlayWindow, URect(0, 0, 50, 50), 0);
     IPlatformWindow* made = createCocoaPlatformWindow(overlayWindow, parent);
     auto* overlay = objectOf<CocoaWindow>(made);
     EXPECT_TRUE(overlay->getNSWindow()->ignoresMouseEvents());

@@ -230,14 +230,14 @@ TEST_F(MacPasteboardTest, PicturesTravelAsTiffAndKeepTheirPixels) {
 }
 
 // The drag's runner of the test: what it was handed, and its answer.
-NSDragOperation gAnswer = NSDragOperationNone;
+NSDragOperation gPasteboardAnswer = NSDragOperationNone;
 std::vector<std::string> gSeen;
 
 NSDragOperation fakeDrag(const NSDragSessionRequest& request) {
     gSeen = request.pasteboard->types();
     gSeen.push_back(std::to_string(int(request.image->size().width)) + "x" +
                     std::to_string(int(request.image->size().height)));
-    return gAnswer;
+    return gPasteboardAnswer;
 }
 
 class PasteboardDragTest : public MacPasteboardTest {
@@ -266,7 +266,7 @@ TEST_F(PasteboardDragTest, TheResultFollowsTheOperationAndTheDeclarationsAreUndo
                  {NSDragOperationDelete, 1},  {NSDragOperationNone, 0},
                  {NSDragOperationPrivate, 0}, {NSDragOperationCopy | NSDragOperationMove, 0}};
     for (const auto& c : cases) {
-        gAnswer = c.operation;
+        gPasteboardAnswer = c.operation;
         IDataPackage* data = package(u"dragged");
         EXPECT_EQ(startPasteboardDrag(window, data, nullptr, nullptr), c.result) << c.operation;
         data->dropReference();
@@ -277,7 +277,7 @@ TEST_F(PasteboardDragTest, TheResultFollowsTheOperationAndTheDeclarationsAreUndo
     // A view of no window drags nothing.
     UView loose(URect(0, 0, 10, 10), "loose");
     IDataPackage* data = package(u"x");
-    gAnswer = NSDragOperationCopy;
+    gPasteboardAnswer = NSDragOperationCopy;
     EXPECT_EQ(startPasteboardDrag(&loose, data, nullptr, nullptr), 0);
     data->dropReference();
 }

@@ -23,7 +23,7 @@ using namespace Kestrovan;
 
 namespace {
 
-class Handler : public CmObject {
+class MenuHandler : public CmObject {
 public:
     int32 handleMessage(FMessage& message) override {
         log.push_back(std::string(message.getMessageID()) + " " +
@@ -82,7 +82,7 @@ protected:
 
     NSOffscreenBackend backend;
     decltype(UDesktop::platformInfo) previousInfo = nullptr;
-    Handler handler;
+    MenuHandler handler;
     UMenuBar* bar = nullptr;
     UMenu* file = nullptr;
     UMenuItem* open = nullptr;

@@ -31,7 +31,7 @@ using namespace Kestrovan;
 
 namespace {
 
-constexpr uint32 kCarbonStyle = 0x80000;
+constexpr uint32 kPlugViewCarbonStyle = 0x80000;
 
 // A framework window that writes down the mouse events it is handed.
 class MouseWindow : public UWindow {
@@ -313,8 +313,8 @@ TEST_F(PlugViewTest, CarbonWrappersShareOneMouseHandlerAndPlaceThePlugInsHIView)
     TestPlugView first, second;
     first.addReference();
     second.addReference();
-    UWindow* a = open(kCarbonStyle);
-    UWindow* b = open(kCarbonStyle, URect(520, 100, 900, 400));
+    UWindow* a = open(kPlugViewCarbonStyle);
+    UWindow* b = open(kPlugViewCarbonStyle, URect(520, 100, 900, 400));
     auto* viewA = new UPlugView(URect(20, 30, 220, 130), "", &first);
     auto* viewB = new UPlugView(URect(5, 5, 105, 55), "", &second);
     a->addView(viewA);
@@ -367,7 +367,7 @@ TEST_F(PlugViewTest, CarbonWrappersShareOneMouseHandlerAndPlaceThePlugInsHIView)
 TEST_F(PlugViewTest, TheMouseOverAPlugInsHIViewReachesTheFrameworkWindow) {
     // A plain Carbon window and a compositing one (with a root view of the
     // framework's own over its content).
-    for (uint32 style : {kCarbonStyle, uint32(0x100000)}) {
+    for (uint32 style : {kPlugViewCarbonStyle, uint32(0x100000)}) {
         SCOPED_TRACE(style);
         auto* window = new MouseWindow(URect(100, 100, 500, 400), style);
         windows.push_back(window);
@@ -422,7 +422,7 @@ TEST_F(PlugViewTest, TheMouseOverAPlugInsHIViewReachesTheFrameworkWindow) {
 }
 
 TEST_F(PlugViewTest, AnOlderPlugInViewGetsIdleEightBitKeysAndItsHIViewPlaced) {
-    UWindow* window = open(kCarbonStyle);
+    UWindow* window = open(kPlugViewCarbonStyle);
     TestPlugViewObsolete plug;
     plug.addReference();
     UView* made = UPlugViewObsolete::create(&plug);
@@ -505,7 +505,7 @@ TEST_F(PlugViewTest, TheEditorPlugInEmbedsItsViewInCocoaAndCarbonWindows) {
     EXPECT_STREQ(container->subviews()[0]->className(), "TestEditorContent");
 
     // An "HIView" editor in a Carbon window, seen by the wrapper.
-    UWindow* carbon = open(kCarbonStyle, URect(520, 100, 900, 400));
+    UWindow* carbon = open(kPlugViewCarbonStyle, URect(520, 100, 900, 400));
     auto* hiEditor = static_cast<UPlugView*>(UPlugView::create(plugIn.makeEditor<IPlugView>()));
     hiEditor->setFrame(URect(30, 40, 210, 140), false);
     carbon->addView(hiEditor);

@@ -11,9 +11,11 @@
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "support/countedobject.h"
+#include "support/referencecount.h"
 #include "support/testcomponent.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::CountedObject;
 using KestrovanTest::valueOf;
 
@@ -29,12 +31,6 @@ protected:
 
     Held<FAttributes> tree{new FAttributes};
 };
-
-// The object's reference count.
-int32 referencesOf(FObject& object) {
-    object.addReference();
-    return object.dropReference();
-}
 
 // The keys of the tree's entries in order.
 std::vector<std::string> keysOf(const FAttributes& tree) {

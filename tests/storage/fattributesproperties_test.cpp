@@ -5,16 +5,13 @@
 #include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "support/countedobject.h"
+#include "support/referencecount.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::CountedObject;
 
 namespace {
-
-int32 referencesOf(FObject& object) {
-    object.addReference();
-    return object.dropReference();
-}
 
 class FAttributesPropertiesTest : public KestrovanTest::CountedObjectTest {
 protected:

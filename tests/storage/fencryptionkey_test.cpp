@@ -20,7 +20,7 @@ std::string textOf(const FEncryptionKey& key) {
     return text8(key.toText(text));
 }
 
-std::string bytesOf(const FEncryptionKey* key) {
+std::string keyBytesOf(const FEncryptionKey* key) {
     return key ? std::string(reinterpret_cast<const char*>(key->getBytes()),
                              static_cast<size_t>(key->getLength()))
                : "<none>";
@@ -51,13 +51,13 @@ TEST(FEncryptionKey, LooseTextIsReadPairByPair) {
     for (const auto& c : cases) {
         FEncryptionKey key;
         key.fromText(FString(c.text), c.count);
-        EXPECT_EQ(bytesOf(&key), c.bytes) << text8(FString(c.text));
+        EXPECT_EQ(keyBytesOf(&key), c.bytes) << text8(FString(c.text));
     }
 }
 
 TEST(FEncryptionKey, LengthMinusOneStopsAtTheFirstZero) {
     FEncryptionKey key("abc\0def", -1);
-    EXPECT_EQ(bytesOf(&key), "abc");
+    EXPECT_EQ(keyBytesOf(&key), "abc");
     FEncryptionKey none(nullptr, 5);
     EXPECT_EQ(none.getLength(), 0);
 }
@@ -95,9 +95,9 @@ TEST(FEncryptionKeyRing, StoresCopiesAndReplacesByName) {
     FEncryptionKey key("one", -1);
     ring.setKey(FString(u"k"), key);
     key.setKey("two", -1);
-    EXPECT_EQ(bytesOf(ring.getKey(FString(u"k"))), "one");
+    EXPECT_EQ(keyBytesOf(ring.getKey(FString(u"k"))), "one");
     ring.setKey(FString(u"k"), key);
-    EXPECT_EQ(bytesOf(ring.getKey(FString(u"k"))), "two");
+    EXPECT_EQ(keyBytesOf(ring.getKey(FString(u"k"))), "two");
     EXPECT_EQ(ring.countKeys(), 1);
     EXPECT_EQ(ring.getKey(FString(u"missing")), nullptr);
 }
@@ -121,8 +121,8 @@ TEST(FEncryptionKeyRing, LoadsOnlyPrivateKeyFilesOfTheUser) {
     FEncryptionKeyRing ring(FString(u"ring"));
     PathPtr path = nativePath(folder.path(), FPath::kFolder);
     EXPECT_EQ(ring.loadFolder(path.get()), 2);
-    EXPECT_EQ(bytesOf(ring.getKey(FString(u"good"))), "abc");
-    EXPECT_EQ(bytesOf(ring.getKey(FString(u"largest"))), std::string(4096, 'y'));
+    EXPECT_EQ(keyBytesOf(ring.getKey(FString(u"good"))), "abc");
+    EXPECT_EQ(keyBytesOf(ring.getKey(FString(u"largest"))), std::string(4096, 'y'));
     EXPECT_EQ(ring.getKey(FString(u"shared")), nullptr);
     EXPECT_EQ(ring.getKey(FString(u"link")), nullptr);
 }

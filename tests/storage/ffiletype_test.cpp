@@ -8,19 +8,17 @@
 #include "base/classfactory.h"
 #include "containers/fmemorystream.h"
 #include "support/memorystream.h"
+#include "support/pathtext.h"
 #include "support/testarchive.h"
 #include "support/testattributes.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::MemoryStream;
 using KestrovanTest::TestArchive;
 using KestrovanTest::TestAttributes;
 
 namespace {
-
-std::u16string text(const String& string) {
-    return std::u16string(string.chars16());
-}
 
 }  // namespace
 
@@ -36,21 +34,21 @@ TEST(FFileType, BuildsTheMacTypeFromUpToFourCharacters) {
 
 TEST(FFileType, LowerCasesTheTypeTextsButNotTheName) {
     FFileType type("Bitmap File", "BMP", "BMP", "Bmp", "Image/Bitmap", "IMAGE/X-BMP");
-    EXPECT_EQ(u"Bitmap File", text(type.getName()));
-    EXPECT_EQ(u"bmp", text(type.getExtension()));
-    EXPECT_EQ(u"bmp", text(type.getUnixType()));
-    EXPECT_EQ(u"image/bitmap", text(type.getMimeType()));
-    EXPECT_EQ(u"image/x-bmp", text(type.getMimeType2()));
+    EXPECT_EQ(u"Bitmap File", utf16Of(type.getName()));
+    EXPECT_EQ(u"bmp", utf16Of(type.getExtension()));
+    EXPECT_EQ(u"bmp", utf16Of(type.getUnixType()));
+    EXPECT_EQ(u"image/bitmap", utf16Of(type.getMimeType()));
+    EXPECT_EQ(u"image/x-bmp", utf16Of(type.getMimeType2()));
 
     type.setDosType(u"DIB");
     type.setUnixType("DIB");
     type.setMimeTypes("A", u"B");
     type.setName("Device Independent");
-    EXPECT_EQ(u"dib", text(type.getExtension()));
-    EXPECT_EQ(u"dib", text(type.getUnixType()));
-    EXPECT_EQ(u"a", text(type.getMimeType()));
-    EXPECT_EQ(u"b", text(type.getMimeType2()));
-    EXPECT_EQ(u"Device Independent", text(type.getName()));
+    EXPECT_EQ(u"dib", utf16Of(type.getExtension()));
+    EXPECT_EQ(u"dib", utf16Of(type.getUnixType()));
+    EXPECT_EQ(u"a", utf16Of(type.getMimeType()));
+    EXPECT_EQ(u"b", utf16Of(type.getMimeType2()));
+    EXPECT_EQ(u"Device Independent", utf16Of(type.getName()));
 }
 
 TEST(FFileType, IsDefinedByATypeTextOtherThanTheSecondMimeOrACode) {
@@ -114,11 +112,11 @@ TEST(FFileType, CopiesAllSixFields) {
     const FFileType* copies[] = {copy, &assigned};
     for (const FFileType* t : copies) {
         EXPECT_EQ(0x424D5000u, t->getMacType());
-        EXPECT_EQ(u"Bitmap File", text(t->getName()));
-        EXPECT_EQ(u"bmp", text(t->getExtension()));
-        EXPECT_EQ(u"bmp2", text(t->getUnixType()));
-        EXPECT_EQ(u"image/bitmap", text(t->getMimeType()));
-        EXPECT_EQ(u"image/x", text(t->getMimeType2()));
+        EXPECT_EQ(u"Bitmap File", utf16Of(t->getName()));
+        EXPECT_EQ(u"bmp", utf16Of(t->getExtension()));
+        EXPECT_EQ(u"bmp2", utf16Of(t->getUnixType()));
+        EXPECT_EQ(u"image/bitmap", utf16Of(t->getMimeType()));
+        EXPECT_EQ(u"image/x", utf16Of(t->getMimeType2()));
     }
     copy->dropReference();
 
@@ -155,10 +153,10 @@ TEST(FFileTypePersistence, LoadsWhatItSaved) {
     FFileType loaded(nullptr, nullptr, nullptr, nullptr, "kept/mime");
     ASSERT_TRUE(loaded.load(reader));
     EXPECT_EQ(0x4B524646u, loaded.getMacType());
-    EXPECT_EQ(u"krf", text(loaded.getExtension()));
-    EXPECT_EQ(u"krf2", text(loaded.getUnixType()));
-    EXPECT_EQ(u"Kestrovan Resource File", text(loaded.getName()));
-    EXPECT_EQ(u"kept/mime", text(loaded.getMimeType())) << "not in the binary form";
+    EXPECT_EQ(u"krf", utf16Of(loaded.getExtension()));
+    EXPECT_EQ(u"krf2", utf16Of(loaded.getUnixType()));
+    EXPECT_EQ(u"Kestrovan Resource File", utf16Of(loaded.getName()));
+    EXPECT_EQ(u"kept/mime", utf16Of(loaded.getMimeType())) << "not in the binary form";
     EXPECT_EQ(0, reader.getError());
 }
 
@@ -169,7 +167,7 @@ TEST(FFileTypePersistence, ALoadOrSaveCutShortAnswersFalseAndTheArchiveTellsTheF
     FFileType type("Name", nullptr, nullptr, "unix");
     EXPECT_FALSE(type.load(reader));
     EXPECT_EQ(0x54585400u, type.getMacType());
-    EXPECT_EQ(u"txt", text(type.getExtension()));
+    EXPECT_EQ(u"txt", utf16Of(type.getExtension()));
 
     uint8 block[6] = {};
     FMemoryStream small(block, sizeof(block));
@@ -200,9 +198,9 @@ TEST(FFileTypePersistence, SavesOnlyTheAttributesThatAreSet) {
     FFileType loaded;
     ASSERT_TRUE(loaded.loadAttributes(all));
     EXPECT_EQ(0x424D5000u, loaded.getMacType());
-    EXPECT_EQ(u"bmp", text(loaded.getExtension()));
-    EXPECT_EQ(u"bmpx", text(loaded.getUnixType()));
-    EXPECT_EQ(u"Bitmap File", text(loaded.getName()));
+    EXPECT_EQ(u"bmp", utf16Of(loaded.getExtension()));
+    EXPECT_EQ(u"bmpx", utf16Of(loaded.getUnixType()));
+    EXPECT_EQ(u"Bitmap File", utf16Of(loaded.getName()));
     EXPECT_TRUE(loaded.getMimeType().isEmpty());
 }
 
@@ -215,9 +213,9 @@ TEST(FFileTypePersistence, LoadingAttributesKeepsFieldsWithoutAValueOfTheirKind)
     FFileType type("Kept", "KRFF", "krf", "unix");
     ASSERT_TRUE(type.loadAttributes(attributes));
     EXPECT_EQ(0x4B524646u, type.getMacType());
-    EXPECT_EQ(u"Kept", text(type.getName()));
-    EXPECT_EQ(u"XML", text(type.getExtension()));
-    EXPECT_EQ(u"unix", text(type.getUnixType()));
+    EXPECT_EQ(u"Kept", utf16Of(type.getName()));
+    EXPECT_EQ(u"XML", utf16Of(type.getExtension()));
+    EXPECT_EQ(u"unix", utf16Of(type.getUnixType()));
 
     TestAttributes highCode;
     highCode.setInt64("MacType", 0xFF000001u);

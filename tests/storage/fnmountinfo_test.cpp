@@ -9,7 +9,7 @@ using namespace Kestrovan;
 
 namespace {
 
-std::vector<FNMountEntry> parse(const std::string& text) {
+std::vector<FNMountEntry> parseMounts(const std::string& text) {
     std::vector<FNMountEntry> entries;
     FNMountInfo::parseTable(text.data(), text.size(), entries);
     return entries;
@@ -18,7 +18,7 @@ std::vector<FNMountEntry> parse(const std::string& text) {
 }  // namespace
 
 TEST(FNMountInfo, ParsesEveryFieldOfALine) {
-    auto entries = parse(
+    auto entries = parseMounts(
         "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 shared:2 - ext3 /dev/root "
         "rw,errors=continue\n");
     ASSERT_EQ(1u, entries.size());
@@ -53,7 +53,7 @@ TEST(FNMountInfo, UndoesOctalEscapesOnly) {
 }
 
 TEST(FNMountInfo, LeavesOutLinesOfAnotherShape) {
-    auto entries = parse(
+    auto entries = parseMounts(
         "\n"
         "garbage\n"
         "1 2 3:4 / /ok rw - ext4 /dev/sda1 rw\n"
@@ -72,7 +72,7 @@ TEST(FNMountInfo, LeavesOutLinesOfAnotherShape) {
 }
 
 TEST(FNMountInfo, FindsTheDeepestAndLatestMountOfAPath) {
-    auto entries = parse(
+    auto entries = parseMounts(
         "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
         "2 1 8:2 / /home rw - ext4 /dev/sda2 rw\n"
         "3 1 8:3 / /home rw - ext4 /dev/sda3 rw\n"

@@ -21,24 +21,16 @@
 #include "support/archiveroundtrip.h"
 #include "support/memorydefaults.h"
 #include "support/memorystream.h"
+#include "support/pathtext.h"
 #include "support/temporaryfolder.h"
 #include "support/testattributes.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::ArchiveRoundTrip;
 using KestrovanTest::TestAttributes;
 
 namespace {
-
-std::u16string text(const String& string) {
-    return std::u16string(string.chars16());
-}
-
-std::u16string fullPath(const FPath& path) {
-    FString full;
-    path.getFullPath(full);
-    return text(full);
-}
 
 std::string posix(const FNPath& path) {
     char buffer[FNPath::kPosixBufferSize];
@@ -59,19 +51,19 @@ FNPath folderPath(const char16* full) {
 }
 
 // Big-endian bytes of the stored forms.
-struct Bytes {
+struct PathBytes {
     std::vector<uint8> bytes;
-    Bytes& int16(int v) {
+    PathBytes& int16(int v) {
         bytes.push_back(uint8(v >> 8));
         bytes.push_back(uint8(v));
         return *this;
     }
-    Bytes& int32(int64_t v) {
+    PathBytes& int32(int64_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8(v >> shift));
         return *this;
     }
     // An 8-bit stream string: count (length + 1), the bytes and a zero.
-    Bytes& text8(const std::string& s) {
+    PathBytes& text8(const std::string& s) {
         if (s.empty())
             return int32(0);
         int32(int64_t(s.size()) + 1);
@@ -79,20 +71,20 @@ struct Bytes {
         bytes.push_back(0);
         return *this;
     }
-    Bytes& raw(size_t count, uint8 value) {
+    PathBytes& raw(size_t count, uint8 value) {
         bytes.insert(bytes.end(), count, value);
         return *this;
     }
     // Name and an empty file type, as every version begins.
-    static Bytes header(const std::string& name) {
-        Bytes b;
+    static PathBytes header(const std::string& name) {
+        PathBytes b;
         b.text8(name).int32(0).int32(0).int32(0).int32(0);
         return b;
     }
 };
 
 // A native path loaded from the bytes; false when the load failed.
-bool loadFrom(FNPath& path, const Bytes& bytes, ArchiveRoundTrip& roundTrip) {
+bool loadFrom(FNPath& path, const PathBytes& bytes, ArchiveRoundTrip& roundTrip) {
     roundTrip.stream.memory.bytes = bytes.bytes;
     return roundTrip.load(path);
 }
@@ -132,8 +124,8 @@ TEST(FNPath, SplitsPosixTexts) {
     for (const Case& c : cases) {
         RawPath path(u"old", u"/somewhere/", FPath::kFile);
         ASSERT_TRUE(path.setFromPosixPath(c.text)) << c.text;
-        EXPECT_EQ(c.folder, text(path.getFolder())) << c.text;
-        EXPECT_EQ(c.name, text(path.getName())) << c.text;
+        EXPECT_EQ(c.folder, utf16Of(path.getFolder())) << c.text;
+        EXPECT_EQ(c.name, utf16Of(path.getName())) << c.text;
         EXPECT_EQ(c.kind, path.getKind()) << c.text;
     }
 }
@@ -153,20 +145,20 @@ TEST(FNPath, KeepsTheBytesOfPosixTextsAsTheDiskHasThem) {
     for (const Case& c : cases) {
         FNPath path;
         ASSERT_TRUE(path.setFromPosixPath(c.text));
-        EXPECT_EQ(c.name, text(path.getName())) << c.text;
+        EXPECT_EQ(c.name, utf16Of(path.getName())) << c.text;
         EXPECT_EQ(c.text, posix(path)) << "the same bytes go back to the system";
-        FNPath copy(FString(fullPath(path).c_str()), FPath::kFile);
+        FNPath copy(FString(fullPathOf(path).c_str()), FPath::kFile);
         EXPECT_EQ(c.text, posix(copy)) << "and through the full path text";
     }
     FNPath path(u"/tmp/x", FPath::kFile);
     EXPECT_FALSE(path.setFromPosixPath(nullptr));
-    EXPECT_EQ(u"/tmp/x", fullPath(path)) << "unchanged";
+    EXPECT_EQ(u"/tmp/x", fullPathOf(path)) << "unchanged";
 }
 
 TEST(FNPath, NamesAreComposedOnlyToBeCompared) {
     String decomposed(u"Cafe\u0301");
     FNPath::makeComparable(decomposed);
-    EXPECT_EQ(u"Caf\u00E9", text(decomposed));
+    EXPECT_EQ(u"Caf\u00E9", utf16Of(decomposed));
     FNPath onDisk(u"/tmp/Cafe\u0301", FPath::kFile);
     FNPath composed(u"/tmp/Caf\u00E9", FPath::kFile);
     EXPECT_FALSE(onDisk.isEqual(&composed)) << "two names on disk";
@@ -177,8 +169,8 @@ TEST(FNPath, NamesAreComposedOnlyToBeCompared) {
 
 TEST(FNPath, FullPathTextsGoThroughThePosixSplit) {
     FNPath path(u"./a\\b/c/", FPath::kFolder);
-    EXPECT_EQ(u"a\\b/", text(path.getFolder()));
-    EXPECT_EQ(u"c", text(path.getName()));
+    EXPECT_EQ(u"a\\b/", utf16Of(path.getFolder()));
+    EXPECT_EQ(u"c", utf16Of(path.getName()));
     EXPECT_TRUE(path.isFolder());
     FNPath root(u"/", FPath::kFile);
     EXPECT_TRUE(root.isFolder());
@@ -209,11 +201,12 @@ TEST(FNPath, PosixTextsNeverOverflowTheBuffer) {
 TEST(FNPath, TheParentsNameAlwaysJoinsTheFolder) {
     FNPath file(u"/a/b.txt", FPath::kFile);
     FNPath child(u"c", file, FPath::kFile);
-    EXPECT_EQ(u"/a/b.txt/c", fullPath(child));
+    EXPECT_EQ(u"/a/b.txt/c", fullPathOf(child));
 
     FNPath root(u"/", FPath::kFolder);
     FNPath inRoot(u"x", root, FPath::kFile);
-    EXPECT_EQ(u"//", text(inRoot.getFolder())) << "the root's empty name adds a second separator";
+    EXPECT_EQ(u"//", utf16Of(inRoot.getFolder()))
+        << "the root's empty name adds a second separator";
 }
 
 TEST(FNPath, CopiesKeepFlagsAndTheNativeReferenceButAssignmentsDoNot) {
@@ -228,9 +221,9 @@ TEST(FNPath, CopiesKeepFlagsAndTheNativeReferenceButAssignmentsDoNot) {
 
     FNPath assigned;
     assigned = source;
-    EXPECT_EQ(u"/a/B.txt", fullPath(assigned));
+    EXPECT_EQ(u"/a/B.txt", fullPathOf(assigned));
     EXPECT_TRUE(assigned.isPackage());
-    EXPECT_EQ(u"txt", text(assigned.getStoredFileType().getExtension()));
+    EXPECT_EQ(u"txt", utf16Of(assigned.getStoredFileType().getExtension()));
     EXPECT_TRUE(assigned.isVisible());
     EXPECT_EQ(0, assigned.getNativeRef()) << "no reference reads 0";
 
@@ -296,8 +289,8 @@ TEST(FNPath, IsMadeByNameAndByBothInterfaceIDs) {
 TEST(FNPath, TakesAnotherComponentsPathThroughItsOwnConversion) {
     FPath source(u"/a/./b\\c", FPath::kFolder);
     FNPath path(static_cast<IPath*>(&source));
-    EXPECT_EQ(u"/a/./", text(path.getFolder()));
-    EXPECT_EQ(u"b\\c", text(path.getName())) << "a backslash belongs to the name";
+    EXPECT_EQ(u"/a/./", utf16Of(path.getFolder()));
+    EXPECT_EQ(u"b\\c", utf16Of(path.getName())) << "a backslash belongs to the name";
     EXPECT_TRUE(path.isFolder());
     EXPECT_EQ(-1 + 1, path.getNativeRef());
 }
@@ -311,7 +304,7 @@ TEST(FNPath, ConvertsToAndFromFileUrls) {
     EXPECT_TRUE(CFURLHasDirectoryPath(url));
     FNPath back;
     ASSERT_TRUE(back.setFromCFURL(url));
-    EXPECT_EQ(u"/tmp/Caf\u00E9", fullPath(back));
+    EXPECT_EQ(u"/tmp/Caf\u00E9", fullPathOf(back));
     CFRelease(url);
 
     FNPath file(u"/tmp/a.txt", FPath::kFile);
@@ -328,7 +321,7 @@ TEST(FNPathBinary, SavesNameTypeVersionKindAndFolder) {
     ArchiveRoundTrip roundTrip;
     ASSERT_TRUE(roundTrip.save(path));
     // 16-bit texts are stored as UTF-8 followed by a byte-order mark.
-    Bytes expected;
+    PathBytes expected;
     expected.int32(5);
     expected.bytes.insert(expected.bytes.end(), {'f', 0, 0xEF, 0xBB, 0xBF});
     expected.int32(0).int32(0).int32(0).int32(0);  // the empty type
@@ -344,10 +337,10 @@ TEST(FNPathBinary, LoadsWhatItSaved) {
     ASSERT_TRUE(roundTrip.save(path));
     FNPath loaded;
     ASSERT_TRUE(roundTrip.load(loaded));
-    EXPECT_EQ(u"/Ordner/Datei \u00FC.bin", fullPath(loaded));
+    EXPECT_EQ(u"/Ordner/Datei \u00FC.bin", fullPathOf(loaded));
     EXPECT_TRUE(loaded.isPackage());
     EXPECT_EQ(0x44415441u, loaded.getStoredFileType().getMacType());
-    EXPECT_EQ(u"Bin", text(loaded.getStoredFileType().getName()));
+    EXPECT_EQ(u"Bin", utf16Of(loaded.getStoredFileType().getName()));
 }
 
 TEST(FNPathBinary, SavingIntoAFullStreamAnswersFalse) {
@@ -360,28 +353,29 @@ TEST(FNPathBinary, SavingIntoAFullStreamAnswersFalse) {
 TEST(FNPathBinary, ReadsTheOlderVersions) {
     ArchiveRoundTrip roundTrip;
     struct Case {
-        Bytes bytes;
+        PathBytes bytes;
         const char16* folder;
     } cases[] = {
         // Version 1 used '\' as separator; a trailing one is added.
-        {Bytes::header("f").int32(1).int16(0).text8("C:\\a\\b"), u"C:/a/b/"},
+        {PathBytes::header("f").int32(1).int16(0).text8("C:\\a\\b"), u"C:/a/b/"},
         // Version 0 named the folder by volume and folder number: read, but
         // there are no such volumes.
-        {Bytes::header("f").int32(0).int16(0).int16(-1).int32(2).int16(0).raw(32, 'v'), u""},
+        {PathBytes::header("f").int32(0).int16(0).int16(-1).int32(2).int16(0).raw(32, 'v'), u""},
         // Unknown versions and a missing version leave the folder empty.
-        {Bytes::header("f").int32(3).int16(0).text8("/a/"), u""},
-        {Bytes::header("f"), u""},
+        {PathBytes::header("f").int32(3).int16(0).text8("/a/"), u""},
+        {PathBytes::header("f"), u""},
     };
     for (Case& c : cases) {
         FNPath path(u"/old/old", FPath::kFile);
         ASSERT_TRUE(loadFrom(path, c.bytes, roundTrip));
-        EXPECT_EQ(u"f", text(path.getName()));
-        EXPECT_EQ(c.folder, text(path.getFolder()));
+        EXPECT_EQ(u"f", utf16Of(path.getName()));
+        EXPECT_EQ(c.folder, utf16Of(path.getFolder()));
     }
 }
 
 TEST(FNPathBinary, VersionZeroIsReadWholeSoTheStreamStaysInStep) {
-    Bytes bytes = Bytes::header("f").int32(0).int16(0).int16(-1).int32(2).int16(0).raw(32, 'v');
+    PathBytes bytes =
+        PathBytes::header("f").int32(0).int16(0).int16(-1).int32(2).int16(0).raw(32, 'v');
     bytes.int32(0x12345678);
     KestrovanTest::MemoryStream stream(bytes.bytes);
     KestrovanTest::TestArchive reader(stream, FArchive::kReading);
@@ -399,9 +393,9 @@ TEST(FNPathBinary, JapaneseFoldersOfVersionOneKeepTheirDoubleByteCharacters) {
     ScopedTextEncoding japanese(kCFStringEncodingShiftJIS_X0213);
     ArchiveRoundTrip roundTrip;
     FNPath path;
-    ASSERT_TRUE(
-        loadFrom(path, Bytes::header("f").int32(1).int16(0).text8("C:\\\x95\x5C\\"), roundTrip));
-    EXPECT_EQ(u"C:/\u8868/", text(path.getFolder()));
+    ASSERT_TRUE(loadFrom(path, PathBytes::header("f").int32(1).int16(0).text8("C:\\\x95\x5C\\"),
+                         roundTrip));
+    EXPECT_EQ(u"C:/\u8868/", utf16Of(path.getFolder()));
 }
 
 TEST(FNPathBinary, NameThatIsNoTextInTheCodePageStaysSixteenBit) {
@@ -420,20 +414,20 @@ TEST(FNPathBinary, NameThatIsNoTextInTheCodePageStaysSixteenBit) {
     FNPath path;
     ASSERT_TRUE(path.load(reader));
     EXPECT_TRUE(path.getName().isWideText());
-    EXPECT_EQ(u"\u00FF\u00FE", text(path.getName()));
+    EXPECT_EQ(u"\u00FF\u00FE", utf16Of(path.getName()));
     String full;
     ASSERT_TRUE(path.getFullPath(full));
-    EXPECT_EQ(u"\u00FF\u00FE", text(full));
+    EXPECT_EQ(u"\u00FF\u00FE", utf16Of(full));
 }
 
 TEST(FNPathBinary, AnUnreadableNameOrTypeFailsWithAnEmptyFolder) {
     ArchiveRoundTrip roundTrip;
-    Bytes shortType;
+    PathBytes shortType;
     shortType.text8("f").int32(0).int32(0);
-    for (const Bytes& bytes : {Bytes(), shortType}) {
+    for (const PathBytes& bytes : {PathBytes(), shortType}) {
         FNPath path(u"/old/x", FPath::kFile);
         EXPECT_FALSE(loadFrom(path, bytes, roundTrip));
-        EXPECT_EQ(u"", text(path.getFolder()));
+        EXPECT_EQ(u"", utf16Of(path.getFolder()));
     }
 }
 
@@ -466,10 +460,10 @@ TEST(FNPathAttributes, LoadsWhatItSavedWithTheFileTypeTree) {
     ASSERT_NE(nullptr, attributes.getAttributes("FileType"));
     FNPath loaded;
     ASSERT_TRUE(loaded.loadAttributes(attributes));
-    EXPECT_EQ(u"/a/b.txt", fullPath(loaded));
+    EXPECT_EQ(u"/a/b.txt", fullPathOf(loaded));
     EXPECT_TRUE(loaded.isUnresolvedLink());
-    EXPECT_EQ(u"txt", text(loaded.getStoredFileType().getExtension()));
-    EXPECT_EQ(u"Text", text(loaded.getStoredFileType().getName()));
+    EXPECT_EQ(u"txt", utf16Of(loaded.getStoredFileType().getExtension()));
+    EXPECT_EQ(u"Text", utf16Of(loaded.getStoredFileType().getName()));
 }
 
 TEST(FNPathAttributes, OldTreesUseBackslashesAndNewOnesAreTakenAsStored) {
@@ -485,7 +479,7 @@ TEST(FNPathAttributes, OldTreesUseBackslashesAndNewOnesAreTakenAsStored) {
             attributes.setInt64("PathType", c.pathType);
         FNPath path(u"/old/y", FPath::kFolder);
         ASSERT_TRUE(path.loadAttributes(attributes));
-        EXPECT_EQ(c.folder, text(path.getFolder()));
+        EXPECT_EQ(c.folder, utf16Of(path.getFolder()));
         EXPECT_TRUE(path.isFile()) << "a missing Type is kind 0";
     }
 }
@@ -496,7 +490,7 @@ TEST(FNPathAttributes, ReadsNothingWithoutAName) {
     attributes.setInt64("Type", 1);
     FNPath path(u"/old/y", FPath::kFile);
     EXPECT_FALSE(path.loadAttributes(attributes));
-    EXPECT_EQ(u"/old/y", fullPath(path));
+    EXPECT_EQ(u"/old/y", fullPathOf(path));
     EXPECT_TRUE(path.isFile());
 }
 
@@ -570,8 +564,8 @@ TEST(FNPathStoredForms, PathsWithAnEmptyNameComeBackFromTheXmlForm) {
         SCOPED_TRACE(std::string(posix(path)));
         FNPath loaded(u"/old/name", FPath::kFile);
         ASSERT_TRUE(xmlRoundTrip(path, loaded));
-        EXPECT_EQ(text(path.getFolder()), text(loaded.getFolder()));
-        EXPECT_EQ(u"", text(loaded.getName()));
+        EXPECT_EQ(utf16Of(path.getFolder()), utf16Of(loaded.getFolder()));
+        EXPECT_EQ(u"", utf16Of(loaded.getName()));
         EXPECT_EQ(path.getKind(), loaded.getKind());
     }
 }
@@ -596,7 +590,7 @@ TEST(FNPath, AppliesTheFileTypesExtension) {
         FNPath path(c.name, FNPath(u"/", FPath::kFolder), FPath::kFile);
         path.setFileType(FFileType("T", nullptr, c.dosType));
         path.applyFileTypeExtension(c.replace);
-        EXPECT_EQ(c.result, text(path.getName()));
+        EXPECT_EQ(c.result, utf16Of(path.getName()));
     }
 }
 
@@ -606,7 +600,7 @@ TEST(FNPath, CutsALongNameSoTheExtensionFits) {
     path.setFileType(FFileType("T", nullptr, "xml"));
     path.applyFileTypeExtension(false);
     ASSERT_EQ(1024, path.getName().length());
-    EXPECT_EQ(u".xml", text(path.getName()).substr(1020));
+    EXPECT_EQ(u".xml", utf16Of(path.getName()).substr(1020));
 }
 
 // Relative paths
@@ -632,9 +626,9 @@ TEST(FNPathRelative, ExpressesATargetRelativeToABaseFolder) {
         FNPath target(c.target, FPath::kFile);
         target.setFileType(FFileType("T", nullptr, "txt"));
         FNPath relative(base, target);
-        EXPECT_EQ(c.folder, text(relative.getFolder())) << FString(c.target).chars8();
-        EXPECT_EQ(c.name, text(relative.getName()));
-        EXPECT_EQ(u"txt", text(relative.getStoredFileType().getExtension()));
+        EXPECT_EQ(c.folder, utf16Of(relative.getFolder())) << FString(c.target).chars8();
+        EXPECT_EQ(c.name, utf16Of(relative.getName()));
+        EXPECT_EQ(u"txt", utf16Of(relative.getStoredFileType().getExtension()));
 
         FNPath* absolute = relative.makeAbsolute(&base);
         ASSERT_NE(nullptr, absolute);
@@ -653,7 +647,7 @@ TEST(FNPathRelative, RefusesMissingPathsAFileBaseAndARelativeTarget) {
     EXPECT_FALSE(path.makeRelative(&base, nullptr));
     EXPECT_FALSE(path.makeRelative(&fileBase, &target));
     EXPECT_FALSE(path.makeRelative(&base, &relativeTarget));
-    EXPECT_EQ(u"/kept/p", fullPath(path));
+    EXPECT_EQ(u"/kept/p", fullPathOf(path));
     EXPECT_FALSE(relativeTarget.makeRelativeTo(&base));
 }
 
@@ -662,8 +656,8 @@ TEST(FNPathRelative, ATargetWithNothingInCommonStaysAbsolute) {
     FNPath target(u"/q", FPath::kFile);
     FNPath path;
     ASSERT_TRUE(path.makeRelative(&base, &target));
-    EXPECT_EQ(u"../../", text(path.getFolder()));
-    EXPECT_EQ(u"q", text(path.getName()));
+    EXPECT_EQ(u"../../", utf16Of(path.getFolder()));
+    EXPECT_EQ(u"q", utf16Of(path.getName()));
 }
 
 TEST(FNPathRelative, ARelativeBaseFolderEnds) {
@@ -672,7 +666,7 @@ TEST(FNPathRelative, ARelativeBaseFolderEnds) {
     FNPath target(u"/a/b", FPath::kFile);
     FNPath path;
     ASSERT_TRUE(path.makeRelative(&base, &target));
-    EXPECT_EQ(u"/a/b", fullPath(path));
+    EXPECT_EQ(u"/a/b", fullPathOf(path));
 }
 
 TEST(FNPathRelative, ResolvesParentGroupsAndTheDotNames) {
@@ -689,10 +683,10 @@ TEST(FNPathRelative, ResolvesParentGroupsAndTheDotNames) {
         RawPath relative(c.name, c.folder, FPath::kFile);
         FNPath* absolute = relative.makeAbsolute(&base);
         ASSERT_NE(nullptr, absolute);
-        EXPECT_EQ(c.resolved, fullPath(*absolute)) << FString(c.folder).chars8();
+        EXPECT_EQ(c.resolved, fullPathOf(*absolute)) << FString(c.folder).chars8();
         absolute->dropReference();
         ASSERT_TRUE(relative.resolveRelative(&base));
-        EXPECT_EQ(c.resolved, fullPath(relative));
+        EXPECT_EQ(c.resolved, fullPathOf(relative));
     }
     FNPath absolutePath(u"/a/b", FPath::kFile);
     EXPECT_EQ(nullptr, absolutePath.makeAbsolute(&base));
@@ -718,7 +712,7 @@ TEST(FNPathDefaults, StoresAndLoadsTheFullPathUnderAKey) {
     loaded.setFlags(FPath::kInvisible);
     loaded.setFileType(FFileType("T", nullptr, "txt"));
     ASSERT_TRUE(loaded.loadDefaultPath("Import"));
-    EXPECT_EQ(u"/music/Tracks", fullPath(loaded));
+    EXPECT_EQ(u"/music/Tracks", fullPathOf(loaded));
     EXPECT_TRUE(loaded.isFile()) << "kind and flags are kept";
     EXPECT_FALSE(loaded.isVisible());
     EXPECT_FALSE(loaded.getStoredFileType().isDefined()) << "the type is the stored path's";
@@ -737,7 +731,7 @@ TEST(FNPathDefaults, WithoutAStoreNothingIsKept) {
     FNPath path(u"/music", FPath::kFolder);
     path.storeAsDefaultPath("Import");
     EXPECT_FALSE(path.loadDefaultPath("Import"));
-    EXPECT_EQ(u"/music", fullPath(path));
+    EXPECT_EQ(u"/music", fullPathOf(path));
     FDefaultPool::setInstance(process);
 }
 
@@ -778,7 +772,7 @@ protected:
     }
     std::u16string below(const std::string& relative) {
         FNPath path = at(relative);
-        return fullPath(path);
+        return fullPathOf(path);
     }
 
     KestrovanTest::TemporaryFolder temporary;
@@ -834,7 +828,7 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
         EXPECT_EQ(temporary.exists(c.expected),
                   path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
         ASSERT_TRUE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true));
-        EXPECT_EQ(below(c.expected + "/Defaults.xml"), fullPath(path));
+        EXPECT_EQ(below(c.expected + "/Defaults.xml"), fullPathOf(path));
         struct stat status;
         ASSERT_EQ(0, stat((root + "/" + c.expected).c_str(), &status));
         EXPECT_EQ(0700u, status.st_mode & 0777);
@@ -843,7 +837,7 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
     setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
     FNPath path(u"x", FPath::kFile);
     EXPECT_TRUE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true));
-    EXPECT_EQ(below("xdg/Other Program/x"), fullPath(path));
+    EXPECT_EQ(below("xdg/Other Program/x"), fullPathOf(path));
     FNPath::setApplicationName(nullptr);
     EXPECT_STREQ(FNPath::kDefaultApplicationName, FNPath::getApplicationName());
     if (savedConfig)
@@ -861,7 +855,7 @@ TEST_F(FNPathOnDisk, PlacesAPathInEachStandardFolder) {
     for (int32 location = 1; location <= 4; location++) {
         ASSERT_TRUE(temporary.makeFolder(names[location - 1]));
         FNPath path(u"settings.xml", location, FPath::kFile, nullptr, false);
-        EXPECT_EQ(below(std::string(names[location - 1]) + "/settings.xml"), fullPath(path));
+        EXPECT_EQ(below(std::string(names[location - 1]) + "/settings.xml"), fullPathOf(path));
     }
 }
 
@@ -872,19 +866,19 @@ TEST_F(FNPathOnDisk, MakesMissingStandardFoldersAndSubfoldersOnlyWhenAsked) {
 
     ASSERT_TRUE(path.setToStandardFolder(FNPath::kLocalUtmpFolder, u"sub", true));
     EXPECT_TRUE(temporary.exists("utmp/sub"));
-    EXPECT_EQ(below("utmp/sub/a.txt"), fullPath(path));
+    EXPECT_EQ(below("utmp/sub/a.txt"), fullPathOf(path));
 
     // An existing standard folder with a missing subfolder not made.
     FNPath other(u"b.txt", FPath::kFile);
     ASSERT_TRUE(other.setToStandardFolder(FNPath::kLocalUtmpFolder, u"later", false));
-    EXPECT_EQ(below("utmp/later/b.txt"), fullPath(other));
+    EXPECT_EQ(below("utmp/later/b.txt"), fullPathOf(other));
     EXPECT_FALSE(temporary.exists("utmp/later"));
 }
 
 TEST_F(FNPathOnDisk, AnUnknownLocationKeepsTheFolderButStillTestsIt) {
     FNPath path = at("kept/x.txt");
     EXPECT_FALSE(path.setToStandardFolder(9, nullptr, false));
-    EXPECT_EQ(below("kept/x.txt"), fullPath(path));
+    EXPECT_EQ(below("kept/x.txt"), fullPathOf(path));
     ASSERT_TRUE(path.setToStandardFolder(9, nullptr, true));
     EXPECT_TRUE(temporary.exists("kept"));
 }
@@ -911,7 +905,7 @@ TEST_F(FNPathOnDisk, MakeUniqueNumbersTakenNames) {
     for (const Case& c : cases) {
         FNPath path = at(c.name, c.kind);
         EXPECT_TRUE(path.makeUnique());
-        EXPECT_EQ(below(c.unique), fullPath(path)) << c.name;
+        EXPECT_EQ(below(c.unique), fullPathOf(path)) << c.name;
     }
 }
 
@@ -919,7 +913,7 @@ TEST_F(FNPathOnDisk, MakeUniqueNamesAnEmptyNameUntitled) {
     FNPath path = at("Untitled");
     path.setName(u"");
     EXPECT_TRUE(path.makeUnique());
-    EXPECT_EQ(below("Untitled"), fullPath(path));
+    EXPECT_EQ(below("Untitled"), fullPathOf(path));
 }
 
 TEST_F(FNPathOnDisk, MakeUniqueDropsAnExtensionThatIsNotTheTypes) {
@@ -927,7 +921,7 @@ TEST_F(FNPathOnDisk, MakeUniqueDropsAnExtensionThatIsNotTheTypes) {
     FNPath path = at("a.txt");
     path.setFileType(FFileType("Bitmap", nullptr, "bmp"));
     path.makeUnique();
-    EXPECT_EQ(below("a-01"), fullPath(path));
+    EXPECT_EQ(below("a-01"), fullPathOf(path));
 }
 
 TEST_F(FNPathOnDisk, MakeUniqueContinuesAfterTheHighestNumberInTheFolder) {
@@ -938,7 +932,7 @@ TEST_F(FNPathOnDisk, MakeUniqueContinuesAfterTheHighestNumberInTheFolder) {
     path.makeUnique();
     // take-05 is the highest of the names that agree with "take", ignoring
     // case; "tale" differs within the tolerated last characters.
-    EXPECT_EQ(below("take-10.txt"), fullPath(path));
+    EXPECT_EQ(below("take-10.txt"), fullPathOf(path));
 }
 
 TEST_F(FNPathOnDisk, MakeUniqueWritesNumbersPast99InFull) {
@@ -946,7 +940,7 @@ TEST_F(FNPathOnDisk, MakeUniqueWritesNumbersPast99InFull) {
         ASSERT_TRUE(temporary.write(name, "x"));
     FNPath path = at("n.txt");
     path.makeUnique();
-    EXPECT_EQ(below("n-151.txt"), fullPath(path));
+    EXPECT_EQ(below("n-151.txt"), fullPathOf(path));
 }
 
 TEST_F(FNPathOnDisk, DetectsTypesFromRegisteredExtensionsThenFromContents) {
@@ -979,7 +973,7 @@ TEST_F(FNPathOnDisk, DetectsTypesFromRegisteredExtensionsThenFromContents) {
 
     FNPath notRead = at("magic");
     notRead.detectFileType(false);
-    EXPECT_EQ(u"???", text(notRead.getStoredFileType().getExtension()));
+    EXPECT_EQ(u"???", utf16Of(notRead.getStoredFileType().getExtension()));
     EXPECT_EQ(0u, notRead.getStoredFileType().getMacType());
 
     FNPath unknownExtension = at("magic.unknownext");
@@ -989,7 +983,7 @@ TEST_F(FNPathOnDisk, DetectsTypesFromRegisteredExtensionsThenFromContents) {
     FNPath missing = at("absent.Other");
     missing.setFileType(FFileType("Old", "OLD "));
     missing.detectFileType(true);
-    EXPECT_EQ(u"other", text(missing.getStoredFileType().getExtension()));
+    EXPECT_EQ(u"other", utf16Of(missing.getStoredFileType().getExtension()));
     EXPECT_EQ(0u, missing.getStoredFileType().getMacType()) << "the old type was cleared";
 }
 
@@ -1035,6 +1029,6 @@ TEST(FNPath, MakeValidCleansNameAndFolder) {
     path.setName(u"  a/b*c?  ");
     path.setFolder(u"/in*to?/");
     EXPECT_TRUE(path.makeValid(u'-'));
-    EXPECT_EQ(u"a-b-c-", text(path.getName()));
-    EXPECT_EQ(u"/in-to-/", text(path.getFolder()));
+    EXPECT_EQ(u"a-b-c-", utf16Of(path.getName()));
+    EXPECT_EQ(u"/in-to-/", utf16Of(path.getFolder()));
 }

@@ -7,20 +7,12 @@
 
 #include "base/classfactory.h"
 #include "support/archiveroundtrip.h"
+#include "support/pathtext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::u16string text(const String& string) {
-    return std::u16string(string.chars16());
-}
-
-std::u16string fullPath(const FPath& path) {
-    FString full;
-    path.getFullPath(full);
-    return text(full);
-}
 
 // A path with a name and a stored type whose DOS and Unix types are given.
 FPath typedPath(const char16* name, const char* dosType, const char* unixType = nullptr) {
@@ -52,27 +44,27 @@ TEST(FPath, SetFullPathSplitsAtTheLastSeparator) {
     for (const Case& c : cases) {
         FPath path(u"kept", u"/old/", FPath::kPackage);
         path.setFullPath(c.text, FPath::kFile);
-        EXPECT_EQ(c.folder, text(path.getFolder())) << std::u16string(c.text).size();
-        EXPECT_EQ(c.name, text(path.getName()));
+        EXPECT_EQ(c.folder, utf16Of(path.getFolder())) << std::u16string(c.text).size();
+        EXPECT_EQ(c.name, utf16Of(path.getName()));
         EXPECT_EQ(c.kind, path.getKind());
     }
 }
 
 TEST(FPath, AFreshPathFromATextWithoutSeparatorGivesTheTextBack) {
     FPath path(u"notes", FPath::kFile);
-    EXPECT_EQ(u"", text(path.getName()));
-    EXPECT_EQ(u"notes", fullPath(path));
+    EXPECT_EQ(u"", utf16Of(path.getName()));
+    EXPECT_EQ(u"notes", fullPathOf(path));
 }
 
 TEST(FPath, JoinsWithoutInsertingASeparatorAndSetFolderAddsOneWhenMissing) {
     FPath path(u"b", u"a", FPath::kFile);
-    EXPECT_EQ(u"ab", fullPath(path)) << "the folder carries its own separator";
+    EXPECT_EQ(u"ab", fullPathOf(path)) << "the folder carries its own separator";
     path.setFolder(u"/x");
-    EXPECT_EQ(u"/x/b", fullPath(path));
+    EXPECT_EQ(u"/x/b", fullPathOf(path));
     path.setFolder(u"/y/");
-    EXPECT_EQ(u"/y/", text(path.getFolder()));
+    EXPECT_EQ(u"/y/", utf16Of(path.getFolder()));
     path.setFolder(u"");
-    EXPECT_EQ(u"", text(path.getFolder()));
+    EXPECT_EQ(u"", utf16Of(path.getFolder()));
 }
 
 TEST(FPath, AscendsLevelByLevelToTheRootAndNoFurther) {
@@ -80,8 +72,8 @@ TEST(FPath, AscendsLevelByLevelToTheRootAndNoFurther) {
     const char16* steps[][2] = {{u"/a/", u"b"}, {u"/", u"a"}, {u"/", u""}};
     for (auto& step : steps) {
         ASSERT_TRUE(path.ascend());
-        EXPECT_EQ(step[0], text(path.getFolder()));
-        EXPECT_EQ(step[1], text(path.getName()));
+        EXPECT_EQ(step[0], utf16Of(path.getFolder()));
+        EXPECT_EQ(step[1], utf16Of(path.getName()));
         EXPECT_TRUE(path.isFolder());
     }
     EXPECT_TRUE(path.isRoot());
@@ -93,24 +85,24 @@ TEST(FPath, AscendFailsWithoutAFolderAboveAndKeepsTheSeparatorsRemoved) {
     EXPECT_FALSE(empty.ascend());
     FPath relative(u"b", u"a//", FPath::kFile);
     EXPECT_FALSE(relative.ascend());
-    EXPECT_EQ(u"a", text(relative.getFolder()));
-    EXPECT_EQ(u"b", text(relative.getName()));
+    EXPECT_EQ(u"a", utf16Of(relative.getFolder()));
+    EXPECT_EQ(u"b", utf16Of(relative.getName()));
 }
 
 TEST(FPath, DescendMovesTheNameIntoTheFolder) {
     FPath empty;
     empty.descend(u"", FPath::kFolder);
-    EXPECT_EQ(u"/", text(empty.getFolder()));
+    EXPECT_EQ(u"/", utf16Of(empty.getFolder()));
 
     FPath path(u"b", u"/a", FPath::kFolder);
     path.descend(u"c.txt", FPath::kFile);
-    EXPECT_EQ(u"/a/b/c.txt", fullPath(path));
+    EXPECT_EQ(u"/a/b/c.txt", fullPathOf(path));
     EXPECT_TRUE(path.isFile());
 
     // Descending to the path's own name.
     FPath same(u"d", u"/", FPath::kFolder);
     same.descend(same.getName(), FPath::kFolder);
-    EXPECT_EQ(u"/d/d", fullPath(same));
+    EXPECT_EQ(u"/d/d", fullPathOf(same));
 }
 
 TEST(FPath, AbsoluteWhenTheFolderIsEmptyOrBeginsWithTheSeparator) {
@@ -145,12 +137,12 @@ TEST(FPath, ExtensionRules) {
                                : FPath(c.name, u"/f/", FPath::kFile);
         FString extension(u"untouched");
         EXPECT_EQ(c.strict != nullptr, path.getExtension(extension)) << FString(c.name).chars8();
-        EXPECT_EQ(c.strict ? c.strict : u"untouched", text(extension));
+        EXPECT_EQ(c.strict ? c.strict : u"untouched", utf16Of(extension));
         FString base;
         EXPECT_TRUE(path.getNameWithoutExtension(base, true));
-        EXPECT_EQ(c.baseStrict, text(base));
+        EXPECT_EQ(c.baseStrict, utf16Of(base));
         path.getNameWithoutExtension(base, false);
-        EXPECT_EQ(c.baseNonStrict, text(base));
+        EXPECT_EQ(c.baseNonStrict, utf16Of(base));
     }
 }
 
@@ -158,36 +150,36 @@ TEST(FPath, ExtensionRules) {
 
 TEST(FPath, GetFileTypeDetectsFromTheExtensionOnlyWhenUndefined) {
     FPath noExtension(u"README", u"/", FPath::kFile);
-    EXPECT_EQ(u"???", text(noExtension.getFileType().getExtension()));
-    EXPECT_EQ(u"???", text(noExtension.getStoredFileType().getUnixType())) << "stored";
+    EXPECT_EQ(u"???", utf16Of(noExtension.getFileType().getExtension()));
+    EXPECT_EQ(u"???", utf16Of(noExtension.getStoredFileType().getUnixType())) << "stored";
 
     FPath upper(u"Photo.JPG", u"/", FPath::kFile);
     const FFileType& detected = upper.getFileType();
-    EXPECT_EQ(u"jpg", text(detected.getExtension()));
-    EXPECT_EQ(u"jpg", text(detected.getUnixType()));
+    EXPECT_EQ(u"jpg", utf16Of(detected.getExtension()));
+    EXPECT_EQ(u"jpg", utf16Of(detected.getUnixType()));
     EXPECT_EQ(0u, detected.getMacType());
 
     FPath known = typedPath(u"a.txt", "bmp");
-    EXPECT_EQ(u"bmp", text(known.getFileType().getExtension())) << "a defined type stays";
+    EXPECT_EQ(u"bmp", utf16Of(known.getFileType().getExtension())) << "a defined type stays";
 }
 
 TEST(FPath, AFolderTypeGetsOnlyTheNameDirectory) {
     FPath folder(u"docs", u"/", FPath::kFolder);
     const FFileType& type = folder.getFileType();
-    EXPECT_EQ(u"Directory", text(type.getName()));
+    EXPECT_EQ(u"Directory", utf16Of(type.getName()));
     EXPECT_FALSE(type.isDefined());
 
     FPath named(u"docs", u"/", FPath::kFolder);
     FFileType own("Mine", nullptr);
     named.setFileType(own);
-    EXPECT_EQ(u"Mine", text(named.getFileType().getName()));
+    EXPECT_EQ(u"Mine", utf16Of(named.getFileType().getName()));
 }
 
 TEST(FPath, TheBaseClassNeitherNumbersNorAppendsExtensions) {
     FPath path = typedPath(u"a", "txt");
     EXPECT_FALSE(path.makeUnique());
     path.applyFileTypeExtension(true);
-    EXPECT_EQ(u"a", text(path.getName()));
+    EXPECT_EQ(u"a", utf16Of(path.getName()));
 }
 
 // Comparing
@@ -261,10 +253,10 @@ TEST(FPath, IsInsideIsAPlainPrefixTestAgainstAFolder) {
 TEST(FPath, TheParentsNameJoinsTheFolderOnlyWhenTheParentIsAFolder) {
     FPath folder(u"b", u"/a/", FPath::kFolder);
     FPath inFolder(u"c", folder, FPath::kFile);
-    EXPECT_EQ(u"/a/b/c", fullPath(inFolder));
+    EXPECT_EQ(u"/a/b/c", fullPathOf(inFolder));
     FPath file(u"b.txt", u"/a/", FPath::kFile);
     FPath besideFile(u"c", file, FPath::kFolder);
-    EXPECT_EQ(u"/a/c", fullPath(besideFile));
+    EXPECT_EQ(u"/a/c", fullPathOf(besideFile));
     EXPECT_TRUE(besideFile.isFolder());
 }
 
@@ -276,10 +268,10 @@ TEST(FPath, CopiesAndAssignmentsTakeAllFiveFields) {
     FPath assigned;
     assigned = source;
     for (const FPath* path : {&copy, &assigned}) {
-        EXPECT_EQ(u"/f/a.txt", fullPath(*path));
+        EXPECT_EQ(u"/f/a.txt", fullPathOf(*path));
         EXPECT_FALSE(path->isVisible());
         EXPECT_TRUE(path->isPackage());
-        EXPECT_EQ(u"txt", text(path->getStoredFileType().getExtension()));
+        EXPECT_EQ(u"txt", utf16Of(path->getStoredFileType().getExtension()));
         EXPECT_EQ(1, path->getReferenceCount());
     }
     CmObject* clone = source.clone();
@@ -294,7 +286,7 @@ TEST(FPath, IsMadeByNameAndIsNotStored) {
     ASSERT_TRUE(made->isOfClass("CmObject", true));
     FPath* path = static_cast<FPath*>(made);
     EXPECT_TRUE(path->isFile());
-    EXPECT_EQ(u"", fullPath(*path));
+    EXPECT_EQ(u"", fullPathOf(*path));
 
     KestrovanTest::ArchiveRoundTrip roundTrip;
     EXPECT_FALSE(roundTrip.save(*path));
@@ -349,7 +341,7 @@ TEST(FPathInterface, CopiesTextsOutAndRefusesWhatDoesNotFitTheBuffer) {
     face->getNameWithoutExtensionText(buffer);
     EXPECT_EQ(u"b", std::u16string(buffer));
     face->setNameText(u"c");
-    EXPECT_EQ(u"/a/c", fullPath(path));
+    EXPECT_EQ(u"/a/c", fullPathOf(path));
 
     std::u16string longName(IPath::kPathBufferSize - 3, u'n');
     path.setName(longName.c_str());
@@ -403,9 +395,9 @@ TEST(FPathInterface, FileTypeRecordsAreCutToTheirFieldsAndReadWithinThem) {
     ASSERT_EQ(kResultOk, face->setFileTypeInfo(&incoming));
     const FFileType& type = path.getStoredFileType();
     EXPECT_EQ(0x54455854u, type.getMacType());
-    EXPECT_EQ(u"xxxxxxxx", text(type.getExtension())) << "lower case, within the field";
-    EXPECT_EQ(std::u16string(64, u'N'), text(type.getName()));
-    EXPECT_EQ(u"", text(type.getUnixType()));
+    EXPECT_EQ(u"xxxxxxxx", utf16Of(type.getExtension())) << "lower case, within the field";
+    EXPECT_EQ(std::u16string(64, u'N'), utf16Of(type.getName()));
+    EXPECT_EQ(u"", utf16Of(type.getUnixType()));
 }
 
 TEST(FPathInterface, FolderTypesCrossAsDirectory) {
@@ -421,10 +413,10 @@ TEST(FPathInterface, BuildsAPathFromAnotherComponentsPathAndClones) {
     FPath source(u"/a/b.dat", FPath::kPackage);
     source.setFileType(FFileType("Data", "DATA", "dat"));
     FPath copy(static_cast<IPath*>(&source));
-    EXPECT_EQ(u"/a/b.dat", fullPath(copy));
+    EXPECT_EQ(u"/a/b.dat", fullPathOf(copy));
     EXPECT_TRUE(copy.isPackage());
-    EXPECT_EQ(u"dat", text(copy.getStoredFileType().getExtension()));
-    EXPECT_EQ(u"Data", text(copy.getStoredFileType().getName()));
+    EXPECT_EQ(u"dat", utf16Of(copy.getStoredFileType().getExtension()));
+    EXPECT_EQ(u"Data", utf16Of(copy.getStoredFileType().getName()));
     EXPECT_EQ(0x44415441u, copy.getStoredFileType().getMacType());
 
     IPath* cloned = nullptr;

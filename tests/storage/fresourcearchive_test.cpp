@@ -52,7 +52,7 @@ std::string archive1(const std::string& data, const std::string& records, uint32
     return kHeader + data + records + trailer1(static_cast<uint32>(records.size()), count);
 }
 
-std::string sample(size_t count) {
+std::string sampleText(size_t count) {
     std::string text;
     for (size_t i = 0; i < count; i++) text += "compressible text "[i % 18];
     return text;
@@ -196,7 +196,7 @@ TEST_F(FResourceArchiveTest, FolderWithOneFileIsThreeRecordsAfterTheData) {
 }
 
 TEST_F(FResourceArchiveTest, WithAnEngineTheArchiveIsVersionThree) {
-    std::string text = sample(20000);
+    std::string text = sampleText(20000);
     ASSERT_TRUE(folder.write("in/big.txt", text));
     std::string bytes = build(FResourceArchive::kUseEngine, &ZlibEngine::kClassID);
     ASSERT_GT(bytes.size(), 25u + 48u);
@@ -532,7 +532,7 @@ TEST_F(FResourceArchiveTest, ACancelledRewriteKeepsTheOldFile) {
 }
 
 TEST_F(FResourceArchiveTest, RewritingWithTheEngineFlagCompressesTheMembers) {
-    std::string text = sample(30000);
+    std::string text = sampleText(30000);
     ASSERT_TRUE(folder.write("in/t", text));
     build(0);
     FResourceArchive* archive = opened("out.krf");
@@ -599,8 +599,8 @@ TEST_F(FResourceArchiveTest, ReplacingAMemberMovesWhatFollowsIt) {
 }
 
 TEST_F(FResourceArchiveTest, ReplacingAPackedMemberByNoiseLeavesItPlain) {
-    ASSERT_TRUE(folder.write("in/t", sample(20000)));
-    ASSERT_TRUE(folder.write("in/u", sample(5000)));
+    ASSERT_TRUE(folder.write("in/t", sampleText(20000)));
+    ASSERT_TRUE(folder.write("in/u", sampleText(5000)));
     build(FResourceArchive::kUseEngine, &ZlibEngine::kClassID);
     std::string bytes = noise(9000);
     ASSERT_TRUE(folder.write("new", bytes));
@@ -614,7 +614,7 @@ TEST_F(FResourceArchiveTest, ReplacingAPackedMemberByNoiseLeavesItPlain) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getEntryFlags() & FResourceEntry::kCompressed, 0);
     EXPECT_EQ(readMember(archive, u"/t"), bytes);
-    EXPECT_EQ(readMember(archive, u"/u"), sample(5000));
+    EXPECT_EQ(readMember(archive, u"/u"), sampleText(5000));
     archive->dropReference();
 }
 

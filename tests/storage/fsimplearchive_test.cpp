@@ -9,8 +9,10 @@
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "support/countedobject.h"
+#include "support/memorystream.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::CountedObject;
 using KestrovanTest::valueOf;
 
@@ -51,10 +53,6 @@ class Uncreatable : public CmObject {
     CMCLASS(Uncreatable, CmObject)
 };
 MetaClass Uncreatable::metaClass("SimpleUncreatable", nullptr, nullptr, &CmObject::metaClass);
-
-std::vector<uint8> bytesOf(const FMemoryStream& stream) {
-    return std::vector<uint8>(stream.getData(), stream.getData() + stream.getSize());
-}
 
 std::vector<uint8> int32Bytes(uint32 value) {
     return {static_cast<uint8>(value >> 24), static_cast<uint8>(value >> 16),

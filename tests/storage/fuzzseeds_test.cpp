@@ -25,22 +25,16 @@
 #include "storage/fnpath.h"
 #include "storage/fresourcearchive.h"
 #include "support/compressionengines.h"
+#include "support/memorystream.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 typedef std::vector<uint8> Bytes;
-
-Bytes bytesOf(const FMemoryStream& stream) {
-    return Bytes(stream.getData(), stream.getData() + stream.getSize());
-}
-
-Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
 
 // The object's own data, as FNewArchive::saveToFile writes it; with
 // records, the object with its class records instead.

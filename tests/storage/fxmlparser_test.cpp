@@ -412,7 +412,7 @@ TEST(FXmlParser, RegistersTheXmlFileTypeAtStartUp) {
 
 // FPlugXmlParser
 
-class RecordingHandler : public IXmlParserHandler {
+class RecordingPlugHandler : public IXmlParserHandler {
 public:
     int32 startElement(IXmlParser2* parser, const char* name, int32 count, const char** names,
                        const char** values, int32 isEmpty, void*) override {
@@ -459,7 +459,7 @@ protected:
     }
 
     IXmlParser2* parser = nullptr;
-    RecordingHandler handler;
+    RecordingPlugHandler handler;
 };
 
 TEST_F(FPlugXmlParserTest, ForwardsTagsAndTextToTheHandler) {

@@ -19,6 +19,7 @@
 
 #include "gui/views/idrawcontext.h"
 #include "gui/views/ihostview.h"
+#include "support/recttext.h"
 
 namespace KestrovanTest {
 
@@ -78,10 +79,7 @@ public:
         return mouseAnswer;
     }
 
-    static std::string rectText(const Rect& r) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-               std::to_string(r.right) + "," + std::to_string(r.bottom);
-    }
+    static std::string rectText(const Rect& r) { return rectFigures(r); }
     void note(const std::string& line) { log.push_back(line); }
     // The lines written since the last call, which forgets them.
     std::vector<std::string> take() {

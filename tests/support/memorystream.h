@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "containers/fmemorystream.h"
 #include "containers/fstream.h"
 #include "support/memorystreamer.h"
 
@@ -14,6 +15,11 @@ namespace KestrovanTest {
 // The bytes of a text, for streams made of or compared with it.
 inline std::vector<uint8> bytesOf(const std::string& text) {
     return std::vector<uint8>(text.begin(), text.end());
+}
+
+// The bytes written to a memory stream so far.
+inline std::vector<uint8> bytesOf(const Kestrovan::FMemoryStream& stream) {
+    return std::vector<uint8>(stream.getData(), stream.getData() + stream.getSize());
 }
 
 class MemoryStream : public Kestrovan::FStream {

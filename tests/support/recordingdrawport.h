@@ -21,6 +21,7 @@
 #include "gui/graphics/upen.h"
 #include "gui/graphics/ushadow.h"
 #include "gui/views/udrawport.h"
+#include "support/recttext.h"
 
 namespace KestrovanTest {
 
@@ -33,10 +34,7 @@ public:
     explicit RecordingDrawPort(Kestrovan::UView* view, bool forward = false)
         : UDrawPort(view), forward(forward) {}
 
-    static std::string rectText(const Kestrovan::Rect& r) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-               std::to_string(r.right) + "," + std::to_string(r.bottom);
-    }
+    static std::string rectText(const Kestrovan::Rect& r) { return rectFigures(r); }
     static std::string colourText(const Kestrovan::UColor& c) {
         char text[16];
         std::snprintf(text, sizeof(text), "#%06X", c.getRGB());

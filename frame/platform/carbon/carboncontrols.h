@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "carbon/carbonwindows.h"
+#include "carbon/rgbcolor.h"
 #include "coretext/ctfont.h"
 
 typedef int16_t ControlPartCode;
@@ -31,9 +32,6 @@ struct ControlEditTextSelectionRec {
     int16_t selEnd;
 };
 
-struct RGBColor {
-    uint16_t red, green, blue;
-};
 enum : int16_t { kControlUseSizeMask = 0x0004, kControlUseJustMask = 0x0040 };
 enum : int16_t { teFlushLeft = -2, teFlushRight = -1, teCenter = 1 };
 struct ControlFontStyleRec {

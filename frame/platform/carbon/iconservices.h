@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "carbon/keyboardlayout.h"
+#include "carbon/rgbcolor.h"
 #include "corefoundation/cfstring.h"
 #include "coregraphics/cgimage.h"
 
@@ -38,9 +39,6 @@ enum : uint32_t { kIconServicesNormalUsageFlag = 0 };
 // A file-system reference: the POSIX path of an existing item.
 struct FSRef {
     char path[1024];
-};
-struct RGBColor {
-    uint16_t red, green, blue;
 };
 
 // fnfErr for a path that names nothing; paramErr for a null or too long one.

@@ -14,12 +14,12 @@
 #include "containers/cmarray.h"
 #include "edit/commands/gmacrocommand.h"
 #include "gui/values/uvalue.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-constexpr uint8 kCmd = UKeyCode::kCommand;
 
 // The bindings of a command, as packed keys in table order.
 std::vector<uint32> boundKeys(const GCommandManager& manager, const char* category,

@@ -19,13 +19,13 @@
 #include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
 #include "support/standardfolders.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
 
-constexpr uint8 kCmd = UKeyCode::kCommand;
 constexpr uint8 kShift = UKeyCode::kShift;
 constexpr uint8 kOpt = UKeyCode::kOption;
 

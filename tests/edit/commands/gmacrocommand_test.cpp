@@ -17,13 +17,12 @@
 #include "edit/commands/gcommandmanager.h"
 #include "support/recordingactiontarget.h"
 #include "support/recordingwindows.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-constexpr uint8 kCmd = UKeyCode::kCommand;
 
 // Performs every "Interpret" of the named commands as an undoable edit of the
 // object named after the command, recording the "KeyCommand" it came with;

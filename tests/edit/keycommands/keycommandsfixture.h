@@ -25,10 +25,9 @@
 #include "gui/descriptions/uiwizard.h"
 #include "storage/ualert.h"
 #include "support/templatecontrols.h"
+#include "support/virtualkeys.h"
 
 namespace KestrovanTest {
-
-constexpr uint8_t kCmd = Kestrovan::UKeyCode::kCommand;
 
 inline const char* const kKeyCommandsTemplate =
     "<skin><templates>"

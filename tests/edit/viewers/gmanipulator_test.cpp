@@ -10,13 +10,14 @@
 
 #include "containers/iptr.h"
 #include "manipulatorfixture.h"
+#include "support/plainelement.h"
 
 namespace Kestrovan {
 namespace {
 
-using KestrovanTest::GivingTool;
+using KestrovanTest::Element;
 
-struct Element : CmObject {};
+using KestrovanTest::GivingTool;
 
 class GManipulatorTest : public KestrovanTest::ManipulatorFixture {
 protected:

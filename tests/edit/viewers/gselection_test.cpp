@@ -10,13 +10,13 @@
 #include "base/updatehandler.h"
 #include "containers/iptr.h"
 #include "support/editdoubles.h"
+#include "support/plainelement.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingViewer;
 
 namespace {
-
-struct Element : CmObject {};
 
 struct Watcher : FObject {
     void dependencyChanged(FUnknown*, int32) override { seen++; }

@@ -15,12 +15,13 @@
 #include "gui/views/iplatformpasteboard.h"
 #include "manipulatorfixture.h"
 #include "support/freshprocess.h"
+#include "support/plainelement.h"
 #include "support/scopededitmodifiers.h"
 
 namespace Kestrovan {
 namespace {
 
-struct Element : CmObject {};
+using KestrovanTest::Element;
 
 // A viewer whose objects lie where the test placed them and which answers
 // the selection's rectangle.

@@ -11,15 +11,16 @@
 
 #include "containers/iptr.h"
 #include "manipulatorfixture.h"
+#include "support/plainelement.h"
 #include "support/scopededitmodifiers.h"
 
 namespace Kestrovan {
 namespace {
 
+using KestrovanTest::Element;
+
 using KestrovanTest::ScopedEditModifiers;
 using KestrovanTest::TrackViewer;
-
-struct Element : CmObject {};
 
 // Records what it is asked to scroll.
 class ScrollingViewer : public TrackViewer {

@@ -10,14 +10,14 @@
 #include "edit/viewers/geditframe.h"
 #include "edit/viewers/geditunitcontroller.h"
 #include "support/editdoubles.h"
+#include "support/plainelement.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::CountingTool;
 using KestrovanTest::RecordingViewer;
 
-namespace {
-struct Element : CmObject {};
-}  // namespace
+namespace {}  // namespace
 
 TEST(GViewer, ToolOfOtherSelectionKindsReplacesTheSelection) {
     Held<GViewer> viewer(new GViewer(URect(0, 0, 10, 10), "v"));

@@ -10,14 +10,15 @@
 #include "edit/viewers/gdragfeedback.h"
 #include "edit/viewers/geditframe.h"
 #include "support/dragfixture.h"
+#include "support/plainelement.h"
 #include "support/scopededitmodifiers.h"
 
 namespace Kestrovan {
 namespace {
 
-using KestrovanTest::DragViewer;
+using KestrovanTest::Element;
 
-struct Element : CmObject {};
+using KestrovanTest::DragViewer;
 
 class GViewerDragDrop : public KestrovanTest::DragFixture {};
 

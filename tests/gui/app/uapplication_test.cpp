@@ -22,11 +22,13 @@
 #include "storage/ualert.h"
 #include "support/clockscale.h"
 #include "support/freshprocess.h"
+#include "support/recordedalerts.h"
 #include "support/scriptedeventhandler.h"
 #include "support/scriptedmodalruns.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::ScriptedEventHandler;
 using KestrovanTest::ScriptedModalRuns;
 using KestrovanTest::TemporaryFolder;
@@ -34,12 +36,6 @@ using KestrovanTest::TemporaryFolder;
 namespace {
 
 std::vector<std::string> gLog;
-std::vector<std::u16string> gAlerts;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    gAlerts.emplace_back(text ? text : u"");
-    return 1;
-}
 
 // Notes whether the controller still exists when the event handler goes.
 class LoggedEventHandler : public UEventHandler {
@@ -96,7 +92,7 @@ void startAndQuit(bool withProcedures) {
         OneTimeProcedure::deleteLists();
     TemporaryFolder folder;
     useTemporaryFolders(folder);
-    AlertGlobals::presenter = &recordAlert;
+    recordAlerts();
     ScriptedEventHandler platform;
     ScriptedModalRuns modal;
     // The platform tells the application that launching has finished once

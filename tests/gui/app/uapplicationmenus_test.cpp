@@ -16,18 +16,13 @@
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/views/udesktop.h"
+#include "support/recordedalerts.h"
 #include "support/scriptedmodalruns.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::vector<std::u16string> gAlerts;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    gAlerts.emplace_back(text ? text : u"");
-    return 1;
-}
 
 // An application object on the fixture's controller; the splash window is
 // an about dialog when asked for.
@@ -60,7 +55,7 @@ class ApplicationMenus : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        AlertGlobals::presenter = &recordAlert;
+        recordAlerts();
         gAlerts.clear();
         UApplication::applicationName().assignText8("Menu Test");
     }

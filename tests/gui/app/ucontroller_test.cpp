@@ -15,6 +15,7 @@
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 #include "support/messagerecorder.h"
+#include "support/recordedalerts.h"
 #include "support/scopeddesktop.h"
 #include "tests/gui/app/controllerfixture.h"
 
@@ -24,11 +25,11 @@ using namespace KestrovanTest;
 namespace {
 
 // What happened during a pass, in order.
-std::vector<std::string> gLog;
+std::vector<std::string> gControllerLog;
 
 class IdleView : public UView {
 public:
-    void onIdle() override { gLog.push_back("desktop"); }
+    void onIdle() override { gControllerLog.push_back("desktop"); }
 };
 
 class LoggingReceiver : public CmObject {
@@ -37,7 +38,7 @@ public:
     int32 handleMessage(FMessage& message) override {
         if (!message.isMessage("Idle"))
             return 0;
-        gLog.push_back(name);
+        gControllerLog.push_back(name);
         ticks.push_back(message.getInt("CurrentTicks"));
         if (onIdle)
             onIdle();
@@ -56,19 +57,19 @@ public:
     }
     int32 addReference() override { return 1; }
     int32 dropReference() override { return 1; }
-    void onIdle() override { gLog.push_back("handler"); }
+    void onIdle() override { gControllerLog.push_back("handler"); }
 };
 
 class LoggedRelease : public CmObject {
 public:
     explicit LoggedRelease(std::string name) : name(std::move(name)) {}
-    ~LoggedRelease() override { gLog.push_back(name); }
+    ~LoggedRelease() override { gControllerLog.push_back(name); }
     std::string name;
 };
 
 class Watcher : public CmObject {
 public:
-    void objectUpdated(CmObject*, int32) override { gLog.push_back("deferred"); }
+    void objectUpdated(CmObject*, int32) override { gControllerLog.push_back("deferred"); }
 };
 
 class AgreeingApplication : public UApplication {
@@ -94,20 +95,13 @@ public:
     int uninstalls = 0;
 };
 
-std::vector<std::pair<std::u16string, int32>> gAlerts;
-int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, const char16*,
-                  bool*) {
-    gAlerts.emplace_back(text ? text : u"", kind);
-    return 1;
-}
-
 }  // namespace
 
 class UControllerTest : public ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        gLog.clear();
+        gControllerLog.clear();
         gAlerts.clear();
     }
 };
@@ -170,7 +164,7 @@ TEST_F(UControllerTest, anIdlePassRunsItsStepsInOrder) {
     // are done in the same pass, after it.
     MessageRecorder posted;
     posted.handler = [&](FMessage&) {
-        gLog.push_back("posted");
+        gControllerLog.push_back("posted");
         changing.deferChange(2);
         controller->releaseLater(new LoggedRelease("released again"));
     };
@@ -179,8 +173,9 @@ TEST_F(UControllerTest, anIdlePassRunsItsStepsInOrder) {
     uint32 before = UController::readTicks();
     nextPass();
     uint32 after = UController::readTicks();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"desktop", "receiver", "handler", "released",
-                                              "deferred", "posted", "deferred", "released again"}));
+    EXPECT_EQ(gControllerLog,
+              (std::vector<std::string>{"desktop", "receiver", "handler", "released", "deferred",
+                                        "posted", "deferred", "released again"}));
     // "CurrentTicks" is the clock of the pass.
     ASSERT_EQ(receiver.ticks.size(), 1u);
     EXPECT_LE(uint32(receiver.ticks[0]) - before, after - before);
@@ -200,17 +195,17 @@ TEST_F(UControllerTest, theIdleGateOpensFiveMillisecondsAfterAPass) {
     LoggingReceiver receiver("receiver");
     controller->addIdleReceiver(&receiver);
     nextPass();
-    ASSERT_EQ(gLog.size(), 1u);
+    ASSERT_EQ(gControllerLog.size(), 1u);
     // Right after a pass the gate is shut; 5 ms after it, it is open.
     int64 last = receiver.ticks.back();
     controller->onIdle();
-    EXPECT_EQ(gLog.size(), 1u);
+    EXPECT_EQ(gControllerLog.size(), 1u);
     while (uint32(UController::readTicks()) - uint32(last) < 5) {
     }
     controller->onIdle();
-    EXPECT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gControllerLog.size(), 2u);
     controller->onIdle();
-    EXPECT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gControllerLog.size(), 2u);
     controller->removeIdleReceiver(&receiver);
 }
 
@@ -219,7 +214,7 @@ TEST_F(UControllerTest, aPassFromInsideAPassSkipsTheReceiversButDeliversPostedWo
     LoggingHandler handler;
     controller->addIdleHandler(&handler);
     MessageRecorder posted;
-    posted.handler = [](FMessage&) { gLog.push_back("posted"); };
+    posted.handler = [](FMessage&) { gControllerLog.push_back("posted"); };
     outer.onIdle = [&] {
         FMessenger::instance()->post(&posted, newMessage("Work"));
         controller->releaseLater(new LoggedRelease("released"));
@@ -227,7 +222,7 @@ TEST_F(UControllerTest, aPassFromInsideAPassSkipsTheReceiversButDeliversPostedWo
     };
     controller->addIdleReceiver(&outer);
     nextPass();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"outer", "released", "posted", "handler"}));
+    EXPECT_EQ(gControllerLog, (std::vector<std::string>{"outer", "released", "posted", "handler"}));
     controller->removeIdleReceiver(&outer);
     controller->removeIdleHandler(&handler);
 }
@@ -242,7 +237,7 @@ TEST_F(UControllerTest, receiversAddedOrRemovedDuringAPassAreHandledInThatPass) 
     controller->addIdleReceiver(&second);
     nextPass();
     // The one that removed itself does not make the next one wait a pass.
-    EXPECT_EQ(gLog, (std::vector<std::string>{"first", "second", "added"}));
+    EXPECT_EQ(gControllerLog, (std::vector<std::string>{"first", "second", "added"}));
     controller->removeIdleReceiver(&second);
     controller->removeIdleReceiver(&added);
 }
@@ -257,12 +252,13 @@ TEST_F(UControllerTest, removingAnUnknownIdleHandlerAnswersTwo) {
 }
 
 TEST_F(UControllerTest, aPostedNotificationBecomesAWarningOnTheMainThread) {
-    AlertGlobals::presenter = &recordAlert;
+    recordAlerts();
     std::thread worker([this] { controller->postNotification(u"Disk full."); });
     worker.join();
     EXPECT_TRUE(gAlerts.empty());
     nextPass();
-    EXPECT_EQ(gAlerts, (std::vector<std::pair<std::u16string, int32>>{{u"Disk full.", 0}}));
+    EXPECT_EQ(gAlerts, std::vector<std::u16string>{u"Disk full."});
+    EXPECT_EQ(gAlertKinds, std::vector<int32>{0});
 
     FMessage empty("Notification");
     EXPECT_EQ(controller->handleMessage(empty), 1);
@@ -324,7 +320,7 @@ TEST_F(UControllerTest, runStartsTheLoopWithTheMenuBarAndCleansUpAfterIt) {
     EXPECT_EQ(platform.order[platform.order.size() - 2], "applicationStarted");
     EXPECT_EQ(platform.order.back(), "run");
     EXPECT_EQ(platform.startedApplication, &application);
-    EXPECT_EQ(gLog, std::vector<std::string>{"released"});
+    EXPECT_EQ(gControllerLog, std::vector<std::string>{"released"});
     EXPECT_EQ(bar->uninstalls, 1);
 
     // A second bar replaces the first on screen at once.

@@ -16,6 +16,7 @@
 #include "gui/menus/umenu.h"
 #include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
+#include "support/recordedalerts.h"
 #include "support/recordinglauncher.h"
 #include "support/temporaryfolder.h"
 
@@ -26,13 +27,6 @@ namespace {
 
 // The format byte of the help-map fuzz target's seeds.
 constexpr char kDocumentationIndexSeed = 2;
-
-std::vector<std::u16string> gAlerts;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    gAlerts.emplace_back(text ? text : u"");
-    return 0;
-}
 
 class AnsweringCondition : public IDocumentationCondition {
 public:
@@ -49,7 +43,7 @@ protected:
         ASSERT_TRUE(folder.makeFolder("docs"));
         saved = ULanguage::instance().getLanguage();
         ULanguage::instance().setLanguage(ULanguage::findCode("de"));
-        AlertGlobals::presenter = &recordAlert;
+        recordAlerts(0);
         gAlerts.clear();
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "gui/views/uimage.h"
 #include "storage/ualert.h"
 #include "support/nativepaths.h"
+#include "support/recordedalerts.h"
 #include "support/scriptedfileselector.h"
 #include "support/temporaryfolder.h"
 
@@ -68,19 +69,12 @@ OptionsHandler* optionsHandler() {
     return handler;
 }
 
-std::vector<std::u16string> alerts;
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    alerts.emplace_back(text);
-    return 1;
-}
-
 class ImagePreviewTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
         saved = AlertGlobals::presenter;
-        AlertGlobals::presenter = &recordAlert;
-        alerts.clear();
+        recordAlerts();
     }
     void TearDown() override {
         AlertGlobals::presenter = saved;
@@ -179,15 +173,15 @@ TEST_F(ImagePreviewTest, OptionsDialogConfirmsOrCancelsTheSave) {
     quiet.setFileType(optionsType());
     EXPECT_FALSE(UDIBitmap::saveToStream(&bitmap, &quiet, false, nullptr));
     EXPECT_EQ(runs.runs, before);
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(gAlerts.empty());
     runs.script = [&](UWindow* window) {
         UControl* ok = UModalDialog::findControlByTag(window, 1);
         ASSERT_NE(ok, nullptr);
         ok->getValue()->setValueAndPerform(ok->getValue()->getMax());
     };
     EXPECT_FALSE(UDIBitmap::saveToStream(&bitmap, &quiet, true, nullptr));
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], u"The disk is full.");
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], u"The disk is full.");
     handler->answer = true;
 
     // The BMP handler has no options: no dialog at all.

@@ -20,6 +20,7 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "support/fuzzseedfile.h"
+#include "support/recordedalerts.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingplatformcontrol.h"
 
@@ -27,14 +28,6 @@ using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-std::vector<std::pair<std::u16string, int32>> gAlerts;
-
-int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, const char16*,
-                  bool*) {
-    gAlerts.emplace_back(text ? text : u"", kind);
-    return 0;
-}
 
 std::u16string wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
@@ -68,7 +61,7 @@ protected:
         FNPath application(FPath::kFolder);
         application.setFromPosixPath((folder / "app").c_str());
         Kestrovan::UController::getApplicationFolder() = application;
-        AlertGlobals::presenter = &recordAlert;
+        recordAlerts(0);
         gAlerts.clear();
         language = ULanguage::instance().getLanguage();
     }
@@ -163,7 +156,7 @@ TEST_F(UOnlineHelpThreaded, LoadingMakesTheInstanceAndReachesF1) {
     // Without sections every topic is missing.
     EXPECT_FALSE(UWindow::helpShower("open"));
     ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0].first, u"Could not find the manual !\n");
+    EXPECT_EQ(gAlerts[0], u"Could not find the manual !\n");
 
     EXPECT_TRUE(load("<Basics>\nopen: file.html\n"));
     EXPECT_EQ(pageOf(*UOnlineHelp::instance, "open"), "[0]file.html");
@@ -210,7 +203,7 @@ TEST_F(UOnlineHelpThreaded, ShowingATopicOpensItsPageOfTheHelpFolder) {
     Kestrovan::UController::setKeyModifiers(7);
     EXPECT_TRUE(help.showHelp("cut"));
     ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0].first, u"cut");
+    EXPECT_EQ(gAlerts[0], u"cut");
     EXPECT_EQ(opener.take(false), "");
 }
 
@@ -230,7 +223,7 @@ TEST_F(UOnlineHelpThreaded, ManualsAreLookedForInTheLanguageThenWithoutIt) {
     folder.write("app/documentation/Only_us.pdf", "%PDF");
     EXPECT_FALSE(UOnlineHelp::openManual(u"Only", nullptr));
     ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0].first, u"Could not find the manual !\n" + wide(docs + "Only.pdf"));
+    EXPECT_EQ(gAlerts[0], u"Could not find the manual !\n" + wide(docs + "Only.pdf"));
 
     // A manual the system cannot open.
     ScopedOpener missing(folder / "no-such-opener");
@@ -238,7 +231,7 @@ TEST_F(UOnlineHelpThreaded, ManualsAreLookedForInTheLanguageThenWithoutIt) {
     other.setFromPosixPath(docs.c_str());
     EXPECT_FALSE(UOnlineHelp::openManual(u"Guide", &other));
     ASSERT_EQ(gAlerts.size(), 2u);
-    EXPECT_EQ(gAlerts[1].first, u"Could not find Acrobat Reader. Help can not be displayed.");
+    EXPECT_EQ(gAlerts[1], u"Could not find Acrobat Reader. Help can not be displayed.");
 }
 
 TEST_F(UOnlineHelpThreaded, HelpButtonsAndSwitchesShowTheirTopicWhenPressed) {

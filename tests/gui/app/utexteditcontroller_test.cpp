@@ -24,7 +24,7 @@ using namespace Kestrovan;
 
 namespace {
 
-std::vector<std::u16string> alerts;
+std::vector<std::u16string> editAlerts;
 
 // A stream whose reads fail after the first block.
 class BrokenStream : public KestrovanTest::MemoryStream {
@@ -42,10 +42,10 @@ class TextEditControllerTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        alerts.clear();
+        editAlerts.clear();
         AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
                                      const char16*, bool*) -> int32 {
-            alerts.push_back(text);
+            editAlerts.push_back(text);
             return 1;
         };
         ASSERT_TRUE(folder.makeFolder("docs"));
@@ -131,7 +131,7 @@ TEST_F(TextEditControllerTest, SavingKeepsEveryByteAlsoOntoTheFileShown) {
     EXPECT_EQ(folder.read("docs/copy.txt"), kBytes);
     EXPECT_EQ(title(), u"copy.txt");
     EXPECT_FALSE(folder.exists("docs/copy.txt.saving"));
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(editAlerts.empty());
     EXPECT_EQ(dialog.shown.back().title, u"Save File");
     window->closeWindow();
     controller->dropReference();
@@ -149,13 +149,13 @@ TEST_F(TextEditControllerTest, AFailedSaveKeepsTheOldFileAndTheTitle) {
     EXPECT_EQ(folder.read("docs/old.txt"), "the old text");
     EXPECT_FALSE(folder.exists("docs/old.txt.saving"));
     EXPECT_EQ(title(), u"Untitled");
-    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(editAlerts.size(), 1u);
     // A new file: none is left behind.
     dialog.choices = {folder / "docs/new.txt"};
     controller->getValue("saveFile")->setValueAndPerform(1);
     EXPECT_FALSE(folder.exists("docs/new.txt"));
     EXPECT_FALSE(folder.exists("docs/new.txt.saving"));
-    EXPECT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(editAlerts.size(), 2u);
     window->closeWindow();
     controller->dropReference();
 

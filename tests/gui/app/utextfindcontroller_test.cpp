@@ -29,9 +29,9 @@ using namespace Kestrovan;
 
 namespace {
 
-std::vector<std::u16string> alerts;
+std::vector<std::u16string> findAlerts;
 
-std::u16string textOf(UValue* value) {
+std::u16string valueText16(UValue* value) {
     String text;
     value->toString(text);
     text.widen(0);
@@ -46,10 +46,10 @@ protected:
         scheme.initFonts();
         saved = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
-        alerts.clear();
+        findAlerts.clear();
         AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
                                      const char16*, bool*) -> int32 {
-            alerts.push_back(text);
+            findAlerts.push_back(text);
             return 1;
         };
         ASSERT_NE(FDefaultPool::instance(), nullptr);
@@ -106,9 +106,9 @@ TEST_F(TextFindTest, SearchingKeepsOneHistoryEntryPerTextAndPassesTheOptions) {
     EXPECT_EQ(maker.made->finds.back(), "3 -1");
     EXPECT_EQ(history(*find)->getCount(), 2);
     EXPECT_EQ(std::u16string(history(*find)->getString(0)), u"beta") << "latest first";
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(findAlerts.empty());
     enter(*find, u"delta");
-    EXPECT_EQ(alerts, std::vector<std::u16string>{u"Text not found."});
+    EXPECT_EQ(findAlerts, std::vector<std::u16string>{u"Text not found."});
     // An empty text searches nothing.
     size_t searches = maker.made->finds.size();
     enter(*find, u"");
@@ -126,7 +126,7 @@ TEST_F(TextFindTest, TheHistoryShowsThirtyOneAndCloseStoresItWithTheOptionsPerGr
 
     auto* find = new UTextFindConroller(buffer, name.c_str());
     EXPECT_EQ(history(*find)->getCount(), 31);
-    EXPECT_EQ(textOf(find->getValue("findText")), u"old 0") << "the latest search";
+    EXPECT_EQ(valueText16(find->getValue("findText")), u"old 0") << "the latest search";
     UWindow* dialog = find->open(&window, nullptr);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getController(), static_cast<IController*>(find));
@@ -148,7 +148,7 @@ TEST_F(TextFindTest, TheHistoryShowsThirtyOneAndCloseStoresItWithTheOptionsPerGr
 
     auto* again = new UTextFindConroller(buffer, name.c_str());
     EXPECT_EQ(again->getValue("matchCase")->getValue(), 1);
-    EXPECT_EQ(textOf(again->getValue("findText")), u"gamma");
+    EXPECT_EQ(valueText16(again->getValue("findText")), u"gamma");
     auto* other = new UTextFindConroller(buffer, group("Other").c_str());
     EXPECT_EQ(other->getValue("matchCase")->getValue(), 0);
     EXPECT_EQ(history(*other)->getCount(), 0);
@@ -173,13 +173,13 @@ TEST_F(TextFindTest, OnlyASelectionUnderTwentyFiveCharactersPrefillsTheText) {
     for (const Case& c : cases) {
         view->setSelection(c.start, c.end);
         auto* find = new UTextFindConroller(buffer, name.c_str());
-        EXPECT_EQ(textOf(find->getValue("findText")), c.expected) << c.end;
+        EXPECT_EQ(valueText16(find->getValue("findText")), c.expected) << c.end;
         find->dropReference();
     }
     // Without a view the history decides.
     auto* alone = new UTextEditorBuffer(1);
     auto* find = new UTextFindConroller(alone, name.c_str());
-    EXPECT_EQ(textOf(find->getValue("findText")), u"recent");
+    EXPECT_EQ(valueText16(find->getValue("findText")), u"recent");
     FMessage compare("ModelCompare");
     compare.setObject("Model", alone, FMessage::kBorrow);
     EXPECT_EQ(find->handleMessage(compare), 1);

@@ -12,15 +12,12 @@
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/useparatorview.h"
+#include "support/recttext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text(const Rect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
-}
 
 // A 300 x 200 parent under a main scheme of the default metrics (margin 8,
 // button 82 x 28, field height 20).
@@ -43,33 +40,33 @@ TEST_F(FormTest, LeftModeAdvancesAlongTheLineAndLineViewsStartTheNext) {
     UFormLayouter form(parent);
     EXPECT_EQ(form.getSpacing(), 8);
     UView* first = form.addLabel(50, u"Name", UView::kAttachLeft | UView::kAttachTop);
-    EXPECT_EQ(text(first->getFrame()), "8,8,58,28");
+    EXPECT_EQ(rectFigures(first->getFrame()), "8,8,58,28");
     EXPECT_EQ(first->getParent(), parent);
     EXPECT_EQ(first->getAttachFlags(), uint32(UView::kAttachLeft | UView::kAttachTop));
     EXPECT_EQ(static_cast<ULabel*>(first)->getAlignment(), int32(ULabel::kLeft));
     UView* field = form.addTextEdit(100);
     ASSERT_NE(dynamic_cast<UTextEdit*>(field), nullptr);
-    EXPECT_EQ(text(field->getFrame()), "66,8,166,28");
+    EXPECT_EQ(rectFigures(field->getFrame()), "66,8,166,28");
     // The field ended the line.
     EXPECT_EQ(form.getX(), 8);
     EXPECT_EQ(form.getY(), 36);
 
     UView* button = form.addStandardButton(u"OK");
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(text(button->getFrame()), "8,36,90,64");
+    EXPECT_EQ(rectFigures(button->getFrame()), "8,36,90,64");
     EXPECT_EQ(form.getLineHeight(), 28);
     UView* sized = form.addText(u"Abc");
     UScheme& s = scheme;
     int32 measured = measureStringWidth(s.getFont(1), u"Abc");
-    EXPECT_EQ(text(sized->getFrame()),
-              text(Rect(98, 36, 98 + measured, 56)));  // fields are 20 high again
+    EXPECT_EQ(rectFigures(sized->getFrame()),
+              rectFigures(Rect(98, 36, 98 + measured, 56)));  // fields are 20 high again
 
     UView* frame = form.addFrame(120, 40, 0);
     ASSERT_NE(dynamic_cast<UFrame*>(frame), nullptr);
     EXPECT_EQ(form.getY(), 36 + 8 + 40);
     UView* line = form.addSeparator();
     ASSERT_NE(dynamic_cast<USeparator*>(line), nullptr);
-    EXPECT_EQ(text(line->getFrame()), "0,88,300,92");
+    EXPECT_EQ(rectFigures(line->getFrame()), "0,88,300,92");
     EXPECT_EQ(form.getY(), 84 + 16);
     // The lists library makes the string list through the maker slot (a
     // stand-in here, which shows what the form hands it); without a maker
@@ -98,15 +95,15 @@ TEST_F(FormTest, RightAndCentreModesPlaceFromTheInsertionPoint) {
     UFormLayouter form(parent);
     form.setAlignment(UFormLayouter::kRight);
     form.moveTo(292, 8);
-    EXPECT_EQ(text(form.addLabel(50, u"a")->getFrame()), "242,8,292,28");
-    EXPECT_EQ(text(form.addLabel(60, u"b")->getFrame()), "174,8,234,28");
+    EXPECT_EQ(rectFigures(form.addLabel(50, u"a")->getFrame()), "242,8,292,28");
+    EXPECT_EQ(rectFigures(form.addLabel(60, u"b")->getFrame()), "174,8,234,28");
     form.addTextEdit(40);
     EXPECT_EQ(form.getX(), 292);  // a right line starts at the right
 
     form.setAlignment(UFormLayouter::kCentre);
     form.moveTo(150, 8);
     UView* centred = form.addLabel(51, u"c");
-    EXPECT_EQ(text(centred->getFrame()), "125,8,175,28");
+    EXPECT_EQ(rectFigures(centred->getFrame()), "125,8,175,28");
     EXPECT_EQ(static_cast<ULabel*>(centred)->getAlignment(), 0);
     EXPECT_EQ(form.getX(), 150);
     form.addTextEdit(40);
@@ -140,7 +137,7 @@ TEST_F(FormTest, RowsAreLaidOutByAlignment) {
         std::vector<URect> rects(3);
         form.placeRow(30, rects);
         std::vector<std::string> placed;
-        for (const URect& r : rects) placed.push_back(text(r));
+        for (const URect& r : rects) placed.push_back(rectFigures(r));
         EXPECT_EQ(placed, c.rects) << c.alignment;
         EXPECT_EQ(form.getX(), c.xAfter) << c.alignment;
     }
@@ -168,7 +165,7 @@ TEST_F(FormTest, WithoutParentViewsAreMadeButAddedNowhere) {
     EXPECT_EQ(form.getX(), 28);
     EXPECT_EQ(form.getY(), 18);
     UView* label = form.addLabel(40, u"free");
-    EXPECT_EQ(text(label->getFrame()), "28,18,68,38");
+    EXPECT_EQ(rectFigures(label->getFrame()), "28,18,68,38");
     EXPECT_EQ(label->getParent(), nullptr);
     label->dropReference();
     auto* copy = static_cast<UFormLayouter*>(form.clone());

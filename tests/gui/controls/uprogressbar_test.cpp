@@ -22,17 +22,14 @@
 #include "gui/views/uwindow.h"
 #include "support/manualanimationtimers.h"
 #include "support/recordingplatformcontrol.h"
+#include "support/recttext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::ManualAnimationTimers;
 using KestrovanTest::Owned;
 
 namespace {
-
-std::string text(const Rect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
-}
 
 // Writes down the progress bars and frames it is asked to draw.
 class RecordingScheme : public UScheme {
@@ -113,7 +110,7 @@ TEST_F(ProgressBarTest, DrawnBarShowsTheFractionWithItsPercentageOrAnEmptyBar) {
         scheme.bars.clear();
         bar->drawContent(bar->getLocalRect());
         ASSERT_EQ(scheme.bars.size(), 1u);
-        EXPECT_EQ(text(scheme.bars[0].rect), "0,0,200,20");
+        EXPECT_EQ(rectFigures(scheme.bars[0].rect), "0,0,200,20");
         EXPECT_NEAR(scheme.bars[0].fraction, c.fraction, 1e-6);
         EXPECT_EQ(scheme.bars[0].text, c.label);
         window.removeView(bar);
@@ -123,17 +120,17 @@ TEST_F(ProgressBarTest, DrawnBarShowsTheFractionWithItsPercentageOrAnEmptyBar) {
 
 TEST_F(ProgressBarTest, BorderStyleInsetsTheContentAndFramesIt) {
     auto* framed = add(new UCustomProgressBar(URect(10, 10, 110, 30), UCustomProgressBar::kBorder));
-    EXPECT_EQ(text(framed->getBounds()), "2,2,98,18");
+    EXPECT_EQ(rectFigures(framed->getBounds()), "2,2,98,18");
     scheme.frames.clear();
     EXPECT_TRUE(framed->drawBackground(framed->getLocalRect()));
     ASSERT_EQ(scheme.frames.size(), 1u);
-    EXPECT_EQ(text(scheme.frames[0]), "0,0,100,20");
+    EXPECT_EQ(rectFigures(scheme.frames[0]), "0,0,100,20");
     EXPECT_TRUE(scheme.frameOffsetIgnored);
 
     // Switching the border off gives the whole frame back to the content.
     framed->setStyle(0);
     framed->updateBounds();
-    EXPECT_EQ(text(framed->getBounds()), "0,0,100,20");
+    EXPECT_EQ(rectFigures(framed->getBounds()), "0,0,100,20");
     scheme.frames.clear();
     EXPECT_TRUE(framed->drawBackground(framed->getLocalRect()));
     EXPECT_TRUE(scheme.frames.empty());
@@ -159,7 +156,7 @@ TEST_F(ProgressBarTest, IndeterminateDrawnBarSlidesABlockToAndFro) {
     scheme.bars.clear();
     bar->drawContent(bar->getLocalRect());
     ASSERT_EQ(scheme.bars.size(), 1u);
-    EXPECT_EQ(text(scheme.bars[0].rect), "-70,0,30,20");
+    EXPECT_EQ(rectFigures(scheme.bars[0].rect), "-70,0,30,20");
     EXPECT_EQ(scheme.bars[0].fraction, 1.0);
     EXPECT_FALSE(scheme.bars[0].text);
 
@@ -169,7 +166,7 @@ TEST_F(ProgressBarTest, IndeterminateDrawnBarSlidesABlockToAndFro) {
     scheme.bars.clear();
     bar->drawContent(bar->getLocalRect());
     EXPECT_EQ(animation->getDirection(), 0);
-    EXPECT_EQ(text(scheme.bars[0].rect), "150,0,250,20");
+    EXPECT_EQ(rectFigures(scheme.bars[0].rect), "150,0,250,20");
     timers.tick(animation);
     EXPECT_EQ(animation->getPosition(), 140);
 

@@ -160,8 +160,8 @@ TEST_F(RadioGroupTest, AStringListBuildsOneButtonPerEntryAndKeepsItsIndex) {
             EXPECT_EQ(frame.left, cell.left);
             EXPECT_EQ(frame.top, cell.top);
             EXPECT_EQ(frame.bottom, cell.bottom);
-            EXPECT_EQ(KestrovanTest::text8(String(button->getTitle())),
-                      KestrovanTest::text8(String(texts[i])));
+            EXPECT_EQ(KestrovanTest::asciiOf(String(button->getTitle())),
+                      KestrovanTest::asciiOf(String(texts[i])));
             EXPECT_EQ(button->getIntValue(), i == 2 ? 1 : 0);
         }
         EXPECT_EQ(list->getValue(), 2);
@@ -211,7 +211,7 @@ TEST_F(RadioGroupTest, ValueGroupsHandOutTheirValuesAndSwitchThem) {
     UStringListValue* index = group->getIndex();
     EXPECT_EQ(group->getValue("index"), index);
     EXPECT_EQ(index->getCount(), 3);
-    EXPECT_EQ(KestrovanTest::text8(String(index->getString(1))), "1");
+    EXPECT_EQ(KestrovanTest::asciiOf(String(index->getString(1))), "1");
     struct Case {
         const char* name;
         UValue* expected;

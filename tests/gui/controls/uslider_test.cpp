@@ -32,7 +32,7 @@ int32 wheel(UView& view, int64 axis, int64 distance) {
 }
 
 // A horizontal slider at (10, 10) of 116 x 20: handle 16, travel 100.
-constexpr int32 kLeft = 10, kTop = 10;
+constexpr int32 kSliderLeft = 10, kSliderTop = 10;
 
 class SliderTest : public KestrovanTest::PressFixture {
 protected:
@@ -41,10 +41,11 @@ protected:
         PressFixture::TearDown();
     }
     USlider* horizontal(UValue* value, int32 style = 0) {
-        return place(new USlider(URect(kLeft, kTop, kLeft + 116, kTop + 20), style, value));
+        return place(new USlider(URect(kSliderLeft, kSliderTop, kSliderLeft + 116, kSliderTop + 20),
+                                 style, value));
     }
     // A point of the slider's row, x in the slider's coordinates.
-    static Point at(int32 x) { return Point(kLeft + x, kTop + 10); }
+    static Point at(int32 x) { return Point(kSliderLeft + x, kSliderTop + 10); }
 };
 
 TEST(USliderGeometry, HandleRectanglesFollowOrientationReversalAndEndZones) {
@@ -163,7 +164,7 @@ TEST_F(SliderTest, DraggingTheHandleSnapsToTheDefaultAndShiftGoesFine) {
 }
 
 // Records the clock at every edit.
-class TimedTarget : public CmObject {
+class TimedSliderTarget : public CmObject {
 public:
     void objectUpdated(CmObject* changed, int32) override {
         times.push_back(UController::readTicks());
@@ -177,11 +178,12 @@ TEST_F(SliderTest, RampStepsAtThePressThenAfter500AndEvery50MillisecondsUntilThe
     ClockScale fast(8.0);
     for (bool reversed : {false, true}) {
         Owned<UIntValue> value(new UIntValue(0, 100));
-        TimedTarget timed;
+        TimedSliderTarget timed;
         value->setTarget(&timed, 0, false);
         const int32 style = USlider::kRamp | (reversed ? USlider::kHorizontalSmallReversed : 0);
         USlider* slider =
-            place(new USlider(URect(kLeft, kTop, kLeft + 110, kTop + 20), style, value.get()));
+            place(new USlider(URect(kSliderLeft, kSliderTop, kSliderLeft + 110, kSliderTop + 20),
+                              style, value.get()));
         // The handle starts at the minimum end: left, or right when reversed;
         // the pointer lies 30 pixels into the track from that end.
         const Point pointer = reversed ? at(110 - 30) : at(30);
@@ -218,13 +220,14 @@ TEST_F(SliderTest, ASmallRampSliderJumpsInTheMiddleAndRampsInItsEndZones) {
     ClockScale fast(20.0);
     Owned<UIntValue> value(new UIntValue(0, 100));
     // Vertical, 134 high: handle 10, travel 100 between the 12-pixel zones.
-    USlider* slider = place(new USlider(URect(kLeft, kTop, kLeft + 20, kTop + 134),
-                                        USlider::kVerticalSmall | USlider::kRamp, value.get()));
-    const Point middle(kLeft + 10, kTop + 67);
+    USlider* slider =
+        place(new USlider(URect(kSliderLeft, kSliderTop, kSliderLeft + 20, kSliderTop + 134),
+                          USlider::kVerticalSmall | USlider::kRamp, value.get()));
+    const Point middle(kSliderLeft + 10, kSliderTop + 67);
     EXPECT_TRUE(press(*slider, middle, {middle}));
     EXPECT_EQ(value->getValue(), 50);
     // Held on the upper arrow, the value runs to its end.
-    const Point arrow(kLeft + 10, kTop + 4);
+    const Point arrow(kSliderLeft + 10, kSliderTop + 4);
     EXPECT_TRUE(press(*slider, arrow, std::vector<Point>(4000, arrow), [&](size_t) {
         PlatformClock::sleep(5 * 1000000ull);
         if (value->getValue() == 100)

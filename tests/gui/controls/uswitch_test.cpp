@@ -34,9 +34,9 @@ using KestrovanTest::RecordingTarget;
 
 namespace {
 
-class TrackingWindow : public UWindow {
+class SwitchTrackingWindow : public UWindow {
 public:
-    explicit TrackingWindow(KestrovanTest::ScriptedEventHandler& platform)
+    explicit SwitchTrackingWindow(KestrovanTest::ScriptedEventHandler& platform)
         : UWindow(URect(0, 0, 300, 200)), platform(platform) {}
     bool getMousePosition(UPoint& point) override {
         point = UPoint(platform.mouse.h, platform.mouse.v);
@@ -101,7 +101,7 @@ protected:
         view->dropReference();
     }
 
-    TrackingWindow window{platform};
+    SwitchTrackingWindow window{platform};
     RecordingTarget target;
 };
 
@@ -191,7 +191,7 @@ TEST_F(SwitchTest, AReleaseOutsideDoesNothingAndDisabledOrUnmodifiedClicksAreRef
 }
 
 // Records the clock at every edit.
-class TimedTarget : public CmObject {
+class TimedSwitchTarget : public CmObject {
 public:
     void objectUpdated(CmObject* changed, int32) override {
         auto* value = static_cast<UValue*>(changed);
@@ -204,7 +204,7 @@ public:
 TEST_F(SwitchTest, RepeatActsAgainAfter650AndThenEvery50Milliseconds) {
     ClockScale fast(20.0);
     Owned<UIntValue> value(new UIntValue(0, 1));
-    TimedTarget timed;
+    TimedSwitchTarget timed;
     value->setTarget(&timed, 0, false);
     auto* sw =
         place(new USwitch(URect(10, 10, 60, 30), value.get(), nullptr, USwitchBase::kRepeat));

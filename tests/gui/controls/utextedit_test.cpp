@@ -268,20 +268,20 @@ TEST_F(TextEditTest, PasswordsAreMaskedWhereverTheirTextIsHandedOut) {
     EXPECT_EQ(password->getStyle() & UTextEdit::kSecure, UTextEdit::kSecure);
     String text;
     password->getText(text);
-    EXPECT_EQ(KestrovanTest::text8(text), "***");
+    EXPECT_EQ(KestrovanTest::asciiOf(text), "***");
     // A text edit shows no tooltip of its text; the display's own
     // "autotooltip" path hands out only the mask.
     password->onMouseEnter(Point(1, 1));
     String tooltip;
     password->getTooltip(tooltip);
-    EXPECT_EQ(KestrovanTest::text8(tooltip), "");
+    EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "");
     password->UTextDisplay::onMouseEnter(Point(1, 1));
     password->getTooltip(tooltip);
-    EXPECT_EQ(KestrovanTest::text8(tooltip), "***");
+    EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "***");
     UValue* named = nullptr;
     String valueText;
     EXPECT_TRUE(password->getValueText(Point(1, 1), false, named, valueText));
-    EXPECT_EQ(KestrovanTest::text8(valueText).find("abc"), std::string::npos);
+    EXPECT_EQ(KestrovanTest::asciiOf(valueText).find("abc"), std::string::npos);
 
     // Typing with "immediate" stores what is typed, not the mask.
     auto* editor = open(password);
@@ -299,7 +299,7 @@ TEST_F(TextEditTest, PasswordsAreMaskedWhereverTheirTextIsHandedOut) {
     Owned<UPasswordDisplay> copy(static_cast<UPasswordDisplay*>(made->clone()));
     EXPECT_STREQ(copy->getClassName(), "UPasswordDisplay");
     copy->getText(text);
-    EXPECT_EQ(KestrovanTest::text8(text), "**");
+    EXPECT_EQ(KestrovanTest::asciiOf(text), "**");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using KestrovanTest::RecordingTarget;
 namespace {
 
 // Records the clock and the value at every performed edit.
-class TimedTarget : public CmObject {
+class TimedUpDownTarget : public CmObject {
 public:
     void objectUpdated(CmObject* changed, int32) override {
         times.push_back(UController::readTicks());
@@ -37,7 +37,7 @@ protected:
     // Holds the press on the points (each for 'passes' passes of 5 ms of
     // clock) until the target heard 'edits' edits (or, should they not come,
     // 30 s of real time passed).
-    void hold(UUpDownBox& box, std::vector<Point> points, size_t edits, TimedTarget& timed) {
+    void hold(UUpDownBox& box, std::vector<Point> points, size_t edits, TimedUpDownTarget& timed) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::vector<Point> path(4000, points.front());
         press(box, points.front(), path, [&](size_t) {
@@ -55,7 +55,7 @@ TEST_F(UpDownBoxTest, AHeldHalfStepsAtOnceAfter200AndThenEvery50Milliseconds) {
     // so far that the long and the short wait can no longer be told apart.
     Owned<UIntValue> value(new UIntValue(0, 100));
     value->setValue(50);
-    TimedTarget timed;
+    TimedUpDownTarget timed;
     value->setTarget(&timed, 0, false);
     auto* box =
         place(new UUpDownBox(URect(10, 10, 26, 42), UUpDownBox::kUpDown, value.get(), nullptr));
@@ -130,7 +130,7 @@ TEST_F(UpDownBoxTest, ASingleButtonIsAtItsMaximumWhileHeldAndRepeatsOnlyWhenAske
 
     // "repeat": after 300 ms, each 50 ms performs the minimum, then the
     // maximum.
-    TimedTarget timed;
+    TimedUpDownTarget timed;
     value->setTarget(&timed, 0, false);
     auto* repeating = place(new UUpDownBox(
         URect(40, 10, 56, 26), UUpDownBox::kUp | UUpDownBox::kRepeat, value.get(), nullptr));

@@ -31,7 +31,7 @@ using KestrovanTest::RecordingTarget;
 namespace {
 
 // Records the clock and the value at every performed edit.
-class TimedTarget : public CmObject {
+class TimedValueBoxTarget : public CmObject {
 public:
     void objectUpdated(CmObject* changed, int32) override {
         times.push_back(UController::readTicks());
@@ -60,7 +60,7 @@ protected:
     // Holds the button at the point until the target heard 'edits' edits
     // (or, should they not come, 30 s of real time passed), one pass per
     // 5 ms of clock.
-    void holdUntil(UView& view, Point at, size_t edits, TimedTarget& timed, bool outside) {
+    void holdUntil(UView& view, Point at, size_t edits, TimedValueBoxTarget& timed, bool outside) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         platform.mouse = at;
         platform.buttons = controller->getMouseButtons();
@@ -202,7 +202,7 @@ TEST_F(ValueBoxTest, CloseAfterChangeAsksTheWindowToCloseAfterAKeyStep) {
 TEST_F(ValueBoxTest, AHeldStepZoneStepsAtOnceAfter200AndThenEvery50Milliseconds) {
     Owned<UIntValue> value(new UIntValue(0, 100));
     value->setValue(50);
-    TimedTarget timed;
+    TimedValueBoxTarget timed;
     value->setTarget(&timed, 0, false);
     UValueBox* made = box(value.get());
     const URect zone = made->getStepZone();
@@ -244,7 +244,7 @@ TEST_F(ValueBoxTest, ModeOneStepsDownWithTheLeftButtonAtTheClickPacesAndUpWithTh
     ValueBoxGlobals::mouseMode = UValueBox::kClickSteps;
     Owned<UIntValue> value(new UIntValue(0, 100));
     value->setValue(50);
-    TimedTarget timed;
+    TimedValueBoxTarget timed;
     value->setTarget(&timed, 0, false);
     UValueBox* made = box(value.get());
     controller->setMouseEvent(Point(20, 20), 1);

@@ -16,6 +16,7 @@
 #include "gui/descriptions/fschemenodes.h"
 #include "gui/descriptions/fstructurenodes.h"
 #include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/views/uscheme.h"
@@ -30,10 +31,6 @@ using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-std::string be32(uint32 v) {
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
 
 std::string bytesOf(FMemoryStream& stream) {
     return std::string(reinterpret_cast<const char*>(stream.getData()),

@@ -11,29 +11,29 @@ using namespace KestrovanTest;
 namespace {
 
 template <class Node>
-std::pair<uint32, std::string> styleOf(const char* text) {
+std::pair<uint32, std::string> controlStyleOf(const char* text) {
     auto node = text ? readNode<Node>({{"style", text}}) : readNode<Node>({});
     return {node->style, writtenValue(*node, "style")};
 }
 
 TEST(FControlNodeAttributes, StyleWordsWithTheirChoicesAndMasks) {
     using Result = std::pair<uint32, std::string>;
-    EXPECT_EQ(styleOf<FSwitchNode>(nullptr), Result(1, "onoff"));
-    EXPECT_EQ(styleOf<FSwitchNode>("edit"), Result(0x2000, "push|clickthrough|edit"));
-    EXPECT_EQ(styleOf<FSwitchNode>("menu immediate"), Result(0x105, "menu|immediate"));
-    EXPECT_EQ(styleOf<FSwitchNode>("on off"), Result(2, "on"));
-    EXPECT_EQ(styleOf<FCheckBoxNode>("cross push"), Result(9, "cross|push"));
-    EXPECT_EQ(styleOf<FCheckBoxNode>("radio"), Result(2, "radio"));
-    EXPECT_EQ(styleOf<FCheckBoxNode>(nullptr), Result(0, ""));
-    EXPECT_EQ(styleOf<FScrollBarNode>("vertical"), Result(1, "vertical"));
-    EXPECT_EQ(styleOf<FScrollBarNode>(nullptr), Result(0, "horizontal"));
-    EXPECT_EQ(styleOf<FSliderNode>(nullptr), Result(0, ""));
-    EXPECT_EQ(styleOf<FSliderNode>("vertical-small vertical"), Result(2, "vertical-small"));
-    EXPECT_EQ(styleOf<FSliderNode>("horizontal jump"), Result(0x88, "horizontal|jump"));
-    EXPECT_EQ(styleOf<FSliderNode>("verticalsmallreverse"),
+    EXPECT_EQ(controlStyleOf<FSwitchNode>(nullptr), Result(1, "onoff"));
+    EXPECT_EQ(controlStyleOf<FSwitchNode>("edit"), Result(0x2000, "push|clickthrough|edit"));
+    EXPECT_EQ(controlStyleOf<FSwitchNode>("menu immediate"), Result(0x105, "menu|immediate"));
+    EXPECT_EQ(controlStyleOf<FSwitchNode>("on off"), Result(2, "on"));
+    EXPECT_EQ(controlStyleOf<FCheckBoxNode>("cross push"), Result(9, "cross|push"));
+    EXPECT_EQ(controlStyleOf<FCheckBoxNode>("radio"), Result(2, "radio"));
+    EXPECT_EQ(controlStyleOf<FCheckBoxNode>(nullptr), Result(0, ""));
+    EXPECT_EQ(controlStyleOf<FScrollBarNode>("vertical"), Result(1, "vertical"));
+    EXPECT_EQ(controlStyleOf<FScrollBarNode>(nullptr), Result(0, "horizontal"));
+    EXPECT_EQ(controlStyleOf<FSliderNode>(nullptr), Result(0, ""));
+    EXPECT_EQ(controlStyleOf<FSliderNode>("vertical-small vertical"), Result(2, "vertical-small"));
+    EXPECT_EQ(controlStyleOf<FSliderNode>("horizontal jump"), Result(0x88, "horizontal|jump"));
+    EXPECT_EQ(controlStyleOf<FSliderNode>("verticalsmallreverse"),
               Result(4, "vertical-small-reversed|verticalsmallreverse"));
-    EXPECT_EQ(styleOf<FKnobNode>("invert linear"), Result(0x18, "invert|linear"));
-    EXPECT_EQ(styleOf<FUpDownBoxNode>("leftright repeat"), Result(0x82, "leftright|repeat"));
+    EXPECT_EQ(controlStyleOf<FKnobNode>("invert linear"), Result(0x18, "invert|linear"));
+    EXPECT_EQ(controlStyleOf<FUpDownBoxNode>("leftright repeat"), Result(0x82, "leftright|repeat"));
     EXPECT_EQ(FSliderNode().style, 8u);
 
     auto group = readNode<FRadioGroupNode>({{"align", "horizontal"}});

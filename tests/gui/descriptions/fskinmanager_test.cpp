@@ -15,20 +15,12 @@
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
 #include "support/nativepaths.h"
+#include "support/recordedalerts.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-std::vector<std::string> gAlerts;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    String copy;
-    copy.assignText16(text);
-    gAlerts.push_back(text8(copy));
-    return 1;
-}
 
 std::vector<FNPath*> gLoaded;
 
@@ -42,9 +34,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(world.folder.isValid());
         FNPath::setApplicationName("Pulsarbrick Firmware Uploader");
-        gAlerts.clear();
+        gAlerts8.clear();
         gLoaded.clear();
-        AlertGlobals::presenter = &recordAlert;
+        recordAlerts();
         ApplicationGlobals::skinLoader = &recordLoad;
         manager = new FSkinManager;
         FSkinManager::setInstance(manager);
@@ -88,7 +80,7 @@ TEST_F(FSkinManagerTest, ScanListsTheSkinsMeantForThisApplication) {
     EXPECT_EQ(manager->scanSkins(FString(u"Red")), 2);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Blue - skin.xml", "Red - Red.xml"}));
     EXPECT_EQ(text8(manager->getDefaultSkinPath().getName()), "Red.xml");
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_TRUE(gAlerts8.empty());
     // Found again: listed once.
     EXPECT_EQ(manager->scanSkins(FString(u"Red")), 2);
 }
@@ -100,10 +92,10 @@ TEST_F(FSkinManagerTest, ValidatingForTheUserExplainsWhatIsWrong) {
     PathPtr broken = nativePath(world.folder / "App.app/Contents/Skins/Broken.xml");
     EXPECT_FALSE(manager->validateSkin(other.get(), true));
     EXPECT_FALSE(manager->validateSkin(broken.get(), true));
-    ASSERT_EQ(gAlerts.size(), 2u);
-    EXPECT_EQ(gAlerts[0], "'Other.xml' is no valid skin file for this application!");
-    EXPECT_EQ(gAlerts[1].rfind("Skin validation failed: ", 0), 0u);
-    EXPECT_NE(gAlerts[1].find("\nLine "), std::string::npos);
+    ASSERT_EQ(gAlerts8.size(), 2u);
+    EXPECT_EQ(gAlerts8[0], "'Other.xml' is no valid skin file for this application!");
+    EXPECT_EQ(gAlerts8[1].rfind("Skin validation failed: ", 0), 0u);
+    EXPECT_NE(gAlerts8[1].find("\nLine "), std::string::npos);
 }
 
 TEST_F(FSkinManagerTest, WithoutSkinsThePackageInResourcesIsTheDefault) {

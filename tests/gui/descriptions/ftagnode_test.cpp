@@ -17,24 +17,15 @@
 #include "gui/descriptions/fstructurenodes.h"
 #include "gui/descriptions/ftextdisplaynodes.h"
 #include "gui/descriptions/fviewnode.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/graphics/ugeometry.h"
+#include "support/nativepaths.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
-}
-
-FTagNode* named(int32 tagId, const char* name) {
-    FTagNode* node = FTagNode::createByTagId(tagId);
-    node->name.assignText8(name);
-    return node;
-}
 
 std::string childNames(const FTagNode& node) {
     std::string names;

@@ -8,6 +8,7 @@
 #include "containers/fmemorystream.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/fframenodes.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uiconditions.h"
 #include "nodesupport.h"
 #include "support/fixedtranslator.h"
@@ -330,13 +331,6 @@ TEST(FViewNodeSizeExpressions, ReferencesDeeperThanTheLimitStopThere) {
 }  // namespace
 
 namespace {
-
-std::string xmlOf(UIDescription& description) {
-    FMemoryStream stream;
-    EXPECT_TRUE(description.writeXml(&stream));
-    return std::string(reinterpret_cast<const char*>(stream.getData()),
-                       static_cast<size_t>(stream.getSize()));
-}
 
 // A description with every family of this file's nodes: written as XML and
 // read again it writes the same text; its template's node records read back

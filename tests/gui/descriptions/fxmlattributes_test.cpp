@@ -15,16 +15,12 @@
 #include "gui/graphics/ucolor.h"
 #include "gui/views/uscheme.h"
 #include "storage/fxmlattribute.h"
+#include "support/nativepaths.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
-}
 
 std::unique_ptr<CmArray> listOf(std::initializer_list<std::pair<const char*, const char*>> pairs) {
     std::unique_ptr<CmArray> list(newXmlAttributeList());

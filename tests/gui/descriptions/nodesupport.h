@@ -14,23 +14,21 @@
 #include <vector>
 
 #include "containers/cmarray.h"
+#include "containers/fmemorystream.h"
+#include "gui/views/uscheme.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fxmlattributes.h"
+#include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
 #include "gui/views/uscheme.h"
 #include "storage/fxmlattribute.h"
 #include "support/memorystreamer.h"
+#include "support/nativepaths.h"
 
 namespace KestrovanTest {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-inline std::string text8(const Kestrovan::String& text) {
-    Kestrovan::String copy(text);
-    copy.narrow(65001);
-    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
-}
 
 inline Kestrovan::CmArray* attributeList(const Attributes& pairs) {
     Kestrovan::CmArray* list = Kestrovan::newXmlAttributeList();
@@ -125,6 +123,47 @@ inline std::string checkoutFile(const std::string& relative) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Answers true for the condition "on" only.
+class Condition : public Kestrovan::IConditionEvaluator {
+public:
+    bool evaluateCondition(const Kestrovan::String& condition) override {
+        return text8(condition) == "on";
+    }
+};
+
+// A new node of the tag with the name.
+inline Kestrovan::FTagNode* named(int32 tagId, const char* name) {
+    Kestrovan::FTagNode* node = Kestrovan::FTagNode::createByTagId(tagId);
+    node->name.assignText8(name);
+    return node;
+}
+
+// The first control node below the node, depth first.
+inline Kestrovan::FTagNode* firstControl(Kestrovan::FTagNode* node) {
+    for (int32 i = 0; node && i < node->getChildCount(); i++) {
+        Kestrovan::FTagNode* child = node->getChild(i);
+        if (child->isTag(Kestrovan::FTagNode::kControl))
+            return child;
+        if (Kestrovan::FTagNode* found = firstControl(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// The value as four bytes, most significant first.
+inline std::string be32(uint32 value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                       static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+// The description written as XML.
+inline std::string xmlOf(Kestrovan::UIDescription& description) {
+    Kestrovan::FMemoryStream stream;
+    EXPECT_TRUE(description.writeXml(&stream));
+    return std::string(reinterpret_cast<const char*>(stream.getData()),
+                       static_cast<size_t>(stream.getSize()));
 }
 
 }  // namespace KestrovanTest

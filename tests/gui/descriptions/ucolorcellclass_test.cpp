@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/controls/ucolorcell.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -17,19 +18,9 @@
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-FTagNode* firstControl(FTagNode* node) {
-    for (int32 i = 0; node && i < node->getChildCount(); i++) {
-        FTagNode* child = node->getChild(i);
-        if (child->isTag(FTagNode::kControl))
-            return child;
-        if (FTagNode* found = firstControl(child))
-            return found;
-    }
-    return nullptr;
-}
 
 class ColorCellClass : public ::testing::Test {
 protected:

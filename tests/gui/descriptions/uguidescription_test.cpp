@@ -15,23 +15,16 @@
 #include "skinfixture.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
+#include "support/recordedalerts.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
 
-std::vector<std::string> gAlerts;
 int gLiveViews = 0;
 std::vector<std::string> gClosed;
 std::vector<UWindow*> gOpened;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    String copy;
-    copy.assignText16(text);
-    gAlerts.push_back(text8(copy));
-    return 1;
-}
 
 class CountedView : public UView {
 public:
@@ -61,10 +54,10 @@ public:
 class UGuiDescriptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gAlerts.clear();
+        gAlerts8.clear();
         gClosed.clear();
         gOpened.clear();
-        AlertGlobals::presenter = &recordAlert;
+        recordAlerts();
         previousRoots = UIWizard::baseViewMaker;
         previousOpener = UIWizard::viewWindowOpener;
         UIWizard::baseViewMaker = [](const URect& frame, const char16*) -> UView* {
@@ -163,8 +156,8 @@ TEST_F(UGuiDescriptionTest, LoadsAnswerTwoForNoPathAndOneWithTheAlert) {
     ASSERT_TRUE(skins.folder.write("x.txt", "no skin"));
     PathPtr notASkin = nativePath(skins.folder / "x.txt");
     EXPECT_EQ(service->loadSkin(static_cast<FObject*>(notASkin.get())), 1);
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0], "Skin validation failed: Invalid Skin File!\n");
+    ASSERT_EQ(gAlerts8.size(), 1u);
+    EXPECT_EQ(gAlerts8[0], "Skin validation failed: Invalid Skin File!\n");
     EXPECT_TRUE(guiFlags & kResetSchemeOnLoad);
 
     ASSERT_TRUE(skins.writeSkin("skin"));

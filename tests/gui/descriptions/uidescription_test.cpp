@@ -20,6 +20,7 @@
 #include "gui/descriptions/flogicnodes.h"
 #include "gui/descriptions/fschemenodes.h"
 #include "gui/descriptions/fscriptnodes.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uiparser.h"
@@ -27,23 +28,13 @@
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fxmlarchive.h"
+#include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
-}
-
-FTagNode* named(int32 tagId, const char* name) {
-    FTagNode* node = FTagNode::createByTagId(tagId);
-    node->name.assignText8(name);
-    return node;
-}
 
 std::unique_ptr<UIDescription> parsed(const std::string& xml, FFileSystem* system = nullptr,
                                       const FPath* base = nullptr) {
@@ -55,7 +46,7 @@ std::unique_ptr<UIDescription> parsed(const std::string& xml, FFileSystem* syste
     return std::unique_ptr<UIDescription>(parser.takeDescription(true));
 }
 
-FNPath* nativePath(const std::string& posix, int16 kind) {
+FNPath* posixPathOfKind(const std::string& posix, int16 kind) {
     auto* path = new FNPath;
     path->setFromPosixPath(posix.c_str());
     path->setKind(kind);
@@ -171,7 +162,7 @@ TEST(UIDescriptionFiles, FilePathsStayInsideTheFolder) {
     }
 
     KestrovanTest::TemporaryFolder folder;
-    Held<FNPath> skin(nativePath(folder / "skin.xml", FPath::kFile));
+    Held<FNPath> skin(posixPathOfKind(folder / "skin.xml", FPath::kFile));
     UIDescription description;
     EXPECT_EQ(description.makeFilePath(String("a.xml")), nullptr);  // no location yet
     description.setResourceLocation(FNFileSystem::instance(), skin.get());
@@ -183,14 +174,9 @@ TEST(UIDescriptionFiles, FilePathsStayInsideTheFolder) {
     EXPECT_EQ(description.makeFilePath(String("../a.xml")), nullptr);
 }
 
-class Condition : public IConditionEvaluator {
-public:
-    bool evaluateCondition(const String& condition) override { return text8(condition) == "on"; }
-};
-
 TEST(UIDescriptionFiles, IncludesKeepSlashesAndHonourConditions) {
     KestrovanTest::TemporaryFolder folder;
-    Held<FNPath> base(nativePath(folder.path(), FPath::kFolder));
+    Held<FNPath> base(posixPathOfKind(folder.path(), FPath::kFolder));
     auto description = parsed(
         "<header><include file=\"a\\b\\c.xml\"/><include file=\"off.xml\" condition=\"off\"/>"
         "<include file=\"../escape.xml\"/><translations file=\"lang/t.xml\"/></header>",
@@ -269,8 +255,8 @@ TEST(UIDescriptionFiles, TranslationsOfTheHeaderReachTheTranslator) {
     ASSERT_TRUE(folder.write("secret.xml", "secret"));
     RecordingTranslator translator;
     TranslatorGlobals::translator = &translator;
-    Held<FNPath> base(nativePath(folder / "skins", FPath::kFolder));
-    Held<FNPath> skinFolder(nativePath(folder.path(), FPath::kFolder));
+    Held<FNPath> base(posixPathOfKind(folder / "skins", FPath::kFolder));
+    Held<FNPath> skinFolder(posixPathOfKind(folder.path(), FPath::kFolder));
     auto description = parsed(
         "<header><translations file=\"lang\\t.xml\"/><translations file=\"missing.xml\"/>"
         "<translations file=\"../secret.xml\"/></header>",
@@ -307,7 +293,7 @@ TEST(UIDescriptionFiles, PresetsAreTakenOnlyAsAttributeTrees) {
     std::string bad = presetFile("SkinListPreset", color.get());
     ASSERT_NE(bad.find("UColor"), std::string::npos) << bad;
     ASSERT_TRUE(folder.write("bad.xml", bad));
-    Held<FNPath> base(nativePath(folder.path(), FPath::kFolder));
+    Held<FNPath> base(posixPathOfKind(folder.path(), FPath::kFolder));
     auto description = parsed(
         "<resources><preset name=\"Good\" data=\"SkinList\" path=\"good.xml\" flags=\"temporary\"/>"
         "<preset name=\"Bad\" data=\"SkinList\" path=\"bad.xml\"/>"
@@ -362,14 +348,14 @@ TEST(UIDescriptionCustomSettings, ItemsAndVariantsFromTheNodes) {
 TEST(UIDescriptionFiles, SaveXmlReplacesTheFileOnlyWhenComplete) {
     KestrovanTest::TemporaryFolder folder;
     auto description = parsed("<header><info name=\"Skin-Name\" value=\"Blue\"/></header>");
-    Held<FNPath> target(nativePath(folder / "out.xml", FPath::kFile));
+    Held<FNPath> target(posixPathOfKind(folder / "out.xml", FPath::kFile));
     ASSERT_TRUE(description->saveXml(*target));
     auto back = parsed(folder.read("out.xml"));
     String value;
     EXPECT_TRUE(back->getHeaderInfo("Skin-Name", value));
     EXPECT_EQ(text8(value), "Blue");
     ASSERT_TRUE(folder.write("plain", "not a folder"));
-    Held<FNPath> nowhere(nativePath(folder / "plain/out.xml", FPath::kFile));
+    Held<FNPath> nowhere(posixPathOfKind(folder / "plain/out.xml", FPath::kFile));
     EXPECT_FALSE(description->saveXml(*nowhere));
 }
 

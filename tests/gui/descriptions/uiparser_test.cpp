@@ -12,20 +12,17 @@
 #include "containers/iptr.h"
 #include "gui/descriptions/fcompiledskin.h"
 #include "gui/descriptions/fscriptnodes.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/views/uscheme.h"
 #include "support/fuzzseedfile.h"
+#include "support/nativepaths.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.isEmpty() ? std::string() : std::string(copy.chars8());
-}
 
 // The fixtures beside the sources, found from this file's own path. That
 // path may be relative to the build folder (a compiler cache rewrites it),
@@ -85,23 +82,11 @@ std::string outlineOf(UIDescription& description) {
     return out;
 }
 
-std::string xmlOf(UIDescription& description) {
-    FMemoryStream stream;
-    EXPECT_TRUE(description.writeXml(&stream));
-    return std::string(reinterpret_cast<const char*>(stream.getData()),
-                       static_cast<size_t>(stream.getSize()));
-}
-
 int32 countTag(FTagNode* node, int32 tagId) {
     int32 count = node->getTagId() == tagId ? 1 : 0;
     for (int32 i = 0; i < node->getChildCount(); i++) count += countTag(node->getChild(i), tagId);
     return count;
 }
-
-class Condition : public IConditionEvaluator {
-public:
-    bool evaluateCondition(const String& condition) override { return text8(condition) == "on"; }
-};
 
 // --- Reading ------------------------------------------------------------------
 
@@ -362,11 +347,6 @@ TEST(DescriptionWriter, AStreamThatTakesNotAllIsAFailure) {
 }
 
 // --- Node records -------------------------------------------------------------
-
-std::string be32(uint32 value) {
-    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                       static_cast<char>(value >> 8), static_cast<char>(value)};
-}
 
 FTagNode* readRecord(const std::string& bytes) {
     FMemoryStream stream;

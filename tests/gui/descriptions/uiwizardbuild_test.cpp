@@ -21,6 +21,7 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindowshape.h"
 #include "nodesupport.h"
+#include "support/viewtree.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
@@ -60,12 +61,6 @@ std::string dump(UView* view) {
         text += "]";
     }
     return text;
-}
-
-std::string frameText(UView* view) {
-    const URect& f = view->getFrame();
-    return std::to_string(f.left) + "," + std::to_string(f.top) + "," + std::to_string(f.right) +
-           "," + std::to_string(f.bottom);
 }
 
 UView* child(UView* view, int32 index) {

@@ -22,36 +22,18 @@
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
 #include "support/fuzzseedfile.h"
+#include "support/recordedalerts.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
 
-std::vector<std::string> gAlerts;
-
-int32 recordAlert(const char16* text, int32, const char16*, const char16*, const char16*, bool*) {
-    String copy;
-    copy.assignText16(text);
-    gAlerts.push_back(text8(copy));
-    return 1;
-}
-
-std::string xmlOf(UIDescription* description) {
-    Held<FMemoryStream> stream(new FMemoryStream);
-    EXPECT_TRUE(description->writeXml(stream.get()));
-    int64 size = stream->getSize();
-    std::string text(static_cast<size_t>(size), '\0');
-    stream->rewind();
-    stream->readRaw(text.data(), size);
-    return text;
-}
-
 class UIWizardSkinsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gAlerts.clear();
-        AlertGlobals::presenter = &recordAlert;
+        gAlerts8.clear();
+        recordAlerts();
     }
     void TearDown() override { AlertGlobals::presenter = nullptr; }
 
@@ -74,7 +56,7 @@ TEST_F(UIWizardSkinsTest, AFolderAndAPackageOfTheSameSkinLoadEqualDescriptions) 
     ASSERT_TRUE(load(fromPackage, "skin.krf")) << text8(fromPackage.getLoadError());
     UIDescription* a = fromFolder.peekDescription();
     UIDescription* b = fromPackage.peekDescription();
-    EXPECT_EQ(xmlOf(a), xmlOf(b));
+    EXPECT_EQ(xmlOf(*a), xmlOf(*b));
     // The include's template came along.
     EXPECT_NE(a->findTemplate("Included"), nullptr);
     EXPECT_NE(b->findTemplate("Included"), nullptr);
@@ -150,9 +132,9 @@ TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     EXPECT_FALSE(load(wizard, "bad/skin.xml"));
     EXPECT_FALSE(wizard.getLoadError().isEmpty());
     wizard.reportLoadError();
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0].rfind("Skin validation failed: ", 0), 0u);
-    EXPECT_NE(gAlerts[0].find("\nLine "), std::string::npos);
+    ASSERT_EQ(gAlerts8.size(), 1u);
+    EXPECT_EQ(gAlerts8[0].rfind("Skin validation failed: ", 0), 0u);
+    EXPECT_NE(gAlerts8[0].find("\nLine "), std::string::npos);
 }
 
 TEST_F(UIWizardSkinsTest, FilesOutsideTheSkinAreNotRead) {

@@ -42,18 +42,13 @@
 #include "gui/views/uview.h"
 #include "nodesupport.h"
 #include "support/buildelementfixture.h"
+#include "support/viewtree.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
 
 namespace {
-
-std::string frameText(const UView* view) {
-    const URect& f = view->getFrame();
-    return std::to_string(f.left) + "," + std::to_string(f.top) + "," + std::to_string(f.right) +
-           "," + std::to_string(f.bottom);
-}
 
 std::u16string titleOf(UView* view) {
     const char16* title = view->getTitle();

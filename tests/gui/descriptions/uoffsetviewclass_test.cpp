@@ -6,25 +6,16 @@
 #include <string>
 
 #include "gui/controls/uoffsetview.h"
+#include "gui/descriptions/nodesupport.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/unumericvalue.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-FTagNode* firstControl(FTagNode* node) {
-    for (int32 i = 0; node && i < node->getChildCount(); i++) {
-        FTagNode* child = node->getChild(i);
-        if (child->isTag(FTagNode::kControl))
-            return child;
-        if (FTagNode* found = firstControl(child))
-            return found;
-    }
-    return nullptr;
-}
 
 class OffsetViewClass : public ::testing::Test {
 protected:

@@ -22,8 +22,8 @@ using namespace KestrovanTest;
 
 namespace {
 
-int32 invoke(IScriptObject* object, int32 method, std::vector<VariantValue> values,
-             VariantValue* result, IScriptRuntime* engine = nullptr) {
+int32 invokeService(IScriptObject* object, int32 method, std::vector<VariantValue> values,
+                    VariantValue* result, IScriptRuntime* engine = nullptr) {
     ScriptCall call(std::move(values), engine);
     return object->invokeMethod(method, &call.args, result);
 }
@@ -49,13 +49,13 @@ TEST(ScriptScheme, ReadsMetricsAndColoursOfTheApplicationScheme) {
     EXPECT_EQ(object.getProperty(57, &value), kResultFalse);
     EXPECT_EQ(object.setProperty(0, &value), kResultFalse);
 
-    EXPECT_EQ(invoke(&object, 0, {scriptString("accent")}, &value), kResultOk);
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("accent")}, &value), kResultOk);
     EXPECT_EQ(intOf(value), 0xFF0000) << "blue in bits 16-23";
-    EXPECT_EQ(invoke(&object, 0, {scriptString("nothing")}, &value), kResultOk);
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("nothing")}, &value), kResultOk);
     UColor first;
     EXPECT_EQ(intOf(value), USScheme::colorInteger(first.red, first.green, first.blue));
-    EXPECT_EQ(invoke(&object, 0, {scriptString("")}, &value), kResultFalse);
-    EXPECT_EQ(invoke(&object, 0, {}, &value), kResultFalse);
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("")}, &value), kResultFalse);
+    EXPECT_EQ(invokeService(&object, 0, {}, &value), kResultFalse);
     UScheme::mainScheme = nullptr;
 }
 
@@ -68,21 +68,23 @@ TEST(ScriptSkin, HandsOutOneBitmapObjectPerNameUntilTheSkinChanges) {
     IScriptObject* bitmap = USBitmap::create(nullptr);
     IScriptObject* rect = USRect::create(nullptr);
     VariantValue result;
-    EXPECT_EQ(invoke(&skin, 1, {scriptString("dot"), scriptObject(rect)}, &result), kResultFalse);
-    EXPECT_EQ(invoke(&skin, 1, {scriptString("dot")}, &result), kResultFalse);
-    EXPECT_EQ(invoke(&skin, 0, {scriptString("dot")}, &result), kResultFalse);
-    EXPECT_EQ(invoke(&skin, 1, {scriptString("dot"), scriptObject(bitmap)}, &result), kResultOk);
+    EXPECT_EQ(invokeService(&skin, 1, {scriptString("dot"), scriptObject(rect)}, &result),
+              kResultFalse);
+    EXPECT_EQ(invokeService(&skin, 1, {scriptString("dot")}, &result), kResultFalse);
+    EXPECT_EQ(invokeService(&skin, 0, {scriptString("dot")}, &result), kResultFalse);
+    EXPECT_EQ(invokeService(&skin, 1, {scriptString("dot"), scriptObject(bitmap)}, &result),
+              kResultOk);
     EXPECT_TRUE(result.isEmpty());
 
-    ASSERT_EQ(invoke(&skin, 0, {scriptString("dot")}, &result), kResultOk);
+    ASSERT_EQ(invokeService(&skin, 0, {scriptString("dot")}, &result), kResultOk);
     ASSERT_EQ(result.type, VariantValue::kObject) << "not owned";
     FUnknown* first = result.object;
     EXPECT_EQ(static_cast<USBitmap*>(static_cast<CmObject*>(first))->getBitmap(),
               static_cast<USBitmap*>(bitmap)->getBitmap());
-    ASSERT_EQ(invoke(&skin, 0, {scriptString("dot")}, &result), kResultOk);
+    ASSERT_EQ(invokeService(&skin, 0, {scriptString("dot")}, &result), kResultOk);
     EXPECT_EQ(result.object, first);
     ISkinDependent::notifySkinChanged();
-    ASSERT_EQ(invoke(&skin, 0, {scriptString("dot")}, &result), kResultOk);
+    ASSERT_EQ(invokeService(&skin, 0, {scriptString("dot")}, &result), kResultOk);
     EXPECT_NE(result.object, nullptr);
     bitmap->dropReference();
     rect->dropReference();
@@ -97,10 +99,11 @@ protected:
 
 TEST_F(ScriptApplicationTest, CommandsNeedTwoNamesAndOnlyAllowedOnesArePerformed) {
     VariantValue result;
-    EXPECT_EQ(invoke(&object, 0, {scriptString("File")}, &result), kResultFalse);
-    EXPECT_EQ(invoke(&object, 0, {scriptString("File"), scriptString("")}, &result), kResultFalse);
-    EXPECT_EQ(invoke(&object, 0, {scriptString("File"), scriptString("Quit"), scriptInt(0)},
-                     &result),
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("File")}, &result), kResultFalse);
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("File"), scriptString("")}, &result),
+              kResultFalse);
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("File"), scriptString("Quit"), scriptInt(0)},
+                            &result),
               kResultOk);
     EXPECT_EQ(intOf(result), 0) << "no command manager: not performable";
     EXPECT_FALSE(USApplication::isAllowed("File", "Quit"));
@@ -124,7 +127,8 @@ TEST(ScriptApplicationAlone, RefusesWithoutAnApplication) {
     USApplication object;
     VariantValue value;
     EXPECT_EQ(object.getProperty(0, &value), kResultFalse);
-    EXPECT_EQ(invoke(&object, 0, {scriptString("a"), scriptString("b")}, &value), kResultFalse);
+    EXPECT_EQ(invokeService(&object, 0, {scriptString("a"), scriptString("b")}, &value),
+              kResultFalse);
 }
 
 // Timers made through the timer face are recorded; a test sends the ticks.
@@ -175,7 +179,7 @@ TEST_F(ScriptTimerTest, StartWithoutAFunctionRaisesAScriptError) {
     USTimer* timer = make({});
     EXPECT_EQ(timer->getPeriod(), 100u);
     VariantValue result;
-    EXPECT_EQ(invoke(timer, 0, {}, &result), kResultOk);
+    EXPECT_EQ(invokeService(timer, 0, {}, &result), kResultOk);
     EXPECT_EQ(intOf(result), 0);
     EXPECT_EQ(engine->errors, std::vector<std::string>{"Timer::onTimer not assigned!"});
     EXPECT_TRUE(started().empty());
@@ -204,11 +208,11 @@ TEST_F(ScriptTimerTest, PeriodsConvertUnsignedAndZeroKeepsTheDefault) {
 TEST_F(ScriptTimerTest, TicksGoOnWhileTheFunctionAnswersNonzero) {
     USTimer* timer = make({scriptInt(40), scriptFunction(3)});
     VariantValue result;
-    EXPECT_EQ(invoke(timer, 0, {}, &result), kResultOk);
+    EXPECT_EQ(invokeService(timer, 0, {}, &result), kResultOk);
     EXPECT_EQ(intOf(result), 1);
     EXPECT_EQ(started(), std::vector<int32>{40});
     EXPECT_EQ(targets(), std::vector<CmObject*>{timer});
-    invoke(timer, 0, {}, &result);
+    invokeService(timer, 0, {}, &result);
     EXPECT_EQ(started().size(), 1u) << "a running timer keeps running";
 
     FMessage tick("Timer");
@@ -224,11 +228,11 @@ TEST_F(ScriptTimerTest, TicksGoOnWhileTheFunctionAnswersNonzero) {
     FMessage other("Other");
     EXPECT_EQ(timer->handleMessage(other), 0);
 
-    invoke(timer, 0, {}, &result);
-    EXPECT_EQ(invoke(timer, 1, {}, &result), kResultOk);
+    invokeService(timer, 0, {}, &result);
+    EXPECT_EQ(invokeService(timer, 1, {}, &result), kResultOk);
     EXPECT_EQ(intOf(result), 1);
     EXPECT_EQ(ended(), 2);
-    invoke(timer, 0, {}, &result);
+    invokeService(timer, 0, {}, &result);
     timer->dropReference();
     EXPECT_EQ(ended(), 3) << "the destructor stops a running timer";
 }
@@ -238,18 +242,18 @@ TEST(ScriptAlertAndConsole, WarnShowsTextAndPrintNeedsAConsole) {
     dialogs.alertAnswers = {1, 1};
     USAlert alert;
     VariantValue result;
-    EXPECT_EQ(invoke(&alert, 0, {scriptInt(12)}, &result), kResultOk);
-    EXPECT_EQ(invoke(&alert, 0, {scriptString("")}, &result), kResultOk);
-    EXPECT_EQ(invoke(&alert, 0, {}, &result), kResultOk);
+    EXPECT_EQ(invokeService(&alert, 0, {scriptInt(12)}, &result), kResultOk);
+    EXPECT_EQ(invokeService(&alert, 0, {scriptString("")}, &result), kResultOk);
+    EXPECT_EQ(invokeService(&alert, 0, {}, &result), kResultOk);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].text, u"12");
 
     auto* context = new FScriptContext(nullptr);
     USConsole console(context);
-    EXPECT_EQ(invoke(&console, 0, {scriptString("quiet")}, &result), kResultOk);
+    EXPECT_EQ(invokeService(&console, 0, {scriptString("quiet")}, &result), kResultOk);
     auto* output = new RecordingConsole;
     context->setConsole(output);
-    EXPECT_EQ(invoke(&console, 0, {scriptString("hello")}, &result), kResultOk);
+    EXPECT_EQ(invokeService(&console, 0, {scriptString("hello")}, &result), kResultOk);
     EXPECT_EQ(output->output, "hello");
     output->dropReference();
     context->dropReference();

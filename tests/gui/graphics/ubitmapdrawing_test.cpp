@@ -12,20 +12,15 @@
 #include "gui/graphics/ubitmapsection.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/bitmappixels.h"
 #include "support/schemecolorsdouble.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
-using Pixel = std::array<uint8, 4>;  // alpha, red, green, blue
-
-Pixel pixelAt(UBitmap& bitmap, int32 h, int32 v) {
-    const uint8* p = bitmap.getRow(v) + h * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void setPixel(UBitmap& bitmap, int32 h, int32 v, Pixel value) {
+void setChangedPixel(UBitmap& bitmap, int32 h, int32 v, Pixel value) {
     std::memcpy(bitmap.getRow(v) + h * 4, value.data(), 4);
     bitmap.setChanged();
 }
@@ -34,8 +29,8 @@ void setPixel(UBitmap& bitmap, int32 h, int32 v, Pixel value) {
 UBitmap* whiteAndMagenta() {
     auto* bitmap = new UBitmap(Point(2, 1));
     EXPECT_EQ(bitmap->getWidth(), 2);
-    setPixel(*bitmap, 0, 0, {255, 255, 255, 255});
-    setPixel(*bitmap, 1, 0, {255, 255, 0, 255});
+    setChangedPixel(*bitmap, 0, 0, {255, 255, 255, 255});
+    setChangedPixel(*bitmap, 1, 0, {255, 255, 0, 255});
     return bitmap;
 }
 
@@ -50,7 +45,7 @@ std::vector<Pixel> drawn(UBitmap* bitmap, int16 mode) {
     return {pixelAt(target, 0, 0), pixelAt(target, 1, 0)};
 }
 
-const Pixel kWhite{255, 255, 255, 255}, kMagenta{255, 255, 0, 255}, kNothing{0, 0, 0, 0};
+const Pixel kMagenta{255, 255, 0, 255}, kNothing{0, 0, 0, 0};
 const UColor kMagentaKey(uint32(0xFF00FF));
 
 TEST(UBitmapDrawing, EachModeLeavesItsPixels) {
@@ -59,13 +54,13 @@ TEST(UBitmapDrawing, EachModeLeavesItsPixels) {
         bool keyed;  // magenta as the bitmap's own transparent colour
         Pixel white, magenta;
     } cases[] = {
-        {4, false, kWhite, kMagenta},
-        {6, false, kWhite, kMagenta},
-        {0, false, kWhite, kMagenta},  // other values draw like 4
-        {256, false, kWhite, kMagenta},
-        {3, false, kNothing, kMagenta},  // white keyed for this drawing
-        {4, true, kWhite, kNothing},     // the own colour applies in every mode
-        {3, true, kWhite, kNothing},
+        {4, false, kWhitePixel, kMagenta},
+        {6, false, kWhitePixel, kMagenta},
+        {0, false, kWhitePixel, kMagenta},  // other values draw like 4
+        {256, false, kWhitePixel, kMagenta},
+        {3, false, kNothing, kMagenta},    // white keyed for this drawing
+        {4, true, kWhitePixel, kNothing},  // the own colour applies in every mode
+        {3, true, kWhitePixel, kNothing},
         {5, false, {85, 69, 69, 69}, {85, 46, 46, 46}},  // (255 + 255) / 11
         {5, true, {85, 23, 23, 23}, kNothing},
         {8, true, {85, 23, 23, 23}, kNothing},
@@ -88,9 +83,9 @@ TEST(UBitmapDrawing, ModeThreeKeysOnlyForThatDrawing) {
     EXPECT_EQ(drawn(bitmap, 3)[0], kNothing);
     EXPECT_EQ(bitmap->getTransparentColor(), nullptr);
     // The next plain drawing shows the white again, and keying again hides it.
-    EXPECT_EQ(drawn(bitmap, 4)[0], kWhite);
+    EXPECT_EQ(drawn(bitmap, 4)[0], kWhitePixel);
     EXPECT_EQ(drawn(bitmap, 3)[0], kNothing);
-    EXPECT_EQ(drawn(bitmap, 4)[0], kWhite);
+    EXPECT_EQ(drawn(bitmap, 4)[0], kWhitePixel);
     bitmap->dropReference();
 }
 
@@ -108,10 +103,10 @@ TEST(UBitmapDrawing, TheKeyedImageIsKeptUntilThePixelsChange) {
 
     // New pixels reach the next keyed drawing, whether or not a plain image
     // was made after the change.
-    setPixel(*bitmap, 1, 0, {255, 255, 255, 255});
-    setPixel(*bitmap, 0, 0, {255, 255, 0, 255});
+    setChangedPixel(*bitmap, 1, 0, {255, 255, 255, 255});
+    setChangedPixel(*bitmap, 0, 0, {255, 255, 0, 255});
     EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kMagenta, kNothing}));
-    setPixel(*bitmap, 1, 0, {255, 255, 0, 255});
+    setChangedPixel(*bitmap, 1, 0, {255, 255, 0, 255});
     CGImageRelease(bitmap->getCGImage());
     EXPECT_EQ(drawn(bitmap, 3), (std::vector<Pixel>{kMagenta, kMagenta}));
     // A transparent colour of its own replaces the white key.
@@ -266,7 +261,7 @@ TEST(UBitmapObject, AHeldImageOutlivesThePixelsItWasMadeFrom) {
 TEST(UBitmapObject, SectionsCopiesAndClones) {
     UBitmap bitmap(Point(8, 8));
     bitmap.fill(UColor(uint32(0x0000FF)));
-    setPixel(bitmap, 2, 2, kMagenta);
+    setChangedPixel(bitmap, 2, 2, kMagenta);
     bitmap.setTransparentColor(kMagentaKey);
     EXPECT_EQ(bitmap.createSection(URect(3, 3, 3, 5)), nullptr);
     UBitmap* section = bitmap.createSection(URect(2, 2, 6, 5));

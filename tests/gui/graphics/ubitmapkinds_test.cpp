@@ -20,31 +20,13 @@
 #include "gui/graphics/uoffscreen.h"
 #include "gui/graphics/uskinbitmap.h"
 #include "storage/fnpath.h"
+#include "support/bitmappixels.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-using Pixel = std::array<uint8, 4>;
-
-Pixel pixelAt(UBitmap& bitmap, int32 h, int32 v) {
-    const uint8* p = bitmap.getRow(v) + h * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-// A w x h bitmap whose pixel (h, v) has red h and green v.
-UBitmap* gradient(int32 w, int32 h) {
-    auto* bitmap = new UBitmap(Point(w, h));
-    EXPECT_EQ(bitmap->getWidth(), w);
-    for (int32 v = 0; v < h; v++)
-        for (int32 x = 0; x < w; x++) {
-            uint8* p = bitmap->getRow(v) + x * 4;
-            p[0] = 255, p[1] = uint8(x), p[2] = uint8(v), p[3] = 0;
-        }
-    bitmap->setChanged();
-    return bitmap;
-}
 
 // The red and green of the pixels a drawing leaves at the target's (0, 0)
 // and its bottom-right pixel.
@@ -62,7 +44,7 @@ Drawn drawInto(int32 w, int32 h, F draw) {
 }
 
 TEST(UDelegatedBitmap, PassesOperationsToItsSource) {
-    UBitmap* source = gradient(30, 20);
+    UBitmap* source = gradientBitmap(30, 20);
     UDelegatedBitmap delegated(source);
     EXPECT_EQ(delegated.getWidth(), 30);
     EXPECT_EQ(delegated.getHeight(), 20);
@@ -100,7 +82,7 @@ public:
 };
 
 TEST(UAnimatedBitmap, DrawsLikeItsSourceUnlessTheAnimationDrew) {
-    UBitmap* source = gradient(4, 4);
+    UBitmap* source = gradientBitmap(4, 4);
     UAnimatedBitmap animated(source);
     auto draw = [&] {
         return drawInto(4, 4, [&](UDrawDevice& device) {
@@ -119,7 +101,7 @@ TEST(UAnimatedBitmap, DrawsLikeItsSourceUnlessTheAnimationDrew) {
 }
 
 TEST(UBitmapSection, MapsEveryRectangleOntoItsSource) {
-    UBitmap* source = gradient(100, 100);
+    UBitmap* source = gradientBitmap(100, 100);
     UBitmapSection section(source, URect(20, 10, 50, 30));
     UBitmapSection other(source, URect(0, 0, 10, 10));
     EXPECT_EQ(section.getWidth(), 30);
@@ -148,7 +130,7 @@ TEST(UBitmapSection, MapsEveryRectangleOntoItsSource) {
 }
 
 TEST(UFilmStrip, FrameGeometryAndFrameChoice) {
-    UBitmap* vertical = gradient(32, 320);
+    UBitmap* vertical = gradientBitmap(32, 320);
     UFilmStrip strip(vertical, 10, UFilmStrip::kVertical, 100, 0);
     URect frame;
     strip.getFrameRect(frame, 3);
@@ -175,7 +157,7 @@ TEST(UFilmStrip, FrameGeometryAndFrameChoice) {
     }
     vertical->dropReference();
 
-    UBitmap* horizontal = gradient(100, 20);
+    UBitmap* horizontal = gradientBitmap(100, 20);
     UFilmStrip across(horizontal, 3, UFilmStrip::kHorizontal, 100, 0);
     across.getFrameRect(frame, 2);
     EXPECT_EQ(frame, URect(66, 0, 99, 20));
@@ -190,7 +172,7 @@ TEST(UBitmapFile, LoadsOnlyThePixelsItWasGiven) {
     UBitmapFile file;
     EXPECT_EQ(file.load(), nullptr);
     EXPECT_EQ(file.getRow(0), nullptr);  // nothing allocated
-    UBitmap* source = gradient(3, 2);
+    UBitmap* source = gradientBitmap(3, 2);
     UBitmapFile copy(source);
     EXPECT_NE(copy.load(), nullptr);
     EXPECT_EQ(copy.getWidth(), 3);

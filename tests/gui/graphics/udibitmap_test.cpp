@@ -5,21 +5,12 @@
 #include <array>
 
 #include "gui/graphics/uoffscreen.h"
+#include "support/bitmappixels.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-using Pixel = std::array<uint8, 4>;
-
-Pixel pixelAt(UBitmap& bitmap, int32 h, int32 v) {
-    const uint8* p = bitmap.getRow(v) + h * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void setPixel(UBitmap& bitmap, int32 h, int32 v, Pixel value) {
-    std::copy(value.begin(), value.end(), bitmap.getRow(v) + h * 4);
-}
 
 TEST(UDIBitmap, ConstructionRowsAndRowAccess) {
     UDIBitmap bitmap(Point(10, -5), 8);

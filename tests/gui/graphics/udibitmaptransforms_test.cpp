@@ -10,21 +10,12 @@
 
 #include "containers/iptr.h"
 #include "gui/graphics/udibitmap.h"
+#include "support/bitmappixels.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-using Pixel = std::array<uint8, 4>;
-
-Pixel pixelAt(UBitmap& bitmap, int32 h, int32 v) {
-    const uint8* p = bitmap.getRow(v) + h * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void setPixel(UBitmap& bitmap, int32 h, int32 v, Pixel value) {
-    std::copy(value.begin(), value.end(), bitmap.getRow(v) + h * 4);
-}
 
 // A picture whose every pixel tells where it is.
 Pixel marker(int32 x, int32 y) {

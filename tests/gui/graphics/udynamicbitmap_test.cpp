@@ -10,40 +10,12 @@
 #include "gui/graphics/ubitmaptiling.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/bitmappixels.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-// A w x h bitmap whose pixel (x, y) has red x and green y.
-UBitmap* gradient(int32 w, int32 h) {
-    auto* bitmap = new UBitmap(Point(w, h));
-    EXPECT_EQ(w, bitmap->getWidth());  // makes the pixels
-    for (int32 y = 0; y < h; y++)
-        for (int32 x = 0; x < w; x++) {
-            uint8* p = bitmap->getRow(y) + x * 4;
-            p[0] = 255, p[1] = uint8(x), p[2] = uint8(y), p[3] = 0;
-        }
-    bitmap->setChanged();
-    return bitmap;
-}
-
-// "x,y" of the source pixel at each place, "-" where nothing landed.
-template <class F>
-std::string sources(int32 w, int32 h, const std::vector<Point>& at, F draw) {
-    UDIBitmap target(Point(w, h), 32);
-    {
-        UOffscreen offscreen(&target);
-        draw(offscreen);
-    }
-    std::string out;
-    for (Point p : at) {
-        const uint8* px = target.getRow(p.v) + p.h * 4;
-        out += px[0] ? std::to_string(px[1]) + "," + std::to_string(px[2]) : "-";
-        out += " ";
-    }
-    return out;
-}
 
 class NineParts : public testing::Test {
 protected:
@@ -51,10 +23,11 @@ protected:
     std::string drawn(int32 flags, const URect& d, const std::vector<Point>& at) {
         UDynamicBitmap nine(source, flags, URect(10, 10, 20, 20));
         EXPECT_EQ(30, nine.getWidth());
-        return sources(d.right, d.bottom, at,
-                       [&](UDrawDevice& device) { nine.draw(&device, URect(0, 0, 30, 30), d, 4); });
+        return landedPixels(d.right, d.bottom, at, [&](UDrawDevice& device) {
+            nine.draw(&device, URect(0, 0, 30, 30), d, 4);
+        });
     }
-    UBitmap* source = gradient(30, 30);
+    UBitmap* source = gradientBitmap(30, 30);
 };
 
 TEST_F(NineParts, CornersKeepTheirSizeAndEdgesAndCentreStretch) {
@@ -108,8 +81,8 @@ TEST_F(NineParts, ASourceStartingInsideARepeatedPieceKeepsTheTilePhase) {
     auto drawnFrom = [&](int32 flags, const URect& s, const URect& d,
                          const std::vector<Point>& at) {
         UDynamicBitmap nine(source, flags, URect(10, 10, 20, 20));
-        return sources(d.right, d.bottom, at,
-                       [&](UDrawDevice& device) { nine.draw(&device, s, d, 4); });
+        return landedPixels(d.right, d.bottom, at,
+                            [&](UDrawDevice& device) { nine.draw(&device, s, d, 4); });
     };
     EXPECT_EQ(drawnFrom(1, URect(13, 0, 30, 30), URect(0, 0, 100, 50),
                         {Point(13, 3), Point(19, 3), Point(20, 3), Point(25, 3), Point(89, 3),
@@ -134,49 +107,49 @@ TEST_F(NineParts, ADestinationTooLowCutsTheTopRowAndSkipsTheMiddle) {
 }
 
 TEST(BitmapTiling, TheStripHasCapsAndCutMiddleTilesAtTheBitmapsHeight) {
-    UBitmap* bitmap = gradient(30, 8);
+    UBitmap* bitmap = gradientBitmap(30, 8);
     // D = (0, 0, 45, 20): caps 0..10 and 35..45, middle tiles 10..20,
     // 20..30 and 30..35; nothing below the bitmap's 8 rows.
-    EXPECT_EQ(sources(45, 20,
-                      {Point(0, 0), Point(12, 2), Point(22, 2), Point(34, 2), Point(35, 0),
-                       Point(44, 7), Point(5, 12)},
-                      [&](UDrawDevice& d) {
-                          drawBitmapTiled(&d, bitmap, URect(0, 0, 45, 20), URect(0, 0, 45, 20),
-                                          URect(10, 0, 10, 0));
-                      }),
+    EXPECT_EQ(landedPixels(45, 20,
+                           {Point(0, 0), Point(12, 2), Point(22, 2), Point(34, 2), Point(35, 0),
+                            Point(44, 7), Point(5, 12)},
+                           [&](UDrawDevice& d) {
+                               drawBitmapTiled(&d, bitmap, URect(0, 0, 45, 20), URect(0, 0, 45, 20),
+                                               URect(10, 0, 10, 0));
+                           }),
               "0,0 12,2 12,2 14,2 20,0 29,7 - ");
     // Pieces that do not touch the clip are left out.
-    EXPECT_EQ(sources(45, 20, {Point(0, 0), Point(12, 2), Point(44, 7)},
-                      [&](UDrawDevice& d) {
-                          drawBitmapTiled(&d, bitmap, URect(0, 0, 45, 20), URect(36, 0, 45, 20),
-                                          URect(10, 0, 10, 0));
-                      }),
+    EXPECT_EQ(landedPixels(45, 20, {Point(0, 0), Point(12, 2), Point(44, 7)},
+                           [&](UDrawDevice& d) {
+                               drawBitmapTiled(&d, bitmap, URect(0, 0, 45, 20),
+                                               URect(36, 0, 45, 20), URect(10, 0, 10, 0));
+                           }),
               "- - 29,7 ");
     bitmap->dropReference();
 }
 
 TEST(BitmapTiling, RepetitionsAndTheColumnCutTheirLastTile) {
-    UBitmap* bitmap = gradient(10, 20);
+    UBitmap* bitmap = gradientBitmap(10, 20);
     // Rows at 0 and 20 and a 10-high row at 40.
-    EXPECT_EQ(sources(10, 50, {Point(0, 0), Point(1, 21), Point(2, 49)},
-                      [&](UDrawDevice& d) {
-                          drawBitmapRepeatedVertically(&d, bitmap, URect(0, 0, 10, 50),
-                                                       URect(0, 0, 10, 50));
-                      }),
+    EXPECT_EQ(landedPixels(10, 50, {Point(0, 0), Point(1, 21), Point(2, 49)},
+                           [&](UDrawDevice& d) {
+                               drawBitmapRepeatedVertically(&d, bitmap, URect(0, 0, 10, 50),
+                                                            URect(0, 0, 10, 50));
+                           }),
               "0,0 1,1 2,9 ");
     // A column with a phase of 25 (5 modulo 20): the first tile starts at
     // source row 5 and is 15 high.
-    EXPECT_EQ(sources(10, 50, {Point(0, 0), Point(0, 14), Point(0, 15), Point(3, 49)},
-                      [&](UDrawDevice& d) {
-                          drawBitmapColumnTiled(&d, bitmap, URect(0, 0, 10, 20),
-                                                URect(0, 0, 10, 50), 25, 4, false);
-                      }),
+    EXPECT_EQ(landedPixels(10, 50, {Point(0, 0), Point(0, 14), Point(0, 15), Point(3, 49)},
+                           [&](UDrawDevice& d) {
+                               drawBitmapColumnTiled(&d, bitmap, URect(0, 0, 10, 20),
+                                                     URect(0, 0, 10, 50), 25, 4, false);
+                           }),
               "0,5 0,19 0,0 3,14 ");
     bitmap->dropReference();
 }
 
 TEST(BitmapTiling, ABitmapNoLargerThanItsMarginsOrEmptyDrawsNothingAndReturns) {
-    UBitmap* bitmap = gradient(10, 10);
+    UBitmap* bitmap = gradientBitmap(10, 10);
     UBitmap empty;
     struct Case {
         const char* name;
@@ -197,7 +170,7 @@ TEST(BitmapTiling, ABitmapNoLargerThanItsMarginsOrEmptyDrawsNothingAndReturns) {
          }},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sources(40, 40, {Point(0, 0), Point(20, 20)}, c.draw), "- - ") << c.name;
+        EXPECT_EQ(landedPixels(40, 40, {Point(0, 0), Point(20, 20)}, c.draw), "- - ") << c.name;
     bitmap->dropReference();
 }
 

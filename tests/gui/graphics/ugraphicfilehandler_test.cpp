@@ -17,6 +17,7 @@
 #include "containers/fmemorystream.h"
 #include "gui/graphics/udibitmap.h"
 #include "storage/fcompressionstream.h"
+#include "support/bitmappixels.h"
 #include "support/fuzzseedfile.h"
 #include "support/memorystream.h"
 #include "support/nativepaths.h"
@@ -25,15 +26,9 @@
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
+using namespace KestrovanTest;
 
 namespace {
-
-using Pixel = std::array<uint8, 4>;  // alpha, red, green, blue
-
-Pixel pixelAt(UBitmap& bitmap, int32 h, int32 v) {
-    const uint8* p = bitmap.getRow(v) + h * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
 
 void put16(std::vector<uint8>& out, uint32 v) {
     out.push_back(uint8(v));

@@ -9,14 +9,13 @@
 #include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/bitmappixels.h"
 #include "support/fontconfigleaks.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-using Pixel = std::array<uint8, 4>;
-constexpr Pixel kWhite{255, 255, 255, 255}, kBlack{255, 0, 0, 0}, kRed{255, 255, 0, 0};
 
 // A white bitmap and an offscreen device drawing into it.
 class Canvas : public ::testing::Test {
@@ -52,9 +51,9 @@ protected:
 TEST_F(Canvas, LinesFallOnWholePixelsAndMoveThePen) {
     device->moveTo(UPoint(10, 10));
     device->lineTo(UPoint(20, 10));
-    EXPECT_EQ(at(15, 10), kBlack);
-    EXPECT_EQ(at(15, 9), kWhite);
-    EXPECT_EQ(at(15, 11), kWhite);
+    EXPECT_EQ(at(15, 10), kBlackPixel);
+    EXPECT_EQ(at(15, 9), kWhitePixel);
+    EXPECT_EQ(at(15, 11), kWhitePixel);
     EXPECT_EQ(device->getPenPosition(), UPoint(20, 10));
 
     // Right to left covers the same pixels as left to right.
@@ -67,8 +66,8 @@ TEST_F(Canvas, LinesFallOnWholePixelsAndMoveThePen) {
     device->setClipRect(URect(0, 0, 100, 100));
     device->moveTo(UPoint(60, -1000));
     device->lineTo(UPoint(60, 1000));
-    EXPECT_EQ(at(60, 0), kBlack);
-    EXPECT_EQ(at(60, 59), kBlack);
+    EXPECT_EQ(at(60, 0), kBlackPixel);
+    EXPECT_EQ(at(60, 59), kBlackPixel);
     EXPECT_EQ(device->getPenPosition(), UPoint(60, 1000));
 
     UPen none;
@@ -76,32 +75,32 @@ TEST_F(Canvas, LinesFallOnWholePixelsAndMoveThePen) {
     device->setPen(none);
     device->moveTo(UPoint(70, 5));
     device->lineTo(UPoint(90, 5));
-    EXPECT_EQ(at(80, 5), kWhite);
+    EXPECT_EQ(at(80, 5), kWhitePixel);
     EXPECT_EQ(device->getPenPosition(), UPoint(90, 5));
 }
 
 TEST_F(Canvas, RectanglesFramesAndModes) {
     device->frameRect(URect(10, 10, 20, 20));
-    EXPECT_EQ(at(10, 10), kBlack);
-    EXPECT_EQ(at(19, 19), kBlack);
-    EXPECT_EQ(at(15, 15), kWhite);
-    EXPECT_EQ(at(20, 20), kWhite);
+    EXPECT_EQ(at(10, 10), kBlackPixel);
+    EXPECT_EQ(at(19, 19), kBlackPixel);
+    EXPECT_EQ(at(15, 15), kWhitePixel);
+    EXPECT_EQ(at(20, 20), kWhitePixel);
 
     useBrush(12);
     device->paintRect(URect(30, 30, 33, 33));
-    EXPECT_EQ(at(30, 30), kRed);
-    EXPECT_EQ(at(32, 32), kRed);
-    EXPECT_EQ(at(33, 33), kWhite);
+    EXPECT_EQ(at(30, 30), kRedPixel);
+    EXPECT_EQ(at(32, 32), kRedPixel);
+    EXPECT_EQ(at(33, 33), kWhitePixel);
 
     useBrush(0, 2);
     device->paintRect(URect(40, 40, 45, 45));
-    EXPECT_EQ(at(42, 42), kWhite);
+    EXPECT_EQ(at(42, 42), kWhitePixel);
     device->eraseRect(URect(40, 40, 45, 45));  // opaque whatever the mode
-    EXPECT_EQ(at(42, 42), kBlack);
+    EXPECT_EQ(at(42, 42), kBlackPixel);
 
     useBrush(12);
     device->clearRect(URect(30, 30, 33, 33));
-    EXPECT_EQ(at(31, 31), kRed);
+    EXPECT_EQ(at(31, 31), kRedPixel);
     EXPECT_EQ(device->getBrush().mode, 0);
     EXPECT_EQ(device->getBrush().getColor(), UColor(int32(12)));
 }
@@ -187,41 +186,41 @@ TEST(FramesAndFills, DrawWhatTheContextDrawsForThem) {
 TEST_F(Canvas, EllipsesPiesRoundRectsAndPolygons) {
     useBrush(12);
     device->fillEllipse(URect(0, 0, 21, 21), 0, float(2 * M_PI));
-    EXPECT_EQ(at(10, 10), kRed);
-    EXPECT_EQ(at(1, 1), kWhite);
+    EXPECT_EQ(at(10, 10), kRedPixel);
+    EXPECT_EQ(at(1, 1), kWhitePixel);
     device->fillEllipse(URect(30, 0, 51, 21), 0, float(M_PI / 2));  // the lower right quarter
-    EXPECT_EQ(at(45, 15), kRed);
-    EXPECT_EQ(at(35, 5), kWhite);
+    EXPECT_EQ(at(45, 15), kRedPixel);
+    EXPECT_EQ(at(35, 5), kWhitePixel);
     device->frameEllipse(URect(60, 0, 81, 21), 0, 0);  // no arc, nothing
     EXPECT_EQ(inkInRows(0, 21, 60, 81), 0);
     device->fillRoundRect(URect(0, 30, 20, 50), 6);
-    EXPECT_EQ(at(10, 40), kRed);
-    EXPECT_EQ(at(0, 30), kWhite);
+    EXPECT_EQ(at(10, 40), kRedPixel);
+    EXPECT_EQ(at(0, 30), kWhitePixel);
 
     UPolygon triangle;
     triangle.setFirstPoint(Point(40, 30));
     triangle.addPoint(Point(60, 30));
     triangle.addPoint(Point(40, 50));
     device->fillPolygon(triangle);
-    EXPECT_EQ(at(42, 32), kRed);
-    EXPECT_EQ(at(58, 48), kWhite);
+    EXPECT_EQ(at(42, 32), kRedPixel);
+    EXPECT_EQ(at(58, 48), kWhitePixel);
     device->framePolygon(triangle);
-    EXPECT_EQ(at(50, 30), kBlack);
+    EXPECT_EQ(at(50, 30), kBlackPixel);
 }
 
 TEST_F(Canvas, ClipsLazilyAndCollapsesInvertedClips) {
     useBrush(12);
     device->setClipRect(URect(0, 0, 10, 10));
     device->paintRect(URect(0, 0, 50, 50));
-    EXPECT_EQ(at(9, 9), kRed);
-    EXPECT_EQ(at(10, 10), kWhite);
+    EXPECT_EQ(at(9, 9), kRedPixel);
+    EXPECT_EQ(at(10, 10), kWhitePixel);
 
     device->setClipRect(URect(10, 10, 5, 20));
     URect clip;
     device->getClipRect(clip);
     EXPECT_TRUE(clip.isEqual(Rect(5, 10, 5, 20)));
     device->paintRect(URect(0, 0, 50, 50));
-    EXPECT_EQ(at(20, 20), kWhite);
+    EXPECT_EQ(at(20, 20), kWhitePixel);
 }
 
 TEST_F(Canvas, ShadowsFallRightAndDownAtAThird) {
@@ -229,13 +228,13 @@ TEST_F(Canvas, ShadowsFallRightAndDownAtAThird) {
     device->setShadow(&shadow);
     useBrush(0);
     device->paintRect(URect(10, 10, 20, 20));
-    EXPECT_EQ(at(19, 19), kBlack);
+    EXPECT_EQ(at(19, 19), kBlackPixel);
     Pixel shade = at(20, 20);
     EXPECT_NEAR(shade[1], 170, 3);
-    EXPECT_EQ(at(20, 10), kWhite);
+    EXPECT_EQ(at(20, 10), kWhitePixel);
     device->setShadow(nullptr);
     device->paintRect(URect(40, 10, 50, 20));
-    EXPECT_EQ(at(50, 20), kWhite);
+    EXPECT_EQ(at(50, 20), kWhitePixel);
 }
 
 // A shadow set after the applied one was deleted may be given its address;
@@ -248,8 +247,8 @@ TEST_F(Canvas, AShadowIsAppliedEvenAtADeletedOnesAddress) {
     device->setShadow(nullptr);
     device->setShadow(&far);
     device->paintRect(URect(40, 10, 50, 20));
-    EXPECT_EQ(at(50, 13), kWhite);  // where the near shadow would fall
-    EXPECT_NE(at(55, 25), kWhite);
+    EXPECT_EQ(at(50, 13), kWhitePixel);  // where the near shadow would fall
+    EXPECT_NE(at(55, 25), kWhitePixel);
 }
 
 TEST_F(Canvas, PensAndBrushesResetKeepingAlphaAndAntialias) {
@@ -314,8 +313,8 @@ TEST_F(Canvas, BlendsBitmapsInSoftwareIntoAnOpaqueBuffer) {
     UDIBitmap red(Point(4, 4), 32);
     red.fill(UColor(int32(12)));
     EXPECT_TRUE(alphaBlend(*device, URect(10, 10, 14, 14), &red, URect(0, 0, 4, 4), 255));
-    EXPECT_EQ(at(12, 12), kRed);
-    EXPECT_EQ(at(14, 14), kWhite);
+    EXPECT_EQ(at(12, 12), kRedPixel);
+    EXPECT_EQ(at(14, 14), kWhitePixel);
     // Half of red over the buffer's red stays red; a part of another size
     // goes through the second buffer.
     EXPECT_TRUE(alphaBlend(*device, URect(20, 20, 22, 22), &red, URect(0, 0, 4, 4), 128));
@@ -431,8 +430,8 @@ TEST_F(Sample, WritesEveryPrimitiveAndTextStyleIntoThePicture) {
     FILE* written = std::fopen(path.c_str(), "rb");
     ASSERT_NE(written, nullptr);
     std::fclose(written);
-    EXPECT_EQ(at(230, 30), kRed);
-    EXPECT_EQ(at(255, 75), kRed);  // the tile's first pixel, at the top left
+    EXPECT_EQ(at(230, 30), kRedPixel);
+    EXPECT_EQ(at(255, 75), kRedPixel);  // the tile's first pixel, at the top left
 }
 
 }  // namespace

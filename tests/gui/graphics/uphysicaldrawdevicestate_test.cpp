@@ -11,13 +11,13 @@
 
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/bitmappixels.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
-using Pixel = std::array<uint8, 4>;  // A, R, G, B
-constexpr Pixel kWhite{255, 255, 255, 255}, kBlack{255, 0, 0, 0}, kRed{255, 255, 0, 0};
 constexpr int32 kCellWidth = 32, kCellHeight = 24;
 
 // One primitive with the pen, brush or shadow it needs, drawn into the cell
@@ -130,7 +130,7 @@ Pixel at(const std::vector<Pixel>& cell, int32 h, int32 v) {
 }
 
 bool pure(const Pixel& p) {
-    return p == kWhite || p == kBlack || p == kRed;
+    return p == kWhitePixel || p == kBlackPixel || p == kRedPixel;
 }
 
 // Each shape alone on a fresh device.
@@ -152,26 +152,26 @@ TEST(DrawingState, EachShapeDrawsWhatItsPenOrBrushSaysWithAliasedDotsShiftedOnPu
     // Aliased dots are shifted half a pixel too, so that each one marks its pixel.
     const auto& dotted = alone[0];
     for (int32 h = 2; h < 26; h++)
-        EXPECT_EQ(at(dotted, h, 10), h % 2 == 0 ? kBlack : kWhite) << "dotted, h " << h;
+        EXPECT_EQ(at(dotted, h, 10), h % 2 == 0 ? kBlackPixel : kWhitePixel) << "dotted, h " << h;
     for (int32 v : {9, 11})
         for (int32 h = 0; h < kCellWidth; h++)
-            EXPECT_EQ(at(dotted, h, v), kWhite) << h << ", " << v;
+            EXPECT_EQ(at(dotted, h, v), kWhitePixel) << h << ", " << v;
 
     const auto& softDots = alone[1];
     for (int32 h = 2; h < 26; h += 2) {
-        EXPECT_NE(at(softDots, h, 10), kWhite) << "antialiased dot at " << h;
-        EXPECT_NE(at(softDots, h, 10), kBlack) << "antialiased dot at " << h;
+        EXPECT_NE(at(softDots, h, 10), kWhitePixel) << "antialiased dot at " << h;
+        EXPECT_NE(at(softDots, h, 10), kBlackPixel) << "antialiased dot at " << h;
     }
 
     const auto& thick = alone[2];
-    for (int32 v : {9, 10, 11}) EXPECT_EQ(at(thick, 14, v), kBlack) << v;
+    for (int32 v : {9, 10, 11}) EXPECT_EQ(at(thick, 14, v), kBlackPixel) << v;
     EXPECT_TRUE(std::all_of(thick.begin(), thick.end(), pure));
 
     const auto& soft = alone[3];
     const auto& hard = alone[4];
-    EXPECT_EQ(at(soft, 15, 12), kRed);
-    EXPECT_EQ(at(hard, 15, 12), kRed);
-    EXPECT_EQ(at(hard, 2, 2), kWhite);  // the corner is cut
+    EXPECT_EQ(at(soft, 15, 12), kRedPixel);
+    EXPECT_EQ(at(hard, 15, 12), kRedPixel);
+    EXPECT_EQ(at(hard, 2, 2), kWhitePixel);  // the corner is cut
     EXPECT_TRUE(std::all_of(hard.begin(), hard.end(), pure));
     EXPECT_FALSE(std::all_of(soft.begin(), soft.end(), pure));
 
@@ -179,11 +179,11 @@ TEST(DrawingState, EachShapeDrawsWhatItsPenOrBrushSaysWithAliasedDotsShiftedOnPu
     EXPECT_FALSE(std::all_of(ellipse.begin(), ellipse.end(), pure));
 
     const auto& shadowed = alone[6];
-    EXPECT_EQ(at(shadowed, 10, 10), kRed);
-    EXPECT_NE(at(shadowed, 21, 17), kWhite);  // the shadow, right and down
+    EXPECT_EQ(at(shadowed, 10, 10), kRedPixel);
+    EXPECT_NE(at(shadowed, 21, 17), kWhitePixel);  // the shadow, right and down
 
     const auto& erased = alone[7];
-    EXPECT_EQ(at(erased, 10, 10), kRed);
+    EXPECT_EQ(at(erased, 10, 10), kRedPixel);
     EXPECT_TRUE(std::all_of(erased.begin(), erased.end(), pure));  // never antialiased
 }
 
@@ -249,9 +249,9 @@ TEST(DrawingState, BracketsBringTheRecordBackWithTheContext) {
     device.setClipRect(inner);
     device.paintRect(URect(outer.left, 10, innermost.right, 12));
     auto outerCell = cells.cell(3), innerCell = cells.cell(4), innermostCell = cells.cell(5);
-    EXPECT_EQ(at(outerCell, 10, 10), kWhite);
-    EXPECT_EQ(at(innerCell, 10, 10), kRed);
-    EXPECT_EQ(at(innermostCell, 10, 10), kWhite);
+    EXPECT_EQ(at(outerCell, 10, 10), kWhitePixel);
+    EXPECT_EQ(at(innerCell, 10, 10), kRedPixel);
+    EXPECT_EQ(at(innermostCell, 10, 10), kWhitePixel);
 }
 
 }  // namespace

@@ -17,18 +17,12 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "matrixfixture.h"
+#include "support/updaterecorders.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-class ChoiceTarget : public CmObject {
-public:
-    void objectUpdated(CmObject* changed, int32) override {
-        heard.push_back(static_cast<UValue*>(changed)->getValue());
-    }
-    std::vector<int32> heard;
-};
 
 // Counts the redraws of the whole control.
 class CountingListBox : public UListBox {

@@ -17,24 +17,16 @@
 #include "gui/lists/umatrixclient.h"
 #include "matrixfixture.h"
 #include "support/scriptedeventhandler.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 using Rows = std::vector<int32>;
 
-enum Key : uint8 {
-    kTab = 2,
-    kReturn = 4,
-    kSpace = 7,
-    kEnd = 9,
-    kHome = 10,
-    kLeft = 11,
-    kUp = 12,
-    kRight = 13,
-    kDown = 14
-};
+constexpr uint8 kTab = 2, kSpace = 7, kLeft = 11, kRight = 13;
 
 class MatrixInputTest : public KestrovanTest::MatrixFixture {
 protected:
@@ -86,10 +78,10 @@ protected:
     int32 rowHeight = 0;
 };
 
-constexpr uint64 kSelect = UMatrixView::kSelect;
+constexpr uint64 kSelectMode = UMatrixView::kSelect;
 
 TEST_F(MatrixInputTest, PlainShiftAndCommandClicksWorkFromTheAnchorRow) {
-    grid(kSelect, 10);
+    grid(kSelectMode, 10);
     EXPECT_FALSE(click(0, 2));
     EXPECT_EQ(selected(), Rows({2}));
     EXPECT_EQ(view->getAnchorRow(), 2);
@@ -110,7 +102,7 @@ TEST_F(MatrixInputTest, ClicksOffTheRowsTheSelectionColumnAndExclusiveRules) {
     // too it stays.
     for (bool always : {false, true}) {
         SCOPED_TRACE(always);
-        grid(kSelect | UMatrixView::kKeepMultipleOnClick |
+        grid(kSelectMode | UMatrixView::kKeepMultipleOnClick |
                  (always ? uint64(UMatrixView::kSelectAlways) : 0),
              3);
         selectOnly({1});
@@ -126,7 +118,7 @@ TEST_F(MatrixInputTest, ClicksOffTheRowsTheSelectionColumnAndExclusiveRules) {
     }
     // With a selection column only clicks there select; others move the
     // focus cell.
-    UMatrixClient* client = grid(kSelect | UMatrixView::kFocusCell, 4);
+    UMatrixClient* client = grid(kSelectMode | UMatrixView::kFocusCell, 4);
     view->setSelectionColumn(2);
     selectOnly({1});
     click(0, 3);
@@ -138,7 +130,7 @@ TEST_F(MatrixInputTest, ClicksOffTheRowsTheSelectionColumnAndExclusiveRules) {
 }
 
 TEST_F(MatrixInputTest, CommandClickOnTheOnlyRowOfAnExclusiveSelectAlwaysListKeepsIt) {
-    grid(kSelect | UMatrixView::kExclusive | UMatrixView::kSelectAlways, 4);
+    grid(kSelectMode | UMatrixView::kExclusive | UMatrixView::kSelectAlways, 4);
     selectOnly({2});
     click(0, 2, UController::kCommand);
     EXPECT_EQ(selected(), Rows({2}));
@@ -149,7 +141,7 @@ TEST_F(MatrixInputTest, CommandClickOnTheOnlyRowOfAnExclusiveSelectAlwaysListKee
 TEST_F(MatrixInputTest, PressingOnOneOfSeveralRowsKeepsThemUntilReleaseOnlyWithBit30) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
-        grid(kSelect | (keep ? uint64(UMatrixView::kKeepMultipleOnClick) : 0), 6);
+        grid(kSelectMode | (keep ? uint64(UMatrixView::kKeepMultipleOnClick) : 0), 6);
         selectOnly({1, 2, 3});
         KestrovanTest::ScriptedEventHandler events;
         events.buttons = 1;
@@ -168,7 +160,7 @@ TEST_F(MatrixInputTest, PressingOnOneOfSeveralRowsKeepsThemUntilReleaseOnlyWithB
 }
 
 TEST_F(MatrixInputTest, ARightClickOnASelectedRowKeepsTheSelection) {
-    grid(kSelect, 6);
+    grid(kSelectMode, 6);
     selectOnly({1, 2, 3});
     KestrovanTest::ScriptedEventHandler events;
     events.buttons = 4;
@@ -180,7 +172,7 @@ TEST_F(MatrixInputTest, ARightClickOnASelectedRowKeepsTheSelection) {
 }
 
 TEST_F(MatrixInputTest, AShiftDragKeepsRowsThatWereSelectedInsideTheRange) {
-    grid(kSelect, 8);
+    grid(kSelectMode, 8);
     click(0, 2);
     click(0, 4, UController::kCommand);
     ASSERT_EQ(selected(), Rows({2, 4}));
@@ -205,7 +197,7 @@ TEST_F(MatrixInputTest, AShiftDragKeepsRowsThatWereSelectedInsideTheRange) {
 }
 
 TEST_F(MatrixInputTest, ACommittedEditControlGoesAtTheNextIdlePass) {
-    UMatrixClient* client = grid(kSelect, 3);
+    UMatrixClient* client = grid(kSelectMode, 3);
     auto* control = new UView(URect(0, 0, 40, 10), nullptr);
     client->setEditControl(control, false);
     ASSERT_TRUE(client->isEditing());
@@ -221,7 +213,7 @@ TEST_F(MatrixInputTest, ACommittedEditControlGoesAtTheNextIdlePass) {
 }
 
 TEST_F(MatrixInputTest, MessagesReachTheDefinitionWithTheCellAndNavigateActsAsKeys) {
-    UMatrixClient* client = grid(kSelect, 5);
+    UMatrixClient* client = grid(kSelectMode, 5);
     FMessage menu("ContextMenu");
     EXPECT_EQ(client->handleMessage(menu), 0);  // no "Where"
     menu.setObject("Where", new UPoint(45, 2 * rowHeight + 3), FMessage::kOwn);
@@ -272,7 +264,7 @@ TEST_F(MatrixInputTest, RowNavigationMovesTheMovingEndAndShiftKeepsTheAnchor) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        grid(kSelect, 8);
+        grid(kSelectMode, 8);
         selectOnly(each.before);
         EXPECT_EQ(key(each.key, each.modifiers), each.answer);
         EXPECT_EQ(selected(), each.after);
@@ -299,7 +291,7 @@ TEST_F(MatrixInputTest, FocusCellNavigationSkipsRefusedCellsAndStopsAtTheEdgeSid
     auto* neighbourList = new UColumnList(0);
     neighbourList->addColumn(40, u"N", -1, 0, nullptr);
     auto* neighbourDef = new KestrovanTest::RecordingMatrixDef;
-    auto* neighbour = new UMatrixView(URect(0, 0, 100, kHeight), kSelect, neighbourDef,
+    auto* neighbour = new UMatrixView(URect(0, 0, 100, kHeight), kSelectMode, neighbourDef,
                                       neighbourList, 0, UMatrixView::kNoRightWrap);
     window.addView(neighbour);
     neighbour->setRowCount(4);
@@ -332,7 +324,7 @@ TEST_F(MatrixInputTest, TabWhileEditingMovesToTheNextEditableCellAndStopsAtTheEn
 }
 
 TEST_F(MatrixInputTest, CommandSpaceTogglesTheFocusRowInToggleMode) {
-    UMatrixClient* client = grid(kSelect, 4, UMatrixView::kToggle);
+    UMatrixClient* client = grid(kSelectMode, 4, UMatrixView::kToggle);
     client->setFocusRow(1);
     EXPECT_TRUE(key(kSpace, UKeyCode::kCommand, u' '));
     EXPECT_EQ(selected(), Rows({1}));
@@ -342,7 +334,7 @@ TEST_F(MatrixInputTest, CommandSpaceTogglesTheFocusRowInToggleMode) {
 }
 
 TEST_F(MatrixInputTest, TypeAheadStartsAtTheFirstSelectedRowAndWraps) {
-    UMatrixClient* client = grid(kSelect | UMatrixView::kKeySelection, 4);
+    UMatrixClient* client = grid(kSelectMode | UMatrixView::kKeySelection, 4);
     ASSERT_TRUE(client->hasKeySelector());
     ASSERT_NE(client->getKeySelector(), nullptr);
     definition->rowTexts = {"Alpha", "Beta", "Gamma", "Bravo"};

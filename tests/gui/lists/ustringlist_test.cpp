@@ -20,19 +20,12 @@
 #include "matrixfixture.h"
 #include "support/fixedtranslator.h"
 #include "support/recordingdrawport.h"
+#include "support/updaterecorders.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-// Hears the values a list reports.
-class ChoiceTarget : public CmObject {
-public:
-    void objectUpdated(CmObject* changed, int32) override {
-        heard.push_back(static_cast<UValue*>(changed)->getValue());
-    }
-    std::vector<int32> heard;
-};
 
 std::string text8(const String& text) {
     return text.chars8() ? text.chars8() : "";

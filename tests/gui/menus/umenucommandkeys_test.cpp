@@ -9,12 +9,12 @@
 #include "gui/menus/umenubar.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-constexpr uint8 kCmd = UKeyCode::kCommand;
 
 uint32 shown(UMenuItem* entry) {
     UKeyCode key;

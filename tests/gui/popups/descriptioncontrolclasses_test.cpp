@@ -42,7 +42,7 @@ const ControlClassCase kRegisteredClasses[] = {
     {"PopupOverlayGadget", "", "UPopupOverlayGadget", nullptr},
 };
 
-FTagNode* firstControl(FTagNode* node) {
+FTagNode* firstControlOf(FTagNode* node) {
     for (int32 i = 0; node && i < node->getChildCount(); i++)
         if (node->getChild(i)->isTag(FTagNode::kControl))
             return node->getChild(i);
@@ -76,7 +76,7 @@ TEST(DescriptionControlClasses, EveryRegisteredClassBuildsItsControl) {
         wizard.addDescription(
             ("<skin><templates><template name=\"T\">" + line + "</template></templates></skin>")
                 .c_str());
-        FTagNode* element = firstControl(wizard.getDescription()->findTemplate("T"));
+        FTagNode* element = firstControlOf(wizard.getDescription()->findTemplate("T"));
         ASSERT_NE(element, nullptr);
         UView* view = wizard.buildView(parent, element, &controller);
         ASSERT_NE(view, nullptr);

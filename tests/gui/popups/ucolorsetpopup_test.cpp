@@ -15,13 +15,13 @@
 #include "gui/views/uscheme.h"
 #include "popupfixture.h"
 #include "support/recordingdrawport.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingDrawPort;
 
 namespace {
-
-constexpr uint8 kReturn = 4, kEscape = 6;
 
 class ColorSetPopupTest : public KestrovanTest::PopupFixture {
 protected:

@@ -26,15 +26,15 @@
 #include "popupfixture.h"
 #include "support/recordingplatformmenu.h"
 #include "support/recordingpopupstringlist.h"
+#include "support/virtualkeys.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::Owned;
 using KestrovanTest::RecordingTarget;
 
 namespace {
-
-constexpr uint8 kReturn = 4, kUp = 12, kDown = 14;
 
 // Shows its state as "state <n>".
 class NamedStates : public UIntValue {

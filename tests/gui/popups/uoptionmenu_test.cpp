@@ -27,14 +27,13 @@
 #include "popupfixture.h"
 #include "support/recordingplatformmenu.h"
 #include "support/recordingpopupstringlist.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::Owned;
 
 namespace {
-
-constexpr uint8 kReturn = 4, kEnd = 9, kHome = 10, kUp = 12, kDown = 14, kPageUp = 15,
-                kPageDown = 16;
 
 // Logs the edits made to it.
 template <class Base>
@@ -237,7 +236,7 @@ TEST_F(OptionMenuTest, ListModePopsUpAStringListWithTheCurrentEntryMarked) {
         ASSERT_TRUE(view->isExactClass("UStringList"));
         auto* list = static_cast<UStringList*>(view);
         for (int32 i = 0; i < list->getCount(); i++)
-            rows.push_back(KestrovanTest::text8(list->getString(i)));
+            rows.push_back(KestrovanTest::asciiOf(list->getString(i)));
         marked = list->getMarkedRow();
         selectedAtOpen = list->getFirstSelectedRow();
         typeAhead = list->hasStyle(UMatrixView::kKeySelection) && list->getGrid()->getKeySelector();

@@ -16,12 +16,12 @@
 #include "gui/views/uscheme.h"
 #include "popupfixture.h"
 #include "storage/imessenger.h"
+#include "support/virtualkeys.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-constexpr uint8 kReturn = 4, kEscape = 6, kEnter = 19;
 
 class Listener : public IMessageReceiver {
 public:

@@ -14,9 +14,12 @@
 #include "gui/values/udataconverter.h"
 #include "gui/values/ustddatapackage.h"
 #include "storage/fnpath.h"
+#include "support/nativepaths.h"
 
 namespace Kestrovan {
 namespace {
+
+using KestrovanTest::text8;
 
 // A framework object of the tests: it converts to text, to a path or to a
 // bitmap as it was made to.
@@ -82,12 +85,6 @@ CardConverter& cards() {
     return *converter;
 }
 
-std::string utf8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.chars8() ? copy.chars8() : "";
-}
-
 // Holds the caller's reference to a package for the scope.
 struct Package {
     IDataPackage* package = UStdDataPackage::create();
@@ -114,7 +111,7 @@ TEST_F(DataPackageTest, ANewPackageHasNothingAndOneObjectMakesOnlyObjects) {
     EXPECT_EQ(package->getPath(0), nullptr);
     EXPECT_EQ(package->getBitmap(), nullptr);
     EXPECT_FALSE(package->getText(text));
-    EXPECT_EQ(utf8(text), "kept") << "untouched without text";
+    EXPECT_EQ(text8(text), "kept") << "untouched without text";
 
     auto* card = new Card("x", nullptr, false);
     EXPECT_TRUE(package->addObject(static_cast<FObject*>(card)));
@@ -143,7 +140,7 @@ TEST_F(DataPackageTest, WithoutObjectDerivationTheObjectsGivePathsButNotText) {
     ASSERT_NE(converter->getPath(0), nullptr);
     String full;
     converter->getPath(0)->getFullPath(full);
-    EXPECT_EQ(utf8(full), "/tmp/from card");
+    EXPECT_EQ(text8(full), "/tmp/from card");
     EXPECT_EQ(converter->getPath(1), nullptr);
     converter->countPaths();
     EXPECT_EQ(cards().conversions, 1) << "derived once and kept";
@@ -165,7 +162,7 @@ TEST_F(DataPackageTest, ObjectsDerivedFromPathsAndTextAreThePathsThemselvesAndAT
               static_cast<FUnknown*>(static_cast<FObject*>(package->getPath(1))));
     FObject* text = objectOfClass(converter->getObject(2), CmString::kClassName);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(utf8(*static_cast<CmString*>(text)), "dropped words");
+    EXPECT_EQ(text8(*static_cast<CmString*>(text)), "dropped words");
     // Paths from outside are neither converted nor opened for a picture.
     EXPECT_FALSE(converter->hasBitmap());
     EXPECT_EQ(converter->getBitmap(), nullptr);
@@ -192,7 +189,7 @@ TEST_F(DataPackageTest, ASourceThatHasAKindAnswersForItItself) {
     EXPECT_EQ(converter->getObject(0), static_cast<FUnknown*>(static_cast<FObject*>(card)));
     String text;
     ASSERT_TRUE(converter->getText(text));
-    EXPECT_EQ(utf8(text), "the package's own");
+    EXPECT_EQ(text8(text), "the package's own");
     EXPECT_FALSE(converter->hasRTF());
     EXPECT_FALSE(converter->getRTF(text));
     EXPECT_EQ(cards().conversions, 0);
@@ -208,12 +205,12 @@ TEST_F(DataPackageTest, DerivedTextIsMadeOnceAndACopyKeepsItsOwnReference) {
     ASSERT_TRUE(converter->hasText());
     String text;
     ASSERT_TRUE(converter->getText(text));
-    EXPECT_EQ(utf8(text), "card text");
+    EXPECT_EQ(text8(text), "card text");
     auto* copy = static_cast<UDataConverter*>(converter->clone());
     converter->dropReference();
     String again;
     ASSERT_TRUE(copy->getText(again));
-    EXPECT_EQ(utf8(again), "card text");
+    EXPECT_EQ(text8(again), "card text");
     EXPECT_EQ(cards().conversions, 1);
     copy->dropReference();
 }

@@ -12,7 +12,7 @@ namespace {
 std::string byKind(int64 value, int32 kind) {
     String text(u"unchanged");
     formatByKind(text, value, kind);
-    return text8(text);
+    return asciiOf(text);
 }
 
 }  // namespace
@@ -64,39 +64,39 @@ TEST(UFormatedValue, DurationInWords) {
     for (const Case& c : cases) {
         String text;
         formatDurationText(text, c.seconds, c.dropSeconds);
-        EXPECT_EQ(c.text, text8(text)) << c.seconds;
+        EXPECT_EQ(c.text, asciiOf(text)) << c.seconds;
     }
 }
 
 TEST(UFormatedValue, ClockTimesAndFloats) {
     String text;
     formatClockDuration(text, 3725, false, 1);
-    EXPECT_EQ("1:02:05 h", text8(text));
+    EXPECT_EQ("1:02:05 h", asciiOf(text));
     formatClockDuration(text, 125, false, 2);
-    EXPECT_EQ("2:05 minutes", text8(text));
+    EXPECT_EQ("2:05 minutes", asciiOf(text));
     formatClockDuration(text, 7, true, 0);
-    EXPECT_EQ("07", text8(text));
+    EXPECT_EQ("07", asciiOf(text));
     formatClockTime(text, 3725, true);
-    EXPECT_EQ("01:02:05", text8(text));
+    EXPECT_EQ("01:02:05", asciiOf(text));
 
     formatFloatText(text, 3.1, -1);
-    EXPECT_EQ("3.1", text8(text));
+    EXPECT_EQ("3.1", asciiOf(text));
     formatFloatText(text, 3.0, -1);
-    EXPECT_EQ("3.", text8(text));
+    EXPECT_EQ("3.", asciiOf(text));
     formatFloatText(text, -0.004, 2);
-    EXPECT_EQ("0.00", text8(text));
+    EXPECT_EQ("0.00", asciiOf(text));
     formatFloatText(text, 2.5, 4);
-    EXPECT_EQ("2.5000", text8(text));
+    EXPECT_EQ("2.5000", asciiOf(text));
 }
 
 TEST(UFormatedValue, CopyNamesCountUp) {
     String name(u"Track");
     makeCopyName(name);
-    EXPECT_EQ("Track Copy", text8(name));
+    EXPECT_EQ("Track Copy", asciiOf(name));
     makeCopyName(name);
-    EXPECT_EQ("Track Copy 2", text8(name));
+    EXPECT_EQ("Track Copy 2", asciiOf(name));
     makeCopyName(name);
-    EXPECT_EQ("Track Copy 3", text8(name));
+    EXPECT_EQ("Track Copy 3", asciiOf(name));
 }
 
 TEST(UFormatedValue, ByteSizesFromText) {
@@ -112,8 +112,8 @@ TEST(UFormatedValue, ByteSizesFromText) {
                           {u"kilo", false, -1}};
     for (const Case& c : cases) {
         int64 value = -1;
-        EXPECT_EQ(c.read, parseByteSize(c.text, value)) << text8(String(c.text));
-        EXPECT_EQ(c.value, value) << text8(String(c.text));
+        EXPECT_EQ(c.read, parseByteSize(c.text, value)) << asciiOf(String(c.text));
+        EXPECT_EQ(c.value, value) << asciiOf(String(c.text));
     }
     int64 plain = 0;
     EXPECT_TRUE(parseByKind(u"x42", plain, -1));

@@ -34,8 +34,8 @@ TEST(URationalValue, ParsesAndPrintsFractions) {
         Owned<URationalValue> value(new URationalValue);
         value->setRational(7, 8);
         value->fromString(c.text);
-        EXPECT_EQ(c.numerator, value->getNumerator()) << text8(String(c.text));
-        EXPECT_EQ(c.denominator, value->getDenominator()) << text8(String(c.text));
+        EXPECT_EQ(c.numerator, value->getNumerator()) << asciiOf(String(c.text));
+        EXPECT_EQ(c.denominator, value->getDenominator()) << asciiOf(String(c.text));
         EXPECT_EQ(c.printed, textOf(*value.get()));
     }
 }
@@ -85,7 +85,7 @@ TEST(UDateValue, StartsTodayAndRejectsWhatTheFormatterRejects) {
     EXPECT_TRUE(date->isStepped());
     String expected;
     today.toString(expected, 0);
-    EXPECT_EQ(text8(expected), textOf(*date.get()));
+    EXPECT_EQ(asciiOf(expected), textOf(*date.get()));
     date->fromString(u"no date at all");
     EXPECT_EQ(static_cast<int32>(today.getDayNumber()), date->getValue());
 

@@ -139,7 +139,7 @@ TEST(GuiValueEntry, CloneSharesOwnerAndValueWithoutAReference) {
     EXPECT_EQ(copy->getOwner(), owner.get());
     EXPECT_EQ(value->getReferenceCount(), 1);
     EXPECT_TRUE(copy->isOfClass("FObject", true));
-    EXPECT_EQ(text8(copy->getName()), "ctrl:int:0:3:1");
+    EXPECT_EQ(asciiOf(copy->getName()), "ctrl:int:0:3:1");
 }
 
 }  // namespace

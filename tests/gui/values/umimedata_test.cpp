@@ -14,9 +14,12 @@
 #include "gui/values/ustddatapackage.h"
 #include "storage/fnpath.h"
 #include "support/fuzzseedfile.h"
+#include "support/nativepaths.h"
 
 namespace Kestrovan {
 namespace {
+
+using KestrovanTest::text8;
 
 std::string fullPath(FPath* path) {
     String text;
@@ -25,12 +28,6 @@ std::string fullPath(FPath* path) {
     std::string bytes;
     FNPath::encodeNativeText(text, bytes);
     return bytes;
-}
-
-std::string utf8(const String& text) {
-    String copy(text);
-    copy.narrow(65001);
-    return copy.chars8() ? copy.chars8() : "";
 }
 
 // The seed of the fuzz target: the blocks, each as its type, a zero, a
@@ -101,11 +98,11 @@ TEST_F(MimeDataTest, TextRichTextAndAPictureReadBack) {
     roundTrip("text-rtf-png");
     String text;
     ASSERT_TRUE(read->getText(text));
-    EXPECT_EQ(utf8(text),
+    EXPECT_EQ(text8(text),
               "Pulsarbrick \xc3\xbc"
               "ber \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\nline two");
     ASSERT_TRUE(read->getRTF(text));
-    EXPECT_EQ(utf8(text), "{\\rtf1\\ansi caf\xc3\xa9}");
+    EXPECT_EQ(text8(text), "{\\rtf1\\ansi caf\xc3\xa9}");
     UBitmap* picture = read->getBitmap();
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(picture->getWidth(), 3);
@@ -171,7 +168,7 @@ TEST_F(MimeDataTest, AListKeepsItsGoodLinesAndAPictureThatCannotBeDecodedGivesNo
     EXPECT_TRUE(source.addData("text/plain", latin1.data(), latin1.size()));
     String text;
     ASSERT_TRUE(source.getText(text));
-    EXPECT_EQ(utf8(text), "caf\xc3\xa9");
+    EXPECT_EQ(text8(text), "caf\xc3\xa9");
     EXPECT_TRUE(source.addData("application/x-unknown", "x", 1)) << "unknown types are ignored";
 }
 

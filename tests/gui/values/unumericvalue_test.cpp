@@ -82,7 +82,7 @@ TEST(UIntValue, RelativeTextInput) {
         value->setTarget(&target, 0, false);
         value->setValue(10);
         value->fromString(c.text);
-        EXPECT_EQ(c.out, value->getValue()) << text8(String(c.text));
+        EXPECT_EQ(c.out, value->getValue()) << asciiOf(String(c.text));
         EXPECT_EQ(1, target.edits());
         value->setTarget(nullptr, 0, false);
     }
@@ -110,7 +110,7 @@ TEST(UFloatValue, RelativeTextAndSteps) {
     unit->setDecimals(4);
     unit->setFloat(0.25f);
     unit->toString(text);
-    EXPECT_EQ("0.2500", text8(text));
+    EXPECT_EQ("0.2500", asciiOf(text));
 }
 
 TEST(UFloatValue, WrapsAndClampsFloats) {

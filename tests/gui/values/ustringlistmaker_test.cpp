@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> stringsOf(UStringListValue* list) {
     std::vector<std::string> out;
-    for (int32 i = 0; i < list->getCount(); i++) out.push_back(text8(String(list->getString(i))));
+    for (int32 i = 0; i < list->getCount(); i++) out.push_back(asciiOf(String(list->getString(i))));
     return out;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> stringsOf(UStringListValue& list) {
     std::vector<std::string> out;
-    for (int32 i = 0; i < list.getCount(); i++) out.push_back(text8(String(list.getString(i))));
+    for (int32 i = 0; i < list.getCount(); i++) out.push_back(asciiOf(String(list.getString(i))));
     return out;
 }
 
@@ -195,7 +195,7 @@ TEST(UStringValueThreaded, TextSetOnWorkersIsReadWhole) {
         while (!stop.load()) {
             String text;
             value->toString(text);
-            std::string seen = text8(text);
+            std::string seen = asciiOf(text);
             EXPECT_TRUE(seen == "start" || seen == "uploading block" || seen == "verifying" ||
                         seen == "done")
                 << seen;

@@ -242,7 +242,7 @@ TEST(UValue, TextOfThePlainValue) {
     EXPECT_EQ(4, target.edits());
     String other;
     value->valueToString(1, other);
-    EXPECT_EQ("On", text8(other));
+    EXPECT_EQ("On", asciiOf(other));
     EXPECT_EQ(0, value->getValue());
     value->setTarget(nullptr, 0, false);
 }

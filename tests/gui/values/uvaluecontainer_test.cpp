@@ -86,9 +86,9 @@ TEST(UValueContainer, TargetOrTagAndTheOneValueOperations) {
     container->setStringOf(7, u"ignored");
     String text(u"untouched");
     EXPECT_FALSE(container->toStringOf(99, text));
-    EXPECT_EQ("untouched", text8(text));
+    EXPECT_EQ("untouched", asciiOf(text));
     EXPECT_TRUE(container->toStringByName("path", text));
-    EXPECT_EQ("/tmp/a.chf", text8(text));
+    EXPECT_EQ("/tmp/a.chf", asciiOf(text));
     EXPECT_FALSE(container->fromStringOf(99, u"1"));
     EXPECT_EQ(nullptr, container->getProxyOf(7));
 }
@@ -169,7 +169,7 @@ TEST(UValueContainer, DefaultsStopAtTheFirstMissingKey) {
     EXPECT_EQ(42, restored->getIntOf(1));
     String text;
     restored->toStringOf(3, text);
-    EXPECT_EQ("", text8(text));
+    EXPECT_EQ("", asciiOf(text));
 
     EXPECT_FALSE(restored->storeNamedValue(nullptr, &pool.group, nullptr));
     EXPECT_TRUE(restored->storeNamedValue("first", &pool.group, "other key"));
@@ -214,7 +214,7 @@ TEST(UValueContainer, AttributesSkipMissingNames) {
     EXPECT_FLOAT_EQ(0.75f, restored->getFloatOf(2));
     String text;
     restored->toStringOf(3, text);
-    EXPECT_EQ("kept", text8(text));
+    EXPECT_EQ("kept", asciiOf(text));
 }
 
 TEST(UValueContainer, CloneHoldsCopiesOfEveryValue) {

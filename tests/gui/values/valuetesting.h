@@ -9,14 +9,11 @@
 #include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "gui/values/uvalue.h"
+#include "support/deferredchanges.h"
 
 namespace KestrovanTest {
 
 using namespace Kestrovan;
-
-inline void deliverChanges() {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-}
 
 // Watches one value; records "message:value" for each change heard.
 class ValueWatcher : public CmObject {
@@ -85,7 +82,7 @@ struct Owned {
 };
 
 // The text in ASCII ("?" for anything else).
-inline std::string text8(const ConstString& text) {
+inline std::string asciiOf(const ConstString& text) {
     std::string out;
     for (int32 i = 0; i < text.length(); i++) {
         char16 c = text.charAt16(i);
@@ -97,7 +94,7 @@ inline std::string text8(const ConstString& text) {
 inline std::string textOf(UValue& value) {
     String text;
     value.toString(text);
-    return text8(text);
+    return asciiOf(text);
 }
 
 }  // namespace KestrovanTest

@@ -17,7 +17,7 @@ using namespace Kestrovan;
 
 namespace {
 
-std::u16string textOf(UValue& value) {
+std::u16string valueText16(UValue& value) {
     String text;
     value.toString(text);
     text.widen(65001);
@@ -56,7 +56,7 @@ TEST(ValueTextSeeds, EachKindGivesItsTextAndTheExactOnesReadItBack) {
             static_cast<UFloatValue*>(seed.value)->setFloatValue(12.5f, false);
         else if (seed.kind != 18)
             seed.value->setValue(seed.set);
-        std::u16string text = textOf(*seed.value);
+        std::u16string text = valueText16(*seed.value);
         EXPECT_FALSE(text.empty());
         if (seed.exact) {
             int32 before = seed.value->getValue();

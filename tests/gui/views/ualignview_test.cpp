@@ -5,16 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "support/recttext.h"
+
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 using A = UAlignView;
-
-std::string text(const Rect& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
 
 TEST(UAlignView, PlacesItsFirstChildByTheStyle) {
     struct Case {
@@ -61,7 +59,7 @@ TEST(UAlignView, PlacesItsFirstChildByTheStyle) {
         UAlignView align(URect(0, 0, 100, 40), c.style);
         auto* child = new UView(URect(c.child), "child");
         EXPECT_TRUE(align.addView(child));
-        EXPECT_EQ(text(child->getFrame()), text(c.placed)) << c.name;
+        EXPECT_EQ(bracketedRect(child->getFrame()), bracketedRect(c.placed)) << c.name;
         EXPECT_EQ((child->getFlags() & UView::kOpen) != 0, c.open) << c.name;
     }
 
@@ -73,9 +71,9 @@ TEST(UAlignView, PlacesItsFirstChildByTheStyle) {
     align.addView(second);
     EXPECT_FALSE(first->getFlags() & UView::kOpen);
     align.onChildSizeRequest(first, URect(0, 0, 40, 10), true);
-    EXPECT_EQ(text(first->getFrame()), text(Rect(30, 0, 70, 10)));
+    EXPECT_EQ(bracketedRect(first->getFrame()), bracketedRect(Rect(30, 0, 70, 10)));
     EXPECT_TRUE(first->getFlags() & UView::kOpen);
-    EXPECT_EQ(text(second->getFrame()), text(Rect(1, 2, 3, 4)));
+    EXPECT_EQ(bracketedRect(second->getFrame()), bracketedRect(Rect(1, 2, 3, 4)));
 }
 
 TEST(UAlignView, ResizesToAWiderChildButNeverShrinks) {
@@ -84,16 +82,16 @@ TEST(UAlignView, ResizesToAWiderChildButNeverShrinks) {
     parent.addView(align);
     auto* child = new UView(URect(0, 0, 150, 20), "child");
     align->addView(child);
-    EXPECT_EQ(text(align->getFrame()), text(Rect(10, 10, 160, 50)));
+    EXPECT_EQ(bracketedRect(align->getFrame()), bracketedRect(Rect(10, 10, 160, 50)));
     EXPECT_EQ(child->getFrame().left, 0);
     align->onChildSizeRequest(child, URect(0, 0, 50, 60), true);
-    EXPECT_EQ(text(align->getFrame()), text(Rect(10, 10, 160, 70)));
+    EXPECT_EQ(bracketedRect(align->getFrame()), bracketedRect(Rect(10, 10, 160, 70)));
     EXPECT_EQ(child->getFrame().left, 50);
 
     // Without a parent the view sets its own frame.
     UAlignView lone(URect(0, 0, 10, 10), A::kResizeToChild);
     lone.addView(new UView(URect(0, 0, 30, 5), "child"));
-    EXPECT_EQ(text(lone.getFrame()), text(Rect(0, 0, 30, 10)));
+    EXPECT_EQ(bracketedRect(lone.getFrame()), bracketedRect(Rect(0, 0, 30, 10)));
 }
 
 TEST(UAlignView, AdjustGivesTheSecondChildTheRoomTheFirstLeaves) {
@@ -112,21 +110,22 @@ TEST(UAlignView, AdjustGivesTheSecondChildTheRoomTheFirstLeaves) {
         auto* first = new UView(URect(5, 5, 35, 15), "first");
         first->setAttachFlags(UView::kAttachRight);
         align.addView(first);
-        EXPECT_EQ(text(first->getFrame()), text(Rect(5, 5, 35, 15))) << c.name;  // alone: nothing
+        EXPECT_EQ(bracketedRect(first->getFrame()), bracketedRect(Rect(5, 5, 35, 15)))
+            << c.name;  // alone: nothing
         auto* second = new UView(URect(0, 0, 1, 1), "second");
         align.addView(second);
-        EXPECT_EQ(text(second->getFrame()), text(c.second)) << c.name;
-        EXPECT_EQ(text(first->getFrame()), text(Rect(5, 5, 35, 15))) << c.name;
+        EXPECT_EQ(bracketedRect(second->getFrame()), bracketedRect(c.second)) << c.name;
+        EXPECT_EQ(bracketedRect(first->getFrame()), bracketedRect(Rect(5, 5, 35, 15))) << c.name;
         // Resized: the attach layout runs first (the first child follows its
         // right side), then the second child is set again.
         align.setFrame(URect(0, 0, 120, 60), false);
-        EXPECT_EQ(text(first->getFrame()), text(Rect(25, 5, 55, 15))) << c.name;
-        EXPECT_EQ(text(second->getFrame()), text(c.afterResize)) << c.name;
+        EXPECT_EQ(bracketedRect(first->getFrame()), bracketedRect(Rect(25, 5, 55, 15))) << c.name;
+        EXPECT_EQ(bracketedRect(second->getFrame()), bracketedRect(c.afterResize)) << c.name;
         // A third child stops the adjusting.
         align.addView(new UView(URect(0, 0, 1, 1), "third"));
         align.setFrame(URect(0, 0, 130, 60), false);
-        EXPECT_EQ(text(first->getFrame()), text(Rect(35, 5, 65, 15))) << c.name;
-        EXPECT_EQ(text(second->getFrame()), text(c.afterResize))
+        EXPECT_EQ(bracketedRect(first->getFrame()), bracketedRect(Rect(35, 5, 65, 15))) << c.name;
+        EXPECT_EQ(bracketedRect(second->getFrame()), bracketedRect(c.afterResize))
             << c.name << ": the attach layout alone";
     }
 }
@@ -139,12 +138,12 @@ TEST(UAlignView, ResizingWithoutAdjustRealignsOnlyTheFirstChild) {
     align.addView(first);
     align.addView(attached);
     align.setFrame(URect(0, 0, 150, 60), false);
-    EXPECT_EQ(text(first->getFrame()), text(Rect(130, 0, 150, 10)));
-    EXPECT_EQ(text(attached->getFrame()), text(Rect(0, 20, 10, 30)));
+    EXPECT_EQ(bracketedRect(first->getFrame()), bracketedRect(Rect(130, 0, 150, 10)));
+    EXPECT_EQ(bracketedRect(attached->getFrame()), bracketedRect(Rect(0, 20, 10, 30)));
 
     UAlignView empty(URect(0, 0, 10, 10), A::kHCenter | A::kResizeToChild);
     empty.realign();
-    EXPECT_EQ(text(empty.getFrame()), text(Rect(0, 0, 10, 10)));
+    EXPECT_EQ(bracketedRect(empty.getFrame()), bracketedRect(Rect(0, 0, 10, 10)));
 }
 
 TEST(UAlignView, KnowsItsGroupByNameAndClonesStyleAndGroup) {
@@ -165,7 +164,7 @@ TEST(UAlignView, KnowsItsGroupByNameAndClonesStyleAndGroup) {
     EXPECT_TRUE(clone->isOfClass("UView", true));
     EXPECT_EQ(clone->getStyle(), A::kVCenter);
     EXPECT_TRUE(clone->isGroup("buttons"));
-    EXPECT_EQ(text(clone->getFrame()), text(Rect(0, 0, 10, 10)));
+    EXPECT_EQ(bracketedRect(clone->getFrame()), bracketedRect(Rect(0, 0, 10, 10)));
     EXPECT_EQ(clone->getChildCount(), 0);
 }
 

@@ -10,17 +10,15 @@
 #include "gui/core/ucontroller.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/urowcolumn.h"
+#include "support/deferredchanges.h"
 #include "support/templatebuilderdouble.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingBuilderController;
 using KestrovanTest::ScopedTemplateBuilder;
 
 namespace {
-
-void deliverChanges() {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-}
 
 // A container that groups the expand views below it.
 class AwareView : public UView {

@@ -9,22 +9,16 @@
 #include "containers/fattributes.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/useparatorview.h"
+#include "support/deferredchanges.h"
+#include "support/recttext.h"
 #include "support/templatebuilderdouble.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 using KestrovanTest::RecordingBuilderController;
 using KestrovanTest::ScopedTemplateBuilder;
 
 namespace {
-
-std::string text(const Rect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
-}
-
-void deliverChanges() {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-}
 
 // An extensible view of the given size and style inside a root view (which
 // stands for the window), its value closed; the extension template "Ext"
@@ -88,12 +82,12 @@ TEST_F(ExtensibleTest, WithoutResizeTheExtensionTakesItsRoomFromTheBase) {
         make(c.side, 200, 100, c.ew, c.eh);
         open(true);
         ASSERT_NE(extension(), nullptr);
-        EXPECT_EQ(text(extension()->getFrame()), c.extension);
-        EXPECT_EQ(text(view->getBaseView()->getFrame()), c.base);
-        EXPECT_EQ(text(view->getFrame()), "0,0,200,100");
+        EXPECT_EQ(rectFigures(extension()->getFrame()), c.extension);
+        EXPECT_EQ(rectFigures(view->getBaseView()->getFrame()), c.base);
+        EXPECT_EQ(rectFigures(view->getFrame()), "0,0,200,100");
         open(false);
         EXPECT_EQ(extension(), nullptr);
-        EXPECT_EQ(text(view->getBaseView()->getFrame()), "0,0,200,100");
+        EXPECT_EQ(rectFigures(view->getBaseView()->getFrame()), "0,0,200,100");
     }
     EXPECT_EQ(controller->count("View Added Ext"), 7);
     EXPECT_EQ(controller->count("Reset State"), 7);
@@ -102,27 +96,27 @@ TEST_F(ExtensibleTest, WithoutResizeTheExtensionTakesItsRoomFromTheBase) {
 TEST_F(ExtensibleTest, WithResizeTheViewAndItsAncestorsGrowAndShrinkBack) {
     make(UExtensibleView::kRight | UExtensibleView::kResize, 200, 100, 80, 60);
     open(true);
-    EXPECT_EQ(text(view->getFrame()), "0,0,280,100");
-    EXPECT_EQ(text(root->getFrame()), "0,0,680,400");
-    EXPECT_EQ(text(view->getBaseView()->getFrame()), "0,0,200,100");
-    EXPECT_EQ(text(extension()->getFrame()), "200,0,280,100");
+    EXPECT_EQ(rectFigures(view->getFrame()), "0,0,280,100");
+    EXPECT_EQ(rectFigures(root->getFrame()), "0,0,680,400");
+    EXPECT_EQ(rectFigures(view->getBaseView()->getFrame()), "0,0,200,100");
+    EXPECT_EQ(rectFigures(extension()->getFrame()), "200,0,280,100");
     EXPECT_EQ(root->getChildAfter(nullptr), nullptr);  // no stray sibling
     EXPECT_EQ(root->getFirstChild(), view);
     open(false);
-    EXPECT_EQ(text(view->getFrame()), "0,0,200,100");
-    EXPECT_EQ(text(root->getFrame()), "0,0,600,400");
-    EXPECT_EQ(text(view->getBaseView()->getFrame()), "0,0,200,100");
+    EXPECT_EQ(rectFigures(view->getFrame()), "0,0,200,100");
+    EXPECT_EQ(rectFigures(root->getFrame()), "0,0,600,400");
+    EXPECT_EQ(rectFigures(view->getBaseView()->getFrame()), "0,0,200,100");
 }
 
 TEST_F(ExtensibleTest, ATallerExtensionOnTopGrowsBothWaysAndTheBaseHeightComesBack) {
     make(UExtensibleView::kTop | UExtensibleView::kResize, 200, 100, 250, 40);
     open(true);
-    EXPECT_EQ(text(view->getFrame()), "0,0,250,140");
-    EXPECT_EQ(text(extension()->getFrame()), "0,0,250,40");
-    EXPECT_EQ(text(view->getBaseView()->getFrame()), "0,40,250,140");
+    EXPECT_EQ(rectFigures(view->getFrame()), "0,0,250,140");
+    EXPECT_EQ(rectFigures(extension()->getFrame()), "0,0,250,40");
+    EXPECT_EQ(rectFigures(view->getBaseView()->getFrame()), "0,40,250,140");
     open(false);
     // The base keeps its new width across the axis: "baseDefSize" (200).
-    EXPECT_EQ(text(view->getFrame()), "0,0,200,100");
+    EXPECT_EQ(rectFigures(view->getFrame()), "0,0,200,100");
 }
 
 TEST_F(ExtensibleTest, RememberedSizesComeBackWithTheBarOnEitherSide) {
@@ -198,13 +192,13 @@ TEST_F(ExtensibleTest, TheRectsAndTheRememberedStateAreSavedAndLoaded) {
     URect baseRect, extensionRect;
     ASSERT_TRUE(saved.loadObject("BaseViewRect", &baseRect));
     ASSERT_TRUE(saved.loadObject("ExtendedViewRect", &extensionRect));
-    EXPECT_EQ(text(baseRect), "0,0,120,100");
-    EXPECT_EQ(text(extensionRect), "120,0,200,100");
+    EXPECT_EQ(rectFigures(baseRect), "0,0,120,100");
+    EXPECT_EQ(rectFigures(extensionRect), "120,0,200,100");
     view->getBaseView()->setFrame(URect(0, 0, 50, 100), false);
     extension()->setFrame(URect(50, 0, 200, 100), false);
     EXPECT_TRUE(view->loadAttributes(saved));
-    EXPECT_EQ(text(view->getBaseView()->getFrame()), "0,0,120,100");
-    EXPECT_EQ(text(extension()->getFrame()), "120,0,200,100");
+    EXPECT_EQ(rectFigures(view->getBaseView()->getFrame()), "0,0,120,100");
+    EXPECT_EQ(rectFigures(extension()->getFrame()), "120,0,200,100");
 
     // Closed with "remember-ext": the remembered size and states go out and
     // come back.
@@ -231,7 +225,7 @@ TEST_F(ExtensibleTest, AViewMadeOpenKeepsItsGivenFrameWhenItMayGrow) {
                                       UExtensibleView::kRight | UExtensibleView::kResize,
                                       new UView(URect(0, 0, 200, 100), nullptr), controller, "Ext");
     ASSERT_NE(grown->findExtension(), nullptr);
-    EXPECT_EQ(text(grown->getFrame()), "0,0,200,100");
+    EXPECT_EQ(rectFigures(grown->getFrame()), "0,0,200,100");
     grown->dropReference();
     // A bar without "remember-ext" leaves the view out of the saved states.
     auto* barred = new UExtensibleView(

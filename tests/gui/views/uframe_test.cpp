@@ -17,14 +17,12 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/recttext.h"
 
 namespace Kestrovan {
 namespace {
 
-std::string text(const Rect& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
+using KestrovanTest::bracketedRect;
 
 // A scheme that writes down each element it is asked to draw, with the
 // port's brush and pen at that moment.
@@ -103,7 +101,7 @@ TEST_F(UFrameTest, InsetsItsContentByStyleAndTitle) {
     };
     for (const Case& c : cases) {
         auto* frame = add(new UFrame(URect(10, 10, 210, 110), c.style, c.title));
-        EXPECT_EQ(text(frame->getBounds()), text(c.bounds)) << c.name;
+        EXPECT_EQ(bracketedRect(frame->getBounds()), bracketedRect(c.bounds)) << c.name;
         // Children at (0, 0) sit at the inset corner.
         auto* child = new UView(URect(0, 0, 5, 5), "child");
         frame->addView(child);
@@ -120,7 +118,7 @@ TEST_F(UFrameTest, InsetsItsContentByStyleAndTitle) {
 
     // A title given or taken later changes the content area.
     group.setTitle(u"");
-    EXPECT_EQ(text(group.getBounds()), text(Rect(2, 2, 198, 98)));
+    EXPECT_EQ(bracketedRect(group.getBounds()), bracketedRect(Rect(2, 2, 198, 98)));
     group.setTitle(u"Options");
     EXPECT_EQ(group.getBounds().top, th + 4);
 }
@@ -154,7 +152,8 @@ TEST_F(UFrameTest, HandsTheSchemeItsElementBrushPenAndTitle) {
         ASSERT_EQ(scheme.calls.size(), 1u) << c.name;
         const RecordingScheme::Call& call = scheme.calls[0];
         EXPECT_EQ(call.code, c.style) << c.name;
-        EXPECT_EQ(text(call.rect), text(Rect(0, 0, 100, 50))) << c.name << ": the whole frame";
+        EXPECT_EQ(bracketedRect(call.rect), bracketedRect(Rect(0, 0, 100, 50)))
+            << c.name << ": the whole frame";
         EXPECT_TRUE(call.offsetIgnored) << c.name;
         EXPECT_EQ(call.brush, red) << c.name;
         EXPECT_EQ(call.pen == red, c.penFromBrush) << c.name;
@@ -224,8 +223,8 @@ TEST_F(UFrameTest, SwallowsPressesAndWheelTurnsOnlyByStyle) {
     EXPECT_EQ(group.handleMessage(turn), 0);
     EXPECT_EQ(presses.handleMessage(turn), 0);
     // Both still inset their content by 2.
-    EXPECT_EQ(text(presses.getBounds()), text(Rect(2, 2, 48, 48)));
-    EXPECT_EQ(text(wheel.getBounds()), text(Rect(2, 2, 48, 48)));
+    EXPECT_EQ(bracketedRect(presses.getBounds()), bracketedRect(Rect(2, 2, 48, 48)));
+    EXPECT_EQ(bracketedRect(wheel.getBounds()), bracketedRect(Rect(2, 2, 48, 48)));
 }
 
 TEST_F(UFrameTest, SetContentSizeResizesTheFrameAroundIt) {
@@ -233,12 +232,13 @@ TEST_F(UFrameTest, SetContentSizeResizesTheFrameAroundIt) {
     auto* frame = add(new UFrame(URect(10, 10, 110, 60), UFrame::kGroupFrame, "Group"));
     URect content(frame->getLocalRect());
     frame->setContentSize(content, true);
-    EXPECT_EQ(text(frame->getFrame()), text(Rect(10, 10, 110, 60)));
+    EXPECT_EQ(bracketedRect(frame->getFrame()), bracketedRect(Rect(10, 10, 110, 60)));
 
     frame->setContentSize(URect(0, 0, 150, 80), true);
     EXPECT_EQ(frame->getWidth(), 150);
     EXPECT_EQ(frame->getHeight(), 80);
-    EXPECT_EQ(text(frame->getFrame()), text(Rect(10, 10, 10 + 154, 10 + 80 + th + 4 + 2)));
+    EXPECT_EQ(bracketedRect(frame->getFrame()),
+              bracketedRect(Rect(10, 10, 10 + 154, 10 + 80 + th + 4 + 2)));
 }
 
 TEST_F(UFrameTest, ClonesStyleBrushAndTitle) {
@@ -252,8 +252,8 @@ TEST_F(UFrameTest, ClonesStyleBrushAndTitle) {
     EXPECT_EQ(clone->getStyle(), UFrame::kSeparator);
     EXPECT_EQ(clone->getBrush().getColor().getRGB(), 0x00ff00u);
     EXPECT_EQ(std::u16string(clone->getTitle()), u"Line");
-    EXPECT_EQ(text(clone->getFrame()), text(frame.getFrame()));
-    EXPECT_EQ(text(clone->getBounds()), text(frame.getBounds()));
+    EXPECT_EQ(bracketedRect(clone->getFrame()), bracketedRect(frame.getFrame()));
+    EXPECT_EQ(bracketedRect(clone->getBounds()), bracketedRect(frame.getBounds()));
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ using Host = KestrovanTest::OpenHost;
 using MeasuredPane = KestrovanTest::MeasuredTitles<UMultiPane>;
 using KestrovanTest::MeasuringPort;
 
-class Pane : public KestrovanTest::RecordingPane {
+class TitledPane : public KestrovanTest::RecordingPane {
 public:
-    explicit Pane(const char* title) : RecordingPane(title, 50, 40) {}
+    explicit TitledPane(const char* title) : RecordingPane(title, 50, 40) {}
 };
 
 class MultiPaneTest : public ::testing::Test {
@@ -35,7 +35,7 @@ protected:
     MeasuredPane* make(int32 width, std::vector<const char*> titles, int32 style = 1) {
         auto* view = new MeasuredPane(URect(0, 0, width, 200), style);
         host->addView(view);
-        for (const char* title : titles) view->addView(new Pane(title));
+        for (const char* title : titles) view->addView(new TitledPane(title));
         view->attached(host);
         return view;
     }
@@ -76,7 +76,7 @@ TEST_F(MultiPaneTest, TabsTakeTheWidestBoldTitleOrShareTheWidthAndSitCentred) {
         auto* view = new MeasuredPane(URect(0, 0, c.width, 100), UMultiPane::kTabsTop);
         host->addView(view);
         view->setTabWidth(c.fixed);
-        for (const char* title : c.titles) view->addView(new Pane(title));
+        for (const char* title : c.titles) view->addView(new TitledPane(title));
         view->attached(host);
         EXPECT_EQ(view->getTabWidth(), c.tabWidth);
         const int32 rowWidth = c.tabWidth * int32(c.titles.size());
@@ -144,7 +144,7 @@ TEST_F(MultiPaneTest, TheValueFollowsThePanesAndThePanesFollowTheValue) {
     EXPECT_EQ(view->getFirstChild(), view->getPane(2));
     view->onKeyDown(UKeyCode(0, 2, UKeyCode::kCommand));
     EXPECT_EQ(value->getValue(), 3);
-    view->addView(new Pane("e"));
+    view->addView(new TitledPane("e"));
     EXPECT_EQ(value->getMax(), 4);
     view->setValue(nullptr);
     value->dropReference();
@@ -155,12 +155,12 @@ TEST_F(MultiPaneTest, TheValueFollowsThePanesAndThePanesFollowTheValue) {
     chosen->setValue(1);
     auto* follows = new MeasuredPane(URect(0, 0, 300, 100), UMultiPane::kRespectValue);
     follows->setValue(chosen);
-    for (const char* title : {"a", "b", "c"}) follows->addView(new Pane(title));
+    for (const char* title : {"a", "b", "c"}) follows->addView(new TitledPane(title));
     EXPECT_EQ(follows->getChildCount(), 0);
     host->addView(follows);
     follows->attached(host);
     EXPECT_EQ(follows->getActiveIndex(), 1);
-    auto* shown = static_cast<Pane*>(follows->getPane(1));
+    auto* shown = static_cast<TitledPane*>(follows->getPane(1));
     EXPECT_EQ(shown->heard,
               (std::vector<std::string>{"SetActivePane 1 0 view", "SetActivePane 1 1"}));
     chosen->dropReference();

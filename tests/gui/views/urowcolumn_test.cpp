@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "gui/views/uwindow.h"
+#include "support/recttext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
-
-std::string text(const Rect& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
 
 UView* box(int32 w, int32 h, const char* name = "box") {
     return new UView(URect(0, 0, w, h), name);
@@ -37,7 +34,8 @@ TEST(URowColumn, LaysOutOnEveryChangeOfItsChildren) {
     EXPECT_TRUE(column.addView(a));
     EXPECT_TRUE(column.addView(b));
     EXPECT_EQ(tops(column), (std::vector<std::string>{"3", "16"}));
-    EXPECT_EQ(text(column.getFrame()), text(Rect(10, 20, 10 + 2 + 42, 20 + 3 + 36)));
+    EXPECT_EQ(bracketedRect(column.getFrame()),
+              bracketedRect(Rect(10, 20, 10 + 2 + 42, 20 + 3 + 36)));
 
     UView* c = box(10, 5);
     EXPECT_TRUE(column.insertView(0, c));
@@ -81,15 +79,15 @@ TEST(URowColumn, ANestedRowGrowsItsColumn) {
         row->addView(box(120, 20, "field"));
         column.addView(row);
     }
-    EXPECT_EQ(text(rows[0]->getFrame()), text(Rect(4, 4, 4 + 188, 4 + 20)));
-    EXPECT_EQ(text(rows[1]->getFrame()), text(Rect(4, 30, 4 + 188, 30 + 20)));
-    EXPECT_EQ(text(column.getFrame()), text(Rect(0, 0, 4 + 192, 4 + 50)));
+    EXPECT_EQ(bracketedRect(rows[0]->getFrame()), bracketedRect(Rect(4, 4, 4 + 188, 4 + 20)));
+    EXPECT_EQ(bracketedRect(rows[1]->getFrame()), bracketedRect(Rect(4, 30, 4 + 188, 30 + 20)));
+    EXPECT_EQ(bracketedRect(column.getFrame()), bracketedRect(Rect(0, 0, 4 + 192, 4 + 50)));
 
     // A field growing in the second row widens and heightens the column.
     UView* field = rows[1]->getLastChild();
     rows[1]->onChildSizeRequest(field, URect(0, 0, 150, 30), true);
-    EXPECT_EQ(text(rows[1]->getFrame()), text(Rect(4, 30, 4 + 218, 30 + 30)));
-    EXPECT_EQ(text(column.getFrame()), text(Rect(0, 0, 4 + 222, 4 + 60)));
+    EXPECT_EQ(bracketedRect(rows[1]->getFrame()), bracketedRect(Rect(4, 30, 4 + 218, 30 + 30)));
+    EXPECT_EQ(bracketedRect(column.getFrame()), bracketedRect(Rect(0, 0, 4 + 222, 4 + 60)));
 }
 
 TEST(URowColumn, ALockedLayoutKeepsItsChildrenWhenResized) {
@@ -132,7 +130,8 @@ TEST(URowColumn, LaysOutWhenAttachedAndFitsItselfByTheLayouter) {
 
     // sizeToFit goes through the layouter: the extra plus the margins.
     column->sizeToFit(1, 2);
-    EXPECT_EQ(text(column->getFrame()), text(Rect(0, 0, 5 + 20 + 1 + 5, 50 + 2 + 5)));
+    EXPECT_EQ(bracketedRect(column->getFrame()),
+              bracketedRect(Rect(0, 0, 5 + 20 + 1 + 5, 50 + 2 + 5)));
 }
 
 TEST(URowColumn, ClonesItsFrameAndLayouterButNotItsChildren) {
@@ -145,7 +144,7 @@ TEST(URowColumn, ClonesItsFrameAndLayouterButNotItsChildren) {
     auto* clone = static_cast<URowColumn*>(copy.get());
     EXPECT_TRUE(clone->isExactClass("URowColumn"));
     EXPECT_TRUE(clone->isOfClass("UView", true));
-    EXPECT_EQ(text(clone->getFrame()), text(row.getFrame()));
+    EXPECT_EQ(bracketedRect(clone->getFrame()), bracketedRect(row.getFrame()));
     EXPECT_EQ(clone->getLayoutFlags(), row.getLayoutFlags());
     EXPECT_EQ(clone->getMarginH(), 7);
     EXPECT_EQ(clone->getSpacingV(), 8);

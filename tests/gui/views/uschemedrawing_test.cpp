@@ -160,7 +160,7 @@ TEST_F(SchemeDrawing, SeparatorBarsAndButtonFramesUseTheirSchemeColours) {
 
 // --- On a window's pixels ---------------------------------------------------------
 
-constexpr uint32_t kWhite = 0xffffffffu;
+constexpr uint32_t kOpaqueWhite = 0xffffffffu;
 
 class SchemeDrawingOnAWindow : public ::testing::Test {
 protected:
@@ -188,7 +188,7 @@ protected:
         std::array<int, 4> extent{200, 100, 0, 0};
         for (int v = 0; v < 100; v++)
             for (int h = 0; h < 200; h++)
-                if (native.window->pixelAt(h, v) != kWhite) {
+                if (native.window->pixelAt(h, v) != kOpaqueWhite) {
                     extent = {std::min(extent[0], h), std::min(extent[1], v),
                               std::max(extent[2], h + 1), std::max(extent[3], v + 1)};
                 }
@@ -264,18 +264,18 @@ TEST_F(SchemeDrawingOnAWindow, ADisclosureTrianglePointsRightOrDown) {
         scheme.drawDisclosureTriangle(port, URect(10, 10, 22, 22), false, black, black);
     }
     // Pointing right: the tip at the right, the left edge tall.
-    EXPECT_NE(native.window->pixelAt(13, 12), kWhite);
-    EXPECT_NE(native.window->pixelAt(20, 15), kWhite);
-    EXPECT_EQ(native.window->pixelAt(20, 11), kWhite);
+    EXPECT_NE(native.window->pixelAt(13, 12), kOpaqueWhite);
+    EXPECT_NE(native.window->pixelAt(20, 15), kOpaqueWhite);
+    EXPECT_EQ(native.window->pixelAt(20, 11), kOpaqueWhite);
     clear();
     {
         UDrawPort port(whole);
         scheme.drawDisclosureTriangle(port, URect(10, 10, 22, 22), true, black, black);
     }
     // Pointing down: the top edge wide, the tip at the bottom.
-    EXPECT_NE(native.window->pixelAt(12, 13), kWhite);
-    EXPECT_NE(native.window->pixelAt(16, 20), kWhite);
-    EXPECT_EQ(native.window->pixelAt(12, 20), kWhite);
+    EXPECT_NE(native.window->pixelAt(12, 13), kOpaqueWhite);
+    EXPECT_NE(native.window->pixelAt(16, 20), kOpaqueWhite);
+    EXPECT_EQ(native.window->pixelAt(12, 20), kOpaqueWhite);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ public:
 };
 
 // A parent that may take the reset itself.
-class Pane : public UView {
+class SeparatedPane : public UView {
 public:
-    explicit Pane(const URect& frame) : UView(frame, nullptr) {}
+    explicit SeparatedPane(const URect& frame) : UView(frame, nullptr) {}
     int32 handleMessage(FMessage& message) override {
         if (!message.isMessage("Reset Position"))
             return 0;
@@ -126,7 +126,7 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         window.openWindow();
-        pane = new Pane(URect(0, 0, 300, 100));
+        pane = new SeparatedPane(URect(0, 0, 300, 100));
         window.addView(pane);
         first = new UView(URect(0, 0, 100, 100), nullptr);
         second = new UView(URect(105, 0, 300, 100), nullptr);
@@ -163,7 +163,7 @@ protected:
     }
 
     MouseWindow window{platform};
-    Pane* pane = nullptr;
+    SeparatedPane* pane = nullptr;
     UView* first = nullptr;
     UView* second = nullptr;
 };

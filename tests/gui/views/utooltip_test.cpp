@@ -44,9 +44,9 @@ public:
 
 RecordingToolTips* recording = nullptr;
 
-class MouseWindow : public UWindow {
+class TooltipMouseWindow : public UWindow {
 public:
-    MouseWindow() : UWindow(URect(100, 100, 400, 300)) { openWindow(); }
+    TooltipMouseWindow() : UWindow(URect(100, 100, 400, 300)) { openWindow(); }
     bool getMousePosition(UPoint& point) override {
         point = mouse;
         return true;
@@ -68,7 +68,7 @@ protected:
             recording->addReference();
             return recording;
         };
-        window = new MouseWindow;
+        window = new TooltipMouseWindow;
         panel = new UView(URect(0, 0, 200, 100), "panel");
         panel->setTooltip(u"Panel");
         window->addView(panel);
@@ -86,7 +86,7 @@ protected:
         recording->dropReference();
     }
     UToolTipCollection& tips() { return *UToolTipCollection::instance(); }
-    MouseWindow* window = nullptr;
+    TooltipMouseWindow* window = nullptr;
     UView* panel = nullptr;
     UView* knob = nullptr;
     UView* plain = nullptr;
@@ -142,7 +142,7 @@ TEST_F(ToolTips, DisplaysGetTheTextUnchangedAndFollowTheMouse) {
 
 TEST_F(ToolTips, ADisplayForOneWindowIgnoresOthers) {
     UToolTipDisplay display;
-    MouseWindow other;
+    TooltipMouseWindow other;
     display.setWindow(&other);
     tips().update(window, Point(20, 20));
     EXPECT_EQ(display.getTrackedView(), nullptr);

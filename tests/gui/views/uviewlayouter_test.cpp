@@ -6,22 +6,19 @@
 #include <vector>
 
 #include "gui/views/urowcolumn.h"
+#include "support/recttext.h"
 
 using namespace Kestrovan;
+using namespace KestrovanTest;
 
 namespace {
 
 using L = UViewLayouter;
 
-std::string text(const Rect& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
 // A view to lay out, inside a root so that it has a parent, with children
 // of the given frames.
-struct Host {
-    Host(const URect& frame, const std::vector<Rect>& childFrames) {
+struct LayoutHost {
+    LayoutHost(const URect& frame, const std::vector<Rect>& childFrames) {
         view = new UView(frame, "host");
         root.addView(view);
         for (const Rect& r : childFrames) {
@@ -44,7 +41,7 @@ void expectFrames(const std::vector<Rect>& actual, const std::vector<Rect>& want
                   const std::string& label) {
     ASSERT_EQ(actual.size(), wanted.size()) << label;
     for (size_t i = 0; i < wanted.size(); i++)
-        EXPECT_EQ(text(actual[i]), text(wanted[i])) << label << ", child " << i;
+        EXPECT_EQ(bracketedRect(actual[i]), bracketedRect(wanted[i])) << label << ", child " << i;
 }
 
 struct Spacing {
@@ -120,7 +117,7 @@ TEST(UViewLayouter, StacksRowsAndColumnsAndSizesTheViewToThem) {
          {10, 10, 20, 30}},
     };
     for (const Case& c : cases) {
-        Host host(URect(10, 10, 400, 400), c.children);
+        LayoutHost host(URect(10, 10, 400, 400), c.children);
         L layouter(c.flags);
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, c.spacing.spacingH,
                                c.spacing.spacingV);
@@ -128,7 +125,7 @@ TEST(UViewLayouter, StacksRowsAndColumnsAndSizesTheViewToThem) {
         layouter.setOffset(c.offset);
         layouter.layout(host.view);
         expectFrames(host.frames(), c.placed, c.name);
-        EXPECT_EQ(text(host.view->getFrame()), text(c.viewFrame)) << c.name;
+        EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(c.viewFrame)) << c.name;
         EXPECT_FALSE(host.view->getFlags() & UView::kLayoutLocked) << c.name;
     }
 }
@@ -153,7 +150,7 @@ TEST(UViewLayouter, ClipsWhatDoesNotFitAndReopensItWhenItFits) {
         {"without clip nothing closes", L::kHorizontal, 30, {true, true, true}},
     };
     for (const Case& c : cases) {
-        Host host(URect(0, 0, c.width, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
+        LayoutHost host(URect(0, 0, c.width, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
         L layouter(c.flags);
         layouter.layout(host.view);
         for (size_t i = 0; i < c.open.size(); i++)
@@ -162,11 +159,11 @@ TEST(UViewLayouter, ClipsWhatDoesNotFitAndReopensItWhenItFits) {
     }
 
     // A clipped row keeps its size; widening it runs the clipping pass alone.
-    Host host(URect(0, 0, 100, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
+    LayoutHost host(URect(0, 0, 100, 20), {{0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0, 40, 20}});
     L layouter(L::kHorizontal | L::kClip);
     layouter.layout(host.view);
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 100, 20)));
-    EXPECT_EQ(text(host.kids[2]->getFrame()), text(Rect(80, 0, 120, 20)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(0, 0, 100, 20)));
+    EXPECT_EQ(bracketedRect(host.kids[2]->getFrame()), bracketedRect(Rect(80, 0, 120, 20)));
     URect old(host.view->getBounds());
     host.view->setFrame(URect(0, 0, 130, 20), false);
     layouter.layoutForSize(old, host.view);
@@ -243,22 +240,22 @@ TEST(UViewLayouter, StretchesAClippedStackIntoTheRoomItHas) {
     // A row 100 x 20 with two views 20 x 15: with "stretchmargin" and
     // "stretchspacing" the surplus of 60 goes 20 before, 20 between and 20
     // after; across, 5 is split to 2 above. The views keep their sizes.
-    Host host(URect(0, 0, 100, 20), {{0, 0, 20, 15}, {0, 0, 20, 15}});
+    LayoutHost host(URect(0, 0, 100, 20), {{0, 0, 20, 15}, {0, 0, 20, 15}});
     L layouter(L::kHorizontal | L::kClip | L::kStretchMargin | L::kStretchSpacing);
     layouter.layout(host.view);
     expectFrames(host.frames(), {{20, 2, 40, 17}, {60, 2, 80, 17}}, "margin and spacing");
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 100, 20)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(0, 0, 100, 20)));
 
     // "stretchviews" in a column 50 x 100: each view starts from 10 x 10 and
     // grows by its share: 70 / 3 = 23 down, the whole 40 across.
-    Host column(URect(0, 0, 50, 100), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
+    LayoutHost column(URect(0, 0, 50, 100), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
     L stretching(L::kClip | L::kStretchViews);
     stretching.layout(column.view);
     expectFrames(column.frames(), {{0, 0, 50, 33}, {0, 33, 50, 66}, {0, 66, 50, 99}},
                  "stretched views");
 
     // No surplus either way: the frames stay as the stack put them.
-    Host exact(URect(0, 0, 10, 30), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
+    LayoutHost exact(URect(0, 0, 10, 30), std::vector<Rect>(3, Rect(0, 0, 10, 10)));
     stretching.layout(exact.view);
     expectFrames(exact.frames(), {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 20, 10, 30}}, "exact");
 }
@@ -284,18 +281,18 @@ TEST(UViewLayouter, DividesTheViewIntoEqualCells) {
     };
     for (const Case& c : cases) {
         std::vector<Rect> children(c.placed.size(), Rect(0, 0, 1, 1));
-        Host host(URect(c.frame), children);
+        LayoutHost host(URect(c.frame), children);
         host.kids.back()->close();  // closed children take their cell too
         L layouter(c.flags);
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, 0, 0);
         layouter.layout(host.view);
         expectFrames(host.frames(), c.placed, c.name);
-        EXPECT_EQ(text(host.view->getFrame()), text(c.frame)) << c.name;
+        EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(c.frame)) << c.name;
     }
 }
 
 TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
-    Host host(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}, {0, 0, 10, 30}});
+    LayoutHost host(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}, {0, 0, 10, 30}});
     host.kids[1]->setAttachFlags(UView::kAttachBottom);
     host.kids[2]->setAttachFlags(UView::kAttachBottom);
     L layouter(L::kDontGrow);
@@ -304,10 +301,10 @@ TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
     // factor (200 - 20) / 80 = 2.25: heights 20, 112, 67.
     expectFrames(host.frames(), {{3, 4, 13, 24}, {3, 24, 13, 136}, {3, 136, 13, 203}},
                  "proportional");
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(0, 0, 40, 200)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(0, 0, 40, 200)));
 
     // Nothing attached: sizes are kept.
-    Host plain(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}});
+    LayoutHost plain(URect(0, 0, 40, 200), {{0, 0, 10, 20}, {0, 0, 10, 50}});
     layouter.layout(plain.view);
     expectFrames(plain.frames(), {{3, 4, 13, 24}, {3, 24, 13, 74}}, "nothing attached");
 
@@ -315,7 +312,7 @@ TEST(UViewLayouter, ProportionalModeStretchesTheAttachedChildren) {
     UView lone(URect(0, 0, 40, 200), "lone");
     lone.addView(new UView(URect(0, 0, 10, 20), "child"));
     layouter.layout(&lone);
-    EXPECT_EQ(text(lone.getFrame()), text(Rect(0, 0, 16, 28)));
+    EXPECT_EQ(bracketedRect(lone.getFrame()), bracketedRect(Rect(0, 0, 16, 28)));
 }
 
 TEST(UViewLayouter, TableModeGivesEachColumnItsWidestCell) {
@@ -402,7 +399,7 @@ TEST(UViewLayouter, WrapsViewsIntoLines) {
          {{5, 15}, {35, 15}, {65, 15}, {20, 25}, {50, 25}}},
     };
     for (const Case& c : cases) {
-        Host host(URect(c.frame), std::vector<Rect>(size_t(c.count), c.child));
+        LayoutHost host(URect(c.frame), std::vector<Rect>(size_t(c.count), c.child));
         L layouter(c.flags);
         layouter.setMarginRect(c.spacing.marginH, c.spacing.marginV, c.spacing.spacingH,
                                c.spacing.spacingV);
@@ -416,7 +413,8 @@ TEST(UViewLayouter, WrapsViewsIntoLines) {
             EXPECT_EQ(p.v, c.topLefts[i].v) << c.name << ", child " << at;
             EXPECT_EQ(frames[at].getWidth(), c.child.getWidth()) << c.name;
         }
-        EXPECT_EQ(text(host.view->getFrame()), text(c.frame)) << c.name << ": wrap keeps the size";
+        EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(c.frame))
+            << c.name << ": wrap keeps the size";
     }
 }
 
@@ -424,7 +422,7 @@ TEST(UViewLayouter, WrapStretchesViewsAndFitsTheViewToTheLines) {
     // "stretchviews": views start at 10 x 10; the five on the one line of 100
     // share its 50 to spare (20 wide each), and the line its 30 to spare
     // across (40 high).
-    Host host(URect(0, 0, 100, 40), std::vector<Rect>(5, Rect(0, 0, 33, 7)));
+    LayoutHost host(URect(0, 0, 100, 40), std::vector<Rect>(5, Rect(0, 0, 33, 7)));
     L layouter(L::kWordWrap | L::kStretchViews);
     layouter.layout(host.view);
     std::vector<Rect> frames = host.frames();
@@ -436,14 +434,14 @@ TEST(UViewLayouter, WrapStretchesViewsAndFitsTheViewToTheLines) {
 
     // fitView in wrap mode opens every child and grows the view to the far
     // edge of its children plus the margin.
-    Host fitted(URect(0, 0, 100, 10), std::vector<Rect>(5, Rect(0, 0, 30, 10)));
+    LayoutHost fitted(URect(0, 0, 100, 10), std::vector<Rect>(5, Rect(0, 0, 30, 10)));
     L wrap(L::kWordWrap | L::kClip);
     wrap.setMarginRect(0, 3, 0, 0);
     wrap.layout(fitted.view);
     EXPECT_FALSE(fitted.kids[4]->getFlags() & UView::kOpen);  // the second line is clipped
     wrap.fitView(fitted.view, 0, 0);
     EXPECT_TRUE(fitted.kids[4]->getFlags() & UView::kOpen);
-    EXPECT_EQ(text(fitted.view->getFrame()), text(Rect(0, 0, 100, 3 + 23)));
+    EXPECT_EQ(bracketedRect(fitted.view->getFrame()), bracketedRect(Rect(0, 0, 100, 3 + 23)));
 }
 
 // An ancestor that records its fittings and tries to lay the view out again
@@ -487,17 +485,17 @@ TEST(UViewLayouter, SizeWindowFitsEveryAncestorOnceWithoutReentry) {
     EXPECT_FALSE(top.moved);
     EXPECT_FALSE(layouter.isBusy());
     // The middle view was fitted around the laid-out view.
-    EXPECT_EQ(text(middle->getFrame()), text(Rect(0, 0, 40, 30)));
+    EXPECT_EQ(bracketedRect(middle->getFrame()), bracketedRect(Rect(0, 0, 40, 30)));
 }
 
 TEST(UViewLayouter, SizeSiblingsGivesTheSiblingsTheViewsFrame) {
-    Host host(URect(5, 5, 100, 100), {{0, 0, 20, 10}, {0, 0, 20, 15}});
+    LayoutHost host(URect(5, 5, 100, 100), {{0, 0, 20, 10}, {0, 0, 20, 15}});
     auto* sibling = new UView(URect(200, 200, 210, 210), "sibling");
     host.root.addView(sibling);
     L layouter(L::kSizeSiblings);
     layouter.layout(host.view);
-    EXPECT_EQ(text(host.view->getFrame()), text(Rect(5, 5, 25, 30)));
-    EXPECT_EQ(text(sibling->getFrame()), text(Rect(5, 5, 25, 30)));
+    EXPECT_EQ(bracketedRect(host.view->getFrame()), bracketedRect(Rect(5, 5, 25, 30)));
+    EXPECT_EQ(bracketedRect(sibling->getFrame()), bracketedRect(Rect(5, 5, 25, 30)));
 }
 
 TEST(UViewLayouter, DoesNothingWithoutChildrenOrAView) {
@@ -508,7 +506,7 @@ TEST(UViewLayouter, DoesNothingWithoutChildrenOrAView) {
         layouter.layout(&empty);
         layouter.layout(nullptr);
         layouter.fitView(&empty, 0, 0);
-        EXPECT_EQ(text(empty.getFrame()), text(Rect(3, 3, 50, 50))) << flags;
+        EXPECT_EQ(bracketedRect(empty.getFrame()), bracketedRect(Rect(3, 3, 50, 50))) << flags;
     }
 }
 
@@ -529,7 +527,7 @@ TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
     EXPECT_EQ(layouter.getLineSize(), -1);
 
     // A description's huge spacing stacks three views without wrapping round.
-    Host host(URect(0, 0, 10, 10), {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}});
+    LayoutHost host(URect(0, 0, 10, 10), {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}});
     L row(L::kHorizontal);
     row.setMarginRect(0, 0, 1431655765, 0);
     row.layout(host.view);
@@ -540,7 +538,7 @@ TEST(UViewLayouter, HoldsMarginsSpacingsAndTheLineSizeWithinTheMetricLimit) {
 
     // A child of "*" size reaches the end of the coordinates: the next one and
     // the fitted view stop there.
-    Host star(URect(0, 0, 10, 10), {{0, 0, INT32_MAX, 10}, {0, 0, 10, 10}});
+    LayoutHost star(URect(0, 0, 10, 10), {{0, 0, INT32_MAX, 10}, {0, 0, 10, 10}});
     L stack(L::kHorizontal);
     stack.setMarginRect(0, 0, 2, 0);
     stack.layout(star.view);

@@ -57,7 +57,7 @@ public:
     int32 getWindowType() const override { return kModalDialog; }
 };
 
-class Listener : public ICloseWindowNotification {
+class CloseListener : public ICloseWindowNotification {
 public:
     void windowClosed(IWindow* window) override { closed.push_back(window); }
     std::vector<IWindow*> closed;
@@ -144,7 +144,7 @@ TEST_F(WindowLife, OpensThroughItsPlatformWindowAndClosesWithConsent) {
     EXPECT_TRUE(window->isOpen());
 
     controller->closeAnswer = 1;
-    Listener listener;
+    CloseListener listener;
     window->addCloseListener(&listener);
     window->addReference();
     EXPECT_TRUE(window->requestClose());

@@ -15,6 +15,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/views/uscheme.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 // Xlib after the test framework: its macros (None, Bool) would break it.
 #include <X11/Xlib.h>
@@ -22,13 +23,6 @@
 
 namespace Kestrovan {
 namespace {
-
-uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
 
 // Pixels of the rectangle that differ from the colour.
 int countOther(cairo_surface_t* image, int left, int top, int right, int bottom, uint32_t colour) {

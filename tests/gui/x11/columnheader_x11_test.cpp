@@ -38,8 +38,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
-
 class ColumnHeaderX11Test : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -34,7 +34,9 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "support/platformcontrolkinds.h"
+#include "support/viewtree.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -43,12 +45,8 @@
 namespace Kestrovan {
 namespace {
 
-uint32_t pixelOf(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
+using KestrovanTest::collect;
+using KestrovanTest::inWindow;
 
 int distance(uint32_t a, uint32_t b) {
     int most = 0;
@@ -59,19 +57,12 @@ int distance(uint32_t a, uint32_t b) {
     return most;
 }
 
-Rect inWindow(UView* view) {
-    Point p;
-    view->viewToWindowPoint(p);
-    const URect& f = view->getFrame();
-    return Rect(p.h, p.v, p.h + f.getWidth(), p.v + f.getHeight());
-}
-
 // The pixels of the rectangle within the tolerance of a colour.
 int countNear(cairo_surface_t* image, const Rect& r, uint32_t colour, int tolerance) {
     int count = 0;
     for (int y = r.top; y < r.bottom; y++)
         for (int x = r.left; x < r.right; x++)
-            count += distance(pixelOf(image, x, y), colour) <= tolerance;
+            count += distance(pixelAt(image, x, y), colour) <= tolerance;
     return count;
 }
 
@@ -150,11 +141,11 @@ TEST_F(ControlsX11Test, DrawsARowOfTheUploadersKindAsTheScreenshotShows) {
     EXPECT_GT(countNear(png, inWindow(label), labelColour, 40), 15) << "label text";
     Rect t = inWindow(transparent);
     EXPECT_GT(countNear(png, t, labelColour, 40), 15) << "transparent text";
-    EXPECT_LE(distance(pixelOf(png, t.right - 2, t.top + 1), backColour), 2) << "no field painted";
+    EXPECT_LE(distance(pixelAt(png, t.right - 2, t.top + 1), backColour), 2) << "no field painted";
     // The LED text is in its own colour; nothing is painted behind it.
     Rect l = inWindow(led);
     EXPECT_GT(countNear(png, l, 0xD0784A, 24), 10) << "led text in its own colour";
-    EXPECT_LE(distance(pixelOf(png, l.right - 2, l.top + 1), backColour), 2);
+    EXPECT_LE(distance(pixelAt(png, l.right - 2, l.top + 1), backColour), 2);
     EXPECT_EQ(countNear(png, inWindow(label), 0xD0784A, 24), 0);
 
     // The button sized itself to the scheme and is the default; the bar
@@ -253,16 +244,16 @@ TEST_F(ControlsX11Test, NativeButtonsCheckBoxAndScrollBarShowAndAnswerClicks) {
     EXPECT_EQ(countNear(png, q, blue, 30), 0) << "not lit";
     // The help button: a round face 25 pixels across with its mark.
     Rect h = inWindow(help);
-    EXPECT_LE(distance(pixelOf(png, h.left + 12, h.top + 4), face), 4);
+    EXPECT_LE(distance(pixelAt(png, h.left + 12, h.top + 4), face), 4);
     EXPECT_GT(countNear(png, Rect(h.left, h.top, h.left + 25, h.top + 25), 0x333333, 60), 5);
     EXPECT_LE(
-        distance(pixelOf(png, h.left + 27, h.top + 12), pixelOf(png, h.left + 27, h.top + 40)), 4)
+        distance(pixelAt(png, h.left + 27, h.top + 12), pixelAt(png, h.left + 27, h.top + 40)), 4)
         << "nothing drawn right of 25 pixels";
     // Check box and radio button off: white boxes.
     Rect c = inWindow(check), r = inWindow(radio);
     const int boxMiddle = c.top + (c.bottom - c.top) / 2;
-    EXPECT_LE(distance(pixelOf(png, c.left + 6, boxMiddle), 0xFFFFFF), 2);
-    EXPECT_LE(distance(pixelOf(png, r.left + 6, r.top + (r.bottom - r.top) / 2), 0xFFFFFF), 2);
+    EXPECT_LE(distance(pixelAt(png, c.left + 6, boxMiddle), 0xFFFFFF), 2);
+    EXPECT_LE(distance(pixelAt(png, r.left + 6, r.top + (r.bottom - r.top) / 2), 0xFFFFFF), 2);
     // The scroll bar: its track and a grey knob at the start.
     Rect b = inWindow(bar);
     EXPECT_GT(countNear(png, b, 0xEBEBEB, 4), 300) << "track";
@@ -283,7 +274,7 @@ TEST_F(ControlsX11Test, NativeButtonsCheckBoxAndScrollBarShowAndAnswerClicks) {
 
     png = shoot("x11_native_controls_clicked.png");
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    EXPECT_LE(distance(pixelOf(png, c.left + 3, boxMiddle - 3), blue), 30) << "checked";
+    EXPECT_LE(distance(pixelAt(png, c.left + 3, boxMiddle - 3), blue), 30) << "checked";
     cairo_surface_destroy(png);
 
     window->closeWindow();

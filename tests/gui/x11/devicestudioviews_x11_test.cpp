@@ -32,8 +32,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
-
 class Described : public FComponentDescription {
 public:
     Described(const char* name, uint32 id, std::u16string url) : url(std::move(url)) {

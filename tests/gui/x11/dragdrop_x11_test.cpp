@@ -87,8 +87,8 @@ public:
 };
 
 // The other program: its own connection and a window of its own.
-struct OtherClient {
-    explicit OtherClient(bool visible = false) {
+struct OtherDragClient {
+    explicit OtherDragClient(bool visible = false) {
         display = XOpenDisplay(nullptr);
         if (!display)
             return;
@@ -110,7 +110,7 @@ struct OtherClient {
         }
         XFlush(display);
     }
-    ~OtherClient() {
+    ~OtherDragClient() {
         if (display) {
             XDestroyWindow(display, window);
             XCloseDisplay(display);
@@ -240,7 +240,7 @@ TEST_F(DragDropX11Test, FileListDroppedByAnotherClientReachesTheView) {
     bool aware = false, accepted = false, finished = false, finishedOk = false;
     unsigned long statusAction = 0, finishedAction = 0, copy = 0;
     std::thread other([&] {
-        OtherClient client;
+        OtherDragClient client;
         client.offeredTarget = "text/uri-list";
         client.offered = "file:///tmp/dropped%20one.txt\r\n# a comment\r\nfile:///tmp/two\r\n";
         copy = client.atom("XdndActionCopy");
@@ -302,7 +302,7 @@ TEST_F(DragDropX11Test, DragOfTypesTheViewRefusesOrALeaveIsNotTaken) {
     std::atomic<bool> done{false};
     bool refusedTiff = true, finishedOk = true;
     std::thread other([&] {
-        OtherClient client;
+        OtherDragClient client;
         XSetSelectionOwner(client.display, client.atom("XdndSelection"), client.window,
                            CurrentTime);
         // A picture: the view takes files and text only.
@@ -345,7 +345,7 @@ TEST_F(DragDropX11Test, TextDraggedFromHereIsDroppedOnAnotherClient) {
     pasteboard->declareTypes({NSStringPboardType}, nullptr);
     pasteboard->setString("dragged from here", NSStringPboardType);
 
-    OtherClient client(true);
+    OtherDragClient client(true);
     ASSERT_NE(client.display, nullptr);
     Display* x = backend->display();
     int startX = 0, startY = 0;
@@ -507,7 +507,7 @@ TEST_F(DragDropX11Test, FilesDroppedOnAFrameworkWindowReachTheViewUnderThePoint)
     std::atomic<bool> done{false};
     bool refusedThere = false, acceptedHere = false, finishedOk = false;
     std::thread other([&] {
-        OtherClient client;
+        OtherDragClient client;
         client.offeredTarget = "text/uri-list";
         client.offered = NSX11Clipboard::uriListOf({name});
         Atom copy = client.atom("XdndActionCopy");

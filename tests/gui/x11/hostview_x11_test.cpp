@@ -37,11 +37,11 @@ namespace {
 
 using KestrovanTest::FakeHostClient;
 
-constexpr uint32_t kBlue = 0x3050d0;
-constexpr uint32_t kRed = 0xe02020;
-constexpr uint32_t kGreen = 0x20b040;
-constexpr uint32_t kYellow = 0xf0d000;
-constexpr unsigned long kGrey = 0x808080;
+constexpr uint32_t kHostBlue = 0x3050d0;
+constexpr uint32_t kHostRed = 0xe02020;
+constexpr uint32_t kHostGreen = 0x20b040;
+constexpr uint32_t kHostYellow = 0xf0d000;
+constexpr unsigned long kHostGrey = 0x808080;
 
 class HostViewX11Test : public ::testing::Test {
 protected:
@@ -142,16 +142,16 @@ TEST_F(HostViewX11Test, TheClientPaintsThroughItsContextAndHearsTheClick) {
     FakeHostClient client;
     client.painter = [](IDrawContext* context, const Rect&) {
         Rect all{0, 0, 240, 160};
-        context->setFillColor(kBlue, 1.0f);
+        context->setFillColor(kHostBlue, 1.0f);
         context->drawRect(&all, 1);
         Rect oval{20, 20, 120, 100};
-        context->setFillColor(kRed, 1.0f);
+        context->setFillColor(kHostRed, 1.0f);
         context->setFrameColor(0x000000, 3, 1.0f);
         context->drawEllipse(&oval, 2);
         FObject* made = ClassFactory::instance()->createByCID(IPolygon::iid.bytes());
         auto* polygon = static_cast<IPolygon*>(reinterpret_cast<FUnknown*>(made));
         for (Point p : {Point(150, 30), Point(230, 30), Point(190, 140)}) polygon->addPoint(&p);
-        context->setFillColor(kGreen, 1.0f);
+        context->setFillColor(kHostGreen, 1.0f);
         context->drawPolygon(polygon, 1);
         polygon->dropReference();
     };
@@ -167,13 +167,14 @@ TEST_F(HostViewX11Test, TheClientPaintsThroughItsContextAndHearsTheClick) {
 
     cairo_surface_t* png = shoot(xwindowOf(window), "x11_hostview.png");
     ASSERT_NE(png, nullptr);
-    EXPECT_TRUE(near(pixelAt(png, 40 + 5, 20 + 150), kBlue, 8))
+    EXPECT_TRUE(near(pixelAt(png, 40 + 5, 20 + 150), kHostBlue, 8))
         << std::hex << pixelAt(png, 45, 170);
-    EXPECT_TRUE(near(pixelAt(png, 40 + 70, 20 + 60), kRed, 8)) << std::hex << pixelAt(png, 110, 80);
+    EXPECT_TRUE(near(pixelAt(png, 40 + 70, 20 + 60), kHostRed, 8))
+        << std::hex << pixelAt(png, 110, 80);
     EXPECT_TRUE(dark(pixelAt(png, 40 + 21, 20 + 60)));  // the ellipse's frame on top
-    EXPECT_TRUE(near(pixelAt(png, 40 + 190, 20 + 60), kGreen, 8));
+    EXPECT_TRUE(near(pixelAt(png, 40 + 190, 20 + 60), kHostGreen, 8));
     // Outside the view the window's own background.
-    EXPECT_FALSE(near(pixelAt(png, 10, 190), kBlue, 8));
+    EXPECT_FALSE(near(pixelAt(png, 10, 190), kHostBlue, 8));
     cairo_surface_destroy(png);
 
     client.take();
@@ -186,8 +187,8 @@ TEST_F(HostViewX11Test, TheClientPaintsThroughItsContextAndHearsTheClick) {
 TEST_F(HostViewX11Test, AChildWindowLivesInsideAForeignParentsXWindow) {
     // The parent as another program would make it: grey, 300 x 200.
     Display* display = backend->display();
-    foreign =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 250, 300, 200, 0, 0, kGrey);
+    foreign = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 250, 300, 200, 0, 0,
+                                  kHostGrey);
     XMapRaised(display, foreign);
     XSync(display, False);
     pump(0.2);
@@ -195,7 +196,7 @@ TEST_F(HostViewX11Test, AChildWindowLivesInsideAForeignParentsXWindow) {
     FakeHostClient client;
     client.painter = [](IDrawContext* context, const Rect&) {
         Rect all{0, 0, 160, 100};
-        context->setFillColor(kYellow, 1.0f);
+        context->setFillColor(kHostYellow, 1.0f);
         context->drawRect(&all, 1);
     };
     auto* parent = new NSForeignWindow(foreign);
@@ -227,10 +228,10 @@ TEST_F(HostViewX11Test, AChildWindowLivesInsideAForeignParentsXWindow) {
     pump();
     cairo_surface_t* png = shoot(foreign, "x11_foreign_parent.png");
     ASSERT_NE(png, nullptr);
-    EXPECT_TRUE(near(pixelAt(png, 10, 10), kYellow, 8)) << std::hex << pixelAt(png, 10, 10);
-    EXPECT_TRUE(near(pixelAt(png, 150, 90), kYellow, 8));
-    EXPECT_TRUE(near(pixelAt(png, 250, 150), kGrey, 8)) << std::hex << pixelAt(png, 250, 150);
-    EXPECT_TRUE(near(pixelAt(png, 170, 50), kGrey, 8));
+    EXPECT_TRUE(near(pixelAt(png, 10, 10), kHostYellow, 8)) << std::hex << pixelAt(png, 10, 10);
+    EXPECT_TRUE(near(pixelAt(png, 150, 90), kHostYellow, 8));
+    EXPECT_TRUE(near(pixelAt(png, 250, 150), kHostGrey, 8)) << std::hex << pixelAt(png, 250, 150);
+    EXPECT_TRUE(near(pixelAt(png, 170, 50), kHostGrey, 8));
     cairo_surface_destroy(png);
 
     client.take();

@@ -38,10 +38,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
-constexpr uint32_t kSelection = 0x3060c0;
-constexpr uint32_t kLine = 0x909090;
-
 class ChoiceTarget : public CmObject {
 public:
     void objectUpdated(CmObject* changed, int32) override {
@@ -126,7 +122,7 @@ protected:
     // Dark text on white rows, a blue selection with white text.
     static void colour(UMatrixView* list) {
         const uint32_t colours[UMatrixClient::kColorCount] = {
-            kBack, 0x000000, kSelection, 0xffffff, 0x000000, kLine, kBack, 0xffe000, kBack};
+            kBack, 0x000000, kSelected, 0xffffff, 0x000000, kLine, kBack, 0xffe000, kBack};
         for (int32 i = 0; i < UMatrixClient::kColorCount; i++)
             list->getGrid()->setColor(i, UColor(colours[i]));
     }
@@ -229,7 +225,7 @@ TEST_F(ListsX11Threaded, AStringListPanelShowsItsRowsAndAClickInItSelectsNone) {
     for (int32 row = 0; row < 4; row++)
         EXPECT_GT(inkIn(shot, m + 2, rowY(row) - 5, m + 80, rowY(row) + 5), 5) << "row " << row;
     EXPECT_EQ(inkIn(shot, m + 2, rowY(6) - 5, m + 80, rowY(6) + 5), 0) << "no row there";
-    EXPECT_FALSE(near(pixelAt(shot, m + 200, rowY(1)), kSelection, 8));
+    EXPECT_FALSE(near(pixelAt(shot, m + 200, rowY(1)), kSelected, 8));
     cairo_surface_destroy(shot);
     list->setSelectionTarget(nullptr, 0);
     ASSERT_EQ(panel->show(false), 0);
@@ -267,7 +263,7 @@ TEST_F(ListsX11Threaded, AClickInASelectingStringListChoosesARowForItsTarget) {
     pump(ns);
     cairo_surface_t* shot = shoot(ns, "x11_string_list.png");
     ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(near(pixelAt(shot, 150, rowY(2)), kSelection, 8))
+    EXPECT_TRUE(near(pixelAt(shot, 150, rowY(2)), kSelected, 8))
         << std::hex << pixelAt(shot, 150, rowY(2));
     EXPECT_TRUE(near(pixelAt(shot, 150, rowY(1)), kBack, 8));
     EXPECT_GT(inkIn(shot, 12, 10, 120, 10 + header), 5) << "the title in the header";

@@ -30,10 +30,7 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
 constexpr uint32_t kStripe = 0xe0e8f0;
-constexpr uint32_t kSelect = 0x3060c0;
-constexpr uint32_t kLine = 0x909090;
 
 // Each cell shows "row:column" in the text colour the grid set.
 class TextDef : public UMatrixDef {
@@ -111,7 +108,7 @@ TEST_F(MatrixViewX11Test, HeaderStripesSelectionAndFocusCellThenScrolledByTheWhe
                         new TextDef, columns, -1, UMatrixView::kStripes);
     UMatrixClient* grid = view->getGrid();
     const uint32_t colours[UMatrixClient::kColorCount] = {
-        kBack, 0x000000, kSelect, kBack, 0x000000, kLine, kBack, 0xffe000, kStripe};
+        kBack, 0x000000, kSelected, kBack, 0x000000, kLine, kBack, 0xffe000, kStripe};
     for (int32 i = 0; i < UMatrixClient::kColorCount; i++) grid->setColor(i, UColor(colours[i]));
     view->setRowCount(40);
     view->selectRow(2);
@@ -142,7 +139,7 @@ TEST_F(MatrixViewX11Test, HeaderStripesSelectionAndFocusCellThenScrolledByTheWhe
     EXPECT_GT(ink, 10) << "titles in the header";
     EXPECT_TRUE(near(pixelAt(shot, 60, rowY(1)), kStripe, 4))
         << std::hex << pixelAt(shot, 60, rowY(1));
-    EXPECT_TRUE(near(pixelAt(shot, 60, rowY(2)), kSelect, 4))
+    EXPECT_TRUE(near(pixelAt(shot, 60, rowY(2)), kSelected, 4))
         << std::hex << pixelAt(shot, 60, rowY(2));
     EXPECT_TRUE(near(pixelAt(shot, 60, rowY(4)), kBack, 4));
     EXPECT_TRUE(near(pixelAt(shot, 69, rowY(4)), kLine, 4)) << "line between the columns";
@@ -173,11 +170,11 @@ TEST_F(MatrixViewX11Test, HeaderStripesSelectionAndFocusCellThenScrolledByTheWhe
     // Drawn again where it went: the selected row moved up with the rows.
     int32 selectedY = rowY(2) - scrolled;
     if (selectedY > header + 2) {
-        EXPECT_TRUE(near(pixelAt(shot, 60, selectedY), kSelect, 4))
+        EXPECT_TRUE(near(pixelAt(shot, 60, selectedY), kSelected, 4))
             << std::hex << pixelAt(shot, 60, selectedY);
     }
     if (scrolled >= rowHeight) {
-        EXPECT_FALSE(near(pixelAt(shot, 60, rowY(2)), kSelect, 4)) << "the old place is redrawn";
+        EXPECT_FALSE(near(pixelAt(shot, 60, rowY(2)), kSelected, 4)) << "the old place is redrawn";
     }
     cairo_surface_destroy(shot);
     window->closeWindow();

@@ -20,6 +20,7 @@
 #include "frame/mac/cocoaplatformmenu.h"
 #include "gui/menus/umenu.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -71,13 +72,6 @@ std::vector<Box> waitForMenus(Display* display, size_t count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return menuWindows(display);
-}
-
-uint32_t pixel(cairo_surface_t* shot, int x, int y) {
-    cairo_surface_flush(shot);
-    const unsigned char* row = cairo_image_surface_get_data(shot) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(shot));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
 // The screen's rectangle as a picture of its own; null when it cannot be read.
@@ -165,9 +159,9 @@ TEST_F(MenuX11Threaded, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
                 const int moreRow =
                     4 + NSMenuWindow::kRowHeight * 2 + NSMenuWindow::kSeparatorHeight + 2;
                 auto drawn = [&](cairo_surface_t* picture) {
-                    const uint32_t more = pixel(picture, outer.width - 30, moreRow);
-                    const uint32_t below =
-                        pixel(picture, inner.x - outer.x + inner.width - 5, inner.y - outer.y + 6);
+                    const uint32_t more = pixelAt(picture, outer.width - 30, moreRow);
+                    const uint32_t below = pixelAt(picture, inner.x - outer.x + inner.width - 5,
+                                                   inner.y - outer.y + 6);
                     return (more & 0xFF) > 180 && (more >> 16) < 100 && (below >> 16) > 230;
                 };
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -219,21 +213,21 @@ TEST_F(MenuX11Threaded, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
     auto channel = [](uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); };
     // The background, the separator line, the highlighted More row (blue)
     // and the unhighlighted submenu.
-    uint32_t background = pixel(shot, outer.width - 5, 4 + 3);
+    uint32_t background = pixelAt(shot, outer.width - 5, 4 + 3);
     EXPECT_GT(channel(background, 16), 230);
-    uint32_t separator = pixel(shot, outer.width / 2, 4 + NSMenuWindow::kRowHeight + 4);
+    uint32_t separator = pixelAt(shot, outer.width / 2, 4 + NSMenuWindow::kRowHeight + 4);
     EXPECT_LT(channel(separator, 16), 215);
     EXPECT_GT(channel(separator, 16), 180);
     int moreRow = 4 + NSMenuWindow::kRowHeight * 2 + NSMenuWindow::kSeparatorHeight + 2;
-    uint32_t highlighted = pixel(shot, outer.width - 30, moreRow);
+    uint32_t highlighted = pixelAt(shot, outer.width - 30, moreRow);
     EXPECT_GT(channel(highlighted, 0), 180);
     EXPECT_LT(channel(highlighted, 16), 100);
-    uint32_t submenu = pixel(shot, inner.x - outer.x + inner.width - 5, inner.y - outer.y + 6);
+    uint32_t submenu = pixelAt(shot, inner.x - outer.x + inner.width - 5, inner.y - outer.y + 6);
     EXPECT_GT(channel(submenu, 16), 230);
     // Some darker pixels where the check mark and the titles are.
     int dark = 0;
     for (int x = 4; x < 18; x++)
-        for (int y = 6; y < 24; y++) dark += channel(pixel(shot, x, y), 8) < 120;
+        for (int y = 6; y < 24; y++) dark += channel(pixelAt(shot, x, y), 8) < 120;
     EXPECT_GT(dark, 3) << "the check mark";
     cairo_surface_destroy(shot);
     menu->dropReference();

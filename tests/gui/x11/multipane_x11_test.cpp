@@ -11,11 +11,10 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uframe.h"
 #include "gui/views/umultipane.h"
+#include "x11pixels.h"
 
 namespace Kestrovan {
 namespace {
-
-constexpr uint32_t kColours[] = {0xd03030, 0x30a030, 0x3030d0};
 
 // A pane filled with one colour.
 class ColourPane : public UView {
@@ -52,7 +51,7 @@ TEST_F(MultiPaneX11Test, AClickOnATabShowsItsPane) {
     window->addView(back);
     auto* panes = new UMultiPane(URect(10, 10, 310, 230), UMultiPane::kTabsTop);
     const char* titles[] = {"Red", "Green", "Blue"};
-    for (int32 i = 0; i < 3; i++) panes->addView(new ColourPane(titles[i], kColours[i]));
+    for (int32 i = 0; i < 3; i++) panes->addView(new ColourPane(titles[i], kPaneColours[i]));
     value = new UIntValue(0, 0);
     panes->setValue(value);
     back->addView(panes);
@@ -70,7 +69,7 @@ TEST_F(MultiPaneX11Test, AClickOnATabShowsItsPane) {
 
     cairo_surface_t* before = shoot("x11_multipane_first.png");
     ASSERT_NE(before, nullptr);
-    EXPECT_TRUE(near(pixelAt(before, content.h, content.v), kColours[0], 8))
+    EXPECT_TRUE(near(pixelAt(before, content.h, content.v), kPaneColours[0], 8))
         << std::hex << pixelAt(before, content.h, content.v);
     int inked = 0;
     for (int y = third.top; y < third.bottom; y++)
@@ -82,13 +81,13 @@ TEST_F(MultiPaneX11Test, AClickOnATabShowsItsPane) {
     EXPECT_EQ(value->getValue(), 2);
     cairo_surface_t* after = shoot("x11_multipane.png");
     ASSERT_NE(after, nullptr);
-    EXPECT_TRUE(near(pixelAt(after, content.h, content.v), kColours[2], 8))
+    EXPECT_TRUE(near(pixelAt(after, content.h, content.v), kPaneColours[2], 8))
         << std::hex << pixelAt(after, content.h, content.v);
     // The front tab's face changed colour.
     const Point face(third.left + 4, (third.top + third.bottom) / 2);
     EXPECT_NE(pixelAt(before, face.h, face.v), pixelAt(after, face.h, face.v));
     // The frame's border lies outside the content, left of it.
-    EXPECT_FALSE(near(pixelAt(after, at.h + 2, content.v), kColours[2], 8));
+    EXPECT_FALSE(near(pixelAt(after, at.h + 2, content.v), kPaneColours[2], 8));
     cairo_surface_destroy(before);
     cairo_surface_destroy(after);
 }

@@ -22,6 +22,7 @@
 #include "gui/views/usprite.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pixels.h"
 #include "x11pump.h"
 
 // Xlib after the test framework: its macros (None, Bool) would break it.
@@ -33,10 +34,10 @@ namespace Kestrovan {
 namespace {
 
 // A white area that starts a selection band where it is clicked.
-class Canvas : public UView {
+class OverlayCanvas : public UView {
 public:
-    explicit Canvas(const URect& frame) : UView(frame, "canvas") {}
-    ~Canvas() override {
+    explicit OverlayCanvas(const URect& frame) : UView(frame, "canvas") {}
+    ~OverlayCanvas() override {
         if (band)
             band->dropReference();
     }
@@ -62,13 +63,6 @@ public:
     int draws = 0;
     int clicks = 0;
 };
-
-uint32_t pixel(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
 
 void drawMarker(UDrawPort* port, USprite* sprite) {
     port->setBrush(UBrush(UColor(uint32(0x20a020))));
@@ -157,7 +151,7 @@ protected:
 TEST_F(OverlayX11Test, ABandShowsOverTheWindowWhoseContentStaysUntouched) {
     auto* window = new UWindow(URect(100, 100, 420, 320), "band", UWindow::kPanelStyle);
     window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
-    auto* canvas = new Canvas(URect(10, 10, 310, 210));
+    auto* canvas = new OverlayCanvas(URect(10, 10, 310, 210));
     window->addView(canvas);
     ASSERT_TRUE(window->open());
     window->updateNow();
@@ -191,13 +185,13 @@ TEST_F(OverlayX11Test, ABandShowsOverTheWindowWhoseContentStaysUntouched) {
     }
     // The band covers (50, 40) to (200, 140) of the canvas: (60, 50) to
     // (210, 150) of the window.
-    uint32_t inside = pixel(shot, 130, 100);
+    uint32_t inside = pixelAt(shot, 130, 100);
     EXPECT_NE(inside, 0xffffffu) << "the translucent fill tints the white";
     EXPECT_GT((inside >> 16) & 0xff, 0xc0u) << "and lets it show through";
-    EXPECT_LT(pixel(shot, 60, 100) & 0xff, (inside & 0xff) - 0x30) << "the dark edge";
-    EXPECT_EQ(pixel(shot, 250, 100), 0xffffffu) << "beside the band";
-    EXPECT_EQ(pixel(shot, 20, 20), 0x2040c0u) << "the window's content shows through";
-    EXPECT_EQ(pixel(shot, 270, 40), 0x20a020u) << "the sprite";
+    EXPECT_LT(pixelAt(shot, 60, 100) & 0xff, (inside & 0xff) - 0x30) << "the dark edge";
+    EXPECT_EQ(pixelAt(shot, 250, 100), 0xffffffu) << "beside the band";
+    EXPECT_EQ(pixelAt(shot, 20, 20), 0x2040c0u) << "the window's content shows through";
+    EXPECT_EQ(pixelAt(shot, 270, 40), 0x20a020u) << "the sprite";
     cairo_surface_destroy(shot);
     // Nothing of the window was drawn again, and its buffer is untouched.
     EXPECT_EQ(ns->displayCount(), displays);
@@ -214,7 +208,7 @@ TEST_F(OverlayX11Test, ABandShowsOverTheWindowWhoseContentStaysUntouched) {
     pump();
     cairo_surface_t* after = screenOver(ns);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(pixel(after, 130, 100), 0xffffffu) << "the band went with its overlay";
+    EXPECT_EQ(pixelAt(after, 130, 100), 0xffffffu) << "the band went with its overlay";
     cairo_surface_destroy(after);
     window->closeWindow();
     FMessenger::instance()->dispatchPosted();

@@ -40,9 +40,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
-constexpr uint32_t kSelected = 0x3060c0;
-
 class PreferenceEditorX11Threaded : public ::testing::Test {
 protected:
     void SetUp() override {

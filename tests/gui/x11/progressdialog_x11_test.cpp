@@ -25,6 +25,7 @@
 #include "gui/views/uscheme.h"
 #include "mach/platformclock.h"
 #include "storage/uprogresshook.h"
+#include "support/viewtree.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -35,11 +36,8 @@
 namespace Kestrovan {
 namespace {
 
-Rect inWindow(UView* view) {
-    Point p;
-    view->viewToWindowPoint(p);
-    return Rect(p.h, p.v, p.h + view->getWidth(), p.v + view->getHeight());
-}
+using KestrovanTest::collect;
+using KestrovanTest::inWindow;
 
 UView* makeDrawnBar(const URect& frame, int32 style, UValue* value, const char16*) {
     return value ? new UCustomProgressBar(frame, value, style)

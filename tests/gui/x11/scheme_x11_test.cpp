@@ -22,7 +22,7 @@ namespace Kestrovan {
 namespace {
 
 // Within one step a channel: 16-bit channels land on 8 bits either way.
-::testing::AssertionResult near(uint32_t actual, uint32_t wanted) {
+::testing::AssertionResult nearColour(uint32_t actual, uint32_t wanted) {
     for (int shift : {0, 8, 16}) {
         int a = int(actual >> shift & 0xff), w = int(wanted >> shift & 0xff);
         if (std::abs(a - w) > 1)
@@ -119,10 +119,10 @@ TEST_F(SchemeX11Test, DrawsEveryStandardElementAsTheScreenshotShows) {
     EXPECT_NE(pixelAt(png, 10 + 42 * 3 + 2, 12), 0xffffffu);
     // The progress bars: the window's back for -1, the blue share and the
     // data field at 0.3, blue to the end at 1.
-    EXPECT_TRUE(near(pixelAt(png, 350, 108), rgb(17)));
-    EXPECT_TRUE(near(pixelAt(png, 255, 126), UColor(int32(18)).getRGB()));
-    EXPECT_TRUE(near(pixelAt(png, 445, 138), rgb(12)));
-    EXPECT_TRUE(near(pixelAt(png, 449, 163), UColor(int32(18)).getRGB()));
+    EXPECT_TRUE(nearColour(pixelAt(png, 350, 108), rgb(17)));
+    EXPECT_TRUE(nearColour(pixelAt(png, 255, 126), UColor(int32(18)).getRGB()));
+    EXPECT_TRUE(nearColour(pixelAt(png, 445, 138), rgb(12)));
+    EXPECT_TRUE(nearColour(pixelAt(png, 449, 163), UColor(int32(18)).getRGB()));
     // The group box's well starts half the plate below the top.
     EXPECT_EQ(pixelAt(png, 200, 105), 0xffffffu);
     EXPECT_NE(pixelAt(png, 200, 120), 0xffffffu);
@@ -130,7 +130,7 @@ TEST_F(SchemeX11Test, DrawsEveryStandardElementAsTheScreenshotShows) {
     EXPECT_EQ(pixelAt(png, 260, 190), 0xffffffu);
     EXPECT_NE(pixelAt(png, 284, 190), 0xffffffu);
     // The column header's lower edge in "framebottom".
-    EXPECT_TRUE(near(pixelAt(png, 100, 235), rgb(8)));
+    EXPECT_TRUE(nearColour(pixelAt(png, 100, 235), rgb(8)));
     cairo_surface_destroy(png);
 }
 

@@ -28,7 +28,6 @@ namespace Kestrovan {
 namespace {
 
 constexpr int32 kRow = 20;
-constexpr uint32 kColours[] = {0xd03030, 0x30a030, 0x3030d0};
 
 // Rows of 20 pixels in three colours, in turn.
 class RowList : public UView {
@@ -37,14 +36,14 @@ public:
     void drawContent(const URect& region) override {
         UDrawPort port(this);
         for (int32 row = 0; row * kRow < getHeight(); row++) {
-            port.setBrush(UBrush(UColor(kColours[row % 3])));
+            port.setBrush(UBrush(UColor(kPaneColours[row % 3])));
             port.paintRect(URect(0, row * kRow, getWidth(), (row + 1) * kRow));
         }
         UView::drawContent(region);
     }
 };
 
-class NoValues : public FController {
+class NoScrollValues : public FController {
 public:
     UValue* getValue(const char*) override { return nullptr; }
 };
@@ -79,7 +78,7 @@ protected:
 };
 
 TEST_F(ScrollViewX11Test, AScrolledListMovesItsPixelsAndDrawsTheRowsThatShowUp) {
-    NoValues controller;
+    NoScrollValues controller;
     UIWizard wizard;
     wizard.addDescription(
         "<template name=\"List\" size=\"0,0,200,150\">"
@@ -119,7 +118,7 @@ TEST_F(ScrollViewX11Test, AScrolledListMovesItsPixelsAndDrawsTheRowsThatShowUp) 
     // Window rows 0..150 show content rows 30..180: window row y shows
     // list row (y + 30) / 20.
     for (int y : {2, 12, 25, 60, 95, 140}) {
-        uint32_t expected = kColours[((y + 30) / kRow) % 3];
+        uint32_t expected = kPaneColours[((y + 30) / kRow) % 3];
         EXPECT_TRUE(near(pixelAt(shot, 40, y), expected, 8))
             << "row " << y << ": " << std::hex << pixelAt(shot, 40, y);
     }
@@ -128,7 +127,7 @@ TEST_F(ScrollViewX11Test, AScrolledListMovesItsPixelsAndDrawsTheRowsThatShowUp) 
 }
 
 TEST_F(ScrollViewX11Test, SeparatedViewsGetASplitBar) {
-    NoValues controller;
+    NoScrollValues controller;
     UIWizard wizard;
     wizard.addDescription(
         "<template name=\"Split\" size=\"0,0,200,100\">"

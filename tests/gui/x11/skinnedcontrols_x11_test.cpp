@@ -49,9 +49,9 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kRed = 0xd03030, kGreen = 0x30a030, kBlue = 0x3030d0, kYellow = 0xe0e020,
-                   kOrange = 0xff8000, kGrey = 0x808080, kMagenta = 0xc020c0, kCyan = 0x20c0c0,
-                   kInk = 0x202080;
+constexpr uint32_t kSkinRed = 0xd03030, kSkinGreen = 0x30a030, kSkinBlue = 0x3030d0,
+                   kSkinYellow = 0xe0e020, kSkinOrange = 0xff8000, kSkinGrey = 0x808080,
+                   kSkinMagenta = 0xc020c0, kSkinCyan = 0x20c0c0, kInk = 0x202080;
 
 void paint(UDIBitmap* bitmap, const Rect& r, uint32_t colour) {
     for (int32 y = r.top; y < r.bottom; y++)
@@ -170,22 +170,22 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
     window->addView(back);
 
     // A frame of 10 red pixels around a green centre, at two sizes.
-    UDIBitmap* source = solid(30, 30, kRed);
-    paint(source, Rect(10, 10, 20, 20), kGreen);
+    UDIBitmap* source = solid(30, 30, kSkinRed);
+    paint(source, Rect(10, 10, 20, 20), kSkinGreen);
     auto* nine = new UDynamicBitmap(source, 0, URect(10, 10, 20, 20));
     source->dropReference();
     auto* small = add(new NinePartView(URect(20, 20, 80, 60), nine));
     auto* large = add(new NinePartView(URect(100, 20, 240, 100), nine));
 
     // The film strip's third frame, and a bar half full.
-    const uint32_t frames[4] = {kRed, kGreen, kBlue, kYellow};
+    const uint32_t frames[4] = {kSkinRed, kSkinGreen, kSkinBlue, kSkinYellow};
     UDIBitmap* strip = new UDIBitmap(Point(30, 120), 32);
     for (int32 i = 0; i < 4; i++) paint(strip, Rect(0, i * 30, 30, i * 30 + 30), frames[i]);
     auto* two = new UIntValue(0, 3);
     two->setValue(2);
     auto* display = add(new UBitmapDisplay(URect(260, 20, 290, 50), two, strip, 0));
-    UDIBitmap* full = solid(100, 16, kRed);
-    UDIBitmap* empty = solid(100, 16, kBlue);
+    UDIBitmap* full = solid(100, 16, kSkinRed);
+    UDIBitmap* empty = solid(100, 16, kSkinBlue);
     auto* half = new UIntValue(0, 100);
     half->setValue(50);
     auto* scale = add(new UBitmapScale(URect(310, 20, 410, 36), half, 0, full, empty, UPoint()));
@@ -198,14 +198,14 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
         const int32 index = i % 6;
         UDIBitmap* picture;
         if (index < 2) {
-            picture = vertical ? solid(16, 32, kYellow) : solid(32, 16, kYellow);
-            paint(picture, vertical ? Rect(0, 16, 16, 32) : Rect(16, 0, 32, 16), kOrange);
+            picture = vertical ? solid(16, 32, kSkinYellow) : solid(32, 16, kSkinYellow);
+            paint(picture, vertical ? Rect(0, 16, 16, 32) : Rect(16, 0, 32, 16), kSkinOrange);
         } else if (index == 2)
-            picture = solid(vertical ? 16 : 50, vertical ? 50 : 16, kGrey);
+            picture = solid(vertical ? 16 : 50, vertical ? 50 : 16, kSkinGrey);
         else if (index == 3)
-            picture = solid(vertical ? 16 : 10, vertical ? 10 : 16, kMagenta);
+            picture = solid(vertical ? 16 : 10, vertical ? 10 : 16, kSkinMagenta);
         else
-            picture = solid(vertical ? 16 : 4, vertical ? 4 : 16, kCyan);
+            picture = solid(vertical ? 16 : 4, vertical ? 4 : 16, kSkinCyan);
         pictures.push_back(picture);
     }
     auto* collection = new UBitmapCollection;
@@ -233,26 +233,27 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
     for (UView* view : {static_cast<UView*>(small), static_cast<UView*>(large)}) {
         const Rect r = inWindow(view);
         const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-        EXPECT_TRUE(near(pixelAt(png, r.left + 2, r.top + 2), kRed, 8));
-        EXPECT_TRUE(near(pixelAt(png, r.right - 3, r.bottom - 3), kRed, 8));
-        EXPECT_TRUE(near(pixelAt(png, cx, r.top + 8), kRed, 8));
-        EXPECT_TRUE(near(pixelAt(png, r.left + 11, cy), kGreen, 8))
+        EXPECT_TRUE(near(pixelAt(png, r.left + 2, r.top + 2), kSkinRed, 8));
+        EXPECT_TRUE(near(pixelAt(png, r.right - 3, r.bottom - 3), kSkinRed, 8));
+        EXPECT_TRUE(near(pixelAt(png, cx, r.top + 8), kSkinRed, 8));
+        EXPECT_TRUE(near(pixelAt(png, r.left + 11, cy), kSkinGreen, 8))
             << std::hex << pixelAt(png, r.left + 11, cy);
-        EXPECT_TRUE(near(pixelAt(png, cx, cy), kGreen, 8));
+        EXPECT_TRUE(near(pixelAt(png, cx, cy), kSkinGreen, 8));
     }
-    EXPECT_TRUE(near(pixelAt(png, inWindow(display).left + 15, inWindow(display).top + 15), kBlue));
+    EXPECT_TRUE(
+        near(pixelAt(png, inWindow(display).left + 15, inWindow(display).top + 15), kSkinBlue));
     const Rect s = inWindow(scale);
-    EXPECT_TRUE(near(pixelAt(png, s.left + 20, s.top + 8), kRed));
-    EXPECT_TRUE(near(pixelAt(png, s.left + 80, s.top + 8), kBlue));
+    EXPECT_TRUE(near(pixelAt(png, s.left + 20, s.top + 8), kSkinRed));
+    EXPECT_TRUE(near(pixelAt(png, s.left + 80, s.top + 8), kSkinBlue));
     // The bar was narrowed to its 16-pixel pictures: arrows at both ends,
     // the thumb (28 long) right after the left arrow, the track after it.
     const Rect b = inWindow(bar);
     EXPECT_EQ(b.getHeight(), 16);
-    EXPECT_TRUE(near(pixelAt(png, b.left + 4, b.top + 8), kYellow));
-    EXPECT_TRUE(near(pixelAt(png, b.right - 4, b.top + 8), kYellow));
-    EXPECT_TRUE(near(pixelAt(png, b.left + 17, b.top + 8), kCyan));
-    EXPECT_TRUE(near(pixelAt(png, b.left + 30, b.top + 8), kMagenta));
-    EXPECT_TRUE(near(pixelAt(png, b.left + 100, b.top + 8), kGrey));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 4, b.top + 8), kSkinYellow));
+    EXPECT_TRUE(near(pixelAt(png, b.right - 4, b.top + 8), kSkinYellow));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 17, b.top + 8), kSkinCyan));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 30, b.top + 8), kSkinMagenta));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 100, b.top + 8), kSkinGrey));
     // The label: "A" from its margin of 4, nothing before it.
     const Rect t = inWindow(label);
     const int row = (t.top + t.bottom) / 2;
@@ -308,8 +309,9 @@ TEST_F(SkinnedControlsX11Test, DrawsEachControlAndTheScrollBarFollowsClickAndDra
     ASSERT_NE(png, nullptr);
     bar->computeThumb();
     const URect thumb = bar->getThumbRect();
-    EXPECT_TRUE(near(pixelAt(png, b.left + (thumb.left + thumb.right) / 2, b.top + 8), kMagenta));
-    EXPECT_TRUE(near(pixelAt(png, b.left + 30, b.top + 8), kGrey));
+    EXPECT_TRUE(
+        near(pixelAt(png, b.left + (thumb.left + thumb.right) / 2, b.top + 8), kSkinMagenta));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 30, b.top + 8), kSkinGrey));
     cairo_surface_destroy(png);
 
     window->closeWindow();
@@ -354,7 +356,7 @@ TEST_F(SkinnedControlsX11Test, TheBuilderMakesTheBitmapControlsOfItsRows) {
         "<skin><resources><bitmap name=\"bar\" path=\"bar.png\"/>"
         "<bitmap name=\"back\" path=\"back.png\"/></resources></skin>");
     for (const char* name : {"bar", "back"}) {
-        UDIBitmap* bitmap = solid(100, 16, kRed);
+        UDIBitmap* bitmap = solid(100, 16, kSkinRed);
         static_cast<FBitmapNode*>(wizard.getDescription()->findBitmapNode(name))
             ->setBitmapObject(bitmap);
         bitmap->dropReference();

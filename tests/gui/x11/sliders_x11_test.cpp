@@ -34,9 +34,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00,
-                   kMagenta = 0xff00ff, kCyan = 0x00ffff, kOrange = 0xff8000;
-
 // A bitmap of frames stacked from the top, each filled with its colour.
 UDIBitmap* frames(int32 width, int32 height, const uint32_t* colours, int32 count) {
     auto* bitmap = new UDIBitmap(Point(width, height * count), 32);
@@ -53,7 +50,7 @@ UDIBitmap* frames(int32 width, int32 height, const uint32_t* colours, int32 coun
     return bitmap;
 }
 
-UDIBitmap* solid(int32 width, int32 height, uint32_t colour) {
+UDIBitmap* solidFrames(int32 width, int32 height, uint32_t colour) {
     return frames(width, height, &colour, 1);
 }
 
@@ -66,10 +63,10 @@ protected:
         setPlatformWindowMaker(createCocoaPlatformWindow);
         scheme.initColors();
         scheme.initFonts();
-        scheme.setSkinColor("valuebar", UColor(kRed));
-        scheme.setSkinColor("valuebarhandle", UColor(kBlue));
-        scheme.setSkinColor("valuebarback", UColor(kGreen));
-        scheme.setSkinColor("datafieldledgadget", UColor(kOrange));
+        scheme.setSkinColor("valuebar", UColor(Rgb::kRed));
+        scheme.setSkinColor("valuebarhandle", UColor(Rgb::kBlue));
+        scheme.setSkinColor("valuebarback", UColor(Rgb::kGreen));
+        scheme.setSkinColor("datafieldledgadget", UColor(Rgb::kOrange));
         saved = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
     }
@@ -151,8 +148,8 @@ TEST_F(SlidersX11Test, DrawsEachKindAndAClickStepsTheStepper) {
     auto* bar =
         add(new USlider(URect(20, 60, 140, 76), USlider::kHorizontal | USlider::kPopup, half));
     add(new USlider(URect(160, 60, 290, 80), USlider::kHorizontalSmall | USlider::kRamp, quarter));
-    UDIBitmap* track = solid(120, 16, kYellow);
-    UDIBitmap* grip = solid(10, 16, kMagenta);
+    UDIBitmap* track = solidFrames(120, 16, Rgb::kYellow);
+    UDIBitmap* grip = solidFrames(10, 16, Rgb::kMagenta);
     auto* bitmapSlider = add(new UBitmapSlider(URect(300, 60, 420, 76), USlider::kHorizontal, half,
                                                grip, track, UPoint()));
     track->dropReference();
@@ -165,8 +162,8 @@ TEST_F(SlidersX11Test, DrawsEachKindAndAClickStepsTheStepper) {
     auto* ribbonSlider = add(
         new URibbonSlider(URect(60, 100, 92, 132), USlider::kHorizontal, half, ribbon, 0, nullptr));
     auto* knob = add(new UKnob(URect(110, 100, 170, 160), 0, unit));
-    UDIBitmap* dial = solid(60, 60, kCyan);
-    UDIBitmap* dot = solid(8, 8, kRed);
+    UDIBitmap* dial = solidFrames(60, 60, Rgb::kCyan);
+    UDIBitmap* dot = solidFrames(8, 8, Rgb::kRed);
     auto* bitmapKnob = add(new UBitmapKnob(URect(190, 100, 250, 160), UKnob::kRotateHandle, unit,
                                            dot, dial, UPoint()));
     dial->dropReference();
@@ -196,14 +193,14 @@ TEST_F(SlidersX11Test, DrawsEachKindAndAClickStepsTheStepper) {
     // handle, green after it.
     const Rect b = inWindow(bar);
     const int barRow = (b.top + b.bottom) / 2;
-    EXPECT_TRUE(near(pixelAt(png, b.left + 20, barRow), kRed))
+    EXPECT_TRUE(near(pixelAt(png, b.left + 20, barRow), Rgb::kRed))
         << std::hex << pixelAt(png, b.left + 20, barRow);
-    EXPECT_TRUE(near(pixelAt(png, b.left + 60, barRow), kBlue));
-    EXPECT_TRUE(near(pixelAt(png, b.left + 100, barRow), kGreen));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 60, barRow), Rgb::kBlue));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 100, barRow), Rgb::kGreen));
     // The bitmap slider: its handle (10 long, at 110 x 0.5) on the track.
     const Rect s = inWindow(bitmapSlider);
-    EXPECT_TRUE(near(pixelAt(png, s.left + 60, s.top + 8), kMagenta));
-    EXPECT_TRUE(near(pixelAt(png, s.left + 20, s.top + 8), kYellow));
+    EXPECT_TRUE(near(pixelAt(png, s.left + 60, s.top + 8), Rgb::kMagenta));
+    EXPECT_TRUE(near(pixelAt(png, s.left + 20, s.top + 8), Rgb::kYellow));
     // The ribbon and the animated knob show the middle frame of five.
     EXPECT_TRUE(
         near(pixelAt(png, inWindow(ribbonSlider).left + 16, inWindow(ribbonSlider).top + 16),
@@ -216,11 +213,11 @@ TEST_F(SlidersX11Test, DrawsEachKindAndAClickStepsTheStepper) {
     EXPECT_GT(count(png, k, UColor(int32(9)).getRGB()), 60);
     EXPECT_EQ(count(png, Rect(k.left, k.top, k.left + 6, k.top + 6), UColor(int32(9)).getRGB()), 0);
     const Rect d = inWindow(bitmapKnob);
-    EXPECT_TRUE(near(pixelAt(png, d.left + 2, d.bottom - 3), kCyan));
-    EXPECT_GT(count(png, Rect(d.left + 20, d.top, d.right - 20, d.top + 16), kRed), 20);
+    EXPECT_TRUE(near(pixelAt(png, d.left + 2, d.bottom - 3), Rgb::kCyan));
+    EXPECT_GT(count(png, Rect(d.left + 20, d.top, d.right - 20, d.top + 16), Rgb::kRed), 20);
     // The LED stepper's arrows are in the skin's colour; the transparent
     // one shows what lies behind it.
-    EXPECT_GT(count(png, inWindow(led), kOrange), 4);
+    EXPECT_GT(count(png, inWindow(led), Rgb::kOrange), 4);
     const Rect h = inWindow(hidden);
     const uint32_t behind = pixelAt(png, h.right + 6, (h.top + h.bottom) / 2);
     EXPECT_EQ(count(png, h, behind, 2), h.getWidth() * h.getHeight());
@@ -241,8 +238,8 @@ TEST_F(SlidersX11Test, DrawsEachKindAndAClickStepsTheStepper) {
     png = shoot("x11_sliders_stepped.png");
     ASSERT_NE(png, nullptr);
     // The bar's handle moved on with the value: 104 x 0.51 = 53.
-    EXPECT_TRUE(near(pixelAt(png, b.left + 53, barRow), kBlue));
-    EXPECT_TRUE(near(pixelAt(png, b.left + 52, barRow), kRed));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 53, barRow), Rgb::kBlue));
+    EXPECT_TRUE(near(pixelAt(png, b.left + 52, barRow), Rgb::kRed));
     cairo_surface_destroy(png);
 }
 

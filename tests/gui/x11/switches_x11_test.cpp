@@ -31,9 +31,9 @@ namespace Kestrovan {
 namespace {
 
 // An on/off strip of four 16-row frames: off, off pressed, on, on pressed.
-const uint32_t kFrameColours[4] = {0xff0000, 0x00ff00, 0xffff00, 0x00ffff};
+const uint32_t kSwitchFrameColours[4] = {0xff0000, 0x00ff00, 0xffff00, 0x00ffff};
 
-UDIBitmap* makeStrip(int32 width, int32 frameHeight, const uint32_t* colours, int32 frames) {
+UDIBitmap* makeFrameStrip(int32 width, int32 frameHeight, const uint32_t* colours, int32 frames) {
     auto* strip = new UDIBitmap(Point(width, frameHeight * frames), 32);
     for (int32 y = 0; y < frameHeight * frames; y++) {
         uint8* row = strip->getRow(y);
@@ -65,7 +65,7 @@ TEST_F(SwitchesX11Test, DrawsEachSwitchKindInItsStatesAsTheScreenshotShows) {
     back = new UFrame(URect(0, 0, 420, 220), UFrame::kSolidRect, nullptr);
     window.addView(back);
 
-    UDIBitmap* strip = makeStrip(24, 16, kFrameColours, 4);
+    UDIBitmap* strip = makeFrameStrip(24, 16, kSwitchFrameColours, 4);
     auto* offValue = new UIntValue(0, 1);
     auto* onValue = new UIntValue(0, 1);
     onValue->setValue(1);
@@ -85,7 +85,7 @@ TEST_F(SwitchesX11Test, DrawsEachSwitchKindInItsStatesAsTheScreenshotShows) {
                                             u"Running", onValue, USwitchBase::kOnOff));
 
     const uint32_t iconColour[1] = {0x000000};
-    UDIBitmap* icon = makeStrip(8, 8, iconColour, 1);
+    UDIBitmap* icon = makeFrameStrip(8, 8, iconColour, 1);
     auto* iconic =
         add(new UIconSwitch(URect(20, 110, 0, 0), strip, icon, USwitchBase::kOnOff, offValue));
     icon->dropReference();
@@ -114,16 +114,16 @@ TEST_F(SwitchesX11Test, DrawsEachSwitchKindInItsStatesAsTheScreenshotShows) {
         Rect r = inWindow(view);
         return pixelAt(png, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
-    EXPECT_TRUE(near(middle(off), kFrameColours[0])) << std::hex << middle(off);
-    EXPECT_TRUE(near(middle(on), kFrameColours[2])) << std::hex << middle(on);
-    EXPECT_TRUE(near(middle(pressed), kFrameColours[1])) << std::hex << middle(pressed);
+    EXPECT_TRUE(near(middle(off), kSwitchFrameColours[0])) << std::hex << middle(off);
+    EXPECT_TRUE(near(middle(on), kSwitchFrameColours[2])) << std::hex << middle(on);
+    EXPECT_TRUE(near(middle(pressed), kSwitchFrameColours[1])) << std::hex << middle(pressed);
     // Hidden while disabled: the window's background shows.
     const Rect h = inWindow(hidden);
     EXPECT_TRUE(near(middle(hidden), pixelAt(png, h.right + 8, h.top + 4)));
     // The icon (black) centred over the strip's off frame.
     const Rect i = inWindow(iconic);
     EXPECT_TRUE(dark(middle(iconic)));
-    EXPECT_TRUE(near(pixelAt(png, i.left + 1, i.top + 1), kFrameColours[0]));
+    EXPECT_TRUE(near(pixelAt(png, i.left + 1, i.top + 1), kSwitchFrameColours[0]));
     EXPECT_TRUE(near(middle(custom), 0x0000ff));
     // The titles are drawn.
     for (UView* view : {static_cast<UView*>(push), static_cast<UView*>(lit),

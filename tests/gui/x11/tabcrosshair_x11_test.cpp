@@ -17,7 +17,7 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kGreen = 0x00c000;
+constexpr uint32_t kCrosshairGreen = 0x00c000;
 
 // A cross-hair view on green content.
 class GreenCrossHairView : public UCrossHairView {
@@ -26,7 +26,7 @@ public:
     void drawContent(const URect& region) override {
         {
             UDrawPort port(this);
-            port.setBrush(UBrush(UColor(uint32(kGreen))));
+            port.setBrush(UBrush(UColor(uint32(kCrosshairGreen))));
             port.paintRect(getLocalRect());
         }
         UCrossHairView::drawContent(region);
@@ -118,8 +118,8 @@ TEST_F(TabCrossHairX11Test, AClickSelectsATabAndThePointerShowsTheCrossHair) {
     EXPECT_TRUE(dark(pixelAt(png, area.left + 10, at.v))) << "the horizontal line";
     EXPECT_TRUE(near(pixelAt(png, at.h + 1, area.top + 10), mask, 40)) << "its mask";
     EXPECT_TRUE(near(pixelAt(png, area.left + 10, at.v + 1), mask, 40));
-    EXPECT_TRUE(near(pixelAt(png, at.h + 20, at.v + 20), kGreen, 30)) << "the content";
-    EXPECT_TRUE(near(pixelAt(png, at.h - 30, area.top + 10), kGreen, 30)) << "no old line";
+    EXPECT_TRUE(near(pixelAt(png, at.h + 20, at.v + 20), kCrosshairGreen, 30)) << "the content";
+    EXPECT_TRUE(near(pixelAt(png, at.h - 30, area.top + 10), kCrosshairGreen, 30)) << "no old line";
     cairo_surface_destroy(png);
 }
 

@@ -42,9 +42,9 @@ namespace {
 using KestrovanTest::ToolSkin;
 
 // The white area right clicks land on.
-class Canvas : public UView {
+class ToolCanvas : public UView {
 public:
-    Canvas() : UView(URect(10, 60, 410, 280), "canvas") {}
+    ToolCanvas() : UView(URect(10, 60, 410, 280), "canvas") {}
     void drawContent(const URect&) override {
         UDrawPort port(this);
         port.setBrush(UBrush(UColor(uint32(0xffffff))));
@@ -76,7 +76,7 @@ protected:
         group = edit->createToolGroup(URect(10, 10, 10, 10));
         ASSERT_NE(group, nullptr);
         window->addView(group);
-        canvas = new Canvas;
+        canvas = new ToolCanvas;
         window->addView(canvas);
         ASSERT_TRUE(window->open());
         window->updateNow();
@@ -140,7 +140,7 @@ protected:
     Held<GEditController> edit{new GEditController};
     UWindow* window = nullptr;
     UView* group = nullptr;
-    Canvas* canvas = nullptr;
+    ToolCanvas* canvas = nullptr;
 };
 
 TEST_F(ToolboxX11Test, ARightClickOpensTheToolboxAndTheReleaseChoosesTheToolUnderIt) {

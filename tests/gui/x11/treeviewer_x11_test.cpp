@@ -35,9 +35,7 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
 constexpr uint32_t kTarget = 0xe02020;
-constexpr uint32_t kSelected = 0x3060c0;
 
 // Runs a step the first time its drop target is the folder it waits for.
 class WatchedViewer : public GTreeViewer {

@@ -59,6 +59,7 @@
 #include "support/freshprocess.h"
 #include "support/simulatedpulsarbrick.h"
 #include "support/temporaryfolder.h"
+#include "support/viewtree.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -70,6 +71,9 @@
 
 namespace Kestrovan {
 namespace {
+
+using KestrovanTest::collect;
+using KestrovanTest::inWindow;
 
 using KestrovanTest::FirmwareFile;
 using KestrovanTest::MidiBytes;
@@ -185,12 +189,6 @@ std::u16string alertText(UWindow* alert) {
     return title ? title : u"";
 }
 
-void collect(UView* view, std::vector<UView*>& all) {
-    all.push_back(view);
-    for (int32 i = 0; i < view->getChildCount(); i++)
-        collect(static_cast<UView*>(view->getChildList().at(i)), all);
-}
-
 std::vector<UView*> viewsOf(UWindow* window) {
     std::vector<UView*> all;
     if (window)
@@ -221,13 +219,6 @@ UPathSelectorView* pathSelector() {
     return nullptr;
 }
 
-// The view's rectangle in its window.
-Rect inWindow(UView* view) {
-    Point p;
-    view->viewToWindowPoint(p);
-    return Rect(p.h, p.v, p.h + view->getWidth(), p.v + view->getHeight());
-}
-
 // --- What the user does -------------------------------------------------------------
 
 void clickScreen(int x, int y) {
@@ -248,7 +239,7 @@ void clickIn(const NSWindow* window, int x, int y) {
     clickScreen(ox + x, oy + y);
 }
 
-void click(UView* view) {
+void clickView(UView* view) {
     ASSERT_NE(view, nullptr);
     Rect r = inWindow(view);
     clickIn(static_cast<NSWindow*>(view->getWindow()->getNativeWindow()), (r.left + r.right) / 2,
@@ -466,7 +457,7 @@ std::vector<Step> choosePorts() {
          [] {
              EXPECT_EQ(text(portMenu(PMidiSetupView::kInputTag)->getValue()), "Not Connected");
              EXPECT_EQ(text(portMenu(PMidiSetupView::kOutputTag)->getValue()), "Not Connected");
-             click(portMenu(PMidiSetupView::kInputTag));
+             clickView(portMenu(PMidiSetupView::kInputTag));
          }},
         {"the input menu open", menuOpen,
          [titles] {
@@ -476,7 +467,7 @@ std::vector<Step> choosePorts() {
              EXPECT_EQ(first, "Not Connected");
          }},
         {"the input chosen", shows(PMidiSetupView::kInputTag),
-         [] { click(portMenu(PMidiSetupView::kOutputTag)); }},
+         [] { clickView(portMenu(PMidiSetupView::kOutputTag)); }},
         {"the output menu open", menuOpen, [] { EXPECT_TRUE(chooseMenuRow("Pulsarbrick")); }},
         {"the output chosen", shows(PMidiSetupView::kOutputTag), [] {}},
     };
@@ -565,14 +556,14 @@ void uploadByClicks() {
              shots->core =
                  inWindow(viewOf(loader()->getValues()->getValueByTag(Loader::kCoreVersionTag)));
              shots->start = shoot(uploaderWindow(), "x11_uploader_flow_start.png");
-             click(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag)));
          }},
         {"the versions read", [] { return !loaderText(Loader::kCoreVersionTag).empty(); },
          [] {
              EXPECT_EQ(loaderText(Loader::kCoreVersionTag), "01.02 - 27/08/03");
              EXPECT_EQ(loaderText(Loader::kHardwareVersionTag), "03");
              EXPECT_EQ(loaderText(Loader::kSoftwareVersionTag), "02.07 - 31/12/04");
-             click(pathSelector()->getButton());
+             clickView(pathSelector()->getButton());
          }},
         {"the open panel",
          [] {
@@ -616,7 +607,7 @@ void uploadByClicks() {
              // The upload runs in real time until the window has been seen
              // busy, however slowly the machine draws (ThreadSanitizer).
              PlatformClock::setScale(1.0);
-             click(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
          }},
         {"the upload running",
          [] {
@@ -630,14 +621,14 @@ void uploadByClicks() {
              // The port menus are disabled, and a click on one opens nothing.
              EXPECT_FALSE(portMenu(PMidiSetupView::kInputTag)->getValue()->isEnabled());
              EXPECT_FALSE(portMenu(PMidiSetupView::kOutputTag)->getValue()->isEnabled());
-             click(portMenu(PMidiSetupView::kInputTag));
+             clickView(portMenu(PMidiSetupView::kInputTag));
              UView* led = viewOf(loader()->getValues()->getValueByTag(Loader::kStatusTag));
              ASSERT_NE(led, nullptr);
              shots->led = inWindow(led);
              shots->during = shoot(uploaderWindow(), "x11_uploader_flow_during.png");
              // Quit does nothing now; nor do Escape and the window
              // manager's close.
-             click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
              tap(XK_Escape);
              askToClose(uploaderWindow());
          }},
@@ -663,7 +654,7 @@ void uploadByClicks() {
              EXPECT_GT(colouredIn(shot, r, 0x33d959), 40) << "the pulse's green";
              EXPECT_GT(colouredIn(shot, r, 0x333d4c), 400) << "the brick's grey";
              cairo_surface_destroy(shot);
-             click(UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag));
+             clickView(UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag));
          }},
         {"the window idle again",
          [] {
@@ -704,7 +695,7 @@ void uploadByClicks() {
              EXPECT_LT(software.back(), hardware.front());
              EXPECT_LT(hardware.back(), reset.front());
              EXPECT_EQ(withCommand(wire, PPulsarbrickMessage::kVersionRequest).size(), 2u);
-             click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
          }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
@@ -727,7 +718,7 @@ void typedPathAndFailedAcknowledgement() {
              CmDLinkedList found;
              found.setOwnership(CmContainer::kPointsOnly);
              ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
-             click(static_cast<UView*>(found.at(0)));
+             clickView(static_cast<UView*>(found.at(0)));
              type(*run.folder / "home/image.bin");
              tap(XK_Return);
          }},
@@ -741,13 +732,13 @@ void typedPathAndFailedAcknowledgement() {
                  uint32(Loader::kUploadSoftware));
              // The second data message goes unanswered.
              run.device->faultAt(2, SimulatedPulsarbrick::kSilent);
-             click(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
          }},
         {"the failure alert", [] { return alertWindow() != nullptr; },
          [] {
              UWindow* alert = alertWindow();
              EXPECT_EQ(alertText(alert), u"Software Upload failed.");
-             click(UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag));
+             clickView(UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag));
          }},
         {"the window idle again",
          [] {
@@ -766,7 +757,7 @@ void typedPathAndFailedAcknowledgement() {
              EXPECT_EQ(withCommand(wire, PPulsarbrickMessage::kSoftwareData).size(), 2u);
              EXPECT_TRUE(withCommand(wire, PPulsarbrickMessage::kHardwareData).empty());
              EXPECT_TRUE(withCommand(wire, PPulsarbrickMessage::kReset).empty());
-             click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
          }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
@@ -784,10 +775,10 @@ void typedPathAndFailedAcknowledgement() {
 void choosePortsAndQuit() {
     std::vector<Step> steps = choosePorts();
     steps.push_back({"the window idle", [] { return uploaderWindow() != nullptr; },
-                     [] { click(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
+                     [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
     steps.push_back({"the versions read",
                      [] { return !loaderText(Loader::kCoreVersionTag).empty(); },
-                     [] { click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }});
+                     [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }});
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
 }
 
@@ -831,7 +822,7 @@ void findThePortsChosenBefore() {
              String in(input->getPort()->getName()), out(output->getPort()->getName());
              EXPECT_EQ(connectedTo(true), in.chars8());
              EXPECT_EQ(connectedTo(false), out.chars8());
-             click(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
          }},
     };
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));

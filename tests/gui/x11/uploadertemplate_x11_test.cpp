@@ -26,6 +26,7 @@
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/viewtree.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -35,6 +36,9 @@
 
 namespace Kestrovan {
 namespace {
+
+using KestrovanTest::collect;
+using KestrovanTest::inWindow;
 
 class UploaderController : public FController {
     FCLASS(UploaderController, FController)
@@ -64,12 +68,6 @@ public:
     }
     std::map<std::string, UValue*> values;
 };
-
-void collect(UView* view, std::vector<UView*>& all) {
-    all.push_back(view);
-    for (int32 i = 0; i < view->getChildCount(); i++)
-        collect(static_cast<UView*>(view->getChildList().at(i)), all);
-}
 
 Point inWindow(UView* view, int32 h, int32 v) {
     Point p(h, v);

@@ -30,19 +30,17 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "support/firmwarefiles.h"
+#include "support/viewtree.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
 namespace Kestrovan {
 namespace {
 
-using KestrovanTest::FirmwareFile;
+using KestrovanTest::collect;
+using KestrovanTest::inWindow;
 
-void collect(UView* view, std::vector<UView*>& all) {
-    all.push_back(view);
-    for (int32 i = 0; i < view->getChildCount(); i++)
-        collect(static_cast<UView*>(view->getChildList().at(i)), all);
-}
+using KestrovanTest::FirmwareFile;
 
 class UploaderWindowX11Test : public ::testing::Test {
 protected:

@@ -36,8 +36,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff;
-
 class ValueBoxX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,9 +48,9 @@ protected:
         setPlatformWindowMaker(createCocoaPlatformWindow);
         scheme.initColors();
         scheme.initFonts();
-        scheme.setSkinColor("valuebar", UColor(kRed));
-        scheme.setSkinColor("valuebarhandle", UColor(kBlue));
-        scheme.setSkinColor("valuebarback", UColor(kGreen));
+        scheme.setSkinColor("valuebar", UColor(Rgb::kRed));
+        scheme.setSkinColor("valuebarhandle", UColor(Rgb::kBlue));
+        scheme.setSkinColor("valuebarback", UColor(Rgb::kGreen));
         saved = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
         savedMode = ValueBoxGlobals::mouseMode;
@@ -156,10 +154,10 @@ TEST_F(ValueBoxX11Test, DrawsItsArrowsAndBarAndStepsByClickAndDrag) {
     // rest of the track green.
     const Rect handle = inWindow(box, box->getBarHandleRect());
     const int row = handle.top;
-    EXPECT_TRUE(near(pixelAt(png, handle.left + 1, row), kBlue, 40))
+    EXPECT_TRUE(near(pixelAt(png, handle.left + 1, row), Rgb::kBlue, 40))
         << std::hex << pixelAt(png, handle.left + 1, row);
-    EXPECT_TRUE(near(pixelAt(png, handle.left - 3, row), kRed, 40));
-    EXPECT_TRUE(near(pixelAt(png, handle.right + 10, row), kGreen, 40));
+    EXPECT_TRUE(near(pixelAt(png, handle.left - 3, row), Rgb::kRed, 40));
+    EXPECT_TRUE(near(pixelAt(png, handle.right + 10, row), Rgb::kGreen, 40));
     cairo_surface_destroy(png);
 
     // A click on the zone's upper half: one step up.
@@ -209,8 +207,8 @@ TEST_F(ValueBoxX11Test, DrawsItsArrowsAndBarAndStepsByClickAndDrag) {
     ASSERT_NE(png, nullptr);
     const Rect moved = inWindow(box, box->getBarHandleRect());
     EXPECT_GT(moved.left, handle.left);
-    EXPECT_TRUE(near(pixelAt(png, moved.left + 1, moved.top), kBlue, 40));
-    EXPECT_TRUE(near(pixelAt(png, moved.left - 2, moved.top), kRed, 40));
+    EXPECT_TRUE(near(pixelAt(png, moved.left + 1, moved.top), Rgb::kBlue, 40));
+    EXPECT_TRUE(near(pixelAt(png, moved.left - 2, moved.top), Rgb::kRed, 40));
     cairo_surface_destroy(png);
 }
 

@@ -17,6 +17,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pixels.h"
 
 // Xlib after the test framework: its macros (None, Bool) would break it.
 #include <X11/Xlib.h>
@@ -50,13 +51,6 @@ public:
     uint32 colour, clicked;
     std::vector<URect> drawn;
 };
-
-uint32_t pixel(cairo_surface_t* image, int x, int y) {
-    cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               size_t(y) * size_t(cairo_image_surface_get_stride(image));
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xffffffu;
-}
 
 class WindowX11Test : public ::testing::Test {
 protected:
@@ -141,10 +135,10 @@ TEST_F(WindowX11Test, OnlyTheClickedCellsStripIsDrawnAgain) {
 
     cairo_surface_t* shot = shoot(window, "x11_window_views.png");
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(pixel(shot, 150, 40), 0xc02020u);   // the clicked cell
-    EXPECT_EQ(pixel(shot, 60, 40), 0x2040c0u);    // its neighbour
-    EXPECT_EQ(pixel(shot, 130, 140), 0x20a020u);  // the nested view, drawn again on top
-    EXPECT_EQ(pixel(shot, 5, 5), 0xffffffu);      // the window's background
+    EXPECT_EQ(pixelAt(shot, 150, 40), 0xc02020u);   // the clicked cell
+    EXPECT_EQ(pixelAt(shot, 60, 40), 0x2040c0u);    // its neighbour
+    EXPECT_EQ(pixelAt(shot, 130, 140), 0x20a020u);  // the nested view, drawn again on top
+    EXPECT_EQ(pixelAt(shot, 5, 5), 0xffffffu);      // the window's background
     cairo_surface_destroy(shot);
 
     // Growing the window by 40 pixels redraws the tree into the new area.
@@ -155,8 +149,8 @@ TEST_F(WindowX11Test, OnlyTheClickedCellsStripIsDrawnAgain) {
     cairo_surface_t* grown = shoot(window, "x11_window_resized.png");
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(cairo_image_surface_get_width(grown), 340);
-    EXPECT_EQ(pixel(grown, 320, 220), 0xddddddu) << "the panel followed the new size";
-    EXPECT_EQ(pixel(grown, 150, 40), 0xc02020u);
+    EXPECT_EQ(pixelAt(grown, 320, 220), 0xddddddu) << "the panel followed the new size";
+    EXPECT_EQ(pixelAt(grown, 150, 40), 0xc02020u);
     cairo_surface_destroy(grown);
 
     // An expose paints from the buffer: the views are not asked again.
@@ -168,7 +162,7 @@ TEST_F(WindowX11Test, OnlyTheClickedCellsStripIsDrawnAgain) {
     EXPECT_TRUE(cells[0]->drawn.empty());
     cairo_surface_t* exposed = shoot(window, "x11_window_exposed.png");
     ASSERT_NE(exposed, nullptr);
-    EXPECT_EQ(pixel(exposed, 60, 40), 0x2040c0u);
+    EXPECT_EQ(pixelAt(exposed, 60, 40), 0x2040c0u);
     cairo_surface_destroy(exposed);
 
     window->closeWindow();
@@ -196,7 +190,7 @@ TEST_F(WindowX11Test, PortDrawingOutsideThePassIsFlushedOnceAndOnlyWhereItWent) 
     EXPECT_EQ(ns->flushCount(), flushes + 1);
     cairo_surface_t* shot = shoot(window, "x11_window_ports.png");
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(pixel(shot, 135, 25), 0x00ff00u);
+    EXPECT_EQ(pixelAt(shot, 135, 25), 0x00ff00u);
     cairo_surface_destroy(shot);
     window->closeWindow();
 }

@@ -41,9 +41,6 @@
 namespace Kestrovan {
 namespace {
 
-constexpr uint32_t kBack = 0xffffff;
-constexpr uint32_t kSelected = 0x3060c0;
-
 class WindowsBrowserX11Threaded : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -341,7 +341,7 @@ TEST_F(X11Test, TheCloseBoxAsksTheDelegate) {
     window->setDelegate(nullptr);
 }
 
-uint32_t pixelOf(cairo_surface_t* image, int x, int y) {
+uint32_t opaquePixelOf(cairo_surface_t* image, int x, int y) {
     cairo_surface_flush(image);
     const unsigned char* row = cairo_image_surface_get_data(image) +
                                size_t(y) * size_t(cairo_image_surface_get_stride(image));
@@ -382,13 +382,13 @@ TEST_F(X11Test, ViewsDrawThroughTheirPortsIntoTheXWindowAsTheScreenshotShows) {
         cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
         ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
         EXPECT_EQ(cairo_image_surface_get_width(png), 240);
-        EXPECT_EQ(pixelOf(png, 10, 20), 0xffff0000u);
-        EXPECT_EQ(pixelOf(png, 109, 79), 0xffff0000u);
-        EXPECT_EQ(pixelOf(png, 110, 79), 0xffffffffu);
-        EXPECT_EQ(pixelOf(png, 9, 20), 0xffffffffu);
-        EXPECT_EQ(pixelOf(png, 130, 50), 0xff0000ffu);
-        EXPECT_EQ(pixelOf(png, 179, 79), 0xff0000ffu);
-        EXPECT_EQ(pixelOf(png, 180, 80), 0xffffffffu);
+        EXPECT_EQ(opaquePixelOf(png, 10, 20), 0xffff0000u);
+        EXPECT_EQ(opaquePixelOf(png, 109, 79), 0xffff0000u);
+        EXPECT_EQ(opaquePixelOf(png, 110, 79), 0xffffffffu);
+        EXPECT_EQ(opaquePixelOf(png, 9, 20), 0xffffffffu);
+        EXPECT_EQ(opaquePixelOf(png, 130, 50), 0xff0000ffu);
+        EXPECT_EQ(opaquePixelOf(png, 179, 79), 0xff0000ffu);
+        EXPECT_EQ(opaquePixelOf(png, 180, 80), 0xffffffffu);
         cairo_surface_destroy(png);
     };
     check("x11_screenshot.png");

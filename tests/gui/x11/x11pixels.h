@@ -31,4 +31,19 @@ inline bool dark(uint32_t rgb) {
     return (rgb >> 16 & 0xff) < 0x80 && (rgb >> 8 & 0xff) < 0x80 && (rgb & 0xff) < 0x80;
 }
 
+// The colours the list-like views draw with: the background, the selection
+// and the grid lines.
+constexpr uint32_t kBack = 0xffffff;
+constexpr uint32_t kSelected = 0x3060c0;
+constexpr uint32_t kLine = 0x909090;
+
+// Three colours far apart, for panes that must be told apart on screen.
+constexpr uint32_t kPaneColours[] = {0xd03030, 0x30a030, 0x3030d0};
+
+// The full colours, for pictures made of them.
+namespace Rgb {
+constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00,
+                   kMagenta = 0xff00ff, kCyan = 0x00ffff, kOrange = 0xff8000;
+}  // namespace Rgb
+
 }  // namespace Kestrovan

@@ -12,10 +12,10 @@
 
 namespace {
 
-class CountedObject : public NSObject {
+class AtomicCountedObject : public NSObject {
 public:
-    explicit CountedObject(std::atomic<int>& deleted) : deleted(deleted) {}
-    ~CountedObject() override { deleted++; }
+    explicit AtomicCountedObject(std::atomic<int>& deleted) : deleted(deleted) {}
+    ~AtomicCountedObject() override { deleted++; }
     std::atomic<int>& deleted;
 };
 
@@ -102,18 +102,18 @@ TEST_F(NSApplicationThreaded, InjectedEventsFromAThreadUpdateTheInputState) {
 TEST(NSObjectThreaded, PoolsBelongToTheirThreadAndAThreadsStrayObjectsGoWithIt) {
     std::atomic<int> deleted{0};
     NSAutoreleasePool mainPool;
-    NSObject* shared = new CountedObject(deleted);
+    NSObject* shared = new AtomicCountedObject(deleted);
     std::thread worker([&] {
         {
             NSAutoreleasePool local;
             // A reference taken here and handed to this thread's pool.
             shared->retain()->autorelease();
-            (new CountedObject(deleted))->autorelease();
+            (new AtomicCountedObject(deleted))->autorelease();
             EXPECT_EQ(NSAutoreleasePool::pendingCount(), 2u);
         }
         EXPECT_EQ(deleted.load(), 1);
         // Without a pool the object stays usable until the thread ends.
-        NSObject* stray = (new CountedObject(deleted))->autorelease();
+        NSObject* stray = (new AtomicCountedObject(deleted))->autorelease();
         EXPECT_EQ(stray->retainCount(), 1u);
     });
     worker.join();

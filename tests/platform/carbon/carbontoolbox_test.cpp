@@ -42,13 +42,13 @@ protected:
     std::vector<WindowRef> windows;
 };
 
-struct Seen {
+struct SeenCommands {
     std::vector<UInt32> kinds;
     UInt32 command = 0;
 };
 
-OSStatus record(EventHandlerCallRef next, EventRef event, void* data) {
-    auto* seen = static_cast<Seen*>(data);
+OSStatus recordCommand(EventHandlerCallRef next, EventRef event, void* data) {
+    auto* seen = static_cast<SeenCommands*>(data);
     seen->kinds.push_back(GetEventKind(event));
     if (GetEventClass(event) == kEventClassCommand) {
         HICommand command{};
@@ -106,13 +106,13 @@ TEST_F(CarbonStandInTest, ThePressOnAControlIsTrackedAndHitOnItsRelease) {
     QDRect pushBounds{60, 20, 81, 140};
     ASSERT_EQ(CreatePushButtonControl(window, &pushBounds, nullptr, &push), noErr);
     HIViewSetCommandID(push, CarbonFourCC("upld"));
-    Seen checkSeen, pushSeen;
+    SeenCommands checkSeen, pushSeen;
     static const EventTypeSpec kinds[] = {{kEventClassControl, kEventControlHit},
                                           {kEventClassControl, kEventControlValueFieldChanged},
                                           {kEventClassControl, kEventControlTrack},
                                           {kEventClassCommand, kEventCommandProcess}};
-    InstallEventHandler(HIViewGetEventTarget(check), record, 4, kinds, &checkSeen, nullptr);
-    InstallEventHandler(HIViewGetEventTarget(push), record, 4, kinds, &pushSeen, nullptr);
+    InstallEventHandler(HIViewGetEventTarget(check), recordCommand, 4, kinds, &checkSeen, nullptr);
+    InstallEventHandler(HIViewGetEventTarget(push), recordCommand, 4, kinds, &pushSeen, nullptr);
 
     NSWindow* ns = GetStandInWindow(window);
     auto press = [&](double h, double v) {

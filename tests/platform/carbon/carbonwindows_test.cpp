@@ -36,13 +36,13 @@ protected:
     std::vector<WindowRef> made;
 };
 
-struct Seen {
+struct SeenWindowEvents {
     std::vector<std::pair<OSType, UInt32>> events;
     OSStatus answer = eventNotHandledErr;
 };
 
-OSStatus record(EventHandlerCallRef, EventRef event, void* data) {
-    auto* seen = static_cast<Seen*>(data);
+OSStatus recordWindowEvent(EventHandlerCallRef, EventRef event, void* data) {
+    auto* seen = static_cast<SeenWindowEvents*>(data);
     seen->events.push_back({GetEventClass(event), GetEventKind(event)});
     return seen->answer;
 }
@@ -78,9 +78,10 @@ TEST_F(CarbonWindowsTest, MoveTogetherGroupFollowsAndBoundsChangesAreReported) {
     ASSERT_EQ(noErr, CreateWindowGroup(kWindowGroupAttrMoveTogether, &group));
     SetWindowGroup(owner, group);
     SetWindowGroup(overlay, group);
-    Seen seen;
+    SeenWindowEvents seen;
     EventTypeSpec changed{kEventClassWindow, kEventWindowBoundsChanged};
-    InstallEventHandler(GetWindowEventTarget(owner), record, 1, &changed, &seen, nullptr);
+    InstallEventHandler(GetWindowEventTarget(owner), recordWindowEvent, 1, &changed, &seen,
+                        nullptr);
 
     QDRect moved{110, 70, 310, 270};
     SetWindowBounds(owner, kWindowStructureRgn, &moved);
@@ -202,13 +203,13 @@ TEST_F(CarbonWindowsTest, InputAndCloseReachTheWindowTarget) {
     NSAutoreleasePool pool;
     WindowRef window = make(kDocumentWindowClass, kWindowCompositingAttribute);
     RetainWindow(window);  // the standard handler lets one go
-    Seen seen;
+    SeenWindowEvents seen;
     EventTypeSpec kinds[] = {{kEventClassMouse, kEventMouseDown},
                              {kEventClassMouse, kEventMouseWheelMoved},
                              {kEventClassKeyboard, kEventRawKeyDown},
                              {kEventClassWindow, kEventWindowClose}};
     InstallStandardEventHandler(GetWindowEventTarget(window));
-    InstallEventHandler(GetWindowEventTarget(window), record, 4, kinds, &seen, nullptr);
+    InstallEventHandler(GetWindowEventTarget(window), recordWindowEvent, 4, kinds, &seen, nullptr);
     NSWindow* ns = GetStandInWindow(window);
     NSInteger number = ns->windowNumber();
     ns->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, {10, 190}, 0, 0, number, 1));

@@ -6,14 +6,9 @@
 
 #include <string>
 
-namespace {
+#include "support/cfstringtext.h"
 
-std::string textOf(CFStringRef string) {
-    char buffer[1024] = {};
-    return string && CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8)
-               ? buffer
-               : "(none)";
-}
+namespace {
 
 CFURLRef urlOf(const char* text) {
     CFStringRef string =
@@ -46,7 +41,7 @@ TEST(CFURLText, OnlyWellFormedAbsoluteTextsMakeAUrl) {
         CFURLRef url = urlOf(c.text);
         EXPECT_EQ(url != nullptr, c.made) << c.text;
         if (url) {
-            EXPECT_EQ(textOf(CFURLGetString(url)), c.text);
+            EXPECT_EQ(KestrovanTest::utf8Of(CFURLGetString(url)), c.text);
             CFRelease(url);
         }
     }
@@ -59,14 +54,14 @@ TEST(CFURLText, AFileUrlEncodesItsPathAndAFileTextDecodesBack) {
         CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false);
     CFRelease(path);
     ASSERT_NE(file, nullptr);
-    std::string text = textOf(CFURLGetString(file));
+    std::string text = KestrovanTest::utf8Of(CFURLGetString(file));
     EXPECT_EQ(text, "file:///tmp/a%20b%23c%25d/%C3%A9.html");
     CFRelease(file);
 
     CFURLRef back = urlOf((text + "#part").c_str());
     ASSERT_NE(back, nullptr);
     CFStringRef decoded = CFURLCopyFileSystemPath(back, kCFURLPOSIXPathStyle);
-    EXPECT_EQ(textOf(decoded), "/tmp/a b#c%d/\xc3\xa9.html");
+    EXPECT_EQ(KestrovanTest::utf8Of(decoded), "/tmp/a b#c%d/\xc3\xa9.html");
     if (decoded)
         CFRelease(decoded);
     CFRelease(back);

@@ -15,17 +15,12 @@
 #include "corefoundation/cfrunloop.h"
 #include "coremidi/camidiendpoints.h"
 #include "coremidi/miditestcontrol.h"
+#include "support/cfstringtext.h"
 
 namespace {
 
 CFStringRef text(const char* value) {
     return CFStringCreateWithCString(nullptr, value, kCFStringEncodingUTF8);
-}
-
-std::string textOf(CFStringRef string) {
-    char buffer[256] = {};
-    CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
-    return buffer;
 }
 
 // A list of one packet in a buffer of its own.
@@ -207,7 +202,7 @@ TEST_F(MIDIServices, EndpointsAreListedWithNamesAndStableDistinctUniqueIDs) {
 
     CFStringRef name = nullptr;
     ASSERT_EQ(noErr, MIDIObjectGetStringProperty(deviceOut, kMIDIPropertyName, &name));
-    EXPECT_EQ("Device Out", textOf(name));
+    EXPECT_EQ("Device Out", KestrovanTest::utf8Of(name));
     CFRelease(name);
     SInt32 outID = 0, inID = 0, again = 0;
     ASSERT_EQ(noErr, MIDIObjectGetIntegerProperty(deviceOut, kMIDIPropertyUniqueID, &outID));
@@ -273,7 +268,7 @@ TEST_F(MIDIServices, TheEndpointListAnswersItsLastSnapshotAsNewEntries) {
     ASSERT_EQ(1u, sources->size());
     EXPECT_EQ(deviceOut, (*sources)[0]->source);
     EXPECT_EQ(0u, (*sources)[0]->destination);
-    EXPECT_EQ("Device Out", textOf((*sources)[0]->name));
+    EXPECT_EQ("Device Out", KestrovanTest::utf8Of((*sources)[0]->name));
     EXPECT_EQ(outID, (*sources)[0]->uniqueID);
     CAMIDIEndpoints::deleteEntryList(sources);
 
