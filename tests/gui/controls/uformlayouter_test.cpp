@@ -81,7 +81,7 @@ TEST_F(FormTest, LeftModeAdvancesAlongTheLineAndLineViewsStartTheNext) {
     };
     UView* list = form.addStringList(100, 50);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(text(madeFrame), "8,100,108,150");
+    EXPECT_EQ(rectFigures(madeFrame), "8,100,108,150");
     EXPECT_EQ(madeStyle, UFormLayouter::kStringListStyle);
     EXPECT_EQ(list->getParent(), parent);
     EXPECT_EQ(form.getY(), 100 + 8 + 50);
