@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # build.sh [build folder] [cmake options...]: configures and builds the tree.
 # The folder (default build) is taken as given when absolute, else inside the
-# checkout.
+# checkout. KESTROVAN_BUILD_LOAD, when set, keeps the build from starting a
+# compiler while the machine's load is above it (CI's background builds).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}; shift || true
@@ -10,4 +11,6 @@ case $dir in
   *) dir="$here/$dir" ;;
 esac
 cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+load=()
+[ -z "${KESTROVAN_BUILD_LOAD:-}" ] || load=(-- -l "$KESTROVAN_BUILD_LOAD")
+cmake --build "$dir" --parallel "$(nproc)" "${load[@]}"
