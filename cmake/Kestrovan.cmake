@@ -60,6 +60,21 @@ function(kestrovan_test_headers target)
   endif()
 endfunction()
 
+# kestrovan_note_threaded(<program> <sources>...)
+# Notes the test program in the global property KESTROVAN_THREADED_PROGRAMS
+# when one of its sources names a test suite ending in "Threaded" (see
+# kestrovan_tests), so that a ThreadSanitizer build can build only the
+# programs that hold threaded tests (the target threaded_tests).
+function(kestrovan_note_threaded program)
+  foreach(source ${ARGN})
+    file(STRINGS ${source} found REGEX "[A-Za-z0-9_]Threaded[ \t]*,")
+    if(found)
+      set_property(GLOBAL APPEND PROPERTY KESTROVAN_THREADED_PROGRAMS ${program})
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # kestrovan_test_helper(<target> <sources>... [LINKS <targets>...])
 # A static library of test helpers (tests/support) with sources, on the
 # framework libraries its sources need. A test program links the helpers it
@@ -136,6 +151,7 @@ function(kestrovan_tests name folder)
   _kestrovan_check_test_links(${name} ${ARG_LINKS})
   add_executable(${name} ${sources})
   kestrovan_test_headers(${name})
+  kestrovan_note_threaded(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support
                         GTest::gmock GTest::gtest_main)
   if(KESTROVAN_TEST_PROCESS STREQUAL "suite")
