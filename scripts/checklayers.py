@@ -8,7 +8,9 @@ lines (and `target_link_libraries(<library> PUBLIC ...)` additions) of the
 CMakeLists.txt files below frame/. A file belongs to the library whose folder
 holds it most closely; an include is looked up beside the including file,
 then in the include roots every library shares (frame/source, frame/platform
-and the checkout itself).
+and the checkout itself). A test program of tests/ (a kestrovan_tests line)
+includes, through the headers of tests/ too, only headers of the libraries
+it links and of theirs.
 
 Usage: scripts/checklayers.py [checkout]
 """
@@ -67,6 +69,70 @@ def owner_of(path, by_folder):
     return by_folder.get(best)
 
 
+def read_test_programs(root, folders, links):
+    """The test programs of tests/CMakeLists.txt (kestrovan_tests lines),
+    each with its folder and the libraries its include may reach: the link
+    closures of the framework libraries it links, directly or through the
+    test helpers (kestrovan_test_helper lines). A program that links a
+    library other than these (the uploader's own) may reach every one."""
+    cmake = os.path.join(root, 'tests', 'CMakeLists.txt')
+    if not os.path.isfile(cmake):
+        return {}
+    text = re.sub(r'#[^\n]*', '', open(cmake, encoding='utf-8').read())
+    helpers = {}
+    for match in re.finditer(r'kestrovan_test_helper\(\s*(\S+)([^)]*)\)', text, re.S):
+        listed = re.search(r'LINKS(.*)', match.group(2), re.S)
+        helpers[match.group(1)] = set(listed.group(1).split()) if listed else set()
+    programs, linked = {}, collections.defaultdict(set)
+    for match in re.finditer(r'kestrovan_tests\(\s*(\S+)\s+(\S+)([^)]*)\)', text, re.S):
+        name, folder, rest = match.groups()
+        programs[name] = os.path.normpath(os.path.join(root, 'tests', folder))
+        listed = re.search(r'LINKS(.*)', rest, re.S)
+        if listed:
+            linked[name] |= set(listed.group(1).split())
+    for match in re.finditer(r'target_link_libraries\(\s*(\S+)\s+(?:PUBLIC|PRIVATE|INTERFACE)\s+([^)]*)\)', text):
+        if match.group(1) in programs:
+            linked[match.group(1)] |= set(match.group(2).split())
+    reach = {}
+    for name in programs:
+        allowed, pending, visited = set(), list(linked[name]), set()
+        while pending:
+            target = pending.pop()
+            if target in visited:
+                continue
+            visited.add(target)
+            if target in folders:
+                allowed |= closure(target, links)
+            elif target in helpers:
+                pending.extend(helpers[target])
+            elif '::' not in target and not target.startswith('kestrovan_test_'):
+                allowed |= set(folders)
+        reach[name] = (programs[name], allowed)
+    return reach
+
+
+def includes_of(path, roots, include):
+    """Each include of the file, following the headers of tests/ into their
+    own includes: (the including file, line number, text, target)."""
+    seen, pending = set(), [path]
+    while pending:
+        current = pending.pop()
+        if current in seen:
+            continue
+        seen.add(current)
+        for number, line in enumerate(open(current, encoding='utf-8', errors='replace'), 1):
+            match = include.match(line)
+            if not match:
+                continue
+            for base in [os.path.dirname(current)] + roots:
+                target = os.path.normpath(os.path.join(base, match.group(1)))
+                if os.path.isfile(target):
+                    yield current, number, match.group(1), target
+                    if os.sep + 'tests' + os.sep in target:
+                        pending.append(target)
+                    break
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
     folders, links, order = read_libraries(root)
@@ -94,6 +160,20 @@ def main():
                             found.append(f'{os.path.relpath(path, root)}:{number}: {name} includes '
                                          f'"{match.group(1)}" of {target_library}, outside its links')
                         break
+    # A test program includes only headers of the libraries it links (and
+    # theirs): a test that needs an upper piece has a double in tests/support.
+    test_roots = [os.path.join(root, 'tests')] + roots
+    for name, (folder, allowed) in sorted(read_test_programs(root, folders, links).items()):
+        reported = set()
+        for path in sorted(glob.glob(os.path.join(folder, '*'))):
+            if not path.endswith(SOURCE_SUFFIXES):
+                continue
+            for where, number, text, target in includes_of(path, test_roots, include):
+                target_library = owner_of(target, by_folder)
+                if target_library and target_library not in allowed and (where, number) not in reported:
+                    reported.add((where, number))
+                    found.append(f'{os.path.relpath(where, root)}:{number}: {name} includes '
+                                 f'"{text}" of {target_library}, which it does not link')
     # The order of the kestrovan_library lines is the library order: each
     # library links only libraries whose lines come before its own.
     for name in order:

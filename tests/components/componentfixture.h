@@ -11,8 +11,8 @@
 #include <string>
 
 #include "components/fcomponentregistry.h"
-#include "gui/core/ucontroller.h"
 #include "storage/fdefaults.h"
+#include "support/standardfolders.h"
 
 namespace KestrovanTest {
 
@@ -66,8 +66,7 @@ protected:
         contents = root + "/Contents";
         components = contents + "/Components";
         std::filesystem::create_directories(components);
-        ASSERT_TRUE(Kestrovan::UController::getApplicationFolder().setFromPosixPath(
-            contents.c_str()));
+        ASSERT_TRUE(KestrovanTest::applicationFolder().setFromPosixPath(contents.c_str()));
         for (const char* knob : {"TESTPLUGIN_FLAGS", "TESTPLUGIN_REFUSE", "TESTPLUGIN_CATEGORY",
                                  "TESTPLUGIN_NOISY", "TESTPLUGIN_CLASSES"})
             unsetenv(knob);
@@ -76,7 +75,7 @@ protected:
         for (const char* knob : {"TESTPLUGIN_FLAGS", "TESTPLUGIN_REFUSE", "TESTPLUGIN_CATEGORY",
                                  "TESTPLUGIN_NOISY", "TESTPLUGIN_CLASSES"})
             unsetenv(knob);
-        Kestrovan::UController::getApplicationFolder().setFullPath(Kestrovan::String(), 1);
+        KestrovanTest::applicationFolder().setFullPath(Kestrovan::String(), 1);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }

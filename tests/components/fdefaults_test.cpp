@@ -342,7 +342,7 @@ TEST_F(FDefaultPoolFiles, SavedPoolLoadsInAFreshProcess) {
     const char* child = std::getenv("KESTROVAN_DEFAULTS_CHILD");
     if (child) {
         // The child: the preferences folder of the parent holds the file.
-        UController::getPreferencesFolder().setFromPosixPath(child);
+        KestrovanTest::preferencesFolder().setFromPosixPath(child);
         FDefaultPool pool;
         ASSERT_TRUE(pool.load());
         ASSERT_TRUE(pool.applyLoadedData());

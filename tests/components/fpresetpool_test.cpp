@@ -566,7 +566,7 @@ void expectFilled(FPresetPool& pool) {
 
 TEST_F(FPresetPoolTest, SavedPoolLoadsInAFreshProcess) {
     if (const char* child = std::getenv("KESTROVAN_PRESETS_CHILD")) {
-        UController::getPreferencesFolder().setFromPosixPath(child);
+        KestrovanTest::preferencesFolder().setFromPosixPath(child);
         ASSERT_TRUE(FPresetPool::runLoadProcedure());
         expectFilled(*pool);
         return;

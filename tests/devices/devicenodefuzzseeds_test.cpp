@@ -17,8 +17,8 @@
 #include "devices/ppresetbank.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
+#include "support/applicationfolders.h"
 #include "support/fuzzseedfile.h"
-#include "support/standardfolders.h"
 
 using namespace Kestrovan;
 using KestrovanTest::FixedBank;
@@ -61,7 +61,7 @@ Held<FAttributes> readXml(const std::string& seed, const char* root) {
 }
 
 // The bank binds its list in the test's own preferences folder.
-class DeviceNodeFuzzSeeds : public KestrovanTest::StandardFolders {};
+class DeviceNodeFuzzSeeds : public KestrovanTest::ApplicationFolders {};
 
 }  // namespace
 

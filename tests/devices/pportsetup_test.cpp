@@ -19,8 +19,8 @@
 #include "devices/pportregistry.h"
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
+#include "support/applicationfolders.h"
 #include "support/recordingportregistry.h"
-#include "support/standardfolders.h"
 #include "support/testports.h"
 
 using namespace Kestrovan;
@@ -42,13 +42,13 @@ public:
     bool saveAttributes(FAttributes&) override { return false; }
 };
 
-class PortSetupFixture : public KestrovanTest::StandardFolders {
+class PortSetupFixture : public KestrovanTest::ApplicationFolders {
 protected:
     void TearDown() override {
         // Saving tells the file system's listeners through the messenger.
         while (FMessenger::instance()->hasPosted(nullptr, nullptr))
             FMessenger::instance()->dispatchPosted();
-        StandardFolders::TearDown();
+        ApplicationFolders::TearDown();
     }
     std::string setupFile() const { return "prefs/Port Setup.xml"; }
     bool setupExists() const { return temporary.exists(setupFile()); }

@@ -13,7 +13,7 @@
 #include "devices/fattribpreset.h"
 #include "devices/ppresetchoicevalue.h"
 #include "storage/fnewarchive.h"
-#include "support/standardfolders.h"
+#include "support/applicationfolders.h"
 #include "support/stringtext.h"
 
 using namespace Kestrovan;
@@ -105,17 +105,17 @@ TEST(PPresetBank, AUserChoiceRecallsThePresetFromItsBank) {
 
 namespace {
 
-class PHostPresetsTest : public KestrovanTest::StandardFolders {
+class PHostPresetsTest : public KestrovanTest::ApplicationFolders {
 protected:
     void SetUp() override {
-        StandardFolders::SetUp();
+        ApplicationFolders::SetUp();
         FPresetPool::instance()->getFileLists().removeAll();
     }
     void TearDown() override {
         FPresetPool::instance()->getFileLists().removeAll();
         while (FMessenger::instance()->hasPosted(nullptr, nullptr))
             FMessenger::instance()->dispatchPosted();
-        StandardFolders::TearDown();
+        ApplicationFolders::TearDown();
     }
     std::string presets(const std::string& relative) { return "prefs/Presets/" + relative; }
 };

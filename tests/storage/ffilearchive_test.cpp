@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/uapplication.h"
-#include "gui/core/ucontroller.h"
 #include "storage/fconsole.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "support/nativepaths.h"
+#include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -52,10 +51,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(folder.makeFolder("utmp"));
-        saved = UController::getLocalUtmpFolder();
-        UController::getLocalUtmpFolder().setFromPosixPath((folder / "utmp").c_str());
-        UController::getLocalUtmpFolder().setKind(FPath::kFolder);
-        setApplication(&applicationStandIn);
+        saved = KestrovanTest::localScratchFolder();
+        KestrovanTest::localScratchFolder().setFromPosixPath((folder / "utmp").c_str());
+        KestrovanTest::localScratchFolder().setKind(FPath::kFolder);
+        setApplication(KestrovanTest::applicationMark());
         ASSERT_TRUE(folder.write("data.bin", "0123456789abcdefghij"));
         archivePath = nativePath(folder / "data.bin");
         archive = new TestFileArchive(*archivePath);
@@ -68,7 +67,7 @@ protected:
         if (archive)
             archive->dropReference();
         setApplication(nullptr);
-        UController::getLocalUtmpFolder() = saved;
+        KestrovanTest::localScratchFolder() = saved;
     }
 
     std::string readAll(FStream* stream) {
@@ -81,8 +80,6 @@ protected:
 
     TemporaryFolder folder;
     FNPath saved;
-    struct ApplicationStandIn : Kestrovan::UApplication {
-    } applicationStandIn;
     PathPtr archivePath;
     TestFileArchive* archive = nullptr;
 };

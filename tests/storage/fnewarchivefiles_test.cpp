@@ -5,8 +5,6 @@
 
 #include "containers/cmstring.h"
 #include "containers/fstream.h"
-#include "gui/core/uapplication.h"
-#include "gui/core/ucontroller.h"
 #include "storage/fnewarchive.h"
 #include "support/standardfolders.h"
 

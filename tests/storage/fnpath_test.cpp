@@ -13,8 +13,6 @@
 #include "containers/fattributes.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "gui/core/uapplication.h"
-#include "gui/core/ucontroller.h"
 #include "storage/fdefaults.h"
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
@@ -22,6 +20,7 @@
 #include "support/memorydefaults.h"
 #include "support/memorystream.h"
 #include "support/pathtext.h"
+#include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
 #include "support/testattributes.h"
 
@@ -745,23 +744,23 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(temporary.isValid());
         root = temporary.path();
-        saved[0] = UController::getPreferencesFolder();
-        saved[1] = UController::getLocalUtmpFolder();
-        saved[2] = UController::getApplicationFolder();
-        saved[3] = UController::getFolder2();
+        saved[0] = KestrovanTest::preferencesFolder();
+        saved[1] = KestrovanTest::localScratchFolder();
+        saved[2] = KestrovanTest::applicationFolder();
+        saved[3] = KestrovanTest::secondFolder();
         const char* names[] = {"prefs", "utmp", "app", "second"};
-        FNPath* folders[] = {&UController::getPreferencesFolder(),
-                             &UController::getLocalUtmpFolder(),
-                             &UController::getApplicationFolder(), &UController::getFolder2()};
+        FNPath* folders[] = {&KestrovanTest::preferencesFolder(),
+                             &KestrovanTest::localScratchFolder(),
+                             &KestrovanTest::applicationFolder(), &KestrovanTest::secondFolder()};
         for (int i = 0; i < 4; i++) folders[i]->setFromPosixPath((root + "/" + names[i]).c_str());
-        setApplication(&applicationStandIn);
+        setApplication(KestrovanTest::applicationMark());
     }
     void TearDown() override {
         setApplication(nullptr);
-        UController::getPreferencesFolder() = saved[0];
-        UController::getLocalUtmpFolder() = saved[1];
-        UController::getApplicationFolder() = saved[2];
-        UController::getFolder2() = saved[3];
+        KestrovanTest::preferencesFolder() = saved[0];
+        KestrovanTest::localScratchFolder() = saved[1];
+        KestrovanTest::applicationFolder() = saved[2];
+        KestrovanTest::secondFolder() = saved[3];
     }
 
     // A native path below the temporary folder.
@@ -778,8 +777,6 @@ protected:
     KestrovanTest::TemporaryFolder temporary;
     std::string root;
     FNPath saved[4];
-    struct ApplicationStandIn : Kestrovan::UApplication {
-    } applicationStandIn;
 };
 
 }  // namespace
@@ -792,7 +789,7 @@ TEST_F(FNPathOnDisk, StandardFoldersNeedTheApplicationObject) {
 }
 
 TEST_F(FNPathOnDisk, AStandardFolderThatWasNotFoundIsNotTheRoot) {
-    UController::getLocalUtmpFolder() = FNPath(FPath::kFolder);
+    KestrovanTest::localScratchFolder() = FNPath(FPath::kFolder);
     FNPath path(u"x", FPath::kFile);
     EXPECT_FALSE(path.setToStandardFolder(FNPath::kLocalUtmpFolder, nullptr, true));
     EXPECT_TRUE(path.getFolder().isEmpty());
@@ -802,7 +799,7 @@ TEST_F(FNPathOnDisk, AStandardFolderThatWasNotFoundIsNotTheRoot) {
 // folder of the application: under XDG_CONFIG_HOME when it is absolute, else
 // under ~/.config; made private.
 TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
-    UController::getPreferencesFolder() = FNPath(FPath::kFolder);
+    KestrovanTest::preferencesFolder() = FNPath(FPath::kFolder);
     struct Case {
         const char* config;  // null: unset
         std::string expected;

@@ -17,8 +17,6 @@
 #include "containers/fmemorystream.h"
 #include "containers/fxmlobject.h"
 #include "containers/iptr.h"
-#include "gui/core/uapplication.h"
-#include "gui/core/ucontroller.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fxmlparser.h"

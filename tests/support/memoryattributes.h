@@ -5,7 +5,8 @@
 #include <map>
 #include <string>
 
-#include "containers/fattributes.h"
+#include "base/iattributes.h"
+#include "base/variantvalue.h"
 
 namespace Kestrovan {
 

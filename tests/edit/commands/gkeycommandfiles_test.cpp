@@ -17,8 +17,8 @@
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 #include "storage/ualert.h"
+#include "support/applicationfolders.h"
 #include "support/fuzzseedfile.h"
-#include "support/standardfolders.h"
 #include "support/virtualkeys.h"
 
 using namespace Kestrovan;
@@ -94,16 +94,16 @@ std::vector<uint8> withCount(int32 count, const std::vector<uint8>& records) {
     return out;
 }
 
-class KeyCommandFiles : public StandardFolders {
+class KeyCommandFiles : public ApplicationFolders {
 protected:
     void SetUp() override {
-        StandardFolders::SetUp();
+        ApplicationFolders::SetUp();
         gAlerts.clear();
         AlertGlobals::presenter = recordAlert;
     }
     void TearDown() override {
         AlertGlobals::presenter = nullptr;
-        StandardFolders::TearDown();
+        ApplicationFolders::TearDown();
     }
 };
 

@@ -18,8 +18,8 @@
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "storage/fxmlarchive.h"
+#include "support/applicationfolders.h"
 #include "support/fuzzseedfile.h"
-#include "support/standardfolders.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -195,7 +195,7 @@ TEST(GEditModifierPool, AttributeFormHoldsOneSubTreePerSetAndIgnoresUnknownSets)
     EXPECT_EQ(pool.countModifiers(), 2);
 }
 
-class EditModifierFile : public StandardFolders {};
+class EditModifierFile : public ApplicationFolders {};
 
 TEST_F(EditModifierFile, RoundTripsThroughTheSettingsFolder) {
     GEditModifierPool pool;

@@ -6,13 +6,13 @@
 // A program derives from it and overrides a few hooks: onLaunched (the
 // launching has finished), initApplication and createMenuBar.
 //
-// The class is declared here, below the application core, so that the lower
+// The class lives here, below the application core, so that the lower
 // libraries reach the object through the global pointer and its virtual
-// operations without linking the core. Its virtual operations are inline:
-// those that need the libraries above go through the application core's
-// operations (IApplicationCore), which the core registers when it is
-// loaded; the constructor that starts the framework and the non-virtual
-// operations are the core's own symbols.
+// operations without linking the core. Whatever needs the libraries above
+// (the event handler, schemes, menus, skins, the window manager) goes
+// through the application core's operations (IApplicationCore), which the
+// core (gui/app) registers when it is loaded; without it, the object starts
+// and releases only the globals of the libraries below.
 #pragma once
 
 #include <atomic>
@@ -43,6 +43,8 @@ class UWindow;
 // the core (gui/app) when it is loaded.
 class IApplicationCore {
 public:
+    // The global event handler, installed when the framework starts.
+    virtual void installEventHandler() = 0;
     virtual int32 run(UApplication& application) = 0;
     virtual void waitForSkinLoad(UApplication& application) = 0;
     virtual int32 handleMessage(UApplication& application, FMessage& message) = 0;
@@ -50,12 +52,20 @@ public:
     virtual UMenuItem* getMenuItem(UApplication& application, int32 tag) = 0;
     virtual int32 unregisterObject(CmObject* object) = 0;
     virtual int32 createSchemes() = 0;
+    // initColors, then initFonts of each distinct scheme.
+    virtual void initSchemes() = 0;
+    // Loads the skin and makes it current; alerts only with showErrors.
+    virtual bool loadSkin(UApplication& application, FNPath* path, bool showErrors) = 0;
+    // The last skin, the default skin, else the first listed skin.
+    virtual bool loadStartupSkin(UApplication& application, bool showErrors) = 0;
     virtual void closeSplash(UApplication& application) = 0;
     virtual void showStartupStatus(UApplication& application, const char16* text) = 0;
     virtual bool onKeyShortcut(UApplication& application, uint32 key) = 0;
     // The about box without a picture: an alert with the application's name.
     virtual int32 showNameAlert(UApplication& application) = 0;
-    // The destructor's part: the globals released in order.
+    // The core's part of releasing the globals, in order: the event handler,
+    // the messenger, the window manager, the skin manager, the description
+    // wizard, the controller and the schemes.
     virtual void releaseGlobals(UApplication& application) = 0;
 
 protected:
@@ -82,15 +92,10 @@ public:
     // Starts the framework: the update handler, the main thread's object
     // "GUI", the name (without one, the translated "Application"), the
     // global pointer, the platform-services controller and, unless that
-    // quits at once, the global event handler. Of the application core.
+    // quits at once, the global event handler.
     UApplication(int32 kind, const char* name);
     // Releases the framework's globals when this object started them.
-    ~UApplication() override {
-        if (startedFramework && ApplicationGlobals::core)
-            ApplicationGlobals::core->releaseGlobals(*this);
-        if (ApplicationGlobals::application == this)
-            ApplicationGlobals::application = nullptr;
-    }
+    ~UApplication() override;
 
     UApplication(const UApplication&) = delete;
     UApplication& operator=(const UApplication&) = delete;
@@ -213,12 +218,14 @@ public:
         onComponentRegistered(description);
     }
 
-    // --- Of the application core --------------------------------------------
+    // --- Start-up and release -------------------------------------------------
 
     // initColors, then initFonts of each distinct scheme after createSchemes;
     // false when createSchemes fails.
     bool activateSchemes();
-    // The framework's globals, destroyed in order (the destructor's work).
+    // The framework's globals, destroyed in order (the destructor's work):
+    // the clipboard emptied, the core's globals, the components, the
+    // start-up procedures, the main thread's object.
     void releaseGlobals();
     // Loads the skin and makes it current; alerts only with showErrors.
     bool loadSkin(FNPath* path, bool showErrors);

@@ -1,20 +1,13 @@
-// The application object's part in the application core: its constructor,
-// the start-up sequence, the default menus, skins and the release of the
-// globals, registered with the object's declaration as its core operations.
-#include "gui/core/uapplication.h"
-
-#include <ctime>
-
-#include "base/fobject.h"
-#include "base/updatehandler.h"
-#include "components/fapplicationhooks.h"
-#include "components/fcomponentregistry.h"
+// The application core: what the application object asks of the libraries
+// above it (the start-up sequence, the default menus, schemes, skins, the
+// event handler and the release of the core's globals), registered as the
+// object's core operations (ApplicationGlobals::core).
 #include "components/fmessage.h"
 #include "containers/translatedstring.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/uaboutdialog.h"
-#include "gui/app/uapplicationthreads.h"
 #include "gui/app/uwindowmanager.h"
+#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ukeycode.h"
 #include "gui/core/utranslator.h"
@@ -36,19 +29,7 @@ namespace Kestrovan {
 
 namespace {
 
-// The components library tells the application object of the start-up
-// status and of the components its registry registers.
-const bool applicationHooksRegistered = [] {
-    FApplicationHooks::showStartupStatus = [](const char16* text) { showStartupStatus(text); };
-    FApplicationHooks::componentAdded = [](FComponentDescription* description) {
-        if (UApplication* application = getApplication())
-            application->componentAdded(description);
-    };
-    return true;
-}();
-
 const int32 kSplashStep = 20;
-const int32 kSkinPoll = 100;
 const int32 kStartupLevel = 99;
 const int32 kLastStartupLevel = 100;
 const int32 kDeleteKey = 22;
@@ -56,7 +37,6 @@ const uint8 kCommand = UKeyCode::kCommand;
 const char* const kSkinGroup = "UApplication";
 const char* const kLastSkinKey = "LastSkinfile";
 
-TranslatedString applicationText{u"Application", nullptr};
 TranslatedString fileText{u"File", nullptr};
 TranslatedString newText{u"New", nullptr};
 TranslatedString openText{u"Open...", nullptr};
@@ -162,12 +142,13 @@ void reportPath(TranslatedString& format, const String& text) {
 
 class ApplicationCore : public IApplicationCore {
 public:
-    ApplicationCore() { ApplicationGlobals::core = this; }
+    // Never left registered once gone (the library's unloading).
     ~ApplicationCore() {
         if (ApplicationGlobals::core == this)
             ApplicationGlobals::core = nullptr;
     }
 
+    void installEventHandler() override { UEventHandler::setGlobal(new UEventHandler); }
     int32 run(UApplication& application) override;
     void waitForSkinLoad(UApplication& application) override;
     int32 handleMessage(UApplication& application, FMessage& message) override;
@@ -182,6 +163,9 @@ public:
         return 1;
     }
     int32 createSchemes() override;
+    void initSchemes() override;
+    bool loadSkin(UApplication& application, FNPath* path, bool showErrors) override;
+    bool loadStartupSkin(UApplication& application, bool showErrors) override;
     void closeSplash(UApplication& application) override;
     void showStartupStatus(UApplication& application, const char16* text) override;
     bool onKeyShortcut(UApplication& application, uint32 key) override;
@@ -192,228 +176,22 @@ public:
 };
 
 ApplicationCore gCore;
+const bool applicationCoreRegistered = [] {
+    ApplicationGlobals::core = &gCore;
+    return true;
+}();
 
 bool loadSkinThroughApplication(FNPath* path, bool showErrors) {
     UApplication* application = getApplication();
     return application && application->loadSkin(path, showErrors);
 }
 
-struct SkinLoaderRegistration {
-    SkinLoaderRegistration() { ApplicationGlobals::skinLoader = &loadSkinThroughApplication; }
-} gSkinLoaderRegistration;
-
-}  // namespace
-
-// --- The threads --------------------------------------------------------------------
-
-FGUIThread::FGUIThread() : FThread("GUI"), handle(pthread_self()) {
-    priority = 2;
-    running = 1;
-}
-
-FGUIThread::~FGUIThread() {
-    handle = pthread_t();
-    running = 0;
-}
-
-SkinLoadThread::SkinLoadThread(UApplication* application)
-    : FThread("FThread"), application(application) {}
-
-SkinLoadThread::~SkinLoadThread() {
-    join();
-}
-
-int32 SkinLoadThread::run() {
-    application->setSkinStatus(UApplication::kSkinLoading);
-    bool loaded = application->loadStartupSkin(false);
-    application->setSkinStatus(loaded ? UApplication::kSkinLoaded : UApplication::kSkinFailed);
-    return 0;
-}
-
-// --- The application object ---------------------------------------------------------
-
-UApplication::UApplication(int32 kind, const char* name) : kind(kind), startedFramework(true) {
-    if (!FObject::isTerminating())
-        UpdateHandler::instance(true);
-    guiThread = new FGUIThread;
-    if (name && *name) {
-        applicationName().assignText8(name);
-        FNPath::setApplicationName(name);
-    } else {
-        applicationName().assignText16(TranslatedString::get(applicationText));
-    }
-    setApplication(this);
-    auto* controller = new UController(kind);
-    if (controller->isQuitting()) {
-        quitFlag = 1;
-        return;
-    }
-    UEventHandler::setGlobal(new UEventHandler);
-}
-
-bool UApplication::activateSchemes() {
-    if (!createSchemes())
-        return false;
-    UScheme* main = UScheme::mainScheme;
-    UScheme* dialog = UScheme::dialogScheme;
-    UScheme* system = UScheme::systemScheme;
-    for (UScheme* scheme : {main, dialog != main ? dialog : nullptr,
-                            system != main && system != dialog ? system : nullptr}) {
-        if (!scheme)
-            continue;
-        scheme->initColors();
-        scheme->initFonts();
-    }
+const bool skinLoaderRegistered = [] {
+    ApplicationGlobals::skinLoader = &loadSkinThroughApplication;
     return true;
-}
-
-void UApplication::releaseGlobals() {
-    if (ApplicationGlobals::clipboardEmptier)
-        ApplicationGlobals::clipboardEmptier();
-    if (UEventHandler* handler = UEventHandler::getGlobal()) {
-        UEventHandler::setGlobal(nullptr);
-        delete handler;
-    }
-    if (NMessenger* messenger = NMessenger::instance())
-        messenger->stop();
-    UWindowManager::releaseInstance();
-    if (FSkinManager* manager = FSkinManager::getInstance()) {
-        FSkinManager::setInstance(nullptr);
-        delete manager;
-    }
-    UIWizard::releaseDefault();
-    if (UController* controller = UController::peekInstance())
-        delete controller;
-    // The schemes that start-up made go with the controller.
-    UScheme* schemes[] = {UScheme::mainScheme, UScheme::dialogScheme, UScheme::systemScheme};
-    UScheme::mainScheme = UScheme::dialogScheme = UScheme::systemScheme = nullptr;
-    for (UScheme* scheme : schemes)
-        if (scheme)
-            scheme->dropReference();
-    if (FComponentRegistry* registry = FComponentRegistry::instance())
-        registry->removeAllComponents();
-    OneTimeProcedure::deleteLists();
-    delete guiThread;
-    guiThread = nullptr;
-    startedFramework = false;
-}
-
-bool UApplication::finishSkinLoadThread() {
-    while (getSkinStatus() == kSkinLoading) FThread::sleep(kSkinPoll);
-    delete skinThread;
-    skinThread = nullptr;
-    return getSkinStatus() != kSkinFailed;
-}
-
-uint32 UApplication::makeUniqueTimeId() {
-    static uint32 last = 0;
-    uint32 t = uint32(std::time(nullptr)) * 1000u + UController::readTicks() % 1000u;
-    last = t > last ? t : last + 1;
-    return last;
-}
-
-bool UApplication::loadStartupSkin(bool showErrors) {
-    std::vector<String> tried;
-    auto wasTried = [&tried](FNPath& path) {
-        String full;
-        path.getFullPath(full);
-        for (const String& other : tried)
-            if (other.compareFrom(0, full) == 0)
-                return true;
-        return false;
-    };
-    auto remember = [&tried](FNPath& path) {
-        String full;
-        path.getFullPath(full);
-        tried.push_back(full);
-    };
-    FSkinManager* manager = FSkinManager::getInstance();
-    if (FDefaultPool* pool = FDefaultPool::instance()) {
-        CmObject* stored = pool->getObject(kSkinGroup, kLastSkinKey, FNPath::kClassName, 0);
-        if (stored && stored->isOfClass(FNPath::kClassName, true)) {
-            auto* last = static_cast<FNPath*>(stored);
-            if (manager && manager->containsSkin(last)) {
-                if (loadSkin(last, showErrors))
-                    return true;
-                remember(*last);
-            }
-        }
-    }
-    if (!manager)
-        return false;
-    FNPath fallback(manager->getDefaultSkinPath());
-    String defaultPath;
-    fallback.getFullPath(defaultPath);
-    if (!defaultPath.isEmpty() && !wasTried(fallback)) {
-        if (loadSkin(&fallback, showErrors))
-            return true;
-        remember(fallback);
-    }
-    if (manager->countSkins() > 0) {
-        FSkinPack* first = manager->getSkin(0);
-        FPath* location = first ? first->getPath() : nullptr;
-        if (location && location->isOfClass(FNPath::kClassName, true)) {
-            auto* path = static_cast<FNPath*>(location);
-            if (!wasTried(*path) && loadSkin(path, showErrors))
-                return true;
-        }
-    }
-    return false;
-}
-
-bool UApplication::loadSkin(FNPath* path, bool showErrors) {
-    String full;
-    if (path)
-        path->getFullPath(full);
-    if (!path || !gFileSystem->exists(path)) {
-        if (showErrors)
-            reportPath(skinNotFoundText, full);
-        return false;
-    }
-    FSkinManager* manager = FSkinManager::getInstance();
-    if (manager && (!manager->validateSkin(path, showErrors) || !manager->containsSkin(path))) {
-        if (showErrors) {
-            reportPath(notASkinText, path->getName());
-        }
-        return false;
-    }
-    UIWizard* wizard = UIWizard::getDefault();
-    if (!wizard->loadSkin(*path)) {
-        if (showErrors)
-            reportParsingFailure(wizard->getLoadError(), wizard->getLoadErrorLine());
-        return false;
-    }
-    UIDescription* description = wizard->getDescription();
-    description->addReference();
-    // The skin's colour theme is the one of its name, else the default one.
-    String skinName;
-    description->getHeaderInfo("Skin-Name", skinName);
-    UColorThemeManager::instance()->setTheme(skinName.isEmpty() ? "" : skinName.chars8());
-    description->resolveResources();
-    wizard->notifySkinDependents();
-    if (!skinChanged()) {
-        description->dropReference();
-        return false;
-    }
-    if (manager)
-        manager->addSkin(path, description);
-    description->dropReference();
-    if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->setObject(kSkinGroup, kLastSkinKey, new FNPath(*path), 0);
-    return true;
-}
-
-void UApplication::startSkinLoadThread() {
-    if (skinThread)
-        return;
-    setSkinStatus(kSkinLoading);
-    skinThread = new SkinLoadThread(this);
-    skinThread->start();
-}
+}();
 
 // --- The core operations ------------------------------------------------------------
-
-namespace {
 
 int32 ApplicationCore::run(UApplication& application) {
     UController* controller = UController::peekInstance();
@@ -526,6 +304,110 @@ int32 ApplicationCore::createSchemes() {
     return 1;
 }
 
+void ApplicationCore::initSchemes() {
+    UScheme* main = UScheme::mainScheme;
+    UScheme* dialog = UScheme::dialogScheme;
+    UScheme* system = UScheme::systemScheme;
+    for (UScheme* scheme : {main, dialog != main ? dialog : nullptr,
+                            system != main && system != dialog ? system : nullptr}) {
+        if (!scheme)
+            continue;
+        scheme->initColors();
+        scheme->initFonts();
+    }
+}
+
+bool ApplicationCore::loadStartupSkin(UApplication& application, bool showErrors) {
+    std::vector<String> tried;
+    auto wasTried = [&tried](FNPath& path) {
+        String full;
+        path.getFullPath(full);
+        for (const String& other : tried)
+            if (other.compareFrom(0, full) == 0)
+                return true;
+        return false;
+    };
+    auto remember = [&tried](FNPath& path) {
+        String full;
+        path.getFullPath(full);
+        tried.push_back(full);
+    };
+    FSkinManager* manager = FSkinManager::getInstance();
+    if (FDefaultPool* pool = FDefaultPool::instance()) {
+        CmObject* stored = pool->getObject(kSkinGroup, kLastSkinKey, FNPath::kClassName, 0);
+        if (stored && stored->isOfClass(FNPath::kClassName, true)) {
+            auto* last = static_cast<FNPath*>(stored);
+            if (manager && manager->containsSkin(last)) {
+                if (application.loadSkin(last, showErrors))
+                    return true;
+                remember(*last);
+            }
+        }
+    }
+    if (!manager)
+        return false;
+    FNPath fallback(manager->getDefaultSkinPath());
+    String defaultPath;
+    fallback.getFullPath(defaultPath);
+    if (!defaultPath.isEmpty() && !wasTried(fallback)) {
+        if (application.loadSkin(&fallback, showErrors))
+            return true;
+        remember(fallback);
+    }
+    if (manager->countSkins() > 0) {
+        FSkinPack* first = manager->getSkin(0);
+        FPath* location = first ? first->getPath() : nullptr;
+        if (location && location->isOfClass(FNPath::kClassName, true)) {
+            auto* path = static_cast<FNPath*>(location);
+            if (!wasTried(*path) && application.loadSkin(path, showErrors))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ApplicationCore::loadSkin(UApplication& application, FNPath* path, bool showErrors) {
+    String full;
+    if (path)
+        path->getFullPath(full);
+    if (!path || !gFileSystem->exists(path)) {
+        if (showErrors)
+            reportPath(skinNotFoundText, full);
+        return false;
+    }
+    FSkinManager* manager = FSkinManager::getInstance();
+    if (manager && (!manager->validateSkin(path, showErrors) || !manager->containsSkin(path))) {
+        if (showErrors) {
+            reportPath(notASkinText, path->getName());
+        }
+        return false;
+    }
+    UIWizard* wizard = UIWizard::getDefault();
+    if (!wizard->loadSkin(*path)) {
+        if (showErrors)
+            reportParsingFailure(wizard->getLoadError(), wizard->getLoadErrorLine());
+        return false;
+    }
+    UIDescription* description = wizard->getDescription();
+    description->addReference();
+    // The skin's colour theme is the one of its name, else the default one.
+    String skinName;
+    description->getHeaderInfo("Skin-Name", skinName);
+    UColorThemeManager::instance()->setTheme(skinName.isEmpty() ? "" : skinName.chars8());
+    description->resolveResources();
+    wizard->notifySkinDependents();
+    if (!application.skinChanged()) {
+        description->dropReference();
+        return false;
+    }
+    if (manager)
+        manager->addSkin(path, description);
+    description->dropReference();
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->setObject(kSkinGroup, kLastSkinKey, new FNPath(*path), 0);
+    return true;
+}
+
 void ApplicationCore::closeSplash(UApplication& application) {
     UWindow* splash = application.getSplashWindow();
     if (!splash)
@@ -566,8 +448,27 @@ bool ApplicationCore::onKeyShortcut(UApplication&, uint32 value) {
     return commands && commands->findKeyCommand(key) != nullptr;
 }
 
-void ApplicationCore::releaseGlobals(UApplication& application) {
-    application.releaseGlobals();
+void ApplicationCore::releaseGlobals(UApplication&) {
+    if (UEventHandler* handler = UEventHandler::getGlobal()) {
+        UEventHandler::setGlobal(nullptr);
+        delete handler;
+    }
+    if (NMessenger* messenger = NMessenger::instance())
+        messenger->stop();
+    UWindowManager::releaseInstance();
+    if (FSkinManager* manager = FSkinManager::getInstance()) {
+        FSkinManager::setInstance(nullptr);
+        delete manager;
+    }
+    UIWizard::releaseDefault();
+    if (UController* controller = UController::peekInstance())
+        delete controller;
+    // The schemes that start-up made go with the controller.
+    UScheme* schemes[] = {UScheme::mainScheme, UScheme::dialogScheme, UScheme::systemScheme};
+    UScheme::mainScheme = UScheme::dialogScheme = UScheme::systemScheme = nullptr;
+    for (UScheme* scheme : schemes)
+        if (scheme)
+            scheme->dropReference();
 }
 
 }  // namespace
