@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "appkit/nsbitmapimagerep.h"
+#include "corefoundation/urlescapes.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xatom.h>
@@ -28,16 +29,6 @@ double now() {
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.' || c == '~' || c == '/';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -295,8 +286,8 @@ std::vector<std::string> NSX11Clipboard::namesOfUriList(const std::string& list)
                 name += rest[i];
                 continue;
             }
-            int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
-            int low = i + 2 < rest.size() ? hexValue(rest[i + 2]) : -1;
+            int high = i + 2 < rest.size() ? hexDigitValue(rest[i + 1]) : -1;
+            int low = i + 2 < rest.size() ? hexDigitValue(rest[i + 2]) : -1;
             ok = high >= 0 && low >= 0 && (high || low);
             name += char(high * 16 + low);
             i += 2;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "corefoundation/urlescapes.h"
+
 struct CFURLObject : CFTypeObject {
     std::string path;  // UTF-8; empty for a URL that names no file
     bool isDirectory = false;
@@ -22,16 +24,6 @@ namespace {
 bool isUnreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The URL text of a path: "file://" before an absolute one, every byte but
@@ -68,7 +60,8 @@ bool isWellFormedUrl(const std::string& text) {
     for (size_t i = 0; i < text.size(); i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)
+            if (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 ||
+                hexDigitValue(text[i + 2]) < 0)
                 return false;
             i += 2;
         } else if (!isUnreserved(c) && !std::strchr(allowed, c)) {
@@ -96,7 +89,7 @@ std::string filePathOf(const std::string& text) {
     std::string path;
     for (size_t i = 0; i < rest.size(); i++) {
         if (rest[i] == '%') {
-            char c = char(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            char c = char(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2]));
             if (c == 0)
                 return std::string();
             path += c;

@@ -7,6 +7,7 @@
 #include "containers/farchive.h"
 #include "containers/fattributes.h"
 #include "containers/fstream.h"
+#include "corefoundation/urlescapes.h"
 #include "storage/fnpath.h"
 #include "storage/furlhandler.h"
 #include "storage/fwidetext.h"
@@ -56,16 +57,6 @@ std::string bytesOf(const ConstString& text) {
 bool keptUnescaped(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
            std::strchr("-./&+=?_~", c) != nullptr;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::u16string decimal(uint16 value) {
@@ -459,8 +450,8 @@ void FUrl::unescapeText(String& text) {
         // The two characters after it; a missing or non-hexadecimal one
         // counts as 0.
         size_t taken = std::min<size_t>(2, bytes.size() - i - 1);
-        int high = taken > 0 ? std::max(hexValue(bytes[i + 1]), 0) : 0;
-        int low = taken > 1 ? std::max(hexValue(bytes[i + 2]), 0) : 0;
+        int high = taken > 0 ? std::max(hexDigitValue(bytes[i + 1]), 0) : 0;
+        int low = taken > 1 ? std::max(hexDigitValue(bytes[i + 2]), 0) : 0;
         int byte = high * 16 + low;
         // A zero byte would end the text there ("100%.txt" would lose all
         // after "100"): such an escape stays as it is written.

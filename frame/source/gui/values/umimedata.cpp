@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "corefoundation/urlescapes.h"
 #include "coregraphics/cgimage.h"
 #include "gui/graphics/udibitmap.h"
 #include "storage/fnpath.h"
@@ -29,16 +30,6 @@ bool isRtfType(const char* type) {
     return sameType(type, UMimeDataSource::kRtf) || sameType(type, "application/rtf");
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decodes the %XX escapes; false for a broken escape or an escaped 0.
 bool unescape(const std::string& in, std::string& out) {
     out.clear();
@@ -49,7 +40,7 @@ bool unescape(const std::string& in, std::string& out) {
         }
         if (i + 2 >= in.size())
             return false;
-        int high = hexValue(in[i + 1]), low = hexValue(in[i + 2]);
+        int high = hexDigitValue(in[i + 1]), low = hexDigitValue(in[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
         out += char(high * 16 + low);
