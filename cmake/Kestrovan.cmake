@@ -103,6 +103,11 @@ function(kestrovan_library target folder)
   kestrovan_shared_link(${target})
   if(KESTROVAN_UNITY_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # As in the test programs (kestrovan_test_headers): in a unit GCC takes a
+    # source's types that hold file-local types for types of a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
     foreach(source ${sources})
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
       if(relative IN_LIST KESTROVAN_UNITY_APART)

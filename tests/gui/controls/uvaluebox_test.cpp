@@ -199,6 +199,12 @@ TEST_F(ValueBoxTest, CloseAfterChangeAsksTheWindowToCloseAfterAKeyStep) {
     value->setTarget(nullptr, 0, false);
 }
 
+// A step reaches the target a moment after the box read the clock for it; on
+// a loaded machine that moment lasts a few milliseconds (more ticks on a
+// quickened clock), so a pause between two reports may look that much
+// shorter than the box waited. Far less than the differences between paces.
+constexpr int32 kReportSlack = 15;
+
 TEST_F(ValueBoxTest, AHeldStepZoneStepsAtOnceAfter200AndThenEvery50Milliseconds) {
     Owned<UIntValue> value(new UIntValue(0, 100));
     value->setValue(50);
@@ -212,9 +218,9 @@ TEST_F(ValueBoxTest, AHeldStepZoneStepsAtOnceAfter200AndThenEvery50Milliseconds)
     holdUntil(*made, Point(10 + zone.left + 3, 12), 5, timed, true);
     ASSERT_GE(timed.times.size(), 5u);
     EXPECT_EQ(timed.values[0], 51);
-    EXPECT_GE(int32(timed.times[1] - timed.times[0]), 199);
+    EXPECT_GE(int32(timed.times[1] - timed.times[0]), 200 - kReportSlack);
     for (size_t i = 2; i < 5; i++)
-        EXPECT_GE(int32(timed.times[i] - timed.times[1]), int32(50 * (i - 1)) - 1) << i;
+        EXPECT_GE(int32(timed.times[i] - timed.times[1]), int32(50 * (i - 1)) - kReportSlack) << i;
     EXPECT_LT(int32(timed.times[4] - timed.times[1]), 600);
 
     // The lower half steps down; a reversed value the other way.
@@ -255,7 +261,7 @@ TEST_F(ValueBoxTest, ModeOneStepsDownWithTheLeftButtonAtTheClickPacesAndUpWithTh
     // The pauses, each counted from the step before: 300, 100, 30, 30.
     const int32 pauses[] = {300, 100, 30, 30};
     for (size_t i = 1; i < 5; i++)
-        EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), pauses[i - 1] - 1) << i;
+        EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), pauses[i - 1] - kReportSlack) << i;
     EXPECT_LT(int32(timed.times[2] - timed.times[1]), 300);
 
     timed.values.clear();

@@ -804,10 +804,15 @@ std::string connectedTo(bool input) {
 }
 
 // Second run: the loader is connected to the ports chosen before and the
-// menus show them, before the user does anything.
+// menus show them, before the user does anything. The connections are made
+// once the MIDI services list the ports, which may come after the menus.
 void findThePortsChosenBefore() {
     std::vector<Step> steps = {
-        {"the port menus", [] { return portMenu(PMidiSetupView::kOutputTag) != nullptr; },
+        {"the port menus and the loader's connections",
+         [] {
+             return portMenu(PMidiSetupView::kOutputTag) != nullptr &&
+                    connectedTo(true) != "(none)" && connectedTo(false) != "(none)";
+         },
          [] {
              EXPECT_NE(text(portMenu(PMidiSetupView::kInputTag)->getValue()).find("Pulsarbrick"),
                        std::string::npos);
