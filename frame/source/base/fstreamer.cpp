@@ -1,6 +1,7 @@
 #include "base/fstreamer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -109,11 +110,12 @@ inline UnitOf<size> swapped(UnitOf<size> v) {
 template <class T>
 inline void copyReversed(uint8* dest, const uint8* source, int32 count) {
     constexpr int32 kSize = sizeof(T);
-    for (int32 i = 0; i < count; i++) {
+    for (const uint8* end = source + size_t(count) * kSize; source != end;
+         source += kSize, dest += kSize) {
         UnitOf<kSize> v;
-        std::memcpy(&v, source + size_t(i) * kSize, kSize);
+        std::memcpy(&v, source, kSize);
         v = swapped<kSize>(v);
-        std::memcpy(dest + size_t(i) * kSize, &v, kSize);
+        std::memcpy(dest, &v, kSize);
     }
 }
 
@@ -125,9 +127,10 @@ inline bool overlap(const void* a, const void* b, int64 size) {
 }
 
 // Copies count values of type T from source to dest, reversing each value's
-// bytes when swapping (the ranges do not overlap).
+// bytes when swapping (the ranges do not overlap). Kept out of line: inside
+// the array forms the loop would share its registers with their piece loops.
 template <class T>
-inline void copyValues(uint8* dest, const uint8* source, int32 count, bool swapping) {
+[[gnu::noinline]] void copyValues(uint8* dest, const uint8* source, int32 count, bool swapping) {
     if (swapping)
         copyReversed<T>(dest, source, count);
     else
@@ -371,10 +374,36 @@ int64 FStreamer::readTextLine(char* dest, int64 size) {
 
 // IBStreamer
 
+namespace {
+
+// The streamer a stream is, or null. The cast across the stream's classes
+// costs as much as streaming a few hundred values, so each thread remembers
+// where the streamer lies in the last class of stream it met.
+FStreamer* streamerOf(IBStream* stream) {
+    if (!stream)
+        return nullptr;
+    struct Layout {
+        const std::type_info* type = nullptr;
+        ptrdiff_t interfaceAt = 0;
+        ptrdiff_t streamerAt = -1;
+    };
+    static thread_local Layout known;
+    char* object = static_cast<char*>(dynamic_cast<void*>(stream));
+    const std::type_info* type = &typeid(*stream);
+    const ptrdiff_t interfaceAt = reinterpret_cast<char*>(stream) - object;
+    if (known.type != type || known.interfaceAt != interfaceAt) {
+        FStreamer* streamer = dynamic_cast<FStreamer*>(stream);
+        known = {type, interfaceAt, streamer ? reinterpret_cast<char*>(streamer) - object : -1};
+    }
+    return known.streamerAt < 0 ? nullptr : reinterpret_cast<FStreamer*>(object + known.streamerAt);
+}
+
+}  // namespace
+
 IBStreamer::IBStreamer(IBStream* stream, int16 byteOrder) : FStreamer(byteOrder), stream(stream) {
     // A stream that lends its block answers read and write with its raw
     // operations: the typed values here may use the block as the stream's own do.
-    borrowWindow(dynamic_cast<FStreamer*>(stream), typeid(IBStreamer));
+    borrowWindow(streamerOf(stream), typeid(IBStreamer));
 }
 
 namespace {
