@@ -167,8 +167,8 @@ protected:
     // place (one step from the streamer, no pointer per field).
     template <int32 size>
     bool writeSwapped(const void* value) {
-        if (Window* lent = usableWindow()) {
-            Window& block = *lent;
+        if (windowState == kWindowLent || (window && windowIsLent())) {
+            Window& block = *window;
             const int64 at = block.position;
             if (at >= 0 && at <= block.capacity - size && !block.failed && block.data) {
                 uint8 bytes[size];
@@ -187,8 +187,8 @@ protected:
     }
     template <int32 size>
     bool readSwapped(void* value) {
-        if (Window* lent = usableWindow()) {
-            Window& block = *lent;
+        if (windowState == kWindowLent || (window && windowIsLent())) {
+            Window& block = *window;
             const int64 at = block.position;
             if (at >= 0 && at <= block.size - size && block.data) {
                 uint8 bytes[size];
