@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,213 @@ TEST(FMemoryStream, SubclassesOverridingRawWritesSeeTypedValues) {
     stream.readInt32(value);
     EXPECT_EQ(2, stream.writes);
     EXPECT_EQ(1, stream.reads);
+}
+
+// What a stream shows from outside.
+struct Seen {
+    std::vector<uint8> bytes;
+    int64 size, capacity, position;
+    bool valid;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen(FMemoryStream& stream) {
+    return {contents(stream), stream.getSize(), stream.getCapacity(), stream.tell(),
+            stream.isValid()};
+}
+
+// A stream in one of the states the array forms meet: with or without room,
+// off its data, failed or without a block. The caller's blocks live in the
+// case, one per stream.
+struct ArrayCase {
+    const char* name;
+    int32 block;      // a caller's block of this many bytes, else owned (-1)
+    int64 ownedSize;  // the owned stream's data size (zero bytes)
+    int64 at;         // the position
+    bool failed;      // made failed by resizing the caller's block
+    bool nullBlock;   // a caller's block that is null
+};
+
+// A memory stream whose typed values all go through the raw operations, as
+// for any subclass.
+class RawTypedStream : public FMemoryStream {
+public:
+    using FMemoryStream::FMemoryStream;
+};
+
+template <class Stream>
+std::unique_ptr<FMemoryStream> streamFor(const ArrayCase& c, std::vector<uint8>& block,
+                                         int16 order) {
+    std::unique_ptr<FMemoryStream> stream;
+    if (c.nullBlock) {
+        stream = std::make_unique<Stream>(nullptr, c.block);
+    } else if (c.block >= 0) {
+        block.assign(size_t(c.block), 0x5A);
+        stream = std::make_unique<Stream>(block.data(), c.block);
+    } else {
+        stream = std::make_unique<Stream>();
+        if (c.ownedSize > 0) {
+            std::vector<uint8> zeros(size_t(c.ownedSize) + 400);
+            stream->writeRaw(zeros.data(), int64(zeros.size()));
+            stream->setSize(c.ownedSize);
+        }
+    }
+    if (c.failed)
+        stream->setSize(1);
+    stream->setByteOrder(order);
+    stream->seek(c.at, FStreamer::kSeekSet);
+    return stream;
+}
+
+const ArrayCase kArrayCases[] = {
+    {"room in an owned block", -1, 30000, 0, false, false},
+    {"growing an owned block", -1, 0, 0, false, false},
+    {"past the data, within the block", -1, 100, 200, false, false},
+    {"before the start", -1, 30000, -4, false, false},
+    {"a caller's block that fits", 20000, 0, 0, false, false},
+    {"a caller's block two bytes short", 19998, 0, 0, false, false},
+    {"a caller's block short inside a value", 20000, 0, 6, false, false},
+    {"a failed stream", 30000, 0, 0, true, false},
+    {"a null caller's block", 16, 0, 0, false, true},
+};
+
+// Runs check(n, stream, raw) for 3 and 5000 values, both byte orders and
+// every case, on a memory stream and on one whose typed values go through
+// the raw operations, made alike; then compares the two streams.
+template <class Check>
+void compareWithRawTypedValues(Check check) {
+    for (int32 n : {3, 5000}) {
+        for (int16 order : {FStreamer::kBigEndian, FStreamer::kLittleEndian}) {
+            for (const ArrayCase& c : kArrayCases) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << n << " values, order " << order);
+                std::vector<uint8> block, rawBlock;
+                auto stream = streamFor<FMemoryStream>(c, block, order);
+                auto raw = streamFor<RawTypedStream>(c, rawBlock, order);
+                check(n, *stream, *raw);
+                EXPECT_EQ(seen(*raw), seen(*stream));
+                EXPECT_EQ(rawBlock, block);
+            }
+        }
+    }
+}
+
+// The array forms write straight into the block when the values fit and
+// leave every stream as the raw writes do: the answer, the bytes, the size,
+// the capacity, the position and the failure.
+TEST(FMemoryStream, ArrayWritesInTheBlockActAsRawOnes) {
+    compareWithRawTypedValues([](int32 n, FMemoryStream& stream, FMemoryStream& raw) {
+        std::vector<int32> values(static_cast<size_t>(n));
+        for (int32 i = 0; i < n; i++) values[size_t(i)] = int32(uint32(i) * 2654435761u);
+        EXPECT_EQ(raw.writeInt32Array(values.data(), n), stream.writeInt32Array(values.data(), n));
+    });
+}
+
+TEST(FMemoryStream, ArrayReadsFromTheBlockActAsRawOnes) {
+    compareWithRawTypedValues([](int32 n, FMemoryStream& stream, FMemoryStream& raw) {
+        // Data that differs value by value wherever there is data.
+        for (FMemoryStream* each : {&stream, &raw}) {
+            for (int64 i = 0; i < each->getSize() && each->getData(); i++)
+                each->getData()[i] = uint8(i * 7 + 1);
+        }
+        std::vector<int64> values(size_t(n), 7), rawValues(size_t(n), 7);
+        EXPECT_EQ(raw.readInt64Array(rawValues.data(), n), stream.readInt64Array(values.data(), n));
+        EXPECT_EQ(rawValues, values);
+    });
+}
+
+// Values taken from the stream's own block are written as they were before
+// the write began.
+TEST(FMemoryStream, ArrayWritesFromTheOwnBlockWriteTheValuesAsTheyWere) {
+    for (int16 order : {FStreamer::kBigEndian, FStreamer::kLittleEndian}) {
+        FMemoryStream stream;
+        stream.setByteOrder(order);
+        std::vector<int16> values(1000);
+        for (size_t i = 0; i < values.size(); i++) values[i] = int16(i * 31);
+        stream.writeRaw(values.data(), 2000);
+        std::vector<uint8> before = contents(stream);
+        stream.seek(2, FStreamer::kSeekSet);
+        ASSERT_TRUE(stream.writeInt16Array(reinterpret_cast<const int16*>(stream.getData()), 1000));
+
+        FMemoryStream expected;
+        expected.setByteOrder(order);
+        expected.writeRaw(before.data(), 2);
+        expected.writeInt16Array(reinterpret_cast<const int16*>(before.data()), 1000);
+        EXPECT_EQ(contents(expected), contents(stream)) << "order " << order;
+    }
+}
+
+// A null caller's block reads and writes nothing.
+TEST(FMemoryStream, TypedValuesOverANullBlockFail) {
+    FMemoryStream stream(nullptr, 16);
+    int32 value = 5;
+    EXPECT_FALSE(stream.readInt32(value));
+    EXPECT_EQ(0, value);
+    EXPECT_FALSE(stream.writeInt32(1));
+    EXPECT_EQ(0, stream.tell());
+}
+
+// A stream or streamer that counts its raw writes.
+template <class Base>
+class CountingWrites : public Base {
+public:
+    using Base::Base;
+    int64 writeRaw(const void* buffer, int64 size) override {
+        writes++;
+        return Base::writeRaw(buffer, size);
+    }
+    int32 writes = 0;
+};
+
+// The streamer over the stream interface puts typed values where the
+// stream's own typed values go, in its own byte order; a stream or streamer
+// that overrides the raw operations sees every one of them.
+TEST(FMemoryStream, StreamerOverTheInterfaceActsAsTheStreamsOwnTypedValues) {
+    const int32 values[4] = {1, -2, 0x01020304, 9};
+    FMemoryStream own;
+    own.setByteOrder(FStreamer::kLittleEndian);
+    own.writeInt32Array(values, 4);
+    own.writeInt16(-3);
+    own.writeInt32Array(values, 2);
+
+    FMemoryStream target;
+    target.setSize(10);
+    target.rewind();
+    IBStreamer streamer(&target, FStreamer::kLittleEndian);
+    EXPECT_TRUE(streamer.writeInt32Array(values, 4));
+    EXPECT_TRUE(streamer.writeInt16(-3));
+    EXPECT_TRUE(streamer.writeInt32Array(values, 2));
+    EXPECT_EQ(seen(own), seen(target));
+    EXPECT_EQ(FStreamer::kBigEndian, target.getByteOrder());
+
+    streamer.seek(0, FStreamer::kSeekSet);
+    int32 read[4] = {};
+    int16 middle = 0;
+    EXPECT_TRUE(streamer.readInt32Array(read, 4));
+    EXPECT_TRUE(streamer.readInt16(middle));
+    EXPECT_EQ(0x01020304, read[2]);
+    EXPECT_EQ(-3, middle);
+    EXPECT_FALSE(streamer.readInt32Array(read, 3)) << "two values left";
+    EXPECT_EQ(0, read[2]);
+    EXPECT_EQ(own.getSize(), streamer.tell());
+
+    // One typed value and one array: two raw writes, to a stream or from a
+    // streamer that counts them.
+    CountingWrites<FMemoryStream> counted;
+    counted.setSize(100);
+    counted.rewind();
+    IBStreamer overCounted(&counted);
+    FMemoryStream plain;
+    plain.setSize(100);
+    plain.rewind();
+    CountingWrites<IBStreamer> counting(&plain);
+    for (FStreamer* streamer :
+         {static_cast<FStreamer*>(&overCounted), static_cast<FStreamer*>(&counting)}) {
+        streamer->writeInt32(1);
+        streamer->writeInt32Array(values, 4);
+    }
+    EXPECT_EQ(2, counted.writes);
+    EXPECT_EQ(2, counting.writes);
 }
 
 TEST(FBufferStream, ReadsUpToTheCapacityAndStartsOverAtTheEnd) {

@@ -1,6 +1,8 @@
 #include "base/fstreamer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -108,12 +110,31 @@ inline UnitOf<size> swapped(UnitOf<size> v) {
 template <class T>
 inline void copyReversed(uint8* dest, const uint8* source, int32 count) {
     constexpr int32 kSize = sizeof(T);
-    for (int32 i = 0; i < count; i++) {
+    for (const uint8* end = source + size_t(count) * kSize; source != end;
+         source += kSize, dest += kSize) {
         UnitOf<kSize> v;
-        std::memcpy(&v, source + size_t(i) * kSize, kSize);
+        std::memcpy(&v, source, kSize);
         v = swapped<kSize>(v);
-        std::memcpy(dest + size_t(i) * kSize, &v, kSize);
+        std::memcpy(dest, &v, kSize);
     }
+}
+
+// Whether the byte ranges share a byte.
+inline bool overlap(const void* a, const void* b, int64 size) {
+    const auto first = reinterpret_cast<uintptr_t>(a);
+    const auto second = reinterpret_cast<uintptr_t>(b);
+    return first < second + uint64(size) && second < first + uint64(size);
+}
+
+// Copies count values of type T from source to dest, reversing each value's
+// bytes when swapping (the ranges do not overlap). Kept out of line: inside
+// the array forms the loop would share its registers with their piece loops.
+template <class T>
+[[gnu::noinline]] void copyValues(uint8* dest, const uint8* source, int32 count, bool swapping) {
+    if (swapping)
+        copyReversed<T>(dest, source, count);
+    else
+        std::memcpy(dest, source, size_t(count) * sizeof(T));
 }
 
 }  // namespace
@@ -121,6 +142,19 @@ inline void copyReversed(uint8* dest, const uint8* source, int32 count) {
 template <class T>
 bool FStreamer::writeValues(const T* values, int32 count) {
     constexpr int32 kSize = sizeof(T);
+    if (Window* block = count > 0 && values ? usableWindow() : nullptr) {
+        // All values fit the block: written where writeRaw would put them.
+        const int64 at = block->position;
+        const int64 want = int64(count) * kSize;
+        if (at >= 0 && at <= block->capacity - want && !block->failed && block->data &&
+            !overlap(block->data + at, values, want)) {
+            copyValues<T>(block->data + at, reinterpret_cast<const uint8*>(values), count, swaps());
+            block->position = at + want;
+            if (block->position > block->size)
+                block->size = block->position;
+            return true;
+        }
+    }
     alignas(T) uint8 piece[kArrayPiece];
     const bool swapping = swaps();
     int32 i = 0;
@@ -160,6 +194,17 @@ bool FStreamer::readValues(T* values, int32 count) {
     constexpr int32 kSize = sizeof(T);
     constexpr int32 kPieceValues = 4 * kArrayPiece / kSize;
     const bool swapping = swaps();
+    if (Window* block = count > 0 && values ? usableWindow() : nullptr) {
+        // All values are in the block: read from where readRaw would take them.
+        const int64 at = block->position;
+        const int64 want = int64(count) * kSize;
+        if (at >= 0 && at <= block->size - want && block->data &&
+            !overlap(block->data + at, values, want)) {
+            copyValues<T>(reinterpret_cast<uint8*>(values), block->data + at, count, swapping);
+            block->position = at + want;
+            return true;
+        }
+    }
     int32 i = 0;
     while (i < count) {
         int32 n = std::min(count - i, kPieceValues);
@@ -328,6 +373,38 @@ int64 FStreamer::readTextLine(char* dest, int64 size) {
 }
 
 // IBStreamer
+
+namespace {
+
+// The streamer a stream is, or null. The cast across the stream's classes
+// costs as much as streaming a few hundred values, so each thread remembers
+// where the streamer lies in the last class of stream it met.
+FStreamer* streamerOf(IBStream* stream) {
+    if (!stream)
+        return nullptr;
+    struct Layout {
+        const std::type_info* type = nullptr;
+        ptrdiff_t interfaceAt = 0;
+        ptrdiff_t streamerAt = -1;
+    };
+    static thread_local Layout known;
+    char* object = static_cast<char*>(dynamic_cast<void*>(stream));
+    const std::type_info* type = &typeid(*stream);
+    const ptrdiff_t interfaceAt = reinterpret_cast<char*>(stream) - object;
+    if (known.type != type || known.interfaceAt != interfaceAt) {
+        FStreamer* streamer = dynamic_cast<FStreamer*>(stream);
+        known = {type, interfaceAt, streamer ? reinterpret_cast<char*>(streamer) - object : -1};
+    }
+    return known.streamerAt < 0 ? nullptr : reinterpret_cast<FStreamer*>(object + known.streamerAt);
+}
+
+}  // namespace
+
+IBStreamer::IBStreamer(IBStream* stream, int16 byteOrder) : FStreamer(byteOrder), stream(stream) {
+    // A stream that lends its block answers read and write with its raw
+    // operations: the typed values here may use the block as the stream's own do.
+    borrowWindow(streamerOf(stream), typeid(IBStreamer));
+}
 
 namespace {
 

@@ -132,9 +132,11 @@ public:
     // stream keeps its own state in it. The typed reads and writes put their
     // bytes there directly while they fit (and the stream has not failed),
     // updating the position and size as the raw operations would, and call
-    // the raw operations otherwise. It is used only while the stream is
-    // exactly of the lending class, so that a subclass overriding the raw
-    // operations is always called.
+    // the raw operations otherwise; the array forms put all their values
+    // there in one pass when they fit. It is used only while the stream is
+    // exactly of the lending class (and by an IBStreamer exactly of its class
+    // over such a stream), so that a subclass overriding the raw operations
+    // is always called.
     struct Window {
         uint8* data = nullptr;
         int64 capacity = 0;
@@ -151,6 +153,13 @@ protected:
         window = lent;
         windowLender = &lender;
         windowState = kWindowUnknown;
+    }
+    // Uses the window the other streamer lends its own typed values, while
+    // this streamer is exactly of the borrower class: for a streamer whose
+    // raw operations only forward to the other's.
+    void borrowWindow(FStreamer* other, const std::type_info& borrower) {
+        if (other && other->usableWindow())
+            lendWindow(other->window, borrower);
     }
 
     // A value of size bytes, reversed when the byte order is not the host's;
@@ -181,7 +190,7 @@ protected:
         if (windowState == kWindowLent || (window && windowIsLent())) {
             Window& block = *window;
             const int64 at = block.position;
-            if (at >= 0 && at <= block.size - size) {
+            if (at >= 0 && at <= block.size - size && block.data) {
                 uint8 bytes[size];
                 std::memcpy(bytes, block.data + at, size);
                 if (swaps())
@@ -193,7 +202,8 @@ protected:
         }
         return readSwappedRaw(value, size);
     }
-    // The array forms: the values in pieces, swapped in bulk. A stream that
+    // The array forms: all values straight into or out of the window in one
+    // pass when they fit, else in pieces, swapped in bulk. A stream that
     // takes or gives only part of a piece ends up as it would with one call
     // per value: a value it took in part is completed when the call took at
     // least one whole value, and fails the operation otherwise.
@@ -232,6 +242,10 @@ private:
     bool readSwappedRaw(void* value, int32 size);
     // Whether the stream is exactly of the lending class (found out once).
     bool windowIsLent();
+    // The window while the typed values may use it, else null.
+    Window* usableWindow() {
+        return windowState == kWindowLent || (window && windowIsLent()) ? window : nullptr;
+    }
 
     Window* window = nullptr;
     const std::type_info* windowLender = nullptr;
@@ -244,8 +258,9 @@ private:
 // reports.
 class IBStreamer : public FStreamer {
 public:
-    explicit IBStreamer(IBStream* stream, int16 byteOrder = kBigEndian)
-        : FStreamer(byteOrder), stream(stream) {}
+    // Over a stream that lends its block to its own typed values (a memory
+    // stream), the typed values here use that block too.
+    explicit IBStreamer(IBStream* stream, int16 byteOrder = kBigEndian);
 
     IBStream* getStream() const { return stream; }
 
