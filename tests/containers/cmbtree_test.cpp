@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -381,4 +382,42 @@ TEST_F(CmBTreeTest, AttributeFormLoadsAListInSortedPlaces) {
     EXPECT_EQ(CmContainer::kOwns, tree.getOwnership());
     EXPECT_EQ((Values{1, 2, 3}), valuesOf(tree));
     EXPECT_EQ(list.at(1), tree.at(0));
+}
+
+namespace {
+
+// An element that, as it goes, walks the tree that released it and notes
+// whether the tree was whole: as many elements as its count, itself not
+// among them, in ascending order.
+class LookingBack : public CountedObject {
+public:
+    LookingBack(int32 value, const CmBTree& tree, bool& whole)
+        : CountedObject(value), tree(tree), whole(whole) {}
+    ~LookingBack() override {
+        std::vector<CmObject*> walked;
+        std::unique_ptr<CmIterator> iterator(tree.newIterator());
+        while (!iterator->done()) walked.push_back(iterator->next());
+        whole = static_cast<int32>(walked.size()) == tree.getCount() &&
+                std::find(walked.begin(), walked.end(), this) == walked.end() && btreeHolds(tree);
+    }
+
+private:
+    const CmBTree& tree;
+    bool& whole;
+};
+
+}  // namespace
+
+TEST_F(CmBTreeTest, ARemovedElementIsReleasedFromAWholeTree) {
+    // Removals that borrow, merge and empty the root, each releasing the
+    // last reference to the element taken out.
+    tree.setOwnership(CmContainer::kOwns);
+    bool whole = false;
+    for (int32 value = 0; value < 12; value++) tree.add(new LookingBack(value, tree, whole));
+    for (int32 value : {5, 0, 11, 6, 1, 2, 3, 4, 7, 8, 9, 10}) {
+        whole = false;
+        ASSERT_TRUE(removeValue(value));
+        EXPECT_TRUE(whole) << "released removing " << value;
+    }
+    EXPECT_EQ(nullptr, tree.getRoot());
 }

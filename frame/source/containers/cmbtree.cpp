@@ -1,21 +1,27 @@
 #include "containers/cmbtree.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace Kestrovan {
 
 // --- CmBTreeNode --------------------------------------------------------------
 
-int32 CmBTreeNode::findPosition(const CmObject* object) const {
+// The two searches are defined inline here, ahead of the walks down the tree
+// that call them once a level.
+
+inline int32 CmBTreeNode::findPosition(const CmObject* object) const {
     if (!object)
         return -1;
     // The first item greater than the object, halving the range.
     int32 low = 0;
     int32 high = count;
+    CmObject* const* slots = items;
     while (low < high) {
         int32 middle = (low + high) / 2;
-        if (object->compare(items[middle]) < 0)
+        if (object->compare(slots[middle]) < 0)
             high = middle;
         else
             low = middle + 1;
@@ -23,15 +29,16 @@ int32 CmBTreeNode::findPosition(const CmObject* object) const {
     return low;
 }
 
-int32 CmBTreeNode::search(const CmObject* object, int32& position) const {
+inline int32 CmBTreeNode::search(const CmObject* object, int32& position) const {
     // The first item not less than the object, halving the range; the test
     // that last narrowed the range from above tells whether it is equal.
     int32 low = 0;
     int32 high = count;
+    CmObject* const* slots = items;
     bool equalAtHigh = false;
     while (low < high) {
         int32 middle = (low + high) / 2;
-        int32 order = object->compare(items[middle]);
+        int32 order = object->compare(slots[middle]);
         if (order > 0) {
             low = middle + 1;
         } else {
@@ -51,26 +58,94 @@ int32 CmBTreeNode::indexOfChild(const CmBTreeNode* child) const {
     return -1;
 }
 
+// The moves pass each slot's content on to the next slot: a node holds a
+// few items, too few for a call to copy them.
+
 void CmBTreeNode::insertAt(int32 index, CmObject* item, CmBTreeNode* rightChild) {
-    std::copy_backward(items + index, items + count, items + count + 1);
-    std::copy_backward(children + index + 1, children + count + 1, children + count + 2);
-    items[index] = item;
+    CmObject* carriedItem = item;
+    CmBTreeNode* carriedChild = rightChild;
+    for (int32 i = index; i <= count; i++) {
+        std::swap(carriedItem, items[i]);
+        std::swap(carriedChild, children[i + 1]);
+    }
     count++;
-    adopt(index + 1, rightChild);
+    if (rightChild)
+        rightChild->parent = this;
 }
 
 void CmBTreeNode::removeAt(int32 index) {
-    std::copy(items + index + 1, items + count, items + index);
-    std::copy(children + index + 2, children + count + 1, children + index + 1);
+    CmObject* carriedItem = nullptr;
+    CmBTreeNode* carriedChild = nullptr;
+    for (int32 i = count - 1; i >= index; i--) {
+        std::swap(carriedItem, items[i]);
+        std::swap(carriedChild, children[i + 1]);
+    }
     count--;
-    items[count] = nullptr;
-    children[count + 1] = nullptr;
 }
 
 void CmBTreeNode::adopt(int32 index, CmBTreeNode* child) {
     children[index] = child;
     if (child)
         child->parent = this;
+}
+
+// --- CmBTreeNodePool ----------------------------------------------------------
+
+bool CmBTreeNodePool::addBlock(int32 order) {
+    // Blocks double up to this many bytes, or one node when a node is larger.
+    constexpr size_t kMostBlockBytes = 64 * 1024;
+    const size_t nodeBytes = sizeof(CmBTreeNode) + (2 * size_t(order) + 1) * sizeof(void*);
+    size_t n = std::max<size_t>(1, std::min(size_t(nextBlockNodes), kMostBlockBytes / nodeBytes));
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + n * nodeBytes));
+    if (!block)
+        return false;
+    if (size_t(nextBlockNodes) == n)
+        nextBlockNodes *= 2;
+    block->next = blocks;
+    blocks = block;
+    // The first node is taken first.
+    auto* first = reinterpret_cast<char*>(block + 1);
+    for (size_t i = n; i-- > 0;) give(new (first + i * nodeBytes) CmBTreeNode);
+    return true;
+}
+
+bool CmBTreeNodePool::reserve(int32 order, int32 n) {
+    while (freeCount < n) {
+        if (!addBlock(order))
+            return false;
+    }
+    return true;
+}
+
+CmBTreeNode* CmBTreeNodePool::takeReserved(int32 order) {
+    CmBTreeNode* node = freeNodes;
+    freeNodes = node->parent;
+    freeCount--;
+    // The node's two arrays follow it.
+    node->count = 0;
+    node->parent = nullptr;
+    node->items = reinterpret_cast<CmObject**>(node + 1);
+    node->children = reinterpret_cast<CmBTreeNode**>(node->items + order);
+    std::fill(node->items, node->items + order, nullptr);
+    std::fill(node->children, node->children + order + 1, nullptr);
+    return node;
+}
+
+CmBTreeNodePool::Block* CmBTreeNodePool::takeBlocks() {
+    Block* held = blocks;
+    blocks = nullptr;
+    freeNodes = nullptr;
+    freeCount = 0;
+    nextBlockNodes = 8;
+    return held;
+}
+
+void CmBTreeNodePool::freeBlocks(Block* chain) {
+    while (chain) {
+        Block* next = chain->next;
+        std::free(chain);
+        chain = next;
+    }
 }
 
 // --- CmBTree ------------------------------------------------------------------
@@ -108,71 +183,34 @@ FObject* CmBTree::create() {
     return new CmBTree(3);
 }
 
-CmBTreeNode* CmBTree::newNode() const {
-    // The node and its two arrays in one block; every slot starts null.
-    size_t slots = size_t(order) + size_t(order) + 1;
-    void* block = ::operator new(sizeof(CmBTreeNode) + slots * sizeof(void*), std::nothrow);
-    if (!block)
-        return nullptr;
-    auto* node = new (block) CmBTreeNode;
-    node->count = 0;
-    node->parent = nullptr;
-    node->items = reinterpret_cast<CmObject**>(node + 1);
-    node->children = reinterpret_cast<CmBTreeNode**>(node->items + order);
-    std::fill(node->items, node->items + order, nullptr);
-    std::fill(node->children, node->children + order + 1, nullptr);
-    return node;
-}
-
-void CmBTree::freeNode(CmBTreeNode* node) {
-    ::operator delete(node);
-}
-
 bool CmBTree::add(CmObject* element) {
     if (!element)
         return false;
     if (!root) {
-        root = newNode();
+        root = nodes.take(order);
         if (!root)
             return false;
         root->insertAt(0, element, nullptr);
     } else {
         CmBTreeNode* node = findLeaf(element);
         // Every full node from the leaf up splits, and a full root needs a
-        // new root above it. The nodes for that are had first, chained by
-        // their parent fields, so that a failed allocation changes nothing.
-        CmBTreeNode* spares = nullptr;
-        for (CmBTreeNode* up = node;; up = up->parent) {
-            if (up && up->count < order - 1)
-                break;
-            CmBTreeNode* spare = newNode();
-            if (!spare) {
-                while (spares) {
-                    CmBTreeNode* following = spares->parent;
-                    freeNode(spares);
-                    spares = following;
-                }
-                return false;
-            }
-            spare->parent = spares;
-            spares = spare;
-            if (!up)
-                break;
-        }
-        auto takeSpare = [&spares]() {
-            CmBTreeNode* spare = spares;
-            spares = spare->parent;
-            spare->parent = nullptr;
-            return spare;
-        };
+        // new root above it. The nodes for that are made ready first, so
+        // that a failed allocation changes nothing.
+        int32 needed = 0;
+        CmBTreeNode* up = node;
+        for (; up && up->count == order - 1; up = up->parent) needed++;
+        if (!up)
+            needed++;
+        if (needed > 0 && !nodes.reserve(order, needed))
+            return false;
 
         node->insertAt(node->findPosition(element), element, nullptr);
         while (node->count == order) {
-            CmBTreeNode* sibling = takeSpare();
+            CmBTreeNode* sibling = nodes.takeReserved(order);
             CmObject* median = splitNode(node, sibling);
             CmBTreeNode* parent = node->parent;
             if (!parent) {
-                root = takeSpare();
+                root = nodes.takeReserved(order);
                 root->adopt(0, node);
                 root->insertAt(0, median, sibling);
                 break;
@@ -256,7 +294,9 @@ CmBTreeNode* CmBTree::findPointerBelow(CmBTreeNode* node, const CmObject* elemen
 }
 
 void CmBTree::removeFromNode(CmBTreeNode* node, int32 index) {
-    releaseElement(node->items[index]);
+    // The element is released once the tree holds together again, in case
+    // the release reaches back into it.
+    CmObject* element = node->items[index];
     size--;
     if (!node->isLeaf()) {
         // The in-order successor takes the place; its leaf loses it.
@@ -283,7 +323,7 @@ void CmBTree::removeFromNode(CmBTreeNode* node, int32 index) {
                 parent->items[i] = right->items[0];
                 right->children[0] = right->children[1];
                 right->removeAt(0);
-                return;
+                break;
             }
             mergeWithRight(parent, i);
         } else {
@@ -297,7 +337,7 @@ void CmBTree::removeFromNode(CmBTreeNode* node, int32 index) {
                 left->children[left->count] = nullptr;
                 left->count--;
                 left->items[left->count] = nullptr;
-                return;
+                break;
             }
             mergeWithRight(parent, i - 1);
         }
@@ -305,10 +345,15 @@ void CmBTree::removeFromNode(CmBTreeNode* node, int32 index) {
     }
     if (node == root && root->count == 0) {
         root = node->children[0];
-        if (root)
+        if (root) {
             root->parent = nullptr;
-        freeNode(node);
+            nodes.give(node);
+        } else {
+            // The last node: the pool gives its blocks back.
+            CmBTreeNodePool::freeBlocks(nodes.takeBlocks());
+        }
     }
+    releaseElement(element);
 }
 
 void CmBTree::mergeWithRight(CmBTreeNode* parent, int32 index) {
@@ -320,7 +365,7 @@ void CmBTree::mergeWithRight(CmBTreeNode* parent, int32 index) {
     for (int32 i = 0; i <= right->count; i++) node->adopt(node->count + i, right->children[i]);
     node->count += right->count;
     parent->removeAt(index);
-    freeNode(right);
+    nodes.give(right);
 }
 
 bool CmBTree::remove(CmObject* object) {
@@ -355,23 +400,24 @@ void CmBTree::removeItem(CmBTreeNode* node, int32 index) {
 
 void CmBTree::removeAll() {
     // The tree is empty before any element is released, in case a release
-    // reaches back into it.
+    // reaches back into it; nodes it then takes come from new blocks.
     CmBTreeNode* node = root;
     root = nullptr;
     size = 0;
-    if (node)
-        destroyNode(node);
+    CmBTreeNodePool::Block* held = nodes.takeBlocks();
+    if (node && releasesElements())
+        releaseBelow(node);
+    CmBTreeNodePool::freeBlocks(held);
 }
 
-void CmBTree::destroyNode(CmBTreeNode* node) {
+void CmBTree::releaseBelow(CmBTreeNode* node) {
     for (int32 i = 0; i < node->count; i++) {
         releaseElement(node->items[i]);
         if (node->children[i])
-            destroyNode(node->children[i]);
+            releaseBelow(node->children[i]);
     }
     if (node->children[node->count])
-        destroyNode(node->children[node->count]);
-    freeNode(node);
+        releaseBelow(node->children[node->count]);
 }
 
 CmObject* CmBTree::findEqual(const CmObject* object) const {

@@ -50,6 +50,51 @@ private:
     void adopt(int32 index, CmBTreeNode* child);
 };
 
+// The nodes of one tree, carved from blocks that the pool keeps until it is
+// emptied: a tree splits and merges nodes without going to the heap for each.
+// A node given back waits, chained by its parent field, for the next take.
+class CmBTreeNodePool {
+public:
+    // The head of each block; its nodes follow it.
+    struct Block {
+        Block* next;
+    };
+
+    CmBTreeNodePool() = default;
+    ~CmBTreeNodePool() { freeBlocks(takeBlocks()); }
+    CmBTreeNodePool(const CmBTreeNodePool&) = delete;
+    CmBTreeNodePool& operator=(const CmBTreeNodePool&) = delete;
+
+    // An empty node for a tree of that order (every slot null, no parent);
+    // null when no block can be had. A pool serves one order until it is
+    // emptied.
+    CmBTreeNode* take(int32 order) { return reserve(order, 1) ? takeReserved(order) : nullptr; }
+    // Whether n nodes are ready to be taken, blocks being added for them;
+    // false when a block cannot be had.
+    bool reserve(int32 order, int32 n);
+    // A node that reserve made ready.
+    CmBTreeNode* takeReserved(int32 order);
+    void give(CmBTreeNode* node) {
+        node->parent = freeNodes;
+        freeNodes = node;
+        freeCount++;
+    }
+
+    // Hands every block over to the caller and leaves the pool empty: nodes
+    // taken from now on come from new blocks. The caller frees them with
+    // freeBlocks.
+    Block* takeBlocks();
+    static void freeBlocks(Block* chain);
+
+private:
+    bool addBlock(int32 order);
+
+    CmBTreeNode* freeNodes = nullptr;
+    int32 freeCount = 0;
+    Block* blocks = nullptr;
+    int32 nextBlockNodes = 8;
+};
+
 class CmBTree : public CmContainer {
     CMCLASS(CmBTree, CmContainer)
 
@@ -114,8 +159,8 @@ protected:
     // Every removal of an element goes through here: removeFromNode. A tree
     // whose elements hold references of their own releases those as well.
     virtual void removeItem(CmBTreeNode* node, int32 index);
-    // Releases the node's items and frees it and every node below it.
-    void destroyNode(CmBTreeNode* node);
+    // Releases the items of the node and of every node below it.
+    void releaseBelow(CmBTreeNode* node);
 
     int32 order;
     CmBTreeNode* root;
@@ -123,11 +168,11 @@ protected:
 private:
     // Removes that very pointer; false when the tree lacks it.
     bool removeIdentical(const CmObject* element);
-    CmBTreeNode* newNode() const;
-    static void freeNode(CmBTreeNode* node);
     // Joins node, the separator at index of their parent and the parent's
     // next child into node; the parent loses both.
-    static void mergeWithRight(CmBTreeNode* parent, int32 index);
+    void mergeWithRight(CmBTreeNode* parent, int32 index);
+
+    CmBTreeNodePool nodes;
     // The node under node at the search path of the pointer, or null.
     CmBTreeNode* findPointerBelow(CmBTreeNode* node, const CmObject* element, int32& index) const;
     static int32 countEqualBelow(const CmBTreeNode* node, const CmObject* object);
