@@ -49,6 +49,9 @@ struct CGDrawState {
     CGSize shadowOffset = {0, 0};  // in base space, y up
     CGFloat shadowBlur = 0;
     CGFloat shadowColor[4] = {0, 0, 0, 1.0 / 3};
+    // Whether a clip was set (which Cairo's state keeps, saved with it).
+    bool clipped = false;
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
 };
 
 struct CGContextObject : CFTypeObject {
@@ -62,21 +65,25 @@ struct CGContextObject : CFTypeObject {
     // may run it in another colour, on a group or with a moved transform);
     // bounds stores the drawing's bounds in user space (x1, y1, x2, y2) into
     // the four doubles it is given and is only called for a shadow. Without
-    // a shadow this is draw(colour).
+    // a shadow this is draw(colour). margin: the pixels brought in around
+    // the bounds (see preparePixels).
     template <class Bounds, class Draw>
-    void withShadow(const CGFloat* colour, Bounds bounds, Draw draw);
+    void withShadow(const CGFloat* colour, Bounds bounds, Draw draw, int margin = 1);
 
     // Bitmap contexts: brings the caller's pixels into the surface where a
     // drawing may change them. preparePixels takes a box in user space
-    // (x1, y1, x2, y2, as Cairo's extents give it), cut by the clip;
+    // (x1, y1, x2, y2, as Cairo's extents give it), cut by the clip, and
+    // brings in its pixels with margin pixels more on every side (one for
+    // the antialiasing around extents that Cairo estimates; none for exact
+    // bounds);
     // prepareAllPixels brings in the whole bitmap (before a drawing whose
     // reach is not known, or before the surface is read). Nothing for other
     // contexts.
-    void preparePixels(const double* userBox);
+    void preparePixels(const double* userBox, int margin = 1);
     void prepareAllPixels();
 
     // Before a change of Cairo's own graphics state other than the
-    // transform: the saved level on top of the stack, if any, saves Cairo's
+    // transform and antialiasing: the saved level on top of the stack, if any, saves Cairo's
     // state now (see Saved).
     void touch() {
         if (!saved.empty() && !saved.back().cairoSaved) {
@@ -91,10 +98,10 @@ struct CGContextObject : CFTypeObject {
     cairo_matrix_t base;
     CGDrawState state;
     // A saved level keeps our state and the transform; Cairo's own state is
-    // saved only when something besides the transform changes within the
-    // level, so the common save, translate, draw, restore costs no Cairo
-    // save. (Colours and the fill rule are set before every drawing, so they
-    // need no saving.)
+    // saved only when something besides the transform and antialiasing
+    // changes within the level, so the common save, translate, draw, restore
+    // costs no Cairo save. (Colours and the fill rule are set before every
+    // drawing, so they need no saving.)
     struct Saved {
         CGDrawState state;
         cairo_matrix_t matrix;
@@ -144,6 +151,18 @@ void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* s
 void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha,
                  const int* box);
 
+// A Cairo surface over the caller's memory (rows aligned for Cairo) for a
+// bitmap context that draws in place: the one kept from a context released
+// before on this thread over the same memory and layout, or a new one. Null
+// when Cairo cannot make one.
+cairo_surface_t* takeMemorySurface(unsigned char* data, size_t width, size_t height,
+                                   size_t bytesPerRow);
+// Keeps the surface of a released in-place bitmap context for the next one
+// over the same memory on this thread (a short-lived offscreen on a kept
+// bitmap), releasing the one kept before; releases it at once when others
+// still hold it.
+void keepMemorySurface(cairo_surface_t* surface);
+
 // A context drawing straight into a Cairo surface of the given height (a
 // window's buffer), y up from its bottom-left corner; the context holds a
 // reference to the surface. Null without a surface.
@@ -173,14 +192,14 @@ void drawShadow(CGContextObject* context, const CGFloat* colour, const double* b
 }  // namespace CGStandIn
 
 template <class Bounds, class Draw>
-void CGContextObject::withShadow(const CGFloat* colour, Bounds bounds, Draw draw) {
+void CGContextObject::withShadow(const CGFloat* colour, Bounds bounds, Draw draw, int margin) {
     if (data) {
         if (state.shadow) {
             prepareAllPixels();
         } else {
             double box[4] = {0, 0, 0, 0};
             bounds(box);
-            preparePixels(box);
+            preparePixels(box, margin);
         }
     }
     if (state.shadow) {
