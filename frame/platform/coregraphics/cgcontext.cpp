@@ -90,7 +90,7 @@ void CGContextObject::synchronize() {
     }
 }
 
-void CGContextObject::preparePixels(const double* userBox, int margin) {
+void CGContextObject::preparePixels(const double* userBox, Reach reach) {
     if (!data || !surface)
         return;
     // Cut by the clip, if any (the surface's bounds cut the box below).
@@ -120,10 +120,16 @@ void CGContextObject::preparePixels(const double* userBox, int margin) {
         return;
     }
     double w = double(width), h = double(height);
+    // A covered box, unclipped and not turned, on whole pixels: every pixel
+    // in it is painted over.
+    bool covered = reach == Reach::Covered && !state.clipped && m.xy == 0 && m.yx == 0 &&
+                   std::floor(left) == left && std::floor(top) == top &&
+                   std::floor(right) == right && std::floor(bottom) == bottom;
+    double margin = reach == Reach::Estimated ? 1 : 0;
     prepareDevice(int(std::clamp(std::floor(left) - margin, 0.0, w)),
                   int(std::clamp(std::floor(top) - margin, 0.0, h)),
                   int(std::clamp(std::ceil(right) + margin, 0.0, w)),
-                  int(std::clamp(std::ceil(bottom) + margin, 0.0, h)));
+                  int(std::clamp(std::ceil(bottom) + margin, 0.0, h)), !covered);
 }
 
 void CGContextObject::prepareAllPixels() {
@@ -131,7 +137,7 @@ void CGContextObject::prepareAllPixels() {
         prepareDevice(0, 0, int(width), int(height));
 }
 
-void CGContextObject::prepareDevice(int left, int top, int right, int bottom) {
+void CGContextObject::prepareDevice(int left, int top, int right, int bottom, bool convert) {
     if (left >= right || top >= bottom)
         return;
     bool empty = live[0] >= live[2] || live[1] >= live[3];
@@ -147,7 +153,8 @@ void CGContextObject::prepareDevice(int left, int top, int right, int bottom) {
         grown[2] = std::max(right, live[2]), grown[3] = std::max(bottom, live[3]);
     }
     if (empty) {
-        CGStandIn::toSurface(data, bytesPerRow, surface, skipAlpha, grown);
+        if (convert)
+            CGStandIn::toSurface(data, bytesPerRow, surface, skipAlpha, grown);
     } else {
         // What the grown box adds around the live one: the bands above and
         // below it across the whole width, and beside it.
@@ -218,11 +225,10 @@ bool holdsClip(CGContextRef context, CGRect rect) {
     return box[0] <= clip[0] && box[1] <= clip[1] && clip[2] <= box[2] && clip[3] <= box[3];
 }
 
-// Fills the current path within the given bounds, which are exact (a
-// rectangle's own) or Cairo's (one pixel more brought in around them, for
-// antialiasing).
+// Fills the current path within the given bounds.
 template <class Bounds>
-void fillCurrent(CGContextRef context, cairo_fill_rule_t rule, Bounds bounds, bool exact) {
+void fillCurrent(CGContextRef context, cairo_fill_rule_t rule, Bounds bounds,
+                 CGContextObject::Reach reach) {
     cairo_set_fill_rule(context->cairo, rule);
     context->withShadow(
         context->state.fill, bounds,
@@ -230,11 +236,11 @@ void fillCurrent(CGContextRef context, cairo_fill_rule_t rule, Bounds bounds, bo
             setSource(context, colour);
             cairo_fill_preserve(context->cairo);
         },
-        exact ? 0 : 1);
+        reach);
 }
 
 void fillCurrent(CGContextRef context, cairo_fill_rule_t rule) {
-    fillCurrent(context, rule, fillBounds(context->cairo), false);
+    fillCurrent(context, rule, fillBounds(context->cairo), CGContextObject::Reach::Estimated);
 }
 
 void strokeCurrent(CGContextRef context) {
@@ -582,7 +588,12 @@ void CGContextFillRect(CGContextRef context, CGRect rect) {
         return;
     keepingPath(context, [&](cairo_t* cr) {
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-        fillCurrent(context, CAIRO_FILL_RULE_WINDING, rectBounds(rect), true);
+        // An opaque fill over the pixels replaces them whatever they hold.
+        bool opaque = context->state.fill[3] * context->state.alpha >= 1 &&
+                      cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+                      cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        fillCurrent(context, CAIRO_FILL_RULE_WINDING, rectBounds(rect),
+                    opaque ? CGContextObject::Reach::Covered : CGContextObject::Reach::Exact);
     });
 }
 

@@ -65,21 +65,33 @@ struct CGContextObject : CFTypeObject {
     // may run it in another colour, on a group or with a moved transform);
     // bounds stores the drawing's bounds in user space (x1, y1, x2, y2) into
     // the four doubles it is given and is only called for a shadow. Without
-    // a shadow this is draw(colour). margin: the pixels brought in around
-    // the bounds (see preparePixels).
+    // a shadow this is draw(colour); reach tells how far the bounds go (see
+    // preparePixels).
+    enum class Reach {
+        // Bounds as Cairo's extents give them: antialiasing may reach one
+        // pixel beyond.
+        Estimated,
+        // The drawing's exact bounds.
+        Exact,
+        // Exact bounds that the drawing paints over completely with an
+        // opaque colour where they fall on whole pixels: what they hold
+        // before does not matter.
+        Covered,
+    };
     template <class Bounds, class Draw>
-    void withShadow(const CGFloat* colour, Bounds bounds, Draw draw, int margin = 1);
+    void withShadow(const CGFloat* colour, Bounds bounds, Draw draw,
+                    Reach reach = Reach::Estimated);
 
     // Bitmap contexts: brings the caller's pixels into the surface where a
     // drawing may change them. preparePixels takes a box in user space
     // (x1, y1, x2, y2, as Cairo's extents give it), cut by the clip, and
-    // brings in its pixels with margin pixels more on every side (one for
-    // the antialiasing around extents that Cairo estimates; none for exact
-    // bounds);
-    // prepareAllPixels brings in the whole bitmap (before a drawing whose
-    // reach is not known, or before the surface is read). Nothing for other
-    // contexts.
-    void preparePixels(const double* userBox, int margin = 1);
+    // brings in its pixels, one pixel more on every side for estimated
+    // bounds; of a covered box that lies on whole pixels of an unclipped
+    // context, with nothing brought in yet, it converts nothing and only
+    // takes the box as brought in. prepareAllPixels brings in the whole
+    // bitmap (before a drawing whose reach is not known, or before the
+    // surface is read). Nothing for other contexts.
+    void preparePixels(const double* userBox, Reach reach = Reach::Estimated);
     void prepareAllPixels();
 
     // Before a change of Cairo's own graphics state other than the
@@ -131,7 +143,9 @@ struct CGContextObject : CFTypeObject {
     int live[4] = {0, 0, 0, 0};
 
 private:
-    void prepareDevice(int left, int top, int right, int bottom);
+    // Brings in the pixels of the device box, or only takes them as brought
+    // in when convert is false.
+    void prepareDevice(int left, int top, int right, int bottom, bool convert = true);
 };
 
 namespace CGStandIn {
@@ -192,14 +206,14 @@ void drawShadow(CGContextObject* context, const CGFloat* colour, const double* b
 }  // namespace CGStandIn
 
 template <class Bounds, class Draw>
-void CGContextObject::withShadow(const CGFloat* colour, Bounds bounds, Draw draw, int margin) {
+void CGContextObject::withShadow(const CGFloat* colour, Bounds bounds, Draw draw, Reach reach) {
     if (data) {
         if (state.shadow) {
             prepareAllPixels();
         } else {
             double box[4] = {0, 0, 0, 0};
             bounds(box);
-            preparePixels(box, margin);
+            preparePixels(box, reach);
         }
     }
     if (state.shadow) {
