@@ -70,11 +70,11 @@ void dropHolder(const unsigned char* data, CGContextObject* context) {
 
 CGContextObject::~CGContextObject() {
     synchronize();
+    if (surface && cairo && inPlace && !ownsData)
+        CGStandIn::keepMemoryDrawing(this);
     if (cairo)
         cairo_destroy(cairo);
-    if (surface && inPlace && !ownsData)
-        CGStandIn::keepMemorySurface(surface);
-    else if (surface)
+    if (surface)
         cairo_surface_destroy(surface);
     if (ownsData)
         delete[] data;

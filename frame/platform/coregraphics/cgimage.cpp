@@ -1,5 +1,6 @@
 #include "coregraphics/cgimage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -255,48 +256,72 @@ size_t CGImageGetHeight(CGImageRef image) {
 
 namespace {
 
-// The surface kept by keepMemorySurface; released with the thread.
-struct KeptSurface {
-    ~KeptSurface() {
-        if (surface)
-            cairo_surface_destroy(surface);
+// The surface and Cairo context kept by keepMemoryDrawing; released with
+// the thread.
+struct KeptDrawing {
+    ~KeptDrawing() { release(); }
+    void release() {
+        if (drawing.cairo)
+            cairo_destroy(drawing.cairo);
+        if (drawing.surface)
+            cairo_surface_destroy(drawing.surface);
+        drawing = {};
     }
-    cairo_surface_t* surface = nullptr;
+    CGStandIn::MemoryDrawing drawing;
 };
-thread_local KeptSurface tKeptSurface;
+thread_local KeptDrawing tKept;
 
 }  // namespace
 
-cairo_surface_t* CGStandIn::takeMemorySurface(unsigned char* data, size_t width, size_t height,
-                                              size_t bytesPerRow) {
-    cairo_surface_t* kept = tKeptSurface.surface;
+CGStandIn::MemoryDrawing CGStandIn::takeMemoryDrawing(unsigned char* data, size_t width,
+                                                      size_t height, size_t bytesPerRow) {
+    cairo_surface_t* kept = tKept.drawing.surface;
     if (kept && cairo_image_surface_get_data(kept) == data &&
         size_t(cairo_image_surface_get_width(kept)) == width &&
         size_t(cairo_image_surface_get_height(kept)) == height &&
         size_t(cairo_image_surface_get_stride(kept)) == bytesPerRow) {
-        tKeptSurface.surface = nullptr;
-        return kept;
+        MemoryDrawing taken = tKept.drawing;
+        tKept.drawing = {};
+        return taken;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        data, CAIRO_FORMAT_ARGB32, int(width), int(height), int(bytesPerRow));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
+    MemoryDrawing made;
+    made.surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, int(width),
+                                                       int(height), int(bytesPerRow));
+    if (cairo_surface_status(made.surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made.surface);
+        made.surface = nullptr;
     }
-    return surface;
+    return made;
 }
 
-void CGStandIn::keepMemorySurface(cairo_surface_t* surface) {
+void CGStandIn::keepMemoryDrawing(CGContextObject* context) {
+    MemoryDrawing drawing{context->surface, context->cairo};
+    context->surface = nullptr;
+    context->cairo = nullptr;
     // A surface only this context held, unharmed, is as good as a new one
     // over the same memory: it reads and writes the memory itself.
-    if (cairo_surface_get_reference_count(surface) != 1 ||
-        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    if (cairo_surface_get_reference_count(drawing.surface) != context->surfaceReferences ||
+        cairo_surface_status(drawing.surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_get_reference_count(drawing.cairo) != 1) {
+        cairo_destroy(drawing.cairo);
+        cairo_surface_destroy(drawing.surface);
         return;
     }
-    if (tKeptSurface.surface)
-        cairo_surface_destroy(tKeptSurface.surface);
-    tKeptSurface.surface = surface;
+    // The Cairo context only when nothing but its transform, antialiasing
+    // and path differ from a new one's.
+    bool restored =
+        std::none_of(context->saved.begin(), context->saved.end(),
+                     [](const CGContextObject::Saved& level) { return level.cairoSaved; });
+    if (context->pristine && restored && cairo_status(drawing.cairo) == CAIRO_STATUS_SUCCESS) {
+        cairo_new_path(drawing.cairo);
+        if (cairo_get_antialias(drawing.cairo) != CAIRO_ANTIALIAS_DEFAULT)
+            cairo_set_antialias(drawing.cairo, CAIRO_ANTIALIAS_DEFAULT);
+    } else {
+        cairo_destroy(drawing.cairo);
+        drawing.cairo = nullptr;
+    }
+    tKept.release();
+    tKept.drawing = drawing;
 }
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
@@ -320,10 +345,13 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     // memory; elsewhere into a surface of its own.
     bool inPlace = reinterpret_cast<uintptr_t>(data) % 4 == 0 && bytesPerRow % 4 == 0 &&
                    bytesPerRow <= size_t(INT32_MAX);
-    cairo_surface_t* surface =
-        inPlace ? CGStandIn::takeMemorySurface(static_cast<unsigned char*>(data), width, height,
-                                               bytesPerRow)
-                : newSurface(width, height);
+    CGStandIn::MemoryDrawing drawing;
+    if (inPlace)
+        drawing = CGStandIn::takeMemoryDrawing(static_cast<unsigned char*>(data), width, height,
+                                               bytesPerRow);
+    else
+        drawing.surface = newSurface(width, height);
+    cairo_surface_t* surface = drawing.surface;
     if (!surface) {
         if (owns)
             delete[] static_cast<unsigned char*>(data);
@@ -339,11 +367,20 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     // The caller's pixels come in as drawings reach them.
     context->data = static_cast<unsigned char*>(data);
     context->ownsData = owns;
-    context->cairo = cairo_create(surface);
     // CoreGraphics' base space: y up from the bottom-left corner.
     cairo_matrix_init(&context->base, 1, 0, 0, -1, 0, double(height));
-    cairo_set_matrix(context->cairo, &context->base);
-    cairo_set_line_width(context->cairo, 1);
+    if (drawing.cairo) {
+        context->cairo = drawing.cairo;
+        cairo_matrix_t now;
+        cairo_get_matrix(context->cairo, &now);
+        if (std::memcmp(&now, &context->base, sizeof now) != 0)
+            cairo_set_matrix(context->cairo, &context->base);
+    } else {
+        context->cairo = cairo_create(surface);
+        cairo_set_matrix(context->cairo, &context->base);
+        cairo_set_line_width(context->cairo, 1);
+    }
+    context->surfaceReferences = cairo_surface_get_reference_count(surface);
     return context;
 }
 

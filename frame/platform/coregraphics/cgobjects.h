@@ -98,7 +98,9 @@ struct CGContextObject : CFTypeObject {
     // transform and antialiasing: the saved level on top of the stack, if any, saves Cairo's
     // state now (see Saved).
     void touch() {
-        if (!saved.empty() && !saved.back().cairoSaved) {
+        if (saved.empty()) {
+            pristine = false;
+        } else if (!saved.back().cairoSaved) {
             cairo_save(cairo);
             saved.back().cairoSaved = true;
         }
@@ -120,6 +122,13 @@ struct CGContextObject : CFTypeObject {
         bool cairoSaved;
     };
     std::vector<Saved> saved;
+    // No change of Cairo's own state but the transform and antialiasing
+    // outside every saved level (see touch): the Cairo context, back at its
+    // transform, is as a new one.
+    bool pristine = true;
+    // The references to the surface once the Cairo context was made: more
+    // when the context is released means others hold it.
+    unsigned surfaceReferences = 0;
     CGPoint textPosition = {0, 0};
     CGAffineTransform textMatrix = {1, 0, 0, 1, 0, 0};
 
@@ -165,17 +174,26 @@ void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* s
 void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerRow, bool skipAlpha,
                  const int* box);
 
-// A Cairo surface over the caller's memory (rows aligned for Cairo) for a
-// bitmap context that draws in place: the one kept from a context released
-// before on this thread over the same memory and layout, or a new one. Null
-// when Cairo cannot make one.
-cairo_surface_t* takeMemorySurface(unsigned char* data, size_t width, size_t height,
-                                   size_t bytesPerRow);
-// Keeps the surface of a released in-place bitmap context for the next one
-// over the same memory on this thread (a short-lived offscreen on a kept
-// bitmap), releasing the one kept before; releases it at once when others
-// still hold it.
-void keepMemorySurface(cairo_surface_t* surface);
+// The Cairo surface over the caller's memory (rows aligned for Cairo) of a
+// bitmap context that draws in place, and the Cairo context drawing on it:
+// the ones kept from a context released before on this thread over the same
+// memory and layout (the Cairo context in its first state, transform aside,
+// or null when it was not kept), or a new surface and no Cairo context. A
+// null surface when Cairo cannot make one.
+struct MemoryDrawing {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cairo = nullptr;
+};
+MemoryDrawing takeMemoryDrawing(unsigned char* data, size_t width, size_t height,
+                                size_t bytesPerRow);
+// Takes the surface and Cairo context of a released in-place bitmap context
+// (synchronised) and keeps them for the next one over the same memory on
+// this thread (a short-lived offscreen on a kept bitmap), releasing what was
+// kept before. Releases at once what others still hold or what the context
+// changed for good (its Cairo context with a clip, a line width or a dash
+// set outside every saved state, or Cairo states it saved and never
+// restored).
+void keepMemoryDrawing(CGContextObject* context);
 
 // A context drawing straight into a Cairo surface of the given height (a
 // window's buffer), y up from its bottom-left corner; the context holds a
