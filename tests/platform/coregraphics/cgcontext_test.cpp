@@ -513,3 +513,54 @@ TEST(CGContext, AClipHoldingTheWholeBitmapChangesNothing) {
     EXPECT_EQ(bitmap.at(3, 3), kBlue);
     EXPECT_EQ(bitmap.at(4, 3), kRed);
 }
+
+// Whatever an earlier context over the same memory set and left (a clip, a
+// line width, a dash, no antialiasing, a transform, states saved and never
+// restored), a later one draws as a new context does.
+TEST(CGBitmapContext, ALaterContextOverTheSameMemoryStartsAfresh) {
+    static const CGFloat dashes[2] = {1, 1};
+    struct Leftover {
+        const char* name;
+        void (*set)(CGContextRef);
+    };
+    const Leftover leftovers[] = {
+        {"clip", [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(1, 1, 2, 2)); }},
+        {"line width", [](CGContextRef c) { CGContextSetLineWidth(c, 4); }},
+        {"dash", [](CGContextRef c) { CGContextSetLineDash(c, 0, dashes, 2); }},
+        {"aliased and moved",
+         [](CGContextRef c) {
+             CGContextSetShouldAntialias(c, false);
+             CGContextTranslateCTM(c, 3, 1);
+         }},
+        {"saved and clipped",
+         [](CGContextRef c) {
+             CGContextSaveGState(c);
+             CGContextClipToRect(c, CGRectMake(1, 1, 2, 2));
+             CGContextSaveGState(c);
+         }},
+    };
+    auto draw = [](CGContextRef context) {
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+        CGContextFillRect(context, CGRectMake(0.5, 0.5, 10, 3));
+        CGContextSetRGBStrokeColor(context, 0, 0, 1, 1);
+        CGContextStrokeRect(context, CGRectMake(2, 5, 12, 2));
+    };
+    Bitmap fresh(16, 8);
+    draw(fresh.context);
+    std::vector<Pixel> expected = DashTest::pixelsOf(fresh);
+    for (const Leftover& leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        Bitmap earlier(16, 8);
+        leftover.set(earlier.context);
+        CGContextSetRGBFillColor(earlier.context, 0, 1, 0, 1);
+        CGContextFillRect(earlier.context, CGRectMake(0, 0, 16, 8));
+        CGContextRelease(earlier.context);
+        std::fill(earlier.bytes.begin(), earlier.bytes.end(), 0);
+        CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
+        earlier.context = CGBitmapContextCreate(earlier.bytes.data(), 16, 8, 8, earlier.rowBytes,
+                                                space, kCGImageAlphaPremultipliedFirst);
+        CGColorSpaceRelease(space);
+        draw(earlier.context);
+        EXPECT_EQ(DashTest::pixelsOf(earlier), expected);
+    }
+}
