@@ -10,9 +10,11 @@
 // ARGB32 words in the context's surface. An image converts them when it is
 // made. A bitmap context converts lazily: before each drawing only the part of
 // the caller's pixels that the drawing may touch and that is not in the
-// surface yet is brought in, and synchronising or releasing it brings back
-// only that part, so a short-lived context over a large bitmap costs about
-// what its drawings cover.
+// surface yet is brought in (none where an opaque fill paints over whole
+// pixels), and synchronising or releasing it brings back only that part, so
+// a short-lived context over a large bitmap costs about what its drawings
+// cover. Released, it leaves its surface and Cairo context to the next
+// context over the same memory on the same thread.
 #pragma once
 
 #include <cairo.h>
