@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "coregraphics/cgobjects.h"
 
@@ -24,23 +25,53 @@ namespace {
 // (converted in place, or copied into a surface of their own), by that
 // memory: any other context over the same memory synchronises the holder
 // before it reads or converts the pixels, so that at most one context holds
-// them and no context brings back pixels older than another's drawing.
+// them and no context brings back pixels older than another's drawing. A
+// short list (few contexts hold pixels at once), which keeps its room from
+// one holder to the next.
+struct Holder {
+    const unsigned char* data;
+    CGContextObject* context;
+};
 std::mutex holdersLock;
-std::unordered_map<const unsigned char*, CGContextObject*>& holders() {
-    static auto* map = new std::unordered_map<const unsigned char*, CGContextObject*>;
-    return *map;
+std::vector<Holder>& holders() {
+    static auto* list = new std::vector<Holder>;
+    return *list;
 }
 
-CGContextObject* holderOf(const unsigned char* data) {
+std::vector<Holder>::iterator findHolder(const unsigned char* data) {
+    return std::find_if(holders().begin(), holders().end(),
+                        [data](const Holder& holder) { return holder.data == data; });
+}
+
+// Makes the context the holder of the memory's pixels and answers the
+// context that held them before, if another (which must bring them back).
+CGContextObject* takeHolding(const unsigned char* data, CGContextObject* context) {
     std::lock_guard<std::mutex> hold(holdersLock);
-    auto found = holders().find(data);
-    return found == holders().end() ? nullptr : found->second;
+    auto found = findHolder(data);
+    if (found == holders().end()) {
+        holders().push_back({data, context});
+        return nullptr;
+    }
+    CGContextObject* before = found->context;
+    found->context = context;
+    return before == context ? nullptr : before;
+}
+
+void dropHolder(const unsigned char* data, CGContextObject* context) {
+    std::lock_guard<std::mutex> hold(holdersLock);
+    auto found = findHolder(data);
+    if (found != holders().end() && found->context == context) {
+        *found = holders().back();
+        holders().pop_back();
+    }
 }
 
 }  // namespace
 
 CGContextObject::~CGContextObject() {
     synchronize();
+    if (surface && cairo && inPlace && !ownsData)
+        CGStandIn::keepMemoryDrawing(this);
     if (cairo)
         cairo_destroy(cairo);
     if (surface)
@@ -55,30 +86,33 @@ void CGContextObject::synchronize() {
     CGStandIn::fromSurface(surface, data, bytesPerRow, skipAlpha, live);
     if (live[0] < live[2] && live[1] < live[3]) {
         for (int& side : live) side = 0;
-        std::lock_guard<std::mutex> hold(holdersLock);
-        auto found = holders().find(data);
-        if (found != holders().end() && found->second == this)
-            holders().erase(found);
+        dropHolder(data, this);
     }
 }
 
-void CGContextObject::preparePixels(const double* userBox) {
+void CGContextObject::preparePixels(const double* userBox, Reach reach) {
     if (!data || !surface)
         return;
-    double clip[4];
-    cairo_clip_extents(cairo, &clip[0], &clip[1], &clip[2], &clip[3]);
-    double x1 = std::max(userBox[0], clip[0]), y1 = std::max(userBox[1], clip[1]);
-    double x2 = std::min(userBox[2], clip[2]), y2 = std::min(userBox[3], clip[3]);
+    // Cut by the clip, if any (the surface's bounds cut the box below).
+    double x1 = userBox[0], y1 = userBox[1], x2 = userBox[2], y2 = userBox[3];
+    if (state.clipped) {
+        double clip[4];
+        cairo_clip_extents(cairo, &clip[0], &clip[1], &clip[2], &clip[3]);
+        x1 = std::max(x1, clip[0]), y1 = std::max(y1, clip[1]);
+        x2 = std::min(x2, clip[2]), y2 = std::min(y2, clip[3]);
+    }
     if (!(x1 < x2 && y1 < y2))
         return;
-    // The box's corners in device space; one pixel more on every side for
-    // antialiasing.
+    // The box's corners in device space (the transform alone: a bitmap
+    // context's surface has no device offset or scale).
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
     double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
     double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
     for (int i = 0; i < 4; i++) {
-        cairo_user_to_device(cairo, &xs[i], &ys[i]);
-        left = std::min(left, xs[i]), right = std::max(right, xs[i]);
-        top = std::min(top, ys[i]), bottom = std::max(bottom, ys[i]);
+        double x = m.xx * xs[i] + m.xy * ys[i] + m.x0, y = m.yx * xs[i] + m.yy * ys[i] + m.y0;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
     }
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
         !std::isfinite(bottom)) {
@@ -86,10 +120,16 @@ void CGContextObject::preparePixels(const double* userBox) {
         return;
     }
     double w = double(width), h = double(height);
-    prepareDevice(int(std::clamp(std::floor(left) - 1, 0.0, w)),
-                  int(std::clamp(std::floor(top) - 1, 0.0, h)),
-                  int(std::clamp(std::ceil(right) + 1, 0.0, w)),
-                  int(std::clamp(std::ceil(bottom) + 1, 0.0, h)));
+    // A covered box, unclipped and not turned, on whole pixels: every pixel
+    // in it is painted over.
+    bool covered = reach == Reach::Covered && !state.clipped && m.xy == 0 && m.yx == 0 &&
+                   std::floor(left) == left && std::floor(top) == top &&
+                   std::floor(right) == right && std::floor(bottom) == bottom;
+    double margin = reach == Reach::Estimated ? 1 : 0;
+    prepareDevice(int(std::clamp(std::floor(left) - margin, 0.0, w)),
+                  int(std::clamp(std::floor(top) - margin, 0.0, h)),
+                  int(std::clamp(std::ceil(right) + margin, 0.0, w)),
+                  int(std::clamp(std::ceil(bottom) + margin, 0.0, h)), !covered);
 }
 
 void CGContextObject::prepareAllPixels() {
@@ -97,25 +137,24 @@ void CGContextObject::prepareAllPixels() {
         prepareDevice(0, 0, int(width), int(height));
 }
 
-void CGContextObject::prepareDevice(int left, int top, int right, int bottom) {
+void CGContextObject::prepareDevice(int left, int top, int right, int bottom, bool convert) {
     if (left >= right || top >= bottom)
         return;
     bool empty = live[0] >= live[2] || live[1] >= live[3];
     if (!empty && left >= live[0] && top >= live[1] && right <= live[2] && bottom <= live[3])
         return;
-    if (CGContextObject* holder = holderOf(data); holder && holder != this)
+    // The former holder brings back its pixels before ours come in (it is
+    // no longer the holder, so it leaves the list alone).
+    if (CGContextObject* holder = takeHolding(data, this))
         holder->synchronize();
-    if (empty) {
-        std::lock_guard<std::mutex> hold(holdersLock);
-        holders()[data] = this;
-    }
     int grown[4] = {left, top, right, bottom};
     if (!empty) {
         grown[0] = std::min(left, live[0]), grown[1] = std::min(top, live[1]);
         grown[2] = std::max(right, live[2]), grown[3] = std::max(bottom, live[3]);
     }
     if (empty) {
-        CGStandIn::toSurface(data, bytesPerRow, surface, skipAlpha, grown);
+        if (convert)
+            CGStandIn::toSurface(data, bytesPerRow, surface, skipAlpha, grown);
     } else {
         // What the grown box adds around the live one: the bands above and
         // below it across the whole width, and beside it.
@@ -154,13 +193,54 @@ auto strokeBounds(cairo_t* cr) {
     return [cr](double* box) { cairo_stroke_extents(cr, &box[0], &box[1], &box[2], &box[3]); };
 }
 
-void fillCurrent(CGContextRef context, cairo_fill_rule_t rule) {
+// The bounds of filling a rectangle alone, as Cairo would give them.
+auto rectBounds(CGRect rect) {
+    return [rect](double* box) {
+        double x1 = rect.origin.x, y1 = rect.origin.y;
+        double x2 = x1 + rect.size.width, y2 = y1 + rect.size.height;
+        box[0] = std::min(x1, x2), box[1] = std::min(y1, y2);
+        box[2] = std::max(x1, x2), box[3] = std::max(y1, y2);
+    };
+}
+
+// Whether the current clip lies inside the rectangle, so that clipping to it
+// would change nothing: a window's or an offscreen's device clips first to
+// an area far larger than the surface.
+bool holdsClip(CGContextRef context, CGRect rect) {
+    double box[4];
+    rectBounds(rect)(box);
+    cairo_matrix_t m;
+    cairo_get_matrix(context->cairo, &m);
+    if (context->data && !context->state.clipped && m.xy == 0 && m.yx == 0) {
+        // Unclipped, a bitmap context draws on its whole surface: the
+        // rectangle, in device space, must cover it.
+        double x1 = m.xx * box[0] + m.x0, x2 = m.xx * box[2] + m.x0;
+        double y1 = m.yy * box[1] + m.y0, y2 = m.yy * box[3] + m.y0;
+        return std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 &&
+               std::max(x1, x2) >= double(context->width) &&
+               std::max(y1, y2) >= double(context->height);
+    }
+    double clip[4];
+    cairo_clip_extents(context->cairo, &clip[0], &clip[1], &clip[2], &clip[3]);
+    return box[0] <= clip[0] && box[1] <= clip[1] && clip[2] <= box[2] && clip[3] <= box[3];
+}
+
+// Fills the current path within the given bounds.
+template <class Bounds>
+void fillCurrent(CGContextRef context, cairo_fill_rule_t rule, Bounds bounds,
+                 CGContextObject::Reach reach) {
     cairo_set_fill_rule(context->cairo, rule);
-    context->withShadow(context->state.fill, fillBounds(context->cairo),
-                        [&](const CGFloat* colour) {
-                            setSource(context, colour);
-                            cairo_fill_preserve(context->cairo);
-                        });
+    context->withShadow(
+        context->state.fill, bounds,
+        [&](const CGFloat* colour) {
+            setSource(context, colour);
+            cairo_fill_preserve(context->cairo);
+        },
+        reach);
+}
+
+void fillCurrent(CGContextRef context, cairo_fill_rule_t rule) {
+    fillCurrent(context, rule, fillBounds(context->cairo), CGContextObject::Reach::Estimated);
 }
 
 void strokeCurrent(CGContextRef context) {
@@ -257,7 +337,12 @@ void CGContextRestoreGState(CGContextRef context) {
     // the level: the transform is put back from the level in either case.
     if (level.cairoSaved)
         cairo_restore(context->cairo);
-    cairo_set_matrix(context->cairo, &level.matrix);
+    cairo_matrix_t now;
+    cairo_get_matrix(context->cairo, &now);
+    if (std::memcmp(&now, &level.matrix, sizeof now) != 0)
+        cairo_set_matrix(context->cairo, &level.matrix);
+    if (cairo_get_antialias(context->cairo) != level.state.antialias)
+        cairo_set_antialias(context->cairo, level.state.antialias);
     context->state = level.state;
     context->saved.pop_back();
 }
@@ -299,9 +384,10 @@ CGAffineTransform CGContextGetCTM(CGContextRef context) {
 }
 
 void CGContextClipToRect(CGContextRef context, CGRect rect) {
-    if (!context)
+    if (!context || holdsClip(context, rect))
         return;
     context->touch();
+    context->state.clipped = true;
     keepingPath(context, [&](cairo_t* cr) {
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(cr);
@@ -362,7 +448,9 @@ void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias) {
     cairo_antialias_t mode = shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
     if (!context || cairo_get_antialias(context->cairo) == mode)
         return;
-    context->touch();
+    // Kept in our state, which restoring puts back, rather than by a Cairo
+    // save.
+    context->state.antialias = mode;
     cairo_set_antialias(context->cairo, mode);
 }
 
@@ -500,7 +588,12 @@ void CGContextFillRect(CGContextRef context, CGRect rect) {
         return;
     keepingPath(context, [&](cairo_t* cr) {
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-        fillCurrent(context, CAIRO_FILL_RULE_WINDING);
+        // An opaque fill over the pixels replaces them whatever they hold.
+        bool opaque = context->state.fill[3] * context->state.alpha >= 1 &&
+                      cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+                      cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        fillCurrent(context, CAIRO_FILL_RULE_WINDING, rectBounds(rect),
+                    opaque ? CGContextObject::Reach::Covered : CGContextObject::Reach::Exact);
     });
 }
 

@@ -1,11 +1,16 @@
 #include "coregraphics/cgimage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "coregraphics/cgobjects.h"
 #include "coregraphics/jpegdecoder.h"
@@ -42,28 +47,56 @@ void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerR
 
 namespace {
 
-// Turns the box's pixels between A,R,G,B bytes and native-endian ARGB32 in
-// place (the same swap both ways); with skipAlpha alpha becomes opaque.
-void swapInPlace(unsigned char* data, size_t bytesPerRow, bool skipAlpha, bool toNative,
-                 const int* box) {
-    uint32_t opaque = toNative ? 0xFF000000u : 0x000000FFu;
-    for (int y = box[1]; y < box[3]; y++) {
-        unsigned char* row = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
-        for (int x = box[0]; x < box[2]; x++, row += 4) {
-            uint32_t p;
-            std::memcpy(&p, row, 4);
+// Turns count pixels between A,R,G,B bytes and native-endian ARGB32 words
+// (the same byte swap both ways on a little-endian machine, a copy on a
+// big-endian one), from in to out, which may be the same; opaque is ORed
+// into every result (the alpha bits of the side written, or 0). Four pixels
+// at a time, as one vector.
+void convertPixels(const unsigned char* in, unsigned char* out, int count, uint32_t opaque) {
+    constexpr bool swap = std::endian::native == std::endian::little;
+    int i = 0;
+#if defined(__SSE2__)
+    // The swap as two word shuffles and a swap of the bytes in each word.
+    const __m128i alpha = _mm_set1_epi32(int(opaque));
+    for (; i + 4 <= count; i += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i) * 4));
+        p = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xB1), 0xB1);
+        p = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(p, 8), _mm_srli_epi16(p, 8)), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4), p);
+    }
+#else
+    using Four = uint32_t __attribute__((vector_size(16)));
+    for (; i + 4 <= count; i += 4) {
+        Four p;
+        std::memcpy(&p, in + size_t(i) * 4, sizeof p);
+        if constexpr (swap)
+            p = (p << 24) | (p >> 24) | ((p << 8) & 0xFF0000u) | ((p >> 8) & 0xFF00u);
+        p |= opaque;
+        std::memcpy(out + size_t(i) * 4, &p, sizeof p);
+    }
+#endif
+    for (; i < count; i++) {
+        uint32_t p;
+        std::memcpy(&p, in + size_t(i) * 4, 4);
+        if constexpr (swap)
             p = __builtin_bswap32(p);
-            if (skipAlpha)
-                p |= opaque;
-            std::memcpy(row, &p, 4);
-        }
+        p |= opaque;
+        std::memcpy(out + size_t(i) * 4, &p, 4);
     }
 }
 
-bool sameMemory(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* surface) {
-    return std::endian::native == std::endian::little &&
-           cairo_image_surface_get_data(surface) == data &&
-           size_t(cairo_image_surface_get_stride(surface)) == bytesPerRow;
+// The alpha bits of a native ARGB32 word and of an A,R,G,B pixel read as a
+// native word.
+constexpr uint32_t kNativeAlpha = 0xFF000000u;
+constexpr uint32_t kBytesAlpha = std::endian::native == std::endian::little ? 0xFFu : 0xFF000000u;
+
+// Converts the box's pixels of every row from source to target (rows of
+// their own strides; the same memory for a conversion in place).
+void convertBox(const unsigned char* source, size_t sourceRow, unsigned char* target,
+                size_t targetRow, uint32_t opaque, const int* box) {
+    for (int y = box[1]; y < box[3]; y++)
+        convertPixels(source + size_t(y) * sourceRow + size_t(box[0]) * 4,
+                      target + size_t(y) * targetRow + size_t(box[0]) * 4, box[2] - box[0], opaque);
 }
 
 }  // namespace
@@ -73,22 +106,8 @@ void toSurface(const unsigned char* data, size_t bytesPerRow, cairo_surface_t* s
     if (box[0] >= box[2] || box[1] >= box[3])
         return;
     cairo_surface_flush(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* target = cairo_image_surface_get_data(surface);
-    if (sameMemory(data, bytesPerRow, surface)) {
-        swapInPlace(target, bytesPerRow, skipAlpha, true, box);
-        cairo_surface_mark_dirty_rectangle(surface, box[0], box[1], box[2] - box[0],
-                                           box[3] - box[1]);
-        return;
-    }
-    for (int y = box[1]; y < box[3]; y++) {
-        const unsigned char* in = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
-        auto* out = reinterpret_cast<uint32_t*>(target + size_t(y) * size_t(stride));
-        for (int x = box[0]; x < box[2]; x++, in += 4) {
-            uint32_t a = skipAlpha ? 0xFF : in[0];
-            out[x] = a << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
-        }
-    }
+    convertBox(data, bytesPerRow, cairo_image_surface_get_data(surface),
+               size_t(cairo_image_surface_get_stride(surface)), skipAlpha ? kNativeAlpha : 0, box);
     cairo_surface_mark_dirty_rectangle(surface, box[0], box[1], box[2] - box[0], box[3] - box[1]);
 }
 
@@ -97,23 +116,9 @@ void fromSurface(cairo_surface_t* surface, unsigned char* data, size_t bytesPerR
     if (box[0] >= box[2] || box[1] >= box[3])
         return;
     cairo_surface_flush(surface);
-    if (sameMemory(data, bytesPerRow, surface)) {
-        swapInPlace(data, bytesPerRow, skipAlpha, false, box);
-        return;
-    }
-    int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* source = cairo_image_surface_get_data(surface);
-    for (int y = box[1]; y < box[3]; y++) {
-        auto* in = reinterpret_cast<const uint32_t*>(source + size_t(y) * size_t(stride));
-        unsigned char* out = data + size_t(y) * bytesPerRow + size_t(box[0]) * 4;
-        for (int x = box[0]; x < box[2]; x++, out += 4) {
-            uint32_t p = in[x];
-            out[0] = skipAlpha ? 0xFF : uint8_t(p >> 24);
-            out[1] = uint8_t(p >> 16);
-            out[2] = uint8_t(p >> 8);
-            out[3] = uint8_t(p);
-        }
-    }
+    convertBox(cairo_image_surface_get_data(surface),
+               size_t(cairo_image_surface_get_stride(surface)), data, bytesPerRow,
+               skipAlpha ? kBytesAlpha : 0, box);
 }
 
 }  // namespace CGStandIn
@@ -249,6 +254,76 @@ size_t CGImageGetHeight(CGImageRef image) {
     return image ? image->height : 0;
 }
 
+namespace {
+
+// The surface and Cairo context kept by keepMemoryDrawing; released with
+// the thread.
+struct KeptDrawing {
+    ~KeptDrawing() { release(); }
+    void release() {
+        if (drawing.cairo)
+            cairo_destroy(drawing.cairo);
+        if (drawing.surface)
+            cairo_surface_destroy(drawing.surface);
+        drawing = {};
+    }
+    CGStandIn::MemoryDrawing drawing;
+};
+thread_local KeptDrawing tKept;
+
+}  // namespace
+
+CGStandIn::MemoryDrawing CGStandIn::takeMemoryDrawing(unsigned char* data, size_t width,
+                                                      size_t height, size_t bytesPerRow) {
+    cairo_surface_t* kept = tKept.drawing.surface;
+    if (kept && cairo_image_surface_get_data(kept) == data &&
+        size_t(cairo_image_surface_get_width(kept)) == width &&
+        size_t(cairo_image_surface_get_height(kept)) == height &&
+        size_t(cairo_image_surface_get_stride(kept)) == bytesPerRow) {
+        MemoryDrawing taken = tKept.drawing;
+        tKept.drawing = {};
+        return taken;
+    }
+    MemoryDrawing made;
+    made.surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, int(width),
+                                                       int(height), int(bytesPerRow));
+    if (cairo_surface_status(made.surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made.surface);
+        made.surface = nullptr;
+    }
+    return made;
+}
+
+void CGStandIn::keepMemoryDrawing(CGContextObject* context) {
+    MemoryDrawing drawing{context->surface, context->cairo};
+    context->surface = nullptr;
+    context->cairo = nullptr;
+    // A surface only this context held, unharmed, is as good as a new one
+    // over the same memory: it reads and writes the memory itself.
+    if (cairo_surface_get_reference_count(drawing.surface) != context->surfaceReferences ||
+        cairo_surface_status(drawing.surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_get_reference_count(drawing.cairo) != 1) {
+        cairo_destroy(drawing.cairo);
+        cairo_surface_destroy(drawing.surface);
+        return;
+    }
+    // The Cairo context only when nothing but its transform, antialiasing
+    // and path differ from a new one's.
+    bool restored =
+        std::none_of(context->saved.begin(), context->saved.end(),
+                     [](const CGContextObject::Saved& level) { return level.cairoSaved; });
+    if (context->pristine && restored && cairo_status(drawing.cairo) == CAIRO_STATUS_SUCCESS) {
+        cairo_new_path(drawing.cairo);
+        if (cairo_get_antialias(drawing.cairo) != CAIRO_ANTIALIAS_DEFAULT)
+            cairo_set_antialias(drawing.cairo, CAIRO_ANTIALIAS_DEFAULT);
+    } else {
+        cairo_destroy(drawing.cairo);
+        drawing.cairo = nullptr;
+    }
+    tKept.release();
+    tKept.drawing = drawing;
+}
+
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space,
                                    CGBitmapInfo bitmapInfo) {
@@ -270,14 +345,13 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     // memory; elsewhere into a surface of its own.
     bool inPlace = reinterpret_cast<uintptr_t>(data) % 4 == 0 && bytesPerRow % 4 == 0 &&
                    bytesPerRow <= size_t(INT32_MAX);
-    cairo_surface_t* surface = inPlace ? cairo_image_surface_create_for_data(
-                                             static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
-                                             int(width), int(height), int(bytesPerRow))
-                                       : newSurface(width, height);
-    if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        surface = nullptr;
-    }
+    CGStandIn::MemoryDrawing drawing;
+    if (inPlace)
+        drawing = CGStandIn::takeMemoryDrawing(static_cast<unsigned char*>(data), width, height,
+                                               bytesPerRow);
+    else
+        drawing.surface = newSurface(width, height);
+    cairo_surface_t* surface = drawing.surface;
     if (!surface) {
         if (owns)
             delete[] static_cast<unsigned char*>(data);
@@ -293,11 +367,20 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     // The caller's pixels come in as drawings reach them.
     context->data = static_cast<unsigned char*>(data);
     context->ownsData = owns;
-    context->cairo = cairo_create(surface);
     // CoreGraphics' base space: y up from the bottom-left corner.
     cairo_matrix_init(&context->base, 1, 0, 0, -1, 0, double(height));
-    cairo_set_matrix(context->cairo, &context->base);
-    cairo_set_line_width(context->cairo, 1);
+    if (drawing.cairo) {
+        context->cairo = drawing.cairo;
+        cairo_matrix_t now;
+        cairo_get_matrix(context->cairo, &now);
+        if (std::memcmp(&now, &context->base, sizeof now) != 0)
+            cairo_set_matrix(context->cairo, &context->base);
+    } else {
+        context->cairo = cairo_create(surface);
+        cairo_set_matrix(context->cairo, &context->base);
+        cairo_set_line_width(context->cairo, 1);
+    }
+    context->surfaceReferences = cairo_surface_get_reference_count(surface);
     return context;
 }
 

@@ -263,6 +263,11 @@ TEST(CGContext, DashesWidthsAndAntialiasingGoBackWithTheState) {
              CGContextSetShouldAntialias(c, false);
          }},
         {"wide", [](CGContextRef c) { CGContextSetLineWidth(c, 3); }},
+        {"aliased, then wide",
+         [](CGContextRef c) {
+             CGContextSetShouldAntialias(c, false);
+             CGContextSetLineWidth(c, 3);
+         }},
     };
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name);
@@ -324,35 +329,90 @@ TEST(CGBitmapContext, ConvertsOnlyWhatItsDrawingsReachWithTheSameResult) {
                 p[0] = 0xC0, p[1] = uint8_t(h * 3), p[2] = uint8_t(v * 5), p[3] = 0x20;
             }
     };
-    auto draw = [](CGContextRef context) {
-        CGContextSetRGBFillColor(context, 1, 1, 1, 0.5);
-        CGContextFillRect(context, CGRectMake(3.5, 4.25, 6, 5));
-        CGContextSetRGBStrokeColor(context, 0, 0, 1, 1);
-        CGContextSetLineWidth(context, 3);
-        CGContextStrokeEllipseInRect(context, CGRectMake(20, 10, 15, 12));
-        CGContextSaveGState(context);
-        CGContextClipToRect(context, CGRectMake(0, 30, 40, 8));
-        CGContextTranslateCTM(context, 30, 30);
-        CGContextRotateCTM(context, 0.6);
-        CGContextFillRect(context, CGRectMake(-20, -4, 40, 8));
-        CGContextRestoreGState(context);
-        CGContextClearRect(context, CGRectMake(45, 2, 3, 3));
-        CGContextSetRGBFillColor(context, 0, 1, 0, 1);
-        CGContextFillRect(context, CGRectMake(2, 2, 50, 3));
+    struct Drawing {
+        const char* name;
+        void (*draw)(CGContextRef);
     };
-    CGTest::Bitmap eager(60, 40), lazy(60, 40);
-    pattern(eager);
-    pattern(lazy);
-    CGImageRelease(CGBitmapContextCreateImage(eager.context));
-    draw(eager.context);
-    draw(lazy.context);
-    CGContextSynchronize(eager.context);
-    CGContextSynchronize(lazy.context);
-    for (size_t v = 0; v < 40; v++)
-        for (size_t h = 0; h < 60; h++) ASSERT_EQ(lazy.at(h, v), eager.at(h, v)) << h << ", " << v;
-    // Far from every drawing: the very bytes, its alpha-inconsistent colour
-    // included.
-    EXPECT_EQ(lazy.at(58, 20), (CGTest::Pixel{0xC0, 58 * 3, 20 * 5, 0x20}));
+    const Drawing drawings[] = {
+        {"mixed",
+         [](CGContextRef context) {
+             CGContextSetRGBFillColor(context, 1, 1, 1, 0.5);
+             CGContextFillRect(context, CGRectMake(3.5, 4.25, 6, 5));
+             CGContextSetRGBStrokeColor(context, 0, 0, 1, 1);
+             CGContextSetLineWidth(context, 3);
+             CGContextStrokeEllipseInRect(context, CGRectMake(20, 10, 15, 12));
+             CGContextSaveGState(context);
+             CGContextClipToRect(context, CGRectMake(0, 30, 40, 8));
+             CGContextTranslateCTM(context, 30, 30);
+             CGContextRotateCTM(context, 0.6);
+             CGContextFillRect(context, CGRectMake(-20, -4, 40, 8));
+             CGContextRestoreGState(context);
+             CGContextClearRect(context, CGRectMake(45, 2, 3, 3));
+             CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+             CGContextFillRect(context, CGRectMake(2, 2, 50, 3));
+         }},
+        // Opaque fills on whole pixels paint over what they reach, one of
+        // them past the bitmap's corner; a translucent one over them and
+        // the pattern, and an opaque one with fractional edges.
+        {"opaque first",
+         [](CGContextRef context) {
+             CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+             CGContextFillRect(context, CGRectMake(-5, 30, 20, 20));
+             CGContextSetRGBFillColor(context, 0, 0, 1, 0.5);
+             CGContextFillRect(context, CGRectMake(5, 25, 20, 10));
+             CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+             CGContextFillRect(context, CGRectMake(30.5, 5, 10, 10.25));
+         }},
+        // Opaque colours that do not paint over: at half the context's
+        // alpha, turned, and, first in a context, slanted on whole-pixel
+        // bounds or cut by a slanted clip whose bounds hold the whole fill
+        // (after a clip that holds the whole bitmap).
+        {"opaque but not painting over",
+         [](CGContextRef context) {
+             CGContextSaveGState(context);
+             CGContextSetAlpha(context, 0.5);
+             CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+             CGContextFillRect(context, CGRectMake(2, 2, 10, 10));
+             CGContextRestoreGState(context);
+             CGContextSaveGState(context);
+             CGContextTranslateCTM(context, 30, 20);
+             CGContextRotateCTM(context, 0.3);
+             CGContextFillRect(context, CGRectMake(0, 0, 10, 10));
+             CGContextRestoreGState(context);
+         }},
+        {"slanted",
+         [](CGContextRef context) {
+             CGContextConcatCTM(context, CGAffineTransform{1, 0, 1, 1, 10, 10});
+             CGContextSetRGBFillColor(context, 1, 0, 1, 1);
+             CGContextFillRect(context, CGRectMake(0, 0, 10, 10));
+         }},
+        {"clipped by a slant",
+         [](CGContextRef context) {
+             CGContextClipToRect(context, CGRectMake(-100, -100, 400, 400));
+             CGContextConcatCTM(context, CGAffineTransform{1, 0, 1, 1, 0, 0});
+             CGContextClipToRect(context, CGRectMake(0, 20, 10, 10));
+             CGContextConcatCTM(context, CGAffineTransform{1, 0, -1, 1, 0, 0});
+             CGContextSetRGBFillColor(context, 0, 1, 1, 1);
+             CGContextFillRect(context, CGRectMake(20, 20, 20, 10));
+         }},
+    };
+    for (const Drawing& drawing : drawings) {
+        SCOPED_TRACE(drawing.name);
+        CGTest::Bitmap eager(60, 40), lazy(60, 40);
+        pattern(eager);
+        pattern(lazy);
+        CGImageRelease(CGBitmapContextCreateImage(eager.context));
+        drawing.draw(eager.context);
+        drawing.draw(lazy.context);
+        CGContextSynchronize(eager.context);
+        CGContextSynchronize(lazy.context);
+        for (size_t v = 0; v < 40; v++)
+            for (size_t h = 0; h < 60; h++)
+                ASSERT_EQ(lazy.at(h, v), eager.at(h, v)) << h << ", " << v;
+        // Far from every drawing: the very bytes, its alpha-inconsistent
+        // colour included.
+        EXPECT_EQ(lazy.at(58, 20), (CGTest::Pixel{0xC0, 58 * 3, 20 * 5, 0x20}));
+    }
 }
 
 // Two contexts over the same pixels, drawing in turns, and rows that Cairo
@@ -385,5 +445,122 @@ TEST(CGBitmapContext, ContextsOverTheSameMemoryAndOddRowsKeepEveryDrawing) {
         EXPECT_EQ(at(6), CGTest::kBlue) << rowBytes;
         EXPECT_EQ(at(11), CGTest::kBlue) << rowBytes;
         EXPECT_EQ(at(13), (CGTest::Pixel{0x11, 0x11, 0x11, 0x11})) << rowBytes;
+    }
+}
+
+// A context released leaves its surface to the next one over the same
+// memory: that one sees the memory as it is now, and one over the same
+// memory with other rows takes them as its own.
+TEST(CGBitmapContext, ALaterContextOverTheSameMemoryTakesItAsItIsNow) {
+    std::vector<uint8_t> bytes(128 * 4, 0);
+    CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
+    auto fill = [&](size_t width, size_t rowBytes, CGFloat alpha) {
+        CGContextRef context = CGBitmapContextCreate(bytes.data(), width, 4, 8, rowBytes, space,
+                                                     kCGImageAlphaPremultipliedFirst);
+        ASSERT_NE(context, nullptr);
+        CGContextSetRGBFillColor(context, 1, 0, 0, alpha);
+        CGContextFillRect(context, CGRectMake(0, 0, double(width), 4));
+        CGContextRelease(context);
+    };
+    auto at = [&](size_t offset) {
+        return CGTest::Pixel{bytes[offset], bytes[offset + 1], bytes[offset + 2],
+                             bytes[offset + 3]};
+    };
+    fill(8, 64, 1);
+    EXPECT_EQ(at(64 + 28), CGTest::kRed);
+    std::fill(bytes.begin(), bytes.end(), 0);
+    for (size_t i = 0; i < bytes.size(); i += 4) bytes[i] = 255, bytes[i + 3] = 255;  // blue
+    fill(8, 64, 0.5);
+    CGTest::Pixel half = at(64 + 28);
+    EXPECT_EQ(half[0], 255);
+    EXPECT_NEAR(half[1], 128, 1);
+    EXPECT_NEAR(half[3], 128, 1);
+
+    for (size_t rowBytes : {size_t(128), size_t(32)}) {  // other rows over the same memory
+        std::fill(bytes.begin(), bytes.end(), 0);
+        fill(rowBytes / 16, rowBytes, 1);
+        EXPECT_EQ(at(rowBytes), CGTest::kRed) << rowBytes;
+        EXPECT_EQ(at(3 * rowBytes + rowBytes / 4 - 4), CGTest::kRed) << rowBytes;
+        EXPECT_EQ(at(rowBytes / 4), CGTest::kClear) << rowBytes;
+        EXPECT_EQ(at(rowBytes / 2), CGTest::kClear) << rowBytes;
+    }
+    CGColorSpaceRelease(space);
+}
+
+// Clipping to a rectangle that holds the whole bitmap changes nothing; one
+// that does not still cuts, also once the transform has moved it, and a clip
+// restored away leaves the bitmap unclipped.
+TEST(CGContext, AClipHoldingTheWholeBitmapChangesNothing) {
+    Bitmap bitmap(8, 8);
+    bitmap.flip();
+    CGContextRef context = bitmap.context;
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, CGRectMake(2, 2, 2, 2));
+    CGContextRestoreGState(context);
+    CGContextClipToRect(context, CGRectMake(-30000, -30000, 60000, 60000));
+    CGRect box = CGContextGetClipBoundingBox(context);
+    EXPECT_EQ(box.origin.x, 0);
+    EXPECT_EQ(box.size.width, 8);
+    CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(bitmap.at(0, 0), kBlue);
+    EXPECT_EQ(bitmap.at(7, 7), kBlue);
+
+    CGContextTranslateCTM(context, 4, 0);
+    CGContextClipToRect(context, CGRectMake(0, 0, 100, 100));
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(-4, 0, 16, 8));
+    EXPECT_EQ(bitmap.at(3, 3), kBlue);
+    EXPECT_EQ(bitmap.at(4, 3), kRed);
+}
+
+// Whatever an earlier context over the same memory set and left (a clip, a
+// line width, a dash, no antialiasing, a transform, states saved and never
+// restored), a later one draws as a new context does.
+TEST(CGBitmapContext, ALaterContextOverTheSameMemoryStartsAfresh) {
+    static const CGFloat dashes[2] = {1, 1};
+    struct Leftover {
+        const char* name;
+        void (*set)(CGContextRef);
+    };
+    const Leftover leftovers[] = {
+        {"clip", [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(1, 1, 2, 2)); }},
+        {"line width", [](CGContextRef c) { CGContextSetLineWidth(c, 4); }},
+        {"dash", [](CGContextRef c) { CGContextSetLineDash(c, 0, dashes, 2); }},
+        {"aliased and moved",
+         [](CGContextRef c) {
+             CGContextSetShouldAntialias(c, false);
+             CGContextTranslateCTM(c, 3, 1);
+         }},
+        {"saved and clipped",
+         [](CGContextRef c) {
+             CGContextSaveGState(c);
+             CGContextClipToRect(c, CGRectMake(1, 1, 2, 2));
+             CGContextSaveGState(c);
+         }},
+    };
+    auto draw = [](CGContextRef context) {
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+        CGContextFillRect(context, CGRectMake(0.5, 0.5, 10, 3));
+        CGContextSetRGBStrokeColor(context, 0, 0, 1, 1);
+        CGContextStrokeRect(context, CGRectMake(2, 5, 12, 2));
+    };
+    Bitmap fresh(16, 8);
+    draw(fresh.context);
+    std::vector<Pixel> expected = DashTest::pixelsOf(fresh);
+    for (const Leftover& leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        Bitmap earlier(16, 8);
+        leftover.set(earlier.context);
+        CGContextSetRGBFillColor(earlier.context, 0, 1, 0, 1);
+        CGContextFillRect(earlier.context, CGRectMake(0, 0, 16, 8));
+        CGContextRelease(earlier.context);
+        std::fill(earlier.bytes.begin(), earlier.bytes.end(), 0);
+        CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
+        earlier.context = CGBitmapContextCreate(earlier.bytes.data(), 16, 8, 8, earlier.rowBytes,
+                                                space, kCGImageAlphaPremultipliedFirst);
+        CGColorSpaceRelease(space);
+        draw(earlier.context);
+        EXPECT_EQ(DashTest::pixelsOf(earlier), expected);
     }
 }

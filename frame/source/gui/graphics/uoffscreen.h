@@ -60,8 +60,7 @@ public:
                                         size_t(rowBytes), getGenericRGBColorSpace(), layout);
         if (!context)
             return;
-        CGContextTranslateCTM(context, 0, area.bottom);
-        CGContextScaleCTM(context, 1, -1);
+        CGContextConcatCTM(context, CGAffineTransform{1, 0, 0, -1, 0, CGFloat(area.bottom)});
         CGContextSaveGState(context);
     }
     // The view form: rect in the view's coordinates, moved into its window's.
