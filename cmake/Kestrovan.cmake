@@ -21,75 +21,6 @@ function(kestrovan_shared_link target)
   endif()
 endfunction()
 
-# With KESTROVAN_UNITY_LIBRARIES (CI's sanitizer and fuzz builds) a
-# library's sources compile eight to a unit, except these, which give a
-# file-local name the meaning another source of their unit gives it too; they
-# compile alone.
-set(KESTROVAN_UNITY_APART
-    frame/mac/cocoachildwindow.cpp
-    frame/mac/cocoaview.cpp
-    frame/mac/plugin/uplugview.cpp
-    frame/mac/plugin/uplugviewobsolete.cpp
-    frame/platform/corefoundation/cfgregoriandate.cpp
-    frame/platform/mach/semaphore.cpp
-    frame/source/containers/cmvariant.cpp
-    frame/source/devices/pmidioutsocket.cpp
-    frame/source/devices/pmidiparameternode.cpp
-    frame/source/devices/pmidisetupview.cpp
-    frame/source/devices/pportregistry.cpp
-    frame/source/edit/commands/gcommandmanager.cpp
-    frame/source/edit/commands/gmacrocommand.cpp
-    frame/source/edit/history/gactionprocessorcontroller.cpp
-    frame/source/edit/history/gactionprocessordef.cpp
-    frame/source/edit/keycommands/gcommandeditkeysets.cpp
-    frame/source/edit/keycommands/gcommandinformer.cpp
-    frame/source/edit/preferences/gpreferencemanager.cpp
-    frame/source/edit/treeviewer/gtreeviewerdrag.cpp
-    frame/source/edit/viewers/gmanipulationhook.cpp
-    frame/source/edit/windowsbrowser/gwindowsinformer.cpp
-    frame/source/gui/app/ucolumnschooser.cpp
-    frame/source/gui/app/ucommondialog.cpp
-    frame/source/gui/app/upathselectorview.cpp
-    frame/source/gui/app/ustandarddialog.cpp
-    frame/source/gui/controls/ubitmapscrollbar.cpp
-    frame/source/gui/controls/ubitmapslider.cpp
-    frame/source/gui/controls/ubitmaptextdisplay.cpp
-    frame/source/gui/controls/uhelpbutton.cpp
-    frame/source/gui/controls/uknob.cpp
-    frame/source/gui/controls/ulinkview.cpp
-    frame/source/gui/controls/uslider.cpp
-    frame/source/gui/controls/uswitch.cpp
-    frame/source/gui/controls/utextbutton.cpp
-    frame/source/gui/controls/utextview.cpp
-    frame/source/gui/controls/utransparentbutton.cpp
-    frame/source/gui/controls/uupdownbox.cpp
-    frame/source/gui/controls/uvaluebox.cpp
-    frame/source/gui/core/utranslationparserold.cpp
-    frame/source/gui/descriptions/fcontrolnodes.cpp
-    frame/source/gui/descriptions/fdisplaynodes.cpp
-    frame/source/gui/descriptions/fviewnode.cpp
-    frame/source/gui/descriptions/fxmlattributes.cpp
-    frame/source/gui/descriptions/ucustomview.cpp
-    frame/source/gui/descriptions/uexpansionboxclass.cpp
-    frame/source/gui/descriptions/uidescriptionresources.cpp
-    frame/source/gui/descriptions/upassworddisplayclass.cpp
-    frame/source/gui/descriptions/upopupslidertemplates.cpp
-    frame/source/gui/descriptions/usserviceobjects.cpp
-    frame/source/gui/descriptions/utemplateviewbuilder.cpp
-    frame/source/gui/descriptions/uvisibilityswitchclass.cpp
-    frame/source/gui/graphics/ufonttable.cpp
-    frame/source/gui/lists/ucolumnview.cpp
-    frame/source/gui/lists/ulistbox.cpp
-    frame/source/gui/lists/umatrixclientkeys.cpp
-    frame/source/gui/lists/umatrixclientmouse.cpp
-    frame/source/gui/lists/umatrixview.cpp
-    frame/source/gui/lists/ustringlist.cpp
-    frame/source/gui/popups/upopupoverlaygadget.cpp
-    frame/source/gui/popups/upresetoptionmenu.cpp
-    frame/source/gui/views/uextensibleview.cpp
-    frame/source/gui/views/urackview.cpp
-    frame/source/gui/views/uviewtree.cpp)
-
 # kestrovan_library(<target> <folder> [LINKS <targets>...] [PACKAGES <libs>...])
 # Builds every .cpp/.c below <folder> (recursively) into one shared library.
 # The libraries are listed in the order of these lines, bottom to top, for the
@@ -101,20 +32,6 @@ function(kestrovan_library target folder)
        ${folder}/*.cpp ${folder}/*.c)
   add_library(${target} SHARED ${sources})
   kestrovan_shared_link(${target})
-  if(KESTROVAN_UNITY_LIBRARIES)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # As in the test programs (kestrovan_test_headers): in a unit GCC takes a
-    # source's types that hold file-local types for types of a header.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-    endif()
-    foreach(source ${sources})
-      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-      if(relative IN_LIST KESTROVAN_UNITY_APART)
-        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
   target_include_directories(${target} PUBLIC
       ${PROJECT_SOURCE_DIR}/frame/source
       ${PROJECT_SOURCE_DIR}/frame/platform
