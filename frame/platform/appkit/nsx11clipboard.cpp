@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "appkit/nsbitmapimagerep.h"
-#include "corefoundation/urlescapes.h"
+#include "corefoundation/hexdigits.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xatom.h>

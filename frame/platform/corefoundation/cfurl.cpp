@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corefoundation/urlescapes.h"
+#include "corefoundation/hexdigits.h"
 
 struct CFURLObject : CFTypeObject {
     std::string path;  // UTF-8; empty for a URL that names no file

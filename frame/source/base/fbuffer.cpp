@@ -7,21 +7,11 @@
 
 #include "base/fstreamer.h"
 #include "base/fstring.h"
+#include "corefoundation/hexdigits.h"
 
 namespace Kestrovan {
 
 namespace {
-
-// The value of one hexadecimal digit, or -1.
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The bytes a stream form is read in at a time: memory for a large stored
 // capacity is taken as its bytes arrive, never on the word of the count.

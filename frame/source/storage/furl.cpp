@@ -7,7 +7,7 @@
 #include "containers/farchive.h"
 #include "containers/fattributes.h"
 #include "containers/fstream.h"
-#include "corefoundation/urlescapes.h"
+#include "corefoundation/hexdigits.h"
 #include "storage/fnpath.h"
 #include "storage/furlhandler.h"
 #include "storage/fwidetext.h"

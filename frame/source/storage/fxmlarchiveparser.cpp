@@ -11,6 +11,7 @@
 #include "containers/fattrlist.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
+#include "corefoundation/hexdigits.h"
 #include "storage/fxmlarchive.h"
 #include "storage/fxmlattribute.h"
 
@@ -72,16 +73,6 @@ std::u16string widened(const std::string& text, uint32 codePage) {
     int32 written = ConstString::convertToWide(wide.data(), text.c_str(), units, codePage);
     wide.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
     return wide;
-}
-
-int32 hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -432,7 +423,7 @@ void FXmlArchiveParser::characterData(const char* text, int32 length, void* user
         return;
     }
     for (int32 i = 0; i < length; i++) {
-        int32 digit = hexDigit(text[i]);
+        int32 digit = hexDigitValue(text[i]);
         if (digit < 0)
             continue;
         if (context.digitCount == 0) {

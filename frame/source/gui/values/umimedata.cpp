@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "corefoundation/urlescapes.h"
+#include "corefoundation/hexdigits.h"
 #include "coregraphics/cgimage.h"
 #include "gui/graphics/udibitmap.h"
 #include "storage/fnpath.h"

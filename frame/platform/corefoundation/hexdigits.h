@@ -1,5 +1,5 @@
-// The digits of URL escapes ("%XX"), which the URLs, paths and the file
-// lists of the clipboard and of drops read.
+// The value of a hexadecimal digit, as URL escapes ("%XX"), the hexadecimal
+// forms of stored buffers and archives read them.
 #pragma once
 
 // The value of a hexadecimal digit of either case; -1 for any other
