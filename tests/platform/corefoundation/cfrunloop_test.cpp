@@ -33,8 +33,10 @@ CFRunLoopTimerRef makeTimer(Counter& counter, double period, double interval) {
 
 TEST(CFRunLoop, RepeatingTimerFiresEveryPeriodWhileTheLoopRuns) {
     Counter counter;
-    CFRunLoopTimerRef timer = makeTimer(counter, 0.01, 0.01);
+    // Read before the timer takes its first date, which counts from its own
+    // reading of the clock.
     const CFAbsoluteTime added = CFAbsoluteTimeGetCurrent();
+    CFRunLoopTimerRef timer = makeTimer(counter, 0.01, 0.01);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
     EXPECT_EQ(kCFRunLoopRunTimedOut, CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false));
     EXPECT_TRUE(KestrovanTest::cfRunLoopUntil([&] { return counter.fired >= 3; }));
