@@ -148,18 +148,11 @@ def main():
         for path in sorted(glob.glob(os.path.join(folder, '**', '*'), recursive=True)):
             if not path.endswith(SOURCE_SUFFIXES) or owner_of(path, by_folder) != name:
                 continue
-            for number, line in enumerate(open(path, encoding='utf-8', errors='replace'), 1):
-                match = include.match(line)
-                if not match:
-                    continue
-                for base in [os.path.dirname(path)] + roots:
-                    target = os.path.normpath(os.path.join(base, match.group(1)))
-                    if os.path.isfile(target):
-                        target_library = owner_of(target, by_folder)
-                        if target_library and target_library not in allowed:
-                            found.append(f'{os.path.relpath(path, root)}:{number}: {name} includes '
-                                         f'"{match.group(1)}" of {target_library}, outside its links')
-                        break
+            for where, number, text, target in includes_of(path, roots, include):
+                target_library = owner_of(target, by_folder)
+                if target_library and target_library not in allowed:
+                    found.append(f'{os.path.relpath(where, root)}:{number}: {name} includes '
+                                 f'"{text}" of {target_library}, outside its links')
     # A test program includes only headers of the libraries it links (and
     # theirs): a test that needs an upper piece has a double in tests/support.
     test_roots = [os.path.join(root, 'tests')] + roots
