@@ -21,6 +21,133 @@ function(kestrovan_shared_link target)
   endif()
 endfunction()
 
+# With KESTROVAN_UNITY_LIBRARIES (CI's sanitizer and fuzz builds) a
+# library's sources compile eight to a unit, except these, which give a
+# file-local name the meaning a neighbouring source gives it too; they compile
+# alone.
+set(KESTROVAN_UNITY_APART
+    frame/mac/cocoachildwindow.cpp
+    frame/mac/cocoaplatformmenu.cpp
+    frame/mac/cocoaview.cpp
+    frame/mac/plugin/uplugview.cpp
+    frame/mac/plugin/uplugviewobsolete.cpp
+    frame/platform/corefoundation/cfgregoriandate.cpp
+    frame/platform/mach/semaphore.cpp
+    frame/source/containers/cmvariant.cpp
+    frame/source/devices/pmidioutsocket.cpp
+    frame/source/devices/pmidiparameternode.cpp
+    frame/source/devices/pmidisetupview.cpp
+    frame/source/devices/pportregistry.cpp
+    frame/source/edit/commands/gcommandmanager.cpp
+    frame/source/edit/commands/gmacrocommand.cpp
+    frame/source/edit/history/gactionprocessorcontroller.cpp
+    frame/source/edit/history/gactionprocessordef.cpp
+    frame/source/edit/keycommands/gcommandeditkeysets.cpp
+    frame/source/edit/keycommands/gcommandinformer.cpp
+    frame/source/edit/preferences/gpreferencemanager.cpp
+    frame/source/edit/treeviewer/gtreeviewerdrag.cpp
+    frame/source/edit/viewers/gmanipulationhook.cpp
+    frame/source/edit/windowsbrowser/gwindowsinformer.cpp
+    frame/source/gui/app/ucolumnschooser.cpp
+    frame/source/gui/app/ucommondialog.cpp
+    frame/source/gui/app/upathselectorview.cpp
+    frame/source/gui/app/ustandarddialog.cpp
+    frame/source/gui/controls/ubitmapscrollbar.cpp
+    frame/source/gui/controls/ubitmapslider.cpp
+    frame/source/gui/controls/ubitmaptextdisplay.cpp
+    frame/source/gui/controls/uformlayouter.cpp
+    frame/source/gui/controls/uhelpbutton.cpp
+    frame/source/gui/controls/uknob.cpp
+    frame/source/gui/controls/ulinkview.cpp
+    frame/source/gui/controls/uslider.cpp
+    frame/source/gui/controls/uswitch.cpp
+    frame/source/gui/controls/utextbutton.cpp
+    frame/source/gui/controls/utextview.cpp
+    frame/source/gui/controls/utransparentbutton.cpp
+    frame/source/gui/controls/uupdownbox.cpp
+    frame/source/gui/controls/uvaluebox.cpp
+    frame/source/gui/core/utranslationparserold.cpp
+    frame/source/gui/descriptions/fcontrolnodes.cpp
+    frame/source/gui/descriptions/fdisplaynodes.cpp
+    frame/source/gui/descriptions/fviewnode.cpp
+    frame/source/gui/descriptions/fxmlattributes.cpp
+    frame/source/gui/descriptions/ucustomview.cpp
+    frame/source/gui/descriptions/uexpansionboxclass.cpp
+    frame/source/gui/descriptions/uidescriptionresources.cpp
+    frame/source/gui/descriptions/upassworddisplayclass.cpp
+    frame/source/gui/descriptions/upopupslidertemplates.cpp
+    frame/source/gui/descriptions/usserviceobjects.cpp
+    frame/source/gui/descriptions/utemplateviewbuilder.cpp
+    frame/source/gui/descriptions/uvisibilityswitchclass.cpp
+    frame/source/gui/graphics/ufonttable.cpp
+    frame/source/gui/lists/ucolumnview.cpp
+    frame/source/gui/lists/ulistbox.cpp
+    frame/source/gui/lists/umatrixclientkeys.cpp
+    frame/source/gui/lists/umatrixclientmouse.cpp
+    frame/source/gui/lists/umatrixview.cpp
+    frame/source/gui/lists/ustringlist.cpp
+    frame/source/gui/popups/upopupoverlaygadget.cpp
+    frame/source/gui/popups/upresetoptionmenu.cpp
+    frame/source/gui/views/uextensibleview.cpp
+    frame/source/gui/views/urackview.cpp
+    frame/source/gui/views/uviewtree.cpp)
+
+# _kestrovan_write_unit(<file> <sources>...)
+# Writes a unit that includes the sources in their order; an unchanged unit
+# keeps its date, so that configuring again recompiles nothing.
+function(_kestrovan_write_unit file)
+  set(content "// Written by cmake/Kestrovan.cmake: these sources compile as one unit.\n")
+  foreach(source ${ARGN})
+    string(APPEND content "#include \"${source}\"\n")
+  endforeach()
+  if(EXISTS ${file})
+    file(READ ${file} existing)
+    if(existing STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${file} "${content}")
+endfunction()
+
+# _kestrovan_library_units(<target> <result variable> <sources>...)
+# The sources of a unity library: runs of up to eight consecutive sources
+# become one unit each, those of KESTROVAN_UNITY_APART stay alone in their
+# place. Units and lone sources keep the order of the sources, and a unit
+# initialises its sources in that order, so every static initialiser
+# registers in the order a build of each source alone gives it: start-up
+# procedures of one level run in registration order.
+function(_kestrovan_library_units target result)
+  set(units "")
+  set(batch "")
+  set(count 0)
+  foreach(source ${ARGN} "")
+    set(alone TRUE)
+    if(source)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      if(source MATCHES "\\.cpp$" AND NOT relative IN_LIST KESTROVAN_UNITY_APART)
+        set(alone FALSE)
+        list(APPEND batch ${source})
+      endif()
+    endif()
+    list(LENGTH batch size)
+    if(batch AND (alone OR size EQUAL 8))
+      if(size EQUAL 1)
+        list(APPEND units ${batch})
+      else()
+        set(unit ${CMAKE_CURRENT_BINARY_DIR}/units/${target}_${count}.cpp)
+        _kestrovan_write_unit(${unit} ${batch})
+        list(APPEND units ${unit})
+        math(EXPR count "${count} + 1")
+      endif()
+      set(batch "")
+    endif()
+    if(source AND alone)
+      list(APPEND units ${source})
+    endif()
+  endforeach()
+  set(${result} ${units} PARENT_SCOPE)
+endfunction()
+
 # kestrovan_library(<target> <folder> [LINKS <targets>...] [PACKAGES <libs>...])
 # Builds every .cpp/.c below <folder> (recursively) into one shared library.
 # The libraries are listed in the order of these lines, bottom to top, for the
@@ -30,7 +157,22 @@ function(kestrovan_library target folder)
   set_property(GLOBAL APPEND PROPERTY KESTROVAN_LIBRARY_ORDER ${target})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.c)
-  add_library(${target} SHARED ${sources})
+  if(KESTROVAN_UNITY_LIBRARIES)
+    _kestrovan_library_units(${target} compiled ${sources})
+    add_library(${target} SHARED ${compiled})
+    # The sources in units stay in the target, compiled through their unit
+    # only (kestrovan_check_collected finds them there).
+    set(included ${sources})
+    list(REMOVE_ITEM included ${compiled})
+    set_source_files_properties(${included} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${included})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # See kestrovan_test_headers.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  else()
+    add_library(${target} SHARED ${sources})
+  endif()
   kestrovan_shared_link(${target})
   target_include_directories(${target} PUBLIC
       ${PROJECT_SOURCE_DIR}/frame/source

@@ -3,7 +3,8 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs each for the
 # given time (default 30 s), one per core at a time. Without targets, runs them
 # all. A crash leaves its input as build-fuzz/crashes/<target>/crash-*.
-# fuzz.sh --build-only: builds them and stops.
+# fuzz.sh --build-only: builds them and stops. The libraries compile eight
+# sources to a unit (KESTROVAN_UNITY_LIBRARIES).
 #
 # With KESTROVAN_FUZZ_BUDGET set, the runs together take about that many
 # seconds of wall time instead, however many targets there are: the targets
@@ -13,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}; shift || true
 "$here/scripts/setup.sh"
-CC=clang CXX=clang++ "$here/scripts/build.sh" build-fuzz -DKESTROVAN_FUZZ=ON \
+CC=clang CXX=clang++ "$here/scripts/build.sh" build-fuzz -DKESTROVAN_FUZZ=ON -DKESTROVAN_UNITY_LIBRARIES=ON \
   -DKESTROVAN_SANITIZE=address -DKESTROVAN_BUILD_TESTS=OFF -DKESTROVAN_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
