@@ -115,6 +115,26 @@ TEST(UView, LaysOutChildrenByTheirAttachSides) {
     EXPECT_TRUE(views[1]->getFrame().isEqual(Rect(10, 10, 60, 20)));
 }
 
+TEST(UView, AttachedEdgesStopAtTheEndsOfTheCoordinates) {
+    // Growing to the end of the coordinates moves an edge that stood beyond
+    // the parent's right onto the end instead of round to the far side.
+    UView parent(URect(0, 0, 10, 10), "parent");
+    auto* beyond = new UView(URect(5, 0, 20, 10), "beyond");
+    beyond->setAttachFlags(UView::kAttachLeft | UView::kAttachRight);
+    parent.addView(beyond);
+    parent.setFrame(URect(0, 0, INT32_MAX, 10), false);
+    EXPECT_TRUE(beyond->getFrame().isEqual(Rect(5, 0, INT32_MAX, 10)));
+
+    // A frame moved so far that its width wraps round (a built view moved by
+    // a huge loop offset): the change of size exceeds an int32, and the
+    // attached edges stop at the start.
+    auto* right = new UView(URect(0, 0, 10, 10), "right");
+    right->setAttachFlags(UView::kAttachRight | UView::kAttachBottom);
+    parent.addView(right);
+    parent.setFrame(URect(INT32_MIN, 0, 954437175, 10), false);
+    EXPECT_TRUE(right->getFrame().isEqual(Rect(INT32_MIN, 0, INT32_MIN, 10)));
+}
+
 TEST(UView, SizesToFitItsOpenChildren) {
     UView parent(URect(0, 0, 100, 100), "parent");
     parent.addView(new UView(URect(10, 10, 30, 60), "a"));

@@ -276,13 +276,13 @@ bool UView::setFrame(const URect& newFrame, bool redraw) {
             URect right(std::min(oldFrame.right, newFrame.right), oldFrame.top,
                         std::max(oldFrame.right, newFrame.right),
                         newWider ? newFrame.bottom : oldFrame.bottom);
-            right.left -= 1 + (oldFrame.getWidth() - oldBounds.right);
+            right.left = saturatedSum(right.left, -1 - (int64(oldFrame.getWidth()) - oldBounds.right));
             if (!right.isEmpty() && oldFrame.right != newFrame.right)
                 parent->invalidRect(right);
             URect bottom(oldFrame.left, std::min(oldFrame.bottom, newFrame.bottom),
                          std::min(oldFrame.right, newFrame.right),
                          std::max(oldFrame.bottom, newFrame.bottom));
-            bottom.top -= 1 + (oldFrame.getHeight() - oldBounds.bottom);
+            bottom.top = saturatedSum(bottom.top, -1 - (int64(oldFrame.getHeight()) - oldBounds.bottom));
             if (!bottom.isEmpty() && oldFrame.bottom != newFrame.bottom)
                 parent->invalidRect(bottom);
         }
@@ -310,8 +310,11 @@ void UView::onSizeChanged(const URect& oldBounds) {
 void UView::layoutChildrenByAttach(const URect& oldBounds) {
     if (flags & kLayoutLocked)
         return;
-    int32 dx = bounds.getWidth() - oldBounds.getWidth();
-    int32 dy = bounds.getHeight() - oldBounds.getHeight();
+    // A frame that reaches the end of the coordinates can change its size by
+    // more than an int32 holds: the change is worked out in 64 bits and the
+    // moved edges stop at the ends instead of wrapping round.
+    int64 dx = int64(bounds.getWidth()) - oldBounds.getWidth();
+    int64 dy = int64(bounds.getHeight()) - oldBounds.getHeight();
     for (int32 i = 0; i < children.getCount(); i++) {
         UView* child = asView(children.at(i));
         if ((flags & kLayoutOpenChildrenOnly) && !(child->flags & kOpen))
@@ -320,14 +323,14 @@ void UView::layoutChildrenByAttach(const URect& oldBounds) {
             continue;
         URect changed(child->frame);
         if (child->flags & kAttachRight) {
-            changed.right += dx;
+            changed.right = saturatedSum(changed.right, dx);
             if (!(child->flags & kAttachLeft))
-                changed.left += dx;
+                changed.left = saturatedSum(changed.left, dx);
         }
         if (child->flags & kAttachBottom) {
-            changed.bottom += dy;
+            changed.bottom = saturatedSum(changed.bottom, dy);
             if (!(child->flags & kAttachTop))
-                changed.top += dy;
+                changed.top = saturatedSum(changed.top, dy);
         }
         if (changed.isNotEqual(child->frame))
             child->setFrame(changed, (child->flags & kOpen) != 0);
@@ -343,23 +346,23 @@ bool UView::onChildSizeRequest(UView* child, const URect& newFrame, bool redraw)
 }
 
 bool UView::canResize(URect& size) {
-    int32 dw = size.getWidth() - bounds.getWidth();
-    int32 dh = size.getHeight() - bounds.getHeight();
+    int64 dw = int64(size.getWidth()) - bounds.getWidth();
+    int64 dh = int64(size.getHeight()) - bounds.getHeight();
     for (int32 i = 0; i < children.getCount(); i++) {
         UView* child = asView(children.at(i));
         if (!(child->flags & kAttachAll))
             continue;
         URect asked(child->frame);
         if (child->flags & (kAttachLeft | kAttachRight))
-            asked.right += dw;
+            asked.right = saturatedSum(asked.right, dw);
         if (child->flags & (kAttachTop | kAttachBottom))
-            asked.bottom += dh;
+            asked.bottom = saturatedSum(asked.bottom, dh);
         if (asked.isEqual(child->frame))
             continue;
         URect accepted(asked);
         if (!child->canResize(accepted)) {
-            size.right += accepted.getWidth() - asked.getWidth();
-            size.bottom += accepted.getHeight() - asked.getHeight();
+            size.right = saturatedSum(size.right, int64(accepted.getWidth()) - asked.getWidth());
+            size.bottom = saturatedSum(size.bottom, int64(accepted.getHeight()) - asked.getHeight());
             return false;
         }
     }
