@@ -7,16 +7,12 @@
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/commands/gcommandmanager.h"
+#include "quietalerts.h"
 #include "storage/fnewarchive.h"
-#include "storage/ualert.h"
 
 using namespace Kestrovan;
 
 namespace {
-
-int32 silentAlert(const char16*, int32, const char16*, const char16*, const char16*, bool*) {
-    return 1;
-}
 
 void registerCommands(GCommandManager& manager) {
     manager.registerCommandWithKey("File", "Save", UKeyCode(u's', 0, UKeyCode::kCommand));
@@ -36,7 +32,7 @@ bool sorted(const GCommandManager& manager) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    AlertGlobals::presenter = silentAlert;
+    KestrovanFuzz::answerAlertsAtOnce<1>();
     GCommandManager manager;
     registerCommands(manager);
     bool loaded;

@@ -9,22 +9,12 @@
 #include "gui/core/utranslationchecker.h"
 #include "gui/core/utranslationparserold.h"
 #include "gui/core/utranslator.h"
-#include "storage/ualert.h"
 
 using namespace Kestrovan;
-
-namespace {
-
-int32 quietAlert(const char16*, int32, const char16*, const char16*, const char16*, bool*) {
-    return 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
-    AlertGlobals::presenter = &quietAlert;
     UTranslator translator;
     if (translator.loadFromMemory(data, static_cast<int32>(size), true)) {
         translator.translate(u"File");

@@ -276,13 +276,15 @@ bool UView::setFrame(const URect& newFrame, bool redraw) {
             URect right(std::min(oldFrame.right, newFrame.right), oldFrame.top,
                         std::max(oldFrame.right, newFrame.right),
                         newWider ? newFrame.bottom : oldFrame.bottom);
-            right.left = saturatedSum(right.left, -1 - (int64(oldFrame.getWidth()) - oldBounds.right));
+            right.left =
+                saturatedSum(right.left, -1 - (int64(oldFrame.getWidth()) - oldBounds.right));
             if (!right.isEmpty() && oldFrame.right != newFrame.right)
                 parent->invalidRect(right);
             URect bottom(oldFrame.left, std::min(oldFrame.bottom, newFrame.bottom),
                          std::min(oldFrame.right, newFrame.right),
                          std::max(oldFrame.bottom, newFrame.bottom));
-            bottom.top = saturatedSum(bottom.top, -1 - (int64(oldFrame.getHeight()) - oldBounds.bottom));
+            bottom.top =
+                saturatedSum(bottom.top, -1 - (int64(oldFrame.getHeight()) - oldBounds.bottom));
             if (!bottom.isEmpty() && oldFrame.bottom != newFrame.bottom)
                 parent->invalidRect(bottom);
         }
@@ -362,7 +364,8 @@ bool UView::canResize(URect& size) {
         URect accepted(asked);
         if (!child->canResize(accepted)) {
             size.right = saturatedSum(size.right, int64(accepted.getWidth()) - asked.getWidth());
-            size.bottom = saturatedSum(size.bottom, int64(accepted.getHeight()) - asked.getHeight());
+            size.bottom =
+                saturatedSum(size.bottom, int64(accepted.getHeight()) - asked.getHeight());
             return false;
         }
     }
