@@ -6,8 +6,8 @@
 // goes; 3 an attribute tree stored as a custom view's "Setup" (with its
 // "Variant") and restored by the view's settings; else an attribute tree,
 // read as a column list and applied as a view's setup.
-// Whatever is read keeps its columns within the readers' limits and is
-// written and read back alike; a custom view keeps each of its items once,
+// Whatever is read keeps its columns within the readers' limits and, when
+// it can be written, reads back alike; a custom view keeps each of its items once,
 // its fixed item shown, and its stored state reads back alike.
 #include <cstddef>
 #include <cstdint>
@@ -48,12 +48,15 @@ void check(const UColumnList& list) {
     list.getColumnNumberAt(50);
 }
 
+// A column's attributes may hold an object read in the archive's own form
+// that has no attribute form (a socket, say): such a list cannot be written,
+// and the writer says so. Whatever it writes reads back alike.
 void readsBack(UColumnList& list) {
     Held<FMemoryStream> written(new FMemoryStream);
     {
         FNewArchive archive(written.get(), FArchive::kWriting);
         if (!archive.writeObject(&list))
-            __builtin_trap();
+            return;
     }
     written->rewind();
     FNewArchive archive(written.get(), FArchive::kReading);
@@ -94,7 +97,8 @@ void restoresCustomSetup(FAttributes* tree) {
     if (!again->restoreState(*state))
         __builtin_trap();
     for (int32 i = 0; i < 3; i++)
-        if (std::strcmp(again->getItem(i)->name.chars8(), settings->getItem(i)->name.chars8()) != 0 ||
+        if (std::strcmp(again->getItem(i)->name.chars8(), settings->getItem(i)->name.chars8()) !=
+                0 ||
             again->getItem(i)->isHidden() != settings->getItem(i)->isHidden())
             __builtin_trap();
     settings->store();

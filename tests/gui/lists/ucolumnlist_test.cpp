@@ -325,6 +325,22 @@ TEST(UColumnList, BinaryReadersRefuseCutAndOutOfRangeRecords) {
     }
 }
 
+TEST(UColumnList, AColumnWhoseAttributesCannotBeWrittenFailsTheWrite) {
+    // An object with no attribute form (as a damaged or foreign file can put
+    // into a column's attributes): the tree cannot be written, and neither
+    // can the list, instead of leaving a cut record that reads as nothing.
+    struct Unstorable : CmObject {};
+    Held<UColumnList> list = threeColumns(UColumnList::kMove);
+    list->findColumn(1)->getAttributes().setObject("held", new Unstorable, FAttributes::kOwn);
+    Held<FMemoryStream> stream(new FMemoryStream);
+    FNewArchive archive(stream.get(), FArchive::kWriting);
+    EXPECT_FALSE(archive.writeObject(list.get()));
+    list->findColumn(1)->getAttributes().remove("held");
+    EXPECT_EQ(order(*Held<UColumnList>(static_cast<UColumnList*>(
+                  unarchived(archived(list.get()), UColumnList::kClassName)))),
+              order(*list));
+}
+
 TEST(UColumnList, AListHoldingOneColumnTwiceIsRefused) {
     Held<UColumnList> list(new UColumnList(0));
     UColumn* column = list->addColumn(40, u"A", -1, 0, nullptr);

@@ -122,7 +122,10 @@ bool UColumn::save(FArchive& archive) {
     name.writeToArchive(archive);
     stream->writeInt32(number);
     stream->writeUInt32(flags);
-    attributes->save(archive);
+    // A tree holding an object with no stored form cannot be written: the
+    // column is not either, or the reader would find a cut tree.
+    if (!attributes->save(archive))
+        return false;
     return archive.getError() == 0;
 }
 
