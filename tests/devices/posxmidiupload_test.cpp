@@ -231,6 +231,12 @@ TEST_F(POSXMidiUploadThreaded, anAcknowledgementOutOfStepFailsThePart) {
     loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 3, 1), {}));
     loader->setPartFlags(Loader::kUploadHardware, false);
     for (const auto& one : cases) {
+        // An answer repeated 200 ms later must land within the pause it is
+        // aimed at (the one after the end lasts 1000 ms): the clock runs
+        // slower for those cases, so that a loaded machine's late delivery
+        // still lands there.
+        scale.reset();
+        scale = std::make_unique<ClockScale>(one.repeatDelay >= 200 ? 5.0 : 20.0);
         for (int run = 0; run < one.runs; run++) {
             SCOPED_TRACE(std::string(one.what) + ", run " + std::to_string(run));
             replug();

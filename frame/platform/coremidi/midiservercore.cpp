@@ -75,20 +75,25 @@ OSStatus MIDIServerCore::clientDispose(MIDIClientRef reference) {
         ports.erase(port);
         portDisposed(port, gone);
     }
-    bool hadEndpoints = false;
+    std::vector<MIDIEndpointRef> ownEndpoints;
     for (auto it = endpoints.begin(); it != endpoints.end();) {
         auto next = std::next(it);
         if (it->second.owner == reference) {
+            ownEndpoints.push_back(it->first);
             removeVirtualEndpoint(it);
-            hadEndpoints = true;
         }
         it = next;
     }
-    if (hadEndpoints)
+    if (!ownEndpoints.empty())
         postSetupChanged();
     CFRunLoopRef loop = found->second.loop;
     clients.erase(found);
-    waitWhileRunning(lock, [reference](const Running& r) { return r.client == reference; });
+    // As for a single endpoint: what its endpoints were delivering to other
+    // clients' ports ends before the client's disposal does.
+    waitWhileRunning(lock, [&](const Running& r) {
+        return r.client == reference || std::find(ownEndpoints.begin(), ownEndpoints.end(),
+                                                  r.endpoint) != ownEndpoints.end();
+    });
     lock.unlock();
     if (loop)
         CFRelease(loop);
@@ -202,11 +207,12 @@ OSStatus MIDIServerCore::portDisconnectSource(MIDIPortRef reference, MIDIEndpoin
         return kMIDIInvalidPort;
     std::vector<uint64_t> gone = removeConnections(
         [&](const Connection& c) { return c.port == reference && c.source == source; });
-    if (gone.empty())
-        return kMIDINoConnection;
-    uint64_t id = gone.front();
-    waitWhileRunning(lock, [id](const Running& r) { return r.connection == id; });
-    return noErr;
+    // A connection that the source's disposal ended on another thread may
+    // still be delivering: the caller frees what its read procedure uses once
+    // this returns, so it waits for that delivery too.
+    waitWhileRunning(lock,
+                     [&](const Running& r) { return r.port == reference && r.endpoint == source; });
+    return gone.empty() ? kMIDINoConnection : noErr;
 }
 
 std::vector<uint64_t> MIDIServerCore::removeConnections(

@@ -386,27 +386,51 @@ struct Gate {
 };
 
 TEST_F(MIDIServicesThreaded, DisconnectingAndDisposingWaitForARunningReadProcedure) {
-    enum Ending { kDisconnect, kPortDispose, kEndpointDispose, kClientDispose };
-    for (Ending ending : {kDisconnect, kPortDispose, kEndpointDispose, kClientDispose}) {
+    // Also when the source goes with its own client, and when the port lets
+    // go of a source whose disposal on another thread already ended the
+    // connection: the caller frees what the read procedure uses next.
+    enum Ending {
+        kDisconnect,
+        kPortDispose,
+        kEndpointDispose,
+        kClientDispose,
+        kSourceClientDispose,
+        kDisconnectAfterTheSourceWent
+    };
+    for (Ending ending : {kDisconnect, kPortDispose, kEndpointDispose, kClientDispose,
+                          kSourceClientDispose, kDisconnectAfterTheSourceWent}) {
         SCOPED_TRACE(ending);
         Gate gate;
         MIDIClientRef other = 0;
+        MIDIClientRef owner = 0;
         MIDIPortRef port = 0;
         MIDIEndpointRef source = 0;
         ASSERT_EQ(noErr, MIDIClientCreate(nullptr, nullptr, nullptr, &other));
+        ASSERT_EQ(noErr, MIDIClientCreate(nullptr, nullptr, nullptr, &owner));
         ASSERT_EQ(noErr, MIDIInputPortCreate(other, nullptr, &Gate::read, &gate, &port));
-        ASSERT_EQ(noErr, MIDISourceCreate(client, nullptr, &source));
+        ASSERT_EQ(noErr, MIDISourceCreate(owner, nullptr, &source));
         ASSERT_EQ(noErr, MIDIPortConnectSource(port, source, nullptr));
         OnePacket clock({0xF8});
         ASSERT_EQ(noErr, MIDIReceived(source, &clock.list));
         gate.waitInside();
 
+        // The source's disposal, waiting as well, on a thread of its own.
+        std::atomic<pid_t> disposerId{0};
+        std::thread disposer;
+        if (ending == kDisconnectAfterTheSourceWent) {
+            disposer = std::thread([&] {
+                disposerId = KestrovanTest::currentThreadId();
+                MIDIClientDispose(owner);
+            });
+            EXPECT_TRUE(KestrovanTest::waitUntilBlocked(disposerId, [](long) { return true; }));
+        }
         std::atomic<bool> ended{false};
         std::atomic<pid_t> enderId{0};
         std::thread ender([&] {
             enderId = KestrovanTest::currentThreadId();
             switch (ending) {
                 case kDisconnect:
+                case kDisconnectAfterTheSourceWent:
                     MIDIPortDisconnectSource(port, source);
                     break;
                 case kPortDispose:
@@ -418,6 +442,9 @@ TEST_F(MIDIServicesThreaded, DisconnectingAndDisposingWaitForARunningReadProcedu
                 case kClientDispose:
                     MIDIClientDispose(other);
                     break;
+                case kSourceClientDispose:
+                    MIDIClientDispose(owner);
+                    break;
             }
             ended = true;
         });
@@ -426,9 +453,11 @@ TEST_F(MIDIServicesThreaded, DisconnectingAndDisposingWaitForARunningReadProcedu
         EXPECT_FALSE(ended) << "returned while the read procedure ran";
         gate.letGo();
         ender.join();
+        if (disposer.joinable())
+            disposer.join();
         EXPECT_TRUE(gate.returned);
         MIDIClientDispose(other);
-        MIDIEndpointDispose(source);
+        MIDIClientDispose(owner);
     }
 }
 
