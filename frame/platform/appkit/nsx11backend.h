@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "appkit/nsbackend.h"
 
@@ -147,7 +148,20 @@ private:
     NSEvent* mouseEvent(NSWindow* window, NSEventType type, int x, int y, unsigned int state,
                         NSInteger clicks, NSInteger button);
     void keyEvent(NSWindow* window, _XEvent& keyEvent, bool down);
-    double primaryHeight();
+    // One monitor of the X screen (top-left, y down).
+    struct Monitor {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The active monitors of the X screen as the server lists them (RandR
+    // 1.5), the primary one first; the whole screen when the server lists
+    // none.
+    std::vector<Monitor> monitors();
+    // Where the stand-in's screen space has its origin on the X screen: the
+    // bottom-left corner of the primary monitor.
+    struct Origin {
+        double left = 0, bottom = 0;
+    };
+    Origin origin();
     // Tells a window manager the window's kind (_NET_WM_WINDOW_TYPE) and
     // state (_NET_WM_STATE) before it is mapped.
     void describe(NSWindow* window, Native& native);
@@ -179,6 +193,8 @@ private:
     bool ownCursor = false;
     // Whether the server has the Shape extension (outlines of windows).
     bool hasShape = false;
+    // Whether the server lists its monitors (RandR 1.5 or later).
+    bool hasMonitorList = false;
     int exposePaints = 0;
     int flushPaints = 0;
     long flushPixels = 0;
