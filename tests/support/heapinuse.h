@@ -15,7 +15,9 @@
 #endif
 
 #ifdef KESTROVAN_TEST_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count (declared here: not every compiler installs
+// its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
