@@ -376,6 +376,7 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     hasMonitorList = XRRQueryExtension(xdisplay, &randrEvent, &randrError) &&
                      XRRQueryVersion(xdisplay, &major, &minor) &&
                      (major > 1 || (major == 1 && minor >= 5));
+    origin();
     clipboardBridge = new NSX11Clipboard(xdisplay);
     dragAndDrop = new NSX11DragAndDrop(xdisplay, this);
 }
@@ -425,13 +426,15 @@ std::vector<NSX11Backend::Monitor> NSX11Backend::monitors() {
 
 NSX11Backend::Origin NSX11Backend::origin() {
     Monitor primary = monitors().front();
-    return {double(primary.x), double(primary.y + primary.height)};
+    screenOrigin = {double(primary.x), double(primary.y + primary.height)};
+    return screenOrigin;
 }
 
 std::vector<NSScreenInfo> NSX11Backend::screens() {
     int screen = DefaultScreen(xdisplay);
     std::vector<Monitor> list = monitors();
-    const Origin o{double(list.front().x), double(list.front().y + list.front().height)};
+    screenOrigin = {double(list.front().x), double(list.front().y + list.front().height)};
+    const Origin o = screenOrigin;
     // The work area a window manager announces for the X screen (panels
     // left out); each monitor's visible part lies within it.
     NSRect workArea = CGRectMake(0, 0, 0, 0);
@@ -491,9 +494,8 @@ void NSX11Backend::placement(const NSWindow* window, int& x, int& y, int& width,
     NSRect frame = window->frame();
     width = std::max(1, int(std::lround(frame.size.width)));
     height = std::max(1, int(std::lround(frame.size.height)));
-    const Origin o = origin();
-    x = int(std::lround(o.left + frame.origin.x));
-    y = int(std::lround(o.bottom - frame.origin.y - frame.size.height));
+    x = int(std::lround(screenOrigin.left + frame.origin.x));
+    y = int(std::lround(screenOrigin.bottom - frame.origin.y - frame.size.height));
 }
 
 NSX11WindowID NSX11Backend::parentOf(const NSWindow* window) {
@@ -503,6 +505,7 @@ NSX11WindowID NSX11Backend::parentOf(const NSWindow* window) {
 
 void NSX11Backend::nativePlacement(const NSWindow* window, int& x, int& y, int& width,
                                    int& height) {
+    origin();
     placement(window, x, y, width, height);
     if (!window->foreignParent())
         return;
@@ -523,6 +526,7 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     int screen = DefaultScreen(xdisplay);
     int x, y, width, height;
     const bool embedded = window->foreignParent() != nullptr;
+    origin();
     placement(window, x, y, width, height);
     if (embedded)
         x = y = 0;  // at the parent's top-left, whatever the frame guessed

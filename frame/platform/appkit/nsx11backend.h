@@ -125,7 +125,8 @@ private:
     explicit NSX11Backend(_XDisplay* display);
     Native* find(const NSWindow* window);
     NSWindow* windowOf(NSX11WindowID xid) const;
-    // Where the window's content goes on the X screen (top-left, y down).
+    // Where the window's content goes on the X screen (top-left, y down),
+    // by the origin last asked of the server (screenOrigin).
     void placement(const NSWindow* window, int& x, int& y, int& width, int& height);
     // The X window a window of the stand-in lives in: the root, or the
     // foreign parent of an embedded window.
@@ -157,7 +158,8 @@ private:
     // none.
     std::vector<Monitor> monitors();
     // Where the stand-in's screen space has its origin on the X screen: the
-    // bottom-left corner of the primary monitor.
+    // bottom-left corner of the primary monitor, asked of the server (and
+    // kept in screenOrigin).
     struct Origin {
         double left = 0, bottom = 0;
     };
@@ -195,6 +197,10 @@ private:
     bool hasShape = false;
     // Whether the server lists its monitors (RandR 1.5 or later).
     bool hasMonitorList = false;
+    // The origin as last asked of the server: placements where only the
+    // windows' places relative to each other count (painting) use it
+    // without asking again.
+    Origin screenOrigin;
     int exposePaints = 0;
     int flushPaints = 0;
     long flushPixels = 0;
