@@ -17,6 +17,7 @@
 #include "gui/values/udataconverter.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/fapplicationglobals.h"
 #include "storage/fnpath.h"
 
 using namespace Kestrovan;
@@ -451,6 +452,13 @@ void releasePasteboard() {
     }
 }
 
+void emptyOwnClipboard() {
+    // What another program put on the clipboard is not this program's to
+    // take away; the declaration of this program's data goes.
+    if (clipboard && clipboard->getOwner())
+        clipboard->setData(nullptr);
+}
+
 int32 startPasteboardDrag(UView* view, IDataSource* source, UBitmap* image, const Point* offset) {
     if (!source)
         return 0;
@@ -538,6 +546,7 @@ struct InstallPasteboard {
     InstallPasteboard() {
         PlatformPasteboard::getPasteboard = &Kestrovan::getPasteboard;
         PlatformPasteboard::startPasteboardDrag = &Kestrovan::startPasteboardDrag;
+        Kestrovan::ApplicationGlobals::clipboardEmptier = &Kestrovan::emptyOwnClipboard;
     }
 } installPasteboard;
 }  // namespace

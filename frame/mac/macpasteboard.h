@@ -154,6 +154,9 @@ private:
 IPlatformClipboard* getPasteboard();
 // Releases the process's clipboard (at exit; tests).
 void releasePasteboard();
+// Takes this program's data off the clipboard; another program's stays. The
+// application's end calls it (ApplicationGlobals::clipboardEmptier).
+void emptyOwnClipboard();
 // Drags the source's data from the view; 0 none or refused, 1 moved, 2 copied.
 int32 startPasteboardDrag(UView* view, IDataSource* source, UBitmap* image, const Point* offset);
 

@@ -1,7 +1,7 @@
 // PlatformInfo: the process's answer to IPlatformInfo. Screens come from the
-// window system's displays (the X screen, or the screens configured
-// offscreen), work areas from its visible frames (_NET_WORKAREA on X11); the
-// names from the user database, the host name and uname.
+// window system's displays (the X server's monitors, or the screens
+// configured offscreen), work areas from its visible frames (_NET_WORKAREA on
+// X11); the names from the user database, the host name and uname.
 #pragma once
 
 #include "containers/cmobject.h"

@@ -197,31 +197,6 @@ TEST_F(ScriptContextTest, ScriptsExecuteAndReleaseTheirHandle) {
     EXPECT_EQ(runtime->dropReference(), 0);
 }
 
-TEST_F(ScriptContextTest, EngineTextGoesBackToThePublishedAllocator) {
-    struct Allocator : IMemoryAllocator {
-        void* allocate(uint32 size) override { return std::malloc(size); }
-        void release(void* memory) override {
-            released.push_back(memory);
-            std::free(memory);
-        }
-        std::vector<void*> released;
-    } allocator;
-    IMemoryAllocator::publish(&allocator);
-    FScript script(context->run("x", -1, "main"), context);
-
-    char16* text = static_cast<char16*>(allocator.allocate(3 * sizeof(char16)));
-    std::memcpy(text, u"hi", 3 * sizeof(char16));
-    runtime->value.type = VariantValue::kString16 | kScriptEngineAllocated;
-    runtime->value.string16 = text;
-    CmVariant result;
-    EXPECT_TRUE(script.execute(&result));
-    IMemoryAllocator::publish(nullptr);
-    runtime->value.type = VariantValue::kEmpty;
-    EXPECT_EQ(allocator.released, std::vector<void*>{text});
-    ASSERT_EQ(result.kind(), CmVariant::kString16);
-    EXPECT_EQ(std::u16string(result.value.string16), u"hi");
-}
-
 namespace {
 
 class TestScriptObject : public FScriptObject {

@@ -15,9 +15,14 @@
 #include "base/imemoryallocator.h"
 #include "base/iupdatehandler.h"
 #include "base/updatehandler.h"
+#include "components/fscriptbinding.h"
 #include "containers/cmobject.h"
+#include "containers/cmvariant.h"
+#include "frame/mac/plugin/fmemoryallocatorimp.h"
 #include "frame/mac/plugin/uhostlist.h"
 #include "storage/fpath.h"
+#include "support/heapinuse.h"
+#include "support/testscripting.h"
 
 using namespace Kestrovan;
 
@@ -185,6 +190,59 @@ TEST(MemoryAllocatorTest, OneSharedAllocatorOfMallocBlocks) {
     ASSERT_NE(block, nullptr);
     allocator->free(block);
     allocator->free(nullptr);
+}
+
+TEST(MemoryAllocatorTest, ScriptBindingReachesTheHostAllocatorThroughItsRegistration) {
+    EXPECT_EQ(static_cast<void*>(hostMemoryAllocator()),
+              static_cast<void*>(static_cast<IMemoryAllocator*>(&FMemoryAllocatorImp::shared())));
+}
+
+// Text a script engine allocated from the host's allocator and flagged as
+// its own is copied into the result and then given back to that allocator.
+TEST(MemoryAllocatorTest, EngineTextOfAScriptResultIsFreedByTheHostAllocator) {
+    auto* runtime = new KestrovanTest::TestScriptRuntime;
+    auto* context = new FScriptContext(runtime);
+    auto* script = new FScript(context->run("x", -1, "main"), context);
+    context->dropReference();  // the script keeps it
+
+    IMemoryAllocator* allocator = createService<IMemoryAllocator>();
+    ASSERT_NE(allocator, nullptr);
+    // Large enough to stand out of anything else the heap does meanwhile.
+    const size_t length = size_t(2) << 20;
+    const size_t before = KestrovanTest::heapBytesInUse();
+    auto* text = static_cast<char16*>(allocator->allocate(uint32((length + 1) * sizeof(char16))));
+    ASSERT_NE(text, nullptr);
+    for (size_t i = 0; i < length; i++) text[i] = char16(u'a' + i % 26);
+    text[length] = 0;
+    ASSERT_GE(KestrovanTest::heapBytesInUse(), before + length * sizeof(char16));
+
+    for (uint16 kind : {VariantValue::kString16, VariantValue::kString8}) {
+        SCOPED_TRACE(kind);
+        if (kind == VariantValue::kString8) {
+            auto* narrow = static_cast<char*>(allocator->allocate(uint32(length + 1)));
+            ASSERT_NE(narrow, nullptr);
+            std::memset(narrow, 'n', length);
+            narrow[length] = 0;
+            runtime->value.string8 = narrow;
+        } else {
+            runtime->value.string16 = text;
+        }
+        runtime->value.type = uint16(kind | kScriptEngineAllocated);
+        {
+            CmVariant result;
+            ASSERT_TRUE(script->execute(&result));
+            ASSERT_EQ(result.kind(),
+                      kind == VariantValue::kString16 ? CmVariant::kString16 : CmVariant::kString8);
+            if (kind == VariantValue::kString16)
+                EXPECT_EQ(std::u16string(result.value.string16).substr(0, 3), u"abc");
+            else
+                EXPECT_EQ(std::string(result.value.string8).substr(0, 3), "nnn");
+        }
+        runtime->value.type = VariantValue::kEmpty;
+        // The engine's block and the result's copy are both gone.
+        EXPECT_LT(KestrovanTest::heapBytesInUse(), before + length / 2);
+    }
+    script->dropReference();
 }
 
 TEST(UpdateQueueTest, AnswersTheValueUpdateQueue) {

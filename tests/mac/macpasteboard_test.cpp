@@ -17,11 +17,14 @@
 #include "containers/cmstring.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/utextview.h"
+#include "gui/core/uapplication.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/values/ustddatapackage.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnpath.h"
+#include "support/freshprocess.h"
 #include "support/fuzzseedfile.h"
+#include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
 
@@ -295,6 +298,60 @@ TEST_F(MacPasteboardTest, TheControlsClipboardFunctionsGoThroughThePlatformClipb
     EXPECT_TRUE(setClipboardData(nullptr));
     EXPECT_EQ(getClipboardObject(nullptr), nullptr);
     EXPECT_FALSE(getClipboardData()->hasText());
+}
+
+// In a fresh process: an application that started the framework ends with
+// this program's data, or another program's, on the general clipboard.
+class ClipboardAtTheEnd : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    static void endTheApplication(bool ownData) {
+        KestrovanTest::TemporaryFolder folder;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"})
+            setenv(name, folder.path().c_str(), 1);
+        setenv("KESTROVAN_WINDOW_BACKEND", "offscreen", 1);
+        auto* application = new StartedApplication;
+        NSPasteboard* general = NSPasteboard::generalPasteboard();
+        ASSERT_NE(PlatformPasteboard::getPasteboard, nullptr);
+        // The program has read the clipboard in any case.
+        EXPECT_EQ(textOf(PlatformPasteboard::getPasteboard()->getData()), "<none>");
+        if (ownData) {
+            ASSERT_TRUE(setClipboardData(package(u"ours")));
+        } else {
+            general->declareTypes({NSStringPboardType}, nullptr);
+            general->setString("theirs", NSStringPboardType);
+        }
+        application->dropReference();
+        if (ownData)
+            EXPECT_TRUE(general->types().empty()) << "the program's data went with it";
+        else
+            EXPECT_EQ(general->stringForType(NSStringPboardType),
+                      std::optional<std::string>("theirs"));
+    }
+
+private:
+    class StartedApplication : public UApplication {
+    public:
+        StartedApplication() : UApplication(kStandAlone, "KestrovanClipboardTest") {}
+    };
+};
+
+TEST_F(ClipboardAtTheEnd, TheApplicationsEndTakesItsOwnDataOffTheClipboard) {
+    EXPECT_EXIT(
+        {
+            endTheApplication(true);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ClipboardAtTheEnd, AnotherProgramsDataStaysOnTheClipboard) {
+    EXPECT_EXIT(
+        {
+            endTheApplication(false);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

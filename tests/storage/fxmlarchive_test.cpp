@@ -20,8 +20,10 @@
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fxmlparser.h"
+#include "storage/ualert.h"
 #include "storage/uprogresshook.h"
 #include "support/countedobject.h"
+#include "support/recordedalerts.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
@@ -502,9 +504,39 @@ TEST_F(FXmlArchiveFiles, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, false));
     EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
     EXPECT_EQ(1, countFiles());
-    // Asking before replacing without anyone to ask replaces nothing.
-    EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
-    EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+}
+
+TEST_F(FXmlArchiveFiles, AskingBeforeReplacingAsksTheUserAndOnlyReplaceReplaces) {
+    ASSERT_TRUE(savePortSetup(1));
+    const std::string old = contents("prefs/Port Setup.xml");
+    XmlKnob knob(2);
+    // Cancel, and a box closed without a button, leave the file byte for byte.
+    for (int32 answer : {2, 0}) {
+        SCOPED_TRACE(answer);
+        KestrovanTest::recordAlerts(answer);
+        EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+        ASSERT_EQ(1u, KestrovanTest::gAlerts.size());
+        EXPECT_EQ(u"Do you want to replace Port Setup?", KestrovanTest::gAlerts[0]);
+        EXPECT_EQ(1, KestrovanTest::gAlertKinds[0]) << "a question";
+        EXPECT_EQ((std::vector<std::u16string>{u"Replace", u"Cancel"}),
+                  KestrovanTest::gAlertButtons[0]);
+        EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+        EXPECT_EQ(1, countFiles());
+    }
+
+    KestrovanTest::recordAlerts(1);
+    EXPECT_TRUE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+    EXPECT_EQ(1u, KestrovanTest::gAlerts.size());
+    XmlKnob loaded;
+    ASSERT_TRUE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    EXPECT_EQ(2, loaded.value);
+    EXPECT_EQ(1, countFiles());
+
+    // A file that is not there yet is written without a question.
+    KestrovanTest::recordAlerts(2);
+    EXPECT_TRUE(FXmlArchive::saveObject(ConstString(u"Other Setup"), "PortSetup", &knob, true));
+    EXPECT_TRUE(KestrovanTest::gAlerts.empty());
+    AlertGlobals::presenter = nullptr;
 }
 
 // The native file system, with streams that stop writing after some bytes

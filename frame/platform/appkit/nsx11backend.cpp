@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/extensions/shapeconst.h>
 #include <X11/keysym.h>
@@ -371,6 +372,11 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     XkbSetDetectableAutoRepeat(xdisplay, True, &supported);
     int shapeEvent = 0, shapeError = 0;
     hasShape = XShapeQueryExtension(xdisplay, &shapeEvent, &shapeError);
+    int randrEvent = 0, randrError = 0, major = 0, minor = 0;
+    hasMonitorList = XRRQueryExtension(xdisplay, &randrEvent, &randrError) &&
+                     XRRQueryVersion(xdisplay, &major, &minor) &&
+                     (major > 1 || (major == 1 && minor >= 5));
+    origin();
     clipboardBridge = new NSX11Clipboard(xdisplay);
     dragAndDrop = new NSX11DragAndDrop(xdisplay, this);
 }
@@ -394,16 +400,44 @@ NSX11Backend::~NSX11Backend() {
         close(wakeFd);
 }
 
-double NSX11Backend::primaryHeight() {
-    return DisplayHeight(xdisplay, DefaultScreen(xdisplay));
+std::vector<NSX11Backend::Monitor> NSX11Backend::monitors() {
+    std::vector<Monitor> list;
+    int screen = DefaultScreen(xdisplay);
+    if (hasMonitorList) {
+        int count = 0;
+        if (XRRMonitorInfo* info =
+                XRRGetMonitors(xdisplay, RootWindow(xdisplay, screen), True, &count)) {
+            for (int i = 0; i < count; i++) {
+                if (info[i].width <= 0 || info[i].height <= 0)
+                    continue;
+                Monitor monitor{info[i].x, info[i].y, info[i].width, info[i].height};
+                if (info[i].primary)
+                    list.insert(list.begin(), monitor);
+                else
+                    list.push_back(monitor);
+            }
+            XRRFreeMonitors(info);
+        }
+    }
+    if (list.empty())
+        list.push_back({0, 0, DisplayWidth(xdisplay, screen), DisplayHeight(xdisplay, screen)});
+    return list;
+}
+
+NSX11Backend::Origin NSX11Backend::origin() {
+    Monitor primary = monitors().front();
+    screenOrigin = {double(primary.x), double(primary.y + primary.height)};
+    return screenOrigin;
 }
 
 std::vector<NSScreenInfo> NSX11Backend::screens() {
     int screen = DefaultScreen(xdisplay);
-    double width = DisplayWidth(xdisplay, screen);
-    double height = DisplayHeight(xdisplay, screen);
-    NSScreenInfo info{CGRectMake(0, 0, width, height), CGRectMake(0, 0, width, height)};
-    // The work area a window manager announces (panels left out).
+    std::vector<Monitor> list = monitors();
+    screenOrigin = {double(list.front().x), double(list.front().y + list.front().height)};
+    const Origin o = screenOrigin;
+    // The work area a window manager announces for the X screen (panels
+    // left out); each monitor's visible part lies within it.
+    NSRect workArea = CGRectMake(0, 0, 0, 0);
     Atom type;
     int format;
     unsigned long count = 0, after = 0;
@@ -412,22 +446,33 @@ std::vector<NSScreenInfo> NSX11Backend::screens() {
                            XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && format == 32 && count >= 4) {
         const long* area = reinterpret_cast<const long*>(data);
-        NSRect visible = CGRectMake(double(area[0]), height - double(area[1] + area[3]),
-                                    double(area[2]), double(area[3]));
-        if (!NSIsEmptyRect(NSIntersectionRect(visible, info.frame)))
-            info.visibleFrame = NSIntersectionRect(visible, info.frame);
+        workArea = CGRectMake(double(area[0]) - o.left, o.bottom - double(area[1] + area[3]),
+                              double(area[2]), double(area[3]));
     }
     if (data)
         XFree(data);
     // The bits of one pixel at the screen's depth.
+    int bitsPerPixel = 32;
     int formats = 0;
-    if (XPixmapFormatValues* list = XListPixmapFormats(xdisplay, &formats)) {
+    if (XPixmapFormatValues* pixmapFormats = XListPixmapFormats(xdisplay, &formats)) {
         for (int i = 0; i < formats; i++)
-            if (list[i].depth == DefaultDepth(xdisplay, screen))
-                info.bitsPerPixel = list[i].bits_per_pixel;
-        XFree(list);
+            if (pixmapFormats[i].depth == DefaultDepth(xdisplay, screen))
+                bitsPerPixel = pixmapFormats[i].bits_per_pixel;
+        XFree(pixmapFormats);
     }
-    return {info};
+    std::vector<NSScreenInfo> result;
+    for (const Monitor& monitor : list) {
+        NSRect frame =
+            CGRectMake(double(monitor.x) - o.left, o.bottom - double(monitor.y + monitor.height),
+                       double(monitor.width), double(monitor.height));
+        NSScreenInfo info{frame, frame};
+        NSRect visible = NSIntersectionRect(workArea, frame);
+        if (!NSIsEmptyRect(visible))
+            info.visibleFrame = visible;
+        info.bitsPerPixel = bitsPerPixel;
+        result.push_back(info);
+    }
+    return result;
 }
 
 NSX11Backend::Native* NSX11Backend::find(const NSWindow* window) {
@@ -449,8 +494,8 @@ void NSX11Backend::placement(const NSWindow* window, int& x, int& y, int& width,
     NSRect frame = window->frame();
     width = std::max(1, int(std::lround(frame.size.width)));
     height = std::max(1, int(std::lround(frame.size.height)));
-    x = int(std::lround(frame.origin.x));
-    y = int(std::lround(primaryHeight() - frame.origin.y - frame.size.height));
+    x = int(std::lround(screenOrigin.left + frame.origin.x));
+    y = int(std::lround(screenOrigin.bottom - frame.origin.y - frame.size.height));
 }
 
 NSX11WindowID NSX11Backend::parentOf(const NSWindow* window) {
@@ -460,6 +505,7 @@ NSX11WindowID NSX11Backend::parentOf(const NSWindow* window) {
 
 void NSX11Backend::nativePlacement(const NSWindow* window, int& x, int& y, int& width,
                                    int& height) {
+    origin();
     placement(window, x, y, width, height);
     if (!window->foreignParent())
         return;
@@ -480,6 +526,7 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     int screen = DefaultScreen(xdisplay);
     int x, y, width, height;
     const bool embedded = window->foreignParent() != nullptr;
+    origin();
     placement(window, x, y, width, height);
     if (embedded)
         x = y = 0;  // at the parent's top-left, whatever the frame guessed
@@ -541,7 +588,8 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
                               &child);
         Native& made = natives[window];
         made.following = true;
-        window->setFrameOrigin(CGPointMake(rootX, primaryHeight() - rootY - height));
+        const Origin o = origin();
+        window->setFrameOrigin(CGPointMake(rootX - o.left, o.bottom - rootY - height));
         made.following = false;
     }
 }
@@ -938,10 +986,11 @@ void NSX11Backend::handle(XEvent& event) {
             NSX11WindowID child;
             XTranslateCoordinates(xdisplay, native->xid, DefaultRootWindow(xdisplay), 0, 0, &x, &y,
                                   &child);
-            NSRect frame = CGRectMake(x, primaryHeight() - y - event.xconfigure.height,
+            const Origin o = origin();
+            NSRect frame = CGRectMake(x - o.left, o.bottom - y - event.xconfigure.height,
                                       event.xconfigure.width, event.xconfigure.height);
             NSRect now = window->frame();
-            if (std::lround(now.origin.x) != x ||
+            if (std::lround(now.origin.x) != std::lround(frame.origin.x) ||
                 std::lround(now.origin.y) != std::lround(frame.origin.y) ||
                 std::lround(now.size.width) != event.xconfigure.width ||
                 std::lround(now.size.height) != event.xconfigure.height) {
@@ -1099,7 +1148,8 @@ NSPoint NSX11Backend::mouseLocation() {
     int rootX, rootY;
     unsigned int mask;
     queryPointer(rootX, rootY, mask);
-    return {double(rootX), primaryHeight() - double(rootY)};
+    const Origin o = origin();
+    return {double(rootX) - o.left, o.bottom - double(rootY)};
 }
 
 NSUInteger NSX11Backend::pressedMouseButtons() {
@@ -1118,9 +1168,10 @@ NSUInteger NSX11Backend::modifierFlags() {
 }
 
 int NSX11Backend::warpMouse(NSPoint screenPoint) {
+    const Origin o = origin();
     XWarpPointer(xdisplay, None, DefaultRootWindow(xdisplay), 0, 0, 0, 0,
-                 int(std::lround(screenPoint.x)),
-                 int(std::lround(primaryHeight() - screenPoint.y)));
+                 int(std::lround(o.left + screenPoint.x)),
+                 int(std::lround(o.bottom - screenPoint.y)));
     XFlush(xdisplay);
     return 0;
 }

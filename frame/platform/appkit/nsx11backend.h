@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "appkit/nsbackend.h"
 
@@ -124,7 +125,8 @@ private:
     explicit NSX11Backend(_XDisplay* display);
     Native* find(const NSWindow* window);
     NSWindow* windowOf(NSX11WindowID xid) const;
-    // Where the window's content goes on the X screen (top-left, y down).
+    // Where the window's content goes on the X screen (top-left, y down),
+    // by the origin last asked of the server (screenOrigin).
     void placement(const NSWindow* window, int& x, int& y, int& width, int& height);
     // The X window a window of the stand-in lives in: the root, or the
     // foreign parent of an embedded window.
@@ -147,7 +149,21 @@ private:
     NSEvent* mouseEvent(NSWindow* window, NSEventType type, int x, int y, unsigned int state,
                         NSInteger clicks, NSInteger button);
     void keyEvent(NSWindow* window, _XEvent& keyEvent, bool down);
-    double primaryHeight();
+    // One monitor of the X screen (top-left, y down).
+    struct Monitor {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The active monitors of the X screen as the server lists them (RandR
+    // 1.5), the primary one first; the whole screen when the server lists
+    // none.
+    std::vector<Monitor> monitors();
+    // Where the stand-in's screen space has its origin on the X screen: the
+    // bottom-left corner of the primary monitor, asked of the server (and
+    // kept in screenOrigin).
+    struct Origin {
+        double left = 0, bottom = 0;
+    };
+    Origin origin();
     // Tells a window manager the window's kind (_NET_WM_WINDOW_TYPE) and
     // state (_NET_WM_STATE) before it is mapped.
     void describe(NSWindow* window, Native& native);
@@ -179,6 +195,12 @@ private:
     bool ownCursor = false;
     // Whether the server has the Shape extension (outlines of windows).
     bool hasShape = false;
+    // Whether the server lists its monitors (RandR 1.5 or later).
+    bool hasMonitorList = false;
+    // The origin as last asked of the server: placements where only the
+    // windows' places relative to each other count (painting) use it
+    // without asking again.
+    Origin screenOrigin;
     int exposePaints = 0;
     int flushPaints = 0;
     long flushPixels = 0;

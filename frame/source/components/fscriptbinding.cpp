@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/classfactory.h"
 #include "base/variantvalue.h"
 #include "components/fcomponentregistry.h"
 #include "components/fscriptrecords.h"
@@ -12,6 +13,19 @@
 #include "storage/fconsole.h"
 
 namespace Kestrovan {
+
+IMemoryAllocator* hostMemoryAllocator() {
+    ClassFactory* factory = ClassFactory::instance();
+    FObject* made = factory ? factory->createByCID(IMemoryAllocator::iid.bytes()) : nullptr;
+    IMemoryAllocator* allocator = queryInterface<IMemoryAllocator>(made);
+    // The host's allocator is one object for the whole process: the
+    // references of the lookup are given back at once.
+    if (allocator)
+        allocator->dropReference();
+    if (made)
+        made->dropReference();
+    return allocator;
+}
 
 // FLoadedEngine
 
@@ -155,7 +169,7 @@ bool FScript::execute(CmVariant* result) {
         view.intValue = holder.intValue;
         result->assignFrom(view);
     }
-    emptyEngineValue(holder, IMemoryAllocator::published());
+    emptyEngineValue(holder, hostMemoryAllocator());
     return done;
 }
 

@@ -6,6 +6,7 @@
 // with properties keyed by number and methods.
 #pragma once
 
+#include "base/imemoryallocator.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobject.h"
 #include "containers/fintattributelist.h"
@@ -99,23 +100,11 @@ protected:
 // goes back to the engine's allocator.
 constexpr uint16 kScriptEngineAllocated = 0x100;
 
-// The allocator the plug-in host layer publishes for memory that crosses
-// between the host and plug-ins.
-class IMemoryAllocator {
-public:
-    virtual void* allocate(uint32 size) = 0;
-    virtual void release(void* memory) = 0;
-
-    // The published allocator, or null.
-    static IMemoryAllocator* published() { return current; }
-    static void publish(IMemoryAllocator* allocator) { current = allocator; }
-
-protected:
-    ~IMemoryAllocator() = default;
-
-private:
-    inline static IMemoryAllocator* current = nullptr;
-};
+// The process-wide memory allocator: the one the plug-in host layer
+// registers in the class registry under IMemoryAllocator's ID, or null where
+// no such layer is linked. It lives to the end of the process; the caller
+// holds no reference.
+IMemoryAllocator* hostMemoryAllocator();
 
 // One loaded engine: its interface and the component it came from, one
 // reference each.

@@ -33,7 +33,7 @@ void emptyEngineValue(VariantValue& holder, IMemoryAllocator* allocator) {
     bool text = kind == VariantValue::kString8 || kind == VariantValue::kString16;
     if (text && (holder.type & kScriptEngineAllocated)) {
         if (allocator)
-            allocator->release(holder.string8);
+            allocator->free(holder.string8);
         holder.type = VariantValue::kEmpty;
         holder.intValue = 0;
         return;

@@ -104,19 +104,14 @@ public:
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
     // then left as it was. With ask, an existing file is replaced only when
-    // the replace question (see setReplaceQuestion) answers yes.
+    // the user answers "Replace" to the question "Do you want to replace
+    // <name>?" (showAlert); any other answer leaves it and answers false.
     static bool saveFile(const ConstString& name, const char* rootName, FAttributes* tree,
                          bool askBeforeReplacing);
     static bool saveObject(const ConstString& name, const char* rootName, CmObject* object,
                            bool askBeforeReplacing);
     static bool removeFile(const ConstString& name);
     static bool fileExists(const ConstString& name);
-
-    // The question whether the file of the name is to be replaced; true
-    // replaces. The application layer installs one that asks the user;
-    // without one nothing is replaced when asking is wanted.
-    typedef bool (*ReplaceQuestion)(const ConstString& name);
-    static void setReplaceQuestion(ReplaceQuestion question);
 
     // A save under way: the target, the temporary file written first and the
     // kept copy of the previous file (null when there was none).

@@ -23,12 +23,14 @@
 #include "containers/fattributes.h"
 #include "containers/ffiletype.h"
 #include "containers/iptr.h"
+#include "containers/translatedstring.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fnposixtext.h"
 #include "storage/fsafesave.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 
@@ -44,7 +46,9 @@ const mode_t kFileMode = 0600;
 
 const FFileType& gXmlFileType = FXmlArchive::getFileType();
 
-FXmlArchive::ReplaceQuestion gReplaceQuestion = nullptr;
+TranslatedString replaceQuestionText{u"Do you want to replace ", nullptr};
+TranslatedString replaceText{u"Replace", nullptr};
+TranslatedString cancelText{u"Cancel", nullptr};
 
 void release(FNPath*& path) {
     if (path)
@@ -92,6 +96,16 @@ void reportKept(const ConstString& name, const String& keptName) {
         gSettingsFileNotice(text.chars16());
 }
 
+// Asks the user whether the existing file of the name is to be replaced;
+// true for the first button, "Replace".
+bool userAllowsReplacing(const ConstString& name) {
+    String question(TranslatedString::get(replaceQuestionText));
+    question.appendString(name);
+    question.appendText16(u"?");
+    return showAlert(question.chars16(), 1, TranslatedString::get(replaceText),
+                     TranslatedString::get(cancelText)) == 1;
+}
+
 }  // namespace
 
 FFileType& FXmlArchive::getFileType() {
@@ -101,10 +115,6 @@ FFileType& FXmlArchive::getFileType() {
         return &xmlType;
     }();
     return *type;
-}
-
-void FXmlArchive::setReplaceQuestion(ReplaceQuestion question) {
-    gReplaceQuestion = question;
 }
 
 FXmlArchive::Saving::~Saving() {
@@ -189,7 +199,7 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     if (!saving.target)
         return nullptr;
     bool exists = gFileSystem->exists(saving.target);
-    if (exists && ask && (!gReplaceQuestion || !gReplaceQuestion(name)))
+    if (exists && ask && !userAllowsReplacing(name))
         return nullptr;
     if (exists) {
         if (!keepRefusedFile(name, saving.target))

@@ -19,6 +19,7 @@
 #include "gui/values/fcontroller.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscheme.h"
+#include "storage/imessenger.h"
 #include "storage/ualert.h"
 #include "support/clockscale.h"
 #include "support/freshprocess.h"
@@ -131,6 +132,7 @@ void startAndQuit(bool withProcedures) {
     EXPECT_EQ(UScheme::mainScheme, UScheme::dialogScheme);
     EXPECT_NE(UScheme::systemScheme, nullptr);
     EXPECT_EQ(0, platform.count("terminate"));
+    EXPECT_NE(getMessenger(), nullptr);
     application->dropReference();
     gLog.push_back(platform.count("terminate") == 1 ? "platform terminated" : "not terminated");
 
@@ -138,6 +140,7 @@ void startAndQuit(bool withProcedures) {
     EXPECT_EQ(UController::peekInstance(), nullptr);
     EXPECT_EQ(UEventHandler::getGlobal(), nullptr);
     EXPECT_EQ(UIWizard::peekDefault(), nullptr);
+    EXPECT_EQ(getMessenger(), nullptr) << "the messenger pointer is cleared";
     EXPECT_EQ((std::vector<std::string>{"init", "launched", "dialog shown: Hello", "dialog done",
                                         "event handler (controller alive)", "platform terminated"}),
               gLog);

@@ -8,6 +8,7 @@
 
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "edit/commands/gcommandmanager.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/app/uaboutdialog.h"
 #include "gui/controls/ulabel.h"
@@ -195,4 +196,38 @@ TEST_F(ApplicationMenus, AShortcutGoesToTheInstalledMenuBarFirst) {
     EXPECT_TRUE(application.onKeyShortcut(UKeyCode(u'Q', 0, UKeyCode::kCommand).toInt()));
     EXPECT_TRUE(controller->isQuitting()) << "the Quit item told the application";
     controller->installMenuBar(nullptr);
+}
+
+TEST_F(ApplicationMenus, AModifierKeyAloneIsNoShortcutEvenWhenBoundToACommand) {
+    GCommandManager* commands = GCommandManager::instance();
+    ASSERT_NE(commands, nullptr);
+    for (uint8 virtualKey : {uint8(0x35), uint8(0x36), uint8(0x37), uint8(0x38), uint8(0x39)}) {
+        SCOPED_TRACE(int(virtualKey));
+        const UKeyCode key(0, virtualKey, 0);
+        ASSERT_TRUE(commands->addKeyCommand("Edit", "Modifier Test", key));
+        bool modifierAlone = virtualKey >= 0x36 && virtualKey <= 0x38;
+        EXPECT_EQ(!modifierAlone, application.onKeyShortcut(key.toInt()));
+        EXPECT_TRUE(commands->removeKeyCommand(key));
+    }
+}
+
+TEST_F(ApplicationMenus, TheAboutItemIsLookedUpInTheApplicationMenuOfTheBar) {
+    UMenuBar* bar = application.createMenuBar();
+    controller->installMenuBar(bar);
+    // The bar's first menu holds an item of the about tag too: it is not
+    // the one meant.
+    application.getFileMenu()->addCommandItem(u"Not About", UApplication::kAboutTag);
+    EXPECT_EQ(nullptr, application.getMenuItem(UApplication::kAboutTag)) << "no application menu";
+
+    auto* applicationMenu = new UMenu(u"");
+    UMenuItem* about =
+        applicationMenu->addCommandItem(u"About Menu Test", UApplication::kAboutTag, &application);
+    bar->setApplicationMenu(applicationMenu);
+    EXPECT_EQ(about, application.getMenuItem(UApplication::kAboutTag));
+    EXPECT_EQ(nullptr, application.getMenuItem(17));
+
+    bar->setApplicationMenu(nullptr);
+    controller->installMenuBar(nullptr);
+    bar->dropReference();
+    applicationMenu->dropReference();
 }

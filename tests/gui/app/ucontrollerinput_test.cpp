@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "gui/app/dialogfixture.h"
+#include "gui/app/uprogressdialog.h"
 #include "gui/core/uapplication.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
@@ -67,21 +69,6 @@ private:
     UApplication* previous;
 };
 
-class BusyDialog : public UWindow {
-public:
-    BusyDialog() : UWindow(URect(0, 0, 200, 80)) {}
-    static UWindow* make(const char16* title, const char16* text, int32* cancel) {
-        made = new BusyDialog;
-        made->title = title;
-        made->text = text;
-        cancelFlag = cancel;
-        return made;
-    }
-    std::u16string title, text;
-    static inline BusyDialog* made = nullptr;
-    static inline int32* cancelFlag = nullptr;
-};
-
 }  // namespace
 
 class UControllerInputTest : public ControllerFixture {
@@ -91,7 +78,6 @@ protected:
         gAsked.clear();
     }
     void TearDown() override {
-        UController::busyDialogMaker = nullptr;
         UDesktop::instance()->setFocusView(UDesktop::noFocus());
         ControllerFixture::TearDown();
     }
@@ -228,30 +214,45 @@ TEST_F(UControllerInputTest, aBusyWindowDisablesTheApplicationOnce) {
     window->dropReference();
 }
 
-TEST_F(UControllerInputTest, aCancelledBusyDialogClosesInTheNextIdlePass) {
-    // Without the dialogs there is no progress dialog to show.
-    EXPECT_EQ(controller->disableApplication(nullptr), 2);
+class BusyDialogTest : public DialogFixture {};
 
-    UController::busyDialogMaker = &BusyDialog::make;
+TEST_F(BusyDialogTest, disablingOpensTheProgressDialogWhoseCancelClosesItInTheNextIdlePass) {
     EXPECT_EQ(controller->disableApplication(u"Copying"), 0);
-    ASSERT_NE(BusyDialog::made, nullptr);
-    EXPECT_EQ(BusyDialog::made->title, u"Application Disabled");
-    EXPECT_EQ(BusyDialog::made->text, u"Copying");
-    BusyDialog::made->addReference();
+    UWindow* busy = UController::getBusyWindow();
+    ASSERT_NE(busy, nullptr);
+    ASSERT_TRUE(busy->isOfClass(UProgressDialog::kClassName, true));
+    auto* dialog = static_cast<UProgressDialog*>(busy);
+    EXPECT_TRUE(dialog->isWindowOpen());
+    EXPECT_NE(dialog->getPlatformWindow(), nullptr) << "shown on the screen";
+    EXPECT_EQ(std::u16string(dialog->getTitle()), u"Application Disabled");
+    String info;
+    dialog->getController()->getValue("info")->toString(info);
+    EXPECT_EQ(std::u16string(info.chars16()), u"Copying");
+    EXPECT_EQ(dialog->getDialogStyle(), UProgressDialog::kIndeterminate);
+    EXPECT_EQ(controller->disableApplication(u"Again"), 4);
+    dialog->addReference();
     nextPass();
-    EXPECT_EQ(UController::getBusyWindow(), BusyDialog::made);
+    EXPECT_EQ(UController::getBusyWindow(), dialog);
 
-    *BusyDialog::cancelFlag = 1;
+    // The user presses "Abort": the next idle pass closes the dialog.
+    dialog->getController()->getValue("abort")->setValueAndPerform(1);
     nextPass();
     EXPECT_EQ(UController::getBusyWindow(), nullptr);
-    EXPECT_EQ(*BusyDialog::cancelFlag, 0);
-    EXPECT_EQ(BusyDialog::made->getReferenceCount(), 1);
-    BusyDialog::made->dropReference();
+    EXPECT_FALSE(dialog->isWindowOpen() && dialog->isOpen());
+    EXPECT_NE(dialog->getWindowState() & UWindow::kClosed, 0u);
+    EXPECT_EQ(dialog->getReferenceCount(), 1);
+    dialog->dropReference();
 
-    // Without a text the title is the text.
+    // Esc cancels too; without a text the title is the text.
     EXPECT_EQ(controller->disableApplication(nullptr), 0);
-    EXPECT_EQ(BusyDialog::made->text, u"Application Disabled");
-    EXPECT_EQ(controller->enableApplication(), 0);
+    dialog = static_cast<UProgressDialog*>(UController::getBusyWindow());
+    ASSERT_NE(dialog, nullptr);
+    dialog->getController()->getValue("info")->toString(info);
+    EXPECT_EQ(std::u16string(info.chars16()), u"Application Disabled");
+    EXPECT_TRUE(press(dialog, 0, UModalDialog::kEscapeKey));
+    nextPass();
+    EXPECT_EQ(UController::getBusyWindow(), nullptr);
+    EXPECT_EQ(controller->enableApplication(), 4);
 }
 
 TEST_F(UControllerInputTest, theModalCountAndTheCursorsGoThroughTheDesktop) {

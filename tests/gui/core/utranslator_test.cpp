@@ -310,7 +310,9 @@ TEST_F(Translator, AResourceIsReadOnlyThroughTheRegisteredOpener) {
     TranslatorGlobals::resourceOpener = saved;
 }
 
-TEST_F(Translator, AChoiceThatCannotBeSavedIsReportedAndKeepsTheOldFile) {
+// Deliberately not the restart notice: a choice that was not stored would
+// be lost at the restart the notice asks for.
+TEST_F(Translator, AFailedSaveSaysSoInsteadOfTheRestartNoticeAndKeepsTheOldFile) {
     auto translator = startWith("de", kGerman);
     // A folder where the new file would be written blocks the write.
     ASSERT_EQ(0, mkdir((temporary / "prefs/lang.cfg.new").c_str(), 0700));

@@ -5,7 +5,9 @@
 // folder and checked on a few pixels: the bar filled to 45 % of its width,
 // the information line's text and the button's face. A second run with the
 // scheme's bar drawn by the framework ("x11_progress_dialog_drawn.png")
-// shows the percentage text on the bar.
+// shows the percentage text on the bar. The busy dialog of a disabled
+// application ("x11_busy_dialog.png") shows its text and Abort button, and a
+// click on Abort ends it at an idle pass.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -244,6 +246,47 @@ TEST_F(ProgressDialogX11Test, TheSchemesDrawnBarShowsItsPercentage) {
     EXPECT_GT(changed, 15) << "the percentage text";
     cairo_surface_destroy(png);
     dialog->closeWindow();
+}
+
+TEST_F(ProgressDialogX11Test, TheBusyDialogShowsWhileDisabledAndAbortEndsItAtAnIdlePass) {
+    ASSERT_EQ(controller->disableApplication(u"Copying the firmware"), 0);
+    auto* dialog = static_cast<UProgressDialog*>(UController::getBusyWindow());
+    ASSERT_NE(dialog, nullptr);
+    dialog->addReference();  // read after the idle pass closes it
+    auto* native = static_cast<NSWindow*>(dialog->getNativeWindow());
+    ASSERT_NE(native, nullptr);
+    EXPECT_NE(backend->xwindow(native), 0u);
+    EXPECT_EQ(std::u16string(dialog->getTitle()), u"Application Disabled");
+
+    cairo_surface_t* png = shoot(dialog, "x11_busy_dialog.png");
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const int m = dialogScheme.getMetric(UScheme::findMetric("margin"));
+    int text = 0;
+    for (int y = 30; y < 50; y++)
+        for (int x = m; x < m + 150; x++) text += dark(pixelAt(png, x, y));
+    EXPECT_GT(text, 20) << "the information line";
+    UControl* abort = UModalDialog::findControlByTag(dialog, 206);
+    ASSERT_NE(abort, nullptr);
+    Rect a = inWindow(abort);
+    int face = 0;
+    for (int y = a.top; y < a.bottom; y++)
+        for (int x = a.left; x < a.right; x++) face += near(pixelAt(png, x, y), 0xF5F5F5, 6);
+    EXPECT_GT(face, (a.right - a.left) * 4) << "the Abort button";
+    cairo_surface_destroy(png);
+
+    // A click on Abort; the idle passes take the click in and close the
+    // dialog at the pass after it.
+    clickAt(dialog, (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    for (int i = 0; i < 3000 && UController::getBusyWindow(); i++) {  // 30 s at most
+        usleep(10000);
+        controller->onIdle();
+    }
+    EXPECT_EQ(UController::getBusyWindow(), nullptr);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(dialog->isCanceled(), 1);
+    dialog->dropReference();
+    EXPECT_EQ(controller->enableApplication(), 4);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "gui/views/uscheme.h"
 #include "storage/fdefaults.h"
 #include "storage/ffilesystem.h"
+#include "storage/imessenger.h"
 #include "storage/nmessenger.h"
 #include "storage/ualert.h"
 
@@ -34,6 +35,9 @@ const int32 kStartupLevel = 99;
 const int32 kLastStartupLevel = 100;
 const int32 kDeleteKey = 22;
 const uint8 kCommand = UKeyCode::kCommand;
+// The virtual keys of the modifier keys pressed alone.
+const uint8 kFirstModifierKey = 0x36;
+const uint8 kLastModifierKey = 0x38;
 const char* const kSkinGroup = "UApplication";
 const char* const kLastSkinKey = "LastSkinfile";
 
@@ -284,7 +288,7 @@ UMenuItem* ApplicationCore::getMenuItem(UApplication& application, int32 tag) {
     else if (tag == UApplication::kAboutTag) {
         UController* controller = UController::peekInstance();
         UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
-        menu = bar ? bar->getUMenu(0) : nullptr;
+        menu = bar ? bar->getApplicationMenu() : nullptr;
     }
     return menu ? menu->findItemByTag(tag) : nullptr;
 }
@@ -444,6 +448,9 @@ bool ApplicationCore::onKeyShortcut(UApplication&, uint32 value) {
             if (bar->handleShortcut(key))
                 return true;
     }
+    // A modifier key pressed alone is bound to no command.
+    if (key.virtualKey >= kFirstModifierKey && key.virtualKey <= kLastModifierKey)
+        return false;
     GCommandManager* commands = GCommandManager::instance();
     return commands && commands->findKeyCommand(key) != nullptr;
 }
@@ -455,6 +462,8 @@ void ApplicationCore::releaseGlobals(UApplication&) {
     }
     if (NMessenger* messenger = NMessenger::instance())
         messenger->stop();
+    // Nothing below the application posts to the messenger any more.
+    MessengerGlobals::messenger = nullptr;
     UWindowManager::releaseInstance();
     if (FSkinManager* manager = FSkinManager::getInstance()) {
         FSkinManager::setInstance(nullptr);

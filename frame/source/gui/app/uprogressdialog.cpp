@@ -84,6 +84,25 @@ UControl* makeBar(UScheme* scheme, const URect& frame, int32 style, UValue* valu
     return new UPlatformProgressBar(frame, value, style);
 }
 
+// The controller's busy window: an indeterminate progress dialog with the
+// controller's cancel flag, its text as the information line. The idle pass
+// closes it once its "Abort" (or Esc) set the flag.
+UWindow* makeBusyDialog(const char16* title, const char16* text, int32* cancelFlag) {
+    auto* dialog = new UProgressDialog(title, cancelFlag, UProgressDialog::kIndeterminate);
+    dialog->setInfoText(text);
+    dialog->open();
+    if (!dialog->isWindowOpen()) {
+        dialog->dropReference();
+        return nullptr;
+    }
+    return dialog;
+}
+
+const bool busyDialogMakerRegistered = [] {
+    UController::busyDialogMaker = &makeBusyDialog;
+    return true;
+}();
+
 }  // namespace
 
 // --- UProcessDialogController ------------------------------------------------------------

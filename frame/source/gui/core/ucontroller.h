@@ -204,9 +204,10 @@ public:
 
     // --- Busy state and cursor -----------------------------------------------
 
-    // A progress dialog of this kind disables the application; its maker
-    // (title, text, cancel flag) belongs to the dialogs above the core, which
-    // fill the slot. Without one the application is not disabled by a text.
+    // A progress dialog disables the application; its maker (title, text,
+    // cancel flag) belongs to the dialogs above the core, which fill the slot:
+    // it answers the dialog opened and shown, with the reference that the
+    // busy state keeps, or null when no window can be shown.
     using BusyDialogMaker = UWindow* (*)(const char16* title, const char16* text,
                                          int32* cancelFlag);
     static inline BusyDialogMaker busyDialogMaker = nullptr;

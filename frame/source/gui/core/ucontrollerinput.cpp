@@ -210,7 +210,6 @@ int32 UController::disableApplication(const char16* text) {
                           : nullptr;
     if (!dialog)
         return kInvalidArgument;
-    control->openWindow(dialog);
     state.busyWindow = dialog;
     state.busyIsDialog = true;
     return kResultOk;

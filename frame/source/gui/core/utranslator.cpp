@@ -428,6 +428,8 @@ void UTranslator::writeLanguageFile(int32 index) {
     const char* code = getLanguageCodeAt(index);
     if (disabled || !code || !*code || (currentCode && std::strcmp(code, currentCode) == 0))
         return;
+    // A choice that could not be stored says so instead of asking for the
+    // restart: after a restart the old language would come back.
     showAlert(TranslatedString::get(storeLanguageChoice(code) ? restartText : notSavedText), 0);
 }
 

@@ -314,7 +314,7 @@ int32 USTimer::handleMessage(FMessage& message) {
     Held<USTimer> self(this);
     ScriptArgs none{0, nullptr, runtime};
     ScriptValue answer;
-    answer.allocator = IMemoryAllocator::published();
+    answer.allocator = hostMemoryAllocator();
     bool keep = runtime->callFunction(0, onTimer, &none, &answer) == kResultOk &&
                 answer.value.kind() == VariantValue::kInteger && answer.value.intValue != 0;
     if (!keep)
