@@ -118,7 +118,13 @@ TEST_F(RedrawInvariantX11Test, NestedTranslucentViewsDrawAsAFullRedrawAfterEvery
     ASSERT_TRUE(window->open());
     auto* native = static_cast<NSWindow*>(window->getNativeWindow());
     ASSERT_NE(native, nullptr);
-    ASSERT_TRUE(handleEventsUntil([&] { return backend->screenshot(native) != nullptr; }));
+    // Shown once the server maps it.
+    ASSERT_TRUE(handleEventsUntil([&] {
+        cairo_surface_t* shot = backend->screenshot(native);
+        if (shot)
+            cairo_surface_destroy(shot);
+        return shot != nullptr;
+    }));
     expectAsFullRedraw(native, "opened");
 
     // The same parts invalidated over and over, as values shown in two rows
