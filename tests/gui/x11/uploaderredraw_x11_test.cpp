@@ -4,8 +4,8 @@
 // keys uses it as a person would: the device's ports chosen, "Verify
 // Pulsarbrick", a firmware file chosen with Browse ten times over, an upload,
 // the window made wider and narrowed back (and asked to become narrower than
-// its content, which it refuses), the keyboard focus moved from control to
-// control. After each of these what the screen shows equals the window drawn
+// its content, which it refuses), the keyboard focus moved by clicks between the
+// path field and the port menus. After each of these what the screen shows equals the window drawn
 // anew as a whole, pixel for pixel; the pictures are kept in the build folder
 // as "x11_uploader_redraw_<step>_{shown,full}.png".
 //
@@ -32,6 +32,7 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
+#include "containers/cmdlinkedlist.h"
 #include "coremidi/midiservices.h"
 #include "coremidi/miditestcontrol.h"
 #include "devices/pmidisetupview.h"
@@ -426,17 +427,40 @@ void useTheWindow() {
                      EXPECT_LE(r.bottom, window->getHeight()) << view->getClassName();
                  }
              expectAsFullRedraw("minimum");
-             tap(XK_Tab);
          }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
-    // The focus moves from control to control, forward and back.
-    for (int move = 1; move <= 6; move++)
-        steps.push_back({"focus move " + std::to_string(move), nullptr, [move] {
-                             expectAsFullRedraw("focus" + std::to_string(move));
-                             if (move < 6)
-                                 tap(move < 4 ? XK_Tab : XK_ISO_Left_Tab);
-                         }});
+    // The focus moves by clicks between the path field and the two port
+    // menus (each menu opened and closed with Escape), the rings drawn and
+    // taken away.
+    auto pathField = [] {
+        CmDLinkedList found;
+        found.setOwnership(CmContainer::kPointsOnly);
+        UView* field = nullptr;
+        if (pathSelector() && pathSelector()->collectChildrenOfClass("UTextEdit", found, true))
+            field = static_cast<UView*>(found.at(0));
+        return field;
+    };
+    auto menuOpen = [] { return !NSMenuTracking::openWindows().empty(); };
+    auto menuClosed = [] { return NSMenuTracking::openWindows().empty(); };
+    const int32 menus[] = {PMidiSetupView::kInputTag, PMidiSetupView::kOutputTag};
+    for (int32 tag : menus) {
+        std::string name = tag == PMidiSetupView::kInputTag ? "input" : "output";
+        steps.push_back({"focus to the path field before the " + name + " menu", nullptr,
+                         [pathField] { clickView(pathField()); }});
+        steps.push_back(
+            {"the path field focused, the " + name + " menu clicked", nullptr, [tag, name] {
+                 expectAsFullRedraw("focus_field_" + name);
+                 clickView(portMenu(tag));
+             }});
+        steps.push_back({"the " + name + " menu open", menuOpen, [] { tap(XK_Escape); }});
+        steps.push_back({"the " + name + " menu closed", menuClosed,
+                         [name] { expectAsFullRedraw("focus_menu_" + name); }});
+    }
+    steps.push_back(
+        {"focus back to the path field", nullptr, [pathField] { clickView(pathField()); }});
+    steps.push_back(
+        {"the path field focused again", nullptr, [] { expectAsFullRedraw("focus_field_again"); }});
     steps.push_back({"quit", nullptr, [size] {
                          delete size;
                          clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
