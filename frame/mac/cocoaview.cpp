@@ -138,7 +138,19 @@ void DWQLCocoa1250611512_CocoaView::drawRect(NSRect dirty) {
     std::vector<NSRect> rects = getRectsBeingDrawn();
     if (rects.empty())
         rects.push_back(dirty);
-    for (const Kestrovan::Rect& rect : mergeDirtyRects(rects)) drawURect(rect, screen);
+    // The context itself is clipped to each rectangle in turn: a view that
+    // draws past the clip its port was given (a focus ring, a frame) must
+    // not lay its translucent strokes again where another rectangle drew.
+    CGContextRef context = current->graphicsPort();
+    for (const Kestrovan::Rect& rect : mergeDirtyRects(rects)) {
+        CGContextSaveGState(context);
+        CGContextClipToRect(context, CGRectMake(rect.left, rect.top, rect.right - rect.left,
+                                                rect.bottom - rect.top));
+        screen->saveState();
+        drawURect(rect, screen);
+        screen->restoreState();
+        CGContextRestoreGState(context);
+    }
     screen->restoreState();
     screen->dropReference();
 }
@@ -194,7 +206,39 @@ std::vector<Kestrovan::Rect> DWQLCocoa1250611512_CocoaView::mergeDirtyRects(
             break;
         }
     }
-    return list;
+    // Each pixel is drawn once: the views' translucent fills would darken
+    // where two rectangles overlap. What a rectangle shares with the ones
+    // before it is cut away, leaving up to four pieces of it.
+    std::vector<Rect> disjoint;
+    disjoint.reserve(list.size());
+    for (const Rect& each : list) {
+        std::vector<Rect> pieces{each};
+        for (size_t before = 0; before < disjoint.size() && !pieces.empty(); before++) {
+            const Rect cut = disjoint[before];
+            std::vector<Rect> left;
+            for (const Rect& p : pieces) {
+                if (std::min(p.right, cut.right) <= std::max(p.left, cut.left) ||
+                    std::min(p.bottom, cut.bottom) <= std::max(p.top, cut.top)) {
+                    left.push_back(p);
+                    continue;
+                }
+                int32_t top = std::max(p.top, cut.top), bottom = std::min(p.bottom, cut.bottom);
+                if (p.top < top)
+                    left.push_back(Rect(p.left, p.top, p.right, top));
+                if (bottom < p.bottom)
+                    left.push_back(Rect(p.left, bottom, p.right, p.bottom));
+                if (p.left < cut.left)
+                    left.push_back(Rect(p.left, top, cut.left, bottom));
+                if (cut.right < p.right)
+                    left.push_back(Rect(cut.right, top, p.right, bottom));
+            }
+            pieces.swap(left);
+        }
+        for (const Rect& piece : pieces)
+            if (piece.left < piece.right && piece.top < piece.bottom)
+                disjoint.push_back(piece);
+    }
+    return disjoint;
 }
 
 void DWQLCocoa1250611512_CocoaView::frameDidChanged() {

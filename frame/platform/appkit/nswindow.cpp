@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsforeignwindow.h"
@@ -602,36 +603,91 @@ void NSWindow::invalidate(NSRect windowRect) {
         dirtyList.assign(1, dirty);
 }
 
+namespace {
+
+// Whole pixels, so that antialiased edges are redrawn whole.
+NSRect wholePixels(NSRect r) {
+    return CGRectMake(std::floor(r.origin.x), std::floor(r.origin.y),
+                      std::ceil(r.origin.x + r.size.width) - std::floor(r.origin.x),
+                      std::ceil(r.origin.y + r.size.height) - std::floor(r.origin.y));
+}
+
+}  // namespace
+
+std::vector<NSRect> NSDisjointPixelRects(const std::vector<NSRect>& rects) {
+    // Bands between the rectangles' horizontal edges, from the window's top
+    // down; in each band the runs the rectangles cover, joined. A band whose
+    // runs are those of the band above grows that band's rectangles instead
+    // of adding its own.
+    std::vector<NSRect> whole;
+    std::vector<double> edges;
+    for (const NSRect& r : rects) {
+        if (NSIsEmptyRect(r))
+            continue;
+        whole.push_back(wholePixels(r));
+        edges.push_back(whole.back().origin.y);
+        edges.push_back(whole.back().origin.y + whole.back().size.height);
+    }
+    std::sort(edges.begin(), edges.end(), std::greater<double>());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<NSRect> out;
+    std::vector<std::pair<double, double>> above;
+    size_t aboveStart = 0;
+    for (size_t band = 0; band + 1 < edges.size(); band++) {
+        double high = edges[band], low = edges[band + 1];
+        std::vector<std::pair<double, double>> runs;
+        for (const NSRect& r : whole)
+            if (r.origin.y <= low && r.origin.y + r.size.height >= high)
+                runs.emplace_back(r.origin.x, r.origin.x + r.size.width);
+        std::sort(runs.begin(), runs.end());
+        std::vector<std::pair<double, double>> joined;
+        for (const auto& run : runs)
+            if (!joined.empty() && run.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, run.second);
+            else
+                joined.push_back(run);
+        if (!joined.empty() && joined == above && aboveStart < out.size() &&
+            out[aboveStart].origin.y == high) {
+            for (size_t i = aboveStart; i < out.size(); i++) {
+                out[i].size.height += high - low;
+                out[i].origin.y = low;
+            }
+            continue;
+        }
+        aboveStart = out.size();
+        for (const auto& run : joined)
+            out.push_back(CGRectMake(run.first, low, run.second - run.first, high - low));
+        above = joined;
+    }
+    return out;
+}
+
 void NSWindow::displayIfNeeded() {
     if (NSIsEmptyRect(dirty) || !content)
         return;
-    // Whole pixels, so that antialiased edges are redrawn whole.
-    auto wholePixels = [](NSRect r) {
-        return CGRectMake(std::floor(r.origin.x), std::floor(r.origin.y),
-                          std::ceil(r.origin.x + r.size.width) - std::floor(r.origin.x),
-                          std::ceil(r.origin.y + r.size.height) - std::floor(r.origin.y));
-    };
     NSRect area = wholePixels(dirty);
     dirty = CGRectMake(0, 0, 0, 0);
-    passRects.swap(dirtyList);
+    // The pass draws each pixel of the invalidated rectangles once: they
+    // become whole-pixel rectangles that do not overlap, the window's
+    // background is laid in them, and all drawing is clipped to them. A
+    // view drawing more than it was asked (a fill of its whole frame, or of
+    // rectangles it joined) cannot reach pixels the pass did not clear, and
+    // a translucent fill is never laid twice over the same pixel.
+    passRects = NSDisjointPixelRects(dirtyList.empty() ? std::vector<NSRect>{area} : dirtyList);
     dirtyList.clear();
     displays++;
-    // Only the rectangles of the pass are cleared: views draw just those
-    // (getRectsBeingDrawn), so clearing all of their union would wipe what
-    // lies between them and is not drawn again.
-    for (const NSRect& each : passRects.empty() ? std::vector<NSRect>{area} : passRects) {
-        NSRect part = wholePixels(each);
-        CGContextSaveGState(context);
-        CGContextClipToRect(context, part);
+    CGContextSaveGState(context);
+    CGContextClipToRects(context, passRects.data(), passRects.size());
+    for (const NSRect& part : passRects) {
         CGContextClearRect(context, part);
         CGContextSetRGBFillColor(context, background[0], background[1], background[2],
                                  background[3]);
         CGContextFillRect(context, part);
-        CGContextRestoreGState(context);
     }
     drawing = true;
     content->drawTree(context, area);
     drawing = false;
+    CGContextRestoreGState(context);
     passRects.clear();
     noteDrawn(area);
     flushWindow();

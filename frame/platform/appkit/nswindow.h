@@ -214,7 +214,8 @@ public:
     bool viewsNeedDisplay() const { return !NSIsEmptyRect(dirty); }
     NSRect dirtyRect() const { return dirty; }
     // The rectangles invalidated since the last pass, as given (window
-    // coordinates); while a pass draws, the ones it draws.
+    // coordinates); while a pass draws, the ones it draws: whole pixels,
+    // none overlapping another.
     const std::vector<NSRect>& dirtyRects() const { return drawing ? passRects : dirtyList; }
     // Draws the dirty area (the window's background, then the views) and
     // brings it to the screen.
@@ -291,3 +292,7 @@ public:
     bool becomesKeyOnlyIfNeeded = false;
     void setFloatingPanel(bool on) { setLevel(on ? NSFloatingWindowLevel : NSNormalWindowLevel); }
 };
+
+// The pixels the rectangles touch (each widened to whole pixels), as
+// rectangles that do not overlap: what a display pass clears and draws.
+std::vector<NSRect> NSDisjointPixelRects(const std::vector<NSRect>& rects);

@@ -994,9 +994,24 @@ void NSX11Backend::handle(XEvent& event) {
                 std::lround(now.origin.y) != std::lround(frame.origin.y) ||
                 std::lround(now.size.width) != event.xconfigure.width ||
                 std::lround(now.size.height) != event.xconfigure.height) {
-                native->following = true;
-                window->setFrame(frame, false);
-                native->following = false;
+                // A new size is the delegate's to allow, as a user's resize
+                // is: a size it refuses (below the window's minimum) gives
+                // way to the one it answers, and the server is asked for
+                // that size, the window's top staying where it is.
+                NSSize allowed = frame.size;
+                if (NSWindowDelegate* delegate = window->delegate();
+                    delegate &&
+                    (frame.size.width != now.size.width || frame.size.height != now.size.height))
+                    allowed = delegate->windowWillResizeToSize(window, frame.size);
+                if (allowed.width == frame.size.width && allowed.height == frame.size.height) {
+                    native->following = true;
+                    window->setFrame(frame, false);
+                    native->following = false;
+                } else {
+                    frame.origin.y += frame.size.height - allowed.height;
+                    frame.size = allowed;
+                    window->setFrame(frame, false);
+                }
             }
             break;
         }

@@ -394,6 +394,28 @@ void CGContextClipToRect(CGContextRef context, CGRect rect) {
     });
 }
 
+void CGContextClipToRects(CGContextRef context, const CGRect* rects, size_t count) {
+    if (!context)
+        return;
+    if (count == 1 && rects) {
+        CGContextClipToRect(context, rects[0]);
+        return;
+    }
+    context->touch();
+    context->state.clipped = true;
+    keepingPath(context, [&](cairo_t* cr) {
+        // All of one orientation, so that the winding rule joins overlaps.
+        for (size_t i = 0; rects && i < count; i++)
+            if (rects[i].size.width > 0 && rects[i].size.height > 0)
+                cairo_rectangle(cr, rects[i].origin.x, rects[i].origin.y, rects[i].size.width,
+                                rects[i].size.height);
+        cairo_fill_rule_t kept = cairo_get_fill_rule(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        cairo_set_fill_rule(cr, kept);
+    });
+}
+
 CGRect CGContextGetClipBoundingBox(CGContextRef context) {
     if (!context)
         return CGRectMake(0, 0, 0, 0);

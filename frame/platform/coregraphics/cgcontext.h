@@ -38,6 +38,8 @@ void CGContextConcatCTM(CGContextRef context, CGAffineTransform transform);
 CGAffineTransform CGContextGetCTM(CGContextRef context);
 
 void CGContextClipToRect(CGContextRef context, CGRect rect);
+// Clips to the union of the rectangles; none leaves nothing to draw on.
+void CGContextClipToRects(CGContextRef context, const CGRect* rects, size_t count);
 // The bounds of the clip in user space.
 CGRect CGContextGetClipBoundingBox(CGContextRef context);
 

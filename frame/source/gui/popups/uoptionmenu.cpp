@@ -154,6 +154,15 @@ void UOptionMenu::getText(String& text) {
 
 // --- Opening ----------------------------------------------------------------------------
 
+void UOptionMenu::redrawFrame() {
+    // The arrow and the field's frame lie outside the content: the whole
+    // frame shows whether the menu is open.
+    invalidateFrame();
+    if (!isUpdateDeferred())
+        if (UWindow* window = getWindow())
+            window->updateNow();
+}
+
 bool UOptionMenu::onMouseDown(const Point&) {
     UValue* bound = getValue();
     if (!bound || !bound->isEnabled())
@@ -168,7 +177,7 @@ bool UOptionMenu::onMouseDown(const Point&) {
     menuOpen = 1;
     const bool redrawAround = !((style & 0x8200) && !(style & kHoverLook));
     if (redrawAround)
-        redraw();
+        redrawFrame();
 
     UMenuValue* menuValue = getMenuValue();
     const bool listMode = (style & kListMode) && !(style & (kRefreshItems | kTitleMode));
@@ -195,7 +204,7 @@ bool UOptionMenu::onMouseDown(const Point&) {
     menuOpen = 0;
     if (!(style & kHoverLook) || isHovered()) {
         if (redrawAround)
-            redraw();
+            redrawFrame();
     }
     if (window)
         window->dropReference();
@@ -660,7 +669,11 @@ void UOptionMenu::onLooseFocus() {
         return;
     Point origin;
     localToWindowPoint(origin);
+    // The ring drawFocus laid around the field and its arrow, with what
+    // lies a little outside it.
     URect around(bounds);
+    if (!(style & kNoArrow))
+        around.right += getArrowWidth();
     around.offset(origin.h, origin.v);
     around.inset(-10);
     window->invalidRect(around);

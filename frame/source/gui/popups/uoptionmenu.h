@@ -109,6 +109,9 @@ protected:
     void openList(UMenuValue* menuValue, const UPoint& where);
     // The field's brush or nothing for the plain look.
     void fillField(UDrawPort& port, const URect& rect);
+    // The whole frame (field, arrow, title) invalidated and, unless updates
+    // are deferred, drawn.
+    void redrawFrame();
 
     URect menuRect;
     int32 menuOpen = 0;
