@@ -54,8 +54,9 @@ public:
                                     const char16* title);
     static inline WindowMaker windowMaker = nullptr;
     // The window style bits a hosted plug-in view (class "UPlugView") asks
-    // for: 0x100000 for a view of the native kind, 0x5 for one that cannot
-    // resize. The plug-in hosting sets it.
+    // for: 0x100000 (a Carbon window) for a plug-in view that lives only in
+    // an "HIView" parent, 0x5 (sizable, maximize) for one that can resize.
+    // The plug-in hosting sets it.
     typedef uint32 (*PlugViewStyle)(UView* plugView);
     static inline PlugViewStyle plugViewStyle = nullptr;
 
