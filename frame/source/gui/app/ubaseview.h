@@ -122,6 +122,11 @@ public:
     void setTemplateName(const char* text) { templateName.assignText8(text ? text : ""); }
     // The window when the view is its sole content, else null.
     UWindow* getOwnWindow();
+    // As its window's sole content the view owns the window's title: the
+    // window takes the view's title anew (its native title, its Windows
+    // menu entry and its controller follow) and the answer is true. False,
+    // with nothing changed, for a view that shares its window or has none.
+    bool updateWindowTitle();
     // The window shape of the view's template in the current builder's
     // description, or null.
     CmObject* getTemplateShape();
