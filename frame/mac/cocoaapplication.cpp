@@ -8,12 +8,14 @@
 #include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
 #include "carbon/carbonevents.h"
+#include "containers/cmlinkedlist.h"
 #include "frame/mac/cocoacommands.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
+#include "gui/menus/umenubar.h"
 #include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnfilesystem.h"
@@ -250,13 +252,16 @@ void DWQLCocoa1250611512_AppDelegate::applicationWillResignActive() {
 
 NSMenu* DWQLCocoa1250611512_AppDelegate::applicationDockMenu() {
     UController* controller = UController::peekInstance();
-    if (!getApplication() || !controller || !controller->getMenuBar() || !dockWindowCollector)
+    UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
+    if (!getApplication() || !bar)
         return nullptr;
-    std::vector<UWindow*> windows;
-    if (!dockWindowCollector(windows) || windows.empty())
+    CmLinkedList windows;
+    windows.setOwnership(CmContainer::kPointsOnly);
+    if (!bar->collectWindows(windows) || windows.isEmpty())
         return nullptr;
     NSMenu* menu = new NSMenu("");
-    for (UWindow* window : windows) {
+    for (int32 i = 0; i < windows.getCount(); i++) {
+        auto* window = static_cast<UWindow*>(windows.at(i));
         const char16* title = window->getTitle();
         NSMenuItem* item = menu->addItemWithTitle(NSUTF8FromUTF16(title ? title : u""),
                                                   "selectWindowFromDock:", u"");
@@ -274,9 +279,8 @@ void DWQLCocoa1250611512_AppDelegate::selectWindowFromDock(NSObject* sender) {
         item ? dynamic_cast<DWQLCocoa_DockMenuWindowObject*>(item->representedObject()) : nullptr;
     if (!carrier)
         return;
-    // The window comes to the front through its Cocoa window.
-    if (NSWindow* window = getCocoaNativeWindow(carrier->uwindow()))
-        window->makeKeyAndOrderFront();
+    if (UWindow* window = carrier->uwindow())
+        window->toFront();
     NSApp->activateIgnoringOtherApps(true);
 }
 

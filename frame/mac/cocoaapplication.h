@@ -67,8 +67,11 @@ public:
     void applicationOpenFiles(const std::vector<std::string>& paths) override;
     void applicationWillBecomeActive() override;
     void applicationWillResignActive() override;
+    // The windows the controller's menu bar lists in its Windows menu, in
+    // that order, one entry each; null when there is nothing to list.
     NSMenu* applicationDockMenu() override;
 
+    // The entry's window comes to the front, then the application.
     void selectWindowFromDock(NSObject* item);
     void orderFrontStandardAboutPanel(NSObject* sender);
     // A volume was mounted or unmounted; the notification's user info
@@ -105,7 +108,4 @@ private:
 namespace Kestrovan {
 // The delegate the event handler installed (null when none).
 DWQLCocoa1250611512_AppDelegate* getApplicationDelegate();
-// The Dock menu's source of windows: the windows the menu bar's Windows menu
-// lists, in order (the menus set it). False or empty: no Dock menu.
-inline bool (*dockWindowCollector)(std::vector<UWindow*>& windows) = nullptr;
 }  // namespace Kestrovan

@@ -30,7 +30,6 @@
 #include "support/freshprocess.h"
 #include "support/recordingapplication.h"
 #include "support/recordingcocoawindow.h"
-#include "support/standincocoawindow.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -370,9 +369,8 @@ TEST(CocoaAppDelegateTest, VolumeNotificationsReachTheFileSystemsListeners) {
 }
 
 // The Dock menu lists the windows of the menu bar's Windows menu and brings
-// the chosen one to the front; with a controller and its menu bar.
-std::vector<UWindow*> gDockWindows;
-
+// the chosen one to the front; with a controller and its menu bar, and
+// windows opened on the window system.
 void checkDockMenu() {
     KestrovanTest::TemporaryFolder folder;
     for (const char* sub : {"home", "config", "data", "tmp"}) folder.makeFolder(sub);
@@ -389,41 +387,60 @@ void checkDockMenu() {
     EXPECT_EQ(delegate->applicationDockMenu(), nullptr);  // no menu bar
     auto* bar = new UMenuBar;
     controller->installMenuBar(bar);
-    dockWindowCollector = [](std::vector<UWindow*>& windows) {
-        windows = gDockWindows;
-        return true;
-    };
+    EXPECT_EQ(delegate->applicationDockMenu(), nullptr);  // no Windows menu
+    ASSERT_TRUE(bar->addWindowsMenu());
     EXPECT_EQ(delegate->applicationDockMenu(), nullptr);  // nothing listed
 
-    std::vector<std::string> log;
-    KestrovanTest::StandInCocoaWindow firstNative(CGRectMake(0, 0, 50, 50), "one", log);
-    KestrovanTest::StandInCocoaWindow secondNative(CGRectMake(0, 0, 50, 50), "two", log);
-    UWindow first(URect(0, 0, 50, 50), "Upload");
-    UWindow second(URect(0, 0, 50, 50), "Settings");
-    UWindow accented(URect(0, 0, 50, 50), "accented");
-    UWindow japanese(URect(0, 0, 50, 50), "japanese");
-    accented.setTitle(u"Fen\u00eatre");
-    japanese.setTitle(u"\u65e5\u672c");
-    first.setNativeObject(&firstNative);
-    second.setNativeObject(&secondNative);
-    gDockWindows = {&first, &second, &accented, &japanese};
-    firstNative.native->makeKeyAndOrderFront();
+    // The Windows menu lists the windows of a main window; the first is a
+    // Carbon window.
+    auto* main = new UWindow(URect(0, 0, 80, 60), "main");
+    ASSERT_TRUE(main->open());
+    std::vector<UWindow*> listed;
+    constexpr uint32 kCarbonStyle = 0x80000;
+    for (const char16* title :
+         {u"Classic", u"Upload", u"Settings", u"Fen\u00eatre", u"\u65e5\u672c"}) {
+        auto* window =
+            new UWindow(URect(100, 100, 180, 160), "listed", listed.empty() ? kCarbonStyle : 0);
+        window->setTitle(title);
+        main->addChildWindow(window);
+        ASSERT_TRUE(window->open());
+        listed.push_back(window);
+    }
+    auto* shown = static_cast<NSWindow*>(listed[4]->getNativeWindow());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(NSApp->keyWindow(), shown) << "the last one opened is in front";
+
     NSMenu* menu = delegate->applicationDockMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->numberOfItems(), 4);
-    EXPECT_EQ(menu->itemAtIndex(0)->title(), "Upload");
-    EXPECT_EQ(menu->itemAtIndex(1)->title(), "Settings");
+    ASSERT_EQ(menu->numberOfItems(), 5);
+    EXPECT_EQ(menu->itemAtIndex(0)->title(), "Classic");
+    EXPECT_EQ(menu->itemAtIndex(1)->title(), "Upload");
+    EXPECT_EQ(menu->itemAtIndex(2)->title(), "Settings");
     // Titles keep every character (the menu's titles are UTF-8).
-    EXPECT_EQ(menu->itemAtIndex(2)->title(), "Fen\xC3\xAAtre");
-    EXPECT_EQ(menu->itemAtIndex(3)->title(), "\xE6\x97\xA5\xE6\x9C\xAC");
-    NSMenuItem* item = menu->itemAtIndex(1);
+    EXPECT_EQ(menu->itemAtIndex(3)->title(), "Fen\xC3\xAAtre");
+    EXPECT_EQ(menu->itemAtIndex(4)->title(), "\xE6\x97\xA5\xE6\x9C\xAC");
+    NSMenuItem* item = menu->itemAtIndex(2);
     EXPECT_EQ(item->target(), delegate);
-    EXPECT_TRUE(menu->performActionForItemAtIndex(1));
-    EXPECT_EQ(NSApp->keyWindow(), secondNative.native);
+
+    // Choosing "Settings" brings its window to the front of the window
+    // system and of the framework's window order.
+    EXPECT_TRUE(menu->performActionForItemAtIndex(2));
+    EXPECT_EQ(NSApp->keyWindow(), static_cast<NSWindow*>(listed[2]->getNativeWindow()));
+    EXPECT_TRUE(listed[2]->isFrontWindow());
+    EXPECT_FALSE(listed[4]->isFrontWindow());
+    // So does the Carbon window, which has no Cocoa window of its own.
+    EXPECT_TRUE(menu->performActionForItemAtIndex(0));
+    EXPECT_TRUE(listed[0]->isFrontWindow());
+    EXPECT_FALSE(listed[2]->isFrontWindow());
     menu->release();
-    first.setNativeObject(nullptr);
-    second.setNativeObject(nullptr);
-    dockWindowCollector = nullptr;
+
+    // A window that closes leaves the Dock menu with it.
+    listed[1]->closeWindow();
+    menu = delegate->applicationDockMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->numberOfItems(), 4);
+    EXPECT_EQ(menu->itemAtIndex(1)->title(), "Settings");
+    menu->release();
 }
 
 TEST_F(CocoaApplicationTest, TheDockMenuListsTheWindowsAndBringsOneToTheFront) {

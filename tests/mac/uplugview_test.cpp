@@ -21,6 +21,7 @@
 #include "frame/mac/plugin/uhostplugview.h"
 #include "frame/mac/plugin/umacpoint.h"
 #include "frame/mac/plugin/uplugviewobsolete.h"
+#include "gui/app/ubaseview.h"
 #include "gui/descriptions/uguidescription.h"
 #include "gui/views/uchildwindow.h"
 #include "gui/views/uwindow.h"
@@ -529,6 +530,53 @@ TEST_F(PlugViewTest, TheEditorPlugInEmbedsItsViewInCocoaAndCarbonWindows) {
         window->removeView(view);
         view->dropReference();
     }
+}
+
+// A base view asks the plug-in views it hosts what window they need: a
+// Carbon window for one that lives only in an "HIView" parent, a sizable and
+// maximizable one for one that can resize; the window opens so and the
+// plug-in embeds in it.
+TEST_F(PlugViewTest, ABaseViewOpensTheWindowItsHostedPlugInViewNeeds) {
+    const struct {
+        int32 nsViewAnswer, hiViewAnswer;
+        bool resizable;
+        uint32 added;
+        const char* embedded;
+    } cases[] = {
+        {0, 0, false, 0, "attached NSView"},
+        {1, 0, false, 0x100000, "attached HIView"},
+        {0, 1, true, 0x5, "attached NSView"},
+        {1, 0, true, 0x100005, "attached HIView"},
+    };
+    constexpr uint32 kBaseStyle = 0x10 | 0x40;  // close button, title
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.added);
+        TestPlugView plug;
+        plug.nsViewAnswer = c.nsViewAnswer;
+        plug.hiViewAnswer = c.hiViewAnswer;
+        plug.resizable = c.resizable;
+        plug.addReference();
+        auto* base = new UBaseView(URect(0, 0, 300, 200), kBaseStyle, u"Host");
+        auto* frame = new UView(URect(0, 0, 300, 200), nullptr);
+        frame->addView(new UPlugView(URect(10, 10, 210, 110), "", &plug));
+        base->addView(frame);
+        UWindow* window = base->openWindow(UBaseView::kDocumentKind, false, true, nullptr);
+        ASSERT_NE(window, nullptr);
+        windows.push_back(window);
+        EXPECT_EQ(base->getWindowStyle(), kBaseStyle | c.added);
+        EXPECT_EQ(window->getStyle() & (kBaseStyle | 0x100005), kBaseStyle | c.added);
+        EXPECT_TRUE(called(plug.calls, c.embedded));
+        window->removeView(base);
+        base->dropReference();
+        EXPECT_EQ(plug.references, 1);
+    }
+
+    // A base view without plug-in views keeps its style.
+    auto* plain = new UBaseView(URect(0, 0, 100, 100), kBaseStyle, u"Plain");
+    UWindow* window = plain->openWindow(UBaseView::kDocumentKind, false, false, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(plain->getWindowStyle(), kBaseStyle);
+    window->dropReference();
 }
 
 TEST(MacPointTest, IsAPointOfItsOwnClass) {

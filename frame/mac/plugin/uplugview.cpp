@@ -19,6 +19,28 @@ Rect sizeRect(const URect& r) {
     return Rect(0, 0, r.getWidth(), r.getHeight());
 }
 
+// What a base view's window must be for the plug-in view it hosts: a Carbon
+// window (0x100000) when the plug-in lives in an "HIView" parent but not in
+// an "NSView" one, sizable and maximizable (0x5) when it can resize.
+uint32 hostedPlugViewStyle(UView* view) {
+    if (!view || !view->isOfClass(UPlugView::kClassName, true))
+        return 0;
+    IPlugView* plugView = static_cast<UPlugView*>(view)->getPlugView();
+    if (!plugView)
+        return 0;
+    uint32 style = 0;
+    if (plugView->acceptsParentType("NSView") != kPlugYes &&
+        plugView->acceptsParentType("HIView") == kPlugYes)
+        style |= 0x100000;
+    if (plugView->isResizable() == kPlugYes)
+        style |= 0x5;
+    return style;
+}
+const bool plugViewStyleRegistered = [] {
+    UBaseView::plugViewStyle = &hostedPlugViewStyle;
+    return true;
+}();
+
 }  // namespace
 
 UPlugView::UPlugView(const URect& frame, const char* title, IPlugView* plugView)

@@ -13,6 +13,7 @@
 #include "components/fmessage.h"
 #include "gui/app/udocwindow.h"
 #include "gui/app/uwindowcontroller.h"
+#include "gui/controls/ucontrol.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
@@ -40,12 +41,6 @@ public:
     std::vector<std::string> heard;
 };
 
-class TestPanel : public UWindow {
-public:
-    TestPanel(const URect& frame, uint32 style) : UWindow(frame, "", style) {}
-    int32 getWindowType() const override { return kPanel; }
-};
-
 std::u16string title(UView* view) {
     return view->getTitle();
 }
@@ -55,11 +50,6 @@ protected:
     void SetUp() override {
         previousPool = FDefaultPool::instance();
         FDefaultPool::setInstance(&pool);
-        previousMaker = UBaseView::windowMaker;
-        UBaseView::windowMaker = [](int32 kind, const URect& frame, uint32 style,
-                                    const char16*) -> UWindow* {
-            return kind == UBaseView::kPanelKind ? new TestPanel(frame, style) : nullptr;
-        };
         previousOverride = UScheme::overrideScheme;
         wizard.addDescription(
             "<skin><templates><template name=\"Tools\" title=\"Tool Box\" size=\"0,0,120,60\" "
@@ -67,7 +57,6 @@ protected:
     }
     void TearDown() override {
         controller->dropReference();
-        UBaseView::windowMaker = previousMaker;
         FDefaultPool::setInstance(previousPool);
         UScheme::overrideScheme = previousOverride;
     }
@@ -87,7 +76,6 @@ protected:
     ScopedRecordingWindows platform;
     FDefaultPool pool;
     FDefaultPool* previousPool = nullptr;
-    UBaseView::WindowMaker previousMaker = nullptr;
     UScheme* previousOverride = nullptr;
     RecordingController* controller = new RecordingController;
     UIWizard wizard;
@@ -212,7 +200,7 @@ TEST_F(BaseViewWindows, AlwaysOnTopIsOfferedOnlyForTheStoredKind) {
 TEST_F(BaseViewWindows, KindsThatCannotOpenChangeNothing) {
     UBaseView* view = built();
     EXPECT_EQ(view->openWindow(UBaseView::kNoWindow, false, false, nullptr), nullptr);
-    EXPECT_EQ(view->openWindow(UBaseView::kPopupKind, false, true, nullptr), nullptr);
+    EXPECT_EQ(view->openWindow(6, false, true, nullptr), nullptr);
     EXPECT_EQ(view->openWindow(7, false, true, nullptr), nullptr);
     EXPECT_EQ(storedKind("Tools"), -1);
     UWindow* window = view->openWindow(UBaseView::kDocumentKind, false, true, nullptr);
@@ -222,6 +210,62 @@ TEST_F(BaseViewWindows, KindsThatCannotOpenChangeNothing) {
     EXPECT_EQ(view->getOwnWindow(), window);
     EXPECT_TRUE(window->isOpen());
     window->closeWindow();
+}
+
+TEST_F(BaseViewWindows, ThePanelPopupAndDialogKindsOpenTheirWindows) {
+    const struct {
+        int32 kind;
+        const char* windowClass;
+        int32 windowType;
+    } cases[] = {
+        {UBaseView::kPanelKind, "UPanel", UWindow::kPanel},
+        {UBaseView::kPopupKind, "UPopupWindow", UWindow::kPopup},
+        {UBaseView::kDialogKind, "UDialog", UWindow::kDocumentWindow},  // modeless
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        UBaseView* view = built();
+        UWindow* window = view->openWindow(c.kind, false, true, nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isExactClass(c.windowClass));
+        EXPECT_EQ(window->getWindowType(), c.windowType);
+        EXPECT_TRUE(window->isOpen());
+        EXPECT_EQ(view->getOwnWindow(), window);
+        EXPECT_EQ(view->getWindowKind(), c.kind);
+        EXPECT_EQ(storedKind("Tools"), c.kind);
+        EXPECT_EQ(title(window), u"Tool Box");
+        EXPECT_EQ(window->getController(), controller);
+        window->closeWindow();
+    }
+}
+
+TEST_F(BaseViewWindows, AControlRebuildsTheTitleOfTheWindowItsBaseViewOwns) {
+    UBaseView* view = built();
+    auto* inner = new UBaseView(URect(0, 0, 100, 40), 0, u"Inner");
+    auto* control = new UControl(URect(0, 0, 20, 20), u"", nullptr, 0);
+    inner->addView(control);
+    view->addView(inner);
+    auto* window = new UDocWindow(URect(0, 0, 300, 300), 0, "Shared");
+    window->setTitle(u"Shared");
+    window->addView(view);
+    auto* other = new UView(URect(0, 200, 10, 210), nullptr);
+    window->addView(other);
+
+    // Sharing its window the view owns no title: nothing changes.
+    view->setTitle(u"Renamed");
+    control->updateWindowTitle();
+    EXPECT_EQ(title(window), u"Shared");
+
+    // Alone in it, the view's title becomes the window's; the inner base
+    // view, which owns no window, passes the request on.
+    window->removeView(other);
+    other->dropReference();
+    ASSERT_EQ(view->getOwnWindow(), window);
+    EXPECT_EQ(title(window), u"Shared");
+    control->updateWindowTitle();
+    EXPECT_EQ(title(window), u"Renamed");
+    EXPECT_EQ(title(inner), u"Inner");
+    window->dropReference();
 }
 
 // A view that is a controller too.

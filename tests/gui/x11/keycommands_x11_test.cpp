@@ -62,8 +62,13 @@ protected:
         manager.registerCommandWithKey("Edit", "Copy", UKeyCode(u'c', 0, UKeyCode::kCommand));
         manager.registerCommand("Edit", "Paste Special");
         wizard.addDescription(kTemplate);
+        // The dialog is built by the current wizard, which an earlier test
+        // may have left (the default one lives on).
+        previousWizard = UIWizard::setCurrentWizard(&wizard);
     }
     void TearDown() override {
+        if (previousWizard)
+            UIWizard::setCurrentWizard(previousWizard);
         manager.removeAll();
         UScheme::overrideScheme = nullptr;
         ModalDialogX11Fixture::TearDown();
@@ -101,6 +106,7 @@ protected:
 
     GCommandManager manager;
     UIWizard wizard;
+    UIWizard* previousWizard = nullptr;
     KestrovanTest::ScopedTemplateControls controls;
 };
 

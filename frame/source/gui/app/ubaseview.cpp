@@ -5,6 +5,7 @@
 #include "components/fmessage.h"
 #include "containers/itranslator.h"
 #include "gui/app/udocwindow.h"
+#include "gui/controls/ucontrolhooks.h"
 #include "gui/core/translatedtext.h"
 #include "gui/core/udesktop.h"
 #include "gui/core/ulanguage.h"
@@ -54,6 +55,26 @@ struct RegisterMakers {
         UIWizard::documentWindowMaker = makeDocumentWindow;
     }
 } registerMakers;
+
+// A right click that nothing else took shows the view's context menu at the
+// mouse.
+bool showViewContextMenu(UView* view, const Point&) {
+    return UBaseView::showContextMenu(view, true) != 0;
+}
+const bool contextMenuShowerRegistered = [] {
+    UWindow::contextMenuShower = &showViewContextMenu;
+    return true;
+}();
+
+// Controls ask the base views above them to rebuild their window's title.
+bool updateBaseViewWindowTitle(UView* view) {
+    return view && view->isOfClass(UBaseView::kClassName, true) &&
+           static_cast<UBaseView*>(view)->updateWindowTitle();
+}
+const bool windowTitleUpdaterRegistered = [] {
+    UControlHooks::windowTitleUpdater = &updateBaseViewWindowTitle;
+    return true;
+}();
 
 }  // namespace
 
@@ -139,6 +160,15 @@ UWindow* UBaseView::getOwnWindow() {
         window->getLastChild() == this)
         return window;
     return nullptr;
+}
+
+bool UBaseView::updateWindowTitle() {
+    UWindow* window = getOwnWindow();
+    if (!window)
+        return false;
+    const char16* title = getTitle();
+    window->setTitle(title ? title : u"");
+    return true;
 }
 
 CmObject* UBaseView::getTemplateShape() {

@@ -54,8 +54,9 @@ public:
                                     const char16* title);
     static inline WindowMaker windowMaker = nullptr;
     // The window style bits a hosted plug-in view (class "UPlugView") asks
-    // for: 0x100000 for a view of the native kind, 0x5 for one that cannot
-    // resize. The plug-in hosting sets it.
+    // for: 0x100000 (a Carbon window) for a plug-in view that lives only in
+    // an "HIView" parent, 0x5 (sizable, maximize) for one that can resize.
+    // The plug-in hosting sets it.
     typedef uint32 (*PlugViewStyle)(UView* plugView);
     static inline PlugViewStyle plugViewStyle = nullptr;
 
@@ -121,6 +122,11 @@ public:
     void setTemplateName(const char* text) { templateName.assignText8(text ? text : ""); }
     // The window when the view is its sole content, else null.
     UWindow* getOwnWindow();
+    // As its window's sole content the view owns the window's title: the
+    // window takes the view's title anew (its native title, its Windows
+    // menu entry and its controller follow) and the answer is true. False,
+    // with nothing changed, for a view that shares its window or has none.
+    bool updateWindowTitle();
     // The window shape of the view's template in the current builder's
     // description, or null.
     CmObject* getTemplateShape();

@@ -4,6 +4,7 @@
 #include "gui/app/ubaseview.h"
 #include "gui/popups/upanel.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/upopupwindow.h"
 #include "gui/views/uscheme.h"
 
 namespace Kestrovan {
@@ -11,7 +12,8 @@ namespace Kestrovan {
 namespace {
 
 // A base view asked for the dialog kind opens in a UDialog, one asked for a
-// panel in a UPanel; the other kinds go to the maker installed before.
+// panel in a UPanel, one asked for a popup window in a UPopupWindow; the
+// other kinds go to the maker installed before.
 UBaseView::WindowMaker previousMaker = nullptr;
 
 UWindow* makeWindow(int32 kind, const URect& frame, uint32 style, const char16* title) {
@@ -19,6 +21,8 @@ UWindow* makeWindow(int32 kind, const URect& frame, uint32 style, const char16* 
         return new UDialog(frame, style, title);
     if (kind == UBaseView::kPanelKind)
         return new UPanel(frame, style, title);
+    if (kind == UBaseView::kPopupKind)
+        return new UPopupWindow(frame, style, title);
     return previousMaker ? previousMaker(kind, frame, style, title) : nullptr;
 }
 
