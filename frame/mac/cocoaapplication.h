@@ -13,6 +13,7 @@
 #include "appkit/nsaction.h"
 #include "appkit/nsapplication.h"
 #include "appkit/nsview.h"
+#include "base/fslotregistry.h"
 
 namespace Kestrovan {
 class UWindow;
@@ -108,4 +109,6 @@ DWQLCocoa1250611512_AppDelegate* getApplicationDelegate();
 // The Dock menu's source of windows: the windows the menu bar's Windows menu
 // lists, in order (the menus set it). False or empty: no Dock menu.
 inline bool (*dockWindowCollector)(std::vector<UWindow*>& windows) = nullptr;
+inline const FSlot dockWindowCollectorSlot{&dockWindowCollector, "dockWindowCollector",
+                                           "kestrovan_mac", FSlot::filledBy("kestrovan_mac")};
 }  // namespace Kestrovan

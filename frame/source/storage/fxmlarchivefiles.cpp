@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "base/fslotregistry.h"
 #include "containers/fattributes.h"
 #include "containers/ffiletype.h"
 #include "containers/iptr.h"
@@ -45,6 +46,8 @@ const mode_t kFileMode = 0600;
 const FFileType& gXmlFileType = FXmlArchive::getFileType();
 
 FXmlArchive::ReplaceQuestion gReplaceQuestion = nullptr;
+const FSlot replaceQuestionSlot{&gReplaceQuestion, "FXmlArchive::setReplaceQuestion",
+                                "kestrovan_storage", FSlot::filledBy("kestrovan_storage")};
 
 void release(FNPath*& path) {
     if (path)

@@ -7,6 +7,7 @@
 // without them.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -19,7 +20,13 @@ typedef int32 (*AlertPresenter)(const char16* text, int32 kind, const char16* bu
 namespace AlertGlobals {
 // Inline, so one of each per process across the shared libraries.
 inline AlertPresenter presenter = nullptr;
+inline const FSlot presenterSlot{
+    &presenter, "AlertGlobals::presenter", "kestrovan_storage",
+    FSlot::optional("the tests' stand-in for the alert box; the programs show their alerts in "
+                    "the alert box and leave it empty")};
 inline AlertPresenter alertBox = nullptr;
+inline const FSlot alertBoxSlot{&alertBox, "AlertGlobals::alertBox", "kestrovan_storage",
+                                FSlot::filledBy("kestrovan_gui_app")};
 }  // namespace AlertGlobals
 
 int32 showAlert(const char16* text, int32 kind = 0, const char16* button1 = nullptr,
