@@ -16,7 +16,7 @@ int32 answerAlert(const char16*, int32, const char16*, const char16*, const char
 
 template <int32 Button = 0>
 void answerAlertsAtOnce() {
-    Kestrovan::AlertGlobals::presenter = &answerAlert<Button>;
+    Kestrovan::AlertGlobals::alertBox = &answerAlert<Button>;
 }
 
 }  // namespace KestrovanFuzz

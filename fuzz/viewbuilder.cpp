@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/app/ubaseview.h"
+#include "gui/core/uelementmakers.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -48,13 +49,13 @@ void installMakers() {
     UIWizard::baseViewMaker = [](const URect& frame, const char16* title) -> UView* {
         return new UBaseView(frame, 0, title);
     };
-    UIWizard::scrollViewMaker = [](const URect& frame, uint64, UView* content, int32, UValue*,
-                                   UValue*, const UColor*) -> UView* {
+    UElementMakers::scrollView = [](const URect& frame, uint64, UView* content, int32, UValue*,
+                                    UValue*, const UColor*) -> UView* {
         auto* scroller = new UView(frame, nullptr);
         scroller->addView(content);
         return scroller;
     };
-    UIWizard::separatorMaker = [](UView*, UView*, uint32, UBitmap*, int32, int32) -> UView* {
+    UElementMakers::separatorView = [](UView*, UView*, uint32, UBitmap*, int32, int32) -> UView* {
         return new UView;
     };
     for (int32 tag = FTagNode::kView; tag < FTagNode::kTagCount; tag++)

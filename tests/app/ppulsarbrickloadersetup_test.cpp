@@ -14,6 +14,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/firmwarefiles.h"
 
 using namespace Kestrovan;
@@ -38,11 +39,11 @@ protected:
         studio->addDevice(new PPulsarbrickLoader, 0x80);
         char pattern[] = "/tmp/loadersetupXXXXXX";
         folder = mkdtemp(pattern);
-        AlertGlobals::presenter = &recordAlert;
+        KestrovanTest::standInForAlertBox(&recordAlert);
         alerts.clear();
     }
     ~LoaderSetupTest() override {
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         studio->shutdown();
         studio->removeAllDevices();
         studio->dropReference();

@@ -21,6 +21,7 @@
 #include "devices/psysexevent.h"
 #include "platform/corefoundation/cfrunloopwaits.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/recordingportregistry.h"
 #include "uploadalerts.h"
 
@@ -440,13 +441,13 @@ class POSXMidiServicesThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
         mainAlerts.clear();
-        AlertGlobals::presenter = &recordMainAlert;
+        KestrovanTest::standInForAlertBox(&recordMainAlert);
     }
     void TearDown() override {
         midi->disconnectPorts();
         midi->dropReference();
         MIDITestResetFaults();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
     }
     // The socket of the endpoint; null when there is none.
     PPort* socketOf(MIDIEndpointRef endpoint, bool source) {

@@ -34,6 +34,7 @@
 #include "storage/fdefaults.h"
 #include "storage/fnewarchive.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/recordingapplication.h"
 #include "support/recordingoutsocket.h"
 #include "support/recordingportregistry.h"
@@ -126,7 +127,7 @@ class StudioFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         alerts().clear();
-        AlertGlobals::presenter = &recordStudioAlert;
+        KestrovanTest::standInForAlertBox(&recordStudioAlert);
         previousPool = FDefaultPool::instance();
         FDefaultPool::setInstance(&pool);
         previousComponents = FComponentRegistry::instance();
@@ -138,7 +139,7 @@ protected:
         studio->dropReference();
         FComponentRegistry::setInstance(previousComponents);
         FDefaultPool::setInstance(previousPool);
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         UController::setKeyModifiers(0);
     }
 

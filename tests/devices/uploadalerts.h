@@ -12,6 +12,7 @@
 #include "base/ftypes.h"
 #include "components/fmessenger.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 
 namespace KestrovanTest {
 
@@ -31,12 +32,12 @@ inline int32 recordMainAlert(const char16* text, int32 kind, const char16*, cons
 // Alerts are recorded from now on; nothing is recorded yet.
 inline void catchAlerts() {
     mainAlerts.clear();
-    Kestrovan::AlertGlobals::presenter = &recordMainAlert;
+    KestrovanTest::standInForAlertBox(&recordMainAlert);
 }
 
 // Alerts go their usual way again; what was kept is dropped.
 inline void releaseAlerts() {
-    Kestrovan::AlertGlobals::presenter = nullptr;
+    KestrovanTest::restoreAlertBox();
     mainAlerts.clear();
 }
 

@@ -1,7 +1,9 @@
-// A class registered in this library's static initialisation. The test
-// programs that link the library create it by name and refer to nothing in
-// it, so only the registration keeps it reachable.
+// A class registered in this library's static initialisation, and a slot
+// filled there. The test programs that link the library create the class by
+// name and refer to nothing in it, so only the registration keeps it
+// reachable.
 #include "base/classfactory.h"
+#include "registration/registeredslot.h"
 
 namespace Kestrovan {
 namespace {
@@ -15,6 +17,11 @@ FObject* createRegisteredInLibrary() {
 }
 
 MetaClass registeredInLibraryClass("RegisteredInLibrary", &createRegisteredInLibrary);
+
+const bool slotFilled = [] {
+    RegistrationTest::registeredSlot = [] { return 7; };
+    return true;
+}();
 
 }  // namespace
 }  // namespace Kestrovan

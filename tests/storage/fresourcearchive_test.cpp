@@ -112,12 +112,16 @@ protected:
         ASSERT_TRUE(folder.makeFolder("in"));
         FResourceArchive::initialize();
         gAlerts.clear();
-        AlertGlobals::presenter = &recordAlert;
+        // The program's alert box, as the dialogs' library installs it.
+        previousAlertBox = AlertGlobals::alertBox;
+        AlertGlobals::alertBox = &recordAlert;
     }
     void TearDown() override {
-        AlertGlobals::presenter = nullptr;
+        AlertGlobals::alertBox = previousAlertBox;
         EXPECT_EQ(ZlibEngine::live, 0);
     }
+
+    AlertPresenter previousAlertBox = nullptr;
 
     // The folder "in" packed into "out.krf"; the file's bytes.
     std::string build(int32 flags, const FUID* engine = nullptr, bool* result = nullptr) {

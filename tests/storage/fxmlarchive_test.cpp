@@ -536,7 +536,7 @@ TEST_F(FXmlArchiveFiles, AskingBeforeReplacingAsksTheUserAndOnlyReplaceReplaces)
     KestrovanTest::recordAlerts(2);
     EXPECT_TRUE(FXmlArchive::saveObject(ConstString(u"Other Setup"), "PortSetup", &knob, true));
     EXPECT_TRUE(KestrovanTest::gAlerts.empty());
-    AlertGlobals::presenter = nullptr;
+    KestrovanTest::restoreAlertBox();
 }
 
 // The native file system, with streams that stop writing after some bytes

@@ -1,5 +1,6 @@
-// Alerts recorded in place of showing them: recordAlerts() installs a
-// presenter that notes each alert's text (as UTF-16 and as UTF-8), kind and
+// Alerts recorded in place of showing them: recordAlerts() puts a stand-in
+// in the alert box's place (support/alertboxstandin.h; restoreAlertBox()
+// gives the program's box back) that notes each alert's text (as UTF-16 and as UTF-8), kind and
 // buttons and answers with the button the test chose, and forgets what earlier tests
 // recorded.
 #pragma once
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/nativepaths.h"
 
 namespace KestrovanTest {
@@ -42,7 +44,7 @@ inline void recordAlerts(int32 answer = 1) {
     gAlertKinds.clear();
     gAlertButtons.clear();
     gAlertAnswer = answer;
-    Kestrovan::AlertGlobals::presenter = &recordAlert;
+    KestrovanTest::standInForAlertBox(&recordAlert);
 }
 
 }  // namespace KestrovanTest

@@ -26,14 +26,14 @@ public:
     };
 
     ScriptedDialogs()
-        : previousPresenter(Kestrovan::AlertGlobals::presenter),
+        : previousAlertBox(Kestrovan::AlertGlobals::alertBox),
           previousInput(Kestrovan::CommonDialogGlobals::inputRunner) {
         current() = this;
-        Kestrovan::AlertGlobals::presenter = &presentAlert;
+        Kestrovan::AlertGlobals::alertBox = &presentAlert;
         Kestrovan::CommonDialogGlobals::inputRunner = &runInput;
     }
     ~ScriptedDialogs() {
-        Kestrovan::AlertGlobals::presenter = previousPresenter;
+        Kestrovan::AlertGlobals::alertBox = previousAlertBox;
         Kestrovan::CommonDialogGlobals::inputRunner = previousInput;
         current() = nullptr;
     }
@@ -84,7 +84,7 @@ private:
         return 1;
     }
 
-    Kestrovan::AlertPresenter previousPresenter;
+    Kestrovan::AlertPresenter previousAlertBox;
     Kestrovan::CommonDialogGlobals::InputRunner previousInput;
 };
 

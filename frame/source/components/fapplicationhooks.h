@@ -5,6 +5,7 @@
 // loaded; while they are unset nothing is told.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -20,7 +21,13 @@ public:
     // registered a component.
     using ComponentAdded = void (*)(FComponentDescription* description);
     static inline ShowStartupStatus showStartupStatus = nullptr;
+    static inline const FSlot showStartupStatusSlot{
+        &showStartupStatus, "FApplicationHooks::showStartupStatus", "kestrovan_components",
+        FSlot::filledBy("kestrovan_gui_core")};
     static inline ComponentAdded componentAdded = nullptr;
+    static inline const FSlot componentAddedSlot{
+        &componentAdded, "FApplicationHooks::componentAdded", "kestrovan_components",
+        FSlot::filledBy("kestrovan_gui_core")};
 
     static void tellStartupStatus(const char16* text) {
         if (showStartupStatus)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/fslotregistry.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobject.h"
 
@@ -90,6 +91,9 @@ public:
     // registered. The view library registers the maker.
     typedef UView* (*ServicesViewMaker)(FServiceManager* manager, const Rect& rect);
     static inline ServicesViewMaker servicesViewMaker = nullptr;
+    static inline const FSlot servicesViewMakerSlot{
+        &servicesViewMaker, "FServiceManager::servicesViewMaker", "kestrovan_components",
+        FSlot::filledBy("kestrovan_gui_lists")};
     static UView* createServicesView(FServiceManager* manager, const Rect& rect);
     // Adds every service description, category by category.
     void collectServices(CmContainer& container) const;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -33,6 +34,8 @@ typedef UMenu* (*Function)(const char16* title, const Entry* entries, int32 coun
 
 // Inline, so one maker per process across the shared libraries.
 inline Function maker = nullptr;
+inline const FSlot makerSlot{&maker, "MenuMaker::maker", "kestrovan_components",
+                             FSlot::filledBy("kestrovan_gui_menus")};
 
 inline void install(Function function) {
     maker = function;

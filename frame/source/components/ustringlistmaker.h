@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -22,6 +23,8 @@ typedef UStringListValue* (*Function)(const char16* const* texts);
 
 // Inline, so one maker per process across the shared libraries.
 inline Function maker = nullptr;
+inline const FSlot makerSlot{&maker, "StringListMaker::maker", "kestrovan_components",
+                             FSlot::filledBy("kestrovan_gui_values")};
 
 inline void install(Function function) {
     maker = function;

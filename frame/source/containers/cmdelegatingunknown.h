@@ -10,6 +10,7 @@
 // under "GUID" and the state tree under "ObjData".
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "containers/cmobject.h"
 
 namespace Kestrovan {
@@ -60,8 +61,17 @@ public:
     using ReleaseToRegistry = bool (*)(FUnknown* instance);
     using MakeFromRegistry = FUnknown* (*)(const FUID& classID);
     static inline TellOwner tellOwner = nullptr;
+    static inline const FSlot tellOwnerSlot{&tellOwner, "CmDelegatingUnknown::tellOwner",
+                                            "kestrovan_containers",
+                                            FSlot::filledBy("kestrovan_components")};
     static inline ReleaseToRegistry releaseToRegistry = nullptr;
+    static inline const FSlot releaseToRegistrySlot{
+        &releaseToRegistry, "CmDelegatingUnknown::releaseToRegistry", "kestrovan_containers",
+        FSlot::filledBy("kestrovan_components")};
     static inline MakeFromRegistry makeFromRegistry = nullptr;
+    static inline const FSlot makeFromRegistrySlot{
+        &makeFromRegistry, "CmDelegatingUnknown::makeFromRegistry", "kestrovan_containers",
+        FSlot::filledBy("kestrovan_components")};
 
 private:
     // IPersistent of the instance (one reference), or null.

@@ -14,6 +14,7 @@
 // In an object archive a variant stores nothing.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "base/variantvalue.h"
 #include "containers/cmobject.h"
@@ -119,6 +120,9 @@ public:
     using ValueSetter = void (*)(UValue* target, ValueSetting setting, float real, int32 integer,
                                  const char16* text);
     static inline ValueSetter valueSetter = nullptr;
+    static inline const FSlot valueSetterSlot{&valueSetter, "CmVariant::valueSetter",
+                                              "kestrovan_containers",
+                                              FSlot::filledBy("kestrovan_gui_values")};
 
     // Against another variant: equals and compareValues; against anything
     // else CmObject's identity and address order.

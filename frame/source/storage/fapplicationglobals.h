@@ -6,6 +6,7 @@
 // linking it.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -18,11 +19,17 @@ namespace ApplicationGlobals {
 // Inline, so one of each per process across the shared libraries.
 inline UApplication* application = nullptr;
 inline IApplicationCore* core = nullptr;
+inline const FSlot coreSlot{&core, "ApplicationGlobals::core", "kestrovan_storage",
+                            FSlot::filledBy("kestrovan_gui_app")};
 // The application's skin loading (the skin's path, whether errors are
 // shown); true when the skin was loaded. Set by the application core.
 inline bool (*skinLoader)(FNPath* path, bool showErrors) = nullptr;
+inline const FSlot skinLoaderSlot{&skinLoader, "ApplicationGlobals::skinLoader",
+                                  "kestrovan_storage", FSlot::filledBy("kestrovan_gui_app")};
 // Empties the platform clipboard; set by the clipboard's data package.
 inline void (*clipboardEmptier)() = nullptr;
+inline const FSlot clipboardEmptierSlot{&clipboardEmptier, "ApplicationGlobals::clipboardEmptier",
+                                        "kestrovan_storage", FSlot::filledBy("kestrovan_mac")};
 // Whether run loads the translations (run sets the translator up with the
 // negation).
 inline bool translationSwitch = true;

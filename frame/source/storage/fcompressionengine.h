@@ -5,6 +5,7 @@
 // decompressors, which read it back from an input stream.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fuid.h"
 #include "containers/cmobject.h"
 
@@ -59,8 +60,17 @@ public:
     using MakeEngine = FUnknown* (*)(FUnknown* context, int32 index);
     using MakeByID = FUnknown* (*)(FUnknown* context, const FUID& classID);
     static inline CountEngines countEngines = nullptr;
+    static inline const FSlot countEnginesSlot{&countEngines, "FCompressionEngine::countEngines",
+                                               "kestrovan_storage",
+                                               FSlot::filledBy("kestrovan_components")};
     static inline MakeEngine makeEngine = nullptr;
+    static inline const FSlot makeEngineSlot{&makeEngine, "FCompressionEngine::makeEngine",
+                                             "kestrovan_storage",
+                                             FSlot::filledBy("kestrovan_components")};
     static inline MakeByID makeByID = nullptr;
+    static inline const FSlot makeByIDSlot{&makeByID, "FCompressionEngine::makeByID",
+                                           "kestrovan_storage",
+                                           FSlot::filledBy("kestrovan_components")};
 
     // New objects for the caller, or null.
     virtual FCompressor* createCompressor() = 0;

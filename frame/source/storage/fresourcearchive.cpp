@@ -105,9 +105,7 @@ int32 divisorFor(int64 total) {
 }
 
 void alertCompressionError() {
-    const char16* text = TranslatedString::get(compressionErrorText);
-    if (AlertGlobals::presenter)
-        AlertGlobals::presenter(text, 0, nullptr, nullptr, nullptr, nullptr);
+    showAlert(TranslatedString::get(compressionErrorText));
 }
 
 // Copies count bytes inside the stream from one position to another, in

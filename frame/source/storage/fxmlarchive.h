@@ -20,6 +20,7 @@
 // any failure leaves it exactly as it was.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmstring.h"
 #include "containers/fbinarchive.h"
@@ -38,6 +39,9 @@ class FXmlObjectTable;
 // the application's alert box fills it in as it loads; empty, the text goes
 // to the log only.
 inline void (*gSettingsFileNotice)(const char16* text) = nullptr;
+inline const FSlot gSettingsFileNoticeSlot{&gSettingsFileNotice, "gSettingsFileNotice",
+                                           "kestrovan_storage",
+                                           FSlot::filledBy("kestrovan_storage")};
 
 class FXmlArchive : public FAttributeArchiveBase {
 public:

@@ -10,8 +10,6 @@ namespace Kestrovan {
 
 int32 showAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
                 const char16* button3, bool* dontAsk) {
-    if (AlertGlobals::presenter)
-        return AlertGlobals::presenter(text, kind, button1, button2, button3, dontAsk);
     if (AlertGlobals::alertBox)
         return AlertGlobals::alertBox(text, kind, button1, button2, button3, dontAsk);
     if (!text)
@@ -23,13 +21,12 @@ int32 showAlert(const char16* text, int32 kind, const char16* button1, const cha
     return 0;
 }
 
-// Notices about settings files show in the alert box, or its presenter.
+// Notices about settings files show in the alert box.
 namespace {
 const bool settingsNoticeInstalled = [] {
     gSettingsFileNotice = [](const char16* text) {
-        if (AlertPresenter alert =
-                AlertGlobals::presenter ? AlertGlobals::presenter : AlertGlobals::alertBox)
-            alert(text, 0, nullptr, nullptr, nullptr, nullptr);
+        if (AlertGlobals::alertBox)
+            AlertGlobals::alertBox(text, 0, nullptr, nullptr, nullptr, nullptr);
     };
     return true;
 }();

@@ -1,12 +1,12 @@
 // showAlert: the one entry point for messages and short questions. Of the
-// alert boxes, this header holds the entry point and the hooks it goes
-// through: the alert box, which the application core installs, and a
-// presenter that takes the box's place while one is set. Without either the
-// text goes to the standard error output and the answer is 0 (closed without
-// a button). Kept in this header so that the code below the dialogs reports
-// without them.
+// alert boxes, this header holds the entry point and the slot it goes
+// through: the alert box, which the application core installs (tests put
+// their stand-in there). Without it the text goes to the standard error
+// output and the answer is 0 (closed without a button). Kept in this header
+// so that the code below the dialogs reports without them.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -17,9 +17,10 @@ typedef int32 (*AlertPresenter)(const char16* text, int32 kind, const char16* bu
                                 const char16* button2, const char16* button3, bool* dontAsk);
 
 namespace AlertGlobals {
-// Inline, so one of each per process across the shared libraries.
-inline AlertPresenter presenter = nullptr;
+// Inline, so one per process across the shared libraries.
 inline AlertPresenter alertBox = nullptr;
+inline const FSlot alertBoxSlot{&alertBox, "AlertGlobals::alertBox", "kestrovan_storage",
+                                FSlot::filledBy("kestrovan_gui_app")};
 }  // namespace AlertGlobals
 
 int32 showAlert(const char16* text, int32 kind = 0, const char16* button1 = nullptr,

@@ -8,6 +8,7 @@
 // that the user cancelled and leaves the result strings as they were.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 
 namespace Kestrovan {
@@ -28,8 +29,14 @@ typedef int32 (*ComboRunner)(const char16* title, const char16* label, const cha
 
 // Inline, so one of each per process across the shared libraries.
 inline LoginRunner loginRunner = nullptr;
+inline const FSlot loginRunnerSlot{&loginRunner, "CommonDialogGlobals::loginRunner",
+                                   "kestrovan_storage", FSlot::filledBy("kestrovan_gui_app")};
 inline InputRunner inputRunner = nullptr;
+inline const FSlot inputRunnerSlot{&inputRunner, "CommonDialogGlobals::inputRunner",
+                                   "kestrovan_storage", FSlot::filledBy("kestrovan_gui_app")};
 inline ComboRunner comboRunner = nullptr;
+inline const FSlot comboRunnerSlot{&comboRunner, "CommonDialogGlobals::comboRunner",
+                                   "kestrovan_storage", FSlot::filledBy("kestrovan_gui_app")};
 
 inline int32 runLoginDialog(const char16* title, const char16* message, const char16* initialName,
                             const char16* initialPassword, String& name, String& password) {

@@ -18,6 +18,7 @@
 
 #include <cstring>
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
@@ -176,7 +177,12 @@ public:
     }
     // Installed by the application core (inline, one per process).
     static inline Runner runner = nullptr;
+    static inline const FSlot runnerSlot{&runner, "UFileSelector::runner", "kestrovan_storage",
+                                         FSlot::filledBy("kestrovan_gui_app")};
     static inline MessageSender messageSender = nullptr;
+    static inline const FSlot messageSenderSlot{&messageSender, "UFileSelector::messageSender",
+                                                "kestrovan_storage",
+                                                FSlot::filledBy("kestrovan_gui_app")};
 
 private:
     static OpenFileSelector& dialog() {

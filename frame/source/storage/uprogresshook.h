@@ -24,6 +24,7 @@
 
 #include <atomic>
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -36,6 +37,9 @@ public:
     // set by the menus library when it is loaded.
     typedef UValue* (*MakeAbortValue)();
     static inline MakeAbortValue makeAbortValue = nullptr;
+    static inline const FSlot makeAbortValueSlot{&makeAbortValue, "UProgressHook::makeAbortValue",
+                                                 "kestrovan_storage",
+                                                 FSlot::filledBy("kestrovan_gui_menus")};
     // The operations of a value that the hook uses: drop the hook's
     // reference, set the text (fromString), the range and the position, read
     // the position. number is the integer handed in, text the text; answers
@@ -44,6 +48,9 @@ public:
     using ValueAccess = int32 (*)(UValue* value, ValueOperation operation, int32 number,
                                   const char16* text);
     static inline ValueAccess valueAccess = nullptr;
+    static inline const FSlot valueAccessSlot{&valueAccess, "UProgressHook::valueAccess",
+                                              "kestrovan_storage",
+                                              FSlot::filledBy("kestrovan_gui_menus")};
 
     UProgressHook() : abortValue(makeAbortValue ? makeAbortValue() : nullptr) {}
     // Releases the abort value.

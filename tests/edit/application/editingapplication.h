@@ -19,6 +19,7 @@
 #include "edit/application/gdocument.h"
 #include "gui/app/controllerfixture.h"
 #include "storage/fnpath.h"
+#include "support/alertboxstandin.h"
 #include "support/nativepaths.h"
 
 namespace KestrovanTest {
@@ -107,12 +108,11 @@ protected:
         ControllerFixture::SetUp();
         alerts().clear();
         alertAnswer() = 1;
-        Kestrovan::AlertGlobals::presenter = [](const char16_t* text, int32_t, const char16_t*,
-                                                const char16_t*, const char16_t*,
-                                                bool*) -> int32_t {
+        KestrovanTest::standInForAlertBox([](const char16_t* text, int32_t, const char16_t*,
+                                             const char16_t*, const char16_t*, bool*) -> int32_t {
             alerts().push_back(text8(Kestrovan::String(text)));
             return alertAnswer();
-        };
+        });
         application = new EditingApplication;
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "storage/fnewarchive.h"
 #include "storage/fxmlarchive.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/applicationfolders.h"
 #include "support/fuzzseedfile.h"
 #include "support/virtualkeys.h"
@@ -99,10 +100,10 @@ protected:
     void SetUp() override {
         ApplicationFolders::SetUp();
         gAlerts.clear();
-        AlertGlobals::presenter = recordAlert;
+        KestrovanTest::standInForAlertBox(recordAlert);
     }
     void TearDown() override {
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         ApplicationFolders::TearDown();
     }
 };

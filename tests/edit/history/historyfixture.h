@@ -68,9 +68,9 @@ protected:
         GActionProcessor::setMaximumUndo(-1);
         GActionProcessor::setUndoBranchesEnabled(true);
         GActionFilterItem::getFilters().removeAll();
-        previousPresenter = AlertGlobals::presenter;
-        AlertGlobals::presenter = +[](const char16* text, int32, const char16* button1,
-                                      const char16* button2, const char16*, bool*) -> int32 {
+        previousAlertBox = AlertGlobals::alertBox;
+        AlertGlobals::alertBox = +[](const char16* text, int32, const char16* button1,
+                                     const char16* button2, const char16*, bool*) -> int32 {
             questions().push_back(std::u16string(text) + u"|" + button1 + u"|" + button2);
             return answer();
         };
@@ -90,7 +90,7 @@ protected:
         processor->dropReference();
         UScheme::mainScheme = previousScheme;
         NSSetWindowBackend(nullptr);
-        AlertGlobals::presenter = previousPresenter;
+        AlertGlobals::alertBox = previousAlertBox;
         GActionFilterItem::getFilters().removeAll();
         GActionProcessor::setUndoBranchesEnabled(false);
         GActionProcessor::setTickSource(nullptr);
@@ -140,7 +140,7 @@ protected:
     UWindow window{URect(0, 0, kWidth, kHeight)};
     UScheme scheme;
     UScheme* previousScheme = nullptr;
-    AlertPresenter previousPresenter = nullptr;
+    AlertPresenter previousAlertBox = nullptr;
     ScriptedEventHandler platform;
     ActionModel model;
     GActionProcessor* processor = nullptr;

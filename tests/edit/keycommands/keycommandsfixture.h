@@ -24,6 +24,7 @@
 #include "gui/core/uapplication.h"
 #include "gui/descriptions/uiwizard.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/templatecontrols.h"
 #include "support/virtualkeys.h"
 
@@ -56,9 +57,8 @@ protected:
         Kestrovan::setApplication(&applicationStandIn);
         alerts().clear();
         answers().clear();
-        Kestrovan::AlertGlobals::presenter =
-            +[](const char16* text, int32_t, const char16* b1, const char16* b2, const char16*,
-                bool*) -> int32_t {
+        KestrovanTest::standInForAlertBox(+[](const char16* text, int32_t, const char16* b1,
+                                              const char16* b2, const char16*, bool*) -> int32_t {
             alerts().push_back(std::u16string(text ? text : u"") + u"|" + (b1 ? b1 : u"") + u"|" +
                                (b2 ? b2 : u""));
             if (answers().empty())
@@ -66,7 +66,7 @@ protected:
             int32_t answer = answers().front();
             answers().erase(answers().begin());
             return answer;
-        };
+        });
         manager.setMacrosEnabled(true);
         manager.registerCommandWithKey("File", "Save", Kestrovan::UKeyCode(u's', 0, kCmd));
         manager.registerCommandWithKey("File", "Open", Kestrovan::UKeyCode(u'o', 0, kCmd));

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "containers/iptr.h"
-#include "edit/preferences/gpreferencemanager.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/preferences/gpreferenceeditor.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/app/umodaldialog.h"
@@ -25,6 +25,7 @@
 #include "gui/values/ustringvalue.h"
 #include "storage/fxmlarchive.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 
 using namespace Kestrovan;
 
@@ -60,7 +61,7 @@ protected:
         setApplication(&application);
         ASSERT_TRUE(folder.makeFolder("prefs"));
         UController::getPreferencesFolder().setFromPosixPath((folder / "prefs").c_str());
-        AlertGlobals::presenter = &scriptedAlert;
+        KestrovanTest::standInForAlertBox(&scriptedAlert);
         questions.clear();
         answer = 0;
         set = testSet();

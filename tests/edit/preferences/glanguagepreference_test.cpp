@@ -16,8 +16,9 @@
 #include "gui/values/ustringvalue.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
-#include "tests/support/freshprocess.h"
+#include "support/alertboxstandin.h"
 #include "support/temporaryfolder.h"
+#include "tests/support/freshprocess.h"
 
 using namespace Kestrovan;
 
@@ -50,7 +51,7 @@ protected:
         UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
         UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
         setApplication(&applicationStandIn);
-        AlertGlobals::presenter = &recordAlert;
+        KestrovanTest::standInForAlertBox(&recordAlert);
         alerts.clear();
         ULanguage::instance().setLanguage(ULanguage::kEnglish);
         GPreferenceManager::setInstance(manager);
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         GPreferenceManager::setInstance(nullptr);
         manager->dropReference();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         setApplication(nullptr);
         UController::getPreferencesFolder() = savedPreferences;
         UController::getApplicationFolder() = savedApplication;

@@ -22,16 +22,19 @@
 #include "edit/trees/gtreeentry.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/upopupwindow.h"
 #include "storage/fdefaults.h"
 
 using namespace Kestrovan;
 
 namespace {
 
+// The status texts, as the manager hands them to the notice popup; no
+// popup opens.
 std::vector<std::u16string> shown;
-void recordStatus(const char16* text, int32 milliseconds) {
-    EXPECT_EQ(milliseconds, 2200);
+UView* recordStatus(const char16* text, const UFont*) {
     shown.emplace_back(text ? text : u"");
+    return nullptr;
 }
 
 // An installed manager with a few pages:
@@ -43,8 +46,8 @@ protected:
     void SetUp() override {
         previousPool = FDefaultPool::instance();
         FDefaultPool::setInstance(&pool);
-        previousShower = GPreferenceManager::showStatus;
-        GPreferenceManager::showStatus = &recordStatus;
+        previousNotice = UPopupWindow::noticeViewMaker;
+        UPopupWindow::noticeViewMaker = &recordStatus;
         shown.clear();
         GPreferenceManager::setInstance(manager);
         manager->enableCommands(true);
@@ -66,7 +69,7 @@ protected:
         manager->enableCommands(false);
         GPreferenceManager::setInstance(nullptr);
         manager->dropReference();
-        GPreferenceManager::showStatus = previousShower;
+        UPopupWindow::noticeViewMaker = previousNotice;
         FDefaultPool::setInstance(previousPool);
     }
     template <class T>
@@ -92,7 +95,7 @@ protected:
     const char16* general[2] = {u"General", nullptr};
     FDefaultPool pool;
     FDefaultPool* previousPool = nullptr;
-    GPreferenceManager::StatusShower previousShower = nullptr;
+    UPopupWindow::NoticeViewMaker previousNotice = nullptr;
     GPreferenceManager* manager = new GPreferenceManager;
     GPreferenceValue* snap = nullptr;
     GPreferenceValue* grid = nullptr;

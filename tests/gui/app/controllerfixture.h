@@ -14,6 +14,7 @@
 #include "gui/core/udesktop.h"
 #include "mach/platformclock.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/clockscale.h"
 #include "support/scopedenvironment.h"
 #include "support/scriptedeventhandler.h"
@@ -44,7 +45,7 @@ protected:
             controller->dropReference();
         controller = nullptr;
         for (int i = 0; i < 4; i++) *folders()[i] = saved[i];
-        Kestrovan::AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         Kestrovan::UController::setKeyModifiers(0);
     }
 

@@ -17,6 +17,7 @@
 #include "gui/controls/utextview.h"
 #include "gui/views/uimage.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/fontconfigleaks.h"
 #include "support/templatecontrols.h"
 
@@ -28,7 +29,7 @@ class AlertTest : public KestrovanTest::DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         // At start-up the check box registers itself as the schemes' kind 2.
         UCheckBoxBase::registerSchemeControls();
     }

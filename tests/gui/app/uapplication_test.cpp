@@ -21,6 +21,7 @@
 #include "gui/views/uscheme.h"
 #include "storage/imessenger.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/clockscale.h"
 #include "support/freshprocess.h"
 #include "support/recordedalerts.h"
@@ -145,7 +146,7 @@ void startAndQuit(bool withProcedures) {
                                         "event handler (controller alive)", "platform terminated"}),
               gLog);
     EXPECT_TRUE(gAlerts.empty());
-    AlertGlobals::presenter = nullptr;
+    KestrovanTest::restoreAlertBox();
 }
 
 // An application with a splash window, run with the platform's modifier

@@ -15,6 +15,7 @@
 #include "gui/core/ulanguage.h"
 #include "gui/menus/umenu.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordedalerts.h"
 #include "support/recordinglauncher.h"
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override {
         ULanguage::instance().setLanguage(saved);
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
     }
     // Writes the index (and keeps it as a fuzz seed) and loads it.
     bool load(UOnlineHelp& help, const std::string& xml, IDocumentationCondition* tester,

@@ -73,11 +73,11 @@ class ImagePreviewTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        saved = AlertGlobals::presenter;
+        saved = AlertGlobals::alertBox;
         recordAlerts();
     }
     void TearDown() override {
-        AlertGlobals::presenter = saved;
+        AlertGlobals::alertBox = saved;
         DialogFixture::TearDown();
     }
     // A BMP file of one colour.

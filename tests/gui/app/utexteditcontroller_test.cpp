@@ -15,6 +15,7 @@
 #include "gui/views/utextstreamviewer.h"
 #include "gui/views/uwindow.h"
 #include "storage/ffilesystem.h"
+#include "support/alertboxstandin.h"
 #include "support/memorystream.h"
 #include "support/nativepaths.h"
 #include "support/recordingplatformwindow.h"
@@ -43,11 +44,11 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         editAlerts.clear();
-        AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
-                                     const char16*, bool*) -> int32 {
+        KestrovanTest::standInForAlertBox([](const char16* text, int32, const char16*,
+                                             const char16*, const char16*, bool*) -> int32 {
             editAlerts.push_back(text);
             return 1;
-        };
+        });
         ASSERT_TRUE(folder.makeFolder("docs"));
     }
     // A window of the controller, opened ("Before Open" reaches it); closing

@@ -22,6 +22,7 @@
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/recordingplatformwindow.h"
 #include "support/recordingtexteditorcontrol.h"
 
@@ -47,11 +48,11 @@ protected:
         saved = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
         findAlerts.clear();
-        AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
-                                     const char16*, bool*) -> int32 {
+        KestrovanTest::standInForAlertBox([](const char16* text, int32, const char16*,
+                                             const char16*, const char16*, bool*) -> int32 {
             findAlerts.push_back(text);
             return 1;
-        };
+        });
         ASSERT_NE(FDefaultPool::instance(), nullptr);
         buffer = new UTextEditorBuffer(1);
         window.openWindow();

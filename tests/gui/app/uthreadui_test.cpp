@@ -7,6 +7,7 @@
 #include "components/fmessenger.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/alertboxstandin.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -41,7 +42,7 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         gShown.clear();
-        AlertGlobals::presenter = &pressSecond;
+        KestrovanTest::standInForAlertBox(&pressSecond);
     }
 
     // Runs idle passes on this (the main) thread until the worker is done.

@@ -15,6 +15,7 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/values/ustringvalue.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/recordingplatformmenu.h"
 
 using namespace Kestrovan;
@@ -36,7 +37,7 @@ protected:
         // while the buttons act.
         UWindowManager::initialize();
         alerts = 0;
-        AlertGlobals::presenter = &countAlert;
+        KestrovanTest::standInForAlertBox(&countAlert);
     }
     UWindow* organizer() { return desktop->findWindowByControllerId("UWindowManagerController"); }
     UWindowManagerController* organizerController() {

@@ -14,6 +14,7 @@
 #include "gui/controls/ulinkview.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/views/uscheme.h"
+#include "support/alertboxstandin.h"
 #include "support/nativepaths.h"
 #include "support/recordingurlopener.h"
 
@@ -28,11 +29,11 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         alerts.clear();
-        AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
-                                     const char16*, bool*) -> int32 {
+        KestrovanTest::standInForAlertBox([](const char16* text, int32, const char16*,
+                                             const char16*, const char16*, bool*) -> int32 {
             alerts.push_back(KestrovanTest::text8(String(text)));
             return 1;
-        };
+        });
     }
     void TearDown() override {
         if (browser) {

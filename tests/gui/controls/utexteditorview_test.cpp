@@ -20,6 +20,7 @@
 #include "gui/values/utexteditorvalue.h"
 #include "gui/views/uwindow.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/recordingtexteditorcontrol.h"
 
 using namespace Kestrovan;
@@ -57,11 +58,11 @@ protected:
         ControllerFixture::SetUp();
         window.openWindow();
         alerts.clear();
-        AlertGlobals::presenter = [](const char16* text, int32, const char16*, const char16*,
-                                     const char16*, bool*) -> int32 {
+        KestrovanTest::standInForAlertBox([](const char16* text, int32, const char16*,
+                                             const char16*, const char16*, bool*) -> int32 {
             alerts.push_back(text);
             return 1;
-        };
+        });
     }
     void TearDown() override {
         window.removeAllViews();

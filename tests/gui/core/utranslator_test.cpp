@@ -13,6 +13,7 @@
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/freshprocess.h"
 #include "support/recordingtranslationreceiver.h"
 #include "support/temporaryfolder.h"
@@ -63,11 +64,11 @@ protected:
         UController::getPreferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
         UController::getApplicationFolder().setFromPosixPath((temporary / "app").c_str());
         setApplication(&applicationStandIn);
-        AlertGlobals::presenter = &recordAlert;
+        KestrovanTest::standInForAlertBox(&recordAlert);
         alerts.clear();
     }
     void TearDown() override {
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         setApplication(nullptr);
         UController::getPreferencesFolder() = savedPreferences;
         UController::getApplicationFolder() = savedApplication;

@@ -220,14 +220,13 @@ TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) 
 }
 
 TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
-    int32 schemeLoads = 0;
-    static int32* counter;
-    counter = &schemeLoads;
-    UScheme::loadHook = [](FTagNode*) { (*counter)++; };
     std::unique_ptr<UIDescription> written(fullDescription());
     ASSERT_TRUE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+    UScheme main;
+    UScheme* previous = UScheme::mainScheme;
+    UScheme::mainScheme = &main;
     std::unique_ptr<UIDescription> read(CompiledSkin::loadCompiledSkin(*skin, false));
-    UScheme::loadHook = nullptr;
+    UScheme::mainScheme = previous;
     std::string cache = world.folder.read(cacheFile().substr(world.folder.path().size() + 1));
     KestrovanTest::keepFuzzSeed("compiledskin", "full", cache.data(), cache.size());
     ASSERT_NE(read, nullptr);
@@ -236,7 +235,7 @@ TEST_F(CompiledSkinFiles, ADescriptionReadsBackFromItsCacheFile) {
     EXPECT_EQ(text8(name), "Blue");
     EXPECT_EQ(read->getResourcesNode()->getChildCount(), 1);
     EXPECT_TRUE(read->hasSchemeEntries());
-    EXPECT_EQ(schemeLoads, 1);
+    EXPECT_TRUE(main.isSkinDefined()) << "the cached scheme section reached the main scheme";
     ASSERT_EQ(read->getTemplatesNode()->getChildCount(), 1);
     EXPECT_EQ(text8(read->getTemplatesNode()->getChild(0)->getChild(0)->name), "inner");
     auto* bitmap = static_cast<FBitmapNode*>(read->findBitmapNode("knob"));

@@ -14,6 +14,7 @@
 #include "skinsupport.h"
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/nativepaths.h"
 #include "support/recordedalerts.h"
 
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override {
         manager->dropReference();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         ApplicationGlobals::skinLoader = nullptr;
         FNPath::setApplicationName(FNPath::kDefaultApplicationName);
     }

@@ -15,6 +15,7 @@
 #include "skinfixture.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/recordedalerts.h"
 
 using namespace Kestrovan;
@@ -83,7 +84,7 @@ protected:
         UIWizard::baseViewMaker = previousRoots;
         UIWizard::viewWindowOpener = previousOpener;
         UGuiDescription::controllerWrapper = nullptr;
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
     }
 
     FUnknown* plug() { return static_cast<IController*>(&plugin); }

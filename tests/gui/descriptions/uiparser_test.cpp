@@ -233,13 +233,13 @@ TEST(UIParserStates, VariantsOutsideTemplatesAndTheSectionMask) {
 }
 
 TEST(UIParserStates, TheSchemeSectionIsAppliedAtItsEndTag) {
-    static int32 loads;
-    loads = 0;
-    UScheme::loadHook = [](FTagNode*) { loads++; };
+    UScheme main;
+    UScheme* previous = UScheme::mainScheme;
+    UScheme::mainScheme = &main;
     Parsed parsed = parse("<scheme><color name=\"c\"/><size name=\"s\"/></scheme>");
-    UScheme::loadHook = nullptr;
+    UScheme::mainScheme = previous;
     ASSERT_TRUE(parsed.ok);
-    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(main.isSkinDefined());
     EXPECT_TRUE(parsed.description->hasSchemeEntries());
 }
 

@@ -12,10 +12,11 @@
 #include "gui/descriptions/uiscript.h"
 #include "gui/descriptions/usdrawobjects.h"
 #include "gui/views/udrawport.h"
+#include "gui/views/uieventcollection.h"
 #include "gui/views/uview.h"
 #include "nodesupport.h"
-#include "support/recordingscriptengine.h"
 #include "storage/fpath.h"
+#include "support/recordingscriptengine.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -100,6 +101,24 @@ TEST_F(ScriptContextTest, ARunForAViewBindsViewAndPortOnlyWhileItRuns) {
     EXPECT_TRUE(script->run(nullptr));
     script->dropReference();
     EXPECT_EQ(engine->released, std::vector<int32>{handle});
+}
+
+TEST_F(ScriptContextTest, AScriptHandlerRunsItsScriptWithItsView) {
+    UView view(URect(0, 0, 40, 30), "Meter");
+    int32 widthDuringRun = -1;
+    engine->body = [&] {
+        VariantValue width;
+        if (context->getViewObject()->getProperty(1, &width) == kResultOk)
+            widthDuringRun = int32(width.intValue);
+    };
+    auto* script = new UIScript(context->run("draw()", -1, "@draw"));
+    auto* handler = new UIScriptExecutor(script, &view);
+    handler->execute();
+    EXPECT_EQ(widthDuringRun, 40);
+    EXPECT_EQ(context->getViewObject()->getView(), nullptr);
+    engine->body = nullptr;
+    handler->dropReference();
+    script->dropReference();
 }
 
 TEST_F(ScriptContextTest, SetViewIgnoresWhatIsNoView) {

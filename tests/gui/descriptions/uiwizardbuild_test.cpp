@@ -508,9 +508,9 @@ TEST_F(WizardBuild, ATextThatGrowsPastTheLimitIsRefusedAndEndsTheBuild) {
 TEST_F(WizardBuild, AScrollViewTakesItsOnlyChildAsContent) {
     static std::vector<std::string> made;
     made.clear();
-    UIWizard::ScrollViewMaker previous = UIWizard::scrollViewMaker;
-    UIWizard::scrollViewMaker = [](const URect& frame, uint64, UView* content, int32 bar, UValue* h,
-                                   UValue* v, const UColor*) -> UView* {
+    UElementMakers::ScrollView previous = UElementMakers::scrollView;
+    UElementMakers::scrollView = [](const URect& frame, uint64, UView* content, int32 bar,
+                                    UValue* h, UValue* v, const UColor*) -> UView* {
         made.push_back(std::string(content->getClassName()) + " " + std::to_string(bar) +
                        (h ? " h" : "") + (v ? " v" : ""));
         auto* scroller = new UView(frame, nullptr);
@@ -525,13 +525,13 @@ TEST_F(WizardBuild, AScrollViewTakesItsOnlyChildAsContent) {
                    "<scrollview><label name=\"a\"/><label name=\"b\"/></scrollview></template>"),
               "root[UView[label:only],UView[UView[label:a,label:b]]]");
     EXPECT_EQ(made, (std::vector<std::string>{"ElementView 16 h", "UView 16"}));
-    UIWizard::scrollViewMaker = previous;
+    UElementMakers::scrollView = previous;
 }
 
 TEST_F(WizardBuild, SeparatedViewsGetSplitBarsAfterThem) {
-    UIWizard::SeparatorMaker previous = UIWizard::separatorMaker;
-    UIWizard::separatorMaker = [](UView* before, UView* after, uint32, UBitmap*, int32 minTopLeft,
-                                  int32) -> UView* {
+    UElementMakers::SeparatorView previous = UElementMakers::separatorView;
+    UElementMakers::separatorView = [](UView* before, UView* after, uint32, UBitmap*,
+                                       int32 minTopLeft, int32) -> UView* {
         auto* bar = new ElementView(URect(), 40,
                                     static_cast<ElementView*>(before)->elementName +
                                         static_cast<ElementView*>(after)->elementName +
@@ -542,7 +542,7 @@ TEST_F(WizardBuild, SeparatedViewsGetSplitBarsAfterThem) {
                    "<separated min-topleft=\"12\"><label name=\"a\"/><label name=\"b\"/>"
                    "<label name=\"c\"/></separated></template>"),
               "root[label:x,label:a,label:b,label:c,separated:ab12,separated:bc12]");
-    UIWizard::separatorMaker = previous;
+    UElementMakers::separatorView = previous;
 }
 
 // --- Views by name and the alert box --------------------------------------------------------

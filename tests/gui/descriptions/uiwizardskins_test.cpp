@@ -21,6 +21,7 @@
 #include "storage/fnpath.h"
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordedalerts.h"
 
@@ -35,7 +36,7 @@ protected:
         gAlerts8.clear();
         recordAlerts();
     }
-    void TearDown() override { AlertGlobals::presenter = nullptr; }
+    void TearDown() override { KestrovanTest::restoreAlertBox(); }
 
     bool load(UIWizard& wizard, const std::string& relative, int16 kind = FPath::kFile) {
         PathPtr path = nativePath(skins.folder / relative, kind);

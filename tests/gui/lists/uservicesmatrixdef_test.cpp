@@ -19,6 +19,7 @@
 #include "gui/views/udesktop.h"
 #include "matrixfixture.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/memorydefaults.h"
 #include "support/recordingdrawport.h"
 #include "support/recordingurlopener.h"
@@ -60,7 +61,7 @@ protected:
         FComponentRegistry::setInstance(&registry);
         TestService::reset();
         alerts.clear();
-        AlertGlobals::presenter = &recordAlert;
+        KestrovanTest::standInForAlertBox(&recordAlert);
         GHTMLBrowser::instance = new GHTMLBrowser(0);
         registry.addComponent(new LinkedService("Alpha", FUID{0x5E41, 0, 0, 1},
                                                 u"http://example.com/alpha",
@@ -77,7 +78,7 @@ protected:
         manager.stopAllServices();
         delete GHTMLBrowser::instance;
         GHTMLBrowser::instance = nullptr;
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         FComponentRegistry::setInstance(previousRegistry);
         TestService::reset();
         MatrixFixture::TearDown();

@@ -175,16 +175,17 @@ TEST_F(EventCollectionTest, AnAnimationHandlerPlaysStopsAndEndsItsRun) {
     picture->dropReference();
 }
 
-TEST(UIScriptExecutor, RunsItsScriptWithTheViewOnlyWhenARunnerIsThere) {
+// The runner the descriptions register runs the script itself
+// (UIScriptContext's tests).
+TEST(UIScriptExecutor, HandsItsScriptAndViewToTheRunner) {
     static std::vector<std::pair<CmObject*, UView*>> runs;
     auto* script = new CmObject;
     UView view(URect(0, 0, 10, 10), "");
     auto* executor = new UIScriptExecutor(script, &view);
-    executor->execute();
-    EXPECT_TRUE(runs.empty());
+    UIScriptExecutor::ScriptRunner previous = UIScriptExecutor::runner;
     UIScriptExecutor::runner = [](CmObject* s, UView* v) { runs.emplace_back(s, v); };
     executor->execute();
-    UIScriptExecutor::runner = nullptr;
+    UIScriptExecutor::runner = previous;
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].first, script);
     EXPECT_EQ(runs[0].second, &view);

@@ -336,17 +336,13 @@ TEST(UScheme, TheOverrideSlotWinsWhileSetAndSkinsReachTheMainScheme) {
 
     SchemeNode section;
     section.add(UScheme::kColorTag, "knob", "#010203");
-    int32 resets = 0;
-    static int32* counter;
-    counter = &resets;
-    UScheme::resetHook = [] { (*counter)++; };
     main.setMetric(6, 1);
     UScheme::resetToDefaults();
+    EXPECT_FALSE(main.isSkinDefined());
     UScheme::loadFromDescription(&section);
     UScheme::loadFromDescription(static_cast<SchemeNode*>(nullptr));
-    UScheme::resetHook = nullptr;
     UScheme::mainScheme = nullptr;
-    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(main.isSkinDefined());
     EXPECT_EQ(main.getMetric(6), 15);
     EXPECT_EQ(main.getSkinColorCount(), 1);
     EXPECT_EQ(other.getSkinColorCount(), 0);

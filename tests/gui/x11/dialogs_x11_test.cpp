@@ -25,6 +25,7 @@
 #include "gui/views/uscheme.h"
 #include "modaldialogfixture.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/templatecontrols.h"
 #include "x11display.h"
 #include "x11pixels.h"
@@ -44,7 +45,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         UCheckBoxBase::registerSchemeControls();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
     }
     static UView* content(int32 width, int32 height) {
         auto* view = new UView(URect(0, 0, width, height), nullptr);

@@ -29,6 +29,7 @@
 #include "gui/views/uimage.h"
 #include "gui/views/uscheme.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
 #include "x11display.h"
@@ -89,7 +90,7 @@ protected:
         UScheme::mainScheme = &mainScheme;
         UScheme::dialogScheme = &dialogScheme;
         UCheckBoxBase::registerSchemeControls();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
     }
     void TearDown() override {
         UScheme::mainScheme = savedMain;

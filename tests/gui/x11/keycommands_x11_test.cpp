@@ -27,6 +27,7 @@
 #include "gui/views/uscheme.h"
 #include "modaldialogfixture.h"
 #include "storage/ualert.h"
+#include "support/alertboxstandin.h"
 #include "support/templatecontrols.h"
 #include "x11display.h"
 #include "x11pixels.h"
@@ -56,7 +57,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         UCheckBoxBase::registerSchemeControls();
-        AlertGlobals::presenter = nullptr;
+        KestrovanTest::restoreAlertBox();
         manager.registerCommandWithKey("File", "Save", UKeyCode(u's', 0, UKeyCode::kCommand));
         manager.registerCommandWithKey("File", "Open", UKeyCode(u'o', 0, UKeyCode::kCommand));
         manager.registerCommandWithKey("Edit", "Copy", UKeyCode(u'c', 0, UKeyCode::kCommand));

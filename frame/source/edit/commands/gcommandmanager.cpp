@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/classfactory.h"
+#include "base/fslotregistry.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "edit/commands/gmacrocommand.h"
@@ -30,6 +31,18 @@ GCommandManager::MacroMenuMaker gMacroMenuMaker = nullptr;
 GCommandManager::MacroMenuFiller gMacroMenuFiller = nullptr;
 GCommandManager::KeyCommandsDialogRunner gKeyCommandsDialogRunner = nullptr;
 GCommandManager::AlternateKeySetLoader gAlternateKeySetLoader = nullptr;
+const FSlot menuKeyUpdaterSlot{&gMenuKeyUpdater, "GCommandManager::setMenuKeyUpdater",
+                               "kestrovan_edit_commands", FSlot::filledBy("kestrovan_gui_menus")};
+const FSlot macroMenuMakerSlot{&gMacroMenuMaker, "GCommandManager::setMacroMenuServices (maker)",
+                               "kestrovan_edit_commands", FSlot::filledBy("kestrovan_gui_menus")};
+const FSlot macroMenuFillerSlot{&gMacroMenuFiller, "GCommandManager::setMacroMenuServices (filler)",
+                                "kestrovan_edit_commands", FSlot::filledBy("kestrovan_gui_menus")};
+const FSlot keyCommandsDialogRunnerSlot{
+    &gKeyCommandsDialogRunner, "GCommandManager::setKeyCommandsServices (runner)",
+    "kestrovan_edit_commands", FSlot::filledBy("kestrovan_edit_keycommands")};
+const FSlot alternateKeySetLoaderSlot{
+    &gAlternateKeySetLoader, "GCommandManager::setKeyCommandsServices (loader)",
+    "kestrovan_edit_commands", FSlot::filledBy("kestrovan_edit_keycommands")};
 
 // External code obtains the global manager by either interface ID.
 FObject* globalManager() {

@@ -9,6 +9,7 @@
 // the libraries below call on a preference is declared here.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 
@@ -59,6 +60,9 @@ public:
     using ManagerAdder = bool (*)(GPreference* preference, const char16* const* path,
                                   const char* sortKey);
     static inline ManagerAdder managerAdder = nullptr;
+    static inline const FSlot managerAdderSlot{&managerAdder, "GPreference::managerAdder",
+                                               "kestrovan_edit_commands",
+                                               FSlot::filledBy("kestrovan_edit_preferences")};
     static bool addToManager(GPreference* preference, const char16* const* path,
                              const char* sortKey = nullptr);
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 #include "containers/cmarray.h"
 #include "containers/cmobject.h"
@@ -92,6 +93,9 @@ public:
     // preferences library above installs it.
     typedef void (*PageRegistrar)();
     static inline PageRegistrar registerPage = nullptr;
+    static inline const FSlot registerPageSlot{&registerPage, "GEditModifierPool::registerPage",
+                                               "kestrovan_edit_modifiers",
+                                               FSlot::filledBy("kestrovan_edit_preferences")};
     // The first set of the name (case-sensitive, whole), or null.
     GEditModifiers* findModifiers(const char* name) const;
     int32 countModifiers() const { return sets.getCount(); }

@@ -92,10 +92,7 @@ String formatStatus(TranslatedString& holder, const ConstString& title) {
 }
 
 void showStatusText(const ConstString& text) {
-    if (GPreferenceManager::showStatus)
-        GPreferenceManager::showStatus(text.chars16(), GPreferenceManager::kStatusMilliseconds);
-    else
-        UPopupWindow::showMessage(text.chars16(), GPreferenceManager::kStatusMilliseconds);
+    UPopupWindow::showMessage(text.chars16(), GPreferenceManager::kStatusMilliseconds);
 }
 
 GAction* preferenceAction(FMessage& message) {

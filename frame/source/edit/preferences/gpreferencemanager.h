@@ -90,10 +90,6 @@ public:
     // Chinese and Korean.
     static int32 getLabelWidth() { return labelWidth; }
     static void setLabelWidth(int32 width) { labelWidth = width; }
-    // Shows a status text for the time given: a popup under the mouse,
-    // unless a test put its own function here.
-    typedef void (*StatusShower)(const char16* text, int32 milliseconds);
-    static inline StatusShower showStatus = nullptr;
 
 private:
     GPreferenceManager(const GPreferenceManager& other);

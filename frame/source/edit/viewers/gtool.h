@@ -11,6 +11,7 @@
 // below, which that library fills in.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/cmobject.h"
 #include "edit/viewers/gmanipulator.h"
@@ -86,6 +87,9 @@ public:
     // that holds the panel; null until then, and then no panel opens.
     typedef IToolOptionPanel* (*OptionPanelMaker)(GTool* tool, CmObject* owner);
     static inline OptionPanelMaker optionPanelMaker = nullptr;
+    static inline const FSlot optionPanelMakerSlot{&optionPanelMaker, "GTool::optionPanelMaker",
+                                                   "kestrovan_edit_viewers",
+                                                   FSlot::filledBy("kestrovan_gui_popups")};
 
     explicit GTool(GViewer* viewer = nullptr);
     ~GTool() override;

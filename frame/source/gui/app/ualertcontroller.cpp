@@ -95,7 +95,7 @@ UBitmap* makeIconBitmap(int32 kind) {
     return new UIconBitmap(fallback);
 }
 
-// The alert box registered as the entry point's presenter.
+// The alert box the entry point goes through.
 int32 presentAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
                    const char16* button3, bool* notAgain) {
     auto* controller =

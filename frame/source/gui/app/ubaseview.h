@@ -15,6 +15,7 @@
 // kinds open no window.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubrush.h"
@@ -53,12 +54,18 @@ public:
     typedef UWindow* (*WindowMaker)(int32 kind, const URect& frame, uint32 style,
                                     const char16* title);
     static inline WindowMaker windowMaker = nullptr;
+    static inline const FSlot windowMakerSlot{&windowMaker, "UBaseView::windowMaker",
+                                              "kestrovan_gui_app",
+                                              FSlot::filledBy("kestrovan_gui_app")};
     // The window style bits a hosted plug-in view (class "UPlugView") asks
     // for: 0x100000 (a Carbon window) for a plug-in view that lives only in
     // an "HIView" parent, 0x5 (sizable, maximize) for one that can resize.
     // The plug-in hosting sets it.
     typedef uint32 (*PlugViewStyle)(UView* plugView);
     static inline PlugViewStyle plugViewStyle = nullptr;
+    static inline const FSlot plugViewStyleSlot{&plugViewStyle, "UBaseView::plugViewStyle",
+                                                "kestrovan_gui_app",
+                                                FSlot::filledBy("kestrovan_mac")};
 
     // Every rectangle empty.
     UBaseView();

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "gui/menus/umenu.h"
 
 namespace Kestrovan {
@@ -46,6 +47,9 @@ public:
     // application object. Registered by the windows browser's library;
     // without one, "Windows..." does nothing.
     static inline void (*browserOpener)(int32 applicationKind) = nullptr;
+    static inline const FSlot browserOpenerSlot{&browserOpener, "UWindowsMenu::browserOpener",
+                                                "kestrovan_gui_app",
+                                                FSlot::filledBy("kestrovan_edit_windowsbrowser")};
 
 private:
     friend class WindowsMenuService;

@@ -11,6 +11,7 @@
 // a maker no native control is made and platform controls stay unattached.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/funknown.h"
 #include "gui/graphics/ugeometry.h"
 
@@ -49,7 +50,12 @@ struct UPlatformControlMakers {
     typedef bool (*NaturalSize)(UPlatformControl* control, URect& rect);
 
     static inline Maker maker = nullptr;
+    static inline const FSlot makerSlot{&maker, "UPlatformControlMakers::maker",
+                                        "kestrovan_gui_controls", FSlot::filledBy("kestrovan_mac")};
     static inline NaturalSize naturalSize = nullptr;
+    static inline const FSlot naturalSizeSlot{&naturalSize, "UPlatformControlMakers::naturalSize",
+                                              "kestrovan_gui_controls",
+                                              FSlot::filledBy("kestrovan_mac")};
 };
 
 // The entry points of the platform layer, through the registered makers.

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "gui/controls/ucontrol.h"
 
 namespace Kestrovan {
@@ -52,7 +53,13 @@ public:
                                    const std::vector<String>& rows, int32 selected,
                                    const UPoint& where);
         static inline MenuPopup menu = nullptr;
+        static inline const FSlot menuSlot{&menu, "UComboBox::Popups::menu",
+                                           "kestrovan_gui_controls",
+                                           FSlot::filledBy("kestrovan_gui_popups")};
         static inline ListPopup list = nullptr;
+        static inline const FSlot listSlot{&list, "UComboBox::Popups::list",
+                                           "kestrovan_gui_controls",
+                                           FSlot::filledBy("kestrovan_gui_popups")};
     };
 
     // The text value is the control's (a fresh string value without one);

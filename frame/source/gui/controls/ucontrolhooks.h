@@ -2,6 +2,8 @@
 // controls ask of them.
 #pragma once
 
+#include "base/fslotregistry.h"
+
 namespace Kestrovan {
 
 class UView;
@@ -11,6 +13,9 @@ struct UControlHooks {
     // true when it did. Registered by the library of the base view.
     typedef bool (*WindowTitleUpdater)(UView* baseView);
     static inline WindowTitleUpdater windowTitleUpdater = nullptr;
+    static inline const FSlot windowTitleUpdaterSlot{
+        &windowTitleUpdater, "UControlHooks::windowTitleUpdater", "kestrovan_gui_controls",
+        FSlot::filledBy("kestrovan_gui_app")};
 };
 
 }  // namespace Kestrovan

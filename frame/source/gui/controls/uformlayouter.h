@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "containers/cmobject.h"
 #include "gui/graphics/ugeometry.h"
 
@@ -30,6 +31,9 @@ public:
     // of lists (one reference for the caller); without it no list is made.
     typedef UView* (*StringListMaker)(const URect& frame, int32 style);
     static inline StringListMaker stringListMaker = nullptr;
+    static inline const FSlot stringListMakerSlot{
+        &stringListMaker, "UFormLayouter::stringListMaker", "kestrovan_gui_controls",
+        FSlot::filledBy("kestrovan_gui_lists")};
 
     // The area is the parent's content area; the metrics come from its
     // scheme.

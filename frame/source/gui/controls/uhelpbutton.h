@@ -7,6 +7,7 @@
 // online help (gui/app) reaches them through UHelpButton::helpShower.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "gui/controls/utextbutton.h"
 #include "gui/controls/utextswitch.h"
@@ -39,6 +40,9 @@ public:
     // help controls show nothing.
     using HelpShower = bool (*)(const char* helpId);
     static inline HelpShower helpShower = nullptr;
+    static inline const FSlot helpShowerSlot{&helpShower, "UHelpButton::helpShower",
+                                             "kestrovan_gui_controls",
+                                             FSlot::filledBy("kestrovan_gui_app")};
 
 protected:
     UHelpButton(const UHelpButton& source, ControlCopyTag tag);

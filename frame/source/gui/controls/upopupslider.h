@@ -11,6 +11,7 @@
 // slider in a frame.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/upopupwindow.h"
 
@@ -26,7 +27,13 @@ struct UPopupSliderHooks {
     typedef UView* (*TemplateBuilder)(const char* templateName, IController* controller);
     typedef const char* (*ElementName)(FTagNode* element);
     static inline TemplateBuilder buildTemplate = nullptr;
+    static inline const FSlot buildTemplateSlot{&buildTemplate, "UPopupSliderHooks::buildTemplate",
+                                                "kestrovan_gui_controls",
+                                                FSlot::filledBy("kestrovan_gui_descriptions")};
     static inline ElementName elementName = nullptr;
+    static inline const FSlot elementNameSlot{&elementName, "UPopupSliderHooks::elementName",
+                                              "kestrovan_gui_controls",
+                                              FSlot::filledBy("kestrovan_gui_descriptions")};
 };
 
 class UPopupSlider : public UPopupWindow, public IController {

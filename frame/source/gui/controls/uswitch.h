@@ -5,6 +5,7 @@
 // strip (a group of frames per state) and can be hit only on opaque pixels.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/controls/ucontrol.h"
 
 namespace Kestrovan {
@@ -19,6 +20,9 @@ class UDrawPort;
 struct USwitchHooks {
     typedef bool (*PopupValueMenu)(const Point& where, UValue* value, int32 kind, bool noMark);
     static inline PopupValueMenu popupValueMenu = nullptr;
+    static inline const FSlot popupValueMenuSlot{&popupValueMenu, "USwitchHooks::popupValueMenu",
+                                                 "kestrovan_gui_controls",
+                                                 FSlot::filledBy("kestrovan_gui_popups")};
 };
 
 class USwitchBase : public UControl {

@@ -4,6 +4,7 @@
 // its context menu and opens a modal text editor on a click.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "gui/graphics/ufont.h"
 #include "gui/views/uview.h"
@@ -31,6 +32,9 @@ struct UTextViewServices {
 
     static inline CopyText copyText = &copyTextToClipboard;
     static inline EditText editText = nullptr;
+    static inline const FSlot editTextSlot{&editText, "UTextViewServices::editText",
+                                           "kestrovan_gui_controls",
+                                           FSlot::filledBy("kestrovan_gui_app")};
 };
 
 class UTextView : public UView {

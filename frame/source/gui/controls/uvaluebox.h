@@ -10,6 +10,7 @@
 // the denominator.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/controls/utextedit.h"
 
 namespace Kestrovan {
@@ -174,6 +175,9 @@ typedef void (*PreferenceAdder)(const char* section, const char* key, const char
                                 UValue* list, void (*changed)(UValue* list, int32 direction),
                                 const char* category, const char* subcategory);
 inline PreferenceAdder addPreference = nullptr;
+inline const FSlot addPreferenceSlot{&addPreference, "ValueBoxGlobals::addPreference",
+                                     "kestrovan_gui_controls",
+                                     FSlot::filledBy("kestrovan_edit_preferences")};
 }  // namespace ValueBoxGlobals
 
 }  // namespace Kestrovan

@@ -8,6 +8,7 @@
 // without a theme.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -24,7 +25,13 @@ public:
 struct ColorThemeFace {
     // Registers and unregisters a dependent with the manager.
     static inline void (*addDependent)(IColorThemeDependent* dependent, int16 order) = nullptr;
+    static inline const FSlot addDependentSlot{&addDependent, "ColorThemeFace::addDependent",
+                                               "kestrovan_gui_core",
+                                               FSlot::filledBy("kestrovan_gui_menus")};
     static inline void (*removeDependent)(IColorThemeDependent* dependent) = nullptr;
+    static inline const FSlot removeDependentSlot{
+        &removeDependent, "ColorThemeFace::removeDependent", "kestrovan_gui_core",
+        FSlot::filledBy("kestrovan_gui_menus")};
     // The item of the id in the theme (the current one for null), made when
     // missing and create is set; null otherwise.
     static inline UColorThemeItem* (*getItem)(UColorTheme* theme, const char* id,
@@ -32,6 +39,9 @@ struct ColorThemeFace {
     // The item's id (8-bit text) and its colour components (0.0 to 1.0, not
     // bounded).
     static inline const char* (*getItemId)(UColorThemeItem* item) = nullptr;
+    static inline const FSlot getItemIdSlot{&getItemId, "ColorThemeFace::getItemId",
+                                            "kestrovan_gui_core",
+                                            FSlot::filledBy("kestrovan_gui_menus")};
     static inline void (*getItemComponents)(UColorThemeItem* item, float& red, float& green,
                                             float& blue) = nullptr;
 };

@@ -12,6 +12,7 @@
 // the platform layer, which registers its maker here.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "base/funknown.h"
 #include "base/rect.h"
@@ -69,6 +70,8 @@ typedef IPlatformTextEdit* (*NativeTextEditMaker)(ITextEditOwner* owner, const R
 
 struct NativeTextEdits {
     static inline NativeTextEditMaker maker = nullptr;
+    static inline const FSlot makerSlot{&maker, "NativeTextEdits::maker", "kestrovan_gui_core",
+                                        FSlot::filledBy("kestrovan_mac")};
 };
 
 inline void setNativeTextEditMaker(NativeTextEditMaker maker) {

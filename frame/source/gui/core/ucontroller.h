@@ -25,6 +25,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/rect.h"
 #include "containers/cmobject.h"
 #include "gui/core/iplatform.h"
@@ -141,14 +142,23 @@ public:
     // The desktop and its windows; the view library fills it.
     using DesktopControlFinder = IDesktopControl* (*)();
     static inline DesktopControlFinder desktopControl = nullptr;
+    static inline const FSlot desktopControlSlot{&desktopControl, "UController::desktopControl",
+                                                 "kestrovan_gui_core",
+                                                 FSlot::filledBy("kestrovan_gui_views")};
     // What the controller asks of a menu bar; the menus library fills it.
     enum class MenuBarRequest { kInstall, kUninstall, kAddReference, kDropReference };
     using MenuBarHandler = void (*)(UMenuBar* bar, MenuBarRequest request);
     static inline MenuBarHandler menuBarHandler = nullptr;
+    static inline const FSlot menuBarHandlerSlot{&menuBarHandler, "UController::menuBarHandler",
+                                                 "kestrovan_gui_core",
+                                                 FSlot::filledBy("kestrovan_gui_menus")};
     // Whether the bar took the key as one of its shortcuts; the menus
     // library fills it.
     using MenuShortcutHandler = bool (*)(UMenuBar* bar, const UKeyCode& code);
     static inline MenuShortcutHandler menuShortcutHandler = nullptr;
+    static inline const FSlot menuShortcutHandlerSlot{
+        &menuShortcutHandler, "UController::menuShortcutHandler", "kestrovan_gui_core",
+        FSlot::filledBy("kestrovan_gui_menus")};
 
     // --- Application state and input -----------------------------------------
 
@@ -211,6 +221,9 @@ public:
     using BusyDialogMaker = UWindow* (*)(const char16* title, const char16* text,
                                          int32* cancelFlag);
     static inline BusyDialogMaker busyDialogMaker = nullptr;
+    static inline const FSlot busyDialogMakerSlot{&busyDialogMaker, "UController::busyDialogMaker",
+                                                  "kestrovan_gui_core",
+                                                  FSlot::filledBy("kestrovan_gui_app")};
 
     int32 disableApplication(const char16* text) override;
     int32 disableApplicationWithWindow(FUnknown* window) override;

@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "base/fslotregistry.h"
+
 namespace Kestrovan {
 
 class UBitmap;
@@ -13,6 +15,8 @@ class UBitmap;
 struct USkinBitmaps {
     typedef UBitmap* (*Finder)(const char* name);
     static inline Finder finder = nullptr;
+    static inline const FSlot finderSlot{&finder, "USkinBitmaps::finder", "kestrovan_gui_core",
+                                         FSlot::filledBy("kestrovan_gui_descriptions")};
 
     static UBitmap* find(const char* name) {
         return finder && name && *name ? finder(name) : nullptr;

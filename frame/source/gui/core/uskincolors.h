@@ -5,6 +5,8 @@
 // description, every name answers false. Main thread only.
 #pragma once
 
+#include "base/fslotregistry.h"
+
 namespace Kestrovan {
 
 class UColor;
@@ -14,6 +16,8 @@ struct USkinColors {
     // out unchanged when the description defines none.
     typedef bool (*Finder)(const char* name, UColor& out);
     static inline Finder finder = nullptr;
+    static inline const FSlot finderSlot{&finder, "USkinColors::finder", "kestrovan_gui_core",
+                                         FSlot::filledBy("kestrovan_gui_descriptions")};
 
     static bool find(const char* name, UColor& out) {
         return finder && name && *name && finder(name, out);

@@ -4,6 +4,8 @@
 // one). An empty slot builds nothing. Main thread only.
 #pragma once
 
+#include "base/fslotregistry.h"
+
 namespace Kestrovan {
 
 class IController;
@@ -14,6 +16,9 @@ struct UTemplateViewBuilder {
     // for the caller), or null when there is no such template.
     typedef UView* (*CreateView)(const char* templateName, IController* controller);
     static inline CreateView createView = nullptr;
+    static inline const FSlot createViewSlot{&createView, "UTemplateViewBuilder::createView",
+                                             "kestrovan_gui_core",
+                                             FSlot::filledBy("kestrovan_gui_descriptions")};
 
     static UView* build(const char* templateName, IController* controller) {
         return createView && templateName && *templateName ? createView(templateName, controller)

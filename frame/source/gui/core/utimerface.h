@@ -5,6 +5,7 @@
 // registered maker no timer is made (null). Main thread only.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -17,7 +18,11 @@ struct UTimerFace {
     // Stops the timer and drops the caller's reference.
     typedef void (*Destroy)(CmObject* timer);
     static inline Make make = nullptr;
+    static inline const FSlot makeSlot{&make, "UTimerFace::make", "kestrovan_gui_core",
+                                       FSlot::filledBy("kestrovan_gui_app")};
     static inline Destroy destroy = nullptr;
+    static inline const FSlot destroySlot{&destroy, "UTimerFace::destroy", "kestrovan_gui_core",
+                                          FSlot::filledBy("kestrovan_gui_app")};
 
     static CmObject* start(CmObject* target, int32 tag, int32 interval) {
         return make ? make(target, tag, interval) : nullptr;

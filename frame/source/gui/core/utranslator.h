@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "base/tarray.h"
 #include "base/thashtable.h"
@@ -30,9 +31,15 @@ namespace TranslatorGlobals {
 // bundle's): a new stream for the caller, its size in size; null when there
 // is none. Registered by the library of the resources.
 inline FStream* (*resourceOpener)(void* module, const char* name, int32& size) = nullptr;
+inline const FSlot resourceOpenerSlot{&resourceOpener, "TranslatorGlobals::resourceOpener",
+                                      "kestrovan_gui_core",
+                                      FSlot::filledBy("kestrovan_gui_graphics")};
 // Builds the preference "Language" at the end of the set-up, when there is
 // a preference manager. Registered by the library of the preferences.
 inline void (*languagePreferenceBuilder)(UTranslator& translator) = nullptr;
+inline const FSlot languagePreferenceBuilderSlot{
+    &languagePreferenceBuilder, "TranslatorGlobals::languagePreferenceBuilder",
+    "kestrovan_gui_core", FSlot::filledBy("kestrovan_edit_preferences")};
 }  // namespace TranslatorGlobals
 
 // The standard button and command texts that dialogs and alerts share.

@@ -12,6 +12,7 @@
 // answers.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 
@@ -30,6 +31,9 @@ public:
     // ended by null), no reference added; null when there is none.
     typedef UValue* (*FindValue)(const char16* const* path);
     static inline FindValue findValue = nullptr;
+    static inline const FSlot findValueSlot{&findValue, "GPreferenceValueAccessor::findValue",
+                                            "kestrovan_gui_descriptions",
+                                            FSlot::filledBy("kestrovan_edit_preferences")};
 
     const MetaClass* getMetaClass() const override { return nullptr; }
     // A new accessor; the path buffer is filled anew on every lookup.

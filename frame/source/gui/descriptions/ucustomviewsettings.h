@@ -9,6 +9,7 @@
 // resource; a UCustomView shows them. Main thread only.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmarray.h"
 #include "gui/core/ukeycode.h"
@@ -105,6 +106,9 @@ public:
     // registers it; without one the command does nothing.
     typedef void (*SetupDialog)(UCustomViewSettings* settings);
     static inline SetupDialog setupDialog = nullptr;
+    static inline const FSlot setupDialogSlot{&setupDialog, "UCustomViewSettings::setupDialog",
+                                              "kestrovan_gui_descriptions",
+                                              FSlot::filledBy("kestrovan_gui_app")};
 
     UCustomViewSettings(const char* name, const char16* title);
     ~UCustomViewSettings() override;

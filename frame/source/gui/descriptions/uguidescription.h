@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/funknown.h"
 #include "containers/cmobject.h"
 #include "gui/views/iwindow.h"
@@ -79,7 +80,13 @@ public:
     // obsolete selects the older plug-in view interface.
     typedef FUnknown* (*PlugViewWrapper)(UView* view, bool obsolete);
     static inline ControllerWrapper controllerWrapper = nullptr;
+    static inline const FSlot controllerWrapperSlot{
+        &controllerWrapper, "UGuiDescription::controllerWrapper", "kestrovan_gui_descriptions",
+        FSlot::filledBy("kestrovan_mac")};
     static inline PlugViewWrapper plugViewWrapper = nullptr;
+    static inline const FSlot plugViewWrapperSlot{
+        &plugViewWrapper, "UGuiDescription::plugViewWrapper", "kestrovan_gui_descriptions",
+        FSlot::filledBy("kestrovan_mac")};
 
     // Reference count 1, a new wizard, no windows.
     UGuiDescription();

@@ -18,6 +18,13 @@ void runHandlerScript(CmObject* script, UView* view) {
         static_cast<UIScript*>(script)->run(view);
 }
 
+// Every program that builds views from descriptions runs their script
+// handlers; a handler exists only once a script context made its script.
+const bool scriptRunnerRegistered = [] {
+    UIScriptExecutor::runner = &runHandlerScript;
+    return true;
+}();
+
 }  // namespace
 
 int32 scriptDebugPrint(ScriptArgs*, VariantValue*) {
@@ -25,17 +32,13 @@ int32 scriptDebugPrint(ScriptArgs*, VariantValue*) {
 }
 
 UIScriptContext::UIScriptContext(IScriptRuntime* runtime) : FScriptContext(runtime) {
-    if (!defaultContext) {
+    if (!defaultContext)
         defaultContext = this;
-        UIScriptExecutor::runner = &runHandlerScript;
-    }
 }
 
 UIScriptContext::~UIScriptContext() {
-    if (defaultContext == this) {
+    if (defaultContext == this)
         defaultContext = nullptr;
-        UIScriptExecutor::runner = nullptr;
-    }
 }
 
 bool UIScriptContext::initialize() {

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 #include "containers/cmvariant.h"
@@ -97,15 +98,6 @@ public:
     typedef UView* (*BaseViewMaker)(const URect& frame, const char16* title);
     // A new window (one reference for the caller).
     typedef UWindow* (*WindowMaker)(const URect& frame, uint32 style, const char16* title);
-    // A new scroll view around content (which it takes over), driven by the
-    // values when they are given (no reference passes), with a background
-    // colour when one is given.
-    typedef UView* (*ScrollViewMaker)(const URect& frame, uint64 style, UView* content,
-                                      int32 scrollBarSize, UValue* horizontal, UValue* vertical,
-                                      const UColor* background);
-    // A new split bar between two views.
-    typedef UView* (*SeparatorMaker)(UView* before, UView* after, uint32 style, UBitmap* bitmap,
-                                     int32 minTopLeft, int32 minBottomRight);
     // The view of a view or control element (one reference for the
     // caller), or null.
     typedef UView* (*TagBuilder)(UIWizard& wizard, FTagNode* element, IController* controller);
@@ -120,12 +112,25 @@ public:
                                          UIWizard* wizard);
 
     static inline BaseViewMaker baseViewMaker = nullptr;
+    static inline const FSlot baseViewMakerSlot{&baseViewMaker, "UIWizard::baseViewMaker",
+                                                "kestrovan_gui_descriptions",
+                                                FSlot::filledBy("kestrovan_gui_app")};
     static inline ViewWindowOpener viewWindowOpener = nullptr;
+    static inline const FSlot viewWindowOpenerSlot{&viewWindowOpener, "UIWizard::viewWindowOpener",
+                                                   "kestrovan_gui_descriptions",
+                                                   FSlot::filledBy("kestrovan_gui_app")};
     static inline TemplateDialogRunner templateDialogRunner = nullptr;
+    static inline const FSlot templateDialogRunnerSlot{
+        &templateDialogRunner, "UIWizard::templateDialogRunner", "kestrovan_gui_descriptions",
+        FSlot::filledBy("kestrovan_gui_app")};
     static inline WindowMaker documentWindowMaker = nullptr;
+    static inline const FSlot documentWindowMakerSlot{
+        &documentWindowMaker, "UIWizard::documentWindowMaker", "kestrovan_gui_descriptions",
+        FSlot::filledBy("kestrovan_gui_app")};
     static inline WindowMaker modalDialogMaker = nullptr;
-    static inline ScrollViewMaker scrollViewMaker = nullptr;
-    static inline SeparatorMaker separatorMaker = nullptr;
+    static inline const FSlot modalDialogMakerSlot{&modalDialogMaker, "UIWizard::modalDialogMaker",
+                                                   "kestrovan_gui_descriptions",
+                                                   FSlot::filledBy("kestrovan_gui_app")};
     // The builder of the elements of a tag (45-92); setting one answers the
     // one it replaces.
     static TagBuilder setTagBuilder(int32 tagId, TagBuilder builder);

@@ -331,8 +331,7 @@ void UIWizard::buildScrollView(UView* parent, FTagNode* element, IController* co
     } else {
         content->sizeToFit(0, 0);
     }
-    ScrollViewMaker makeScrollView =
-        scrollViewMaker ? scrollViewMaker : UElementMakers::scrollView;
+    UElementMakers::ScrollView makeScrollView = UElementMakers::scrollView;
     if (!makeScrollView) {
         content->dropReference();
         return;
@@ -355,7 +354,7 @@ void UIWizard::buildSeparated(UView* parent, FTagNode* element, IController* con
     auto* node = static_cast<FSeparatorViewNode*>(element);
     int32 before = parent->getChildCount();
     buildChildren(parent, element, controller);
-    SeparatorMaker makeSeparator = separatorMaker ? separatorMaker : UElementMakers::separatorView;
+    UElementMakers::SeparatorView makeSeparator = UElementMakers::separatorView;
     if (!makeSeparator)
         return;
     UBitmap* bitmap = getDescription()->getBitmapResource(utf8(node->bitmap).c_str());

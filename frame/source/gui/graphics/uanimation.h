@@ -10,6 +10,7 @@
 // libraries set in their static initialisation.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "containers/cmobject.h"
 #include "gui/graphics/ugeometry.h"
 
@@ -45,8 +46,17 @@ public:
     typedef void (*DestroyTimer)(CmObject* timer);
     typedef int32 (*RedrawView)(CmObject* view, bool updateNow);
     static inline MakeTimer makeTimer = nullptr;
+    static inline const FSlot makeTimerSlot{&makeTimer, "UAnimation::makeTimer",
+                                            "kestrovan_gui_graphics",
+                                            FSlot::filledBy("kestrovan_gui_app")};
     static inline DestroyTimer destroyTimer = nullptr;
+    static inline const FSlot destroyTimerSlot{&destroyTimer, "UAnimation::destroyTimer",
+                                               "kestrovan_gui_graphics",
+                                               FSlot::filledBy("kestrovan_gui_app")};
     static inline RedrawView redrawView = nullptr;
+    static inline const FSlot redrawViewSlot{&redrawView, "UAnimation::redrawView",
+                                             "kestrovan_gui_graphics",
+                                             FSlot::filledBy("kestrovan_gui_views")};
 
     // Stopped, no timer.
     UAnimation(CmObject* owner, int32 interval);

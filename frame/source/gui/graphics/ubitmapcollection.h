@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmarray.h"
 #include "gui/core/iskindependent.h"
@@ -66,6 +67,9 @@ public:
     // set by the view builder's library.
     typedef UBitmapCollection* (*FindSkinCollection)(const char* name);
     static inline FindSkinCollection findSkinCollection = nullptr;
+    static inline const FSlot findSkinCollectionSlot{
+        &findSkinCollection, "USkinBitmapCollection::findSkinCollection", "kestrovan_gui_graphics",
+        FSlot::filledBy("kestrovan_gui_descriptions")};
 
     // Registered with the skin; resolves only at the first reload. The name
     // is kept as a pointer, not copied.

@@ -6,6 +6,7 @@
 // layout (UFormatString) with the font's own measuring and drawing.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 #include "gui/core/iskindependent.h"
@@ -110,6 +111,9 @@ public:
     // set by the view builder's library.
     typedef UBitmapFont* (*FindSkinFont)(const char* name);
     static inline FindSkinFont findSkinFont = nullptr;
+    static inline const FSlot findSkinFontSlot{&findSkinFont, "USkinBitmapFont::findSkinFont",
+                                               "kestrovan_gui_graphics",
+                                               FSlot::filledBy("kestrovan_gui_descriptions")};
 
     explicit USkinBitmapFont(const char* name);
     void skinChanged() override;

@@ -3,6 +3,7 @@
 // 64 bytes, and a platform image made from them on demand.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/graphics/ubitmap.h"
 
 namespace Kestrovan {
@@ -84,6 +85,9 @@ public:
     // without it the options are taken as confirmed.
     typedef bool (*OptionsDialog)(CmObject* optionsView);
     static inline OptionsDialog optionsDialog = nullptr;
+    static inline const FSlot optionsDialogSlot{&optionsDialog, "UDIBitmap::optionsDialog",
+                                                "kestrovan_gui_graphics",
+                                                FSlot::filledBy("kestrovan_gui_app")};
 
     // The file selectors of pictures. selectImageFile opens one file of the
     // registered picture types, with a preview when asked (and a preview
@@ -101,6 +105,9 @@ public:
     // application library fills it with its image preview.
     using PreviewMaker = CmObject* (*)();
     static inline PreviewMaker previewMaker = nullptr;
+    static inline const FSlot previewMakerSlot{&previewMaker, "UDIBitmap::previewMaker",
+                                               "kestrovan_gui_graphics",
+                                               FSlot::filledBy("kestrovan_gui_app")};
 
     // Transforms (no change mark, no notification). The quarter turns and
     // mirrors copy the source into this bitmap, which has the matching size;

@@ -5,6 +5,8 @@
 // while there is no main scheme, there is no key colour and no skin colour.
 #pragma once
 
+#include "base/fslotregistry.h"
+
 namespace Kestrovan {
 
 class UColor;
@@ -20,7 +22,13 @@ public:
     using SkinColorFinder = bool (*)(const char* name, UColor& out);
 
     static inline KeyColorGetter keyColorGetter = nullptr;
+    static inline const FSlot keyColorGetterSlot{
+        &keyColorGetter, "UMainSchemeColors::keyColorGetter", "kestrovan_gui_graphics",
+        FSlot::filledBy("kestrovan_gui_views")};
     static inline SkinColorFinder skinColorFinder = nullptr;
+    static inline const FSlot skinColorFinderSlot{
+        &skinColorFinder, "UMainSchemeColors::skinColorFinder", "kestrovan_gui_graphics",
+        FSlot::filledBy("kestrovan_gui_views")};
 
     static const UColor* getKeyColor() { return keyColorGetter ? keyColorGetter() : nullptr; }
     static bool findSkinColor(const char* name, UColor& out) {

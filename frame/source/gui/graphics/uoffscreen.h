@@ -22,6 +22,7 @@
 
 #include <algorithm>
 
+#include "base/fslotregistry.h"
 #include "gui/graphics/cgcolorsupport.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/graphics/udibitmap.h"
@@ -121,10 +122,16 @@ public:
     // The view's origin in its window's coordinates.
     using WindowOriginFinder = Point (*)(CmObject* view);
     static inline WindowOriginFinder windowOriginOf = nullptr;
+    static inline const FSlot windowOriginOfSlot{&windowOriginOf, "UOffscreen::windowOriginOf",
+                                                 "kestrovan_gui_graphics",
+                                                 FSlot::filledBy("kestrovan_gui_views")};
     // Makes the offscreen the view's drawing device (true) or, when it is
     // the view's device, lets the view forget it (false).
     using ViewDeviceSetter = void (*)(CmObject* view, UOffscreen* offscreen, bool set);
     static inline ViewDeviceSetter viewDevice = nullptr;
+    static inline const FSlot viewDeviceSlot{&viewDevice, "UOffscreen::viewDevice",
+                                             "kestrovan_gui_graphics",
+                                             FSlot::filledBy("kestrovan_gui_views")};
 
 private:
     // A view-form copy.

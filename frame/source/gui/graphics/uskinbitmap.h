@@ -8,6 +8,7 @@
 // objects of a skin change (ISkinDependent::notifySkinChanged).
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "gui/core/iskindependent.h"
 #include "gui/graphics/ubitmap.h"
@@ -22,6 +23,9 @@ public:
     // (one reference for the caller), or null.
     typedef UBitmap* (*FindSkinBitmap)(const char* name);
     static inline FindSkinBitmap findSkinBitmap = nullptr;
+    static inline const FSlot findSkinBitmapSlot{&findSkinBitmap, "USkinBitmap::findSkinBitmap",
+                                                 "kestrovan_gui_graphics",
+                                                 FSlot::filledBy("kestrovan_gui_descriptions")};
 
     explicit USkinBitmap(const char* name);
     ~USkinBitmap() override;

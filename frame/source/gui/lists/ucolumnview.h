@@ -8,6 +8,7 @@
 // under its setup name when it goes.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/graphics/ufont.h"
 #include "gui/views/uview.h"
 
@@ -28,6 +29,9 @@ public:
     // header's "More..." does nothing without one.
     typedef void (*ColumnChooser)(UColumnList* list, bool inPlace);
     static inline ColumnChooser columnChooser = nullptr;
+    static inline const FSlot columnChooserSlot{&columnChooser, "UColumnView::columnChooser",
+                                                "kestrovan_gui_lists",
+                                                FSlot::filledBy("kestrovan_gui_app")};
 
     // Menu tags of the column menu.
     enum MenuTag : int32 {

@@ -5,6 +5,7 @@
 // entries before an entry.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/funknown.h"
 #include "base/rect.h"
 
@@ -58,6 +59,8 @@ namespace PlatformMenus {
 // the platform layer; inline, so one per process across shared libraries.
 typedef IPlatformMenu* (*Factory)(CmObject* owner);
 inline Factory factory = nullptr;
+inline const FSlot factorySlot{&factory, "PlatformMenus::factory", "kestrovan_gui_menus",
+                               FSlot::filledBy("kestrovan_mac")};
 }  // namespace PlatformMenus
 
 // The platform menu for the owner, or null (no factory, or it made none).

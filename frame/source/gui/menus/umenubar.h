@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "containers/cmobject.h"
 #include "gui/menus/umenu.h"
 
@@ -111,6 +112,9 @@ public:
     // The tag of a window's entry; its handler is the window.
     static constexpr int32 kWindowEntryTag = -996;
     static inline IWindowsMenuService* windowsMenuService = nullptr;
+    static inline const FSlot windowsMenuServiceSlot{
+        &windowsMenuService, "UMenuBar::windowsMenuService", "kestrovan_gui_menus",
+        FSlot::filledBy("kestrovan_gui_app")};
 
     // Builds the Windows menu once; true. False without the service.
     // Inline, like the entry operations, so that the window layer calls

@@ -4,6 +4,7 @@
 // UStringList; tests may put another in the slot for their scope.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 #include "gui/graphics/ugeometry.h"
 
@@ -27,6 +28,8 @@ public:
     // drops the list view's reference), or null without a maker.
     typedef UPopupStringList* (*Maker)(const URect& frame, int32 listStyle);
     static inline Maker maker = nullptr;
+    static inline const FSlot makerSlot{&maker, "UPopupStringList::maker", "kestrovan_gui_popups",
+                                        FSlot::filledBy("kestrovan_gui_popups")};
 };
 
 }  // namespace Kestrovan

@@ -6,6 +6,7 @@
 // class with the class factory.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/values/unumericvalue.h"
 
 namespace Kestrovan {
@@ -158,6 +159,9 @@ public:
     // Filled in by the library of the command registry.
     typedef CmObject* (*CommandFinder)(const char* category, const char* name);
     static inline CommandFinder commandFinder = nullptr;
+    static inline const FSlot commandFinderSlot{&commandFinder, "GCommandValue::commandFinder",
+                                                "kestrovan_gui_values",
+                                                FSlot::filledBy("kestrovan_edit_commands")};
     GCommandValue* clone() const override { return new GCommandValue(*this); }
     static FObject* create();
 };

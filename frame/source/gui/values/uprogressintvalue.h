@@ -15,6 +15,7 @@
 
 #include <atomic>
 
+#include "base/fslotregistry.h"
 #include "gui/values/unumericvalue.h"
 
 namespace Kestrovan {
@@ -27,6 +28,9 @@ public:
     // until the application library is loaded.
     typedef void (*ServiceDuringWork)();
     static inline ServiceDuringWork serviceDuringWork = nullptr;
+    static inline const FSlot serviceDuringWorkSlot{
+        &serviceDuringWork, "UProgressIntValue::serviceDuringWork", "kestrovan_gui_values",
+        FSlot::filledBy("kestrovan_gui_app")};
 
     UProgressIntValue(int32 min = 0, int32 max = 1) : UIntValue(min, max) {}
     UProgressIntValue(const UProgressIntValue& other) = default;

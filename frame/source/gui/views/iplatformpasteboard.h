@@ -10,6 +10,7 @@
 // byte forms) and wraps it in a UDataConverter with object derivation.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/funknown.h"
 #include "gui/graphics/ugeometry.h"
 
@@ -43,6 +44,8 @@ inline int32 (*startPasteboardDrag)(UView* view, IDataSource* source, UBitmap* i
                                     const Point* offset) = nullptr;
 // The process's clipboard (not counted for the caller), or null.
 inline IPlatformClipboard* (*getPasteboard)() = nullptr;
+inline const FSlot getPasteboardSlot{&getPasteboard, "PlatformPasteboard::getPasteboard",
+                                     "kestrovan_gui_views", FSlot::filledBy("kestrovan_mac")};
 }  // namespace PlatformPasteboard
 
 }  // namespace Kestrovan

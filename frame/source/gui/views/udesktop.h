@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "containers/cmlinkedlist.h"
 #include "gui/core/udesktop.h"
 #include "gui/views/utooltip.h"
@@ -263,6 +264,9 @@ public:
     // The platform information service (the platform layer sets the finder).
     // Without it every query answers the desktop frame: one screen, index 0.
     static inline IPlatformInfo* (*platformInfo)() = nullptr;
+    static inline const FSlot platformInfoSlot{&platformInfo, "UDesktop::platformInfo",
+                                               "kestrovan_gui_views",
+                                               FSlot::filledBy("kestrovan_mac")};
     const Rect& getDesktopFrame() {
         updateFrame();
         return desktopFrame;

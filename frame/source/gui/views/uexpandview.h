@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {
@@ -36,6 +37,9 @@ public:
     // is made.
     typedef UView* (*TitleLabelMaker)(const URect& frame, const char16* text);
     static inline TitleLabelMaker titleLabelMaker = nullptr;
+    static inline const FSlot titleLabelMakerSlot{&titleLabelMaker, "UExpandView::titleLabelMaker",
+                                                  "kestrovan_gui_views",
+                                                  FSlot::filledBy("kestrovan_gui_controls")};
 
     // Collapsed; the collapsed height is the frame's height. The value (may
     // be null) gets a reference and this view becomes its dependent.

@@ -8,6 +8,7 @@
 
 #include <unordered_map>
 
+#include "base/fslotregistry.h"
 #include "containers/cmobject.h"
 #include "gui/graphics/ugeometry.h"
 
@@ -73,6 +74,8 @@ class UIScriptExecutor : public UIEventHandler {
 public:
     typedef void (*ScriptRunner)(CmObject* script, UView* view);
     static inline ScriptRunner runner = nullptr;
+    static inline const FSlot runnerSlot{&runner, "UIScriptExecutor::runner", "kestrovan_gui_views",
+                                         FSlot::filledBy("kestrovan_gui_descriptions")};
 
     // The script (may be null) gets a reference; the view is not counted.
     UIScriptExecutor(CmObject* script, UView* view);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "gui/views/uview.h"
 
 namespace Kestrovan {
@@ -39,6 +40,9 @@ public:
     // library, which registers its factory here.
     typedef UImage* (*CustomFactory)(const URect& frame, UBitmap* bitmap, uint32 mode);
     static inline CustomFactory customFactory = nullptr;
+    static inline const FSlot customFactorySlot{&customFactory, "UImage::customFactory",
+                                                "kestrovan_gui_views",
+                                                FSlot::filledBy("kestrovan_gui_app")};
 
     // A new image of the kind chosen by the low byte of the style (one
     // reference for the caller); null for the customisable kind without a

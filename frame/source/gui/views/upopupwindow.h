@@ -17,6 +17,7 @@
 // (a label) comes from the controls library through noticeViewMaker.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -80,6 +81,9 @@ public:
     // The controls library fills it with its label.
     using NoticeViewMaker = UView* (*)(const char16* text, const UFont* font);
     static inline NoticeViewMaker noticeViewMaker = nullptr;
+    static inline const FSlot noticeViewMakerSlot{&noticeViewMaker, "UPopupWindow::noticeViewMaker",
+                                                  "kestrovan_gui_views",
+                                                  FSlot::filledBy("kestrovan_gui_controls")};
 
     // The controller's clock in milliseconds (0 without a controller).
     static uint32 currentTicks();

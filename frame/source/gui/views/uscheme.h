@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmobject.h"
 #include "coregraphics/cgcolor.h"
@@ -185,24 +186,17 @@ public:
     static void drawThemeElement(UDrawPort& port, const URect& rect, int32 themeCode);
 
     // The description layer's entries: loading a skin resets the main
-    // scheme, then hands it the skin's scheme section. The hooks, when set,
-    // are told as well.
+    // scheme, then hands it the skin's scheme section.
     static void resetToDefaults() {
         if (mainScheme)
             mainScheme->resetSchemeToDefaults();
-        if (resetHook)
-            resetHook();
     }
     template <class Node>
     static void loadFromDescription(Node* schemeNode) {
         if (mainScheme && schemeNode)
             mainScheme->loadSchemeFromDescription(*schemeNode);
-        if (loadHook)
-            loadHook(asTagNode(schemeNode));
     }
 
-    typedef void (*ResetHook)();
-    typedef void (*LoadHook)(FTagNode* schemeNode);
     // Reads a scheme font from a 'font' entry; true when the entry gave one.
     // Set by the description layer's font node; without it a 'font' entry's
     // "data" names the face and its "value" the size.
@@ -233,9 +227,10 @@ public:
         UScheme* previous;
         UScheme* set;
     };
-    static inline ResetHook resetHook = nullptr;
-    static inline LoadHook loadHook = nullptr;
     static inline FontReader fontReader = nullptr;
+    static inline const FSlot fontReaderSlot{&fontReader, "UScheme::fontReader",
+                                             "kestrovan_gui_views",
+                                             FSlot::filledBy("kestrovan_gui_descriptions")};
 
 private:
     // The entry as a description node, for the font reader; null for nodes

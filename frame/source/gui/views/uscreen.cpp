@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
@@ -25,6 +26,8 @@ bool isCarbon(UNativeWindow* native) {
 }
 
 UScreen::IdlePassQuery carbonIdleQuery = nullptr;
+const FSlot carbonIdleQuerySlot{&carbonIdleQuery, "UScreen::setCarbonIdleQuery",
+                                "kestrovan_gui_views", FSlot::filledBy("kestrovan_mac")};
 
 // The screens kept until the end of the Carbon idle pass, one reference each.
 std::vector<UScreen*>& deferredScreens() {

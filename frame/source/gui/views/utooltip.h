@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "base/funknown.h"
 #include "base/rect.h"
@@ -89,6 +90,9 @@ public:
     // The native tooltips of a window (one reference for the caller), or
     // null; the platform layer sets the finder.
     static inline IPlatformToolTips* (*toolTipsOf)(UWindow* window) = nullptr;
+    static inline const FSlot toolTipsOfSlot{&toolTipsOf, "UToolTipCollection::toolTipsOf",
+                                             "kestrovan_gui_views",
+                                             FSlot::filledBy("kestrovan_mac")};
 
 private:
     UView* view = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fslotregistry.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "containers/fattributes.h"
@@ -24,6 +25,8 @@ namespace Kestrovan {
 namespace {
 
 PlatformWindowMaker windowMaker = nullptr;
+const FSlot windowMakerSlot{&windowMaker, "setPlatformWindowMaker", "kestrovan_gui_views",
+                            FSlot::filledBy("kestrovan_mac")};
 
 std::vector<UWindow*>& windowList() {
     static std::vector<UWindow*>* list = new std::vector<UWindow*>;

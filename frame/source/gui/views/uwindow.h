@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "coregraphics/cgcontext.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/views/iplatformwindow.h"
@@ -208,6 +209,9 @@ public:
     };
     using MenuBarHandler = void (*)(UMenuBar* bar, MenuBarRequest request, UWindow* window);
     static inline MenuBarHandler menuBarHandler = nullptr;
+    static inline const FSlot menuBarHandlerSlot{&menuBarHandler, "UWindow::menuBarHandler",
+                                                 "kestrovan_gui_views",
+                                                 FSlot::filledBy("kestrovan_gui_menus")};
     // Adding and removing a child window adds and removes its entry in the
     // Windows menus: in window mode 1 (an application of kind 1) of this
     // window's menu bar and of the ancestors that list their descendants,
@@ -265,8 +269,15 @@ public:
     // Builds and shows the view's context menu at the point (the view's
     // window coordinates); true when one was shown.
     static inline bool (*contextMenuShower)(UView* view, const Point& where) = nullptr;
+    static inline const FSlot contextMenuShowerSlot{
+        &contextMenuShower, "UWindow::contextMenuShower", "kestrovan_gui_views",
+        FSlot::filledBy("kestrovan_gui_app")};
     // Shows the online help for a help id; set while the help exists.
     static inline bool (*helpShower)(const char* helpId) = nullptr;
+    static inline const FSlot helpShowerSlot{
+        &helpShower, "UWindow::helpShower", "kestrovan_gui_views",
+        FSlot::optional("the online help fills it while a help map is loaded; the uploader reads "
+                        "no help map, so there it stays empty by design")};
 
     // The operations of IWindow.
     virtual void attachToDesktop();
