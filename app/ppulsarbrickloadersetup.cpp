@@ -16,6 +16,7 @@
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
 
@@ -199,6 +200,8 @@ void PPulsarbrickLoaderSetup::objectUpdated(CmObject* changed, int32 message) {
 void PPulsarbrickLoaderSetup::choosePath(UValue* value) {
     String text;
     value->toString(text);
+    const bool restored = awaitingRestore && text.compareFrom(0, restoreText) == 0;
+    awaitingRestore = false;
     if (text.isEmpty())
         return;
     loader->setFirmware(nullptr);
@@ -216,8 +219,21 @@ void PPulsarbrickLoaderSetup::choosePath(UValue* value) {
         else if (software)
             setPartSelection(kSoftwareTag);
     } else {
-        showAlert(TranslatedString::get(invalidFile), 0);
+        // Disabled before the alert: its modal loop delivers the path
+        // selector's answer to a path it refuses, the previous path, whose
+        // file is loaded (and Upload enabled) while the alert is up.
         values->setEnabledOf(kUploadTag, false);
+        if (!restored) {
+            if (pathSelector && (pathSelector->getStyle() & UPathSelectorView::kMustExist) &&
+                !FNFileSystem::instance()->exists(path)) {
+                // As the selector puts it into the value.
+                String previous;
+                pathSelector->getPath()->getFullPath(previous);
+                restoreText = String(previous.chars16());
+                awaitingRestore = true;
+            }
+            showAlert(TranslatedString::get(invalidFile), 0);
+        }
     }
     firmware->dropReference();
     path->dropReference();
