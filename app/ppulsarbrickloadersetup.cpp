@@ -175,10 +175,8 @@ void PPulsarbrickLoaderSetup::objectUpdated(CmObject* changed, int32 message) {
             choosePath(value);
             break;
         case kQuitTag:
-            if (value->getValue() != 0 && !loader->isBusy())
-                if (UDesktop* desktop = UDesktop::peekInstance())
-                    if (UWindow* window = desktop->findWindowByController(this))
-                        window->closeWindow();
+            if (value->getValue() != 0)
+                quitUnlessBusy();
             break;
         case kSoftwareTag:
             loader->setPartFlags(PPulsarbrickLoader::kUploadSoftware, true);
@@ -237,6 +235,17 @@ void PPulsarbrickLoaderSetup::choosePath(UValue* value) {
     }
     firmware->dropReference();
     path->dropReference();
+}
+
+bool PPulsarbrickLoaderSetup::quitUnlessBusy() {
+    if (loader && loader->isBusy())
+        return false;
+    UDesktop* desktop = UDesktop::peekInstance();
+    UWindow* window = desktop ? desktop->findWindowByController(this) : nullptr;
+    if (!window)
+        return false;
+    window->closeWindow();
+    return true;
 }
 
 void PPulsarbrickLoaderSetup::setPartSelection(int32 tag) {

@@ -67,6 +67,9 @@ public:
     // "Apply" to the MIDI setup view, at once.
     void applyPortSettings();
     void setPartSelection(int32 tag);
+    // What "Quit" does: closes the window, which ends the dialog, unless
+    // the loader is busy; whether it closed.
+    bool quitUnlessBusy();
     void updateEnabling();
 
     PPulsarbrickLoader* getLoader() const { return loader; }

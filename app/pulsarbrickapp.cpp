@@ -1,10 +1,16 @@
 #include "app/pulsarbrickapp.h"
 
 #include "app/ppulsarbrickloadersetup.h"
+#include "app/quitsignals.h"
+#include "appkit/nsapplication.h"
+#include "appkit/nsmenuwindow.h"
+#include "components/fmessage.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 #include "gui/core/ucontroller.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 
 namespace Kestrovan {
@@ -15,6 +21,9 @@ PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
 }
 
 PulsarbrickApp::~PulsarbrickApp() {
+    if (receivingIdle)
+        if (UController* controller = UController::peekInstance())
+            controller->removeIdleReceiver(this);
     // The settings go to disk while the devices and their ports are still
     // there for the save hooks to store.
     if (FDefaultPool* pool = FDefaultPool::instance())
@@ -38,6 +47,11 @@ void PulsarbrickApp::onLaunched() {
 }
 
 bool PulsarbrickApp::initApplication() {
+    if (UController* controller = UController::peekInstance(); controller && !receivingIdle) {
+        QuitSignals::install();
+        controller->addIdleReceiver(this);
+        receivingIdle = true;
+    }
     // The stored settings, before the devices are made: the loader connects
     // to the MIDI ports chosen in an earlier run as the studio starts it.
     if (FDefaultPool* pool = FDefaultPool::instance())
@@ -50,6 +64,38 @@ bool PulsarbrickApp::initApplication() {
                 port->setVisible(true);
     }
     return true;
+}
+
+int32 PulsarbrickApp::handleMessage(FMessage& message) {
+    if (message.isMessage("Idle")) {
+        if (QuitSignals::takeRequest())
+            quitPending = true;
+        if (quitPending)
+            answerQuitRequest();
+        return 0;
+    }
+    return UApplication::handleMessage(message);
+}
+
+void PulsarbrickApp::answerQuitRequest() {
+    UDesktop* desktop = UDesktop::peekInstance();
+    UWindow* window =
+        desktop ? desktop->findWindowByControllerId("PPulsarbrickLoaderSetup") : nullptr;
+    if (!window || !window->isOpen()) {
+        quitPending = false;
+        if (UController* controller = UController::peekInstance())
+            controller->quit(0);
+        return;
+    }
+    // Not while an alert, the file dialog or a menu is open over the window:
+    // the request waits until the user has answered it.
+    if (NSApplication::sharedApplication()->modalWindow() != window->getNativeWindow() ||
+        !NSMenuTracking::openWindows().empty())
+        return;
+    auto* setup = dynamic_cast<PPulsarbrickLoaderSetup*>(window->getController());
+    // During an upload the window refuses, and the request waits for its end.
+    if (setup && setup->quitUnlessBusy())
+        quitPending = false;
 }
 
 int32 startApplication() {

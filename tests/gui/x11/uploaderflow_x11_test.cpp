@@ -6,18 +6,23 @@
 // for: the two port menus opened and the device's ports chosen, "Verify
 // Pulsarbrick", Browse with the open panel choosing a chf file (in a second
 // run a bin path typed into the field), "Upload Firmware" with a close
-// refused while the upload runs, the alert at the end, "Quit".
+// refused while the upload runs, the alert at the end, "Quit". The quit
+// signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
+// does.
 //
 // The upload runs on its own thread, so the suite is a threaded one. The
 // window before, during and after the upload is kept as
 // "x11_uploader_flow_{start,before,during,after}.png" in the build folder.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -771,15 +776,93 @@ void typedPathAndFailedAcknowledgement() {
 }
 
 // The child of the third test, first run: the ports chosen and applied by
-// "Verify Pulsarbrick", then Quit.
-void choosePortsAndQuit() {
+// "Verify Pulsarbrick", then the end (Quit, or a signal).
+void choosePortsAndEnd(const std::function<void()>& end) {
     std::vector<Step> steps = choosePorts();
     steps.push_back({"the window idle", [] { return uploaderWindow() != nullptr; },
                      [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
-    steps.push_back({"the versions read",
-                     [] { return !loaderText(Loader::kCoreVersionTag).empty(); },
-                     [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }});
+    steps.push_back(
+        {"the versions read", [] { return !loaderText(Loader::kCoreVersionTag).empty(); }, end});
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+void choosePortsAndQuit() {
+    choosePortsAndEnd([] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); });
+}
+
+// The step after a signal that should have ended the process.
+Step endedBy(const char* what) {
+    return {what, [] { return false; }, nullptr};
+}
+
+// A quit signal to the process, as a terminal or the session sends it.
+void sendSignal(int signalNumber) {
+    ASSERT_EQ(kill(getpid(), signalNumber), 0);
+}
+
+// The uploader idle, then the signal.
+void signalWhenIdle(int signalNumber) {
+    std::vector<Step> steps = {
+        {"the window idle",
+         [] { return uploaderWindow() != nullptr && portMenu(PMidiSetupView::kInputTag); },
+         [signalNumber] { sendSignal(signalNumber); }},
+        endedBy("the uploader ended by the signal"),
+    };
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+// A termination request during an upload: the window stays, as it does for
+// Quit. With a second signal the process ends at once; without, the
+// uploader quits once the upload's alert is answered.
+void signalDuringTheUpload(bool twice) {
+    std::vector<Step> steps = choosePorts();
+    std::vector<Step> rest = {
+        {"the path field", [] { return pathSelector() != nullptr; },
+         [] {
+             CmDLinkedList found;
+             found.setOwnership(CmContainer::kPointsOnly);
+             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
+             clickView(static_cast<UView*>(found.at(0)));
+             type(*run.folder / "home/image.bin");
+             tap(XK_Return);
+         }},
+        {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
+         [] {
+             // Real time until the signal has been answered.
+             PlatformClock::setScale(1.0);
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
+         }},
+        {"the upload running",
+         [] { return loader()->isBusy() && !own(PPulsarbrickLoaderSetup::kQuitTag)->isEnabled(); },
+         [] { sendSignal(SIGTERM); }},
+        {"the request refused", nullptr,
+         [twice] {
+             EXPECT_NE(uploaderWindow(), nullptr) << "closed during the upload";
+             EXPECT_TRUE(loader()->isBusy());
+             if (twice)
+                 sendSignal(SIGINT);
+             else
+                 PlatformClock::setScale(kClockFactor);
+         }},
+    };
+    if (twice) {
+        rest.push_back(endedBy("the uploader ended by the second signal"));
+    } else {
+        rest.push_back({"the upload's alert", [] { return alertWindow() != nullptr; },
+                        [] {
+                            clickView(UModalDialog::findControlByTag(
+                                alertWindow(), UAlertController::kButton1Tag));
+                        }});
+        rest.push_back(endedBy("the uploader ended once the alert was answered"));
+    }
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    runTheUploader(
+        [](const TemporaryFolder& folder) {
+            ASSERT_TRUE(FirmwareFile()
+                            .raw(FirmwareFile::softwareImage(200, 2, 8, 0x51, 0x15))
+                            .write(folder / "home/image.bin"));
+        },
+        std::move(steps));
 }
 
 // The files below the folder, one a line.
@@ -861,6 +944,65 @@ TEST_F(UploaderFlowX11Threaded, PortsChosenInOneRunAreConnectedAndShownInTheNext
         testing::ExitedWithCode(0), "the uploader quit");
     if (settings)
         unsetenv(kSettingsVariable);
+}
+
+// Ctrl+C, a termination request and a closed terminal end the uploader as
+// its Quit does: the ports it applied are written and found by the next run.
+TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPorts) {
+    std::unique_ptr<TemporaryFolder> settings;
+    if (!std::getenv(kSettingsVariable)) {
+        settings = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(settings->isValid());
+        setenv(kSettingsVariable, settings->path().c_str(), 1);
+    }
+    const std::string defaults =
+        std::string(std::getenv(kSettingsVariable)) + "/Pulsarbrick Firmware Uploader/Defaults.xml";
+    EXPECT_EXIT(
+        {
+            choosePortsAndEnd([] { sendSignal(SIGTERM); });
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    EXPECT_EXIT(
+        {
+            findThePortsChosenBefore();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    for (int signalNumber : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        // Only the parent, which made the folder, looks into it: the
+        // children run this body up to their own run.
+        if (settings)
+            unlink(defaults.c_str());
+        EXPECT_EXIT(
+            {
+                signalWhenIdle(signalNumber);
+                KestrovanTest::exitWithTheFailures();
+            },
+            testing::ExitedWithCode(0), "the uploader quit");
+        struct stat info;
+        if (settings) {
+            EXPECT_EQ(stat(defaults.c_str(), &info), 0) << "no " << defaults;
+        }
+    }
+    if (settings)
+        unsetenv(kSettingsVariable);
+}
+
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            signalDuringTheUpload(false);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    EXPECT_EXIT(
+        {
+            signalDuringTheUpload(true);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::KilledBySignal(SIGINT), "");
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {
