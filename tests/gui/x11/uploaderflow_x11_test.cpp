@@ -578,13 +578,15 @@ void uploadByClicks() {
          [] {
              auto* panel =
                  dynamic_cast<NSSavePanel*>(NSApplication::sharedApplication()->modalWindow());
-             // Browse lists the chunk files only.
+             // Browse lists the way up and the chunk files the uploader
+             // takes: not one in capitals, nor a file without an extension.
              std::vector<std::string> listed;
              for (const auto& entry : panel->entries()) listed.push_back(entry.name);
-             EXPECT_EQ(listed, std::vector<std::string>{"both.chf"});
+             EXPECT_EQ(listed, (std::vector<std::string>{"..", "both.chf"}));
+             EXPECT_EQ(panel->getTitle(), "Open");
              NSRect list = panel->fileListView()->frame();
              clickIn(panel, int(list.origin.x + 40),
-                     int(list.origin.y + NSSavePanel::kRowHeight / 2));
+                     int(list.origin.y + NSSavePanel::kRowHeight * 3 / 2));
          }},
         {"the file picked", nullptr,
          [] {
@@ -710,6 +712,8 @@ void uploadByClicks() {
                 FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2))
                     .write(folder / "home/both.chf"));
             ASSERT_TRUE(folder.write("home/image.bin", std::string(200, 'x')));
+            ASSERT_TRUE(folder.write("home/UPPER.CHF", "x") &&
+                        folder.write("home/noextension", "x"));
         },
         std::move(steps));
 }
