@@ -1,10 +1,17 @@
 #include "app/pulsarbrickapp.h"
 
+#include <unistd.h>
+
+#include <initializer_list>
+#include <string>
+
 #include "app/ppulsarbrickloadersetup.h"
 #include "app/quitsignals.h"
 #include "appkit/nsapplication.h"
+#include "appkit/nsimage.h"
 #include "appkit/nsmenuwindow.h"
 #include "components/fmessage.h"
+#include "coregraphics/cgimage.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
@@ -14,6 +21,44 @@
 #include "storage/fdefaults.h"
 
 namespace Kestrovan {
+
+namespace {
+
+// The name of the program's picture in its resources.
+constexpr const char* kIconName = "pulsarbrick-uploader.png";
+
+// The program's picture, from the resources beside the executable's real
+// location (the "Contents/Resources" folder of the built program, or a
+// "Resources" folder), under the program's own name or the executable's;
+// null when there is none.
+NSImage* findProgramIcon() {
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return nullptr;
+    const std::string executable(buffer, size_t(length));
+    const size_t slash = executable.rfind('/');
+    const std::string folder = executable.substr(0, slash);
+    const std::string named = executable.substr(slash + 1) + ".png";
+    for (const char* resources : {"/Contents/Resources/", "/Resources/"})
+        for (const std::string& name : {std::string(kIconName), named}) {
+            const std::string path = folder + resources + name;
+            CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
+            if (!provider)
+                continue;
+            CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, true,
+                                                                kCGRenderingIntentDefault);
+            CGDataProviderRelease(provider);
+            if (!image)
+                continue;
+            auto* icon = new NSImage(image, NSSize{0, 0});
+            CGImageRelease(image);
+            return icon;
+        }
+    return nullptr;
+}
+
+}  // namespace
 
 PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
     // The studio becomes the process's studio as it is made.
@@ -47,6 +92,14 @@ void PulsarbrickApp::onLaunched() {
 }
 
 bool PulsarbrickApp::initApplication() {
+    // The window system groups the windows by the program's name and shows
+    // its picture for them; the alert boxes show the picture too.
+    NSApplication* platform = NSApplication::sharedApplication();
+    platform->setApplicationName(kTitle);
+    if (NSImage* icon = findProgramIcon()) {
+        platform->setApplicationIconImage(icon);
+        icon->release();
+    }
     if (UController* controller = UController::peekInstance(); controller && !receivingIdle) {
         QuitSignals::install();
         controller->addIdleReceiver(this);

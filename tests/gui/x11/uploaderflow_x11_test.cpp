@@ -74,6 +74,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "x11properties.h"
+
 namespace Kestrovan {
 namespace {
 
@@ -536,6 +538,21 @@ protected:
     }
 };
 
+// _NET_WM_ICON holds the program's picture: 128 pixels square, its dark
+// brick and its green pulse.
+void expectTheProgramsIcon(const std::vector<uint32_t>& icon) {
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon[0], 128u);
+    EXPECT_EQ(icon[1], 128u);
+    int brick = 0, pulse = 0;
+    for (size_t i = 2; i < icon.size(); i++) {
+        brick += (icon[i] >> 24) == 0xff && near(icon[i] & 0xffffff, 0x333d4c, 60);
+        pulse += (icon[i] >> 24) == 0xff && near(icon[i] & 0xffffff, 0x33d959, 60);
+    }
+    EXPECT_GT(brick, 1000);
+    EXPECT_GT(pulse, 100);
+}
+
 // Messages on the wire whose command byte is the code.
 std::vector<size_t> withCommand(const std::vector<MidiBytes>& wire, uint8_t code) {
     std::vector<size_t> at;
@@ -556,6 +573,16 @@ void uploadByClicks() {
     std::vector<Step> rest = {
         {"the window idle", [] { return uploaderWindow() != nullptr; },
          [shots] {
+             // The window manager knows the window by the program's name and
+             // shows the program's picture for it.
+             Display* display = run.backend->display();
+             ::Window window =
+                 run.backend->xwindow(static_cast<NSWindow*>(uploaderWindow()->getNativeWindow()));
+             EXPECT_EQ(x11WindowName(display, window), "Pulsarbrick Firmware Uploader");
+             EXPECT_EQ(x11WindowClass(display, window),
+                       std::make_pair(std::string("gui_x11_tests"),
+                                      std::string("Pulsarbrick Firmware Uploader")));
+             expectTheProgramsIcon(x11WindowIcon(display, window));
              EXPECT_FALSE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
              shots->upload = inWindow(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
              shots->core =
@@ -654,6 +681,9 @@ void uploadByClicks() {
              // green pulse), not the red stop sign of the failures.
              UView* icon = alertIcon(alert);
              ASSERT_NE(icon, nullptr);
+             ::Window box = run.backend->xwindow(static_cast<NSWindow*>(alert->getNativeWindow()));
+             EXPECT_EQ(x11WindowName(run.backend->display(), box), "Pulsarbrick Firmware Uploader");
+             expectTheProgramsIcon(x11WindowIcon(run.backend->display(), box));
              cairo_surface_t* shot = shoot(alert, "x11_uploader_flow_success.png");
              ASSERT_NE(shot, nullptr);
              Rect r = inWindow(icon);
