@@ -5,7 +5,8 @@
 // main thread by a script of steps that wait for what the user would wait
 // for: the two port menus opened and the device's ports chosen, "Verify
 // Pulsarbrick", Browse with the open panel choosing a chf file (in a second
-// run a bin path typed into the field), "Upload Firmware" with a close
+// run a bin path typed into the field, then a path that names no file, which
+// brings the bin file back), "Upload Firmware" with a close
 // refused while the upload runs, the alert at the end, "Quit". The quit
 // signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
 // does.
@@ -763,6 +764,28 @@ void typedPathAndFailedAcknowledgement() {
          }},
         {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
          [] {
+             // A path that names no file: refused with one alert.
+             CmDLinkedList found;
+             found.setOwnership(CmContainer::kPointsOnly);
+             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
+             clickView(static_cast<UView*>(found.at(0)));
+             tap(XK_End);
+             type(".gone");
+             tap(XK_Return);
+         }},
+        {"the refusal", [] { return alertWindow() != nullptr; },
+         [] {
+             EXPECT_EQ(alertText(alertWindow()), u"Invalid firmware file.");
+             clickView(
+                 UModalDialog::findControlByTag(alertWindow(), UAlertController::kButton1Tag));
+         }},
+        {"the refusal answered", [] { return alertWindow() == nullptr; },
+         [] {
+             // The file chosen before is back, and ready to upload.
+             EXPECT_EQ(text(own(PPulsarbrickLoaderSetup::kPathTag)),
+                       *run.folder / "home/image.bin");
+             EXPECT_NE(loader()->getFirmware(), nullptr);
+             EXPECT_TRUE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
              EXPECT_NE(loaderText(Loader::kFileDateTag).find("image.bin"), std::string::npos)
                  << loaderText(Loader::kFileDateTag);
              // A raw software image: the software part alone.
