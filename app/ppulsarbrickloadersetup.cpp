@@ -16,6 +16,7 @@
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
 
@@ -174,10 +175,8 @@ void PPulsarbrickLoaderSetup::objectUpdated(CmObject* changed, int32 message) {
             choosePath(value);
             break;
         case kQuitTag:
-            if (value->getValue() != 0 && !loader->isBusy())
-                if (UDesktop* desktop = UDesktop::peekInstance())
-                    if (UWindow* window = desktop->findWindowByController(this))
-                        window->closeWindow();
+            if (value->getValue() != 0)
+                quitUnlessBusy();
             break;
         case kSoftwareTag:
             loader->setPartFlags(PPulsarbrickLoader::kUploadSoftware, true);
@@ -199,6 +198,8 @@ void PPulsarbrickLoaderSetup::objectUpdated(CmObject* changed, int32 message) {
 void PPulsarbrickLoaderSetup::choosePath(UValue* value) {
     String text;
     value->toString(text);
+    const bool restored = awaitingRestore && text.compareFrom(0, restoreText) == 0;
+    awaitingRestore = false;
     if (text.isEmpty())
         return;
     loader->setFirmware(nullptr);
@@ -216,11 +217,35 @@ void PPulsarbrickLoaderSetup::choosePath(UValue* value) {
         else if (software)
             setPartSelection(kSoftwareTag);
     } else {
-        showAlert(TranslatedString::get(invalidFile), 0);
+        // Disabled before the alert: its modal loop delivers the path
+        // selector's answer to a path it refuses, the previous path, whose
+        // file is loaded (and Upload enabled) while the alert is up.
         values->setEnabledOf(kUploadTag, false);
+        if (!restored) {
+            if (pathSelector && (pathSelector->getStyle() & UPathSelectorView::kMustExist) &&
+                !FNFileSystem::instance()->exists(path)) {
+                // As the selector puts it into the value.
+                String previous;
+                pathSelector->getPath()->getFullPath(previous);
+                restoreText = String(previous.chars16());
+                awaitingRestore = true;
+            }
+            showAlert(TranslatedString::get(invalidFile), 0);
+        }
     }
     firmware->dropReference();
     path->dropReference();
+}
+
+bool PPulsarbrickLoaderSetup::quitUnlessBusy() {
+    if (loader && loader->isBusy())
+        return false;
+    UDesktop* desktop = UDesktop::peekInstance();
+    UWindow* window = desktop ? desktop->findWindowByController(this) : nullptr;
+    if (!window)
+        return false;
+    window->closeWindow();
+    return true;
 }
 
 void PPulsarbrickLoaderSetup::setPartSelection(int32 tag) {

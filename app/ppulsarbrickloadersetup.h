@@ -8,6 +8,7 @@
 // program from app/resources/pulsarbrickloadersetup.xml.
 #pragma once
 
+#include "base/fstring.h"
 #include "gui/values/fcontroller.h"
 
 class PPulsarbrickLoader;
@@ -66,6 +67,9 @@ public:
     // "Apply" to the MIDI setup view, at once.
     void applyPortSettings();
     void setPartSelection(int32 tag);
+    // What "Quit" does: closes the window, which ends the dialog, unless
+    // the loader is busy; whether it closed.
+    bool quitUnlessBusy();
     void updateEnabling();
 
     PPulsarbrickLoader* getLoader() const { return loader; }
@@ -82,4 +86,9 @@ private:
     PPulsarbrickLoader* loader = nullptr;
     Kestrovan::UView* midiSetupView = nullptr;
     Kestrovan::UPathSelectorView* pathSelector = nullptr;
+    // After a typed path that names no file: the path selector puts its
+    // last accepted text back, which comes here once more and is loaded
+    // without a second alert.
+    bool awaitingRestore = false;
+    Kestrovan::String restoreText;
 };

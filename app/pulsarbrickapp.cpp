@@ -1,13 +1,64 @@
 #include "app/pulsarbrickapp.h"
 
+#include <unistd.h>
+
+#include <initializer_list>
+#include <string>
+
 #include "app/ppulsarbrickloadersetup.h"
+#include "app/quitsignals.h"
+#include "appkit/nsapplication.h"
+#include "appkit/nsimage.h"
+#include "appkit/nsmenuwindow.h"
+#include "components/fmessage.h"
+#include "coregraphics/cgimage.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
 #include "gui/core/ucontroller.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 
 namespace Kestrovan {
+
+namespace {
+
+// The name of the program's picture in its resources.
+constexpr const char* kIconName = "pulsarbrick-uploader.png";
+
+// The program's picture, from the resources beside the executable's real
+// location (the "Contents/Resources" folder of the built program, or a
+// "Resources" folder), under the program's own name or the executable's;
+// null when there is none.
+NSImage* findProgramIcon() {
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return nullptr;
+    const std::string executable(buffer, size_t(length));
+    const size_t slash = executable.rfind('/');
+    const std::string folder = executable.substr(0, slash);
+    const std::string named = executable.substr(slash + 1) + ".png";
+    for (const char* resources : {"/Contents/Resources/", "/Resources/"})
+        for (const std::string& name : {std::string(kIconName), named}) {
+            const std::string path = folder + resources + name;
+            CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
+            if (!provider)
+                continue;
+            CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, true,
+                                                                kCGRenderingIntentDefault);
+            CGDataProviderRelease(provider);
+            if (!image)
+                continue;
+            auto* icon = new NSImage(image, NSSize{0, 0});
+            CGImageRelease(image);
+            return icon;
+        }
+    return nullptr;
+}
+
+}  // namespace
 
 PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
     // The studio becomes the process's studio as it is made.
@@ -15,6 +66,9 @@ PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
 }
 
 PulsarbrickApp::~PulsarbrickApp() {
+    if (receivingIdle)
+        if (UController* controller = UController::peekInstance())
+            controller->removeIdleReceiver(this);
     // The settings go to disk while the devices and their ports are still
     // there for the save hooks to store.
     if (FDefaultPool* pool = FDefaultPool::instance())
@@ -38,6 +92,19 @@ void PulsarbrickApp::onLaunched() {
 }
 
 bool PulsarbrickApp::initApplication() {
+    // The window system groups the windows by the program's name and shows
+    // its picture for them; the alert boxes show the picture too.
+    NSApplication* platform = NSApplication::sharedApplication();
+    platform->setApplicationName(kTitle);
+    if (NSImage* icon = findProgramIcon()) {
+        platform->setApplicationIconImage(icon);
+        icon->release();
+    }
+    if (UController* controller = UController::peekInstance(); controller && !receivingIdle) {
+        QuitSignals::install();
+        controller->addIdleReceiver(this);
+        receivingIdle = true;
+    }
     // The stored settings, before the devices are made: the loader connects
     // to the MIDI ports chosen in an earlier run as the studio starts it.
     if (FDefaultPool* pool = FDefaultPool::instance())
@@ -50,6 +117,38 @@ bool PulsarbrickApp::initApplication() {
                 port->setVisible(true);
     }
     return true;
+}
+
+int32 PulsarbrickApp::handleMessage(FMessage& message) {
+    if (message.isMessage("Idle")) {
+        if (QuitSignals::takeRequest())
+            quitPending = true;
+        if (quitPending)
+            answerQuitRequest();
+        return 0;
+    }
+    return UApplication::handleMessage(message);
+}
+
+void PulsarbrickApp::answerQuitRequest() {
+    UDesktop* desktop = UDesktop::peekInstance();
+    UWindow* window =
+        desktop ? desktop->findWindowByControllerId("PPulsarbrickLoaderSetup") : nullptr;
+    if (!window || !window->isOpen()) {
+        quitPending = false;
+        if (UController* controller = UController::peekInstance())
+            controller->quit(0);
+        return;
+    }
+    // Not while an alert, the file dialog or a menu is open over the window:
+    // the request waits until the user has answered it.
+    if (NSApplication::sharedApplication()->modalWindow() != window->getNativeWindow() ||
+        !NSMenuTracking::openWindows().empty())
+        return;
+    auto* setup = dynamic_cast<PPulsarbrickLoaderSetup*>(window->getController());
+    // During an upload the window refuses, and the request waits for its end.
+    if (setup && setup->quitUnlessBusy())
+        quitPending = false;
 }
 
 int32 startApplication() {

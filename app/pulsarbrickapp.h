@@ -3,7 +3,9 @@
 // port, and runs the uploader window as its main operation, after which it
 // quits. It has no menu bar of its own. The defaults pool ("Defaults" in the
 // settings folder, with the chosen MIDI ports) is read at start-up and
-// written when the application goes.
+// written when the application goes. The system's requests to end (SIGINT,
+// SIGTERM, SIGHUP) take the path of the window's Quit, so that the
+// settings are written as well.
 #pragma once
 
 #include "gui/core/uapplication.h"
@@ -28,6 +30,16 @@ public:
     bool initApplication() override;
     // None.
     UMenuBar* createMenuBar() override { return nullptr; }
+    // "Idle": a quit signal that came (see QuitSignals) is answered as the
+    // Quit button is, once the uploader window is in front and idle; a
+    // request that must wait stays pending.
+    int32 handleMessage(FMessage& message) override;
+
+private:
+    void answerQuitRequest();
+
+    bool quitPending = false;
+    bool receivingIdle = false;
 };
 
 // Makes the application, runs it and releases it; 0.

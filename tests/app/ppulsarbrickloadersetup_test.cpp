@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/updatehandler.h"
 #include "components/fmessage.h"
 #include "devices/pportregistry.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
+#include "gui/app/upathselectorview.h"
+#include "gui/descriptions/fviewnode.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/uvaluecontainer.h"
 #include "storage/ualert.h"
@@ -28,6 +31,9 @@ int32 recordAlert(const char16* text, int32 kind, const char16*, const char16*, 
                   bool*) {
     String copy(text);
     alerts.push_back(std::string(copy.chars8()) + " " + std::to_string(kind));
+    // As an alert's modal loop does, its idle passes deliver the values'
+    // pending changes while it is up.
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
     return 1;
 }
 
@@ -101,6 +107,67 @@ TEST_F(LoaderSetupTest, UploadWaitsForAValidFileWhoseImagesChooseTheParts) {
     EXPECT_EQ(std::vector<std::string>{"Invalid firmware file. 0"}, alerts);
     EXPECT_EQ(nullptr, setup->getLoader()->getFirmware());
     EXPECT_FALSE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+    setup->dropReference();
+}
+
+// A typed path that names no file is refused by the path selector, which
+// puts its last accepted path back; that path's file is loaded again. The
+// user hears of the refusal once, and Upload is enabled exactly when the
+// restored file is a usable one.
+TEST_F(LoaderSetupTest, ATypedPathThatNamesNoFileBringsThePreviousFileBackWithOneAlert) {
+    auto* setup = new PPulsarbrickLoaderSetup;
+    FViewNode element;
+    element.name = String("pathSelector");
+    UView* selector = setup->createView(&element);
+    ASSERT_NE(nullptr, selector);
+    UValueContainer* values = setup->getValues();
+    UpdateHandler* updates = UpdateHandler::instance();
+    // As the text field does with what was typed: the value told at once,
+    // the selector at the idle pass.
+    auto type = [&](const std::string& path) {
+        choose(*setup, path);
+        updates->deliverDeferredChanges(nullptr);
+    };
+    auto shown = [&] {
+        String text;
+        values->getValueByTag(PPulsarbrickLoaderSetup::kPathTag)->toString(text);
+        return std::string(text.chars8());
+    };
+    const std::string good = file("good.chf", FirmwareFile::complete(FirmwareFile::pattern(15, 1),
+                                                                     FirmwareFile::pattern(4, 2)));
+    FirmwareFile garbage;
+    garbage.raw({1, 2, 3});
+    const std::string broken = file("broken.chf", garbage);
+
+    type(good);
+    ASSERT_TRUE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+    for (const std::string& refused :
+         {folder + "/missing.chf", std::string("good.chf"), std::string("~/good.chf")}) {
+        SCOPED_TRACE(refused);
+        alerts.clear();
+        type(refused);
+        EXPECT_EQ(std::vector<std::string>{"Invalid firmware file. 0"}, alerts);
+        EXPECT_EQ(good, shown());
+        EXPECT_NE(nullptr, setup->getLoader()->getFirmware());
+        EXPECT_TRUE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+    }
+
+    // Right after an unusable file the restored one is unusable too: one
+    // alert all the same, and Upload stays disabled.
+    type(broken);
+    alerts.clear();
+    type(folder + "/missing.chf");
+    EXPECT_EQ(std::vector<std::string>{"Invalid firmware file. 0"}, alerts);
+    EXPECT_EQ(broken, shown());
+    EXPECT_EQ(nullptr, setup->getLoader()->getFirmware());
+    EXPECT_FALSE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
+
+    // Choosing the unusable file once more is the user's own choice, and is
+    // answered again.
+    alerts.clear();
+    type(broken);
+    EXPECT_EQ(std::vector<std::string>{"Invalid firmware file. 0"}, alerts);
+    selector->dropReference();
     setup->dropReference();
 }
 

@@ -118,12 +118,13 @@ TEST_F(CocoaFileSelectorTest, SeveralTypesGetAPopupThatFiltersTheListAndOkAddsTh
     EXPECT_EQ(scripted.shown, 1);
     EXPECT_EQ(popup, (std::vector<std::string>{"All File Types", "Firmware chunk file",
                                                "Binary image", "Raw image"}));
-    // Folders and volumes always; a link to a folder, a link to a file of an
-    // allowed type; a file whose extension matches but for its case; never
-    // the other types, a link to one, or a link to nothing.
-    const Names everything{"E.CHF", "a.chf", "b.bin", "c.rbf", "sub/", "toChunk", "toFolder/"};
+    // The way up first; folders and volumes always; a link to a folder, a
+    // link to a file of an allowed type; never a file whose extension
+    // matches but for its case (the program would refuse it), the other
+    // types, a link to one, or a link to nothing.
+    const Names everything{"../", "a.chf", "b.bin", "c.rbf", "sub/", "toChunk", "toFolder/"};
     EXPECT_EQ(all, everything);
-    EXPECT_EQ(binOnly, (Names{"b.bin", "sub/", "toFolder/"}));
+    EXPECT_EQ(binOnly, (Names{"../", "b.bin", "sub/", "toFolder/"}));
     EXPECT_EQ(again, everything);
     // The paths in the list's order; the selection and the start reported.
     ASSERT_EQ(selector.countPaths(), 2);
@@ -216,7 +217,7 @@ TEST_F(CocoaFileSelectorTest, AFolderPanelChoosesTheFolderShownOrTheOneSelected)
         });
         UFileSelector selector(UFileSelector::kChooseFolder, nullptr, start.get());
         EXPECT_TRUE(run(selector));
-        EXPECT_EQ(listed, (Names{"sub/", "toFolder/"}));
+        EXPECT_EQ(listed, (Names{"../", "sub/", "toFolder/"}));
         ASSERT_EQ(selector.countPaths(), 1);
         EXPECT_EQ(posixOf(selector.getPath(0)), c.chosen);
         EXPECT_TRUE(selector.getPath(0)->isFolder());

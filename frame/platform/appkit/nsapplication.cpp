@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "appkit/nsbackend.h"
+#include "appkit/nsimage.h"
 #include "appkit/nsmenu.h"
 #include "appkit/nswindow.h"
 #include "corefoundation/cfrunloop.h"
@@ -44,6 +45,17 @@ void NSApplication::postEvent(NSEvent* event, bool atStart) {
             queue.push_back(event);
     }
     wakeUp();
+}
+
+void NSApplication::setApplicationIconImage(NSImage* image) {
+    if (image == iconImage)
+        return;
+    if (image)
+        image->retain();
+    if (iconImage)
+        iconImage->release();
+    iconImage = image;
+    NSGetWindowBackend()->applicationIconChanged();
 }
 
 void NSApplication::wakeUp() {

@@ -25,6 +25,8 @@ enum : NSInteger {
 enum NSApplicationTerminateReply : NSUInteger { NSTerminateCancel = 0, NSTerminateNow = 1 };
 
 // The application's delegate: told of the application's life; not retained.
+class NSImage;
+
 class NSApplicationDelegate {
 public:
     virtual ~NSApplicationDelegate() = default;
@@ -110,6 +112,15 @@ public:
     void endModalSession(NSModalSession* session);
     NSWindow* modalWindow() const;
 
+    // The program's own picture (retained; null: none), which the window
+    // system shows for its windows, and the name by which the window system
+    // groups them (empty: the executable's name). Set by the program before
+    // it opens its windows; a new picture reaches the windows already open.
+    void setApplicationIconImage(NSImage* image);
+    NSImage* applicationIconImage() const { return iconImage; }
+    void setApplicationName(const std::string& name) { programName = name; }
+    const std::string& applicationName() const { return programName; }
+
     NSWindow* keyWindow() const { return key; }
     // The key window (or the application) lost the keyboard: an event of
     // kind NSAppKitDefined is queued (subtype NSApplicationDeactivatedEventType
@@ -152,6 +163,8 @@ private:
     bool active = false;
     NSApplicationDelegate* appDelegate = nullptr;
     NSMenu* menu = nullptr;
+    NSImage* iconImage = nullptr;
+    std::string programName;
 };
 
 // Prepares the window system for use by code loaded into a program that

@@ -33,6 +33,9 @@ public:
     // The window became the key window: it takes the keyboard focus.
     virtual void windowBecameKey(NSWindow*) {}
     virtual void windowTitleChanged(NSWindow*) {}
+    // The application's picture changed (NSApplication::applicationIconImage):
+    // the back end shows it for every window.
+    virtual void applicationIconChanged() {}
     // The window became transparent or opaque, or started or stopped
     // letting mouse events pass through.
     virtual void windowTransparencyChanged(NSWindow*) {}

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsbutton.h"
 #include "appkit/nsfont.h"
+#include "appkit/nsscroller.h"
 #include "appkit/nsstringobject.h"
 
 namespace {
@@ -21,6 +23,7 @@ constexpr CGFloat kMargin = 10;
 constexpr CGFloat kListTop = 66;
 constexpr int kListRows = 12;
 constexpr CGFloat kButtonHeight = 24;
+constexpr CGFloat kScrollerWidth = 15;
 
 NSRect rectOf(CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
     return NSRect{{x, y}, {width, height}};
@@ -57,12 +60,6 @@ std::string nameOf(const std::string& path) {
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     return home && home[0] == '/' && isFolder(home) ? trimmed(home) : "/";
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-           });
 }
 
 // The panel's content: the folder shown and the name field's label.
@@ -153,12 +150,36 @@ public:
                                   event->modifierFlags() & (NSShiftKeyMask | NSCommandKeyMask));
     }
     void scrollWheel(NSEvent* event) override {
+        if (event->deltaY() > 0)
+            scrollTo(long(top) - 1);
+        else if (event->deltaY() < 0)
+            scrollTo(long(top) + 1);
+    }
+    // The rows shown at once.
+    size_t rowsShown() const {
+        return std::max(size_t(1), size_t(bounds().size.height / NSSavePanel::kRowHeight));
+    }
+    // The first row that can be shown at the top: the last page ends with
+    // the last entry.
+    size_t lastTop() const {
         size_t count = panel->entries().size();
-        if (event->deltaY() > 0 && top > 0)
-            top--;
-        else if (event->deltaY() < 0 && top + kListRows < count)
-            top++;
+        return count > rowsShown() ? count - rowsShown() : 0;
+    }
+    size_t topRow() const { return top; }
+    void scrollTo(long row) {
+        size_t wanted = row < 0 ? 0 : std::min(size_t(row), lastTop());
+        if (wanted == top)
+            return;
+        top = wanted;
         setNeedsDisplay(true);
+        panel->listScrolled();
+    }
+    // Brings the row into view.
+    void reveal(size_t row) {
+        if (row < top)
+            scrollTo(long(row));
+        else if (row >= top + rowsShown())
+            scrollTo(long(row + 1 - rowsShown()));
     }
     void keyDown(NSEvent* event) override {
         NSInteger current = -1;
@@ -178,6 +199,7 @@ public:
     void listChanged() {
         top = 0;
         setNeedsDisplay(true);
+        panel->listScrolled();
     }
 
 private:
@@ -209,6 +231,13 @@ NSSavePanel::NSSavePanel()
         rectOf(kMargin, kListTop, kWidth - 2 * kMargin, kListRows * kRowHeight), this);
     content->addSubview(list);
     list->release();
+    scroller = new NSScroller(rectOf(kWidth - kMargin - kScrollerWidth, kListTop, kScrollerWidth,
+                                     kListRows * kRowHeight));
+    scroller->setTarget(this);
+    scroller->setAction("scrollList:");
+    content->addSubview(scroller);
+    scroller->release();
+    listScrolled();
     cancelControl = new NSButton(rectOf(0, 0, 90, kButtonHeight));
     cancelControl->setTitle(u"Cancel");
     cancelControl->setTarget(this);
@@ -309,7 +338,11 @@ void NSSavePanel::layout() {
         contentView()->setFrame(rectOf(0, 0, width, height));
     }
     field->setFrame(rectOf(64, 36, width - 64 - kMargin, 22));
-    list->setFrame(rectOf(kMargin, kListTop, width - 2 * kMargin, kListRows * kRowHeight));
+    list->setFrame(
+        rectOf(kMargin, kListTop, width - 2 * kMargin - kScrollerWidth, kListRows * kRowHeight));
+    scroller->setFrame(
+        rectOf(width - kMargin - kScrollerWidth, kListTop, kScrollerWidth, kListRows * kRowHeight));
+    listScrolled();
     cancelControl->setFrame(rectOf(width - 2 * (90 + kMargin), y, 90, kButtonHeight));
     defaultButton->setFrame(rectOf(width - 90 - kMargin, y, 90, kButtonHeight));
     if (folderButton)
@@ -350,8 +383,8 @@ bool NSSavePanel::passesAllowedTypes(const std::string& name) const {
     // An identifier's last part names its extension.
     for (const std::string& type : allowedTypes) {
         size_t typeDot = type.rfind('.');
-        if (equalIgnoringCase(typeDot == std::string::npos ? type : type.substr(typeDot + 1),
-                              extension))
+        // Names keep their case here: "X.CHF" is not a "chf" file.
+        if ((typeDot == std::string::npos ? type : type.substr(typeDot + 1)) == extension)
             return true;
     }
     return false;
@@ -382,6 +415,9 @@ void NSSavePanel::reload() {
     }
     std::sort(listed.begin(), listed.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    // The way up, first, below the root only.
+    if (folder != "/")
+        listed.insert(listed.begin(), Entry{"..", true, false});
     if (list)
         list->listChanged();
     if (hadSelection)
@@ -415,6 +451,7 @@ void NSSavePanel::selectEntryAtIndex(NSInteger index, bool extend) {
         // The save panel takes a chosen file's name.
         if (!isOpenPanel() && !entry.folder)
             setNameFieldStringValue(entry.name);
+        list->reveal(size_t(index));
     }
     list->setNeedsDisplay(true);
     selectionChanged();
@@ -425,11 +462,49 @@ void NSSavePanel::openEntryAtIndex(NSInteger index) {
         return;
     Entry entry = listed[size_t(index)];
     if (entry.folder) {
-        setDirectory(pathOf(entry.name));
+        setDirectory(entryPath(entry));
         return;
     }
     selectEntryAtIndex(index, false);
     ok();
+}
+
+std::string NSSavePanel::entryPath(const Entry& entry) const {
+    return entry.folder && entry.name == ".." ? parentOf(folder) : pathOf(entry.name);
+}
+
+void NSSavePanel::listScrolled() {
+    if (!scroller || !list)
+        return;
+    const size_t count = listed.size(), shown = list->rowsShown(), last = list->lastTop();
+    scroller->setEnabled(count > shown);
+    scroller->setFloatValue(last ? float(double(list->topRow()) / double(last)) : 0.0f,
+                            count > shown ? CGFloat(shown) / CGFloat(count) : 1);
+    scroller->setNeedsDisplay(true);
+}
+
+void NSSavePanel::scrollList() {
+    const long top = long(list->topRow()), page = long(list->rowsShown());
+    switch (scroller->hitPart()) {
+        case NSScrollerDecrementLine:
+            list->scrollTo(top - 1);
+            break;
+        case NSScrollerIncrementLine:
+            list->scrollTo(top + 1);
+            break;
+        case NSScrollerDecrementPage:
+            list->scrollTo(top - page);
+            break;
+        case NSScrollerIncrementPage:
+            list->scrollTo(top + page);
+            break;
+        case NSScrollerKnob:
+            list->scrollTo(std::lround(double(scroller->floatValue()) * double(list->lastTop())));
+            break;
+        default:
+            break;
+    }
+    listScrolled();
 }
 
 void NSSavePanel::selectionChanged() {
@@ -538,6 +613,10 @@ NSInteger NSSavePanel::runModalForDirectoryFile(const std::string& directory,
     else if (NSInteger index = indexOfEntry(file); !file.empty() && index >= 0)
         selectEntryAtIndex(index, false);
     defaultButton->setTitle(NSUTF16FromUTF8(defaultTitle()));
+    // The window manager shows the panel by its title: without one of its
+    // own it is named by what it does.
+    if (getTitle().empty())
+        setTitle(defaultTitle());
     layout();
     NSInteger response;
     retain();
@@ -579,7 +658,7 @@ bool NSSavePanel::controlTextViewDoCommandBySelector(NSTextField*, NSTextView*, 
 
 bool NSSavePanel::respondsToSelector(SEL action) const {
     return NSEqualSelectors(action, "ok:") || NSEqualSelectors(action, "cancel:") ||
-           NSEqualSelectors(action, "newFolder:");
+           NSEqualSelectors(action, "newFolder:") || NSEqualSelectors(action, "scrollList:");
 }
 
 bool NSSavePanel::tryToPerform(SEL action, NSObject*) {
@@ -589,6 +668,8 @@ bool NSSavePanel::tryToPerform(SEL action, NSObject*) {
         cancel();
     else if (NSEqualSelectors(action, "newFolder:"))
         newFolder();
+    else if (NSEqualSelectors(action, "scrollList:"))
+        scrollList();
     else
         return false;
     return true;
@@ -646,11 +727,12 @@ bool NSOpenPanel::collectChosen() {
             selected.push_back(&entry);
     // A folder that cannot be chosen is entered.
     if (selected.size() == 1 && !selectable(*selected[0])) {
-        setDirectory(pathOf(selected[0]->name));
+        setDirectory(entryPath(*selected[0]));
         return false;
     }
     for (const Entry* entry : selected) {
-        if (!selectable(*entry))
+        // The way up is never chosen.
+        if (!selectable(*entry) || entry->name == "..")
             continue;
         std::string path = pathOf(entry->name);
         char target[4096];

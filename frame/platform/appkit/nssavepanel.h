@@ -29,6 +29,7 @@
 class NSButton;
 class NSSavePanel;
 class NSSavePanelFileList;
+class NSScroller;
 
 enum : NSInteger { NSCancelButton = 0, NSOKButton = 1 };
 
@@ -118,6 +119,9 @@ public:
     // The controls, for tests that operate them through the window.
     NSTextField* nameField() const { return field; }
     NSButton* okButton() const { return defaultButton; }
+    // The list's scroll bar, beside it; enabled when the folder holds more
+    // entries than the list shows.
+    NSScroller* listScroller() const { return scroller; }
     NSButton* cancelButton() const { return cancelControl; }
     NSView* fileListView() const;
     NSView* accessoryContainer() const { return container; }
@@ -139,6 +143,8 @@ protected:
     // The paths the run answers (for OK); the open panel's are its
     // selection.
     virtual bool collectChosen();
+    // The path an entry names (".." the folder above).
+    std::string entryPath(const Entry& entry) const;
     // Whether an entry can be selected, and how it is listed.
     virtual bool selectable(const Entry& entry) const;
     virtual bool listsFiles() const { return true; }
@@ -157,6 +163,9 @@ private:
     void endRun(NSInteger response);
     bool passesAllowedTypes(const std::string& name) const;
     void newFolder();
+    // The scroll bar follows the list's first row shown, and moves it.
+    void listScrolled();
+    void scrollList();
 
     bool extensionHidden = false;
     bool packagesAsFolders = false;
@@ -170,6 +179,7 @@ private:
     std::vector<CFURLRef> chosen;
     NSTextField* field = nullptr;
     NSSavePanelFileList* list = nullptr;
+    NSScroller* scroller = nullptr;
     NSButton* defaultButton = nullptr;
     NSButton* cancelControl = nullptr;
     NSButton* folderButton = nullptr;

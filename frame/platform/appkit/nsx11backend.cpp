@@ -20,10 +20,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nscursor.h"
 #include "appkit/nsforeignwindow.h"
+#include "appkit/nsimage.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11clipboard.h"
 #include "appkit/nsx11dragdrop.h"
@@ -366,6 +368,7 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     protocols = XInternAtom(xdisplay, "WM_PROTOCOLS", False);
     utf8String = XInternAtom(xdisplay, "UTF8_STRING", False);
     netWmName = XInternAtom(xdisplay, "_NET_WM_NAME", False);
+    netWmIcon = XInternAtom(xdisplay, "_NET_WM_ICON", False);
     netWorkarea = XInternAtom(xdisplay, "_NET_WORKAREA", False);
     // Held keys repeat as presses without releases in between.
     Bool supported = False;
@@ -568,6 +571,8 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     hints.height = height;
     XSetWMNormalHints(xdisplay, xid, &hints);
     XSetWMProtocols(xdisplay, xid, &deleteWindow, 1);
+    setWindowClass(xid);
+    setWindowIcon(xid);
     dragAndDrop->makeAware(xid);
     native.xid = xid;
     native.surface = cairo_xlib_surface_create(xdisplay, xid, visual, width, height);
@@ -682,6 +687,49 @@ void NSX11Backend::windowTitleChanged(NSWindow* window) {
     XStoreName(xdisplay, native->xid, title.c_str());
     XChangeProperty(xdisplay, native->xid, netWmName, utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+}
+
+void NSX11Backend::setWindowClass(NSX11WindowID xid) {
+    std::string program;
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0)
+        program.assign(path, size_t(length));
+    program = program.substr(program.rfind('/') + 1);
+    if (program.empty())
+        program = "kestrovan";
+    std::string name = NSApplication::sharedApplication()->applicationName();
+    if (name.empty())
+        name = program;
+    XClassHint hint{};
+    hint.res_name = program.data();
+    hint.res_class = name.data();
+    XSetClassHint(xdisplay, xid, &hint);
+}
+
+void NSX11Backend::setWindowIcon(NSX11WindowID xid) {
+    NSImage* image = NSApplication::sharedApplication()->applicationIconImage();
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels =
+        image ? image->argbPixels(width, height, false) : std::vector<uint32_t>();
+    if (pixels.empty()) {
+        XDeleteProperty(xdisplay, xid, netWmIcon);
+        return;
+    }
+    // Width, height, then the pixels: 32-bit items, which Xlib takes as
+    // longs.
+    std::vector<unsigned long> data;
+    data.reserve(pixels.size() + 2);
+    data.push_back((unsigned long)width);
+    data.push_back((unsigned long)height);
+    for (uint32_t pixel : pixels) data.push_back(pixel);
+    XChangeProperty(xdisplay, xid, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+}
+
+void NSX11Backend::applicationIconChanged() {
+    for (auto& [window, native] : natives) setWindowIcon(native.xid);
+    XFlush(xdisplay);
 }
 
 void NSX11Backend::windowFrameChanged(NSWindow* window) {

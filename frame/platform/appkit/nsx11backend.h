@@ -55,6 +55,8 @@ public:
     void windowOrdered(NSWindow* window) override;
     void windowBecameKey(NSWindow* window) override;
     void windowTitleChanged(NSWindow* window) override;
+    // Every window's _NET_WM_ICON follows the application's picture.
+    void applicationIconChanged() override;
     void windowFlushed(NSWindow* window, NSRect rect) override;
     // A transparent window gets a 32-bit visual while a compositor runs;
     // without one its buffer is painted over its parent's (the stand-in
@@ -108,6 +110,12 @@ private:
             right = std::max(right, x + w), bottom = std::max(bottom, y + h);
         }
     };
+    // WM_CLASS: the executable's name as the instance, the application's
+    // name (NSApplication::applicationName) as the class.
+    void setWindowClass(NSX11WindowID xid);
+    // _NET_WM_ICON from the application's picture; removed without one.
+    void setWindowIcon(NSX11WindowID xid);
+
     struct Native {
         ExposedArea exposed;
         NSX11WindowID xid = 0;
@@ -177,6 +185,7 @@ private:
     unsigned long protocols;
     unsigned long utf8String;
     unsigned long netWmName;
+    unsigned long netWmIcon;
     unsigned long netWorkarea;
     std::map<const NSWindow*, Native> natives;
     std::map<NSX11WindowID, NSWindow*> byId;

@@ -8,13 +8,19 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "appkit/nsapplication.h"
+#include "appkit/nsimage.h"
 #include "base/classfactory.h"
+#include "coregraphics/cgcolor.h"
+#include "coregraphics/cgimage.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/app/umodaldialog.h"
 #include "gui/app/uthreadui.h"
 #include "gui/controls/ucheckbox.h"
 #include "gui/controls/utextview.h"
+#include "gui/graphics/ubitmap.h"
 #include "gui/views/uimage.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
@@ -163,6 +169,43 @@ TEST_F(AlertTest, TheMessageAndTheIconViews) {
     EXPECT_EQ(showAlertWithView(own, 0), 1);
     EXPECT_EQ(own->getReferenceCount(), 1) << "the box's reference went with it";
     own->dropReference();
+}
+
+// The picture the program gave the window system is the box's icon, whatever
+// the program's file is called, scaled to the icon's 64 pixels.
+TEST_F(AlertTest, ThePictureTheProgramSetIsTheIcon) {
+    // 16 x 16 opaque green, A, R, G, B.
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 16 * 16; i++) bytes.insert(bytes.end(), {0xff, 0x20, 0xc0, 0x40});
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef picture = CGImageCreate(16, 16, 8, 32, 64, space, kCGImageAlphaPremultipliedFirst,
+                                       provider, nullptr, false, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    ASSERT_NE(picture, nullptr);
+    auto* image = new NSImage(picture, NSSize{0, 0});
+    CGImageRelease(picture);
+    NSApplication* platform = NSApplication::sharedApplication();
+    platform->setApplicationIconImage(image);
+    image->release();
+
+    runs.script = [&](UWindow* window) {
+        CmDLinkedList found;
+        found.setOwnership(CmContainer::kPointsOnly);
+        window->collectChildrenOfClass("UImage", found, true);
+        ASSERT_EQ(found.getCount(), 1);
+        UBitmap* icon = static_cast<UImage*>(found.at(0))->getBitmap();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getWidth(), 64);
+        EXPECT_EQ(icon->getHeight(), 64);
+        const uint8* middle = icon->getRow(32) + 32 * 4;
+        EXPECT_EQ(std::vector<int>(middle, middle + 4), (std::vector<int>{0xff, 0x20, 0xc0, 0x40}));
+        click(control(window, 101));
+    };
+    EXPECT_EQ(showAlert(u"Firmware Upload was successful.", 2), 1);
+    platform->setApplicationIconImage(nullptr);
 }
 
 TEST_F(AlertTest, ConditionsAndValuesFollowTheCaller) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "appkit/nsbutton.h"
 #include "appkit/nsrunloop.h"
 #include "appkit/nssavepanel.h"
+#include "appkit/nsscroller.h"
 #include "appkit/nsx11backend.h"
 #include "containers/ffiletype.h"
 #include "frame/mac/cocoawindow.h"
@@ -35,6 +37,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "x11properties.h"
 
 namespace Kestrovan {
 namespace {
@@ -160,9 +164,9 @@ TEST_F(FilePanelX11Test, TheBrowsePanelTakesATypedFolderAndAPickedFile) {
             typedFolder = panel->directory();
             for (const auto& entry : panel->entries()) listed.push_back(entry.name);
             list = panel->fileListView()->frame();
-            // The first row.
+            // The row below the way up.
             clickAt(panel,
-                    NSPoint{list.origin.x + 40, list.origin.y + NSSavePanel::kRowHeight / 2});
+                    NSPoint{list.origin.x + 40, list.origin.y + NSSavePanel::kRowHeight * 3 / 2});
         },
         [&](NSSavePanel* panel) {
             app->updateWindows();
@@ -179,8 +183,8 @@ TEST_F(FilePanelX11Test, TheBrowsePanelTakesATypedFolderAndAPickedFile) {
     EXPECT_STREQ(text.chars8(), (folder / "fw/update.chf").c_str());
     EXPECT_EQ(startFolder, folder.path());
     EXPECT_EQ(typedFolder, folder / "fw");
-    // Only the allowed type is listed.
-    EXPECT_EQ(listed, (std::vector<std::string>{"update.chf"}));
+    // The way up, and only the allowed type.
+    EXPECT_EQ(listed, (std::vector<std::string>{"..", "update.chf"}));
     view->dropReference();
 
     ASSERT_NE(shot, nullptr);
@@ -194,13 +198,84 @@ TEST_F(FilePanelX11Test, TheBrowsePanelTakesATypedFolderAndAPickedFile) {
         for (int x = 10; x < 300; x++) darkPixels += dark(pixelAt(shot, x, y));
     EXPECT_GT(darkPixels, 20) << "the folder's path";
     uint32_t selected = pixelAt(shot, int(list.origin.x + list.size.width - 20),
-                                int(list.origin.y + NSSavePanel::kRowHeight / 2));
+                                int(list.origin.y + NSSavePanel::kRowHeight * 3 / 2));
     EXPECT_GT(selected & 0xFF, ((selected >> 16) & 0xFF) + 60) << std::hex << selected;
     EXPECT_TRUE(near(
         pixelAt(shot, int(list.origin.x + 20), int(list.origin.y + 5 * NSSavePanel::kRowHeight)),
         0xFFFFFF, 4));
     EXPECT_GT(field.size.width, 0);
     cairo_surface_destroy(shot);
+}
+
+// A folder longer than the list: the bar beside it scrolls it by clicks,
+// the way up comes first and leads to the folder above, and the panel's
+// window is named for the window manager.
+TEST_F(FilePanelX11Test, ALongFolderScrollsByItsBarAndTheWayUpLeadsAbove) {
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(mkdir((folder / "fw").c_str(), 0700), 0);
+    for (int i = 0; i < 30; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "fw/v%02d.chf", i);
+        ASSERT_TRUE(folder.write(name, "x"));
+    }
+    ASSERT_TRUE(folder.write("fw/OLD.CHF", "x") && folder.write("fw/readme", "x"));
+    KestrovanTest::ScopedEnvironment home("HOME", (folder / "fw").c_str());
+
+    auto* value = new UStringValue(u"");
+    auto* view = new UPathSelectorView(URect(0, 0, 400, 30), 0x14, nullptr, nullptr,
+                                       browseButtonTitle(), value);
+    value->dropReference();
+    FFileType chunk("Firmware chunk file", nullptr, "chf");
+    view->addFileType(&chunk);
+
+    std::vector<std::string> listed;
+    std::string windowName, above;
+    bool barEnabled = false;
+    float start = -1, afterLine = -1, afterPage = -1;
+    NSRect bar{};
+    auto at = [&](NSScrollerPart part) {
+        NSRect r = static_cast<NSSavePanel*>(app->modalWindow())->listScroller()->rectForPart(part);
+        // The bar's own coordinates are flipped as the panel's content.
+        return NSPoint{bar.origin.x + r.origin.x + r.size.width / 2,
+                       bar.origin.y + r.origin.y + r.size.height / 2};
+    };
+    whilePanelRuns({
+        [&](NSSavePanel* panel) {
+            for (const auto& entry : panel->entries()) listed.push_back(entry.name);
+            windowName = x11WindowName(backend->display(), backend->xwindow(panel));
+            NSScroller* scroller = panel->listScroller();
+            barEnabled = scroller->isEnabled();
+            start = scroller->floatValue();
+            bar = scroller->frame();
+            clickAt(panel, at(NSScrollerIncrementLine));
+        },
+        [&](NSSavePanel* panel) {
+            afterLine = panel->listScroller()->floatValue();
+            clickAt(panel, at(NSScrollerIncrementPage));
+        },
+        [&](NSSavePanel* panel) {
+            afterPage = panel->listScroller()->floatValue();
+            panel->openEntryAtIndex(0);
+            above = panel->directory();
+            clickAt(panel, centreOf(panel->cancelButton()));
+        },
+    });
+    view->getButton()->getValue()->setValue(1, true);
+    view->dropReference();
+
+    // The way up, then the 30 chunk files; not "OLD.CHF", not "readme".
+    ASSERT_EQ(listed.size(), 31u);
+    EXPECT_EQ(listed.front(), "..");
+    EXPECT_EQ(listed[1], "v00.chf");
+    EXPECT_EQ(listed.back(), "v29.chf");
+    EXPECT_EQ(windowName, "Open");
+    EXPECT_TRUE(barEnabled);
+    EXPECT_EQ(start, 0.0f);
+    // 31 entries in 12 rows: one row is a 19th of the way, a page 12 rows.
+    EXPECT_NEAR(afterLine, 1.0 / 19, 1e-4);
+    EXPECT_NEAR(afterPage, 13.0 / 19, 1e-4);
+    EXPECT_EQ(above, folder.path());
 }
 
 }  // namespace

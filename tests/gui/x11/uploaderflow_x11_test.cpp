@@ -5,19 +5,25 @@
 // main thread by a script of steps that wait for what the user would wait
 // for: the two port menus opened and the device's ports chosen, "Verify
 // Pulsarbrick", Browse with the open panel choosing a chf file (in a second
-// run a bin path typed into the field), "Upload Firmware" with a close
-// refused while the upload runs, the alert at the end, "Quit".
+// run a bin path typed into the field, then a path that names no file, which
+// brings the bin file back), "Upload Firmware" with a close
+// refused while the upload runs, the alert at the end, "Quit". The quit
+// signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
+// does.
 //
 // The upload runs on its own thread, so the suite is a threaded one. The
 // window before, during and after the upload is kept as
 // "x11_uploader_flow_{start,before,during,after}.png" in the build folder.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +74,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "x11properties.h"
 
 namespace Kestrovan {
 namespace {
@@ -531,6 +539,21 @@ protected:
     }
 };
 
+// _NET_WM_ICON holds the program's picture: 128 pixels square, its dark
+// brick and its green pulse.
+void expectTheProgramsIcon(const std::vector<uint32_t>& icon) {
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon[0], 128u);
+    EXPECT_EQ(icon[1], 128u);
+    int brick = 0, pulse = 0;
+    for (size_t i = 2; i < icon.size(); i++) {
+        brick += (icon[i] >> 24) == 0xff && near(icon[i] & 0xffffff, 0x333d4c, 60);
+        pulse += (icon[i] >> 24) == 0xff && near(icon[i] & 0xffffff, 0x33d959, 60);
+    }
+    EXPECT_GT(brick, 1000);
+    EXPECT_GT(pulse, 100);
+}
+
 // Messages on the wire whose command byte is the code.
 std::vector<size_t> withCommand(const std::vector<MidiBytes>& wire, uint8_t code) {
     std::vector<size_t> at;
@@ -551,6 +574,16 @@ void uploadByClicks() {
     std::vector<Step> rest = {
         {"the window idle", [] { return uploaderWindow() != nullptr; },
          [shots] {
+             // The window manager knows the window by the program's name and
+             // shows the program's picture for it.
+             Display* display = run.backend->display();
+             ::Window window =
+                 run.backend->xwindow(static_cast<NSWindow*>(uploaderWindow()->getNativeWindow()));
+             EXPECT_EQ(x11WindowName(display, window), "Pulsarbrick Firmware Uploader");
+             EXPECT_EQ(x11WindowClass(display, window),
+                       std::make_pair(std::string("gui_x11_tests"),
+                                      std::string("Pulsarbrick Firmware Uploader")));
+             expectTheProgramsIcon(x11WindowIcon(display, window));
              EXPECT_FALSE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
              shots->upload = inWindow(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
              shots->core =
@@ -573,13 +606,15 @@ void uploadByClicks() {
          [] {
              auto* panel =
                  dynamic_cast<NSSavePanel*>(NSApplication::sharedApplication()->modalWindow());
-             // Browse lists the chunk files only.
+             // Browse lists the way up and the chunk files the uploader
+             // takes: not one in capitals, nor a file without an extension.
              std::vector<std::string> listed;
              for (const auto& entry : panel->entries()) listed.push_back(entry.name);
-             EXPECT_EQ(listed, std::vector<std::string>{"both.chf"});
+             EXPECT_EQ(listed, (std::vector<std::string>{"..", "both.chf"}));
+             EXPECT_EQ(panel->getTitle(), "Open");
              NSRect list = panel->fileListView()->frame();
              clickIn(panel, int(list.origin.x + 40),
-                     int(list.origin.y + NSSavePanel::kRowHeight / 2));
+                     int(list.origin.y + NSSavePanel::kRowHeight * 3 / 2));
          }},
         {"the file picked", nullptr,
          [] {
@@ -647,6 +682,9 @@ void uploadByClicks() {
              // green pulse), not the red stop sign of the failures.
              UView* icon = alertIcon(alert);
              ASSERT_NE(icon, nullptr);
+             ::Window box = run.backend->xwindow(static_cast<NSWindow*>(alert->getNativeWindow()));
+             EXPECT_EQ(x11WindowName(run.backend->display(), box), "Pulsarbrick Firmware Uploader");
+             expectTheProgramsIcon(x11WindowIcon(run.backend->display(), box));
              cairo_surface_t* shot = shoot(alert, "x11_uploader_flow_success.png");
              ASSERT_NE(shot, nullptr);
              Rect r = inWindow(icon);
@@ -705,6 +743,8 @@ void uploadByClicks() {
                 FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2))
                     .write(folder / "home/both.chf"));
             ASSERT_TRUE(folder.write("home/image.bin", std::string(200, 'x')));
+            ASSERT_TRUE(folder.write("home/UPPER.CHF", "x") &&
+                        folder.write("home/noextension", "x"));
         },
         std::move(steps));
 }
@@ -724,6 +764,28 @@ void typedPathAndFailedAcknowledgement() {
          }},
         {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
          [] {
+             // A path that names no file: refused with one alert.
+             CmDLinkedList found;
+             found.setOwnership(CmContainer::kPointsOnly);
+             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
+             clickView(static_cast<UView*>(found.at(0)));
+             tap(XK_End);
+             type(".gone");
+             tap(XK_Return);
+         }},
+        {"the refusal", [] { return alertWindow() != nullptr; },
+         [] {
+             EXPECT_EQ(alertText(alertWindow()), u"Invalid firmware file.");
+             clickView(
+                 UModalDialog::findControlByTag(alertWindow(), UAlertController::kButton1Tag));
+         }},
+        {"the refusal answered", [] { return alertWindow() == nullptr; },
+         [] {
+             // The file chosen before is back, and ready to upload.
+             EXPECT_EQ(text(own(PPulsarbrickLoaderSetup::kPathTag)),
+                       *run.folder / "home/image.bin");
+             EXPECT_NE(loader()->getFirmware(), nullptr);
+             EXPECT_TRUE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
              EXPECT_NE(loaderText(Loader::kFileDateTag).find("image.bin"), std::string::npos)
                  << loaderText(Loader::kFileDateTag);
              // A raw software image: the software part alone.
@@ -771,15 +833,93 @@ void typedPathAndFailedAcknowledgement() {
 }
 
 // The child of the third test, first run: the ports chosen and applied by
-// "Verify Pulsarbrick", then Quit.
-void choosePortsAndQuit() {
+// "Verify Pulsarbrick", then the end (Quit, or a signal).
+void choosePortsAndEnd(const std::function<void()>& end) {
     std::vector<Step> steps = choosePorts();
     steps.push_back({"the window idle", [] { return uploaderWindow() != nullptr; },
                      [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
-    steps.push_back({"the versions read",
-                     [] { return !loaderText(Loader::kCoreVersionTag).empty(); },
-                     [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }});
+    steps.push_back(
+        {"the versions read", [] { return !loaderText(Loader::kCoreVersionTag).empty(); }, end});
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+void choosePortsAndQuit() {
+    choosePortsAndEnd([] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); });
+}
+
+// The step after a signal that should have ended the process.
+Step endedBy(const char* what) {
+    return {what, [] { return false; }, nullptr};
+}
+
+// A quit signal to the process, as a terminal or the session sends it.
+void sendSignal(int signalNumber) {
+    ASSERT_EQ(kill(getpid(), signalNumber), 0);
+}
+
+// The uploader idle, then the signal.
+void signalWhenIdle(int signalNumber) {
+    std::vector<Step> steps = {
+        {"the window idle",
+         [] { return uploaderWindow() != nullptr && portMenu(PMidiSetupView::kInputTag); },
+         [signalNumber] { sendSignal(signalNumber); }},
+        endedBy("the uploader ended by the signal"),
+    };
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+// A termination request during an upload: the window stays, as it does for
+// Quit. With a second signal the process ends at once; without, the
+// uploader quits once the upload's alert is answered.
+void signalDuringTheUpload(bool twice) {
+    std::vector<Step> steps = choosePorts();
+    std::vector<Step> rest = {
+        {"the path field", [] { return pathSelector() != nullptr; },
+         [] {
+             CmDLinkedList found;
+             found.setOwnership(CmContainer::kPointsOnly);
+             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
+             clickView(static_cast<UView*>(found.at(0)));
+             type(*run.folder / "home/image.bin");
+             tap(XK_Return);
+         }},
+        {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
+         [] {
+             // Real time until the signal has been answered.
+             PlatformClock::setScale(1.0);
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
+         }},
+        {"the upload running",
+         [] { return loader()->isBusy() && !own(PPulsarbrickLoaderSetup::kQuitTag)->isEnabled(); },
+         [] { sendSignal(SIGTERM); }},
+        {"the request refused", nullptr,
+         [twice] {
+             EXPECT_NE(uploaderWindow(), nullptr) << "closed during the upload";
+             EXPECT_TRUE(loader()->isBusy());
+             if (twice)
+                 sendSignal(SIGINT);
+             else
+                 PlatformClock::setScale(kClockFactor);
+         }},
+    };
+    if (twice) {
+        rest.push_back(endedBy("the uploader ended by the second signal"));
+    } else {
+        rest.push_back({"the upload's alert", [] { return alertWindow() != nullptr; },
+                        [] {
+                            clickView(UModalDialog::findControlByTag(
+                                alertWindow(), UAlertController::kButton1Tag));
+                        }});
+        rest.push_back(endedBy("the uploader ended once the alert was answered"));
+    }
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    runTheUploader(
+        [](const TemporaryFolder& folder) {
+            ASSERT_TRUE(FirmwareFile()
+                            .raw(FirmwareFile::softwareImage(200, 2, 8, 0x51, 0x15))
+                            .write(folder / "home/image.bin"));
+        },
+        std::move(steps));
 }
 
 // The files below the folder, one a line.
@@ -861,6 +1001,65 @@ TEST_F(UploaderFlowX11Threaded, PortsChosenInOneRunAreConnectedAndShownInTheNext
         testing::ExitedWithCode(0), "the uploader quit");
     if (settings)
         unsetenv(kSettingsVariable);
+}
+
+// Ctrl+C, a termination request and a closed terminal end the uploader as
+// its Quit does: the ports it applied are written and found by the next run.
+TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPorts) {
+    std::unique_ptr<TemporaryFolder> settings;
+    if (!std::getenv(kSettingsVariable)) {
+        settings = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(settings->isValid());
+        setenv(kSettingsVariable, settings->path().c_str(), 1);
+    }
+    const std::string defaults =
+        std::string(std::getenv(kSettingsVariable)) + "/Pulsarbrick Firmware Uploader/Defaults.xml";
+    EXPECT_EXIT(
+        {
+            choosePortsAndEnd([] { sendSignal(SIGTERM); });
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    EXPECT_EXIT(
+        {
+            findThePortsChosenBefore();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    for (int signalNumber : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        // Only the parent, which made the folder, looks into it: the
+        // children run this body up to their own run.
+        if (settings)
+            unlink(defaults.c_str());
+        EXPECT_EXIT(
+            {
+                signalWhenIdle(signalNumber);
+                KestrovanTest::exitWithTheFailures();
+            },
+            testing::ExitedWithCode(0), "the uploader quit");
+        struct stat info;
+        if (settings) {
+            EXPECT_EQ(stat(defaults.c_str(), &info), 0) << "no " << defaults;
+        }
+    }
+    if (settings)
+        unsetenv(kSettingsVariable);
+}
+
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            signalDuringTheUpload(false);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    EXPECT_EXIT(
+        {
+            signalDuringTheUpload(true);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::KilledBySignal(SIGINT), "");
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {

@@ -78,9 +78,10 @@ TEST_F(SavePanelTest, TheOpenPanelListsByExtensionTakesTypedPathsAndResolvesLink
         return NSOKButton;
     });
     EXPECT_EQ(panel->runModalForDirectoryFileTypes(folder.path(), "", nullptr), NSOKButton);
-    // Folders always; hidden names never; extensions ignoring case.
-    EXPECT_EQ(listed, (Names{"a.chf", "b.CHF", "link.chf", "sub"}));
-    EXPECT_EQ(afterSub, (Names{"inner.chf"}));
+    // The way up first; folders always; hidden names never; extensions
+    // with their case.
+    EXPECT_EQ(listed, (Names{"..", "a.chf", "link.chf", "sub"}));
+    EXPECT_EQ(afterSub, (Names{"..", "inner.chf"}));
     EXPECT_EQ(missingKept, folder / "sub");
     EXPECT_EQ(afterBack, listed);
     // The link stands for its target.

@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "appkit/nsapplication.h"
+#include "appkit/nsimage.h"
 #include "base/classfactory.h"
 #include "containers/translatedstring.h"
 #include "corefoundation/cfbundle.h"
@@ -12,6 +15,7 @@
 #include "gui/app/ustandarddialog.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/controls/utextview.h"
+#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
@@ -62,12 +66,40 @@ private:
     UIWizard* wizard = nullptr;
 };
 
-// The application's icon: the main bundle's own icon, when it has one; else
+// The side of the alert's icon.
+constexpr int kIconSide = 64;
+
+// The application's icon: the picture the program set as its own
+// (NSApplication::applicationIconImage), else the main bundle's own icon,
+// when it has one; else
 // the caution icon for questions and the stop icon for everything else. Null
 // when the bundle's location cannot be had.
 UBitmap* makeIconBitmap(int32 kind) {
     int32 fallback =
         kind == UAlertController::kQuestion ? UIconBitmap::kCaution : UIconBitmap::kStop;
+    // The picture the program gave the window system, whatever its name or
+    // where it was started from.
+    if (NSImage* own = NSApplication::sharedApplication()->applicationIconImage()) {
+        int width = kIconSide, height = kIconSide;
+        std::vector<uint32_t> pixels = own->argbPixels(width, height, true);
+        auto* bitmap = new UBitmap(Point(int16(width), int16(height)));
+        if (!pixels.empty() && bitmap->createPixels()) {
+            for (int32 y = 0; y < height; y++) {
+                uint8* row = bitmap->getRow(y);
+                for (int32 x = 0; x < width; x++) {
+                    // A, R, G, B bytes, as the framework's bitmaps hold them.
+                    const uint32_t pixel = pixels[size_t(y) * size_t(width) + size_t(x)];
+                    row[4 * x] = uint8(pixel >> 24);
+                    row[4 * x + 1] = uint8(pixel >> 16);
+                    row[4 * x + 2] = uint8(pixel >> 8);
+                    row[4 * x + 3] = uint8(pixel);
+                }
+            }
+            bitmap->setChanged();
+            return bitmap;
+        }
+        bitmap->dropReference();
+    }
     CFBundleRef bundle = CFBundleGetMainBundle();
     if (!bundle)
         return new UIconBitmap(fallback);
@@ -187,7 +219,13 @@ int32 UAlertController::run() {
         }
     } waitCursor;
     // The runner's answer is left aside: the pressed button is the result.
-    UStandardDialog::runTemplate("AlertBox", this, 0, nullptr, chooseBuilder(), nullptr, nullptr);
+    // Titled with the program's name, by which the window manager shows it.
+    String title;
+    if (UApplication* application = getApplication())
+        title = application->getTitle();
+    title.widen(0);
+    UStandardDialog::runTemplate("AlertBox", this, 0, title.isEmpty() ? nullptr : title.chars16(),
+                                 chooseBuilder(), nullptr, nullptr);
     return result;
 }
 

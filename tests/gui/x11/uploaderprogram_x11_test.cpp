@@ -1,0 +1,88 @@
+// The built program as a user starts it, in a process of its own: under
+// another name (a second link to the same file beside it) its window still
+// carries the program's class and picture, and a termination request ends
+// it as its Quit does, writing its settings.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temporaryfolder.h"
+#include "x11display.h"
+
+// After the stand-in's headers: Xlib's macros would break them.
+#include "x11properties.h"
+
+namespace Kestrovan {
+namespace {
+
+// The top-level window of the server whose instance name is the one given;
+// None while there is none.
+::Window windowNamed(Display* display, const std::string& instance) {
+    ::Window root = DefaultRootWindow(display), parent = None, *children = nullptr;
+    unsigned int count = 0;
+    ::Window found = None;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == None; i++)
+            if (x11WindowClass(display, children[i]).first == instance)
+                found = children[i];
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+TEST(UploaderProgramX11Threaded, UnderAnotherNameItsWindowHasItsPictureAndSigtermSavesItsSettings) {
+    std::unique_ptr<NSX11Backend> backend;
+    KESTROVAN_OPEN_X11_DISPLAY(backend);
+    Display* display = backend->display();
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string program = UPLOADER_PROGRAM;
+    const std::string name = "renamed-uploader-" + std::to_string(getpid());
+    const std::string renamed = program.substr(0, program.rfind('/') + 1) + name;
+    ASSERT_EQ(link(program.c_str(), renamed.c_str()), 0) << renamed;
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("HOME", folder.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        execl(renamed.c_str(), name.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::Window window = None;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((window = windowNamed(display, name)) == None &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    unlink(renamed.c_str());
+    EXPECT_NE(window, None) << "no window of " << name;
+    if (window != None) {
+        EXPECT_EQ(x11WindowClass(display, window).second, "Pulsarbrick Firmware Uploader");
+        EXPECT_EQ(x11WindowName(display, window), "Pulsarbrick Firmware Uploader");
+        std::vector<uint32_t> icon = x11WindowIcon(display, window);
+        ASSERT_GE(icon.size(), 2u);
+        EXPECT_EQ(icon[0], 128u);
+        EXPECT_EQ(icon[1], 128u);
+    }
+
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    struct stat info;
+    EXPECT_EQ(stat((folder / "config/Pulsarbrick Firmware Uploader/Defaults.xml").c_str(), &info),
+              0);
+}
+
+}  // namespace
+}  // namespace Kestrovan
