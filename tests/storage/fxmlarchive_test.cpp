@@ -891,16 +891,21 @@ TEST_F(FXmlArchiveFiles, ASaveTheSystemRefusesIsToldWithTheFileAndTheReason) {
 
     {
         KestrovanTest::FullDiskFileSystem full;
+        FXmlArchive::FailedSaves told;
         EXPECT_FALSE(savePortSetup(2));
-        toldOnce(file, "No space left on device");
+        EXPECT_TRUE(AlertRecorder::texts().empty()) << "told as the save of all settings ends";
     }
+    toldOnce(file, "No space left on device");
     EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
     EXPECT_EQ(1, countFiles());
 
     AlertRecorder::texts().clear();
     ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0500));
     EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), [&] {
-        EXPECT_FALSE(savePortSetup(3));
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(savePortSetup(3));
+        }
         toldOnce(file, "Permission denied");
     }));
     chmod((temporary / "prefs").c_str(), 0700);
@@ -910,14 +915,24 @@ TEST_F(FXmlArchiveFiles, ASaveTheSystemRefusesIsToldWithTheFileAndTheReason) {
     AlertRecorder::texts().clear();
     ASSERT_TRUE(temporary.write("plain", "a file"));
     preferencesFolder().setFromPosixPath((temporary / "plain/prefs").c_str());
-    EXPECT_FALSE(savePortSetup(4));
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(4));
+    }
     toldOnce(temporary / "plain/prefs/Port Setup.xml", "Not a directory");
 
-    // A replacement the user declines is no failure.
+    // A replacement the user declines is no failure; a failed save alone is
+    // its caller's to show.
     AlertRecorder::texts().clear();
     preferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
     XmlKnob knob(6);
-    EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(
+            FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+    }
+    preferencesFolder().setFromPosixPath((temporary / "plain/prefs").c_str());
+    EXPECT_FALSE(savePortSetup(7));
     EXPECT_TRUE(AlertRecorder::texts().empty());
 }
 

@@ -103,8 +103,8 @@ public:
     static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
-    // then left as it was and the user told, naming the file and the
-    // system's reason (see FailedSaves). With ask, an existing file is
+    // then left as it was and the failure told, naming the file and the
+    // system's reason (see reportFailedSave). With ask, an existing file is
     // replaced only when the replace question (see setReplaceQuestion)
     // answers yes; a no is no failure.
     static bool saveFile(const ConstString& name, const char* rootName, FAttributes* tree,
@@ -163,13 +163,15 @@ public:
     // other case the temporary file and the copy go and the target stays as
     // it was. Answers whether the new file is in place.
     static bool commitFile(bool written, FStream* stream, Saving& saving);
-    // Tells the user that the save of the file of the name failed, with the
-    // reason the saving holds; nothing when the replace question declined.
+    // Tells of the failed save of the file of the name, with the reason the
+    // saving holds: to the user while a FailedSaves lives on the thread, else
+    // in the log only (the caller shows what it must); nothing when the
+    // replace question declined.
     static void reportFailedSave(const ConstString& name, const Saving& saving);
 
-    // While one lives on a thread, the failed saves of that thread are told
-    // together in one notice when the outermost one goes (the save of all
-    // settings at quit); without one each is told as it fails.
+    // While one lives on a thread (the save of all settings at quit), the
+    // failed saves of that thread are told to the user together, in one
+    // notice, when the outermost one goes.
     class FailedSaves {
     public:
         FailedSaves();

@@ -194,10 +194,11 @@ void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving
                        (saving.systemError != 0 ? std::strerror(saving.systemError)
                                                 : "its settings cannot be written") +
                        "); it is left as it was, without this session's changes.";
+    // Alone, a failed save is its caller's to show; the log has it.
     if (tFailedLines)
         tFailedLines->push_back(line);
     else
-        tell({line});
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 FFileType& FXmlArchive::getFileType() {
