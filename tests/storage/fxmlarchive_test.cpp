@@ -928,8 +928,7 @@ TEST_F(FXmlArchiveFiles, ASaveTheSystemRefusesIsToldWithTheFileAndTheReason) {
     XmlKnob knob(6);
     {
         FXmlArchive::FailedSaves told;
-        EXPECT_FALSE(
-            FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+        EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
     }
     preferencesFolder().setFromPosixPath((temporary / "plain/prefs").c_str());
     EXPECT_FALSE(savePortSetup(7));
