@@ -13,7 +13,11 @@
 #include <string>
 
 #include "app/pulsarbrickapp.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
+#include "containers/iptr.h"
 #include "storage/fdefaults.h"
+#include "storage/fxmlarchive.h"
 #include "support/freshprocess.h"
 #include "support/recordedalerts.h"
 #include "support/temporaryfolder.h"
@@ -65,6 +69,26 @@ TEST(PulsarbrickAppSettings, ADamagedDefaultsFileIsToldAtStartOnceAndKeptAtQuit)
             EXPECT_EQ(damaged, home.read(kFolder + std::string("/Defaults.damaged")));
             EXPECT_NE(std::string::npos,
                       home.read(kFolder + std::string("/Defaults.xml")).find("<Defaults>"));
+            // Every settings file the program wrote reads back whole.
+            int readBack = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(home / kFolder)) {
+                if (entry.path().extension() != ".xml")
+                    continue;
+                SCOPED_TRACE(entry.path().string());
+                std::string text = home.read(kFolder + ("/" + entry.path().filename().string()));
+                size_t open = text.find("\r<") + 2;
+                std::string root = text.substr(open, text.find('>', open) - open);
+                FMemoryStream stream;
+                stream.writeRaw(text.data(), static_cast<int64>(text.size()));
+                stream.rewind();
+                FXmlArchive reader(&stream, FXmlArchive::kReading);
+                Held<FAttributes> tree(new FAttributes);
+                EXPECT_TRUE(text.find("<rootObjects>") != std::string::npos
+                                ? reader.readRootObjects(root.c_str(), nullptr, false)
+                                : reader.read(root.c_str(), tree.get()));
+                readBack++;
+            }
+            EXPECT_GE(readBack, 2);
             std::filesystem::remove_all(home.path());
             KestrovanTest::exitWithTheFailures();
         },
