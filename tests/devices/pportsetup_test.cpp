@@ -1,7 +1,9 @@
 // The port setup file "Port Setup", the stored port descriptors and the port
 // lists in the defaults. Every test works in a fresh preferences folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +22,10 @@
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
 #include "support/applicationfolders.h"
+#include "support/recordedalerts.h"
 #include "support/recordingportregistry.h"
 #include "support/testports.h"
+#include "support/unprivilegeduser.h"
 
 using namespace Kestrovan;
 using KestrovanTest::RecordingPortRegistry;
@@ -44,7 +48,12 @@ public:
 
 class PortSetupFixture : public KestrovanTest::ApplicationFolders {
 protected:
+    void SetUp() override {
+        ApplicationFolders::SetUp();
+        KestrovanTest::recordAlerts();
+    }
     void TearDown() override {
+        KestrovanTest::restoreAlertBox();
         // Saving tells the file system's listeners through the messenger.
         while (FMessenger::instance()->hasPosted(nullptr, nullptr))
             FMessenger::instance()->dispatchPosted();
@@ -113,12 +122,79 @@ TEST_F(PPortSetupFile, AbsentPortsKeepTheirSettingsAndAnEmptySetupDeletesTheFile
     ASSERT_TRUE(next.saveSetup());  // the absent port's tree is written back
     EXPECT_NE(setupText().find("Kept"), std::string::npos);
 
-    // A port with an unchanged name and visible stores an "ID" only; with
-    // nothing else to keep the file goes.
+    // A registry that never read the file leaves it, having nothing to keep.
+    SetupRegistry never;
+    ASSERT_TRUE(never.saveSetup());
+    EXPECT_NE(setupText().find("Kept"), std::string::npos);
+
+    // One that read it and now keeps nothing (a port with an unchanged name
+    // and visible stores an "ID" only) removes it.
     SetupRegistry empty;
+    ASSERT_EQ(empty.loadSetup(), PPortRegistry::kSetupLoaded);
+    Held<FAttributes> nothing(new FAttributes);
+    empty.applySetup(*nothing);
     ASSERT_TRUE(empty.saveSetup());
     EXPECT_FALSE(setupExists());
     EXPECT_EQ(empty.loadSetup(), PPortRegistry::kSetupMissing);
+}
+
+// A file the registry could not read at start is never lost at quit: with
+// no port present nothing is stored and it stays where it is; with
+// something to store it is kept as "Port Setup.damaged" first. Each way of
+// being unreadable, the last for a user whom the file's mode keeps out.
+TEST_F(PPortSetupFile, AFileThatCouldNotBeReadIsNeverLostAtQuit) {
+    registry.addMapping(PPortID("I|A|1"), PPortID("I|B|1"));
+    ASSERT_TRUE(registry.saveSetup());
+    const std::string whole = setupText();
+    const struct {
+        const char* what;
+        std::string stored;
+        bool unreadable;
+    } cases[] = {
+        {"cut", whole.substr(0, whole.size() / 2), false},
+        {"empty", "", false},
+        {"garbage", "\x01\xff garbage <<<", false},
+        {"one damaged byte",
+         whole.substr(0, whole.find("<list") - 1) + "a" + whole.substr(whole.find("<list")), false},
+        {"unreadable", whole, true},
+    };
+    for (const auto& one : cases) {
+        for (bool storing : {false, true}) {
+            SCOPED_TRACE(std::string(one.what) + (storing ? ", storing" : ", nothing to store"));
+            std::remove((temporary / "prefs/Port Setup.damaged").c_str());
+            ASSERT_TRUE(temporary.write(setupFile(), one.stored));
+            KestrovanTest::gAlerts8.clear();
+            auto quit = [&, storing] {
+                SetupRegistry run;
+                EXPECT_EQ(run.loadSetup(), PPortRegistry::kSetupDamaged);
+                // Told as it is refused (once for each new refusal), naming
+                // the file.
+                EXPECT_LE(KestrovanTest::gAlerts8.size(), 1u);
+                for (const std::string& alert : KestrovanTest::gAlerts8)
+                    EXPECT_NE(alert.find("\"" + temporary / setupFile() + "\" could not be read"),
+                              std::string::npos)
+                        << alert;
+                if (storing)
+                    run.addMapping(PPortID("I|C|1"), PPortID("I|D|1"));
+                EXPECT_TRUE(run.saveSetup());
+            };
+            if (one.unreadable) {
+                ASSERT_EQ(0, chmod((temporary / setupFile()).c_str(), 0));
+                EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), quit));
+                chmod((temporary / setupFile()).c_str(), 0600);
+                chmod((temporary / "prefs/Port Setup.damaged").c_str(), 0600);
+            } else {
+                quit();
+            }
+            if (storing) {
+                EXPECT_EQ(one.stored, temporary.read("prefs/Port Setup.damaged"));
+                EXPECT_NE(setupText().find("I|C|1"), std::string::npos);
+            } else {
+                EXPECT_EQ(one.stored, setupText());
+                EXPECT_FALSE(temporary.exists("prefs/Port Setup.damaged"));
+            }
+        }
+    }
 }
 
 TEST_F(PPortSetupFile, BrokenItemsAreSkippedOrEndTheirList) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "containers/cmbuffer.h"
@@ -17,6 +18,7 @@
 #include "containers/fmemorystream.h"
 #include "containers/fxmlobject.h"
 #include "containers/iptr.h"
+#include "storage/fdefaults.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fxmlparser.h"
@@ -24,7 +26,9 @@
 #include "storage/uprogresshook.h"
 #include "support/countedobject.h"
 #include "support/recordedalerts.h"
+#include "support/fulldiskfilesystem.h"
 #include "support/standardfolders.h"
+#include "support/unprivilegeduser.h"
 
 using namespace Kestrovan;
 
@@ -346,6 +350,88 @@ TEST(FXmlArchiveReading, AnswersTheDocumentsItRefuses) {
     };
     for (const Case& each : refused) EXPECT_FALSE(readTree(each.text, each.root)) << each.what;
     EXPECT_TRUE(readTree(document("", "Defaults"), "Defaults"));
+}
+
+// A document of every kind of entry the writer writes, in the single-root
+// form and in the multi-root form (presets).
+std::vector<std::pair<std::string, bool>> documentsOfEveryKind() {
+    Held<FAttributes> tree = exampleTree();
+    tree->setString16("Wide", u"\u00E9t\u00E9 & <\"x\">", true);
+    auto* strings = new FStringList(true);
+    strings->add(u"one");
+    tree->setObject("Strings", strings, FAttributes::kOwn);
+    auto* floats = new FFloatList;
+    floats->add(0.25);
+    tree->setObject("Floats", floats, FAttributes::kOwn);
+    auto* sub = new FAttributes;
+    sub->setInt64("In", 1);
+    tree->appendSubAttributes("Subs", sub);
+    Held<XmlKnob> knob(new XmlKnob(7));
+    tree->setObject("first", knob.get(), FAttributes::kShare);
+    tree->setObject("again", knob.get(), FAttributes::kShare);
+    tree->appendObjectAttributes("Knobs", knob.get(), false);
+    std::vector<std::pair<std::string, bool>> documents{{written(tree.get()), false}};
+
+    FMemoryStream stream;
+    FXmlArchive archive(&stream, FXmlArchive::kWriting);
+    archive.addReferencedRoot("Main", knob.get());
+    archive.addInlineRoot("Pool", knob.get());
+    EXPECT_TRUE(archive.writeRootObjects("Settings"));
+    documents.push_back({textOf(stream), true});
+    return documents;
+}
+
+bool readsWhole(const std::string& text, bool multiRoot) {
+    if (!multiRoot)
+        return static_cast<bool>(readTree(text));
+    FMemoryStream input;
+    input.writeRaw(text.data(), static_cast<int64>(text.size()));
+    input.rewind();
+    FXmlArchive reader(&input, FXmlArchive::kReading);
+    return reader.readRootObjects("Settings", nullptr, false);
+}
+
+// One damaged byte must not load as a file with fewer values: the tokenizer
+// takes a letter in the indentation, and everything after it up to the
+// enclosing end tag, as text.
+TEST(FXmlArchiveReading, ALetterInPlaceOfAnyWhiteSpaceBetweenElementsRefusesTheDocument) {
+    for (const auto& [text, multiRoot] : documentsOfEveryKind()) {
+        SCOPED_TRACE(multiRoot ? "multi-root" : "single-root");
+        ASSERT_TRUE(readsWhole(text, multiRoot));
+        if (!multiRoot) {
+            EXPECT_EQ(text, written(readTree(text).get())) << "reads back as written";
+        }
+        int tried = 0;
+        bool inTag = false, inValue = false;
+        // Up to the document element's end tag (what follows it is not read).
+        for (size_t at = 0; at < text.rfind("</"); at++) {
+            char c = text[at];
+            if (inTag) {
+                if (c == '"')
+                    inValue = !inValue;
+                else if (c == '>' && !inValue)
+                    inTag = false;
+                continue;
+            }
+            if (c == '<') {
+                inTag = true;
+                continue;
+            }
+            // Between elements, and the digits of "bin": a letter that is no
+            // hexadecimal digit in place of one.
+            std::string damaged = text;
+            damaged[at] = 'x';
+            EXPECT_FALSE(readsWhole(damaged, multiRoot)) << "at byte " << at;
+            tried++;
+        }
+        EXPECT_GT(tried, 50);
+    }
+    // Defaults.xml with one space of an entry's indentation turned into a
+    // letter: the value was lost and the rest loaded.
+    std::string defaults = document(
+        "   <int name=\"Port\" value=\"777\"/>\r   <int name=\"Next\" value=\"1\"/>\r", "Defaults");
+    defaults[defaults.find("<int") - 1] = 'a';
+    EXPECT_FALSE(readTree(defaults, "Defaults"));
 }
 
 TEST(FXmlArchiveReading, ReadsValuesAsTheDialectGivesThem) {
@@ -714,42 +800,99 @@ private:
     static void record(const char16* text) { texts().push_back(String(text).chars8()); }
 };
 
-TEST_F(FXmlArchiveFiles, AFileRefusedAtLoadingIsKeptByTheNextSaveAndTheUserTold) {
+// What a settings file can hold that a load refuses, each made from a
+// whole file of the writer's.
+struct RefusedFile {
+    const char* what;
+    std::string (*damage)(const std::string& whole);
+    // Its user may not read it (mode 000): a case for a user whom the file
+    // modes bind.
+    bool unreadable;
+};
+const RefusedFile refusedFiles[] = {
+    {"cut", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }, false},
+    {"empty", [](const std::string&) { return std::string(); }, false},
+    {"garbage", [](const std::string&) { return std::string("\x01\xff garbage <<<"); }, false},
+    {"one damaged byte",
+     [](const std::string& whole) {
+         std::string damaged = whole;
+         damaged[damaged.find("   <int") + 2] = 'a';
+         return damaged;
+     },
+     false},
+    {"unreadable", [](const std::string& whole) { return whole; }, true},
+};
+
+// The load of the first run and the saves at its end, for each way of
+// storing a refused file's name again: replaced by a save, or removed.
+void runWithARefusedPortSetup(const KestrovanTest::TemporaryFolder& temporary,
+                              const RefusedFile& refused, bool remove) {
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    // Told at once, naming the file and why; a second load tells nothing.
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    const std::string& notice = AlertRecorder::texts()[0];
+    EXPECT_NE(std::string::npos, notice.find("\"" + file + "\" could not be read")) << notice;
+    EXPECT_NE(std::string::npos, notice.find(refused.unreadable ? "(Permission denied)"
+                                                                : "(its contents are damaged)"))
+        << notice;
+    EXPECT_NE(std::string::npos, notice.find("\"Port Setup.damaged\"")) << notice;
+
+    if (remove) {
+        EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    } else {
+        Held<FAttributes> tree(new FAttributes);
+        tree->setInt64("Port", 2);
+        ASSERT_TRUE(
+            FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false));
+        ASSERT_TRUE(
+            FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false));
+    }
+    // Nothing more to tell at the end of the run.
+    EXPECT_EQ(1u, AlertRecorder::texts().size());
+}
+
+TEST_F(FXmlArchiveFiles, AFileRefusedAtLoadingIsToldAtOnceAndKeptByTheSaveOrRemovalThatFollows) {
     AlertRecorder alerts;
     ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-    const struct {
-        const char* what;
-        std::string stored;
-        bool openable;
-    } cases[] = {
-        {"damaged", "<?xml version=\"1.0\"?>\r<PortSetup>\r<int name=\"Port\" val", true},
-        {"not to be opened", document("<int name=\"Port\" value=\"7\"/>\r", "PortSetup"), false},
-    };
-    // The second case's file replaces the first's kept one: one generation.
-    for (const auto& one : cases) {
-        SCOPED_TRACE(one.what);
-        AlertRecorder::texts().clear();
-        ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", one.stored));
-        XmlKnob loaded;
-        {
-            std::unique_ptr<RefusingFileSystem> refusing(one.openable ? nullptr
-                                                                      : new RefusingFileSystem);
-            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_TRUE(savePortSetup(1));
+    const std::string whole = contents("prefs/Port Setup.xml");
+    for (const RefusedFile& refused : refusedFiles) {
+        for (bool remove : {false, true}) {
+            SCOPED_TRACE(std::string(refused.what) + (remove ? ", removed" : ", replaced"));
+            const std::string stored = refused.damage(whole);
+            ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", stored));
+            std::remove((temporary / "prefs/Port Setup.damaged").c_str());
+            AlertRecorder::texts().clear();
+            if (refused.unreadable) {
+                // As the program's user, and as one whom the mode keeps out.
+                ASSERT_EQ(0, chmod((temporary / "prefs/Port Setup.xml").c_str(), 0));
+                EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), [&] {
+                    runWithARefusedPortSetup(temporary, refused, remove);
+                }));
+            } else {
+                runWithARefusedPortSetup(temporary, refused, remove);
+            }
+            // The refused file is kept whole; the name holds the new file or
+            // nothing.
+            chmod((temporary / "prefs/Port Setup.damaged").c_str(), 0600);
+            EXPECT_EQ(stored, contents("prefs/Port Setup.damaged"));
+            if (remove) {
+                EXPECT_FALSE(present("prefs/Port Setup.xml"));
+            } else {
+                EXPECT_NE(
+                    std::string::npos,
+                    contents("prefs/Port Setup.xml").find("<int name=\"Port\" value=\"2\"/>"));
+            }
+            EXPECT_EQ(remove ? 0 : 1, countFiles());
         }
-        ASSERT_TRUE(savePortSetup(2));
-        EXPECT_EQ(one.stored, contents("prefs/Port Setup.damaged"));
-        EXPECT_NE(std::string::npos,
-                  contents("prefs/Port Setup.xml").find("<int name=\"Port\" value=\"2\"/>"));
-        ASSERT_EQ(1u, AlertRecorder::texts().size());
-        EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
-        // Said once: the next save has nothing refused to keep.
-        ASSERT_TRUE(savePortSetup(3));
-        EXPECT_EQ(one.stored, contents("prefs/Port Setup.damaged"));
-        EXPECT_EQ(1u, AlertRecorder::texts().size());
     }
 
     // A file read again after a refusal is no longer refused.
     AlertRecorder::texts().clear();
+    const std::string kept = contents("prefs/Port Setup.damaged");
     ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
     XmlKnob loaded;
     EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
@@ -757,8 +900,104 @@ TEST_F(FXmlArchiveFiles, AFileRefusedAtLoadingIsKeptByTheNextSaveAndTheUserTold)
                                 document("<int name=\"Value\" value=\"4\"/>\r", "PortSetup")));
     ASSERT_TRUE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
     ASSERT_TRUE(savePortSetup(5));
-    EXPECT_EQ(cases[1].stored, contents("prefs/Port Setup.damaged"));
+    EXPECT_EQ(kept, contents("prefs/Port Setup.damaged"));
+    EXPECT_EQ(1u, AlertRecorder::texts().size()) << "the refusal only";
+}
+
+// The saves that fail in ways the system refuses to root as well: the
+// settings folder cannot be made (a file stands where its parent would be),
+// and the disk is full; and a folder its user may not write to.
+TEST_F(FXmlArchiveFiles, ASaveTheSystemRefusesIsToldWithTheFileAndTheReason) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    ASSERT_TRUE(savePortSetup(1));
+    const std::string old = contents("prefs/Port Setup.xml");
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    auto toldOnce = [&](const std::string& path, const char* reason) {
+        ASSERT_EQ(1u, AlertRecorder::texts().size());
+        const std::string& notice = AlertRecorder::texts()[0];
+        EXPECT_NE(std::string::npos,
+                  notice.find("\"" + path + "\" could not be saved (" + reason + ")"))
+            << notice;
+    };
+
+    {
+        KestrovanTest::FullDiskFileSystem full;
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(2));
+        EXPECT_TRUE(AlertRecorder::texts().empty()) << "told as the save of all settings ends";
+    }
+    toldOnce(file, "No space left on device");
+    EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+    EXPECT_EQ(1, countFiles());
+
+    AlertRecorder::texts().clear();
+    ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0500));
+    EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), [&] {
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(savePortSetup(3));
+        }
+        toldOnce(file, "Permission denied");
+    }));
+    chmod((temporary / "prefs").c_str(), 0700);
+    EXPECT_EQ(old, contents("prefs/Port Setup.xml"));
+    EXPECT_EQ(1, countFiles());
+
+    AlertRecorder::texts().clear();
+    ASSERT_TRUE(temporary.write("plain", "a file"));
+    preferencesFolder().setFromPosixPath((temporary / "plain/prefs").c_str());
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(4));
+    }
+    toldOnce(temporary / "plain/prefs/Port Setup.xml", "Not a directory");
+
+    // A replacement the user declines is no failure; a failed save alone is
+    // its caller's to show.
+    AlertRecorder::texts().clear();
+    preferencesFolder().setFromPosixPath((temporary / "prefs").c_str());
+    XmlKnob knob(6);
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(FXmlArchive::saveObject(ConstString(u"Port Setup"), "PortSetup", &knob, true));
+    }
+    preferencesFolder().setFromPosixPath((temporary / "plain/prefs").c_str());
+    EXPECT_FALSE(savePortSetup(7));
     EXPECT_TRUE(AlertRecorder::texts().empty());
+}
+
+// The save of all settings at quit: every file that fails, the hooks' and
+// the pool's own, in one notice.
+bool gSaveSetupInHook = false;
+
+TEST_F(FXmlArchiveFiles, TheSaveOfAllSettingsTellsEveryFailedFileInOneNotice) {
+    static bool added = false;
+    if (!added) {
+        FDefaultPool::addSaveHook([] {
+            if (gSaveSetupInHook) {
+                Held<FAttributes> tree(new FAttributes);
+                tree->setInt64("Port", 1);
+                FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false);
+            }
+        });
+        added = true;
+    }
+    AlertRecorder alerts;
+    ASSERT_TRUE(temporary.write("plain", "a file"));
+    preferencesFolder().setFromPosixPath((temporary / "plain/prefs").c_str());
+    FDefaultPool pool;
+    ASSERT_TRUE(pool.applyLoadedData());
+    pool.setInt("G", "K", 1);
+    gSaveSetupInHook = true;
+    EXPECT_FALSE(pool.save(true));
+    gSaveSetupInHook = false;
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    const std::string& notice = AlertRecorder::texts()[0];
+    for (const char* name : {"Port Setup.xml", "Defaults.xml"})
+        EXPECT_NE(std::string::npos, notice.find("/plain/prefs/" + std::string(name) +
+                                                 "\" could not be saved (Not a directory)"))
+            << notice;
 }
 
 TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone) {

@@ -585,6 +585,7 @@ PPortRegistry::SetupResult PPortRegistry::loadSetup() {
     }
     applySetup(*tree);
     tree->dropReference();
+    setupKnown = true;
     return kSetupLoaded;
 }
 
@@ -638,10 +639,11 @@ bool PPortRegistry::saveSetup() {
     CmArray* written = tree->getEntries();
     bool done;
     if (!written || written->getCount() == 0)
-        done = FXmlArchive::removeFile(String(kSetupFileName)) ||
+        done = !setupKnown || FXmlArchive::removeFile(String(kSetupFileName)) ||
                !FXmlArchive::fileExists(String(kSetupFileName));
     else
-        done = FXmlArchive::saveFile(String(kSetupFileName), kSetupRootName, tree, false);
+        done = setupKnown =
+            FXmlArchive::saveFile(String(kSetupFileName), kSetupRootName, tree, false);
     tree->dropReference();
     return done;
 }

@@ -187,8 +187,10 @@ public:
     // Stores the settings of every registered system port, then writes the
     // settings trees and mappings to "Port Setup" through a temporary file
     // that takes the old one's place only when complete; with nothing to
-    // keep, deletes the file. False when the file could not be written or
-    // deleted (the old one then stays as it was).
+    // keep, deletes the file, but only one this registry read or wrote (a
+    // file it never read, as one refused at loading, is left where it is).
+    // False when the file could not be written or deleted (the old one then
+    // stays as it was).
     bool saveSetup();
     // The descriptors of the tree's list "PortDescriptors" replace the
     // stored ones, up to the first item that fails to load. True.
@@ -245,4 +247,8 @@ private:
 
     // The registry before this one, while this one is the process's.
     PPortRegistry* previous;
+    // The file "Port Setup" was read whole or written here, so what the
+    // registry holds stands for it: only then may a save with nothing to
+    // keep remove it.
+    bool setupKnown = false;
 };

@@ -311,6 +311,8 @@ bool FDefaultPool::applyLoadedData() {
 bool FDefaultPool::save(bool runSaveHooks) {
     if (!loaded)
         return false;
+    // The hooks' files and the pool's own: what fails is told in one notice.
+    FXmlArchive::FailedSaves failures;
     if (runSaveHooks)
         runHooks(saveHooks);
     return FXmlArchive::saveObject(kFileName, kRootName, this, false);

@@ -175,6 +175,8 @@ public:
     bool applyLoadedData();
     // False (and nothing written) before applyLoadedData; else whether the
     // "Defaults" file was written (a failed write keeps the previous file).
+    // The files of the hooks and this one that fail are told to the user in
+    // one notice.
     bool save(bool runSaveHooks);
     // The archive forms of every object stay reachable beside these.
     using CmObject::load;

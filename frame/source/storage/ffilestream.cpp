@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "storage/fnfilesystem.h"
@@ -115,8 +116,16 @@ void FFileStream::switchDirection(int32 next) {
 }
 
 void FFileStream::noteHandleError() {
-    if (error == 0)
+    if (error == 0) {
         error = std::ferror(file);
+        if (error != 0)
+            noteSystemError();
+    }
+}
+
+void FFileStream::noteSystemError() {
+    if (systemError == 0)
+        systemError = errno;
 }
 
 int64 FFileStream::readRaw(void* buffer, int64 count) {
@@ -163,6 +172,8 @@ int64 FFileStream::writeRaw(const void* buffer, int64 count) {
         ssize_t n = ::write(descriptor, buffer, static_cast<size_t>(count));
         if (n > 0)
             position += n;
+        else if (n < 0)
+            noteSystemError();
         return n;
     }
     if (!file)
@@ -258,10 +269,21 @@ void FFileStream::flush() {
 bool FFileStream::flushToDisk() {
     if (error != 0)
         return false;
-    if (file && (std::fflush(file) != 0 || std::ferror(file)))
+    if (file && std::fflush(file) != 0) {
+        noteHandleError();
+        noteSystemError();
+        return false;
+    }
+    if (file && std::ferror(file))
         return false;
     int fd = getSystemDescriptor();
-    return fd >= 0 && ::fsync(fd) == 0;
+    if (fd < 0)
+        return false;
+    if (::fsync(fd) != 0) {
+        noteSystemError();
+        return false;
+    }
+    return true;
 }
 
 int64 FFileStream::getSize() {
@@ -300,6 +322,7 @@ bool FFileStream::isEndOfFile() {
 
 void FFileStream::clearError() {
     error = 0;
+    systemError = 0;
     if (file)
         std::clearerr(file);
 }

@@ -60,6 +60,9 @@ public:
     bool isOpen() const { return file != nullptr || descriptor >= 0; }
     // The first error indicator standard I/O reported; 0 when none.
     int32 getError() const { return error; }
+    // The system's error number of the first write, flush or sync that
+    // failed (ENOSPC on a full disk); 0 when none did or none was given.
+    int32 getSystemError() const { return systemError; }
     // Bytes preallocated so far in descriptor mode.
     int64 getPreallocated() const { return preallocated; }
 
@@ -113,8 +116,11 @@ protected:
     bool reportTransfer(int64 count);
     // Standard I/O needs a reposition between a write and a read.
     void switchDirection(int32 next);
-    // Keeps the first error indicator of the handle.
+    // Keeps the first error indicator of the handle, with the system's
+    // error number of the call that set it.
     void noteHandleError();
+    // Keeps the system's error number of a call that failed just now.
+    void noteSystemError();
     // Asks the system for the next preallocation step past the physical end
     // of the file; answers the bytes it added (0 on failure).
     int64 preallocate();
@@ -122,6 +128,7 @@ protected:
     FNPath* path = nullptr;
     int32 mode;
     int32 error = 0;
+    int32 systemError = 0;
     int32 blockSize = 0;
     FILE* file = nullptr;
     int32 lastOperation = kUnknown;

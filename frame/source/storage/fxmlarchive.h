@@ -17,7 +17,7 @@
 // folder). A save writes a temporary file beside the target, flushes it to
 // the disk and only then puts it in the target's place; the previous file
 // stays, also as "<name>_old.xml" while the new one is being written, and
-// any failure leaves it exactly as it was.
+// any failure leaves it exactly as it was and is told to the user.
 #pragma once
 
 #include "base/fslotregistry.h"
@@ -35,9 +35,9 @@ class FNPath;
 class FStream;
 class FXmlObjectTable;
 
-// Tells the user about a settings file (one kept aside after it was refused):
-// the application's alert box fills it in as it loads; empty, the text goes
-// to the log only.
+// Tells the user about a settings file (one refused as it was loaded, or
+// one that could not be saved): the application's alert box fills it in as
+// it loads; empty, the text goes to the standard error output only.
 inline void (*gSettingsFileNotice)(const char16* text) = nullptr;
 inline const FSlot gSettingsFileNoticeSlot{&gSettingsFileNotice, "gSettingsFileNotice",
                                            "kestrovan_storage",
@@ -101,19 +101,23 @@ public:
     static FFileType& getFileType();
 
     // A file in the preferences folder that cannot be opened or read is
-    // refused: the next save of the name keeps it as "<name>.damaged"
-    // beside the new file and says so once, in the log and, where the
-    // application shows alerts, in an alert.
+    // refused, and the user told at once (in the log and, where the
+    // application shows alerts, in an alert), naming the file and why; the
+    // next save or removal of the name keeps it as "<name>.damaged".
     static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
-    // then left as it was. With ask, an existing file is replaced only when
-    // the user answers "Replace" to the question "Do you want to replace
-    // <name>?" (showAlert); any other answer leaves it and answers false.
+    // then left as it was and the failure told, naming the file and the
+    // system's reason (see reportFailedSave). With ask, an existing file is
+    // replaced only when the user answers "Replace" to the question "Do you
+    // want to replace <name>?" (showAlert); any other answer leaves it and
+    // answers false, and a no is no failure.
     static bool saveFile(const ConstString& name, const char* rootName, FAttributes* tree,
                          bool askBeforeReplacing);
     static bool saveObject(const ConstString& name, const char* rootName, CmObject* object,
                            bool askBeforeReplacing);
+    // Removes the file of the name from the preferences folder; a refused
+    // file is kept as "<name>.damaged" (and not removed when it cannot be).
     static bool removeFile(const ConstString& name);
     static bool fileExists(const ConstString& name);
 
@@ -123,6 +127,12 @@ public:
         FNPath* target = nullptr;
         FNPath* temporary = nullptr;
         FNPath* keptCopy = nullptr;
+        // Why the save did not end with the new file in place: the system's
+        // error number of the call that failed (0 when none was given, as
+        // when the writer refused what it was to write), or declined when
+        // the replace question answered no.
+        int32 systemError = 0;
+        bool declined = false;
         Saving() = default;
         ~Saving();
         Saving(const Saving&) = delete;
@@ -139,9 +149,10 @@ public:
     // The end of a load: a failed read of the preferences folder's file
     // refuses it, a successful one takes a refusal back.
     static void loadEnded(const ConstString& name, bool fromPreferences, bool loaded);
-    // Before a save replaces a refused file: keeps it as "<name>.damaged"
-    // and says so. False when it could be kept neither way: the save must
-    // not go on.
+    // Before a save replaces a refused file (or a removal removes it): keeps
+    // it as "<name>.damaged" (the user was told so when it was refused).
+    // False, with errno set, when it could be kept neither way: the save
+    // must not go on.
     static bool keepRefusedFile(const ConstString& name, FNPath* target);
     // A stream on a new temporary file beside the target, with the previous
     // file kept as its "_old" copy; null when the save cannot start.
@@ -151,6 +162,25 @@ public:
     // other case the temporary file and the copy go and the target stays as
     // it was. Answers whether the new file is in place.
     static bool commitFile(bool written, FStream* stream, Saving& saving);
+    // Tells of the failed save of the file of the name, with the reason the
+    // saving holds: to the user while a FailedSaves lives on the thread, else
+    // in the log only (the caller shows what it must); nothing when the
+    // replace question declined.
+    static void reportFailedSave(const ConstString& name, const Saving& saving);
+
+    // While one lives on a thread (the save of all settings at quit), the
+    // failed saves of that thread are told to the user together, in one
+    // notice, when the outermost one goes.
+    class FailedSaves {
+    public:
+        FailedSaves();
+        ~FailedSaves();
+        FailedSaves(const FailedSaves&) = delete;
+        FailedSaves& operator=(const FailedSaves&) = delete;
+
+    private:
+        FailedSaves* outer;
+    };
 
 private:
     struct Writing;

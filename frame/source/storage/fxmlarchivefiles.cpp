@@ -9,16 +9,21 @@
 // to the same data), which goes once the save has ended either way.
 //
 // A file of the preferences folder that a load refuses (it cannot be opened,
-// or its document is damaged) is not lost to the next save: that save keeps
-// it as "<name>.damaged" first and tells the user once.
+// or its document is damaged) is not lost: the user is told at once, naming
+// the file, and the next save (or removal) of it keeps it as
+// "<name>.damaged" first. A save that fails leaves the old file and tells
+// the user which file and the reason the system gave.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "containers/fattributes.h"
 #include "containers/ffiletype.h"
@@ -65,15 +70,15 @@ std::string pathText(FPath* path) {
     return text ? std::string(text) : std::string();
 }
 
-void markRefused(FPath* path, bool refused) {
+// True when the mark changed.
+bool markRefused(FPath* path, bool refused) {
     std::string text = pathText(path);
     if (text.empty())
-        return;
+        return false;
     std::lock_guard<std::mutex> guard(gRefusedLock);
     if (refused)
-        gRefused.insert(text);
-    else
-        gRefused.erase(text);
+        return gRefused.insert(text).second;
+    return gRefused.erase(text) != 0;
 }
 
 bool isRefused(FPath* path) {
@@ -82,18 +87,15 @@ bool isRefused(FPath* path) {
     return !text.empty() && gRefused.count(text) != 0;
 }
 
-// Tells the user, in the log and through the application's alert box where
-// there is one, that a refused file was kept.
-void reportKept(const ConstString& name, const String& keptName) {
-    String text("The settings file \"");
-    text.appendString(name);
-    text.appendText8(
-        "\" could not be read and is replaced by the new settings. The old file is kept as \"");
-    text.appendString(keptName);
-    text.appendText8("\".");
-    std::fprintf(stderr, "%s\n", text.chars8());
-    if (gSettingsFileNotice)
-        gSettingsFileNotice(text.chars16());
+// The preferences folder as the system names it, made or not; empty when
+// there is none.
+std::string preferencesFolderText() {
+    FNPath& set = FNPath::standardFolder(0);
+    String full;
+    set.getFullPath(full);
+    std::string text = full.isEmpty() ? FNPath::getSettingsFolder(false) : pathText(&set);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
 
 // Asks the user whether the existing file of the name is to be replaced;
@@ -106,7 +108,113 @@ bool userAllowsReplacing(const ConstString& name) {
                      TranslatedString::get(cancelText)) == 1;
 }
 
+
+// Why the folder cannot be made: the system's error number of the first of
+// its folders that is no folder and cannot be made; 0 when none fails.
+int folderError(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/')
+        return 0;
+    for (size_t at = 1; at <= folder.size(); at++) {
+        if (at < folder.size() && folder[at] != '/')
+            continue;
+        std::string part = folder.substr(0, at);
+        struct stat info;
+        if (::stat(part.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return ENOTDIR;
+            continue;
+        }
+        if (errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+// The file's path as the user finds it, else its bare name.
+std::string shownName(const ConstString& name, FNPath* path) {
+    std::string text = path ? pathText(path) : std::string();
+    if (text.empty()) {
+        String file(name);
+        file.narrow(65001);
+        std::string folder = preferencesFolderText();
+        if (!folder.empty() && file.chars8())
+            return folder + "/" + file.chars8() + ".xml";
+    }
+    if (text.empty()) {
+        String bare(name);
+        bare.narrow(65001);
+        text = bare.chars8() ? bare.chars8() : "";
+    }
+    return text;
+}
+
+// Tells the user: a line of the log each, and the application's alert box
+// (where there is one) all of them in one box.
+void tell(const std::vector<std::string>& lines) {
+    if (lines.empty())
+        return;
+    std::string all;
+    for (const std::string& line : lines) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        all += all.empty() ? line : "\n" + line;
+    }
+    if (gSettingsFileNotice) {
+        String text;
+        text.assignUtf8(all.c_str());
+        gSettingsFileNotice(text.chars16());
+    }
+}
+
+// Refused as it was loaded: told once, when the refusal begins.
+void reportRefused(const ConstString& name, FNPath* path, int error) {
+    String keptName(name);
+    keptName.appendText16(FXmlArchive::kDamagedSuffix);
+    keptName.narrow(65001);
+    std::string line = "The settings file \"" + shownName(name, path) + "\" could not be read (" +
+                       (error != 0 ? std::strerror(error) : "its contents are damaged") +
+                       "); the program goes on without it. A save of the settings keeps it as \"" +
+                       keptName.chars8() + "\".";
+    tell({line});
+}
+
+// The failed saves gathered on this thread while a FailedSaves lives.
+thread_local FXmlArchive::FailedSaves* tFailedSaves = nullptr;
+thread_local std::vector<std::string>* tFailedLines = nullptr;
+
 }  // namespace
+
+FXmlArchive::FailedSaves::FailedSaves() : outer(tFailedSaves) {
+    tFailedSaves = this;
+    if (!outer)
+        tFailedLines = new std::vector<std::string>;
+}
+
+FXmlArchive::FailedSaves::~FailedSaves() {
+    tFailedSaves = outer;
+    if (outer)
+        return;
+    std::vector<std::string>* lines = tFailedLines;
+    tFailedLines = nullptr;
+    tell(*lines);
+    delete lines;
+}
+
+void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving) {
+    if (saving.declined)
+        return;
+    Held<FNPath> path(saving.target ? static_cast<FNPath*>(saving.target->clone())
+                                    : newFilePath(name, FNPath::kPreferencesFolder, false));
+    std::string line = "The settings file \"" + shownName(name, path.get()) +
+                       "\" could not be saved (" +
+                       (saving.systemError != 0 ? std::strerror(saving.systemError)
+                                                : "its settings cannot be written") +
+                       "); it is left as it was, without this session's changes.";
+    // Alone, a failed save is its caller's to show; the log has it.
+    if (tFailedLines)
+        tFailedLines->push_back(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 FFileType& FXmlArchive::getFileType() {
     static FFileType* type = [] {
@@ -145,16 +253,19 @@ FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPref
     fromPreferences = false;
     for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
         Held<FNPath> path(newFilePath(name, location, false));
+        errno = 0;
         FStream* stream =
             path ? gFileSystem->openRead(path.get(), kOpenForReading, nullptr) : nullptr;
+        int error = errno;
         if (stream) {
             fromPreferences = location == FNPath::kPreferencesFolder;
             return stream;
         }
         // There, but not to be opened (the user may not read it, or it is
         // no file): the next save would replace it unseen.
-        if (path && location == FNPath::kPreferencesFolder && gFileSystem->exists(path.get()))
-            markRefused(path.get(), true);
+        if (path && location == FNPath::kPreferencesFolder && gFileSystem->exists(path.get()) &&
+            markRefused(path.get(), true))
+            reportRefused(name, path.get(), error != 0 ? error : EACCES);
     }
     return nullptr;
 }
@@ -163,8 +274,8 @@ void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool 
     if (!fromPreferences)
         return;
     Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
-    if (path)
-        markRefused(path.get(), !loaded);
+    if (path && markRefused(path.get(), !loaded) && !loaded)
+        reportRefused(name, path.get(), 0);
 }
 
 bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target) {
@@ -177,33 +288,41 @@ bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target) {
     kept->setName(keptName);
     PosixText from(target);
     PosixText to(kept.get());
-    if (!from || !to)
+    if (!from || !to) {
+        errno = ENAMETOOLONG;
         return false;
+    }
     // One generation: an older kept file gives way. A second link keeps the
     // refused file in its place until the new one is complete; where no
     // link can be made, the file moves aside.
     ::unlink(to);
-    if (::link(from, to) != 0 && std::rename(from, to) != 0) {
-        std::fprintf(stderr,
-                     "The settings file \"%s\" could not be read, nor kept: it is not replaced.\n",
-                     String(name).chars8());
+    if (::link(from, to) != 0 && std::rename(from, to) != 0)
         return false;
-    }
     markRefused(target, false);
-    reportKept(name, keptName);
     return true;
 }
 
 FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Saving& saving) {
+    errno = 0;
     saving.target = newFilePath(name, FNPath::kPreferencesFolder, true);
-    if (!saving.target)
+    if (!saving.target) {
+        // The settings folder cannot be made.
+        int error = errno;
+        saving.systemError = folderError(preferencesFolderText());
+        if (saving.systemError == 0)
+            saving.systemError = error;
         return nullptr;
+    }
     bool exists = gFileSystem->exists(saving.target);
-    if (exists && ask && !userAllowsReplacing(name))
+    if (exists && ask && !userAllowsReplacing(name)) {
+        saving.declined = true;
         return nullptr;
+    }
     if (exists) {
-        if (!keepRefusedFile(name, saving.target))
+        if (!keepRefusedFile(name, saving.target)) {
+            saving.systemError = errno;
             return nullptr;
+        }
         exists = gFileSystem->exists(saving.target);
     }
 
@@ -231,8 +350,10 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     temporaryName.appendText16(kSavingSuffix);
     saving.temporary->setName(temporaryName);
     saving.temporary->makeUnique();
+    errno = 0;
     FStream* stream = gFileSystem->createFile(saving.temporary, kCreateForWriting, nullptr);
     if (!stream) {
+        saving.systemError = errno;
         commitFile(false, nullptr, saving);
         return nullptr;
     }
@@ -246,15 +367,34 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
 
 bool FXmlArchive::commitFile(bool written, FStream* stream, Saving& saving) {
     if (stream) {
-        written = written && stream->isValid() && SafeSave::flushToDisk(stream);
-        if (!gFileSystem->closeStream(stream))
+        auto* file = stream->isOfClass(FFileStream::kClassName, true)
+                         ? static_cast<FFileStream*>(stream)
+                         : nullptr;
+        errno = 0;
+        bool flushed = written && stream->isValid() && SafeSave::flushToDisk(stream);
+        int error = errno;
+        // A write the system refused shows only as a short count, or at the
+        // flush: the stream keeps the reason.
+        if (!flushed && saving.systemError == 0)
+            saving.systemError = file && file->getSystemError() != 0 ? file->getSystemError()
+                                 : written                           ? error
+                                                                     : 0;
+        written = flushed;
+        errno = 0;
+        if (!gFileSystem->closeStream(stream)) {
+            if (written && saving.systemError == 0)
+                saving.systemError = errno;
             written = false;
+        }
     }
     bool replaced = false;
     if (written && saving.temporary && saving.target) {
+        errno = 0;
         replaced = SafeSave::replaceFile(saving.temporary, saving.target);
         if (replaced)
             release(saving.temporary);
+        else if (saving.systemError == 0)
+            saving.systemError = errno;
     }
     if (saving.temporary)
         gFileSystem->remove(saving.temporary);
@@ -301,14 +441,19 @@ bool FXmlArchive::saveFile(const ConstString& name, const char* rootName, FAttri
         return false;
     Saving saving;
     FStream* stream = openFileForWriting(name, askBeforeReplacing, saving);
-    if (!stream)
+    if (!stream) {
+        reportFailedSave(name, saving);
         return false;
+    }
     bool written;
     {
         FXmlArchive archive(stream, kWriting);
         written = archive.write(rootName, tree);
     }
-    return commitFile(written, stream, saving);
+    if (commitFile(written, stream, saving))
+        return true;
+    reportFailedSave(name, saving);
+    return false;
 }
 
 bool FXmlArchive::saveObject(const ConstString& name, const char* rootName, CmObject* object,
@@ -317,8 +462,10 @@ bool FXmlArchive::saveObject(const ConstString& name, const char* rootName, CmOb
         return false;
     Saving saving;
     FStream* stream = openFileForWriting(name, askBeforeReplacing, saving);
-    if (!stream)
+    if (!stream) {
+        reportFailedSave(name, saving);
         return false;
+    }
     bool written = false;
     {
         Held<FAttributes> tree(FAttributes::newTree());
@@ -327,12 +474,20 @@ bool FXmlArchive::saveObject(const ConstString& name, const char* rootName, CmOb
             written = archive.write(rootName, tree.get());
         }
     }
-    return commitFile(written, stream, saving);
+    if (commitFile(written, stream, saving))
+        return true;
+    reportFailedSave(name, saving);
+    return false;
 }
 
 bool FXmlArchive::removeFile(const ConstString& name) {
     Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
-    return path && gFileSystem->remove(path.get());
+    if (!path || !gFileSystem->exists(path.get()))
+        return false;
+    // A refused file is moved aside, never lost.
+    if (!keepRefusedFile(name, path.get()))
+        return false;
+    return gFileSystem->remove(path.get());
 }
 
 bool FXmlArchive::fileExists(const ConstString& name) {

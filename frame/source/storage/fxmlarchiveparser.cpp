@@ -50,6 +50,10 @@ double readDouble(const std::string& text) {
     return end != text.c_str() ? value : 0.0;
 }
 
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool isPureAscii(const std::string& text) {
     for (unsigned char c : text) {
         if (c >= 0x80)
@@ -412,8 +416,19 @@ bool FXmlArchiveParser::readRootElement(const Attributes& found, bool isEmpty) {
 
 void FXmlArchiveParser::characterData(const char* text, int32 length, void* userData) {
     auto& context = *static_cast<Context*>(userData);
-    if (context.kind != kByteValue || !context.target ||
-        !context.target->isOfClass(FMemoryStream::kClassName, true))
+    // Between elements the writer puts line ends and indentation only, and
+    // in "bin" hexadecimal digits. Any other byte is damage: the tokenizer
+    // takes everything up to the enclosing end tag as this text, so read on
+    // and the elements in it would be lost without a word.
+    const bool bytesWanted = context.kind == kByteValue && context.target &&
+                             context.target->isOfClass(FMemoryStream::kClassName, true);
+    for (int32 i = 0; i < length; i++) {
+        if (isWhiteSpace(text[i]) || (bytesWanted && hexDigitValue(text[i]) >= 0))
+            continue;
+        errorCode = kMalformed;
+        return;
+    }
+    if (!bytesWanted)
         return;
     auto* bytes = static_cast<FMemoryStream*>(context.target);
     if (length == 0) {

@@ -5,8 +5,9 @@
 // At the end every reference is tied to the record of its ID.
 //
 // The document is outside input: every required attribute is checked, a
-// zero ID or an element out of place fails the read, numbers that do not
-// read give 0, and nesting is bounded by the tokenizer.
+// zero ID, an element out of place or text where elements belong (anything
+// but white space, and in "bin" hexadecimal digits) fails the read, numbers
+// that do not read give 0, and nesting is bounded by the tokenizer.
 #pragma once
 
 #include <vector>

@@ -321,16 +321,20 @@ TEST_F(KeyCommandFiles, TheLoadHookPrefersTheAttributeFileAndDeletesADamagedBina
     EXPECT_EQ(keysOf(*global, "Hook", "Two"), std::vector<int32>{norm(UKeyCode(u'j', 0, kCmd))});
     EXPECT_TRUE(keysOf(*global, "Hook", "One").empty());
 
-    // An unreadable attribute file falls back to the binary one, whose
-    // damage is reported once: the file goes.
+    // An unreadable attribute file is told and falls back to the binary one,
+    // whose damage is reported once: the file goes.
     ASSERT_TRUE(temporary.write("prefs/Key Commands.xml", "<KeyCommands><broken"));
     writeBinary(withCount(2, records));
     GCommandManager::loadKeyCommands();
-    EXPECT_EQ(gAlerts.size(), 1u);
+    ASSERT_EQ(gAlerts.size(), 2u);
+    String told(gAlerts[0].c_str());
+    told.narrow(65001);
+    EXPECT_NE(std::string(told.chars8()).find("Key Commands.xml\" could not be read"),
+              std::string::npos);
     EXPECT_FALSE(temporary.exists("app/Key Commands.bin"));
     EXPECT_EQ(keysOf(*global, "Hook", "One"), std::vector<int32>{norm(UKeyCode(u'k', 0, kCmd))});
     GCommandManager::loadKeyCommands();
-    EXPECT_EQ(gAlerts.size(), 1u) << "no file, no message";
+    EXPECT_EQ(gAlerts.size(), 2u) << "no file, no message";
     global->removeCategory("Hook");
     global->removeKeys("Hook", "One");
     global->removeKeys("Hook", "Two");

@@ -1,0 +1,119 @@
+// The uploader's settings files as its user meets them: one that cannot be
+// read is told when the program starts, once, by its path, and kept as
+// "Defaults.damaged" when the program quits; a save at quit that fails is
+// told with the file and the system's reason. Each run of the application
+// object is a fresh child of this program, as the process's defaults pool
+// and studio are made once; the child checks what it left on the disk.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/pulsarbrickapp.h"
+#include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
+#include "containers/iptr.h"
+#include "storage/fdefaults.h"
+#include "storage/fxmlarchive.h"
+#include "support/freshprocess.h"
+#include "support/recordedalerts.h"
+#include "support/temporaryfolder.h"
+
+using namespace Kestrovan;
+using KestrovanTest::gAlerts8;
+using KestrovanTest::TemporaryFolder;
+
+namespace {
+
+constexpr const char* kFolder = "Pulsarbrick Firmware Uploader";
+
+// Starts the application object as the program does up to its window, then
+// lets it go as it does at quit; the alerts are recorded.
+void startAndQuit(const std::function<void()>& afterStart) {
+    KestrovanTest::recordAlerts();
+    auto* application = new PulsarbrickApp;
+    application->initApplication();
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->applyLoadedData();
+    afterStart();
+    application->dropReference();
+}
+
+TEST(PulsarbrickAppSettings, ADamagedDefaultsFileIsToldAtStartOnceAndKeptAtQuit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    ASSERT_EQ(0, mkdir((home / kFolder).c_str(), 0700));
+    const std::string file = home / kFolder + "/Defaults.xml";
+    // A value stored by an earlier run, with one byte of its indentation
+    // turned into a letter.
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r<Defaults>\r"
+        "   <list name=\"Entries\" type=\"obj\">\r"
+        "     a<obj class=\"FDefaults\" ID=\"1\">\r"
+        "         <string name=\"Name\" value=\"Loader\"/>\r"
+        "         <int name=\"Delay\" value=\"777\"/>\r"
+        "      </obj>\r   </list>\r</Defaults>\r";
+    ASSERT_TRUE(home.write(kFolder + std::string("/Defaults.xml"), damaged));
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+            startAndQuit([&] {
+                ASSERT_EQ(1u, gAlerts8.size());
+                EXPECT_NE(std::string::npos, gAlerts8[0].find("\"" + file + "\" could not be read"))
+                    << gAlerts8[0];
+            });
+            EXPECT_EQ(1u, gAlerts8.size()) << "nothing more at quit";
+            EXPECT_EQ(damaged, home.read(kFolder + std::string("/Defaults.damaged")));
+            EXPECT_NE(std::string::npos,
+                      home.read(kFolder + std::string("/Defaults.xml")).find("<Defaults>"));
+            // Every settings file the program wrote reads back whole.
+            int readBack = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(home / kFolder)) {
+                if (entry.path().extension() != ".xml")
+                    continue;
+                SCOPED_TRACE(entry.path().string());
+                std::string text = home.read(kFolder + ("/" + entry.path().filename().string()));
+                size_t open = text.find("\r<") + 2;
+                std::string root = text.substr(open, text.find('>', open) - open);
+                FMemoryStream stream;
+                stream.writeRaw(text.data(), static_cast<int64>(text.size()));
+                stream.rewind();
+                FXmlArchive reader(&stream, FXmlArchive::kReading);
+                Held<FAttributes> tree(new FAttributes);
+                EXPECT_TRUE(text.find("<rootObjects>") != std::string::npos
+                                ? reader.readRootObjects(root.c_str(), nullptr, false)
+                                : reader.read(root.c_str(), tree.get()));
+                readBack++;
+            }
+            EXPECT_GE(readBack, 2);
+            std::filesystem::remove_all(home.path());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(PulsarbrickAppSettings, ASaveAtQuitThatFailsIsToldWithTheFileAndTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    // Where the settings folder's parent would be stands a file: no user,
+    // root neither, can make the folder.
+    ASSERT_TRUE(home.write("config", "a file"));
+    const std::string file = home / "config/" + kFolder + "/Defaults.xml";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            startAndQuit([] { EXPECT_TRUE(gAlerts8.empty()); });
+            ASSERT_EQ(1u, gAlerts8.size());
+            EXPECT_NE(std::string::npos,
+                      gAlerts8[0].find("\"" + file + "\" could not be saved (Not a directory)"))
+                << gAlerts8[0];
+            std::filesystem::remove_all(home.path());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
