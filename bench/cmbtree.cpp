@@ -1,6 +1,7 @@
 // CmBTree: building a tree from scrambled keys, finding every key and taking
-// every key out again, for the order the system uses and a wider one; the
-// same against std::multiset ordered by compare.
+// every key out again, for the order the system uses and a wider one; a tree
+// grown large and shrunk to a few keys, with the bytes its nodes then hold;
+// the same against std::multiset ordered by compare.
 #include "containers/cmbtree.h"
 
 #include <benchmark/benchmark.h>
@@ -78,6 +79,32 @@ BENCHMARK(CmBTreeRemove)
     ->Args({1000000, 3})
     ->Args({100000, 16});
 
+// Grows a tree to n scrambled keys and takes all but `kept` of them out again,
+// in the same scrambled order. Counters: the bytes of the node blocks the
+// tree holds when grown (grown_bytes) and after the shrink (bytes_held).
+void CmBTreeGrowAndShrink(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    const int32 every = n / static_cast<int32>(state.range(1));
+    std::vector<Keyed> objects = scrambled(n);
+    double grown = 0;
+    double held = 0;
+    for (auto _ : state) {
+        CmBTree tree(3);
+        for (Keyed& object : objects) tree.add(&object);
+        grown = double(tree.getNodeBytes());
+        for (Keyed& object : objects) {
+            if (object.key % every != 0)
+                tree.remove(&object);
+        }
+        held = double(tree.getNodeBytes());
+        benchmark::DoNotOptimize(tree.getRoot());
+    }
+    state.counters["grown_bytes"] = grown;
+    state.counters["bytes_held"] = held;
+    state.SetItemsProcessed(state.iterations() * n * 2);
+}
+BENCHMARK(CmBTreeGrowAndShrink)->ArgNames({"n", "kept"})->Args({1000000, 10});
+
 struct ByCompare {
     bool operator()(const CmObject* a, const CmObject* b) const { return a->compare(b) < 0; }
 };
@@ -129,5 +156,22 @@ void MultisetRemove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(MultisetRemove)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+void MultisetGrowAndShrink(benchmark::State& state) {
+    const int32 n = static_cast<int32>(state.range(0));
+    const int32 every = n / static_cast<int32>(state.range(1));
+    std::vector<Keyed> objects = scrambled(n);
+    for (auto _ : state) {
+        Set set;
+        for (Keyed& object : objects) set.insert(&object);
+        for (Keyed& object : objects) {
+            if (object.key % every != 0)
+                set.erase(set.find(&object));
+        }
+        benchmark::DoNotOptimize(set.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n * 2);
+}
+BENCHMARK(MultisetGrowAndShrink)->ArgNames({"n", "kept"})->Args({1000000, 10});
 
 }  // namespace

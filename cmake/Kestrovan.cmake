@@ -5,18 +5,37 @@
 # and start-up procedures that source files register in their static
 # initialisers are never dropped by the linker.
 
+# The sanitizer runtime of a clang build. Clang links it statically into
+# each program and leaves its symbols (and those of the fuzzer's coverage,
+# which the runtime defines as well) undefined in shared libraries, which
+# --no-undefined would refuse. Built with clang, every program and library
+# links the runtime's shared library instead (-shared-libsan), found in
+# clang's runtime folder (KESTROVAN_CLANG_RUNTIME_DIR, which fuzz/ takes
+# libFuzzer from), so that a library's references to it are defined at link
+# time as any other. GCC links its shared runtime into libraries anyway.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KESTROVAN_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                  OUTPUT_VARIABLE KESTROVAN_CLANG_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_DIRECTORY "${KESTROVAN_CLANG_RUNTIME_DIR}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} names no runtime folder (-print-runtime-dir): "
+                        "'${KESTROVAN_CLANG_RUNTIME_DIR}'")
+  endif()
+  add_link_options(-shared-libsan -Wl,-rpath,${KESTROVAN_CLANG_RUNTIME_DIR})
+endif()
+
 # kestrovan_shared_link(<target>)
 # How a shared library of the tree links: references to its own functions
 # bind within it at link time (no symbol lookup by the dynamic loader for
 # them, as in every vtable), and its symbol tables are optimised. Data and
 # the functions of other libraries are still found by the loader as before.
 # Every symbol a library uses must be defined in it or in a library it links
-# (--no-undefined), so a call upward in the library order fails the build. A
-# clang sanitizer build leaves the sanitizer runtime to the program, so there
-# the check is off.
+# (--no-undefined), so a call upward in the library order fails the build;
+# the sanitizer builds check so too (their runtime above). Only a fuzz build
+# without a sanitizer leaves the fuzzer's coverage undefined until the
+# program links libFuzzer, and there the check is off.
 function(kestrovan_shared_link target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
-  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KESTROVAN_SANITIZE OR KESTROVAN_FUZZ)))
+  if(NOT (KESTROVAN_FUZZ AND NOT KESTROVAN_SANITIZE))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()

@@ -121,15 +121,16 @@ void DWQLCocoa1250611512_ControlTarget::scrollerUpdate(NSObject* sender) {
     if (!value || !scroller)
         return;
     auto* bar = static_cast<UScrollBar*>(target);
-    int32 pos = value->getValue();
-    int32 minimum = bar->getMin();
-    int32 range = bar->getMax() - minimum;
-    int32 size = bar->getPageSize();
+    // In 64 bits: a range may span most of the int32 numbers.
+    const int64 pos = value->getValue();
+    const int64 minimum = value->getMin();
+    const int64 range = value->getSpan();
+    const int64 size = bar->getPageSize();
     if (range == 0) {
         scroller->setEnabled(false);
     } else {
-        scroller->setFloatValue(float(pos - minimum) / float(range),
-                                float(size) / float(range + size));
+        scroller->setFloatValue(float(double(pos - minimum) / double(range)),
+                                float(double(size) / double(range + size)));
         scroller->setEnabled(true);
     }
     scroller->setNeedsDisplay(true);
@@ -175,8 +176,10 @@ void DWQLCocoa1250611512_ControlTarget::scrollerAction(NSObject* sender) {
     if (!value || !scroller)
         return;
     auto* bar = static_cast<UScrollBar*>(target);
-    int32 old = value->getValue();
-    int32 pos = old;
+    // In 64 bits: a step beyond the int32 numbers stops at their end, and
+    // the value keeps itself within its range.
+    const int32 old = value->getValue();
+    int64 pos = old;
     switch (scroller->hitPart()) {
         case NSScrollerDecrementPage:
             pos -= bar->getPageStep();
@@ -190,16 +193,16 @@ void DWQLCocoa1250611512_ControlTarget::scrollerAction(NSObject* sender) {
         case NSScrollerIncrementLine:
             pos += bar->getLineStep();
             break;
-        case NSScrollerKnob: {
-            float range = float(bar->getMax() - bar->getMin());
-            pos = int32(scroller->floatValue() * range + float(bar->getMin()));
+        case NSScrollerKnob:
+            pos =
+                int64(double(scroller->floatValue()) * double(value->getSpan())) + value->getMin();
             break;
-        }
         default:
             break;
     }
+    pos = std::clamp<int64>(pos, INT32_MIN, INT32_MAX);
     if (pos != old)
-        value->setValueAndPerform(pos);
+        value->setValueAndPerform(int32(pos));
     scrollerUpdate(scroller);
 }
 

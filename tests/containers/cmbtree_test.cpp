@@ -240,6 +240,48 @@ TEST_P(CmBTreeRandom, MatchesAMultisetThroughInsertsAndRemoves) {
 
 INSTANTIATE_TEST_SUITE_P(CmBTree, CmBTreeRandom, ::testing::Values(3, 4, 5, 6, 16));
 
+// --- Memory -------------------------------------------------------------------
+
+TEST_F(CmBTreeTest, ATreeThatShrinksGivesBackTheBlocksOfItsFreedNodes) {
+    constexpr int32 kGrown = 100000;
+    constexpr int32 kKept = 10;
+    for (int32 order : {3, 16}) {
+        SCOPED_TRACE(order);
+        CmBTree shrinking(order);
+        shrinking.setOwnership(CmContainer::kOwns);
+        std::vector<int32> values(kGrown);
+        for (int32 i = 0; i < kGrown; i++) values[i] = i;
+        std::mt19937 random(7u + uint32(order));
+        auto kept = [](int32 value) { return value % (kGrown / kKept) == 0; };
+        for (int32 round = 0; round < 2; round++) {
+            // Grown again around the few it kept the second time.
+            std::shuffle(values.begin(), values.end(), random);
+            for (int32 value : values) {
+                if (round > 0 && kept(value))
+                    continue;
+                ASSERT_TRUE(shrinking.add(new CountedObject(value)));
+            }
+            ASSERT_EQ(kGrown, shrinking.getCount());
+            const size_t grownBytes = shrinking.getNodeBytes();
+            // All but every ten-thousandth, in an order of their own.
+            std::shuffle(values.begin(), values.end(), random);
+            std::stable_partition(values.begin(), values.end(), kept);
+            for (int32 i = kKept; i < kGrown; i++) {
+                CountedObject probe(values[i]);
+                ASSERT_TRUE(shrinking.remove(&probe)) << values[i];
+            }
+            // Among the invariants: every block held has a node in use, but
+            // for one kept for the next growth.
+            ASSERT_TRUE(btreeHolds(shrinking));
+            ASSERT_EQ(kKept, shrinking.getCount());
+            EXPECT_LT(shrinking.getNodeBytes(), grownBytes / 20);
+        }
+        shrinking.removeAll();
+        EXPECT_EQ(0, shrinking.countNodeBlocks());
+        EXPECT_EQ(0u, shrinking.getNodeBytes());
+    }
+}
+
 // --- Searches, iteration and failures -----------------------------------------
 
 TEST_F(CmBTreeTest, SearchesCompareTheGivenObject) {

@@ -315,6 +315,63 @@ TEST_F(CocoaPlatformControlTest, ScrollBarsFollowTheirPartsAndTheKnob) {
     EXPECT_FALSE(scroller->isEnabled());
 }
 
+TEST_F(CocoaPlatformControlTest, ScrollBarsOverRangesWiderThan32Bits) {
+    UWindow* window = open();
+    struct Range {
+        int32 min, max;
+    };
+    for (const Range& r :
+         {Range{-2000000000, 2000000000}, Range{INT32_MIN, INT32_MAX}, Range{-2000000000, 1}}) {
+        SCOPED_TRACE(std::to_string(r.min) + ".." + std::to_string(r.max));
+        const double span = double(int64(r.max) - r.min);
+        auto* scrollValue = new UScrollValue;
+        scrollValue->setMin(r.min);
+        scrollValue->setMax(r.max);
+        scrollValue->setPageStep(10);
+        scrollValue->setVisibleSize(int32(span / 4));
+        values.push_back(scrollValue);
+        auto* bar = new UScrollBar(URect(20, 10, 35, 210), UScrollBar::kVertical, scrollValue);
+        window->addView(bar);
+        auto* scroller = static_cast<NSScroller*>(native(bar)->getNativeControl());
+        ASSERT_NE(scroller, nullptr);
+        auto middleOf = [&](NSScrollerPart part) {
+            NSRect rect = scroller->rectForPart(part);
+            return NSPoint{rect.origin.x + rect.size.width / 2,
+                           rect.origin.y + rect.size.height / 2};
+        };
+
+        // The place and proportion the scroller shows.
+        scrollValue->setValue(r.max);
+        deliver();
+        EXPECT_TRUE(scroller->isEnabled());
+        EXPECT_FLOAT_EQ(scroller->floatValue(), 1.0f);
+        EXPECT_NEAR(scroller->knobProportion(), 0.2, 1e-4);
+
+        // A page beyond either end stops at it.
+        scrollValue->setPageStep(1000000000);
+        scrollValue->setNormalized(0.9f);
+        deliver();
+        click(scroller, middleOf(NSScrollerIncrementPage), middleOf(NSScrollerIncrementPage));
+        EXPECT_EQ(scrollValue->getValue(), r.max);
+        scrollValue->setNormalized(0.1f);
+        deliver();
+        click(scroller, middleOf(NSScrollerDecrementPage), middleOf(NSScrollerDecrementPage));
+        EXPECT_EQ(scrollValue->getValue(), r.min);
+        scrollValue->setValue(r.min);
+        deliver();
+        EXPECT_FLOAT_EQ(scroller->floatValue(), 0.0f);
+
+        // The knob dragged half-way lands in the middle of the range.
+        NSPoint grab = middleOf(NSScrollerKnob);
+        double travel = scroller->rectForPart(NSScrollerKnobSlot).size.height -
+                        scroller->rectForPart(NSScrollerKnob).size.height;
+        click(scroller, grab, {grab.x, grab.y + travel / 2});
+        EXPECT_NEAR(double(scrollValue->getValue()), double(r.min) + span / 2, span / 1000);
+        window->removeView(bar);
+        bar->dropReference();
+    }
+}
+
 TEST_F(CocoaPlatformControlTest, TheFirstFittedControlFixesTheWindowsControlSize) {
     UWindow* window = open();
     // The help button neither writes the size nor is it shrunk.

@@ -27,6 +27,13 @@ public:
             if (!node(root, 0))
                 return fault.str();
         }
+        // Every block of nodes the tree holds has a node in use, but for one
+        // kept for growth; an empty tree holds none.
+        if (tree.countNodeBlocks() > (root ? nodes + 1 : 0)) {
+            said() << "the tree holds " << tree.countNodeBlocks() << " blocks for " << nodes
+                   << " nodes";
+            return fault.str();
+        }
         if (static_cast<int32>(sequence.size()) != tree.getCount()) {
             said() << "the nodes hold " << sequence.size() << " items, the size is "
                    << tree.getCount();
@@ -58,6 +65,7 @@ private:
     }
 
     bool node(const CmBTreeNode* n, int32 depth) {
+        nodes++;
         const int32 minimum = (order - 1) / 2;
         if (n->count < (n == tree.getRoot() ? 1 : minimum) || n->count > order - 1) {
             said() << "a node at depth " << depth << " holds " << n->count << " items";
@@ -107,6 +115,7 @@ private:
     const CmBTree& tree;
     const int32 order;
     int32 leafDepth = -1;
+    int32 nodes = 0;
     std::vector<CmObject*> sequence;
     std::ostringstream fault;
 };

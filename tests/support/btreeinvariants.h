@@ -19,7 +19,8 @@ namespace KestrovanTest {
 // child, an inner node count + 1 children whose parent is that node; all
 // leaves are at one depth; the in-order sequence never decreases; the
 // iterator walks that sequence forward and backward; the size is the number
-// of items.
+// of items; every block of nodes the tree holds has a node in use, but for
+// one.
 ::testing::AssertionResult btreeHolds(const Kestrovan::CmBTree& tree);
 
 // Each level of the tree from the root down, its nodes in order, each node

@@ -94,19 +94,73 @@ void CmBTreeNode::adopt(int32 index, CmBTreeNode* child) {
 bool CmBTreeNodePool::addBlock(int32 order) {
     // Blocks double up to this many bytes, or one node when a node is larger.
     constexpr size_t kMostBlockBytes = 64 * 1024;
-    const size_t nodeBytes = sizeof(CmBTreeNode) + (2 * size_t(order) + 1) * sizeof(void*);
+    if (!blocks)
+        nodeBytes = sizeof(CmBTreeNode) + (2 * size_t(order) + 1) * sizeof(void*);
     size_t n = std::max<size_t>(1, std::min(size_t(nextBlockNodes), kMostBlockBytes / nodeBytes));
-    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + n * nodeBytes));
+    const size_t bytes = sizeof(Block) + n * nodeBytes;
+    auto* block = static_cast<Block*>(std::malloc(bytes));
     if (!block)
         return false;
     if (size_t(nextBlockNodes) == n)
         nextBlockNodes *= 2;
+    block->previous = nullptr;
     block->next = blocks;
+    if (blocks)
+        blocks->previous = block;
     blocks = block;
+    blockCount++;
+    blockBytes += bytes;
     // The first node is taken first.
+    block->freeNodes = nullptr;
+    block->nodeCount = int32(n);
+    block->freeCount = int32(n);
     auto* first = reinterpret_cast<char*>(block + 1);
-    for (size_t i = n; i-- > 0;) give(new (first + i * nodeBytes) CmBTreeNode);
+    for (size_t i = n; i-- > 0;) {
+        auto* node = new (first + i * nodeBytes) CmBTreeNode;
+        node->slot = int32(i);
+        node->parent = block->freeNodes;
+        block->freeNodes = node;
+    }
+    freeCount += int32(n);
+    openBlock(block);
     return true;
+}
+
+CmBTreeNodePool::Block* CmBTreeNodePool::blockOf(CmBTreeNode* node) const {
+    return reinterpret_cast<Block*>(reinterpret_cast<char*>(node) -
+                                    size_t(node->slot) * nodeBytes) -
+           1;
+}
+
+void CmBTreeNodePool::openBlock(Block* block) {
+    block->previousOpen = nullptr;
+    block->nextOpen = openBlocks;
+    if (openBlocks)
+        openBlocks->previousOpen = block;
+    openBlocks = block;
+}
+
+void CmBTreeNodePool::closeBlock(Block* block) {
+    if (block->previousOpen)
+        block->previousOpen->nextOpen = block->nextOpen;
+    else
+        openBlocks = block->nextOpen;
+    if (block->nextOpen)
+        block->nextOpen->previousOpen = block->previousOpen;
+}
+
+void CmBTreeNodePool::releaseBlock(Block* block) {
+    closeBlock(block);
+    if (block->previous)
+        block->previous->next = block->next;
+    else
+        blocks = block->next;
+    if (block->next)
+        block->next->previous = block->previous;
+    freeCount -= block->nodeCount;
+    blockCount--;
+    blockBytes -= sizeof(Block) + size_t(block->nodeCount) * nodeBytes;
+    std::free(block);
 }
 
 bool CmBTreeNodePool::reserve(int32 order, int32 n) {
@@ -118,8 +172,15 @@ bool CmBTreeNodePool::reserve(int32 order, int32 n) {
 }
 
 CmBTreeNode* CmBTreeNodePool::takeReserved(int32 order) {
-    CmBTreeNode* node = freeNodes;
-    freeNodes = node->parent;
+    Block* block = openBlocks;
+    if (block == spare && block->nextOpen)
+        block = block->nextOpen;
+    if (block == spare)
+        spare = nullptr;
+    CmBTreeNode* node = block->freeNodes;
+    block->freeNodes = node->parent;
+    if (--block->freeCount == 0)
+        closeBlock(block);
     freeCount--;
     // The node's two arrays follow it.
     node->count = 0;
@@ -131,12 +192,34 @@ CmBTreeNode* CmBTreeNodePool::takeReserved(int32 order) {
     return node;
 }
 
+void CmBTreeNodePool::give(CmBTreeNode* node) {
+    Block* block = blockOf(node);
+    node->parent = block->freeNodes;
+    block->freeNodes = node;
+    freeCount++;
+    if (block->freeCount++ == 0)
+        openBlock(block);
+    if (block->freeCount < block->nodeCount || block == spare)
+        return;
+    // No node of the block is in use: one such block stays, the larger.
+    if (spare && spare->nodeCount > block->nodeCount) {
+        releaseBlock(block);
+        return;
+    }
+    if (spare)
+        releaseBlock(spare);
+    spare = block;
+}
+
 CmBTreeNodePool::Block* CmBTreeNodePool::takeBlocks() {
     Block* held = blocks;
     blocks = nullptr;
-    freeNodes = nullptr;
+    openBlocks = nullptr;
+    spare = nullptr;
     freeCount = 0;
     nextBlockNodes = 8;
+    blockCount = 0;
+    blockBytes = 0;
     return held;
 }
 

@@ -19,6 +19,7 @@ class CmBTreeIterator;
 // inspected.
 struct CmBTreeNode {
     int32 count;
+    int32 slot;              // the node's place in the pool's block that holds it
     CmBTreeNode* parent;     // null for the root
     CmObject** items;        // order slots
     CmBTreeNode** children;  // order + 1 slots
@@ -50,14 +51,25 @@ private:
     void adopt(int32 index, CmBTreeNode* child);
 };
 
-// The nodes of one tree, carved from blocks that the pool keeps until it is
-// emptied: a tree splits and merges nodes without going to the heap for each.
-// A node given back waits, chained by its parent field, for the next take.
+// The nodes of one tree, carved from blocks: a tree splits and merges nodes
+// without going to the heap for each. Each block chains its own nodes that
+// wait for the next take (by their parent field) and counts them; a block
+// whose nodes are all given back goes back to the heap, but for one such
+// block the pool keeps for the next growth, so that a tree that grew large
+// and shrank holds little more than the blocks of its nodes. Nodes are taken
+// first from the block that last came to have one to spare, from the kept
+// empty block last.
 class CmBTreeNodePool {
 public:
     // The head of each block; its nodes follow it.
     struct Block {
-        Block* next;
+        Block* next;  // every block of the pool
+        Block* previous;
+        Block* nextOpen;  // the blocks with nodes to take
+        Block* previousOpen;
+        CmBTreeNode* freeNodes;
+        int32 nodeCount;
+        int32 freeCount;
     };
 
     CmBTreeNodePool() = default;
@@ -74,25 +86,36 @@ public:
     bool reserve(int32 order, int32 n);
     // A node that reserve made ready.
     CmBTreeNode* takeReserved(int32 order);
-    void give(CmBTreeNode* node) {
-        node->parent = freeNodes;
-        freeNodes = node;
-        freeCount++;
-    }
+    // A node taken from this pool that the tree no longer uses.
+    void give(CmBTreeNode* node);
 
-    // Hands every block over to the caller and leaves the pool empty: nodes
-    // taken from now on come from new blocks. The caller frees them with
-    // freeBlocks.
+    // Hands every block over to the caller (chained by next) and leaves the
+    // pool empty: nodes taken from now on come from new blocks. The caller
+    // frees them with freeBlocks.
     Block* takeBlocks();
     static void freeBlocks(Block* chain);
 
+    int32 countBlocks() const { return blockCount; }
+    size_t heldBytes() const { return blockBytes; }
+
 private:
     bool addBlock(int32 order);
+    Block* blockOf(CmBTreeNode* node) const;
+    // Puts the block first among those with nodes to take, or takes it out.
+    void openBlock(Block* block);
+    void closeBlock(Block* block);
+    // Frees a block whose nodes are all given back.
+    void releaseBlock(Block* block);
 
-    CmBTreeNode* freeNodes = nullptr;
-    int32 freeCount = 0;
     Block* blocks = nullptr;
+    Block* openBlocks = nullptr;
+    // The one block without a node in use kept for the next growth, or null.
+    Block* spare = nullptr;
+    int32 freeCount = 0;
     int32 nextBlockNodes = 8;
+    int32 blockCount = 0;
+    size_t blockBytes = 0;
+    size_t nodeBytes = 0;
 };
 
 class CmBTree : public CmContainer {
@@ -117,6 +140,9 @@ public:
     int32 getOrder() const { return order; }
     // The root node, null when the tree is empty.
     const CmBTreeNode* getRoot() const { return root; }
+    // The memory blocks the nodes are carved from, and their bytes.
+    int32 countNodeBlocks() const { return nodes.countBlocks(); }
+    size_t getNodeBytes() const { return nodes.heldBytes(); }
 
     // Inserts at the element's sorted place, behind any equal elements; null
     // is refused. False, with nothing changed, when no node can be had.

@@ -132,6 +132,40 @@ TEST(StretchView, VerticallyAndWithTheValuesOwnMinimumWhenNoneIsGiven) {
     y->dropReference();
 }
 
+TEST(StretchView, AMinimumShareOutsideNothingToAllIsTakenAtItsNearerEnd) {
+    // Stretching right from 20 in a view 220 wide: the share of the 200
+    // pixels the child keeps at the value's minimum, and all at its maximum.
+    struct Case {
+        int32 min, max;
+        float given;
+        int32 rightAtMinimum;
+    } cases[] = {
+        {25, 100, 0, 70},                   // the value's own share, 25 / 100
+        {0, 100, 0, 20},                    // none
+        {-2000000000, 1, 0, 20},            // below nothing
+        {INT32_MIN, INT32_MAX, 0, 20},      // the widest range
+        {-100, -25, 0, 220},                // beyond all
+        {0, 100, 5.0f, 220},                // a given share beyond all
+        {0, 100, -3.0f, 20},                // a given share below nothing
+        {INT32_MIN, INT32_MAX, 0.5f, 120},  // a given share over any range
+    };
+    for (const Case& c : cases) {
+        auto* x = new UIntValue(c.min, c.max);
+        x->setImmediateNotification(true);
+        x->setValue(c.min);
+        auto* view = new UStretchView(URect(0, 0, 220, 50), x, nullptr, UOffsetView::kStretchRight,
+                                      c.given, 0);
+        auto* child = new UView(URect(20, 0, 30, 10), nullptr);
+        view->addView(child);
+        view->updateLayout();
+        EXPECT_EQ(frameOf(child), URect(20, 0, c.rightAtMinimum, 10)) << c.min << ".." << c.max;
+        x->setValue(c.max);
+        EXPECT_EQ(frameOf(child), URect(20, 0, 220, 10)) << c.min << ".." << c.max;
+        view->dropReference();
+        x->dropReference();
+    }
+}
+
 TEST(StretchView, AsksItsValuesForADeferredChangeThatLaysItOutAgain) {
     UpdateHandler* handler = UpdateHandler::instance(true);
     auto* x = new UIntValue(0, 100);

@@ -11,6 +11,7 @@
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingplatformcontrol.h"
+#include "wideranges.h"
 
 using namespace Kestrovan;
 using KestrovanTest::deliverChanges;
@@ -65,6 +66,20 @@ TEST_F(ScrollBarTest, TheWheelMovesAlongTheBarOnly) {
     EXPECT_EQ(value->getValue(), 1);
     EXPECT_EQ(target.edits(), 1);
     value->setTarget(nullptr, 0, false);
+}
+
+TEST_F(ScrollBarTest, TheWheelMovesAHundredthOfRangesAsWideAsTheInt32Numbers) {
+    for (const KestrovanTest::IntRange& range : KestrovanTest::kWideRanges) {
+        auto* value = new UScrollValue;
+        value->setMin(range.min);
+        value->setMax(range.max);
+        value->setNormalized(0.5f);
+        UScrollBar bar(URect(0, 0, 100, 15), UScrollBar::kHorizontal, value);
+        value->dropReference();
+        const int64 start = value->getValue();
+        wheel(bar, 2, 3);
+        KestrovanTest::expectHundredths(range, start, value->getValue(), 3.0);
+    }
 }
 
 TEST_F(ScrollBarTest, StepsComeFromTheScrollValueElseFallBack) {

@@ -503,6 +503,44 @@ TEST_F(WizardBuild, ATextThatGrowsPastTheLimitIsRefusedAndEndsTheBuild) {
     }
 }
 
+TEST_F(WizardBuild, DirectBuildsStartAfreshWhateverCameBefore) {
+    controller.conditions["go"] = 1;
+    wizard.addDescription(
+        "<skin><templates><template name=\"T\" size=\"0,0,5,5\">"
+        "<label name=\"a\"/><label name=\"b\"/></template>"
+        "<template name=\"L\" size=\"0,0,5,5\">"
+        "<for variable=\"$i\" range=\"1,6000\" condition=\"go\"/></template>"
+        "</templates></skin>");
+    FTagNode* labels = wizard.getDescription()->findTemplate("T");
+    FTagNode* loop = wizard.getDescription()->findTemplate("L");
+    ASSERT_NE(labels, nullptr);
+    ASSERT_NE(loop, nullptr);
+
+    // Each direct build has the whole allowance of loop passes.
+    auto* parent = new UView(URect(0, 0, 5, 5), nullptr);
+    for (int pass = 1; pass <= 2; pass++) {
+        wizard.buildChildren(parent, loop, &controller);
+        EXPECT_EQ(controller.conditionsAsked, 6000 * pass);
+    }
+    parent->dropReference();
+
+    // A lookup outside any build whose name grows past the limit.
+    String name;
+    name.assignText8("N");
+    auto* variable = new UIWizardVariable(&name);
+    variable->value.setString(std::string(40000, 'x').c_str(), true);
+    wizard.pushVariable(variable);
+    EXPECT_EQ(wizard.getValue("NN", &controller), nullptr);
+    wizard.popVariable();
+    variable->dropReference();
+    ASSERT_NE(text8(wizard.getLoadError()).find("65536"), std::string::npos);
+
+    parent = new UView(URect(0, 0, 5, 5), nullptr);
+    wizard.buildChildren(parent, labels, &controller);
+    EXPECT_EQ(dump(parent), "UView[label:a,label:b]");
+    parent->dropReference();
+}
+
 // --- Scroll views and split bars ------------------------------------------------------------
 
 TEST_F(WizardBuild, AScrollViewTakesItsOnlyChildAsContent) {

@@ -177,3 +177,32 @@ TEST(UValueGuard, CountsReferencesThroughEveryPart) {
     EXPECT_EQ(1, face->dropReference());
     EXPECT_EQ(0, proxy->dropReference()) << "the last drop destroys it";
 }
+
+TEST(UValueGuard, RefusesASubjectWhoseChainLeadsBackToIt) {
+    Owned<UIntValue> value(new UIntValue(0, 10));
+    value->setValue(7);
+
+    // A guard as the desktop hands it out, through its interfaces only.
+    auto* guard = new UValueGuard(value.get());
+    IValue2* face = queryInterface<IValue2>(static_cast<CmObject*>(guard));
+    guard->dropReference();
+    auto* proxyFace = queryInterface<IValueProxy>(face);
+    ASSERT_NE(nullptr, proxyFace);
+    proxyFace->setSubjectObject(face);
+    ASSERT_EQ(value.get(), guard->getSubject()) << "itself";
+    EXPECT_EQ(7, face->getIntValue());
+    proxyFace->dropReference();
+    face->dropReference();
+
+    // Guards and proxies that would close a loop among themselves.
+    Owned<UValueGuard> first(new UValueGuard);
+    Owned<UValueGuard> second(new UValueGuard(first.get()));
+    Owned<UValueProxy> third(new UValueProxy(second.get()));
+    first->setSubject(second.get());
+    ASSERT_EQ(nullptr, first->getSubject()) << "a guard of itself";
+    first->setSubject(third.get());
+    ASSERT_EQ(nullptr, first->getSubject()) << "a proxy of a guard of itself";
+    first->setSubject(value.get());
+    EXPECT_EQ(7, third->getValue());
+    EXPECT_EQ(value.get(), third->getFinalSubject());
+}

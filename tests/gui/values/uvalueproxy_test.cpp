@@ -148,6 +148,31 @@ TEST(UValueProxy, RefusesASubjectWhoseChainLeadsBackToIt) {
     other->setSubject(nullptr);
 }
 
+namespace {
+
+// A proxy whose subject is set without any check, as a proxy kind of its own
+// might: the only way left to close a loop of subjects.
+class UncheckedProxy : public UValueProxy {
+public:
+    void force(UValue* value) { subject = value; }
+};
+
+}  // namespace
+
+TEST(UValueProxy, RefusesASubjectThatRunsIntoALoopOfOtherProxies) {
+    Owned<UncheckedProxy> one(new UncheckedProxy);
+    Owned<UncheckedProxy> other(new UncheckedProxy);
+    Owned<UValueProxy> entry(new UValueProxy);
+    one->force(other.get());
+    for (UncheckedProxy* closing : {one.get(), other.get()}) {
+        other->force(closing);  // back to the first, or to itself
+        entry->setSubject(one.get());
+        EXPECT_EQ(nullptr, entry->getSubject()) << (closing == one.get() ? "two" : "one");
+    }
+    one->force(nullptr);
+    other->force(nullptr);
+}
+
 TEST(UValueSelector, SubjectFollowsTheSelector) {
     Owned<UValueSelector> selector(new UValueSelector);
     Owned<UIntValue> values[3] = {Owned<UIntValue>(new UIntValue(0, 10)),

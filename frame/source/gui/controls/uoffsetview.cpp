@@ -119,10 +119,17 @@ CmObject* UStretchView::clone() const {
 }
 
 float UStretchView::minimum(UValue* value, float given) const {
-    if (given != 0)
-        return given;
-    const float max = float(value->getMax());
-    return max != 0 ? float(value->getMin()) / max : 0.0f;
+    float share = given;
+    if (share == 0) {
+        const float max = float(value->getMax());
+        share = max != 0 ? float(value->getMin()) / max : 0.0f;
+    }
+    // A share below nothing or beyond the whole extent (a range that is not
+    // 0 <= min <= max, a percentage beyond 100) is taken at its nearer end:
+    // it would put the child's edges anywhere, beyond the int32 numbers too.
+    if (!(share > 0.0f))
+        return 0.0f;
+    return share < 1.0f ? share : 1.0f;
 }
 
 void UStretchView::stretch(int32& low, int32& high, int32 extent, float n, float m, bool fromLow,

@@ -61,6 +61,7 @@ class UStretchView : public UOffsetView {
 
 public:
     // The minimums are fractions; 0 takes the value's minimum / maximum.
+    // The layout takes a share below 0 as 0 and one beyond 1 as 1.
     // Each value is also asked for a deferred change, so the layout runs
     // again once that is delivered.
     UStretchView(const URect& frame, UValue* xValue, UValue* yValue, int32 style, float xMinimum,

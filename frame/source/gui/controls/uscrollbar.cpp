@@ -104,7 +104,7 @@ int32 UScrollBar::handleMessage(FMessage& message) {
         distance = -distance;
     if (isVertical())
         distance = -distance;
-    if (value->getMax() - value->getMin() > kRangeForSteps) {
+    if (value->getSpan() > kRangeForSteps) {
         float normalized = float(value->getNormalized() + double(distance) * 0.01);
         normalized = normalized < 0.0f ? 0.0f : normalized > 1.0f ? 1.0f : normalized;
         value->setNormalized(normalized);

@@ -281,13 +281,28 @@ private:
 
     // Guards of a build against descriptions that never end: the templates
     // whose children are being built (a template met again inside itself
-    // builds nothing), and the loop passes of the outermost build so far.
+    // builds nothing), and the loop passes of the build under way.
     bool enterTemplate(FTagNode* element);
     void leaveTemplate() { templatesInProgress.pop_back(); }
     std::vector<FTagNode*> templatesInProgress;
     int64 loopPasses = 0;
-    // Set when a text of the outermost build so far grew too long.
+    // Set when a text of the build under way grew too long; a refusal
+    // outside any build (a lookup) leaves it alone.
     bool expansionRefused = false;
+
+    // Each build entry holds one while it runs: the outermost one starts the
+    // build afresh, without loop passes or a refusal left by an earlier one.
+    class BuildScope {
+    public:
+        explicit BuildScope(UIWizard& wizard);
+        ~BuildScope() { wizard.buildDepth--; }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        UIWizard& wizard;
+    };
+    int32 buildDepth = 0;
 
     UIDescription* description = nullptr;
     String loadError;

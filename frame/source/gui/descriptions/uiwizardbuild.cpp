@@ -97,20 +97,24 @@ UScheme* UIWizard::findScheme(const char* name) {
     return nullptr;
 }
 
+UIWizard::BuildScope::BuildScope(UIWizard& wizard) : wizard(wizard) {
+    if (wizard.buildDepth++ == 0) {
+        wizard.loopPasses = 0;
+        wizard.expansionRefused = false;
+    }
+}
+
 bool UIWizard::enterTemplate(FTagNode* element) {
     if (std::find(templatesInProgress.begin(), templatesInProgress.end(), element) !=
         templatesInProgress.end())
         return false;
-    if (templatesInProgress.empty()) {
-        loopPasses = 0;
-        expansionRefused = false;
-    }
     templatesInProgress.push_back(element);
     return true;
 }
 
 UView* UIWizard::instantiateTemplate(FTemplateNode* element, IController* controller,
                                      UView* existing) {
+    BuildScope scope(*this);
     // A template that contains itself is not built inside itself.
     if (!element || !controller || !enterTemplate(element))
         return nullptr;
@@ -228,6 +232,7 @@ UView* UIWizard::instantiateTemplate(FTemplateNode* element, IController* contro
 // --- Children ------------------------------------------------------------------------
 
 void UIWizard::buildChildren(UView* parent, FTagNode* element, IController* controller) {
+    BuildScope scope(*this);
     if (!parent || !element || !controller)
         return;
     // A text refused for its length ends the build: what is built so far
@@ -287,6 +292,7 @@ void UIWizard::buildChildren(UView* parent, FTagNode* element, IController* cont
 }
 
 URowColumn* UIWizard::buildFrame(UView* parent, FTagNode* element, IController* controller) {
+    BuildScope scope(*this);
     auto* node = static_cast<FFrameNode*>(element);
     uint32 orientation = node->getTagId() == FTagNode::kRow ? 1 : 2;
     auto* frame = new URowColumn(URect(0, 0, node->width, node->height), orientation | node->style);
@@ -311,6 +317,7 @@ URowColumn* UIWizard::buildFrame(UView* parent, FTagNode* element, IController* 
 }
 
 void UIWizard::buildScrollView(UView* parent, FTagNode* element, IController* controller) {
+    BuildScope scope(*this);
     auto* node = static_cast<FScrollViewNode*>(element);
     if (node->child.isEmpty() && node->getChildCount() == 0)
         return;
@@ -351,6 +358,7 @@ void UIWizard::buildScrollView(UView* parent, FTagNode* element, IController* co
 }
 
 void UIWizard::buildSeparated(UView* parent, FTagNode* element, IController* controller) {
+    BuildScope scope(*this);
     auto* node = static_cast<FSeparatorViewNode*>(element);
     int32 before = parent->getChildCount();
     buildChildren(parent, element, controller);
@@ -384,6 +392,7 @@ void UIWizard::moveByOffset(UView* parent, int32 firstNew, const Point& offset) 
 }
 
 void UIWizard::buildForLoop(UView* parent, FTagNode* element, IController* controller) {
+    BuildScope scope(*this);
     auto* node = static_cast<FForLoopNode*>(element);
     // A step of 0 or less would never reach the end: nothing is built.
     if (node->step <= 0)
@@ -418,6 +427,7 @@ void UIWizard::buildForLoop(UView* parent, FTagNode* element, IController* contr
 }
 
 void UIWizard::buildMutable(UView* parent, FTagNode* element, IController* controller) {
+    BuildScope scope(*this);
     auto* node = static_cast<FMutableNode*>(element);
     std::vector<String> names = splitList(node->variable);
     std::vector<String> settings = splitList(node->setting);

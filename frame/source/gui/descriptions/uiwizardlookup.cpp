@@ -80,7 +80,8 @@ const String* UIWizard::refuseExpansion(const String& text) {
     String line;
     line.assignText16(written.c_str());
     setLoadError(error, line);
-    expansionRefused = true;
+    if (buildDepth > 0)
+        expansionRefused = true;
     expandBuffer.assignText16(u"");
     return &expandBuffer;
 }

@@ -550,6 +550,7 @@ void applyCommonSettings(ElementBuild& build, UView* view) {
 
 UView* UIWizard::buildView(UView* parent, FTagNode* element, IController* controller) {
     using namespace WizardElements;
+    BuildScope scope(*this);
     if (!element)
         return nullptr;
     int32 tag = element->getTagId();

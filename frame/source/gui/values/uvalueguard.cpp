@@ -21,7 +21,7 @@ void UValueGuard::forgetSubject() {
 }
 
 void UValueGuard::setSubject(UValue* newSubject) {
-    if (newSubject == subject)
+    if (newSubject == subject || leadsBack(newSubject))
         return;
     forgetSubject();
     subject = newSubject;

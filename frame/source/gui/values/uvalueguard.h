@@ -23,7 +23,8 @@ public:
     UValueGuard& operator=(const UValueGuard&) = delete;
 
     // Follows the value without a reference and takes over its target (never
-    // owned) and tag; nothing when it is the current subject.
+    // owned) and tag; nothing when it is the current subject or its chain of
+    // subjects leads back to the guard (as a plain proxy refuses it).
     void setSubject(UValue* subject) override;
 
 private:

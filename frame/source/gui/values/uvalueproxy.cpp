@@ -45,12 +45,24 @@ int32 UValueProxy::getInterface(const FUID& iid, void** obj) {
 }
 
 bool UValueProxy::leadsBack(const UValue* value) const {
+    // A chain that runs into a loop of other proxies would as well have the
+    // proxy speak without end: the walk notes a mark at every power of two
+    // steps and finds such a loop when it meets its mark again.
+    const UValue* mark = value;
+    uint64 steps = 0;
+    uint64 nextMark = 1;
     while (value) {
         if (value == this)
             return true;
         if (!value->isOfClass(UValueProxy::kClassName, true))
             return false;
         value = static_cast<const UValueProxy*>(value)->subject;
+        if (value == mark)
+            return true;
+        if (++steps == nextMark) {
+            mark = value;
+            nextMark *= 2;
+        }
     }
     return false;
 }

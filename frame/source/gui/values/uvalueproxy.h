@@ -104,8 +104,8 @@ public:
 
 protected:
     // Whether the chain of subjects from the value leads back to this
-    // proxy: such a subject would have the proxy speak for itself without
-    // end, and is refused.
+    // proxy, or into a loop of proxies at all: such a subject would have the
+    // proxy speak for itself without end, and is refused.
     bool leadsBack(const UValue* value) const;
     // Drops the old subject and keeps the new one (a reference, observed).
     void exchangeSubject(UValue* newSubject);
