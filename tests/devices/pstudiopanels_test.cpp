@@ -77,6 +77,10 @@ protected:
             strip->closeWindow();
         studio->dropReference();
         UScheme::mainScheme = previousScheme;
+        // A document window made for the strip takes the main scheme as the
+        // override until it opens; the fixture's scheme ends with the test.
+        if (UScheme::overrideScheme == &scheme)
+            UScheme::overrideScheme = nullptr;
         PopupFixture::TearDown();
     }
     CmObject* owner(int32 index) { return studio->getPanelMaker(index)->getOwner(); }
