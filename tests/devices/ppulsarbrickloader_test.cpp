@@ -452,22 +452,26 @@ TEST_F(PPulsarbrickLoaderThreaded, repliesNobodyWaitsForCountForNothing) {
 
 TEST_F(PPulsarbrickLoaderThreaded, aReplyAsTheVerificationRunsOutOfTimeLeavesNoMixedTexts) {
     // The reply arrives just as the verification, out of time, begins to
-    // write "not verified": the device sends it the moment the first of the
-    // three texts changes, on the writer's own thread, so the reply handler
-    // runs between the writes. The texts are the time-out's, all three.
+    // write "not verified": it is handed to the loader the moment the first
+    // of the three texts changes, on the writer's own thread, so the reply
+    // handler runs between the writes. The texts are the time-out's, all
+    // three.
     struct Interrupter : CmObject {
         void objectUpdated(CmObject* changed, int32 message) override {
             if (message == UValue::kChanged && !fired &&
                 std::string(static_cast<UStringValue*>(changed)->getString().chars8()) ==
                     "not verified") {
                 fired = true;
-                device->sendVersionReplyNow();
+                MidiBytes reply = Sim::versionReply(Sim::Versions());
+                auto* event = new PSysexEvent(reply.data(), static_cast<int32>(reply.size()));
+                loader->receiveMidiEvent(0, event);
+                event->dropReference();
             }
         }
-        Sim* device = nullptr;
+        Loader* loader = nullptr;
         bool fired = false;
     } interrupter;
-    interrupter.device = device.get();
+    interrupter.loader = loader;
     UValue* core = loader->getValues()->getValueByTag(Loader::kCoreVersionTag);
     core->setImmediateNotification(true);
     core->attachDependent(&interrupter);

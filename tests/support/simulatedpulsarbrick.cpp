@@ -173,12 +173,6 @@ int SimulatedPulsarbrick::answersSent() const {
     return sent;
 }
 
-void SimulatedPulsarbrick::sendVersionReplyNow() {
-    deliver({{versionReply(currentVersions())}}, PlatformClock::now());
-    std::lock_guard<std::mutex> guard(lock);
-    ++sent;
-}
-
 MidiBytes SimulatedPulsarbrick::acknowledgement(uint8_t deviceID) {
     return {0xF0, 0x7E, deviceID, 0x7F, 0xF7};
 }

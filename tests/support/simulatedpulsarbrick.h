@@ -121,9 +121,6 @@ public:
     // The answers it has handed on so far (copies counted): to the port,
     // the sink or the MIDI services.
     int answersSent() const;
-    // Sends its version reply at once, on the caller's thread: a reply that
-    // arrives at this very moment, whatever was asked.
-    void sendVersionReplyNow();
 
     // The answers it would give.
     static MidiBytes acknowledgement(uint8_t deviceID = 0x00);
