@@ -212,35 +212,47 @@ TEST_F(POSXMidiUploadThreaded, anAcknowledgementOutOfStepFailsThePart) {
     // sent, wherever it lands, may answer the wrong message. Each case runs
     // often, so that the extra answer meets every timing of the upload
     // thread: the answer to the next message, a data message's wait, the
-    // pause before the end, the pause after it.
+    // pause before the end, the pause after it. A copy that comes before the
+    // next message can have crossed the wire stands in for no answer, even
+    // when the device never answers that message and the counts match.
+    //
+    // An answer repeated 200 ms later must land within the pause it is aimed
+    // at (the one after the end lasts 1000 ms): the clock runs slower for
+    // those cases, so that a loaded machine's late delivery still lands
+    // there. A copy 1 ms after the answer must come while the next message
+    // is on the wire (7 ms): only the real clock keeps the device's delays
+    // that close.
     const struct {
         const char* what;
         Sim::Fault fault;
         int at;  // 0: every acknowledgement
         int repeatDelay;
         int runs;
+        int silentAt;  // 0: the device answers every message
+        double clock;
     } cases[] = {
-        {"twice in one packet", Sim::kDuplicateInPacket, 0, 0, 6},
-        {"twice in one list", Sim::kDuplicateInList, 0, 0, 6},
-        {"twice in two lists", Sim::kDuplicateApart, 0, 0, 6},
-        {"a data message answered again 200 ms later", Sim::kRepeated, 1, 200, 20},
-        {"the end answered again 200 ms later", Sim::kRepeated, 4, 200, 20},
-        {"an answer to the next message before it is sent", Sim::kRepeated, 1, 1, 20},
+        {"twice in one packet", Sim::kDuplicateInPacket, 0, 0, 6, 0, 20.0},
+        {"twice in one list", Sim::kDuplicateInList, 0, 0, 6, 0, 20.0},
+        {"twice in two lists", Sim::kDuplicateApart, 0, 0, 6, 0, 20.0},
+        {"a data message answered again 200 ms later", Sim::kRepeated, 1, 200, 20, 0, 5.0},
+        {"the end answered again 200 ms later", Sim::kRepeated, 4, 200, 20, 0, 5.0},
+        {"an answer to the next message before it is sent", Sim::kRepeated, 1, 1, 20, 0, 20.0},
+        {"a copy 1 ms later in place of the next message's answer", Sim::kRepeated, 1, 1, 10, 2,
+         1.0},
+        {"a copy 1 ms later in place of the end's answer", Sim::kRepeated, 3, 1, 6, 4, 20.0},
     };
     detectAndChoose();
     loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 3, 1), {}));
     loader->setPartFlags(Loader::kUploadHardware, false);
     for (const auto& one : cases) {
-        // An answer repeated 200 ms later must land within the pause it is
-        // aimed at (the one after the end lasts 1000 ms): the clock runs
-        // slower for those cases, so that a loaded machine's late delivery
-        // still lands there.
         scale.reset();
-        scale = std::make_unique<ClockScale>(one.repeatDelay >= 200 ? 5.0 : 20.0);
+        scale = std::make_unique<ClockScale>(one.clock);
         for (int run = 0; run < one.runs; run++) {
             SCOPED_TRACE(std::string(one.what) + ", run " + std::to_string(run));
             replug();
             device->faultAt(one.at, one.fault);
+            if (one.silentAt)
+                device->faultAt(one.silentAt, Sim::kSilent);
             device->setRepeatDelay(one.repeatDelay);
             mainAlerts.clear();
             upload();
@@ -250,6 +262,54 @@ TEST_F(POSXMidiUploadThreaded, anAcknowledgementOutOfStepFailsThePart) {
             // Neither reset nor version request went out.
             for (const MidiBytes& message : device->received())
                 EXPECT_TRUE(message[3] != 0x03 && message[3] != 0x11);
+        }
+    }
+}
+
+TEST_F(POSXMidiUploadThreaded, aStandInAcknowledgementLeavesTheLastWordToTheVersions) {
+    // A copy that comes well after the next message went out, where the
+    // device never answers that message, looks to the host like a slow
+    // answer: the part is sent in full as far as it can tell. The device
+    // that missed a message runs the old software after the reset, and says
+    // so: the upload is not reported as done.
+    const struct {
+        const char* what;
+        int at;
+        int repeatDelay;
+        int silentAt;
+    } cases[] = {
+        {"message 1 answered again 200 ms later, message 2 never", 1, 200, 2},
+        {"message 2 answered again 700 ms later, the end never", 2, 700, 4},
+    };
+    Sim::Versions old;
+    old.software[1] = 0x06;  // 02.06
+    detectAndChoose();
+    loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 3, 1), {}));
+    loader->setPartFlags(Loader::kUploadHardware, false);
+    // The copies must land in the waits they are aimed at (the end's comes
+    // after the 500 ms pause before it): a slower clock for a loaded machine.
+    scale.reset();
+    scale = std::make_unique<ClockScale>(5.0);
+    for (const auto& one : cases) {
+        for (int run = 0; run < 3; run++) {
+            SCOPED_TRACE(std::string(one.what) + ", run " + std::to_string(run));
+            replug();
+            device->faultAt(one.at, Sim::kRepeated);
+            device->faultAt(one.silentAt, Sim::kSilent);
+            device->setRepeatDelay(one.repeatDelay);
+            device->setVersions(old);
+            mainAlerts.clear();
+            upload();
+            // Taken for the missing answer, the copy leaves the refusal to
+            // the versions; seen as out of step on a slow machine, it fails
+            // the part.
+            const std::vector<std::string> alerts = workerAlerts();
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_TRUE(alerts[0] ==
+                            "The firmware was sent, but the Pulsarbrick did not confirm it." ||
+                        alerts[0] == "Software Upload failed.")
+                << alerts[0];
+            EXPECT_TRUE(mainAlerts.empty());
         }
     }
 }

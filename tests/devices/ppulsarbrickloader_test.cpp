@@ -427,15 +427,17 @@ TEST_F(PPulsarbrickLoaderThreaded, repliesNobodyWaitsForCountForNothing) {
     EXPECT_EQ(device->received().size(), 2u);
     EXPECT_EQ(workerAlerts(), std::vector<std::string>{"Software Upload failed."});
 
-    // A version reply that comes too late updates the texts but does not
-    // answer the next request; nor does an acknowledgement answer it.
+    // A version reply that comes after the verification ran out of time
+    // changes none of its "not verified" texts, nor does it answer the next
+    // request; nor does an acknowledgement answer it.
     device->versionFault(Sim::kLate);
     device->setLateDelay(Loader::kVersionTimeout * 2);
+    const int sent = device->answersSent();
     EXPECT_FALSE(loader->verifyDevice());
-    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "not verified");
-    EXPECT_TRUE(
-        waitUntil([&] { return textOf(loader, Loader::kCoreVersionTag) == "01.02 - 27/08/03"; }));
-    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    EXPECT_TRUE(waitUntil([&] { return device->answersSent() > sent; }));
+    for (int32 tag :
+         {Loader::kCoreVersionTag, Loader::kHardwareVersionTag, Loader::kSoftwareVersionTag})
+        EXPECT_EQ(textOf(loader, tag), "not verified");
     device->versionFault(Sim::kSilent);
     device->setObserver([this](const MidiBytes&) {
         auto* ack = new PSysexEvent(Sim::acknowledgement().data(), 5);
@@ -446,6 +448,47 @@ TEST_F(PPulsarbrickLoaderThreaded, repliesNobodyWaitsForCountForNothing) {
     for (int32 tag :
          {Loader::kCoreVersionTag, Loader::kHardwareVersionTag, Loader::kSoftwareVersionTag})
         EXPECT_EQ(textOf(loader, tag), "not verified");
+}
+
+TEST_F(PPulsarbrickLoaderThreaded, aReplyAsTheVerificationRunsOutOfTimeLeavesNoMixedTexts) {
+    // The reply arrives just as the verification, out of time, begins to
+    // write "not verified": it is handed to the loader the moment the first
+    // of the three texts changes, on the writer's own thread, so the reply
+    // handler runs between the writes. The texts are the time-out's, all
+    // three.
+    struct Interrupter : CmObject {
+        void objectUpdated(CmObject* changed, int32 message) override {
+            if (message == UValue::kChanged && !fired &&
+                std::string(static_cast<UStringValue*>(changed)->getString().chars8()) ==
+                    "not verified") {
+                fired = true;
+                MidiBytes reply = Sim::versionReply(Sim::Versions());
+                auto* event = new PSysexEvent(reply.data(), static_cast<int32>(reply.size()));
+                loader->receiveMidiEvent(0, event);
+                event->dropReference();
+            }
+        }
+        Loader* loader = nullptr;
+        bool fired = false;
+    } interrupter;
+    interrupter.loader = loader;
+    UValue* core = loader->getValues()->getValueByTag(Loader::kCoreVersionTag);
+    core->setImmediateNotification(true);
+    core->attachDependent(&interrupter);
+    device->versionFault(Sim::kSilent);
+    EXPECT_FALSE(loader->verifyDevice());
+    core->detachDependent(&interrupter);
+    EXPECT_TRUE(interrupter.fired);
+    for (int32 tag :
+         {Loader::kCoreVersionTag, Loader::kHardwareVersionTag, Loader::kSoftwareVersionTag})
+        EXPECT_EQ(textOf(loader, tag), "not verified");
+
+    // The next verification's reply is shown again.
+    device->versionFault(Sim::kNoFault);
+    EXPECT_TRUE(loader->verifyDevice());
+    EXPECT_EQ(textOf(loader, Loader::kCoreVersionTag), "01.02 - 27/08/03");
+    EXPECT_EQ(textOf(loader, Loader::kHardwareVersionTag), "03");
+    EXPECT_EQ(textOf(loader, Loader::kSoftwareVersionTag), "02.07 - 31/12/04");
 }
 
 TEST_F(PPulsarbrickLoaderThreaded, versionRepliesAreDecodedOrRefused) {

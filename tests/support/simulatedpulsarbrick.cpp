@@ -168,6 +168,11 @@ int SimulatedPulsarbrick::acknowledgementsDue() const {
     return due;
 }
 
+int SimulatedPulsarbrick::answersSent() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return sent;
+}
+
 MidiBytes SimulatedPulsarbrick::acknowledgement(uint8_t deviceID) {
     return {0xF0, 0x7E, deviceID, 0x7F, 0xF7};
 }
@@ -187,8 +192,8 @@ void SimulatedPulsarbrick::receive(const MidiBytes& message) {
     std::function<void(const MidiBytes&)> watcher;
     Answer answer;
     Answer copy;
-    int delay = 0;
-    int copyDelay = 0;
+    uint64_t delay = 0;
+    uint64_t copyDelay = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
         log.push_back(message);
@@ -202,16 +207,21 @@ void SimulatedPulsarbrick::receive(const MidiBytes& message) {
             auto found = faults.find(due);
             Fault fault = found != faults.end() ? found->second : everyFault;
             answer = shaped(acknowledgement(), fault, false);
-            delay = fault == kLate ? lateDelay : 0;
+            delay = fault == kLate ? uint64_t(lateDelay) : 0;
             if (fault == kRepeated)
                 copy = answer;
         } else if (command == PPulsarbrickMessage::kVersionRequest) {
             answer = shaped(versionReply(versions), versionFaultKind, true);
-            delay = versionFaultKind == kLate ? lateDelay : 0;
+            delay = versionFaultKind == kLate ? uint64_t(lateDelay) : 0;
             if (versionFaultKind == kRepeated)
                 copy = {{versionReply(repeatVersionsSet ? repeatVersions : versions)}};
         }
-        copyDelay = repeatDelay;
+        // The message and the answer on the wire: 320 us a byte.
+        size_t bytes = message.size();
+        for (const MidiBytes& packet : answer.packets) bytes += packet.size();
+        const uint64_t wire = uint64_t(bytes) * 320u;
+        delay = delay * 1000u + wire;
+        copyDelay = uint64_t(repeatDelay) * 1000u + wire;
     }
     if (watcher)
         watcher(message);
@@ -274,10 +284,10 @@ SimulatedPulsarbrick::Answer SimulatedPulsarbrick::shaped(MidiBytes answer, Faul
     return {{answer}};
 }
 
-void SimulatedPulsarbrick::schedule(Answer answer, int delay) {
+void SimulatedPulsarbrick::schedule(Answer answer, uint64_t delay) {
     {
         std::lock_guard<std::mutex> guard(lock);
-        uint64_t when = PlatformClock::now() + uint64_t(delay > 0 ? delay : 0) * 1000000u;
+        uint64_t when = PlatformClock::now() + delay * 1000u;
         pending.emplace(when, std::move(answer));
     }
     wake.signal();
@@ -286,6 +296,7 @@ void SimulatedPulsarbrick::schedule(Answer answer, int delay) {
 void SimulatedPulsarbrick::answerLoop() {
     for (;;) {
         Answer answer;
+        uint64_t due = 0;
         uint32 wait = FCondition::kWaitForever;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -295,6 +306,7 @@ void SimulatedPulsarbrick::answerLoop() {
                 uint64_t now = PlatformClock::now();
                 auto first = pending.begin();
                 if (first->first <= now) {
+                    due = first->first;
                     answer = std::move(first->second);
                     pending.erase(first);
                 } else {
@@ -306,11 +318,13 @@ void SimulatedPulsarbrick::answerLoop() {
             wake.waitTimeout(wait);
             continue;
         }
-        deliver(answer);
+        deliver(answer, due);
+        std::lock_guard<std::mutex> guard(lock);
+        ++sent;
     }
 }
 
-void SimulatedPulsarbrick::deliver(const Answer& answer) {
+void SimulatedPulsarbrick::deliver(const Answer& answer, uint64_t due) {
     std::function<void(const MidiBytes&)> to;
     MIDIEndpointRef from = 0;
     {
@@ -326,8 +340,9 @@ void SimulatedPulsarbrick::deliver(const Answer& answer) {
         // Packet lists of the services: each packet in a list of its own, or
         // all in one.
         // Every packet of an answer is stamped with the time the answer
-        // left the device, as an interface stamps what it receives.
-        const MIDITimeStamp sent = AudioGetCurrentHostTime();
+        // left the device, as an interface stamps what it receives: the time
+        // it was due, however late this thread came to send it.
+        const MIDITimeStamp sent = AudioConvertNanosToHostTime(due);
         Byte buffer[1024] = {};
         auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
         MIDIPacket* current = MIDIPacketListInit(list);

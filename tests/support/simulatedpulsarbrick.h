@@ -13,7 +13,13 @@
 // It can be told to misbehave at the k-th acknowledged message (counted from
 // 1 over data and end messages) or in its version reply (silent after the
 // reset, malformed, or reporting other versions), to answer as its output is
-// disconnected, and to fail allocating what it is sent. Delays run on the
+// disconnected, and to fail allocating what it is sent. Faults at different
+// messages combine: an answer given twice and silence on the next message
+// make a copy stand in for the answer never given.
+//
+// It answers as a device behind a MIDI wire would: no sooner than the
+// message's bytes and the answer's take to cross at 31250 baud (320 us a
+// byte), counted from when the message reached it. Delays run on the
 // platform clock, which tests run faster.
 #pragma once
 
@@ -112,6 +118,9 @@ public:
     std::vector<MidiBytes> received() const;
     // The acknowledgements due so far (answered or not).
     int acknowledgementsDue() const;
+    // The answers it has handed on so far (copies counted): to the port,
+    // the sink or the MIDI services.
+    int answersSent() const;
 
     // The answers it would give.
     static MidiBytes acknowledgement(uint8_t deviceID = 0x00);
@@ -149,10 +158,11 @@ private:
     void receive(const MidiBytes& message);
     // The answer with the fault applied; no packets for silence.
     Answer shaped(MidiBytes answer, Fault fault, bool version) const;
-    // Sends the answer after the delay in clock milliseconds.
-    void schedule(Answer answer, int delay);
+    // Sends the answer after the delay in clock microseconds.
+    void schedule(Answer answer, uint64_t delay);
     void answerLoop();
-    void deliver(const Answer& answer);
+    // Hands the answer on, stamped with the clock time it was due at.
+    void deliver(const Answer& answer, uint64_t due);
     // The virtual destination's read procedure and its SysEx assembly (on
     // the delivery thread, one call at a time).
     static void readDestination(const MIDIPacketList* list, void* self, void*);
@@ -173,6 +183,7 @@ private:
     bool repeatVersionsSet = false;
     Versions repeatVersions;
     int due = 0;
+    int sent = 0;
     std::function<void(const MidiBytes&)> sink;
     std::function<void(const MidiBytes&)> observer;
     std::multimap<uint64_t, Answer> pending;

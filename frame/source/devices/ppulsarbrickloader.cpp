@@ -77,9 +77,11 @@ PPulsarbrickLoader::PPulsarbrickLoader()
       thread(nullptr),
       awaited(kNoReply),
       requestTime(0.0),
+      answerableFrom(0.0),
       stopping(false),
       watchingAcks(false),
-      acksOutOfStep(false) {
+      acksOutOfStep(false),
+      versionsTimedOut(false) {
     addInputPort(new PMidiInput(this, "PulsarbrickLoader Input", nullptr, this, 0), false);
     addOutputPort(new PMidiOutput(this, "PulsarbrickLoader Output", nullptr), false);
     values->addStringValue(this, kCoreVersionTag, "qortaCoreVersion");
@@ -163,19 +165,26 @@ int32 PPulsarbrickLoader::receiveMidiEvent(int32, PEvent* event) {
         if (kind == kNoReply)
             return 0;
         if (kind == PPulsarbrickReply::kVersionReply)
-            versions = deviceVersions = reply.getVersions();
+            versions = reply.getVersions();
         // One reply answers one request: the awaited kind is taken back as
         // the reply arrives, so a second reply of the kind finds nothing
         // awaited, and a request made while this reply's texts are being
         // filled is not answered by it. A reply that a MIDI input stamped
         // before the request went out (a duplicate of the last answer, still
-        // on its way) answers nothing either, whenever it is read.
+        // on its way) answers nothing either, whenever it is read; nor does
+        // an acknowledgement of a part stamped before the message could have
+        // reached the device (a duplicate of the last answer that followed
+        // it closely).
+        const bool watched = kind == PPulsarbrickReply::kAcknowledgement && watchingAcks.load();
         int32 expected = kind;
-        answers = !sentBeforeRequest(event) && awaited.compare_exchange_strong(expected, kNoReply);
+        answers = !sentBeforeRequest(event) && !(watched && sentBeforeCrossing(event)) &&
+                  awaited.compare_exchange_strong(expected, kNoReply);
         // What the verification compares: the answer's versions, which a
         // reply that comes unasked afterwards does not change.
-        if (answers && kind == PPulsarbrickReply::kVersionReply)
+        if (answers && kind == PPulsarbrickReply::kVersionReply) {
             answeredVersions = versions;
+            versionAnswered = true;
+        }
     }
     // An acknowledgement that answers no message while a part is sent: the
     // device answered a message twice, or one not sent yet, and every answer
@@ -187,7 +196,7 @@ int32 PPulsarbrickLoader::receiveMidiEvent(int32, PEvent* event) {
     }
     // The texts are filled before the waiting request learns of the reply.
     if (kind == PPulsarbrickReply::kVersionReply)
-        updateVersionTexts(&versions);
+        showRepliedVersions(versions, answers);
     if (answers)
         replies.signal(1);
     return kind == PPulsarbrickReply::kVersionReply ? 1 : 0;
@@ -381,8 +390,12 @@ bool PPulsarbrickLoader::pause(int32 milliseconds) {
 }
 
 void PPulsarbrickLoader::request(const PPulsarbrickMessage& message, int32 replyKind) {
-    // Replies stamped from now on may answer the request.
-    requestTime.store(hostSeconds());
+    // Replies stamped from now on may answer the request; acknowledgements
+    // only once its bytes can have crossed the wire. The time is taken
+    // before the message goes out, so an answer is never judged too early.
+    const double now = hostSeconds();
+    answerableFrom.store(now + message.getLength() * kWireSecondsPerByte);
+    requestTime.store(now);
     awaited.store(replyKind);
     // What earlier replies left counts for nothing now.
     while (replies.wait(0)) {
@@ -401,6 +414,13 @@ bool PPulsarbrickLoader::sentBeforeRequest(PEvent* event) const {
     // others carry no time of arrival and are judged by their order alone.
     return (event->getFlags() & PEvent::kMidiInput) && event->getStart() >= 0.0 &&
            event->getStart() < requestTime.load();
+}
+
+bool PPulsarbrickLoader::sentBeforeCrossing(PEvent* event) const {
+    // Holds for a device behind a MIDI wire, as the Pulsarbrick is: it
+    // answers a message once the message's last byte has reached it.
+    return (event->getFlags() & PEvent::kMidiInput) && event->getStart() >= 0.0 &&
+           event->getStart() < answerableFrom.load();
 }
 
 bool PPulsarbrickLoader::awaitReply(int32 milliseconds) {
@@ -504,13 +524,37 @@ bool PPulsarbrickLoader::verifyDevice() {
 }
 
 bool PPulsarbrickLoader::readVersions() {
-    updateVersionTexts(nullptr);
+    {
+        std::lock_guard<std::mutex> texts(versionTextLock);
+        versionsTimedOut.store(false);
+        {
+            std::lock_guard<std::mutex> guard(replyLock);
+            versionAnswered = false;
+        }
+        writeVersionTexts(nullptr, "");
+    }
     request(PPulsarbrickMessage::versionRequest(), PPulsarbrickReply::kVersionReply);
     if (awaitReply(kVersionTimeout))
         return true;
-    setText8(kCoreVersionTag, "not verified");
-    setText8(kHardwareVersionTag, "not verified");
-    setText8(kSoftwareVersionTag, "not verified");
+    // The wait is over and nothing is awaited any more: a reply either
+    // answered before that or answers nothing. The texts show the one
+    // outcome, whole.
+    std::lock_guard<std::mutex> texts(versionTextLock);
+    PPulsarbrickDeviceVersions answered;
+    bool replied;
+    {
+        std::lock_guard<std::mutex> guard(replyLock);
+        replied = versionAnswered;
+        answered = answeredVersions;
+    }
+    if (replied) {
+        // It answered as the wait ran out: its texts, written now so that
+        // they are there when the caller looks.
+        writeVersionTexts(&answered, nullptr);
+        return true;
+    }
+    versionsTimedOut.store(true);
+    writeVersionTexts(nullptr, "not verified");
     return false;
 }
 
@@ -534,10 +578,33 @@ bool PPulsarbrickLoader::confirmsSentParts() const {
 }
 
 void PPulsarbrickLoader::updateVersionTexts(const PPulsarbrickDeviceVersions* versions) {
+    std::lock_guard<std::mutex> texts(versionTextLock);
+    writeVersionTexts(versions, "");
+}
+
+void PPulsarbrickLoader::showRepliedVersions(const PPulsarbrickDeviceVersions& versions,
+                                             bool answers) {
+    // The verification that ran out of time has shown its outcome: a reply
+    // that answered nothing does not undo it, in part or whole. It is seen
+    // before the texts are waited for, and again once they are free.
+    if (!answers && versionsTimedOut.load())
+        return;
+    std::lock_guard<std::mutex> texts(versionTextLock);
+    if (!answers && versionsTimedOut.load())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(replyLock);
+        deviceVersions = versions;
+    }
+    writeVersionTexts(&versions, nullptr);
+}
+
+void PPulsarbrickLoader::writeVersionTexts(const PPulsarbrickDeviceVersions* versions,
+                                           const char* missing) {
     if (!versions) {
-        setText8(kCoreVersionTag, "");
-        setText8(kHardwareVersionTag, "");
-        setText8(kSoftwareVersionTag, "");
+        setText8(kCoreVersionTag, missing);
+        setText8(kHardwareVersionTag, missing);
+        setText8(kSoftwareVersionTag, missing);
         return;
     }
     setText(kCoreVersionTag, versionText(versions->core).chars16());

@@ -13,11 +13,17 @@
 // before the request was sent answers none, and every request first drains
 // what earlier replies left, so neither a late reply nor a duplicate
 // satisfies a later wait. Acknowledgements carry no message number: one that
-// arrives while a part is being sent and none is awaited shows that the
-// device's answers are out of step with the messages, and the part fails.
-// The verification compares the versions of the reply that answered it, not
-// those of a reply that came unasked. stopUpload (also run by the
-// destructor) ends a running upload at its next wait.
+// arrives while a part is being sent and none is awaited, or one that a MIDI
+// input stamped before the message it would answer can have crossed a MIDI
+// wire, shows that the device's answers are out of step with the messages,
+// and the part fails. A stray acknowledgement that comes later than that,
+// in place of an answer the device never gave, cannot be told from a slow
+// answer: the versions the device reports after the reset have the last
+// word. The verification compares the versions of the reply that answered
+// it, not those of a reply that came unasked; the three device texts always
+// come from one reply, or all read "not verified" when the verification ran
+// out of time (a reply that comes after that is dropped). stopUpload (also
+// run by the destructor) ends a running upload at its next wait.
 #pragma once
 
 #include <atomic>
@@ -79,6 +85,10 @@ public:
     static constexpr int32 kResetStepPause = 1000;
     static constexpr int32 kVerifyPause = 500;
     static constexpr int32 kVersionTimeout = 1500;
+    // The time a byte takes on a MIDI wire (31250 baud, 10 bits a byte), in
+    // seconds: no answer to a message is stamped before the message's bytes
+    // have crossed.
+    static constexpr double kWireSecondsPerByte = 0.00032;
 
     // The device "PulsarbrickLoader" with its two ports (not registered), its
     // nine values, no firmware, no thread, flags 0.
@@ -144,7 +154,8 @@ public:
     // the device texts "not verified", when none comes. Does nothing (false)
     // while an upload runs.
     bool verifyDevice();
-    // Null empties the three device texts.
+    // Null empties the three device texts. The three are written together:
+    // no other writer of them comes in between.
     void updateVersionTexts(const Kestrovan::PPulsarbrickDeviceVersions* versions);
 
     bool isBusy() const { return (loaderFlags.load() & kBusy) != 0; }
@@ -173,6 +184,16 @@ private:
     static double hostSeconds();
     // A reply from a MIDI input stamped before the last request was sent.
     bool sentBeforeRequest(PEvent* event) const;
+    // A reply from a MIDI input stamped before the last request's bytes
+    // could have crossed the wire to the device.
+    bool sentBeforeCrossing(PEvent* event) const;
+    // The texts of the versions, or the "not verified" texts for null; the
+    // caller holds versionTextLock.
+    void writeVersionTexts(const Kestrovan::PPulsarbrickDeviceVersions* versions,
+                           const char* missing);
+    // The reply handler's texts of a version reply: dropped whole when the
+    // verification it did not answer has already run out of time.
+    void showRepliedVersions(const Kestrovan::PPulsarbrickDeviceVersions& versions, bool answers);
     // A warning alert of the upload thread unless it is stopping.
     void warn(const char16* text);
     // The upload of one part of the firmware (uploadPart's steps after the
@@ -198,8 +219,10 @@ private:
     Kestrovan::PPulsarbrickVersion sentVersions[2];
     // The reply kind a request waits for (PPulsarbrickReply::Kind).
     std::atomic<int32> awaited;
-    // When the last request was sent (hostSeconds).
+    // When the last request was sent (hostSeconds), and when its bytes had
+    // crossed the wire at the earliest.
     std::atomic<double> requestTime;
+    std::atomic<double> answerableFrom;
     std::atomic<bool> stopping;
     // From a part's first message to the end of its end wait every
     // acknowledgement must answer a message; one that answers none is out
@@ -211,7 +234,14 @@ private:
     // thread.
     mutable std::mutex replyLock;
     Kestrovan::PPulsarbrickDeviceVersions deviceVersions;
-    // The versions of the reply that answered the last version request.
+    // The versions of the reply that answered the last version request, and
+    // whether one did.
     Kestrovan::PPulsarbrickDeviceVersions answeredVersions;
+    bool versionAnswered = false;
     Kestrovan::PPulsarbrickReply reply;
+    // Held while the three device texts are written (taken before
+    // replyLock). Whether the last version request ran out of time before a
+    // reply answered it: its "not verified" texts stay until the next one.
+    std::mutex versionTextLock;
+    std::atomic<bool> versionsTimedOut;
 };
