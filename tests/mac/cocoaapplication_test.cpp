@@ -441,6 +441,11 @@ void checkDockMenu() {
     ASSERT_EQ(menu->numberOfItems(), 4);
     EXPECT_EQ(menu->itemAtIndex(1)->title(), "Settings");
     menu->release();
+
+    // The rest close as at the program's end, taking their platform windows.
+    for (UWindow* window : {listed[0], listed[2], listed[3], listed[4], main})
+        window->closeWindow();
+    EXPECT_EQ(delegate->applicationDockMenu(), nullptr);
 }
 
 TEST_F(CocoaApplicationTest, TheDockMenuListsTheWindowsAndBringsOneToTheFront) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,9 +50,14 @@ TEST(UploaderProgramX11Threaded, UnderAnotherNameItsWindowHasItsPictureAndSigter
     const std::string renamed = program.substr(0, program.rfind('/') + 1) + name;
     ASSERT_EQ(link(program.c_str(), renamed.c_str()), 0) << renamed;
 
+    // Under the leak check, the program gets the test programs' exception:
+    // fontconfig keeps its cache to the end of the process.
+    const std::string suppressions = folder / "leaks.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
         setenv("HOME", folder.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
