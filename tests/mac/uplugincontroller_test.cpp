@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "components/fmessage.h"
 #include "containers/fattributes.h"
 #include "edit/commands/gaction.h"
@@ -82,6 +84,32 @@ TEST_F(PluginControllerTest, ValuesBindByName) {
     value->fromString(u"7");
     EXPECT_EQ(level.value, 7);
     EXPECT_FLOAT_EQ(value->getNormalized(), 0.7f);
+}
+
+// A plug-in may give its parameter the whole int32 range: the normalized
+// form spans it without overflowing.
+TEST(PluginValueRange, TheNormalizedFormSpansRangesAsWideAsTheInt32Numbers) {
+    struct Case {
+        int32 min, max, value;
+        float normalized;
+    };
+    for (const Case& c : {Case{-2000000000, 1, 1, 1.f}, Case{-2000000000, 2000000000, 0, 0.5f},
+                          Case{std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(),
+                               std::numeric_limits<int32>::max(), 1.f}}) {
+        SCOPED_TRACE(c.min);
+        TestPlugParameter wide{c.value, c.min, c.max};
+        TestPlugController plugIn;
+        plugIn.parameters["Wide"] = static_cast<IParameter*>(&wide);
+        auto* controller = new UPluginController(&plugIn);
+        UValue* value = controller->getValue("Wide");
+        ASSERT_NE(value, nullptr);
+        EXPECT_NEAR(value->getNormalized(), c.normalized, 1e-6f);
+        value->setNormalized(0.f);
+        EXPECT_EQ(wide.value, c.min);
+        value->setNormalized(1.f);
+        EXPECT_EQ(wide.value, c.max);
+        controller->dropReference();
+    }
 }
 
 TEST_F(PluginControllerTest, ValueFollowsTheParameter) {

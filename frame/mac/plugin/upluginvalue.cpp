@@ -1,5 +1,6 @@
 #include "frame/mac/plugin/upluginvalue.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/iupdatehandler.h"
@@ -141,11 +142,10 @@ void UPluginValue::setMax(int32 max) {
 float UPluginValue::getNormalized() const {
     if (value2)
         return value2->getNormalized();
-    const int32 min = getMin();
-    const int32 max = getMax();
-    if (max <= min)
+    const int64 span = getSpan();
+    if (span <= 0)
         return 0.f;
-    return float(getValue() - min) / float(max - min);
+    return float(double(int64(getValue()) - getMin()) / double(span));
 }
 
 void UPluginValue::setNormalized(float normalized) {
@@ -153,13 +153,12 @@ void UPluginValue::setNormalized(float normalized) {
         value2->setNormalized(normalized, false);
         return;
     }
-    const int32 min = getMin();
-    const int32 max = getMax();
     if (normalized < 0.f)
         normalized = 0.f;
     if (normalized > 1.f)
         normalized = 1.f;
-    setValue(min + int32(normalized * float(max - min) + 0.5f));
+    const int64 span = std::max<int64>(getSpan(), 0);
+    setValue(int32(getMin() + int64(double(normalized) * double(span) + 0.5)));
 }
 
 void UPluginValue::enableNotification(bool on) {

@@ -1,5 +1,8 @@
 #include "gui/menus/utotalprogresscalculator.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "gui/values/uvalue.h"
 #include "storage/uprogresshook.h"
 
@@ -114,10 +117,14 @@ void UTotalProgressCalculator::objectUpdated(CmObject* changed, int32 message) {
     }
     if (changed == counter) {
         (void)message;
-        int32 count = counter->getMax() - counter->getMin();
+        // Counts beyond the int32 numbers stop at their end.
+        const auto limited = [](int64 count) {
+            return int32(std::clamp<int64>(count, 0, std::numeric_limits<int32>::max()));
+        };
+        int32 count = limited(counter->getSpan());
         if (count != stepCount)
             takeStepCount(count);
-        int32 index = counter->getValue() - counter->getMin();
+        int32 index = limited(int64(counter->getValue()) - counter->getMin());
         if (index != currentStep)
             setCurrentStep(index);
     }

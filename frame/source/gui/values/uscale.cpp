@@ -36,7 +36,7 @@ bool UZoomValue::applyZoom(double z, bool force) {
     bool changed = z != zoom;
     zoom = z;
     double s = maxZoom == minZoom ? 0.0 : std::sqrt((z - minZoom) / (maxZoom - minZoom));
-    value = min + int32(float(max - min) * s);
+    value = int32(min + int64(double(int64(max) - min) * s));
     signalChange(UValue::kChanged);
     return changed;
 }
