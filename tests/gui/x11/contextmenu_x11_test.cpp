@@ -29,6 +29,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11menuwindow.h"
+#include "x11screen.h"
+
 namespace Kestrovan {
 namespace {
 
@@ -58,42 +61,6 @@ public:
     int asked = 0;
     int32 chosen = 0;
 };
-
-// The mapped override-redirect window at least two rows high: the menu.
-bool findContextMenu(Display* display, int& x, int& y, int& width, int& height) {
-    ::Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    bool found = false;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned int i = 0; i < count && !found; i++) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-            a.override_redirect && a.width > 20 && a.height >= 2 * NSMenuWindow::kRowHeight) {
-            x = a.x, y = a.y, width = a.width, height = a.height;
-            found = true;
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// The screen's rectangle as a picture of its own; null when it cannot be read.
-cairo_surface_t* grabScreenRect(Display* display, int x, int y, int width, int height) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return nullptr;
-    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    for (int v = 0; v < height; v++)
-        for (int h = 0; h < width; h++)
-            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) +
-                                        v * cairo_image_surface_get_stride(shot))[h] =
-                uint32_t(XGetPixel(image, h, v));
-    cairo_surface_mark_dirty(shot);
-    XDestroyImage(image);
-    return shot;
-}
 
 // Dark pixels of one menu row (row 0 the first), left part: its title.
 int rowInk(cairo_surface_t* shot, int left, int top, int row) {
@@ -145,7 +112,7 @@ TEST_F(ContextMenuX11Threaded, ARightClickOnAViewOpensItsContextMenuAtThePointer
         XFlush(display);
         bool found = false;
         for (int i = 0; i < 1500 && !found; i++) {  // 30 s at most
-            found = findContextMenu(display, mx, my, mw, mh);
+            found = findMenuWindow(display, 2 * NSMenuWindow::kRowHeight, mx, my, mw, mh);
             if (!found)
                 pause(20);
         }
@@ -160,8 +127,7 @@ TEST_F(ContextMenuX11Threaded, ARightClickOnAViewOpensItsContextMenuAtThePointer
             const int bottom = std::max(my + mh, int(windowTopLeft.v) + 200);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             for (;;) {
-                shot =
-                    grabScreenRect(display, shotLeft, shotTop, right - shotLeft, bottom - shotTop);
+                shot = grabScreen(display, shotLeft, shotTop, right - shotLeft, bottom - shotTop);
                 if (!shot ||
                     (rowInk(shot, mx - shotLeft, my - shotTop, 0) > 10 &&
                      rowInk(shot, mx - shotLeft, my - shotTop, 1) > 10) ||

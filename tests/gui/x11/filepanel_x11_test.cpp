@@ -106,6 +106,15 @@ protected:
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
         XSync(x, False);
     }
+    // A path selector for firmware chunk files ("chf"), its path empty.
+    UPathSelectorView* chunkFileSelector() {
+        auto* value = new UStringValue(u"");
+        auto* view = new UPathSelectorView(URect(0, 0, 400, 30), 0x14, nullptr, nullptr,
+                                           browseButtonTitle(), value);
+        value->dropReference();
+        view->addFileType(&chunk);
+        return view;
+    }
     // The centre of a view of the panel (flipped content coordinates).
     static NSPoint centreOf(NSView* view) {
         NSRect frame = view->frame();
@@ -131,6 +140,7 @@ protected:
     size_t next = 0;
     USystemScheme scheme;
     UScheme* savedScheme = nullptr;
+    FFileType chunk{"Firmware chunk file", nullptr, "chf"};
 };
 
 TEST_F(FilePanelX11Test, TheBrowsePanelTakesATypedFolderAndAPickedFile) {
@@ -142,12 +152,7 @@ TEST_F(FilePanelX11Test, TheBrowsePanelTakesATypedFolderAndAPickedFile) {
     // The panel starts in the home folder when the path is empty.
     KestrovanTest::ScopedEnvironment home("HOME", folder.path().c_str());
 
-    auto* value = new UStringValue(u"");
-    auto* view = new UPathSelectorView(URect(0, 0, 400, 30), 0x14, nullptr, nullptr,
-                                       browseButtonTitle(), value);
-    value->dropReference();
-    FFileType chunk("Firmware chunk file", nullptr, "chf");
-    view->addFileType(&chunk);
+    UPathSelectorView* view = chunkFileSelector();
 
     std::string startFolder, typedFolder;
     std::vector<std::string> listed;
@@ -222,12 +227,7 @@ TEST_F(FilePanelX11Test, ALongFolderScrollsByItsBarAndTheWayUpLeadsAbove) {
     ASSERT_TRUE(folder.write("fw/OLD.CHF", "x") && folder.write("fw/readme", "x"));
     KestrovanTest::ScopedEnvironment home("HOME", (folder / "fw").c_str());
 
-    auto* value = new UStringValue(u"");
-    auto* view = new UPathSelectorView(URect(0, 0, 400, 30), 0x14, nullptr, nullptr,
-                                       browseButtonTitle(), value);
-    value->dropReference();
-    FFileType chunk("Firmware chunk file", nullptr, "chf");
-    view->addFileType(&chunk);
+    UPathSelectorView* view = chunkFileSelector();
 
     std::vector<std::string> listed;
     std::string windowName, above;

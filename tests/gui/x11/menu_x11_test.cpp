@@ -27,6 +27,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11screen.h"
+
 namespace Kestrovan {
 namespace {
 
@@ -72,23 +74,6 @@ std::vector<Box> waitForMenus(Display* display, size_t count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return menuWindows(display);
-}
-
-// The screen's rectangle as a picture of its own; null when it cannot be read.
-cairo_surface_t* grabScreen(Display* display, int left, int top, int width, int height) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return nullptr;
-    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) +
-                                        y * cairo_image_surface_get_stride(shot))[x] =
-                uint32_t(XGetPixel(image, x, y));
-    cairo_surface_mark_dirty(shot);
-    XDestroyImage(image);
-    return shot;
 }
 
 class MenuX11Threaded : public ::testing::Test {

@@ -49,43 +49,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11menuwindow.h"
+#include "x11screen.h"
+
 namespace Kestrovan {
 namespace {
-
-// A mapped override-redirect window high enough for three rows: the menu.
-bool findMenuWindow(Display* display, int& x, int& y, int& width, int& height) {
-    ::Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    bool found = false;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned int i = 0; i < count && !found; i++) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-            a.override_redirect && a.width > 20 && a.height > 3 * NSMenuWindow::kRowHeight) {
-            x = a.x, y = a.y, width = a.width, height = a.height;
-            found = true;
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-cairo_surface_t* grab(Display* display, int x, int y, int width, int height) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return nullptr;
-    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    for (int v = 0; v < height; v++)
-        for (int h = 0; h < width; h++)
-            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) +
-                                        v * cairo_image_surface_get_stride(shot))[h] =
-                uint32_t(XGetPixel(image, h, v));
-    cairo_surface_mark_dirty(shot);
-    XDestroyImage(image);
-    return shot;
-}
 
 // Dark pixels on the first three rows of a menu of the width: its titles.
 int titleInk(cairo_surface_t* shot, int width) {
@@ -148,7 +116,8 @@ TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag)
         }
         bool found = false;
         for (int i = 0; i < 1500 && !found; i++) {  // 30 s at most
-            found = findMenuWindow(display, mx, my, mw, mh);
+            // Higher than three rows: the value's menu.
+            found = findMenuWindow(display, 3 * NSMenuWindow::kRowHeight + 1, mx, my, mw, mh);
             if (!found)
                 pause(20);
         }
@@ -158,7 +127,7 @@ TEST_F(OptionMenuX11Threaded, MenuModePopsUpTheValuesMenuAndTheClickChoosesATag)
             // Shot again until the menu shows its light rows and their titles.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             for (;;) {
-                shot = grab(display, mx, my, mw, mh);
+                shot = grabScreen(display, mx, my, mw, mh);
                 if (!shot || (!dark(pixelAt(shot, mw - 5, 6)) && titleInk(shot, mw) > 20) ||
                     std::chrono::steady_clock::now() >= deadline)
                     break;

@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -34,21 +33,16 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nsbutton.h"
 #include "appkit/nsmenuwindow.h"
-#include "appkit/nsrunloop.h"
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
-#include "containers/cmdlinkedlist.h"
-#include "coremidi/midiservices.h"
-#include "coremidi/miditestcontrol.h"
 #include "devices/pmidisetupview.h"
 #include "devices/pport.h"
 #include "devices/pportvalue.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/ppulsarbricksysex.h"
 #include "devices/pstudio.h"
-#include "frame/mac/cocoaeventhandler.h"
 #include "gui/app/ualertcontroller.h"
 #include "gui/app/umodaldialog.h"
 #include "gui/app/upathselectorview.h"
@@ -60,12 +54,12 @@
 #include "gui/views/uimage.h"
 #include "gui/views/uwindow.h"
 #include "mach/platformclock.h"
-#include "support/clockscale.h"
 #include "support/firmwarefiles.h"
 #include "support/freshprocess.h"
 #include "support/simulatedpulsarbrick.h"
 #include "support/temporaryfolder.h"
 #include "support/viewtree.h"
+#include "uploaderscript.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -80,192 +74,11 @@
 namespace Kestrovan {
 namespace {
 
-using KestrovanTest::collect;
-using KestrovanTest::inWindow;
-
+using namespace UploaderScript;
 using KestrovanTest::FirmwareFile;
 using KestrovanTest::MidiBytes;
-using KestrovanTest::SimulatedPulsarbrick;
-using KestrovanTest::TemporaryFolder;
-typedef PPulsarbrickLoader Loader;
-
-class Script;
-
-// The variable by which a test hands its children one settings folder.
-constexpr const char* kSettingsVariable = "UPLOADER_FLOW_SETTINGS";
-
-// How much faster the clock runs in the child.
-constexpr double kClockFactor = 5.0;
-
-// What one child run keeps until the process ends.
-struct Run {
-    NSX11Backend* backend = nullptr;
-    ClockScale* scale = nullptr;
-    Script* script = nullptr;
-    SimulatedPulsarbrick* device = nullptr;
-    TemporaryFolder* folder = nullptr;
-};
-Run run;
-
-// At the end of the child (the application quits through exit): the
-// failures of its checks are written where the parent shows them and the
-// child ends with 1; without failures the device and the folder go and the
-// line the parent waits for is written.
-void reportAtExit() {
-    const testing::TestResult* result =
-        testing::UnitTest::GetInstance()->current_test_info()->result();
-    bool failed = false;
-    for (int i = 0; i < result->total_part_count(); i++) {
-        const testing::TestPartResult& part = result->GetTestPartResult(i);
-        if (part.failed()) {
-            failed = true;
-            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
-                         part.line_number(), part.message());
-        }
-    }
-    if (failed)
-        std::_Exit(1);
-    if (run.device) {
-        run.device->unpublish();
-        delete run.device;
-        run.device = nullptr;
-    }
-    delete run.folder;
-    run.folder = nullptr;
-    std::fputs("the uploader quit\n", stderr);
-}
-
-// --- What the user sees -------------------------------------------------------------
-
-Loader* loader() {
-    PStudio* studio = PStudio::getStudio();
-    PDevice* device = studio ? studio->findDevice(Loader::kDeviceName) : nullptr;
-    return device && device->isOfClass("PPulsarbrickLoader", true) ? static_cast<Loader*>(device)
-                                                                   : nullptr;
-}
-
-std::string text(UValue* value) {
-    if (!value)
-        return "(none)";
-    String shown;
-    value->toString(shown);
-    shown.narrow(65001);
-    return shown.chars8() ? shown.chars8() : "";
-}
-
-std::string loaderText(int32 tag) {
-    Loader* device = loader();
-    return device ? text(device->getValues()->getValueByTag(tag)) : "(no loader)";
-}
-
-UWindow* uploaderWindow() {
-    UDesktop* desktop = UDesktop::peekInstance();
-    UWindow* window =
-        desktop ? desktop->findWindowByControllerId("PPulsarbrickLoaderSetup") : nullptr;
-    return window && window->isOpen() ? window : nullptr;
-}
-
-PPulsarbrickLoaderSetup* setup() {
-    UWindow* window = uploaderWindow();
-    return window ? dynamic_cast<PPulsarbrickLoaderSetup*>(window->getController()) : nullptr;
-}
-
-UValue* own(int32 tag) {
-    PPulsarbrickLoaderSetup* controller = setup();
-    return controller ? controller->getValues()->getValueByTag(tag) : nullptr;
-}
-
-// The open alert box, when one is up.
-UWindow* alertWindow() {
-    UDesktop* desktop = UDesktop::peekInstance();
-    UWindow* window = desktop ? desktop->findWindowByControllerId("UAlertController") : nullptr;
-    return window && window->isOpen() ? window : nullptr;
-}
-
-std::string text8(const std::u16string& text) {
-    String copy(text.c_str());
-    copy.narrow(65001);
-    return copy.chars8() ? copy.chars8() : "";
-}
-
-std::u16string alertText(UWindow* alert) {
-    CmDLinkedList found;
-    found.setOwnership(CmContainer::kPointsOnly);
-    if (!alert->collectChildrenOfClass("UTextView", found, true))
-        return u"(no text)";
-    const char16* title = static_cast<UView*>(found.at(0))->getTitle();
-    return title ? title : u"";
-}
-
-std::vector<UView*> viewsOf(UWindow* window) {
-    std::vector<UView*> all;
-    if (window)
-        collect(window, all);
-    return all;
-}
-
-// The first view of the window bound to the value.
-UView* viewOf(UValue* value) {
-    for (UView* view : viewsOf(uploaderWindow()))
-        if (auto* control = dynamic_cast<UControl*>(view); control && control->getValue() == value)
-            return view;
-    return nullptr;
-}
-
-UOptionMenu* portMenu(int32 tag) {
-    for (UView* view : viewsOf(uploaderWindow()))
-        if (auto* menu = dynamic_cast<UOptionMenu*>(view))
-            if (menu->getValue() && menu->getValue()->getTag() == tag)
-                return menu;
-    return nullptr;
-}
-
-UPathSelectorView* pathSelector() {
-    for (UView* view : viewsOf(uploaderWindow()))
-        if (auto* selector = dynamic_cast<UPathSelectorView*>(view))
-            return selector;
-    return nullptr;
-}
 
 // --- What the user does -------------------------------------------------------------
-
-void clickScreen(int x, int y) {
-    Display* display = run.backend->display();
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
-
-// A click at a point of the native window's content (top-left origin).
-void clickIn(const NSWindow* window, int x, int y) {
-    Display* display = run.backend->display();
-    ::Window child;
-    int ox = 0, oy = 0;
-    XTranslateCoordinates(display, run.backend->xwindow(window), DefaultRootWindow(display), 0, 0,
-                          &ox, &oy, &child);
-    clickScreen(ox + x, oy + y);
-}
-
-void clickView(UView* view) {
-    ASSERT_NE(view, nullptr);
-    Rect r = inWindow(view);
-    clickIn(static_cast<NSWindow*>(view->getWindow()->getNativeWindow()), (r.left + r.right) / 2,
-            (r.top + r.bottom) / 2);
-}
-
-void tap(KeySym sym, bool shifted = false) {
-    Display* display = run.backend->display();
-    KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    KeyCode code = XKeysymToKeycode(display, sym);
-    if (shifted)
-        XTestFakeKeyEvent(display, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    if (shifted)
-        XTestFakeKeyEvent(display, shift, False, CurrentTime);
-    XSync(display, False);
-}
 
 // Each character as its key, with Shift where the key's plain symbol is
 // another.
@@ -283,6 +96,18 @@ void type(const std::string& characters) {
     }
 }
 
+// A click into the path field, the characters typed there (after what it
+// holds, with `atEnd`), then Return.
+void typeIntoThePathField(const std::string& characters, bool atEnd = false) {
+    UView* field = pathField();
+    ASSERT_NE(field, nullptr) << "no path field";
+    clickView(field);
+    if (atEnd)
+        tap(XK_End);
+    type(characters);
+    tap(XK_Return);
+}
+
 // The window manager's close request.
 void askToClose(UWindow* window) {
     Display* display = run.backend->display();
@@ -296,25 +121,6 @@ void askToClose(UWindow* window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, target, False, NoEventMask, &event);
     XSync(display, False);
-}
-
-// The open menu's row whose title holds the text, clicked; false without.
-bool chooseMenuRow(const std::string& part, std::vector<std::string>* titles = nullptr) {
-    const auto& open = NSMenuTracking::openWindows();
-    if (open.empty())
-        return false;
-    NSMenuWindow* menu = open.front();
-    for (size_t row = 0; row < menu->rows().size(); row++) {
-        const std::string& title = menu->rows()[row]->title();
-        if (titles)
-            titles->push_back(title);
-        if (title.find(part) != std::string::npos) {
-            NSRect r = menu->rowRect(NSInteger(row));
-            clickIn(menu, int(r.origin.x + r.size.width / 2), int(r.origin.y + r.size.height / 2));
-            return true;
-        }
-    }
-    return false;
 }
 
 // The window as the screen shows it once the values' pending changes have
@@ -370,173 +176,44 @@ UView* alertIcon(UWindow* alert) {
     return nullptr;
 }
 
-// The windows and the loader's state, for a step that waits in vain.
-std::string describe() {
-    std::string out;
-    if (UDesktop* desktop = UDesktop::peekInstance())
-        for (UWindow* window : desktop->getWindows()) {
-            String title(window->getTitle() ? window->getTitle() : u"");
-            title.narrow(65001);
-            out += std::string("window \"") + (title.chars8() ? title.chars8() : "") + "\" " +
-                   window->getClassName() + (window->isOpen() ? " open" : " closed");
-            void* found = nullptr;
-            if (IController* controller = window->getController();
-                controller && controller->getInterface(FObject::iid, &found) == kResultOk && found)
-                out += std::string(" controller ") + static_cast<FObject*>(found)->getClassName();
-            if (window == alertWindow())
-                out += " text \"" + text8(alertText(window)) + "\"";
-            out += "\n";
-        }
-    if (Loader* device = loader())
-        out += std::string("loader ") + (device->isBusy() ? "busy" : "idle") + ", status \"" +
-               loaderText(Loader::kStatusTag) + "\"\n";
-    return out;
+// The steps that choose the device's ports, each menu starting at "Not
+// Connected", the first of its rows.
+std::vector<Step> choosePortsFromNotConnected() {
+    return choosePorts({
+        .atStart =
+            [] {
+                EXPECT_EQ(text(portMenu(PMidiSetupView::kInputTag)->getValue()), "Not Connected");
+                EXPECT_EQ(text(portMenu(PMidiSetupView::kOutputTag)->getValue()), "Not Connected");
+            },
+        .inputRows =
+            [](const std::vector<std::string>& titles) {
+                EXPECT_EQ(titles.empty() ? "" : titles.front(), "Not Connected");
+            },
+    });
 }
 
-// --- The script -------------------------------------------------------------------------
-
-// A step runs its action once its condition has held for a few turns of
-// the loop; a condition that does not come within a minute fails the run.
-struct Step {
-    const char* what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-class Script {
-public:
-    explicit Script(std::vector<Step> steps) : steps(std::move(steps)) {
-        since = std::chrono::steady_clock::now();
-        timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer*) { tick(); });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        loop->addTimer(timer, NSModalPanelRunLoopMode);
-        loop->addTimer(timer, NSRunLoopCommonModes);
-    }
-
-private:
-    void tick() {
-        if (acting || next == steps.size())
-            return;
-        Step& step = steps[next];
-        if (step.ready && !step.ready()) {
-            held = 0;
-            if (std::chrono::steady_clock::now() - since > std::chrono::seconds(60)) {
-                ADD_FAILURE() << "waited in vain: " << step.what << "\n" << describe();
-                std::exit(1);
-            }
-            return;
-        }
-        if (++held < 4)
-            return;
-        held = 0;
-        next++;
-        acting = true;
-        step.act();
-        acting = false;
-        since = std::chrono::steady_clock::now();
-        if (next == steps.size())
-            timer->invalidate();
-        // A failed check ends the run: later steps would only wait in vain.
-        if (testing::Test::HasFailure())
-            std::exit(1);
-    }
-
-    std::vector<Step> steps;
-    NSTimer* timer;
-    size_t next = 0;
-    int held = 0;
-    bool acting = false;
-    std::chrono::steady_clock::time_point since;
-};
-
-// The steps that choose the device's ports in the two menus by clicks.
-std::vector<Step> choosePorts() {
-    auto* titles = new std::vector<std::string>;
-    auto menuOpen = [] { return !NSMenuTracking::openWindows().empty(); };
-    auto shows = [](int32 tag) {
-        return [tag] {
-            UOptionMenu* menu = portMenu(tag);
-            return NSMenuTracking::openWindows().empty() && menu &&
-                   text(menu->getValue()).find("Pulsarbrick") != std::string::npos;
-        };
-    };
-    return {
-        {"the input menu", [] { return portMenu(PMidiSetupView::kInputTag) != nullptr; },
-         [] {
-             EXPECT_EQ(text(portMenu(PMidiSetupView::kInputTag)->getValue()), "Not Connected");
-             EXPECT_EQ(text(portMenu(PMidiSetupView::kOutputTag)->getValue()), "Not Connected");
-             clickView(portMenu(PMidiSetupView::kInputTag));
-         }},
-        {"the input menu open", menuOpen,
-         [titles] {
-             EXPECT_TRUE(chooseMenuRow("Pulsarbrick", titles));
-             std::string first = titles->empty() ? "" : titles->front();
-             delete titles;
-             EXPECT_EQ(first, "Not Connected");
-         }},
-        {"the input chosen", shows(PMidiSetupView::kInputTag),
-         [] { clickView(portMenu(PMidiSetupView::kOutputTag)); }},
-        {"the output menu open", menuOpen, [] { EXPECT_TRUE(chooseMenuRow("Pulsarbrick")); }},
-        {"the output chosen", shows(PMidiSetupView::kOutputTag), [] {}},
-    };
-}
-
-// The application as the program starts it, with the script as its user;
-// never returns (the application ends the process when it quits).
-void runTheUploader(const std::function<void(const TemporaryFolder&)>& prepare,
-                    std::vector<Step> steps) {
-    run.folder = new TemporaryFolder;
-    ASSERT_TRUE(run.folder->isValid());
-    const TemporaryFolder& folder = *run.folder;
-    ASSERT_EQ(mkdir((folder / "home").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((folder / "config").c_str(), 0700), 0);
-    setenv("HOME", (folder / "home").c_str(), 1);
-    // The settings of one run reach the next through a folder the parent
-    // names.
-    const char* kept = std::getenv(kSettingsVariable);
-    setenv("XDG_CONFIG_HOME", kept ? kept : (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    setenv("TMPDIR", folder.path().c_str(), 1);
-    prepare(folder);
-
-    auto opened = openX11TestDisplay();
-    ASSERT_NE(opened.backend, nullptr) << opened.problem;
-    run.backend = opened.backend.release();
-    NSSetWindowBackend(run.backend);
-
-    ASSERT_TRUE(MIDITestSelectServer(kMIDITestServerInProcess));
-    // Five times faster: the upload's pauses and the reset pass in about two
-    // seconds, long enough to be seen running; the time-outs keep more real
-    // time than the answers need even on a loaded machine.
-    run.scale = new ClockScale(kClockFactor);
-    run.device = new SimulatedPulsarbrick;
-    ASSERT_TRUE(run.device->publish("Pulsarbrick"));
-    // The same identities in every run, as a device keeps them from one
-    // session to the next.
-    ASSERT_EQ(MIDIObjectSetIntegerProperty(run.device->getVirtualSource(), kMIDIPropertyUniqueID,
-                                           0x50420001),
-              noErr);
-    ASSERT_EQ(MIDIObjectSetIntegerProperty(run.device->getVirtualDestination(),
-                                           kMIDIPropertyUniqueID, 0x50420002),
-              noErr);
-    // After the MIDI services are made, so that it runs before they go.
-    std::atexit(reportAtExit);
-
-    run.script = new Script(std::move(steps));
-    CocoaEventHandler::instance();
-    startApplication();
-    ADD_FAILURE() << "the application came back instead of ending the process";
-}
-
-class UploaderFlowX11Threaded : public ::testing::Test {
+class UploaderFlowX11Threaded : public ChildTest {
 protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        // Fails here without a display that opens.
-        std::unique_ptr<NSX11Backend> backend;
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
+    // One settings folder for the runs of the test, and the path of the
+    // Defaults file in it. The children run the test's body again: the
+    // folder the parent makes reaches them through the environment, and only
+    // the parent removes it.
+    void shareSettings() {
+        if (!std::getenv(kSettingsVariable)) {
+            settings = std::make_unique<TemporaryFolder>();
+            ASSERT_TRUE(settings->isValid());
+            setenv(kSettingsVariable, settings->path().c_str(), 1);
+        }
+        defaults = std::string(std::getenv(kSettingsVariable)) +
+                   "/Pulsarbrick Firmware Uploader/Defaults.xml";
     }
+    void TearDown() override {
+        if (settings)
+            unsetenv(kSettingsVariable);
+    }
+
+    std::unique_ptr<TemporaryFolder> settings;  // the parent's
+    std::string defaults;
 };
 
 // _NET_WM_ICON holds the program's picture: 128 pixels square, its dark
@@ -563,6 +240,19 @@ std::vector<size_t> withCommand(const std::vector<MidiBytes>& wire, uint8_t code
     return at;
 }
 
+// A raw software image in the home folder, as "image.bin".
+void writeTheBinFile(const TemporaryFolder& folder) {
+    ASSERT_TRUE(FirmwareFile()
+                    .raw(FirmwareFile::softwareImage(200, 2, 8, 0x51, 0x15))
+                    .write(folder / "home/image.bin"));
+}
+
+// The step that types the path of "image.bin" into the path field.
+Step typeTheBinPath() {
+    return {"the path field", [] { return pathSelector() != nullptr; },
+            [] { typeIntoThePathField(*run.folder / "home/image.bin"); }};
+}
+
 // The child of the first test.
 void uploadByClicks() {
     struct Shots {
@@ -570,7 +260,7 @@ void uploadByClicks() {
         Rect upload, led, core;
     };
     auto* shots = new Shots;
-    std::vector<Step> steps = choosePorts();
+    std::vector<Step> steps = choosePortsFromNotConnected();
     std::vector<Step> rest = {
         {"the window idle", [] { return uploaderWindow() != nullptr; },
          [shots] {
@@ -598,14 +288,9 @@ void uploadByClicks() {
              EXPECT_EQ(loaderText(Loader::kSoftwareVersionTag), "02.07 - 31/12/04");
              clickView(pathSelector()->getButton());
          }},
-        {"the open panel",
+        {"the open panel", [] { return openPanel() != nullptr; },
          [] {
-             return dynamic_cast<NSSavePanel*>(NSApplication::sharedApplication()->modalWindow()) !=
-                    nullptr;
-         },
-         [] {
-             auto* panel =
-                 dynamic_cast<NSSavePanel*>(NSApplication::sharedApplication()->modalWindow());
+             auto* panel = openPanel();
              // Browse lists the way up and the chunk files the uploader
              // takes: not one in capitals, nor a file without an extension.
              std::vector<std::string> listed;
@@ -618,19 +303,14 @@ void uploadByClicks() {
          }},
         {"the file picked", nullptr,
          [] {
-             auto* panel =
-                 dynamic_cast<NSSavePanel*>(NSApplication::sharedApplication()->modalWindow());
+             auto* panel = openPanel();
              ASSERT_NE(panel, nullptr);
              NSRect ok = panel->okButton()->frame();
              clickIn(panel, int(ok.origin.x + ok.size.width / 2),
                      int(ok.origin.y + ok.size.height / 2));
          }},
         {"the file loaded",
-         [] {
-             return !dynamic_cast<NSSavePanel*>(
-                        NSApplication::sharedApplication()->modalWindow()) &&
-                    !loaderText(Loader::kFileDateTag).empty();
-         },
+         [] { return !openPanel() && !loaderText(Loader::kFileDateTag).empty(); },
          [shots] {
              EXPECT_NE(loaderText(Loader::kFileDateTag).find("both.chf"), std::string::npos)
                  << loaderText(Loader::kFileDateTag);
@@ -751,27 +431,13 @@ void uploadByClicks() {
 
 // The child of the second test.
 void typedPathAndFailedAcknowledgement() {
-    std::vector<Step> steps = choosePorts();
+    std::vector<Step> steps = choosePortsFromNotConnected();
     std::vector<Step> rest = {
-        {"the path field", [] { return pathSelector() != nullptr; },
-         [] {
-             CmDLinkedList found;
-             found.setOwnership(CmContainer::kPointsOnly);
-             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
-             clickView(static_cast<UView*>(found.at(0)));
-             type(*run.folder / "home/image.bin");
-             tap(XK_Return);
-         }},
+        typeTheBinPath(),
         {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
          [] {
              // A path that names no file: refused with one alert.
-             CmDLinkedList found;
-             found.setOwnership(CmContainer::kPointsOnly);
-             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
-             clickView(static_cast<UView*>(found.at(0)));
-             tap(XK_End);
-             type(".gone");
-             tap(XK_Return);
+             typeIntoThePathField(".gone", true);
          }},
         {"the refusal", [] { return alertWindow() != nullptr; },
          [] {
@@ -823,19 +489,13 @@ void typedPathAndFailedAcknowledgement() {
          }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
-    runTheUploader(
-        [](const TemporaryFolder& folder) {
-            ASSERT_TRUE(FirmwareFile()
-                            .raw(FirmwareFile::softwareImage(200, 2, 8, 0x51, 0x15))
-                            .write(folder / "home/image.bin"));
-        },
-        std::move(steps));
+    runTheUploader(writeTheBinFile, std::move(steps));
 }
 
 // The child of the third test, first run: the ports chosen and applied by
 // "Verify Pulsarbrick", then the end (Quit, or a signal).
 void choosePortsAndEnd(const std::function<void()>& end) {
-    std::vector<Step> steps = choosePorts();
+    std::vector<Step> steps = choosePortsFromNotConnected();
     steps.push_back({"the window idle", [] { return uploaderWindow() != nullptr; },
                      [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
     steps.push_back(
@@ -872,17 +532,9 @@ void signalWhenIdle(int signalNumber) {
 // Quit. With a second signal the process ends at once; without, the
 // uploader quits once the upload's alert is answered.
 void signalDuringTheUpload(bool twice) {
-    std::vector<Step> steps = choosePorts();
+    std::vector<Step> steps = choosePortsFromNotConnected();
     std::vector<Step> rest = {
-        {"the path field", [] { return pathSelector() != nullptr; },
-         [] {
-             CmDLinkedList found;
-             found.setOwnership(CmContainer::kPointsOnly);
-             ASSERT_TRUE(pathSelector()->collectChildrenOfClass("UTextEdit", found, true));
-             clickView(static_cast<UView*>(found.at(0)));
-             type(*run.folder / "home/image.bin");
-             tap(XK_Return);
-         }},
+        typeTheBinPath(),
         {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
          [] {
              // Real time until the signal has been answered.
@@ -913,13 +565,7 @@ void signalDuringTheUpload(bool twice) {
         rest.push_back(endedBy("the uploader ended once the alert was answered"));
     }
     steps.insert(steps.end(), rest.begin(), rest.end());
-    runTheUploader(
-        [](const TemporaryFolder& folder) {
-            ASSERT_TRUE(FirmwareFile()
-                            .raw(FirmwareFile::softwareImage(200, 2, 8, 0x51, 0x15))
-                            .write(folder / "home/image.bin"));
-        },
-        std::move(steps));
+    runTheUploader(writeTheBinFile, std::move(steps));
 }
 
 // The files below the folder, one a line.
@@ -974,16 +620,7 @@ void findThePortsChosenBefore() {
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsChosenInOneRunAreConnectedAndShownInTheNext) {
-    // The children run this body again: the first run's folder reaches them
-    // through the environment, and only the parent removes it.
-    std::unique_ptr<TemporaryFolder> settings;
-    if (!std::getenv(kSettingsVariable)) {
-        settings = std::make_unique<TemporaryFolder>();
-        ASSERT_TRUE(settings->isValid());
-        setenv(kSettingsVariable, settings->path().c_str(), 1);
-    }
-    const std::string defaults =
-        std::string(std::getenv(kSettingsVariable)) + "/Pulsarbrick Firmware Uploader/Defaults.xml";
+    ASSERT_NO_FATAL_FAILURE(shareSettings());
     EXPECT_EXIT(
         {
             choosePortsAndQuit();
@@ -999,21 +636,12 @@ TEST_F(UploaderFlowX11Threaded, PortsChosenInOneRunAreConnectedAndShownInTheNext
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "the uploader quit");
-    if (settings)
-        unsetenv(kSettingsVariable);
 }
 
 // Ctrl+C, a termination request and a closed terminal end the uploader as
 // its Quit does: the ports it applied are written and found by the next run.
 TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPorts) {
-    std::unique_ptr<TemporaryFolder> settings;
-    if (!std::getenv(kSettingsVariable)) {
-        settings = std::make_unique<TemporaryFolder>();
-        ASSERT_TRUE(settings->isValid());
-        setenv(kSettingsVariable, settings->path().c_str(), 1);
-    }
-    const std::string defaults =
-        std::string(std::getenv(kSettingsVariable)) + "/Pulsarbrick Firmware Uploader/Defaults.xml";
+    ASSERT_NO_FATAL_FAILURE(shareSettings());
     EXPECT_EXIT(
         {
             choosePortsAndEnd([] { sendSignal(SIGTERM); });
@@ -1043,8 +671,6 @@ TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPor
             EXPECT_EQ(stat(defaults.c_str(), &info), 0) << "no " << defaults;
         }
     }
-    if (settings)
-        unsetenv(kSettingsVariable);
 }
 
 TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {

@@ -12,11 +12,7 @@
 // The upload runs on its own thread, so the suite is a threaded one.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,18 +23,13 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nsbutton.h"
 #include "appkit/nsmenuwindow.h"
-#include "appkit/nsrunloop.h"
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
-#include "containers/cmdlinkedlist.h"
-#include "coremidi/midiservices.h"
-#include "coremidi/miditestcontrol.h"
 #include "devices/pmidisetupview.h"
 #include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
-#include "frame/mac/cocoaeventhandler.h"
 #include "fullredraw.h"
 #include "gui/app/ualertcontroller.h"
 #include "gui/app/umodaldialog.h"
@@ -49,145 +40,28 @@
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
-#include "support/clockscale.h"
 #include "support/firmwarefiles.h"
 #include "support/freshprocess.h"
-#include "support/simulatedpulsarbrick.h"
-#include "support/temporaryfolder.h"
 #include "support/viewtree.h"
+#include "uploaderscript.h"
 #include "x11display.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace Kestrovan {
-// Named, as the uploader's flow test has helpers of the same names.
+// Named: the uploader's flow test compiles with it in one unit.
 namespace UploaderRedrawTest {
 
-using KestrovanTest::collect;
+using namespace UploaderScript;
 using KestrovanTest::FirmwareFile;
-using KestrovanTest::inWindow;
-using KestrovanTest::SimulatedPulsarbrick;
-using KestrovanTest::TemporaryFolder;
-typedef PPulsarbrickLoader Loader;
-
-// What the child keeps until the process ends.
-struct Run {
-    NSX11Backend* backend = nullptr;
-    ClockScale* scale = nullptr;
-    SimulatedPulsarbrick* device = nullptr;
-    TemporaryFolder* folder = nullptr;
-};
-Run run;
-
-// At the end of the child (the application quits through exit): with
-// failures the child ends with 1 after writing them; without, the device and
-// the folder go and the line the parent waits for is written.
-void reportAtExit() {
-    const testing::TestResult* result =
-        testing::UnitTest::GetInstance()->current_test_info()->result();
-    bool failed = false;
-    for (int i = 0; i < result->total_part_count(); i++) {
-        const testing::TestPartResult& part = result->GetTestPartResult(i);
-        if (part.failed()) {
-            failed = true;
-            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
-                         part.line_number(), part.message());
-        }
-    }
-    if (failed)
-        std::_Exit(1);
-    if (run.device) {
-        run.device->unpublish();
-        delete run.device;
-        run.device = nullptr;
-    }
-    delete run.folder;
-    run.folder = nullptr;
-    std::fputs("the uploader quit\n", stderr);
-}
 
 // --- What the user sees -------------------------------------------------------------
-
-Loader* loader() {
-    PStudio* studio = PStudio::getStudio();
-    PDevice* device = studio ? studio->findDevice(Loader::kDeviceName) : nullptr;
-    return device && device->isOfClass("PPulsarbrickLoader", true) ? static_cast<Loader*>(device)
-                                                                   : nullptr;
-}
-
-std::string text(UValue* value) {
-    if (!value)
-        return "(none)";
-    String shown;
-    value->toString(shown);
-    shown.narrow(65001);
-    return shown.chars8() ? shown.chars8() : "";
-}
-
-std::string loaderText(int32 tag) {
-    Loader* device = loader();
-    return device ? text(device->getValues()->getValueByTag(tag)) : "(no loader)";
-}
-
-UWindow* uploaderWindow() {
-    UDesktop* desktop = UDesktop::peekInstance();
-    UWindow* window =
-        desktop ? desktop->findWindowByControllerId("PPulsarbrickLoaderSetup") : nullptr;
-    return window && window->isOpen() ? window : nullptr;
-}
 
 NSWindow* uploaderNative() {
     UWindow* window = uploaderWindow();
     return window ? static_cast<NSWindow*>(window->getNativeWindow()) : nullptr;
-}
-
-UValue* own(int32 tag) {
-    UWindow* window = uploaderWindow();
-    auto* controller =
-        window ? dynamic_cast<PPulsarbrickLoaderSetup*>(window->getController()) : nullptr;
-    return controller ? controller->getValues()->getValueByTag(tag) : nullptr;
-}
-
-UWindow* alertWindow() {
-    UDesktop* desktop = UDesktop::peekInstance();
-    UWindow* window = desktop ? desktop->findWindowByControllerId("UAlertController") : nullptr;
-    return window && window->isOpen() ? window : nullptr;
-}
-
-std::vector<UView*> viewsOf(UWindow* window) {
-    std::vector<UView*> all;
-    if (window)
-        collect(window, all);
-    return all;
-}
-
-UView* viewOf(UValue* value) {
-    for (UView* view : viewsOf(uploaderWindow()))
-        if (auto* control = dynamic_cast<UControl*>(view); control && control->getValue() == value)
-            return view;
-    return nullptr;
-}
-
-UOptionMenu* portMenu(int32 tag) {
-    for (UView* view : viewsOf(uploaderWindow()))
-        if (auto* menu = dynamic_cast<UOptionMenu*>(view))
-            if (menu->getValue() && menu->getValue()->getTag() == tag)
-                return menu;
-    return nullptr;
-}
-
-UPathSelectorView* pathSelector() {
-    for (UView* view : viewsOf(uploaderWindow()))
-        if (auto* selector = dynamic_cast<UPathSelectorView*>(view))
-            return selector;
-    return nullptr;
-}
-
-NSSavePanel* openPanel() {
-    return dynamic_cast<NSSavePanel*>(NSApplication::sharedApplication()->modalWindow());
 }
 
 // The window on screen once the values' pending changes have reached the
@@ -206,33 +80,6 @@ void expectAsFullRedraw(const std::string& step) {
 
 // --- What the user does -------------------------------------------------------------
 
-void clickIn(const NSWindow* window, int x, int y) {
-    Display* display = run.backend->display();
-    ::Window child;
-    int ox = 0, oy = 0;
-    XTranslateCoordinates(display, run.backend->xwindow(window), DefaultRootWindow(display), 0, 0,
-                          &ox, &oy, &child);
-    XTestFakeMotionEvent(display, -1, ox + x, oy + y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
-
-void clickView(UView* view) {
-    ASSERT_NE(view, nullptr);
-    Rect r = inWindow(view);
-    clickIn(static_cast<NSWindow*>(view->getWindow()->getNativeWindow()), (r.left + r.right) / 2,
-            (r.top + r.bottom) / 2);
-}
-
-void tap(KeySym sym) {
-    Display* display = run.backend->display();
-    KeyCode code = XKeysymToKeycode(display, sym);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-}
-
 // The window's size on the server.
 NSSize serverSize() {
     XWindowAttributes attributes{};
@@ -249,98 +96,11 @@ void resizeFromOutside(double width, double height) {
     XSync(run.backend->display(), False);
 }
 
-bool chooseMenuRow(const std::string& part) {
-    const auto& open = NSMenuTracking::openWindows();
-    if (open.empty())
-        return false;
-    NSMenuWindow* menu = open.front();
-    for (size_t row = 0; row < menu->rows().size(); row++)
-        if (menu->rows()[row]->title().find(part) != std::string::npos) {
-            NSRect r = menu->rowRect(NSInteger(row));
-            clickIn(menu, int(r.origin.x + r.size.width / 2), int(r.origin.y + r.size.height / 2));
-            return true;
-        }
-    return false;
-}
-
-// --- The script -------------------------------------------------------------------------
-
-// A step runs its action once its condition has held for a few turns of
-// the loop; a condition that does not come within a minute fails the run.
-struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-class Script {
-public:
-    explicit Script(std::vector<Step> steps) : steps(std::move(steps)) {
-        since = std::chrono::steady_clock::now();
-        timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer*) { tick(); });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        loop->addTimer(timer, NSModalPanelRunLoopMode);
-        loop->addTimer(timer, NSRunLoopCommonModes);
-    }
-
-private:
-    void tick() {
-        if (acting || next == steps.size())
-            return;
-        Step& step = steps[next];
-        if (step.ready && !step.ready()) {
-            held = 0;
-            if (std::chrono::steady_clock::now() - since > std::chrono::seconds(60)) {
-                ADD_FAILURE() << "waited in vain: " << step.what;
-                std::exit(1);
-            }
-            return;
-        }
-        if (++held < 4)
-            return;
-        held = 0;
-        next++;
-        acting = true;
-        step.act();
-        acting = false;
-        since = std::chrono::steady_clock::now();
-        if (next == steps.size())
-            timer->invalidate();
-        if (testing::Test::HasFailure())
-            std::exit(1);
-    }
-
-    std::vector<Step> steps;
-    NSTimer* timer;
-    size_t next = 0;
-    int held = 0;
-    bool acting = false;
-    std::chrono::steady_clock::time_point since;
-};
-
-// The steps that choose the device's ports in the two menus by clicks.
-std::vector<Step> choosePorts() {
-    auto menuOpen = [] { return !NSMenuTracking::openWindows().empty(); };
-    auto shows = [](int32 tag) {
-        return [tag] {
-            UOptionMenu* menu = portMenu(tag);
-            return NSMenuTracking::openWindows().empty() && menu &&
-                   text(menu->getValue()).find("Pulsarbrick") != std::string::npos;
-        };
-    };
-    return {
-        {"the input menu", [] { return portMenu(PMidiSetupView::kInputTag) != nullptr; },
-         [] {
-             expectAsFullRedraw("start");
-             clickView(portMenu(PMidiSetupView::kInputTag));
-         }},
-        {"the input menu open", menuOpen, [] { EXPECT_TRUE(chooseMenuRow("Pulsarbrick")); }},
-        {"the input chosen", shows(PMidiSetupView::kInputTag),
-         [] { clickView(portMenu(PMidiSetupView::kOutputTag)); }},
-        {"the output menu open", menuOpen, [] { EXPECT_TRUE(chooseMenuRow("Pulsarbrick")); }},
-        {"the output chosen", shows(PMidiSetupView::kOutputTag),
-         [] { expectAsFullRedraw("ports"); }},
-    };
+// The steps that choose the device's ports in the two menus by clicks, the
+// window compared before and after.
+std::vector<Step> choosePortsAndCompare() {
+    return choosePorts({.atStart = [] { expectAsFullRedraw("start"); },
+                        .atEnd = [] { expectAsFullRedraw("ports"); }});
 }
 
 // Browse, the file chosen in the open panel, its OK clicked, and the window
@@ -371,7 +131,7 @@ std::vector<Step> chooseTheFile(int round) {
 
 void useTheWindow() {
     auto* size = new NSSize{0, 0};
-    std::vector<Step> steps = choosePorts();
+    std::vector<Step> steps = choosePortsAndCompare();
     steps.push_back({"the window idle", [] { return uploaderWindow() != nullptr; },
                      [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kVerifyTag))); }});
     steps.push_back({"the versions read",
@@ -433,21 +193,13 @@ void useTheWindow() {
     // The focus moves by clicks between the path field and the two port
     // menus (each menu opened and closed with Escape), the rings drawn and
     // taken away.
-    auto pathField = [] {
-        CmDLinkedList found;
-        found.setOwnership(CmContainer::kPointsOnly);
-        UView* field = nullptr;
-        if (pathSelector() && pathSelector()->collectChildrenOfClass("UTextEdit", found, true))
-            field = static_cast<UView*>(found.at(0));
-        return field;
-    };
     auto menuOpen = [] { return !NSMenuTracking::openWindows().empty(); };
     auto menuClosed = [] { return NSMenuTracking::openWindows().empty(); };
     const int32 menus[] = {PMidiSetupView::kInputTag, PMidiSetupView::kOutputTag};
     for (int32 tag : menus) {
         std::string name = tag == PMidiSetupView::kInputTag ? "input" : "output";
         steps.push_back({"focus to the path field before the " + name + " menu", nullptr,
-                         [pathField] { clickView(pathField()); }});
+                         [] { clickView(pathField()); }});
         steps.push_back(
             {"the path field focused, the " + name + " menu clicked", nullptr, [tag, name] {
                  expectAsFullRedraw("focus_field_" + name);
@@ -457,8 +209,7 @@ void useTheWindow() {
         steps.push_back({"the " + name + " menu closed", menuClosed,
                          [name] { expectAsFullRedraw("focus_menu_" + name); }});
     }
-    steps.push_back(
-        {"focus back to the path field", nullptr, [pathField] { clickView(pathField()); }});
+    steps.push_back({"focus back to the path field", nullptr, [] { clickView(pathField()); }});
     steps.push_back(
         {"the path field focused again", nullptr, [] { expectAsFullRedraw("focus_field_again"); }});
     steps.push_back({"quit", nullptr, [size] {
@@ -466,42 +217,16 @@ void useTheWindow() {
                          clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
                      }});
 
-    run.folder = new TemporaryFolder;
-    ASSERT_TRUE(run.folder->isValid());
-    const TemporaryFolder& folder = *run.folder;
-    ASSERT_EQ(mkdir((folder / "home").c_str(), 0700), 0);
-    setenv("HOME", (folder / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    setenv("TMPDIR", folder.path().c_str(), 1);
-    ASSERT_TRUE(FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2))
+    runTheUploader(
+        [](const TemporaryFolder& folder) {
+            ASSERT_TRUE(
+                FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2))
                     .write(folder / "home/both.chf"));
-
-    auto opened = openX11TestDisplay();
-    ASSERT_NE(opened.backend, nullptr) << opened.problem;
-    run.backend = opened.backend.release();
-    NSSetWindowBackend(run.backend);
-    ASSERT_TRUE(MIDITestSelectServer(kMIDITestServerInProcess));
-    run.scale = new ClockScale(5.0);
-    run.device = new SimulatedPulsarbrick;
-    ASSERT_TRUE(run.device->publish("Pulsarbrick"));
-    std::atexit(reportAtExit);
-
-    new Script(std::move(steps));
-    CocoaEventHandler::instance();
-    startApplication();
-    ADD_FAILURE() << "the application came back instead of ending the process";
+        },
+        std::move(steps));
 }
 
-class UploaderRedrawX11Threaded : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        std::unique_ptr<NSX11Backend> backend;
-        KESTROVAN_OPEN_X11_DISPLAY(backend);
-    }
-};
+class UploaderRedrawX11Threaded : public ChildTest {};
 
 TEST_F(UploaderRedrawX11Threaded, TheWindowDrawsAsAFullRedrawThroughChoicesUploadResizeAndFocus) {
     EXPECT_EXIT(
