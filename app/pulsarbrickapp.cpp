@@ -11,6 +11,7 @@
 #include "appkit/nsimage.h"
 #include "appkit/nsmenuwindow.h"
 #include "components/fmessage.h"
+#include "components/fmessenger.h"
 #include "coregraphics/cgimage.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
@@ -26,6 +27,8 @@ namespace {
 
 // The name of the program's picture in its resources.
 constexpr const char* kIconName = "pulsarbrick-uploader.png";
+// Posted to the application to answer a pending quit request.
+constexpr const char* kQuitRequest = "Pulsarbrick Quit Request";
 
 // The program's picture, from the resources beside the executable's real
 // location (the "Contents/Resources" folder of the built program, or a
@@ -69,6 +72,8 @@ PulsarbrickApp::~PulsarbrickApp() {
     if (receivingIdle)
         if (UController* controller = UController::peekInstance())
             controller->removeIdleReceiver(this);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(static_cast<CmObject*>(this));
     // The settings go to disk while the devices and their ports are still
     // there for the save hooks to store.
     if (FDefaultPool* pool = FDefaultPool::instance())
@@ -123,6 +128,15 @@ int32 PulsarbrickApp::handleMessage(FMessage& message) {
     if (message.isMessage("Idle")) {
         if (QuitSignals::takeRequest())
             quitPending = true;
+        // Answered as a posted message, outside the idle pass: closing the
+        // window takes back the messages posted to it, which must not wait on
+        // the messenger while the pass holds the controller's idle lock.
+        if (quitPending)
+            if (FMessenger* messenger = FMessenger::instance())
+                messenger->post(static_cast<CmObject*>(this), new FMessage(kQuitRequest), true);
+        return 0;
+    }
+    if (message.isMessage(kQuitRequest)) {
         if (quitPending)
             answerQuitRequest();
         return 0;
