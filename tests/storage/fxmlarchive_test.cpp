@@ -25,8 +25,8 @@
 #include "storage/ualert.h"
 #include "storage/uprogresshook.h"
 #include "support/countedobject.h"
-#include "support/recordedalerts.h"
 #include "support/fulldiskfilesystem.h"
+#include "support/recordedalerts.h"
 #include "support/standardfolders.h"
 #include "support/unprivilegeduser.h"
 

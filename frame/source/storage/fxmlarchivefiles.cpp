@@ -108,7 +108,6 @@ bool userAllowsReplacing(const ConstString& name) {
                      TranslatedString::get(cancelText)) == 1;
 }
 
-
 // Why the folder cannot be made: the system's error number of the first of
 // its folders that is no folder and cannot be made; 0 when none fails.
 int folderError(const std::string& folder) {

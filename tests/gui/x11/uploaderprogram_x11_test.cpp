@@ -60,8 +60,8 @@ TEST(UploaderProgramX11Threaded, UnderAnotherNameItsWindowHasItsPictureAndSigter
     std::ofstream(raceSuppressions) << "race:libglib-2.0.so\nrace:libfontconfig.so\n"
                                        "race:libpango-1.0.so\nrace:libpangoft2-1.0.so\n";
     const char* raceOptions = getenv("TSAN_OPTIONS");
-    const std::string childRaceOptions = std::string(raceOptions ? raceOptions : "") +
-                                         " suppressions=" + raceSuppressions;
+    const std::string childRaceOptions =
+        std::string(raceOptions ? raceOptions : "") + " suppressions=" + raceSuppressions;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
