@@ -5,8 +5,6 @@
 
 #include "appkit/nsbackend.h"
 #include "appkit/nsrunloop.h"
-#include "coregraphics/cgcolor.h"
-#include "coregraphics/cgimage.h"
 
 namespace {
 
@@ -100,32 +98,13 @@ int NSCursor::hiddenCount() {
 
 std::vector<uint32_t> NSCursor::imagePixels(int& width, int& height) const {
     width = height = 0;
-    CGImageRef source = picture ? picture->CGImage() : nullptr;
-    if (!source)
+    if (!picture || !picture->CGImage())
         return {};
     width = int(picture->size().width);
     height = int(picture->size().height);
     if (width <= 0 || height <= 0)
         return {};
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context =
-        CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, size_t(width) * 4, space,
-                              kCGImageAlphaPremultipliedFirst);
-    CGColorSpaceRelease(space);
-    if (!context)
-        return {};
-    CGContextDrawImage(context, CGRectMake(0, 0, width, height), source);
-    const auto* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
-    const size_t stride = CGBitmapContextGetBytesPerRow(context);
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            const uint8_t* p = bytes + size_t(y) * stride + size_t(x) * 4;
-            pixels[size_t(y) * size_t(width) + size_t(x)] =
-                uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-        }
-    CGContextRelease(context);
-    return pixels;
+    return picture->argbPixels(width, height, true);
 }
 
 void NSPerformAfterDelay(NSObject* target, std::function<void()> action, NSTimeInterval delay) {
