@@ -23,15 +23,21 @@
 namespace Kestrovan {
 namespace {
 
-// The top-level window of the server whose instance name is the one given;
-// None while there is none.
+// The shown top-level window of the server whose instance name is the one
+// given; None while there is none. The program's windows carry their class
+// from the moment they are made, hidden ones (menus, pop-ups) too, and a
+// window gets its title before it is shown: only a shown one is the
+// window the user sees.
 ::Window windowNamed(Display* display, const std::string& instance) {
     ::Window root = DefaultRootWindow(display), parent = None, *children = nullptr;
     unsigned int count = 0;
     ::Window found = None;
     if (XQueryTree(display, root, &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count && found == None; i++)
-            if (x11WindowClass(display, children[i]).first == instance)
+            if (XWindowAttributes attributes{};
+                x11WindowClass(display, children[i]).first == instance &&
+                XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
                 found = children[i];
         if (children)
             XFree(children);
