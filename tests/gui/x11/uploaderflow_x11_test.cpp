@@ -517,6 +517,15 @@ void sendSignal(int signalNumber) {
     ASSERT_EQ(kill(getpid(), signalNumber), 0);
 }
 
+// The uploader takes the quit signals as a program started from a
+// terminal's foreground does. A shell starts a background job ignoring
+// SIGINT, nohup one ignoring SIGHUP, and the uploader keeps a signal it was
+// started ignoring ignored: run from such a job, this test would otherwise
+// wait for an end that never comes.
+void takeQuitSignalsByDefault() {
+    for (int each : {SIGINT, SIGTERM, SIGHUP}) signal(each, SIG_DFL);
+}
+
 // The uploader idle, then the signal.
 void signalWhenIdle(int signalNumber) {
     std::vector<Step> steps = {
@@ -641,6 +650,7 @@ TEST_F(UploaderFlowX11Threaded, PortsChosenInOneRunAreConnectedAndShownInTheNext
 // Ctrl+C, a termination request and a closed terminal end the uploader as
 // its Quit does: the ports it applied are written and found by the next run.
 TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPorts) {
+    takeQuitSignalsByDefault();
     ASSERT_NO_FATAL_FAILURE(shareSettings());
     EXPECT_EXIT(
         {
@@ -674,6 +684,7 @@ TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPor
 }
 
 TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {
+    takeQuitSignalsByDefault();
     EXPECT_EXIT(
         {
             signalDuringTheUpload(false);
