@@ -121,7 +121,16 @@ TEST_F(StudioViewsX11Test, TheServicesListShowsItsSwitchesAndLinks) {
     auto* view = static_cast<UMatrixView*>(
         FServiceManager::createServicesView(&manager, Rect(0, 0, 520, 160)));
     ASSERT_NE(view, nullptr);
-    auto* window = new UWindow(URect(100, 100, 620, 260), "services", UWindow::kPanelStyle);
+    UColumnList* columns = view->getColumnList();
+    int32 left = 0;
+    for (int32 i = 0; i < 5; i++) left += columns->getColumnAt(i)->getWidth();
+    const int32 linkWidth = columns->getColumnAt(5)->getWidth();
+    // The columns take the width of their texts: the window shows them up
+    // to the link column whole.
+    const int32 width = std::max(520, left + linkWidth);
+    view->setFrame(URect(0, 0, width, 160), false);
+    auto* window =
+        new UWindow(URect(100, 100, 100 + width, 260), "services", UWindow::kPanelStyle);
     window->setBackgroundColor(UBrush(UColor(kBack)));
     window->addView(view);
     ASSERT_TRUE(window->open());
@@ -132,17 +141,14 @@ TEST_F(StudioViewsX11Test, TheServicesListShowsItsSwitchesAndLinks) {
 
     cairo_surface_t* shot = shoot(ns, "x11_services_list.png");
     ASSERT_NE(shot, nullptr);
+    ASSERT_GE(cairo_image_surface_get_width(shot), left + linkWidth);
     const int32 header = view->getHeaderHeight();
     const int32 rowHeight = view->getRowHeight();
-    UColumnList* columns = view->getColumnList();
     const int32 activeWidth = columns->getColumnAt(0)->getWidth();
     auto rowTop = [&](int32 row) { return header + row * rowHeight; };
     // The check mark of the active service; none for the other.
     EXPECT_GT(inkIn(shot, 2, rowTop(0) + 2, activeWidth - 2, rowTop(1) - 2), 3);
     EXPECT_EQ(inkIn(shot, 2, rowTop(1) + 2, activeWidth - 2, rowTop(2) - 2), 0);
-    int32 left = 0;
-    for (int32 i = 0; i < 5; i++) left += columns->getColumnAt(i)->getWidth();
-    const int32 linkWidth = columns->getColumnAt(5)->getWidth();
     // The link is drawn, the text that is no address too; the link in the
     // link colour, not black.
     int coloured = 0;

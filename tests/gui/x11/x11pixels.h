@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,21 @@
 
 namespace Kestrovan {
 
+// A picture that could not be read, or a point outside it, fails the test
+// and gives a value no colour has.
 inline uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
+    constexpr uint32_t kNoPixel = 0x1000000u;
+    if (!image || cairo_surface_status(image) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE ||
+        !cairo_image_surface_get_data(image)) {
+        ADD_FAILURE() << "no picture to read (" << x << ", " << y << ") of";
+        return kNoPixel;
+    }
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(image) ||
+        y >= cairo_image_surface_get_height(image)) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") lies outside the picture";
+        return kNoPixel;
+    }
     cairo_surface_flush(image);
     const unsigned char* row = cairo_image_surface_get_data(image) +
                                size_t(y) * size_t(cairo_image_surface_get_stride(image));
