@@ -91,6 +91,32 @@ void CmBTreeNode::adopt(int32 index, CmBTreeNode* child) {
 
 // --- CmBTreeNodePool ----------------------------------------------------------
 
+namespace {
+
+// The pool keeps its blocks on two chains linked both ways and ended by null
+// (every block; the blocks with nodes to take), each through its own pair
+// of fields of the block.
+template <class Block>
+void linkFirst(Block*& head, Block* block, Block* Block::*next, Block* Block::*previous) {
+    block->*previous = nullptr;
+    block->*next = head;
+    if (head)
+        head->*previous = block;
+    head = block;
+}
+
+template <class Block>
+void unlink(Block*& head, Block* block, Block* Block::*next, Block* Block::*previous) {
+    if (block->*previous)
+        block->*previous->*next = block->*next;
+    else
+        head = block->*next;
+    if (block->*next)
+        block->*next->*previous = block->*previous;
+}
+
+}  // namespace
+
 bool CmBTreeNodePool::addBlock(int32 order) {
     // Blocks double up to this many bytes, or one node when a node is larger.
     constexpr size_t kMostBlockBytes = 64 * 1024;
@@ -103,11 +129,7 @@ bool CmBTreeNodePool::addBlock(int32 order) {
         return false;
     if (size_t(nextBlockNodes) == n)
         nextBlockNodes *= 2;
-    block->previous = nullptr;
-    block->next = blocks;
-    if (blocks)
-        blocks->previous = block;
-    blocks = block;
+    linkFirst(blocks, block, &Block::next, &Block::previous);
     blockCount++;
     blockBytes += bytes;
     // The first node is taken first.
@@ -133,30 +155,16 @@ CmBTreeNodePool::Block* CmBTreeNodePool::blockOf(CmBTreeNode* node) const {
 }
 
 void CmBTreeNodePool::openBlock(Block* block) {
-    block->previousOpen = nullptr;
-    block->nextOpen = openBlocks;
-    if (openBlocks)
-        openBlocks->previousOpen = block;
-    openBlocks = block;
+    linkFirst(openBlocks, block, &Block::nextOpen, &Block::previousOpen);
 }
 
 void CmBTreeNodePool::closeBlock(Block* block) {
-    if (block->previousOpen)
-        block->previousOpen->nextOpen = block->nextOpen;
-    else
-        openBlocks = block->nextOpen;
-    if (block->nextOpen)
-        block->nextOpen->previousOpen = block->previousOpen;
+    unlink(openBlocks, block, &Block::nextOpen, &Block::previousOpen);
 }
 
 void CmBTreeNodePool::releaseBlock(Block* block) {
     closeBlock(block);
-    if (block->previous)
-        block->previous->next = block->next;
-    else
-        blocks = block->next;
-    if (block->next)
-        block->next->previous = block->previous;
+    unlink(blocks, block, &Block::next, &Block::previous);
     freeCount -= block->nodeCount;
     blockCount--;
     blockBytes -= sizeof(Block) + size_t(block->nodeCount) * nodeBytes;
