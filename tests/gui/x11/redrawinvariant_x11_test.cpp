@@ -20,6 +20,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uwindow.h"
 #include "x11display.h"
+#include "x11pump.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
 #include <X11/Xlib.h>
@@ -68,24 +69,13 @@ protected:
             NSSetWindowBackend(nullptr);
         }
     }
-    // Events are handled until the condition holds (or ten seconds pass),
-    // then the pending ones; the windows' display pass follows.
+    // Events are handled until the condition holds, then the pending ones;
+    // the windows' display pass follows.
     bool handleEventsUntil(const std::function<bool()>& condition) {
-        double deadline = NSDate::now() + 10;
-        backend->sync();
-        while (!condition() && NSDate::now() < deadline)
-            if (NSEvent* event = app->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05),
-                    NSDefaultRunLoopMode, true))
-                app->sendEvent(event);
-        backend->sync();
-        while (NSEvent* event = app->nextEventMatchingMask(NSAnyEventMask,
-                                                           NSDate::dateWithTimeIntervalSinceNow(0),
-                                                           NSDefaultRunLoopMode, true))
-            app->sendEvent(event);
+        const bool held = pumpX11EventsUntil(app, backend.get(), condition);
         app->updateWindows();
         backend->sync();
-        return condition();
+        return held;
     }
     void expectAsFullRedraw(NSWindow* native, const char* step) {
         RedrawComparison c =
