@@ -129,22 +129,16 @@ int folderError(const std::string& folder) {
     return 0;
 }
 
-// The file's path as the user finds it, else its bare name.
+// The file's path as the user finds it, else where the settings folder keeps
+// it, else its bare name.
 std::string shownName(const ConstString& name, FNPath* path) {
-    std::string text = path ? pathText(path) : std::string();
-    if (text.empty()) {
-        String file(name);
-        file.narrow(65001);
-        std::string folder = preferencesFolderText();
-        if (!folder.empty() && file.chars8())
-            return folder + "/" + file.chars8() + ".xml";
-    }
-    if (text.empty()) {
-        String bare(name);
-        bare.narrow(65001);
-        text = bare.chars8() ? bare.chars8() : "";
-    }
-    return text;
+    if (std::string text = path ? pathText(path) : std::string(); !text.empty())
+        return text;
+    String file(name);
+    file.narrow(65001);
+    const std::string bare = file.chars8() ? file.chars8() : "";
+    const std::string folder = preferencesFolderText();
+    return !folder.empty() && file.chars8() ? folder + "/" + bare + ".xml" : bare;
 }
 
 // Tells the user: a line of the log each, and the application's alert box

@@ -129,8 +129,7 @@ TEST_F(StudioViewsX11Test, TheServicesListShowsItsSwitchesAndLinks) {
     // to the link column whole.
     const int32 width = std::max(520, left + linkWidth);
     view->setFrame(URect(0, 0, width, 160), false);
-    auto* window =
-        new UWindow(URect(100, 100, 100 + width, 260), "services", UWindow::kPanelStyle);
+    auto* window = new UWindow(URect(100, 100, 100 + width, 260), "services", UWindow::kPanelStyle);
     window->setBackgroundColor(UBrush(UColor(kBack)));
     window->addView(view);
     ASSERT_TRUE(window->open());
