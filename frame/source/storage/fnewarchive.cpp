@@ -1,5 +1,6 @@
 #include "storage/fnewarchive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -328,9 +329,12 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
     }
 
     int32 savedVersion = version;
+    int64 savedEnd = objectEnd;
     version = read.version;
+    objectEnd = end;
     bool loaded = object->load(*this);
     version = savedVersion;
+    objectEnd = savedEnd;
     // The table may have moved while the object read others.
     FLoadedCmObject* entry = tracking ? findLoaded(sizePosition) : nullptr;
     if (entry)
@@ -342,6 +346,13 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
     if (stream->tell() != end)
         stream->seek(end, FStreamer::kSeekSet);
     return object;
+}
+
+int64 FNewArchive::getObjectBytesLeft() {
+    if (objectEnd < 0)
+        return -1;
+    int64 position = stream->tell();
+    return position < 0 ? -1 : std::max<int64>(objectEnd - position, 0);
 }
 
 CmObject* FNewArchive::readUnsharedObject(const char* className) {
