@@ -73,9 +73,8 @@ std::string olderElementOf(const ConstString& prefix) {
     return std::string(text.chars8());
 }
 
-// The stored object of a preset file whose document element is element: an
-// attribute tree with one reference for the caller, or null. A file naming
-// another class is refused and that class never made.
+// The stored object of a preset file whose document element is element: any
+// object stored under "Preset", with one reference for the caller, or null.
 CmObject* readPresetFile(FNPath& file, const std::string& element) {
     FStream* stream = gFileSystem->openRead(&file, kOpenForReading, nullptr);
     if (!stream)
@@ -86,7 +85,7 @@ CmObject* readPresetFile(FNPath& file, const std::string& element) {
         FXmlArchive archive(stream, FArchive::kReading);
         if (tree && archive.read(element.c_str(), tree.get()))
             object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
-                                            FAttributes::kClassName);
+                                            CmObject::kClassName);
         if (object)
             object->addReference();
     }
