@@ -361,6 +361,9 @@ UDIBitmap* readBitmap(FStream* stream) {
     // hundreds of megabytes.
     if (compressed && block > int64(size) * kMaxInflateRatio + 1024)
         return nullptr;
+    // No packed data is no picture (a window of size 0 would run to the end).
+    if (compressed && size == 0)
+        return nullptr;
     auto* bitmap = new UDIBitmap(Point(width, height), depth);
     uint8* pixels = bitmap->getRow(0);
     bool read = false;
