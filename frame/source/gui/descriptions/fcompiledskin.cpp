@@ -299,7 +299,7 @@ FNPath* getCompiledSkinPath(const FPath& skinPath) {
     name.widen(0);
     name.appendString(skinPath.getName());
     name.appendText8(".compiled");
-    return new FNPath(name, FNPath::kApplicationFolder, FPath::kFile, kFolderName, false);
+    return new FNPath(name, FNPath::kPreferencesFolder, FPath::kFile, kFolderName, false);
 }
 
 int64 pixelBlockSize(int32 width, int32 height) {
