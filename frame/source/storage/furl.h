@@ -120,7 +120,11 @@ public:
     const String& getProtocol() const { return protocol; }
     const String& getHost() const { return host; }
     uint16 getPort() const { return port; }
-    void setPort(uint16 newPort) { port = newPort; }
+    // The path face follows.
+    void setPort(uint16 newPort) {
+        port = newPort;
+        updatePath();
+    }
     const String& getFile() const { return file; }
     const String& getUser() const { return user; }
     const String& getPassword() const { return password; }
