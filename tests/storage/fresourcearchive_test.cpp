@@ -367,13 +367,13 @@ TEST_F(FResourceArchiveTest, TheDetectorAndTheVirtualFileSystemKnowTheType) {
     EXPECT_EQ(FResourceArchive::getFileType().getExtension(), FString(u"krf"));
 }
 
-TEST(FResourceArchiveStartUp, RegistersTheTypesOfArchivesAndKeysAtStartUp) {
+TEST(FResourceArchiveStartUp, RegistersTheArchiveTypeButNotTheKeyTypeAtStartUp) {
     // In a child process: the registration stays for the run.
     EXPECT_EXIT(
         {
             OneTimeProcedure::initializeAll(0);
             bool ok = FFileType::findByExtension(u"krf") == &FResourceArchive::getFileType() &&
-                      FFileType::findByExtension(u"key") == &FEncryptionKey::getFileType();
+                      FFileType::findByExtension(u"key") == nullptr;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

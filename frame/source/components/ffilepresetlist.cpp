@@ -38,11 +38,6 @@ constexpr int32 kOpenForReading = 0;
 const FFileType& gPresetFileType = PresetFiles::getPresetFileType();
 const FFileType& gListFileType = PresetFiles::getListFileType();
 
-FFileType& registered(FFileType& type) {
-    FFileType::registerType(&type);
-    return type;
-}
-
 // Whether the name ends with "." and the extension (any case).
 bool hasExtension(const String& name, const String& extension) {
     int32 at = name.length() - extension.length();
@@ -98,14 +93,13 @@ CmObject* readPresetFile(FNPath& file, const std::string& element) {
 // --- Names, types and writes ------------------------------------------------------
 
 const FFileType& PresetFiles::getPresetFileType() {
-    static FFileType& type =
-        registered(*new FFileType("Kestrovan Preset File", "TEXT", "xml", "xml", "xml"));
+    static FFileType& type = *new FFileType("Kestrovan Preset File", "TEXT", "xml", "xml", "xml");
     return type;
 }
 
 const FFileType& PresetFiles::getListFileType() {
     static FFileType& type =
-        registered(*new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml"));
+        *new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml");
     return type;
 }
 

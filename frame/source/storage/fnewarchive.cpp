@@ -22,18 +22,11 @@ const char* storedName(const MetaClass* metaClass) {
     return metaClass->persistentName ? metaClass->persistentName : metaClass->className;
 }
 
-// Registers the BIN file type with the program's static initialisation.
-const FFileType& gBinFileType = FNewArchive::getFileType();
-
 }  // namespace
 
 FFileType& FNewArchive::getFileType() {
-    static FFileType* type = [] {
-        static FFileType binType("Kestrovan BIN File", "DATA", "bin", "bin");
-        FFileType::registerType(&binType);
-        return &binType;
-    }();
-    return *type;
+    static FFileType binType("Kestrovan BIN File", "DATA", "bin", "bin");
+    return binType;
 }
 
 FNewArchive::FNewArchive(FStream* stream, int32 mode)
