@@ -490,6 +490,12 @@ TEST_F(FResourceArchiveTest, AFailedBuildLeavesTheOldArchive) {
         CountingHook hook;
         hook.cancelAfter = c.cancelAt;
         EXPECT_FALSE(archive->buildFromFolder(c.source, 0, nullptr, c.cancelAt ? &hook : nullptr));
+        // The partial archive stays open, with its directory, on a file of
+        // its own until it is closed.
+        EXPECT_TRUE(archive->isOpen());
+        EXPECT_NE(archive->getRoot(), nullptr);
+        EXPECT_TRUE(folder.exists("~out.krf"));
+        EXPECT_EQ(folder.read("out.krf"), before);
         archive->close();
         archive->dropReference();
         EXPECT_EQ(folder.read("out.krf"), before);
