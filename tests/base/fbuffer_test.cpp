@@ -198,12 +198,19 @@ TEST(Buffer, MakeRoomAtOpensAndClosesGaps) {
     } cases[] = {{0, -1, {0x42, 0x43}},       {0, -3, {0x41, 0x42, 0x43}},
                  {0, -4, {0x41, 0x42, 0x43}}, {1, -1, {0x41, 0x43}},
                  {2, -2, {0x41, 0x42, 0x43}},  // would reach past the valid bytes
-                 {3, -1, {0x41, 0x42, 0x43}}, {5, 2, {0x41, 0x42, 0x43}}};
+                 {3, -1, {0x41, 0x42, 0x43}}};
     for (const Case& c : cases) {
         Buffer buffer = bufferOf({0x41, 0x42, 0x43});
         buffer.makeRoomAt(c.position, c.count);
         EXPECT_EQ(c.expected, usedBytes(buffer)) << c.position << " " << c.count;
     }
+
+    // A gap past the end moves nothing but still adds its bytes.
+    Buffer past = bufferOf({0x41, 0x42, 0x43});
+    EXPECT_TRUE(past.makeRoomAt(5, 2));
+    ASSERT_EQ(5u, past.getUsedSize());
+    const Bytes grown = usedBytes(past);
+    EXPECT_EQ((Bytes{0x41, 0x42, 0x43}), Bytes(grown.begin(), grown.begin() + 3));
 }
 
 TEST(Buffer, CopyRangeHandlesOverlapAndGrows) {

@@ -11,6 +11,7 @@
 #include "componentfixture.h"
 #include "containers/cmdelegatingunknown.h"
 #include "containers/ffiletype.h"
+#include "storage/fdefaults.h"
 #include "support/recordingapplicationhooks.h"
 
 using namespace Kestrovan;
@@ -74,17 +75,29 @@ TEST_F(ComponentRegistryTest, AnswersDefaultsForMissingComponents) {
     EXPECT_FALSE(registry.setModuleResident(kFirst, true));
 }
 
-TEST_F(ComponentRegistryTest, TakesTheActiveFlagFromTheAvailabilityStore) {
-    pool.groups["Components\\Category Tools\\Available"].setText("Off", u"0");
-    registry.registerComponent("Tools", "Off", makeObject, 1, &kFirst);
-    registry.registerComponent("Tools", "On", makeObject, 1, &kSecond);
-    EXPECT_EQ(registry.isComponentActive(kFirst), 0);
-    EXPECT_EQ(registry.isComponentActive(kSecond), 1);
-
-    registry.findComponentByID(kSecond)->active = 0;
-    registry.saveAvailability("Tools");
-    EXPECT_EQ(pool.text("Components\\Category Tools\\Available", "On"), u"0");
-    EXPECT_EQ(pool.text("Components\\Category Tools\\Available", "Off"), u"0");
+// The availability groups are those the pool's typed operations read and
+// write (version 0): a flag set either way is kept by the other.
+TEST(ComponentRegistryAvailability, TakesAndStoresTheActiveFlagInThePoolsTypedGroups) {
+    FDefaultPool pool;
+    FDefaultPool* previous = FDefaultPool::instance();
+    FDefaultPool::setInstance(&pool);
+    const char* group = "Components\\Category Tools\\Available";
+    pool.setInt(group, "Off", 0);
+    {
+        FComponentRegistry registry;
+        registry.registerComponent("Tools", "Off", makeObject, 1, &kFirst);
+        registry.registerComponent("Tools", "On", makeObject, 1, &kSecond);
+        EXPECT_EQ(registry.isComponentActive(kFirst), 0);
+        EXPECT_EQ(registry.isComponentActive(kSecond), 1);
+        registry.findComponentByID(kSecond)->active = 0;
+        registry.saveAvailability("Tools");
+    }
+    int32 on = 1, off = 1;
+    EXPECT_TRUE(pool.getInt(group, "On", &on));
+    EXPECT_TRUE(pool.getInt(group, "Off", &off));
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(off, 0);
+    FDefaultPool::setInstance(previous);
 }
 
 TEST_F(ComponentRegistryTest, CreatesPlainComponentsAndSetsThemActive) {

@@ -133,7 +133,7 @@ TEST_F(FPresetPoolTest, APresetFileReadsBackLongWideEscapedAndNonUtf8Texts) {
     list->release();
 }
 
-TEST_F(FPresetPoolTest, APresetFileNamingAnotherClassGivesNoObjectAndMakesNone) {
+TEST_F(FPresetPoolTest, APresetFileGivesBackAnyStoredObjectAsWellAsATree) {
     FPresetList* list = pool->getPresetList(u"Sets", 2, nullptr);
     ASSERT_NE(nullptr, list);
     // Written through the list's own writer: the file names the class.
@@ -142,9 +142,9 @@ TEST_F(FPresetPoolTest, APresetFileNamingAnotherClassGivesNoObjectAndMakesNone) 
     ASSERT_EQ(2, list->countPresets());
     EXPECT_NE(std::string::npos, temporary.read(presets("Sets/Other.xml")).find("CountedObject"));
 
-    int32 before = KestrovanTest::CountedObject::madeCount();
-    EXPECT_EQ(nullptr, list->getPresetObject(0));
-    EXPECT_EQ(before, KestrovanTest::CountedObject::madeCount());
+    Held<CmObject> object(list->getPresetObject(0));
+    ASSERT_TRUE(object && object->isOfClass(KestrovanTest::CountedObject::kClassName, true));
+    EXPECT_EQ(3, static_cast<KestrovanTest::CountedObject*>(object.get())->value);
     Held<CmObject> tree(list->getPresetObject(1));
     EXPECT_EQ(7, valueOf(tree.get()));
     list->release();

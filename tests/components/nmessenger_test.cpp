@@ -458,4 +458,15 @@ TEST(NUrlMsgHandler, ServesQnmpWithItsDefaultPort) {
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(static_cast<NUrlMsgHandler*>(made)->open());
     made->dropReference();
+
+    // Opening a URL without a port gives it the default one, and its folder
+    // names it.
+    FUrl bare("qnmp", "127.0.0.1", 0, u"inbox", nullptr, nullptr);
+    ASSERT_TRUE(FUrl::findHandler(&bare));
+    bare.getHandler()->open();
+    EXPECT_EQ(bare.getPort(), NMessenger::kMessagePort);
+    String folder(bare.getFolder());
+    folder.narrow(65001);
+    EXPECT_STREQ(folder.chars8(), "qnmp://127.0.0.1:6991");
+    bare.getHandler()->close();
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -275,33 +276,61 @@ TEST_F(CmBufferPoolThreaded, AThreadsSparesJoinTheSharedOnesInOrderWhenItEnds) {
     EXPECT_EQ(100u, capacityOf(pool.take(50)));
 }
 
-TEST_F(CmBufferPoolThreaded, ReleasesTheSparesOfAThreadStillRunningWhenDestroyed) {
+// A thread that runs its work and then stays, its spares kept, until the
+// test lets it end.
+class ParkedThread {
+public:
+    explicit ParkedThread(std::function<void()> work)
+        : thread([this, work] {
+              work();
+              std::unique_lock<std::mutex> hold(mutex);
+              parked = true;
+              changed.notify_all();
+              changed.wait(hold, [this] { return released; });
+          }) {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [this] { return parked; });
+    }
+    ~ParkedThread() {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        thread.join();
+    }
+
+private:
     std::mutex mutex;
     std::condition_variable changed;
-    int stage = 0;  // 1: the thread returned its spares; 2: the pool is gone
+    bool parked = false;
+    bool released = false;
+    std::thread thread;
+};
+
+TEST_F(CmBufferPoolThreaded, ReleasesTheSparesOfAThreadStillRunningWhenDestroyed) {
     auto local = std::make_unique<CmBufferPool>();
-    std::thread worker([&] {
+    ParkedThread worker([&] {
         local->returnBuffer(new CountedBuffer(10));
         local->returnBuffer(new CountedBuffer(20));
-        std::unique_lock<std::mutex> hold(mutex);
-        stage = 1;
-        changed.notify_all();
-        changed.wait(hold, [&] { return stage == 2; });
     });
-    {
-        std::unique_lock<std::mutex> hold(mutex);
-        changed.wait(hold, [&] { return stage == 1; });
-    }
-    EXPECT_EQ(0, local->countSpares());  // the thread's own are its own
+    EXPECT_EQ(2, local->countSpares());  // the thread's own count too
     int32 liveBefore = CountedBuffer::live.load();
     local.reset();
     EXPECT_EQ(liveBefore - 2, CountedBuffer::live.load());
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        stage = 2;
-        changed.notify_all();
-    }
-    worker.join();
+}
+
+TEST_F(CmBufferPoolThreaded, AnotherThreadsSparesAreOfferedAndTrimmedWhileItRuns) {
+    ParkedThread worker([&] {
+        pool.returnBuffer(new CountedBuffer(100));
+        pool.returnBuffer(new CountedBuffer(5000));
+    });
+    EXPECT_EQ(2, pool.countSpares());
+    EXPECT_EQ(5000u, capacityOf(pool.take(4000)));
+    int32 liveBefore = CountedBuffer::live.load();
+    pool.trim(0);
+    EXPECT_EQ(0, pool.countSpares());
+    EXPECT_EQ(liveBefore - 1, CountedBuffer::live.load());
 }
 
 TEST(CmBufferPoolInstance, IsOneForTheProcess) {

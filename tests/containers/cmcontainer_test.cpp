@@ -510,6 +510,22 @@ TEST_F(ContainerPersistence, LoadRestoresModeAndAppendsTheElements) {
     EXPECT_EQ(1, target.at(1)->getReferenceCount());
 }
 
+// A record of mode 0 hands every element over with a reference that no one
+// else holds: kept in mode 0 they would never be released. The loaded
+// container shares them instead (the fixture finds any left alive).
+TEST_F(ContainerPersistence, AModeZeroRecordLoadsAsSharingSoItsElementsAreNotLeaked) {
+    CmLinkedList source;
+    CountedObject a(1), b(2);
+    source.add(&a);
+    source.add(&b);
+    ASSERT_TRUE(save(source));
+    EXPECT_EQ((Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x02}), head(6));
+    CmLinkedList target;
+    EXPECT_TRUE(load(target));
+    EXPECT_EQ(CmContainer::kShares, target.getOwnership());
+    EXPECT_EQ((Values{1, 2}), valuesOf(target));
+}
+
 TEST_F(ContainerPersistence, AnElementHeldTwiceIsWrittenOnceAndLoadedAsOneObject) {
     CmLinkedList source;
     source.setOwnership(CmContainer::kShares);

@@ -581,12 +581,12 @@ TEST_F(FNewArchiveTest, ReadingRefusesRecordsThatDoNotFitTheStream) {
     }
 }
 
-TEST(FNewArchiveFileType, BinFilesAreRegistered) {
+TEST(FNewArchiveFileType, BinFilesAreKnownToTheArchiveButNotRegistered) {
     FFileType& type = FNewArchive::getFileType();
     EXPECT_STREQ("Kestrovan BIN File", type.getName().chars8());
     EXPECT_EQ(FFileType::macTypeFromText("DATA"), type.getMacType());
     const char16 bin[] = u"bin";
-    EXPECT_EQ(&type, FFileType::findByExtension(bin));
+    EXPECT_EQ(nullptr, FFileType::findByExtension(bin));
 }
 
 }  // namespace

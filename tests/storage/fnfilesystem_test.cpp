@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -103,6 +104,14 @@ TEST_F(FNFileSystemTest, WritesAndReadsBackInBothWays) {
         system.closeStream(in);
         EXPECT_TRUE(monitor.changes().empty());
     }
+}
+
+// Existence is what holds the name, not what opens for reading: a link
+// whose target is gone still names something no caller may take over.
+TEST_F(FNFileSystemTest, ADanglingLinkExistsSoItsNameIsNeverTakenAsFree) {
+    ASSERT_EQ(symlink("gone", (folder / "link").c_str()), 0);
+    PathPtr link = nativePath(folder / "link");
+    EXPECT_TRUE(system.exists(link.get()));
 }
 
 TEST_F(FNFileSystemTest, TellsFilesFromFoldersAndReadsSizes) {

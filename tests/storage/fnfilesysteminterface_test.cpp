@@ -11,6 +11,7 @@
 #include "containers/fstream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/furl.h"
 #include "storage/ufileselector.h"
 #include "support/nativepaths.h"
 #include "support/temporaryfolder.h"
@@ -260,5 +261,11 @@ TEST(IFileIterator, ListsAFolderOnceStarted) {
     entry = iterator->next();
     ASSERT_NE(nullptr, entry);
     entry->dropReference();
+
+    // A start that makes no iterator replaces the listing all the same.
+    Held<FUrl> remote(new FUrl(u"http://example.org/folder/"));
+    EXPECT_EQ(4, iterator->start(static_cast<IPath*>(remote.get()), 0));
+    EXPECT_EQ(nullptr, iterator->next());
+    EXPECT_EQ(5, iterator->reset());
     iterator->dropReference();
 }

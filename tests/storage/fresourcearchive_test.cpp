@@ -367,13 +367,13 @@ TEST_F(FResourceArchiveTest, TheDetectorAndTheVirtualFileSystemKnowTheType) {
     EXPECT_EQ(FResourceArchive::getFileType().getExtension(), FString(u"krf"));
 }
 
-TEST(FResourceArchiveStartUp, RegistersTheTypesOfArchivesAndKeysAtStartUp) {
+TEST(FResourceArchiveStartUp, RegistersTheArchiveTypeButNotTheKeyTypeAtStartUp) {
     // In a child process: the registration stays for the run.
     EXPECT_EXIT(
         {
             OneTimeProcedure::initializeAll(0);
             bool ok = FFileType::findByExtension(u"krf") == &FResourceArchive::getFileType() &&
-                      FFileType::findByExtension(u"key") == &FEncryptionKey::getFileType();
+                      FFileType::findByExtension(u"key") == nullptr;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -490,6 +490,12 @@ TEST_F(FResourceArchiveTest, AFailedBuildLeavesTheOldArchive) {
         CountingHook hook;
         hook.cancelAfter = c.cancelAt;
         EXPECT_FALSE(archive->buildFromFolder(c.source, 0, nullptr, c.cancelAt ? &hook : nullptr));
+        // The partial archive stays open, with its directory, on a file of
+        // its own until it is closed.
+        EXPECT_TRUE(archive->isOpen());
+        EXPECT_NE(archive->getRoot(), nullptr);
+        EXPECT_TRUE(folder.exists("~out.krf"));
+        EXPECT_EQ(folder.read("out.krf"), before);
         archive->close();
         archive->dropReference();
         EXPECT_EQ(folder.read("out.krf"), before);

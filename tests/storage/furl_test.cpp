@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "containers/cmstring.h"
+#include "containers/fmemorystream.h"
 #include "containers/fstream.h"
+#include "storage/fnewarchive.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
+#include "storage/fsimplearchive.h"
 #include "storage/furlhandler.h"
 #include "support/archiveroundtrip.h"
 #include "support/nativepaths.h"
@@ -209,8 +215,6 @@ TEST_F(FUrlTest, ComparesAllSixFieldsCaseSensitively) {
 
 TEST_F(FUrlTest, SavesAndLoadsItsBinaryAndAttributeForms) {
     FUrl url(u"http://u:p@h:81/d/f");
-    // The test archive is of version 0: user and password are written but
-    // not read back.
     ArchiveRoundTrip archive;
     ASSERT_TRUE(archive.save(url));
     FUrl loaded;
@@ -218,7 +222,8 @@ TEST_F(FUrlTest, SavesAndLoadsItsBinaryAndAttributeForms) {
     EXPECT_EQ(textOf(loaded.getHost()), "h");
     EXPECT_EQ(loaded.getPort(), 81);
     EXPECT_EQ(textOf(loaded.getFile()), "d/f");
-    EXPECT_EQ(textOf(loaded.getUser()), "");
+    EXPECT_EQ(textOf(loaded.getUser()), "u");
+    EXPECT_EQ(textOf(loaded.getPassword()), "p");
     EXPECT_EQ(textOf(loaded.getName()), "f");
     EXPECT_GT(archive.stream.memory.bytes.size(), 20u);
 
@@ -233,6 +238,74 @@ TEST_F(FUrlTest, SavesAndLoadsItsBinaryAndAttributeForms) {
     bare.saveAttributes(few);
     EXPECT_EQ(few.getString16(FUrl::kFileKey), nullptr);
     EXPECT_NE(few.getString16(FUrl::kHostKey), nullptr);
+}
+
+// A URL record of class version 0, as earlier writers made it: with user and
+// password after the file, or, older still, without them.
+class UrlOfVersion0 : public CmObject {
+public:
+    static MetaClass metaClass;
+    const MetaClass* getMetaClass() const override { return &metaClass; }
+    explicit UrlOfVersion0(bool withLogin) : withLogin(withLogin) {}
+    bool save(FArchive& archive) override {
+        bool saved =
+            CmString("http").writeToArchive(archive) && CmString("h").writeToArchive(archive) &&
+            archive.getStream()->writeUInt16(81) && CmString("d/f").writeToArchive(archive);
+        if (saved && withLogin)
+            saved = CmString("u").writeToArchive(archive) && CmString("p").writeToArchive(archive);
+        return saved;
+    }
+    bool withLogin;
+};
+// Not registered: written under the name "FUrl" with version 0, read as FUrl.
+MetaClass UrlOfVersion0::metaClass("FUrl", nullptr);
+
+enum class UrlArchiveKind { kNew, kSimple };
+enum class UrlRecord { kCurrent, kVersion0WithLogin, kVersion0WithoutLogin };
+
+TEST_F(FUrlTest, ArchivesReadTheLoginAndTheObjectAfterTheUrl) {
+    struct Case {
+        UrlArchiveKind archive;
+        UrlRecord record;
+        const char* user;
+    };
+    const Case cases[] = {
+        {UrlArchiveKind::kNew, UrlRecord::kCurrent, "u"},
+        {UrlArchiveKind::kNew, UrlRecord::kVersion0WithLogin, "u"},
+        {UrlArchiveKind::kNew, UrlRecord::kVersion0WithoutLogin, ""},
+        {UrlArchiveKind::kSimple, UrlRecord::kCurrent, "u"},
+        {UrlArchiveKind::kSimple, UrlRecord::kVersion0WithLogin, "u"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.archive) * 10 + static_cast<int>(c.record));
+        auto makeArchive = [&](FStream* stream, int32 mode) -> std::unique_ptr<FArchive> {
+            if (c.archive == UrlArchiveKind::kNew)
+                return std::make_unique<FNewArchive>(stream, mode);
+            return std::make_unique<FSimpleArchive>(stream, mode);
+        };
+        FMemoryStream stream;
+        FUrl current(u"http://u:p@h:81/d/f");
+        UrlOfVersion0 old(c.record == UrlRecord::kVersion0WithLogin);
+        CmObject* written =
+            c.record == UrlRecord::kCurrent ? static_cast<CmObject*>(&current) : &old;
+        CmString after("after");
+        {
+            auto writer = makeArchive(&stream, FArchive::kWriting);
+            ASSERT_TRUE(writer->writeObject(written));
+            ASSERT_TRUE(writer->writeObject(&after));
+        }
+        stream.seek(0, FStreamer::kSeekSet);
+        auto reader = makeArchive(&stream, FArchive::kReading);
+        CmObject* url = reader->readObject(FUrl::kClassName);
+        ASSERT_NE(url, nullptr);
+        EXPECT_EQ(textOf(static_cast<FUrl*>(url)->getFile()), "d/f");
+        EXPECT_EQ(textOf(static_cast<FUrl*>(url)->getUser()), c.user);
+        CmObject* next = reader->readObject(CmString::kClassName);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(text8(*static_cast<CmString*>(next)), "after");
+        url->dropReference();
+        next->dropReference();
+    }
 }
 
 TEST_F(FUrlTest, OpensFileUrlsThroughTheFileHandler) {

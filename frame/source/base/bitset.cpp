@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -216,11 +217,12 @@ int32 IDSet::allocateID() {
 }
 
 void IDSet::releaseID(int32 id) {
+    // An ID past the set's end first grows the set to hold it.
     int64 index = int64(id) - firstID;
-    if (index < 0 || index >= getBitCount())
+    if (index < 0 || index > INT32_MAX)
         return;
-    changeBit(static_cast<int32>(index), Change::kClear);
-    bitsChanged();
+    if (changeBit(static_cast<int32>(index), Change::kClear))
+        bitsChanged();
 }
 
 }  // namespace Kestrovan

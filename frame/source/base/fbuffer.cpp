@@ -247,8 +247,7 @@ bool Buffer::prependChar16(char16 c) {
 }
 
 bool Buffer::makeRoomAt(uint32 position, int32 count) {
-    if (position > fillSize)
-        return false;
+    // A gap at or past the end moves nothing; the valid bytes still grow.
     if (count > 0) {
         if (!growFor(static_cast<uint32>(count)))
             return false;
@@ -257,6 +256,8 @@ bool Buffer::makeRoomAt(uint32 position, int32 count) {
         fillSize += static_cast<uint32>(count);
         return true;
     }
+    if (position > fillSize)
+        return false;
     if (count < 0) {
         uint32 removed = static_cast<uint32>(-static_cast<int64>(count));
         // Removing all the bytes or more does nothing, and so does a range that

@@ -293,7 +293,7 @@ bool FComponentRegistry::addComponent(FComponentDescription* description) {
         return false;
     int32 available = 1;
     FDefaults* group =
-        FModuleCache::getGroup(availabilityGroupName(description->getCategory()), 1, false);
+        FModuleCache::getGroup(availabilityGroupName(description->getCategory()), 0, false);
     FModuleCache::readInt(group, description->getName8(), available);
     description->active = available != 0;
     FApplicationHooks::tellComponentAdded(description);
@@ -371,7 +371,7 @@ bool FComponentRegistry::setModuleResident(const FUID& classID, bool resident) {
 
 void FComponentRegistry::saveAvailability(const char* category) {
     FDefaults* group =
-        FModuleCache::getGroup(availabilityGroupName(category ? category : ""), 1, true);
+        FModuleCache::getGroup(availabilityGroupName(category ? category : ""), 0, true);
     int32 count = countComponents(category);
     for (int32 i = 0; i < count; i++) {
         FComponentDescription* description = findComponent(category, i);

@@ -38,11 +38,6 @@ constexpr int32 kOpenForReading = 0;
 const FFileType& gPresetFileType = PresetFiles::getPresetFileType();
 const FFileType& gListFileType = PresetFiles::getListFileType();
 
-FFileType& registered(FFileType& type) {
-    FFileType::registerType(&type);
-    return type;
-}
-
 // Whether the name ends with "." and the extension (any case).
 bool hasExtension(const String& name, const String& extension) {
     int32 at = name.length() - extension.length();
@@ -73,9 +68,8 @@ std::string olderElementOf(const ConstString& prefix) {
     return std::string(text.chars8());
 }
 
-// The stored object of a preset file whose document element is element: an
-// attribute tree with one reference for the caller, or null. A file naming
-// another class is refused and that class never made.
+// The stored object of a preset file whose document element is element: any
+// object stored under "Preset", with one reference for the caller, or null.
 CmObject* readPresetFile(FNPath& file, const std::string& element) {
     FStream* stream = gFileSystem->openRead(&file, kOpenForReading, nullptr);
     if (!stream)
@@ -86,7 +80,7 @@ CmObject* readPresetFile(FNPath& file, const std::string& element) {
         FXmlArchive archive(stream, FArchive::kReading);
         if (tree && archive.read(element.c_str(), tree.get()))
             object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
-                                            FAttributes::kClassName);
+                                            CmObject::kClassName);
         if (object)
             object->addReference();
     }
@@ -99,14 +93,13 @@ CmObject* readPresetFile(FNPath& file, const std::string& element) {
 // --- Names, types and writes ------------------------------------------------------
 
 const FFileType& PresetFiles::getPresetFileType() {
-    static FFileType& type =
-        registered(*new FFileType("Kestrovan Preset File", "TEXT", "xml", "xml", "xml"));
+    static FFileType& type = *new FFileType("Kestrovan Preset File", "TEXT", "xml", "xml", "xml");
     return type;
 }
 
 const FFileType& PresetFiles::getListFileType() {
     static FFileType& type =
-        registered(*new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml"));
+        *new FFileType("Kestrovan Preset File", "TEXT", "pxml", "pxml", "pxml");
     return type;
 }
 

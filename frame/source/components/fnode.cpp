@@ -334,10 +334,10 @@ bool FNode::loadAttributes(FAttributes& attributes) {
         auto* children = static_cast<FObjectList*>(list);
         for (int32 i = 0; i < children->getCount(); i++) {
             // A record is resolved only as a node: another class it names is
-            // never made.
+            // never made. The first item that is no node ends the children.
             CmObject* child = FXmlObject::asObjectOf(children->at(i), kClassName);
             if (!child)
-                continue;
+                break;
             // The read reference passes to this node, once: a child listed
             // again (a second reference to the same record) is held already,
             // and one the node does not take is given back.

@@ -86,8 +86,11 @@ CmBufferPool::~CmBufferPool() {
     {
         std::lock_guard<std::mutex> hold(placesLock);
         for (ThreadSpares* own = threadSpares; own;) {
-            while (own->spareCount > 0) own->spares[--own->spareCount]->dropReference();
-            while (own->shellCount > 0) own->shells[--own->shellCount]->dropReference();
+            {
+                std::lock_guard<FSpinLock> guard(own->guard);
+                while (own->spareCount > 0) own->spares[--own->spareCount]->dropReference();
+                while (own->shellCount > 0) own->shells[--own->shellCount]->dropReference();
+            }
             ThreadSpares* next = own->next;
             own->pool = nullptr;
             own->next = nullptr;
@@ -142,20 +145,26 @@ inline void CmBufferPool::noteSharedLocked() {
 }
 
 void CmBufferPool::shareSpares(ThreadSpares& own, bool withShells) {
-    std::lock_guard<FSpinLock> hold(lock);
-    for (int32 i = 0; i < own.spareCount; i++) {
-        if (!spares.add(own.spares[i]))
-            own.spares[i]->dropReference();
+    CmBuffer* moved[kOwnSpares];
+    CmBuffer* emptied[kOwnSpares];
+    int32 movedCount = 0, emptiedCount = 0;
+    {
+        std::lock_guard<FSpinLock> guard(own.guard);
+        for (int32 i = 0; i < own.spareCount; i++) moved[movedCount++] = own.spares[i];
+        own.spareCount = 0;
+        while (withShells && own.shellCount > 0)
+            emptied[emptiedCount++] = own.shells[--own.shellCount];
     }
-    own.spareCount = 0;
-    if (withShells) {
-        while (own.shellCount > 0) {
-            CmBuffer* shell = own.shells[--own.shellCount];
-            if (shellCount < kShells)
-                shells[shellCount++] = shell;
-            else
-                shell->dropReference();
-        }
+    std::lock_guard<FSpinLock> hold(lock);
+    for (int32 i = 0; i < movedCount; i++) {
+        if (!spares.add(moved[i]))
+            moved[i]->dropReference();
+    }
+    for (int32 i = 0; i < emptiedCount; i++) {
+        if (shellCount < kShells)
+            shells[shellCount++] = emptied[i];
+        else
+            emptied[i]->dropReference();
     }
     noteSharedLocked();
 }
@@ -180,15 +189,19 @@ inline CmBuffer* CmBufferPool::takeSpare(ThreadSpares* own, uint32 size) {
         if (CmBuffer* spare = takeSpareLocked(size))
             return spare;
     }
-    if (!own)
-        return nullptr;
-    for (int32 i = 0; i < own->spareCount; i++) {
-        CmBuffer* spare = own->spares[i];
-        if (spare->getCapacity() >= size) {
-            own->spareCount--;
-            for (int32 j = i; j < own->spareCount; j++) own->spares[j] = own->spares[j + 1];
+    if (own) {
+        std::lock_guard<FSpinLock> guard(own->guard);
+        if (CmBuffer* spare = takeOwnLocked(*own, size))
             return spare;
-        }
+    }
+    // A spare another thread gave back is offered here too.
+    std::lock_guard<std::mutex> places(placesLock);
+    for (ThreadSpares* other = threadSpares; other; other = other->next) {
+        if (other == own)
+            continue;
+        std::lock_guard<FSpinLock> guard(other->guard);
+        if (CmBuffer* spare = takeOwnLocked(*other, size))
+            return spare;
     }
     return nullptr;
 }
@@ -201,8 +214,13 @@ inline void CmBufferPool::keepSpare(ThreadSpares* own, CmBuffer* spare) {
         noteSharedLocked();
         return;
     }
-    if (own->spareCount == kOwnSpares)
+    std::unique_lock<FSpinLock> guard(own->guard);
+    if (own->spareCount == kOwnSpares) {
+        guard.unlock();
         shareSpares(*own, false);
+        guard.lock();
+    }
+    // Only the owning thread adds to its spares.
     own->spares[own->spareCount++] = spare;
 }
 
@@ -210,9 +228,12 @@ inline void CmBufferPool::keepShell(ThreadSpares* own, CmBuffer* shell) {
     // The emptied spare carries the next memory given back, as a new one
     // would.
     shell->setDelta(Buffer::kDefaultDelta);
-    if (own && own->shellCount < kOwnSpares) {
-        own->shells[own->shellCount++] = shell;
-        return;
+    if (own) {
+        std::lock_guard<FSpinLock> guard(own->guard);
+        if (own->shellCount < kOwnSpares) {
+            own->shells[own->shellCount++] = shell;
+            return;
+        }
     }
     {
         std::lock_guard<FSpinLock> hold(lock);
@@ -265,9 +286,12 @@ void CmBufferPool::giveBackSlow(Buffer& buffer) {
         return;
     ThreadSpares* own = attachOwn();
     CmBuffer* spare = nullptr;
-    if (own && own->shellCount > 0) {
-        spare = own->shells[--own->shellCount];
-    } else {
+    if (own) {
+        std::lock_guard<FSpinLock> guard(own->guard);
+        if (own->shellCount > 0)
+            spare = own->shells[--own->shellCount];
+    }
+    if (!spare) {
         std::lock_guard<FSpinLock> hold(lock);
         if (shellCount > 0)
             spare = shells[--shellCount];
@@ -282,10 +306,18 @@ void CmBufferPool::trim(int32 count) {
     if (count < 0)
         return;
     ThreadSpares* own = findOwn();
+    {
+        // Every thread's spares join the shared ones, the calling thread's
+        // last: they are the newest.
+        std::lock_guard<std::mutex> places(placesLock);
+        for (ThreadSpares* other = threadSpares; other; other = other->next) {
+            if (other != own)
+                shareSpares(*other, false);
+        }
+        if (own)
+            shareSpares(*own, false);
+    }
     std::lock_guard<FSpinLock> hold(lock);
-    // The thread's own spares are the newest.
-    while (own && own->spareCount > 0 && spares.getCount() + own->spareCount > count)
-        own->spares[--own->spareCount]->dropReference();
     spares.setOwnership(CmContainer::kOwns);
     while (spares.getCount() > count) spares.removeAt(spares.getCount() - 1);
     spares.setOwnership(CmContainer::kPointsOnly);
@@ -293,9 +325,16 @@ void CmBufferPool::trim(int32 count) {
 }
 
 int32 CmBufferPool::countSpares() {
-    ThreadSpares* own = findOwn();
+    int32 count = 0;
+    {
+        std::lock_guard<std::mutex> places(placesLock);
+        for (ThreadSpares* place = threadSpares; place; place = place->next) {
+            std::lock_guard<FSpinLock> guard(place->guard);
+            count += place->spareCount;
+        }
+    }
     std::lock_guard<FSpinLock> hold(lock);
-    return spares.getCount() + (own ? own->spareCount : 0);
+    return count + spares.getCount();
 }
 
 }  // namespace Kestrovan

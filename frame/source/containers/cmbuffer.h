@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "base/fbuffer.h"
 #include "base/fspinlock.h"
@@ -43,12 +44,14 @@ private:
     static uint32 capacityOf(int32 size) { return size > 0 ? static_cast<uint32>(size) : 0; }
 };
 
-// Each thread keeps the spares it returned last, a few per pool, to itself:
+// Each thread keeps the spares it returned last, a few per pool, apart:
 // while the shared spares are empty, taking and returning a buffer on one
-// thread takes no lock. A thread's spares count after the shared ones (they
-// are the newest) for the thread itself and are not seen by other threads;
-// they join the shared spares, in order, when there are too many of them,
-// when the thread ends, or when the thread needs its place for another pool.
+// thread takes only that thread's own, uncontended lock. A thread's spares
+// count after the shared ones (they are the newest); another thread that
+// finds no spare of its own or shared that fits takes one from them, and
+// trim and countSpares see them. They join the shared spares, in order, when
+// there are too many of them, when the thread ends, or when the thread needs
+// its place for another pool.
 class CmBufferPool {
 public:
     // Empty, unlocked.
@@ -81,12 +84,12 @@ public:
     // the buffer empty; a buffer without memory is left alone.
     inline void giveBack(Buffer& buffer);
 
-    // Releases the newest spares until at most count remain; a negative count
-    // does nothing. The calling thread's own spares are the newest; other
-    // threads' own spares are left to them.
+    // Releases the newest spares until at most count remain, every thread's
+    // included (the calling thread's own are the newest); a negative count
+    // does nothing.
     void trim(int32 count);
 
-    // The shared spares and the calling thread's own.
+    // Every spare: the shared ones and every thread's own.
     int32 countSpares();
 
 private:
@@ -108,8 +111,9 @@ private:
         // of the pool's list.
         CmBufferPool* pool = nullptr;
         ThreadSpares* next = nullptr;
-        // The owning thread's alone while the place is taken (the oldest
-        // first).
+        // Under guard while the place is taken (the oldest first): the
+        // owning thread takes it for every use, others to take a spare.
+        FSpinLock guard;
         CmBuffer* spares[kOwnSpares] = {};
         int32 spareCount = 0;
         CmBuffer* shells[kOwnSpares] = {};
@@ -140,9 +144,13 @@ private:
     // Under the lock: takes the first spare of at least size bytes out of the
     // array, or answers null.
     CmBuffer* takeSpareLocked(uint32 size);
-    // The first spare of at least size bytes, out of the shared ones and then
-    // the calling thread's own (own, when it has them), or null.
+    // The first spare of at least size bytes, out of the shared ones, then
+    // the calling thread's own (own, when it has them), then other threads',
+    // or null.
     CmBuffer* takeSpare(ThreadSpares* own, uint32 size);
+    // Under the guard of the place: takes its first spare of at least size
+    // bytes out, or answers null.
+    static CmBuffer* takeOwnLocked(ThreadSpares& place, uint32 size);
     // Keeps a spare with memory among the thread's own (own, when there are
     // places for them), else with the shared ones.
     void keepSpare(ThreadSpares* own, CmBuffer* spare);
@@ -180,15 +188,24 @@ private:
     ThreadSpares* threadSpares = nullptr;
 };
 
+inline CmBuffer* CmBufferPool::takeOwnLocked(ThreadSpares& place, uint32 size) {
+    for (int32 i = 0; i < place.spareCount; i++) {
+        CmBuffer* spare = place.spares[i];
+        if (spare->getCapacity() >= size) {
+            place.spareCount--;
+            for (int32 j = i; j < place.spareCount; j++) place.spares[j] = place.spares[j + 1];
+            return spare;
+        }
+    }
+    return nullptr;
+}
+
 inline void CmBufferPool::provide(Buffer& buffer, uint32 size) {
     if (size != 0 && !buffer.getData() && sharedCount.load(std::memory_order_relaxed) == 0) {
-        ThreadSpares* own = findOwn();
-        if (own && own->shellCount < kOwnSpares) {
-            for (int32 i = 0; i < own->spareCount; i++) {
-                CmBuffer* spare = own->spares[i];
-                if (spare->getCapacity() >= size) {
-                    own->spareCount--;
-                    for (int32 j = i; j < own->spareCount; j++) own->spares[j] = own->spares[j + 1];
+        if (ThreadSpares* own = findOwn()) {
+            std::lock_guard<FSpinLock> hold(own->guard);
+            if (own->shellCount < kOwnSpares) {
+                if (CmBuffer* spare = takeOwnLocked(*own, size)) {
                     buffer.moveFrom(*spare);
                     // The emptied spare carries the next memory given back,
                     // as a new one would.
@@ -205,12 +222,14 @@ inline void CmBufferPool::provide(Buffer& buffer, uint32 size) {
 inline void CmBufferPool::giveBack(Buffer& buffer) {
     if (!buffer.getData())
         return;
-    ThreadSpares* own = findOwn();
-    if (own && own->shellCount > 0 && own->spareCount < kOwnSpares) {
-        CmBuffer* spare = own->shells[--own->shellCount];
-        spare->moveFrom(buffer);
-        own->spares[own->spareCount++] = spare;
-        return;
+    if (ThreadSpares* own = findOwn()) {
+        std::lock_guard<FSpinLock> hold(own->guard);
+        if (own->shellCount > 0 && own->spareCount < kOwnSpares) {
+            CmBuffer* spare = own->shells[--own->shellCount];
+            spare->moveFrom(buffer);
+            own->spares[own->spareCount++] = spare;
+            return;
+        }
     }
     giveBackSlow(buffer);
 }

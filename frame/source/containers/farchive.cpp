@@ -21,6 +21,10 @@ int32 FArchive::getVersion() {
     return version;
 }
 
+int64 FArchive::getObjectBytesLeft() {
+    return -1;
+}
+
 int32 FArchive::getClassVersion(const char*) {
     return 0;
 }

@@ -66,6 +66,10 @@ public:
 
     // The class version of the object being read.
     virtual int32 getVersion();
+    // The bytes of the object being read that its load has not read yet, for
+    // an archive that records each object's size; -1 for one that does not
+    // (the base).
+    virtual int64 getObjectBytesLeft();
     // The stored version of a class read before; the base knows none (0).
     virtual int32 getClassVersion(const char* className);
     // Counts one more holder of an object read before; true when the archive

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/onetimeprocedure.h"
 #include "containers/cmstring.h"
 #include "containers/ffiletype.h"
 #include "storage/fnfileiterator.h"
@@ -47,13 +46,6 @@ bool randomBytes(uint8* block, size_t count) {
     }
     return true;
 }
-
-bool registerKeyFileType(OneTimeProcedure*) {
-    FFileType::registerType(&FEncryptionKey::getFileType());
-    return true;
-}
-
-OneTimeProcedure gRegisterKeyFileType(true, &registerKeyFileType, "FEncryptionKey", 0);
 
 }  // namespace
 

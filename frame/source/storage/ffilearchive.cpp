@@ -284,6 +284,8 @@ FFileArchive::~FFileArchive() {
     }
     if (root)
         root->dropReference();
+    if (tree)
+        tree->dropReference();
     if (cacheFolder) {
         if (!(flags & kPersistentCache) && native()->folderExists(cacheFolder))
             native()->removeFolder(cacheFolder, true);
@@ -324,7 +326,17 @@ bool FFileArchive::close() {
         root->dropReference();
         root = nullptr;
     }
+    if (tree) {
+        tree->dropReference();
+        tree = nullptr;
+    }
     return true;
+}
+
+CmObject* FFileArchive::getTree() {
+    if (!tree && treeMaker)
+        tree = treeMaker(u"", root, 4);
+    return tree;
 }
 
 bool FFileArchive::isOpen() {

@@ -16,6 +16,7 @@
 // outside the folder a member is extracted or cached into.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "containers/cmilinkedlist.h"
 #include "containers/cmstring.h"
 #include "storage/ffilesystem.h"
@@ -186,6 +187,17 @@ public:
     // safe or the archive makes no nodes.
     FFileArchiveNode* makeNode(const FPath& path);
     FFileArchiveNode* getRoot() const { return root; }
+    // The tree over the member tree (a GTree whose root entry is named "" and
+    // carries the root node, tree flags 4), made on first use and kept until
+    // close; null while nothing can make one.
+    CmObject* getTree();
+    // Makes that tree (root name, root data, flags), with one reference for
+    // the caller.
+    using TreeMaker = CmObject* (*)(const char16* rootName, CmObject* rootData, uint32 flags);
+    static inline TreeMaker treeMaker = nullptr;
+    static inline const FSlot treeMakerSlot{&treeMaker, "FFileArchive::treeMaker",
+                                            "kestrovan_storage",
+                                            FSlot::filledBy("kestrovan_edit_trees")};
     // Extracts every member into the folder.
     bool extractAll(FNPath* destinationFolder, UProgressHook* hook);
     // The name of the archive file; "" without an archive path.
@@ -215,6 +227,8 @@ protected:
     FPath* archivePath;
     FStream* archiveStream;
     FFileArchiveNode* root;
+    // Made by getTree; one reference owned.
+    CmObject* tree = nullptr;
     FNPath* cacheFolder;
     uint32 flags;
 };

@@ -1,5 +1,6 @@
 #include "storage/fnewarchive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,18 +22,11 @@ const char* storedName(const MetaClass* metaClass) {
     return metaClass->persistentName ? metaClass->persistentName : metaClass->className;
 }
 
-// Registers the BIN file type with the program's static initialisation.
-const FFileType& gBinFileType = FNewArchive::getFileType();
-
 }  // namespace
 
 FFileType& FNewArchive::getFileType() {
-    static FFileType* type = [] {
-        static FFileType binType("Kestrovan BIN File", "DATA", "bin", "bin");
-        FFileType::registerType(&binType);
-        return &binType;
-    }();
-    return *type;
+    static FFileType binType("Kestrovan BIN File", "DATA", "bin", "bin");
+    return binType;
 }
 
 FNewArchive::FNewArchive(FStream* stream, int32 mode)
@@ -328,9 +322,12 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
     }
 
     int32 savedVersion = version;
+    int64 savedEnd = objectEnd;
     version = read.version;
+    objectEnd = end;
     bool loaded = object->load(*this);
     version = savedVersion;
+    objectEnd = savedEnd;
     // The table may have moved while the object read others.
     FLoadedCmObject* entry = tracking ? findLoaded(sizePosition) : nullptr;
     if (entry)
@@ -342,6 +339,13 @@ CmObject* FNewArchive::loadObject(const char* className, bool tracking) {
     if (stream->tell() != end)
         stream->seek(end, FStreamer::kSeekSet);
     return object;
+}
+
+int64 FNewArchive::getObjectBytesLeft() {
+    if (objectEnd < 0)
+        return -1;
+    int64 position = stream->tell();
+    return position < 0 ? -1 : std::max<int64>(objectEnd - position, 0);
 }
 
 CmObject* FNewArchive::readUnsharedObject(const char* className) {

@@ -90,6 +90,9 @@ public:
     // reaching itself), or whose load failed, is refused with kBadRecord.
     CmObject* loadObject(const char* className, bool tracking) override;
     CmObject* readUnsharedObject(const char* className) override;
+    // What is left of the size recorded for the object being read; -1 when
+    // no object is being read.
+    int64 getObjectBytesLeft() override;
 
     // The stored version of the first class read whose class name is the
     // given one; 0 when none is.
@@ -165,6 +168,8 @@ private:
     }
 
     int64 base;
+    // The stream position at which the object being read ends, or -1.
+    int64 objectEnd = -1;
     WrittenItems* written;
     TOrderedArray<FLoadedCmObject>* objects;
     TOrderedArray<FLoadedFClass>* classes;

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "base/fslotregistry.h"
 #include "storage/ffilesystem.h"
 
 namespace Kestrovan {
@@ -111,8 +112,15 @@ public:
     // Whether the path names a folder; the path's kind becomes folder then.
     virtual bool folderExists(FPath* path);
     // Adds a copy of every entry named name below the folder (at any depth,
-    // case-sensitive) to results; answers 0.
+    // case-sensitive) to results; answers 0. After each folder's entries the
+    // main thread's idle pass and pending events run (idlePass), so that a
+    // long search keeps the user interface alive: main thread only.
     virtual int32 findFiles(const char* name, FPath* folder, CmContainer* results);
+    // One idle pass of the application and its pending events.
+    using IdlePass = void (*)();
+    static inline IdlePass idlePass = nullptr;
+    static inline const FSlot idlePassSlot{&idlePass, "FNFileSystem::idlePass", "kestrovan_storage",
+                                           FSlot::filledBy("kestrovan_gui_core")};
     virtual bool reservedFlag();
     // The size as text, "%.3f" and a unit from "Bytes" up to largestUnit
     // (1 Bytes, 2 KB, 3 MB, 4 GB; another value lets it go up to GB); false

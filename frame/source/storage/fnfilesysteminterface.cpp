@@ -310,13 +310,12 @@ int32 IFileIteratorImpl::start(FUnknown* folder, int32 flags) {
     Held<FPath> path = objectOfClass<FPath>(folder, FPath::kClassName);
     if (!path)
         return kFileSystemInvalidArgument;
+    // A new start replaces the listing, also when it makes none.
     FFileIterator* made = gFileSystem ? gFileSystem->newIterator(path.get(), flags) : nullptr;
-    if (!made)
-        return kFileSystemNoIterator;
     if (iterator)
         iterator->dropReference();
     iterator = made;
-    return kFileSystemDone;
+    return made ? kFileSystemDone : kFileSystemNoIterator;
 }
 
 IPath* IFileIteratorImpl::next() {

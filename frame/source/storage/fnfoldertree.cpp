@@ -112,6 +112,8 @@ int32 FNFileSystem::findFiles(const char* name, FPath* folder, CmContainer* resu
             folders.add(entry->clone());
     }
     iterator.reset();
+    if (idlePass)
+        idlePass();
     for (int32 i = 0; i < folders.getCount(); i++)
         findFiles(name, static_cast<FPath*>(folders.at(i)), results);
     return 0;

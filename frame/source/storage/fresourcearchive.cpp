@@ -391,6 +391,8 @@ FResourceArchive::FResourceArchive(FStream* stream)
     : FFileArchive(stream), engine(nullptr), filter(nullptr), utf8Names(1) {}
 
 FResourceArchive::~FResourceArchive() {
+    if (failedBuild)
+        close();
     if (engine)
         engine->dropReference();
 }
@@ -457,7 +459,13 @@ bool FResourceArchive::close() {
         engine->dropReference();
         engine = nullptr;
     }
-    return FFileArchive::close();
+    bool closed = FFileArchive::close();
+    if (failedBuild) {
+        native()->remove(failedBuild);
+        failedBuild->dropReference();
+        failedBuild = nullptr;
+    }
+    return closed;
 }
 
 bool FResourceArchive::create(int32 createFlags, const FUID* engineClassID) {
@@ -731,16 +739,28 @@ bool FResourceArchive::buildFromFolder(FNPath* folder, int32 buildFlags, const F
     FNPath* target = archivePath ? native()->toNativePath(archivePath) : nullptr;
     FNPath* temporary = target ? temporaryPathOf(*target) : nullptr;
     createAt(temporary, buildFlags, engineClassID);
-    bool result = folder && archiveStream && root && addContents(folder, buildFlags, hook);
+    bool result = false;
+    if (archiveStream && root) {
+        // Without a folder the archive is empty, its directory written all
+        // the same.
+        if (folder)
+            result = addContents(folder, buildFlags, hook);
+        else
+            writeDirectoryOf(static_cast<FResourceEntry*>(root), archiveStream);
+    }
     if (temporary) {
-        if (result)
-            result =
-                SafeSave::flushToDisk(archiveStream) && SafeSave::replaceFile(temporary, target);
-        if (!result) {
+        if (!result && archiveStream) {
+            // What was added stays readable until the archive is closed.
+            failedBuild = temporary;
+            temporary = nullptr;
+        } else if (!result || !SafeSave::flushToDisk(archiveStream) ||
+                   !SafeSave::replaceFile(temporary, target)) {
+            result = false;
             close();
             native()->remove(temporary);
         }
-        temporary->dropReference();
+        if (temporary)
+            temporary->dropReference();
     }
     if (target)
         target->dropReference();

@@ -174,9 +174,11 @@ public:
     // written to a temporary file next to the archive's ("~" and its name)
     // that replaces it when the build succeeded; the archive then stays open
     // for writing on its file. A cancelled or failed build (a file that
-    // cannot be read, the directory not written, no folder) removes the
-    // temporary file, leaves the old archive as it was, closes the archive
-    // and answers false.
+    // cannot be read, the directory not written, no folder) answers false
+    // and leaves the old archive as it was; the archive stays open on the
+    // temporary file with what was added and its directory, until close
+    // (or the archive's end) removes that file. Only when the temporary file
+    // cannot take the archive's place is the archive closed at once.
     bool buildFromFolder(FNPath* folder, int32 flags, const FUID* engineClassID,
                          UProgressHook* hook);
     // Copies the live members into a new file: the destination, or (null) a
@@ -236,6 +238,9 @@ protected:
     FCompressionEngine* engine;
     ResourceArchiveFilter* filter;
     int32 utf8Names;
+    // The temporary file of a failed build the archive is open on; removed
+    // by close.
+    FNPath* failedBuild = nullptr;
 };
 
 }  // namespace Kestrovan

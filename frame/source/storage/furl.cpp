@@ -14,7 +14,7 @@
 
 namespace Kestrovan {
 
-MetaClass FUrl::metaClass("FUrl", &FUrl::create, nullptr, &FPath::metaClass);
+MetaClass FUrl::metaClass("FUrl", &FUrl::create, nullptr, &FPath::metaClass, FUrl::kVersion);
 
 namespace {
 
@@ -164,11 +164,28 @@ bool FUrl::save(FArchive& archive) {
            user.writeToArchive(archive) && password.writeToArchive(archive);
 }
 
+namespace {
+
+// Version 1 always has the user and the password. The writer of version 0
+// wrote them too; records without them are older still. An archive that
+// records the object's size tells which is read; one that does not has them
+// unless the stream ends.
+bool hasStoredLogin(FArchive& archive) {
+    if (archive.getVersion() > 0)
+        return true;
+    int64 left = archive.getObjectBytesLeft();
+    if (left >= 0)
+        return left > 0;
+    return archive.getStream()->bytesLeft() != 0;
+}
+
+}  // namespace
+
 bool FUrl::load(FArchive& archive) {
     FStream* stream = archive.getStream();
     bool done = stream && protocol.readFromArchive(archive) && host.readFromArchive(archive) &&
                 stream->readUInt16(port) && file.readFromArchive(archive);
-    if (done && archive.getVersion() > 0)
+    if (done && hasStoredLogin(archive))
         done = user.readFromArchive(archive) && password.readFromArchive(archive);
     releaseHandler();
     updatePath();

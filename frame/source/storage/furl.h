@@ -44,6 +44,8 @@ class FUrl : public FPath, public IUrl {
     CMCLASS(FUrl, FPath)
 
 public:
+    // The class version: 1 since user and password are read back.
+    static constexpr int16 kVersion = 1;
     // Results of openStream.
     enum OpenResult : int32 { kOpened = 0, kNotOpened = 1, kNoOutPointer = 2 };
     // The keys of the attribute form.
@@ -78,8 +80,8 @@ public:
     // CmObject. Equal: another FUrl with the same six fields (whole texts,
     // case-sensitive); the path face is not compared.
     bool isEqual(const CmObject* other) const override;
-    // Binary form: protocol, host, port (uint16), file, user, password; user
-    // and password are read only from version 1 on.
+    // Binary form: protocol, host, port (uint16), file, user, password. A
+    // record of version 0 has user and password when they follow the file.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     // Attribute form: "Protocol", "Host", "Port" always, "File", "User" and
@@ -118,7 +120,11 @@ public:
     const String& getProtocol() const { return protocol; }
     const String& getHost() const { return host; }
     uint16 getPort() const { return port; }
-    void setPort(uint16 newPort) { port = newPort; }
+    // The path face follows.
+    void setPort(uint16 newPort) {
+        port = newPort;
+        updatePath();
+    }
     const String& getFile() const { return file; }
     const String& getUser() const { return user; }
     const String& getPassword() const { return password; }

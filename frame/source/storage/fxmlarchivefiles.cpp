@@ -210,12 +210,8 @@ void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving
 }
 
 FFileType& FXmlArchive::getFileType() {
-    static FFileType* type = [] {
-        static FFileType xmlType("Kestrovan XML File", "TEXT", "xml", "xml", "xml");
-        FFileType::registerType(&xmlType);
-        return &xmlType;
-    }();
-    return *type;
+    static FFileType xmlType("Kestrovan XML File", "TEXT", "xml", "xml", "xml");
+    return xmlType;
 }
 
 FXmlArchive::Saving::~Saving() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "base/classfactory.h"
 #include "base/fthread.h"
@@ -488,11 +489,43 @@ uint16 NMessenger::getPresencePort() {
 
 // --- Presence ----------------------------------------------------------------------
 
+namespace {
+
+struct ApplicationTexts {
+    std::mutex lock;
+    std::string name;
+    std::string version;
+};
+
+ApplicationTexts& applicationTexts() {
+    static auto* texts = new ApplicationTexts;
+    return *texts;
+}
+
+}  // namespace
+
+void NMessenger::setApplicationTexts(const std::string& name, const std::string& version) {
+    ApplicationTexts& texts = applicationTexts();
+    std::lock_guard<std::mutex> guard(texts.lock);
+    texts.name = name;
+    texts.version = version;
+}
+
+std::string NMessenger::getPresenceName() {
+    return NPresence::buildPresenceName(identity());
+}
+
 NPresence::Identity NMessenger::identity() {
     NPresence::Identity identity;
-    identity.programName =
-        settings.programName.empty() ? FNPath::getApplicationName() : settings.programName;
-    identity.programVersion = settings.programVersion;
+    {
+        ApplicationTexts& texts = applicationTexts();
+        std::lock_guard<std::mutex> guard(texts.lock);
+        identity.programName = !settings.programName.empty() ? settings.programName
+                               : !texts.name.empty()         ? texts.name
+                                                             : FNPath::getApplicationName();
+        identity.programVersion =
+            !settings.programVersion.empty() ? settings.programVersion : texts.version;
+    }
     identity.tcpPort = getTcpPort();
     if (!settings.hostName.empty()) {
         identity.hostName = settings.hostName;

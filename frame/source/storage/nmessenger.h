@@ -179,6 +179,13 @@ public:
     // The receiver group the presence messages are posted to.
     int32 getGroup() const { return group; }
 
+    // The presence name this messenger announces itself with.
+    std::string getPresenceName();
+    // The application's name and version text, as the application object
+    // keeps them (fields 1 and 2 of the presence name where the settings
+    // give none); the application sets them whenever they change. Any thread.
+    static void setApplicationTexts(const std::string& name, const std::string& version);
+
     static FObject* create();
 
 private:

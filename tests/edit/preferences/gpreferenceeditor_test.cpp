@@ -16,8 +16,8 @@
 #include "components/fmessage.h"
 #include "containers/iptr.h"
 #include "edit/commands/gaction.h"
-#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpathpreference.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/preferences/gtreeprefinformer.h"
 #include "edit/trees/gtree.h"
@@ -27,6 +27,7 @@
 #include "gui/app/dialogfixture.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/uapplication.h"
+#include "gui/menus/upresetlistvalue.h"
 #include "gui/views/uframe.h"
 #include "storage/fdefaults.h"
 #include "storage/fnpath.h"
@@ -270,6 +271,49 @@ TEST_F(PreferenceEditorTest, ASecondPreferencesCommandClosesWithoutApplying) {
     manager->openEditor(u"Audio-Sound");
     EXPECT_EQ(programLevel, 3);
     EXPECT_FALSE(fileExists());
+}
+
+// Names every preset it is asked for "Live".
+struct LiveName : IPresetNameCallback {
+    bool getPresetName(CmObject*, String& name) override {
+        name.assignText16(u"Live");
+        return true;
+    }
+};
+
+TEST_F(PreferenceEditorTest, AStoredConfigurationIsReadBackFromItsFileAndRecalled) {
+    manager->enablePresets(true);
+    LiveName live;
+    int32 stored = -1;
+    std::vector<std::string> shown;
+    runs.script = [&](UWindow* window) {
+        shown.push_back(window->getClassName());
+        if (!window->isOfClass(GPreferenceEditor::kClassName, false))
+            return;  // an alert: its run ends unanswered
+        UPresetListValue* presets = static_cast<GPreferenceEditor*>(window)->getPresetsValue();
+        ASSERT_NE(presets, nullptr);
+        presets->setNameCallback(&live);
+        press(window, GPreferenceEditor::kStorePresetTag);
+        stored = presets->getValue();
+        ASSERT_GE(stored, 0);
+        // Choosing it again reads the file and recalls what it holds.
+        presets->setValue(stored);
+        EXPECT_EQ(presets->getValue(), stored);
+        presets->setNameCallback(nullptr);
+        press(window, GPreferenceEditor::kCancelTag);
+    };
+    manager->openEditor(u"Audio-Sound");
+    EXPECT_EQ(shown, std::vector<std::string>{GPreferenceEditor::kClassName}) << "no alert";
+    std::string file;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path()))
+        if (item.path().filename() == "Live.xml")
+            file = item.path().string();
+    ASSERT_NE(file, "");
+    EXPECT_NE(file.find("Configurations"), std::string::npos) << file;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("GPreferenceManager"), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "containers/cmlinkedlist.h"
 #include "containers/iptr.h"
 #include "edit/trees/gtreeiterator.h"
+#include "storage/fresourcearchive.h"
+#include "support/nativepaths.h"
+#include "support/temporaryfolder.h"
 #include "support/treedoubles.h"
 
 using namespace Kestrovan;
@@ -427,4 +430,31 @@ TEST(GTree, ClonesHoldTheirOwnReferences) {
         EXPECT_EQ(data->getReferenceCount(), 3);
     }
     EXPECT_EQ(data->getReferenceCount(), 2);
+}
+
+TEST(GTreeOfAFileArchive, IsMadeOnceOverTheMembersAndDroppedOnClose) {
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.makeFolder("pack") && folder.write("pack/a.txt", "abc"));
+    KestrovanTest::PathPtr file = KestrovanTest::nativePath(folder / "pack.krf");
+    KestrovanTest::PathPtr source = KestrovanTest::nativePath(folder / "pack", FPath::kFolder);
+    Held<FResourceArchive> archive(new FResourceArchive(*file));
+    ASSERT_TRUE(archive->buildFromFolder(source.get(), 0, nullptr, nullptr));
+    archive->close();
+    ASSERT_TRUE(archive->open());
+
+    CmObject* made = archive->getTree();
+    ASSERT_TRUE(made && made->isOfClass(GTree::kClassName, true));
+    auto* tree = static_cast<GTree*>(made);
+    EXPECT_EQ(tree->getFlags(), 4u);
+    EXPECT_TRUE(tree->getRoot()->getName().isEmpty());
+    EXPECT_EQ(tree->getRoot()->getData(), archive->getRoot());
+    EXPECT_EQ(archive->getTree(), made);
+
+    made->addReference();
+    const int32 held = made->getReferenceCount();
+    archive->close();
+    EXPECT_EQ(made->getReferenceCount(), held - 1);
+    made->dropReference();
+    ASSERT_TRUE(archive->open());
+    EXPECT_NE(archive->getTree(), nullptr);
 }

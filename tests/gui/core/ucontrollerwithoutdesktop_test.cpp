@@ -6,9 +6,12 @@
 
 #include <vector>
 
+#include "containers/cmarray.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ukeycode.h"
+#include "storage/fnfilesystem.h"
+#include "storage/fnpath.h"
 #include "support/recordingapplication.h"
 
 using namespace Kestrovan;
@@ -72,3 +75,17 @@ TEST_F(ControllerWithoutDesktop, QuittingAsksOnlyTheApplication) {
 }
 
 }  // namespace
+
+TEST_F(ControllerWithoutDesktop, AFileSearchGivesThePendingEventsAPassAfterEachFolder) {
+    ASSERT_TRUE(folder.makeFolder("find") && folder.makeFolder("find/a") &&
+                folder.makeFolder("find/b") && folder.makeFolder("find/a/c"));
+    ASSERT_TRUE(folder.write("find/a/c/wanted", "x") && folder.write("find/wanted", "y"));
+    FNPath top(ConstString((folder / "find").c_str()), FPath::kFolder);
+    CmArray found;
+    found.setOwnership(CmContainer::kOwns);
+    const int before = platform.count("trackEvents");
+    FNFileSystem::instance()->findFiles("wanted", &top, &found);
+    EXPECT_EQ(found.getCount(), 2);
+    // find, a, b and a/c.
+    EXPECT_EQ(platform.count("trackEvents") - before, 4);
+}

@@ -187,9 +187,12 @@ void setTime(const std::string& path, time_t when) {
 class CompiledSkinFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(world.folder.makeFolder("App.app/Contents/Compiled Skins"));
+        ASSERT_TRUE(world.folder.makeFolder("prefs/Compiled Skins"));
         ASSERT_TRUE(world.folder.write("skin.xml", SkinWorld::skinXml("Blue", "")));
         skin = nativePath(world.folder / "skin.xml");
+        // The caches live with the user's settings, not in the program's
+        // folder.
+        ASSERT_EQ(cacheFile().rfind(world.folder / "prefs/Compiled Skins/", 0), 0u) << cacheFile();
     }
     std::string cacheFile() {
         Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(*skin));

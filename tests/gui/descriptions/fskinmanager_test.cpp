@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "containers/iptr.h"
 #include "gui/menus/umenu.h"
 #include "gui/values/ustringvalue.h"
 #include "skinsupport.h"
@@ -126,11 +128,38 @@ TEST_F(FSkinManagerTest, LinksInTheSkinsFolderAreNotFollowed) {
     EXPECT_EQ(manager->scanSkins(FString(u"Far")), 0);
 }
 
-TEST_F(FSkinManagerTest, TheUsersOwnSkinsFolderIsTheLastPlaceLookedIn) {
-    world.folder.makeFolder("prefs/Skins");
-    ASSERT_TRUE(world.folder.write("prefs/Skins/Mine.xml", SkinWorld::skinXml("Mine", "")));
-    EXPECT_EQ(manager->scanSkins(FString(u"Mine")), 1);
-    EXPECT_EQ(titles(), std::vector<std::string>{"Mine - Mine.xml"});
+TEST_F(FSkinManagerTest, TheSkinsFolderIsLookedForInTheBundleAndFurtherUp) {
+    // The application folder deep enough for every place to lie inside the
+    // test's folder.
+    namespace fs = std::filesystem;
+    const std::string contents = "a/b/c/App.app/Contents";
+    ASSERT_TRUE(fs::create_directories(world.folder / contents));
+    UController::getApplicationFolder().setFromPosixPath((world.folder / contents).c_str());
+    UController::getApplicationFolder().setKind(FPath::kFolder);
+    struct Case {
+        const char* skins;
+        int32 listed;
+    };
+    const Case cases[] = {
+        {"a/b/c/App.app/skins", 1},  // inside the bundle
+        {"a/b/c/skins", 1},          // beside it
+        {"a/b/skins", 1},            // one folder further up
+        {"skins", 1},                // two further up, taken without a test
+        {"prefs/Skins", 0},          // the settings folder is not looked in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skins);
+        fs::create_directories(world.folder / c.skins);
+        ASSERT_TRUE(world.folder.write(std::string(c.skins) + "/Found.xml",
+                                       SkinWorld::skinXml("Found", "")));
+        Held<FSkinManager> scanning(new FSkinManager);
+        EXPECT_EQ(scanning->scanSkins(FString(u"Found")), c.listed);
+        if (c.listed) {
+            EXPECT_EQ(text8(scanning->getDefaultSkinPath().getFolder()),
+                      world.folder / c.skins + "/");
+        }
+        fs::remove_all(world.folder / c.skins);
+    }
 }
 
 TEST_F(FSkinManagerTest, AddingMakesTheSkinCurrentAndTheMenuChecksIt) {

@@ -416,11 +416,11 @@ TEST(TextEditorBuffer, ExchangesTextWithItsView) {
     buffer->setView(nullptr);
 }
 
-TEST(TextEditorBuffer, RegistersTheTextFileType) {
+TEST(TextEditorBuffer, KeepsTheTextFileTypeToItselfAndIsOfVersionOne) {
     const FFileType& type = UTextEditorBuffer::getTextFileType();
     EXPECT_EQ(&type, &UTextEditorBuffer::getTextFileType());
     EXPECT_EQ(type.getMacType(), FFileType::macTypeFromText("TXT"));
-    EXPECT_EQ(FFileType::findByExtension(u"txt"), &type);
+    EXPECT_EQ(FFileType::findByExtension(u"txt"), nullptr) << "not in the global list";
     EXPECT_EQ(UTextEditorBuffer::metaClass.version, 1);
     FObject* made = UTextEditorBuffer::metaClass.createFunction();
     ASSERT_TRUE(made);

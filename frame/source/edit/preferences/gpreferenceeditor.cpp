@@ -215,6 +215,8 @@ void GPreferenceEditor::addPresetRow(int32 outerBottom) {
     const URect menuRect(inside.left, inside.top + 22, inside.left + 110, inside.top + 22 + dh);
     if (list) {
         presetsValue = new UPresetListValue(GPreferenceManager::instance(), list, 2);
+        // The value holds the folder list now; the pool's hand-out goes back.
+        list->release();
         row->addView(new UOptionMenu(menuRect, 0x10003, presetsValue, nullptr, -1));
     }
     int32 x = menuRect.right + 2 * m;

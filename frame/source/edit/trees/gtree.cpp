@@ -3,8 +3,22 @@
 #include "containers/cmlinkedlist.h"
 #include "edit/trees/gtreeinformer.h"
 #include "edit/trees/gtreeiterator.h"
+#include "storage/ffilearchive.h"
 
 namespace Kestrovan {
+
+namespace {
+
+// File archives show their members as a tree of this library.
+const bool archiveTreeMakerRegistered = [] {
+    FFileArchive::treeMaker = [](const char16* rootName, CmObject* rootData,
+                                 uint32 flags) -> CmObject* {
+        return new GTree(rootName, rootData, flags);
+    };
+    return true;
+}();
+
+}  // namespace
 
 MetaClass GTree::metaClass("GTree", &GTree::create, nullptr, &CmObject::metaClass, GTree::kVersion);
 MetaClass GContainerTree::metaClass("GContainerTree", &GContainerTree::create, nullptr,

@@ -40,14 +40,7 @@ TranslatedString documentationText{u"Documentation", nullptr};
 TranslatedString readerMissingText{u"Could not find Acrobat Reader. Help can not be displayed.",
                                    nullptr};
 
-FFileType helpFileType("Help File", "chm ", "chm");
 FFileType pdfFileType("PDF File", "PDF ", "pdf");
-
-const bool typesRegistered = [] {
-    FFileType::registerType(&helpFileType);
-    FFileType::registerType(&pdfFileType);
-    return true;
-}();
 
 OneTimeProcedure terminateProcedure(
     false, [](OneTimeProcedure*) { return UOnlineHelp::terminate(); }, "UOnlineHelp", 50);

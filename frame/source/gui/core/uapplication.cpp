@@ -5,6 +5,7 @@
 #include "gui/core/uapplication.h"
 
 #include <ctime>
+#include <string>
 
 #include "base/fobject.h"
 #include "base/updatehandler.h"
@@ -13,6 +14,7 @@
 #include "containers/translatedstring.h"
 #include "gui/core/uapplicationthreads.h"
 #include "gui/core/ucontroller.h"
+#include "storage/nmessenger.h"
 
 namespace Kestrovan {
 
@@ -45,6 +47,7 @@ UApplication::UApplication(int32 kind, const char* name) : kind(kind), startedFr
     } else {
         applicationName().assignText16(TranslatedString::get(applicationText));
     }
+    publishApplicationTexts();
     setApplication(this);
     auto* controller = new UController(kind);
     if (controller->isQuitting()) {
@@ -53,6 +56,27 @@ UApplication::UApplication(int32 kind, const char* name) : kind(kind), startedFr
     }
     if (ApplicationGlobals::core)
         ApplicationGlobals::core->installEventHandler();
+}
+
+void UApplication::setApplicationName(const char16* name) {
+    applicationName().assignText16(name);
+    publishApplicationTexts();
+}
+
+void UApplication::setApplicationStrings(const char16* version, const char16* infoText) {
+    applicationVersion().assignText16(version);
+    applicationInfoText().assignText16(infoText);
+    publishApplicationTexts();
+}
+
+void UApplication::publishApplicationTexts() {
+    auto utf8 = [](const String& text) {
+        String copy(text);
+        if (copy.isWideText())
+            copy.narrow(65001);
+        return std::string(copy.chars8() ? copy.chars8() : "");
+    };
+    NMessenger::setApplicationTexts(utf8(applicationName()), utf8(applicationVersion()));
 }
 
 UApplication::~UApplication() {

@@ -157,14 +157,13 @@ public:
     // application running.
     virtual bool canQuit() { return true; }
     virtual const String& getApplicationName() { return applicationName(); }
-    virtual void setApplicationName(const char16* name) { applicationName().assignText16(name); }
+    // The name and the version text also name the program in its presence on
+    // the network.
+    virtual void setApplicationName(const char16* name);
     virtual const String& getTitle() { return getApplicationName(); }
     virtual const String& getApplicationVersion() { return applicationVersion(); }
     virtual const String& getApplicationInfoText() { return applicationInfoText(); }
-    virtual void setApplicationStrings(const char16* version, const char16* infoText) {
-        applicationVersion().assignText16(version);
-        applicationInfoText().assignText16(infoText);
-    }
+    virtual void setApplicationStrings(const char16* version, const char16* infoText);
     virtual void setApplicationWord(int32 value) { ApplicationGlobals::applicationWord = value; }
     virtual int32 getApplicationWord() { return ApplicationGlobals::applicationWord; }
     // '????'.
@@ -263,6 +262,8 @@ public:
 
     // The process-wide texts; they start as "Uninitialized" (the info text
     // empty).
+    // Hands the name and version text to the network messenger.
+    static void publishApplicationTexts();
     static String& applicationName() {
         static String text("Uninitialized");
         return text;

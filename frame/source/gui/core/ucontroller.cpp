@@ -14,11 +14,21 @@
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontrollerstate.h"
 #include "mach/platformclock.h"
+#include "storage/fnfilesystem.h"
 #include "storage/ualert.h"
 
 namespace Kestrovan {
 
 namespace {
+
+// Long searches of the native file system keep the user interface alive.
+const bool fileSearchIdlePassRegistered = [] {
+    FNFileSystem::idlePass = [] {
+        if (UController* controller = UController::peekInstance())
+            controller->processPendingEvents();
+    };
+    return true;
+}();
 
 // An idle pass runs at most this often; a pass asked for sooner than the
 // gap (of at most 10 ms) allows is skipped.

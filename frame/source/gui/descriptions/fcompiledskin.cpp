@@ -299,7 +299,7 @@ FNPath* getCompiledSkinPath(const FPath& skinPath) {
     name.widen(0);
     name.appendString(skinPath.getName());
     name.appendText8(".compiled");
-    return new FNPath(name, FNPath::kApplicationFolder, FPath::kFile, kFolderName, false);
+    return new FNPath(name, FNPath::kPreferencesFolder, FPath::kFile, kFolderName, false);
 }
 
 int64 pixelBlockSize(int32 width, int32 height) {
@@ -360,6 +360,9 @@ UDIBitmap* readBitmap(FStream* stream) {
     // block cannot be one the writer made, and would have a few bytes claim
     // hundreds of megabytes.
     if (compressed && block > int64(size) * kMaxInflateRatio + 1024)
+        return nullptr;
+    // No packed data is no picture (a window of size 0 would run to the end).
+    if (compressed && size == 0)
         return nullptr;
     auto* bitmap = new UDIBitmap(Point(width, height), depth);
     uint8* pixels = bitmap->getRow(0);

@@ -1,5 +1,5 @@
 // The compiled-skin cache: a skin's parsed GUI description stored in a binary
-// file, "Compiled Skins/<hash>_<skin name>.compiled" in the application
+// file, "Compiled Skins/<hash>_<skin name>.compiled" in the preferences
 // folder, so that it can be read back instead of parsing the XML again.
 // Every number is big-endian.
 //
@@ -78,7 +78,7 @@ FTagNode* readCompiledSkinNode(Context& context);
 // H = H * 4 + b + 5000 over the folder text's bytes (signed), 32-bit.
 uint32 hashFolderText(const char* bytes);
 // "%08X_" of the folder's hash, the skin's name and ".compiled" in the
-// "Compiled Skins" folder of the application folder (not created); one
+// "Compiled Skins" folder of the preferences folder (not created); one
 // reference for the caller.
 FNPath* getCompiledSkinPath(const FPath& skinPath);
 

@@ -290,38 +290,38 @@ int32 FSkinManager::handleMessage(FMessage& message) {
     return 0;
 }
 
-bool FSkinManager::findSkinsFolder(FNPath& folder) {
-    // Inside the application folder: "Skins", then the bundle's "skins".
+FSkinManager::SkinsFolder FSkinManager::findSkinsFolder(FNPath& folder) {
+    // One candidate, moved: up by steps, then "skins" appended.
     FNPath candidate(ConstString(u"Skins"), FNPath::kApplicationFolder, FPath::kFolder, nullptr,
                      false);
-    if (!candidate.getFolder().isEmpty() && native()->folderExists(&candidate)) {
+    if (candidate.getFolder().isEmpty())
+        return kNoSkinsFolder;
+    if (native()->folderExists(&candidate)) {
         folder = candidate;
-        return true;
+        return kSkinsFolderFound;
     }
-    if (!candidate.getFolder().isEmpty()) {
-        FNPath bundle(candidate);
-        bool below = bundle.ascend() && bundle.ascend() && !bundle.isRoot();
-        if (below) {
-            bundle.descend(ConstString(u"skins"), FPath::kFolder);
-            if (native()->folderExists(&bundle)) {
-                folder = bundle;
-                return true;
-            }
+    // Inside the bundle, beside it, and one folder further up; then two.
+    for (int32 steps : {2, 2, 2, 3}) {
+        for (int32 step = 0; step < steps; step++) candidate.ascend();
+        const bool last = steps == 3;
+        if (!last && candidate.isRoot())
+            return kRootReached;
+        candidate.descend(ConstString(u"skins"), FPath::kFolder);
+        if (last || native()->folderExists(&candidate)) {
+            folder = candidate;
+            return kSkinsFolderFound;
         }
     }
-    // The user's own skins, in the settings folder.
-    FNPath own(ConstString(u"Skins"), FNPath::kPreferencesFolder, FPath::kFolder, nullptr, false);
-    if (!own.getFolder().isEmpty() && native()->folderExists(&own)) {
-        folder = own;
-        return true;
-    }
-    return false;
+    return kNoSkinsFolder;
 }
 
 int32 FSkinManager::scanSkins(const ConstString& defaultSkinName) {
     defaultSkinPath = FNPath(FPath::kFile);
     FNPath skinsFolder(FPath::kFolder);
-    if (findSkinsFolder(skinsFolder)) {
+    const SkinsFolder found = findSkinsFolder(skinsFolder);
+    if (found == kRootReached)
+        return 0;
+    if (found == kSkinsFolderFound) {
         auto* iterator = new FNFileIterator(&skinsFolder, 0);
         while (FPath* found = iterator->next()) {
             FNPath item(*static_cast<FNPath*>(found));

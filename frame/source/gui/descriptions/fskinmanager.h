@@ -95,8 +95,12 @@ public:
     static bool isSkinLocation(FNPath* item);
 
 private:
-    // The first existing skins folder, or false.
-    bool findSkinsFolder(FNPath& folder);
+    enum SkinsFolder { kSkinsFolderFound, kNoSkinsFolder, kRootReached };
+    // The skins folder: "Skins" in the application folder, else the "skins"
+    // folder inside the bundle, beside it and one and two folders further up
+    // (the last taken as it is). kRootReached when the way up reaches the
+    // file system's root first.
+    SkinsFolder findSkinsFolder(FNPath& folder);
 
     CmArray skins;
     FSkinPack* currentSkin;

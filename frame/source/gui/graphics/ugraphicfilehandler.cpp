@@ -137,7 +137,7 @@ void UGraphicFileHandler::collectFileTypes(CmContainer& list, bool savableOnly) 
 }
 
 FFileType& UGraphicFileHandler::getBitmapFileType() {
-    static FFileType type("Bitmap File", "BMP", "bmp", nullptr, "image/bitmap");
+    static FFileType type("Bitmap File", "BMP", "bmp", "bmp", "image/bitmap");
     return type;
 }
 

@@ -47,12 +47,6 @@ bool isBlank(char16 c) {
 MetaClass UTextEditorBuffer::metaClass("UTextEditorBuffer", &UTextEditorBuffer::create, nullptr,
                                        &CmBuffer::metaClass, 1);
 
-namespace {
-// The file type is known from start-up on, as the open and save dialogs
-// expect.
-const FFileType& gTextFileType = UTextEditorBuffer::getTextFileType();
-}  // namespace
-
 UTextEditorBuffer::UTextEditorBuffer(int32 wide) : wide(wide ? 1 : 0) {}
 
 UTextEditorBuffer::~UTextEditorBuffer() = default;
@@ -62,11 +56,7 @@ FObject* UTextEditorBuffer::create() {
 }
 
 const FFileType& UTextEditorBuffer::getTextFileType() {
-    static FFileType& type = []() -> FFileType& {
-        auto* made = new FFileType("Text File", "TXT", "txt", "txt", "txt");
-        FFileType::registerType(made);
-        return *made;
-    }();
+    static FFileType& type = *new FFileType("Text File", "TXT", "txt", "txt", "txt");
     return type;
 }
 

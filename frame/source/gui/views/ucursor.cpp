@@ -164,8 +164,6 @@ UCursorPlatform& UCursor::platform() {
 
 FFileType& UCursor::getFileType() {
     static FFileType type("Cursor", "curs", "cur", "cur");
-    static bool registered = (FFileType::registerType(&type), true);
-    (void)registered;
     return type;
 }
 
