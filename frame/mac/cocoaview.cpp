@@ -1,7 +1,14 @@
 #include "frame/mac/cocoaview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <queue>
+#include <utility>
+#include <vector>
 
 #include "appkit/nsscreen.h"
 #include "appkit/nsstringobject.h"
@@ -162,6 +169,61 @@ void DWQLCocoa1250611512_CocoaView::drawURect(const Kestrovan::Rect& rect,
     view->drawRect(region);
 }
 
+namespace {
+
+// Whether two of the rectangles (none empty) share a pixel: a sweep from
+// left to right over their left edges. The rectangles open at the sweep
+// line lie apart from each other (or the sweep has ended), so they are kept
+// by their tops, and a new one need only be compared with its neighbours
+// above and below.
+bool anyTwoOverlap(const std::vector<Kestrovan::Rect>& rects) {
+    std::vector<size_t> byLeft(rects.size());
+    for (size_t i = 0; i < rects.size(); i++) byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](size_t a, size_t b) { return rects[a].left < rects[b].left; });
+    std::map<int32_t, size_t> openByTop;
+    using Closing = std::pair<int32_t, size_t>;  // right edge, index
+    std::priority_queue<Closing, std::vector<Closing>, std::greater<Closing>> closing;
+    for (size_t i : byLeft) {
+        const Kestrovan::Rect& r = rects[i];
+        while (!closing.empty() && closing.top().first <= r.left) {
+            openByTop.erase(rects[closing.top().second].top);
+            closing.pop();
+        }
+        auto below = openByTop.lower_bound(r.top);
+        if (below != openByTop.end() && below->first < r.bottom)
+            return true;
+        if (below != openByTop.begin() && rects[std::prev(below)->second].bottom > r.top)
+            return true;
+        openByTop.emplace(r.top, i);
+        closing.emplace(r.right, i);
+    }
+    return false;
+}
+
+// The union of the rectangles as disjoint rectangles, by the display pass's
+// sweep over the edges: rows from the top down, or, with inColumns,
+// columns from the left.
+std::vector<Kestrovan::Rect> sweptUnion(const std::vector<Kestrovan::Rect>& rects, bool inColumns) {
+    std::vector<NSRect> swept;
+    swept.reserve(rects.size());
+    for (const Kestrovan::Rect& r : rects)
+        swept.push_back(inColumns ? CGRectMake(r.top, r.left, r.bottom - r.top, r.right - r.left)
+                                  : CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    std::vector<Kestrovan::Rect> pieces;
+    for (const NSRect& piece : NSDisjointPixelRects(swept)) {
+        int32_t x = int32_t(piece.origin.x), y = int32_t(piece.origin.y);
+        int32_t width = int32_t(piece.size.width), height = int32_t(piece.size.height);
+        pieces.push_back(inColumns ? Kestrovan::Rect(y, x, y + height, x + width)
+                                   : Kestrovan::Rect(x, y, x + width, y + height));
+    }
+    // The sweep goes from the larger coordinates down.
+    std::reverse(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+}  // namespace
+
 std::vector<Kestrovan::Rect> DWQLCocoa1250611512_CocoaView::mergeDirtyRects(
     const std::vector<NSRect>& rects) {
     using Kestrovan::Rect;
@@ -185,60 +247,22 @@ std::vector<Kestrovan::Rect> DWQLCocoa1250611512_CocoaView::mergeDirtyRects(
         if (!joined)
             list.push_back(r);
     }
-    // Overlapping pairs become three pieces side by side; pieces appended
-    // here are met as b only.
-    for (size_t k = list.size() > 0 ? list.size() - 1 : 0; k >= 1; k--) {
-        for (size_t j = 0; j < list.size(); j++) {
-            if (j == k)
-                continue;
-            Rect a = list[k], b = list[j];
-            if (std::min(a.right, b.right) <= std::max(a.left, b.left) ||
-                std::min(a.bottom, b.bottom) <= std::max(a.top, b.top))
-                continue;
-            int32_t minL = std::min(a.left, b.left), maxL = std::max(a.left, b.left);
-            int32_t minR = std::min(a.right, b.right), maxR = std::max(a.right, b.right);
-            int32_t minT = std::min(a.top, b.top), maxB = std::max(a.bottom, b.bottom);
-            Rect L = a.left == minL ? a : b;
-            Rect R = b.right == maxR ? b : a;
-            list[k] = Rect(minL, L.top, maxL, L.bottom);
-            list[j] = Rect(maxL, minT, minR, maxB);
-            list.push_back(Rect(minR, R.top, maxR, R.bottom));
-            break;
-        }
-    }
     // Each pixel is drawn once: the views' translucent fills would darken
-    // where two rectangles overlap. What a rectangle shares with the ones
-    // before it is cut away, leaving up to four pieces of it.
-    std::vector<Rect> disjoint;
-    disjoint.reserve(list.size());
-    for (const Rect& each : list) {
-        std::vector<Rect> pieces{each};
-        for (size_t before = 0; before < disjoint.size() && !pieces.empty(); before++) {
-            const Rect cut = disjoint[before];
-            std::vector<Rect> left;
-            for (const Rect& p : pieces) {
-                if (std::min(p.right, cut.right) <= std::max(p.left, cut.left) ||
-                    std::min(p.bottom, cut.bottom) <= std::max(p.top, cut.top)) {
-                    left.push_back(p);
-                    continue;
-                }
-                int32_t top = std::max(p.top, cut.top), bottom = std::min(p.bottom, cut.bottom);
-                if (p.top < top)
-                    left.push_back(Rect(p.left, p.top, p.right, top));
-                if (bottom < p.bottom)
-                    left.push_back(Rect(p.left, bottom, p.right, p.bottom));
-                if (p.left < cut.left)
-                    left.push_back(Rect(p.left, top, cut.left, bottom));
-                if (cut.right < p.right)
-                    left.push_back(Rect(cut.right, top, p.right, bottom));
-            }
-            pieces.swap(left);
-        }
-        for (const Rect& piece : pieces)
-            if (piece.left < piece.right && piece.top < piece.bottom)
-                disjoint.push_back(piece);
-    }
-    return disjoint;
+    // where two rectangles overlap. Rectangles that lie apart (as the display
+    // pass hands them over) are drawn as they are. Where some overlap, one
+    // sweep over the edges cuts their union into disjoint rectangles, in
+    // side-by-side columns or in rows, whichever gives fewer (each costs a
+    // walk of the view tree); an overlapping pair becomes three columns.
+    std::vector<Rect> drawn;
+    drawn.reserve(list.size());
+    for (const Rect& each : list)
+        if (each.left < each.right && each.top < each.bottom)
+            drawn.push_back(each);
+    if (!anyTwoOverlap(drawn))
+        return drawn;
+    std::vector<Rect> columns = sweptUnion(drawn, true);
+    std::vector<Rect> rows = sweptUnion(drawn, false);
+    return rows.size() < columns.size() ? rows : columns;
 }
 
 void DWQLCocoa1250611512_CocoaView::frameDidChanged() {

@@ -56,8 +56,9 @@ public:
     // Sets the device's clip to the rectangle and draws the served view there.
     void drawURect(const Kestrovan::Rect& rect, Kestrovan::UPhysicalDrawDevice* port);
     // Cocoa's dirty rectangles as a short list of framework rectangles:
-    // strips of one extent within 9 of each other join, overlapping pairs
-    // are split into side-by-side pieces.
+    // strips of one extent within 9 of each other join; where rectangles
+    // overlap, their union is cut into disjoint columns or rows, whichever
+    // are fewer (an overlapping pair becomes three pieces side by side).
     static std::vector<Kestrovan::Rect> mergeDirtyRects(const std::vector<NSRect>& rects);
 
     // Drag destination.

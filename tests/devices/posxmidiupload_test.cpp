@@ -16,6 +16,7 @@
 #include "devices/pportregistry.h"
 #include "devices/ppulsarbrickfirmware.h"
 #include "devices/ppulsarbrickloader.h"
+#include "devices/ppulsarbricksysex.h"
 #include "devices/pstudio.h"
 #include "gui/values/uvaluecontainer.h"
 #include "platform/corefoundation/cfrunloopwaits.h"
@@ -267,50 +268,42 @@ TEST_F(POSXMidiUploadThreaded, anAcknowledgementOutOfStepFailsThePart) {
 }
 
 TEST_F(POSXMidiUploadThreaded, aStandInAcknowledgementLeavesTheLastWordToTheVersions) {
-    // A copy that comes well after the next message went out, where the
-    // device never answers that message, looks to the host like a slow
-    // answer: the part is sent in full as far as it can tell. The device
-    // that missed a message runs the old software after the reset, and says
-    // so: the upload is not reported as done.
+    // A copy of an earlier acknowledgement that comes in place of the answer
+    // to a message the device never took, after that message went out, looks
+    // to the host like a slow answer: the part is sent in full as far as it
+    // can tell. The device that missed a message runs the old software after
+    // the reset, and says so: the upload is not reported as done.
     const struct {
         const char* what;
-        int at;
-        int repeatDelay;
-        int silentAt;
+        int missed;
     } cases[] = {
-        {"message 1 answered again 200 ms later, message 2 never", 1, 200, 2},
-        {"message 2 answered again 700 ms later, the end never", 2, 700, 4},
+        {"message 2 missed, message 1's answer again in its place", 2},
+        {"the end missed, message 3's answer again in its place", 4},
     };
     Sim::Versions old;
     old.software[1] = 0x06;  // 02.06
     detectAndChoose();
     loadFirmware(FirmwareFile::complete(FirmwareFile::pattern(14 * 3, 1), {}));
     loader->setPartFlags(Loader::kUploadHardware, false);
-    // The copies must land in the waits they are aimed at (the end's comes
-    // after the 500 ms pause before it): a slower clock for a loaded machine.
+    // The copies come well inside the time-outs on a loaded machine too.
     scale.reset();
     scale = std::make_unique<ClockScale>(5.0);
     for (const auto& one : cases) {
-        for (int run = 0; run < 3; run++) {
-            SCOPED_TRACE(std::string(one.what) + ", run " + std::to_string(run));
-            replug();
-            device->faultAt(one.at, Sim::kRepeated);
-            device->faultAt(one.silentAt, Sim::kSilent);
-            device->setRepeatDelay(one.repeatDelay);
-            device->setVersions(old);
-            mainAlerts.clear();
-            upload();
-            // Taken for the missing answer, the copy leaves the refusal to
-            // the versions; seen as out of step on a slow machine, it fails
-            // the part.
-            const std::vector<std::string> alerts = workerAlerts();
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_TRUE(alerts[0] ==
-                            "The firmware was sent, but the Pulsarbrick did not confirm it." ||
-                        alerts[0] == "Software Upload failed.")
-                << alerts[0];
-            EXPECT_TRUE(mainAlerts.empty());
-        }
+        SCOPED_TRACE(one.what);
+        replug();
+        device->faultAt(one.missed, Sim::kStandIn);
+        device->setRepeatDelay(200);
+        device->setVersions(old);
+        mainAlerts.clear();
+        upload();
+        EXPECT_EQ(workerAlerts(),
+                  std::vector<std::string>{"The firmware was sent, but the Pulsarbrick did not "
+                                           "confirm it."});
+        EXPECT_TRUE(mainAlerts.empty());
+        // The part went out whole: the reset and the version request followed.
+        std::vector<MidiBytes> received = device->received();
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back()[3], PPulsarbrickMessage::kVersionRequest);
     }
 }
 

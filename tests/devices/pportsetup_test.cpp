@@ -197,6 +197,34 @@ TEST_F(PPortSetupFile, AFileThatCouldNotBeReadIsNeverLostAtQuit) {
     }
 }
 
+// A setup that now keeps nothing removes the file it read; when the system
+// refuses the removal, the file stays and the user is told as of any failed
+// save at quit, naming the file and the reason.
+TEST_F(PPortSetupFile, ARefusedRemovalIsToldAsAFailedSave) {
+    registry.addMapping(PPortID("I|A|1"), PPortID("I|B|1"));
+    ASSERT_TRUE(registry.saveSetup());
+    const std::string whole = setupText();
+    ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0500));
+    EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), [&] {
+        SetupRegistry empty;
+        ASSERT_EQ(empty.loadSetup(), PPortRegistry::kSetupLoaded);
+        Held<FAttributes> nothing(new FAttributes);
+        empty.applySetup(*nothing);
+        KestrovanTest::gAlerts8.clear();
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(empty.saveSetup());
+        }
+        ASSERT_EQ(1u, KestrovanTest::gAlerts8.size());
+        EXPECT_NE(KestrovanTest::gAlerts8[0].find("\"" + temporary / setupFile() +
+                                                  "\" could not be saved (Permission denied)"),
+                  std::string::npos)
+            << KestrovanTest::gAlerts8[0];
+    }));
+    chmod((temporary / "prefs").c_str(), 0700);
+    EXPECT_EQ(whole, setupText());
+}
+
 TEST_F(PPortSetupFile, BrokenItemsAreSkippedOrEndTheirList) {
     ASSERT_TRUE(temporary.makeFolder("prefs"));
     // Written by our own writer; the second mapping has no "DestID".

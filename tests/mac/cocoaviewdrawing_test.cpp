@@ -50,13 +50,34 @@ TEST(CocoaViewDrawing, DirtyRectanglesMergeIntoAShortList) {
         {{cocoa(0, 0, 10, 50), cocoa(19, 0, 40, 50)}, "(0,0,40,50)"},
         {{cocoa(0, 0, 10, 50), cocoa(20, 0, 40, 50)}, "(0,0,10,50)(20,0,40,50)"},
         // An overlapping pair becomes three pieces side by side.
-        {{cocoa(0, 0, 10, 10), cocoa(5, 5, 20, 20)}, "(5,0,10,20)(0,0,5,10)(10,5,20,20)"},
+        {{cocoa(0, 0, 10, 10), cocoa(5, 5, 20, 20)}, "(0,0,5,10)(5,0,10,20)(10,5,20,20)"},
         // Fractions are truncated: left 10, right 10 + the truncated width.
         {{CGRectMake(10.7, 3.2, 5.9, 4.5)}, "(10,3,15,7)"},
         {{}, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(show(DWQLCocoa1250611512_CocoaView::mergeDirtyRects(c.in)), c.expected);
+}
+
+// Many overlapping rectangles (a spine and 63 teeth across it) are drawn as
+// few disjoint ones covering the same pixels: each costs a walk of the view
+// tree.
+TEST(CocoaViewDrawing, AnOverlappingCombIsDrawnAsFewDisjointRectangles) {
+    constexpr int kWidth = 1280, kHeight = 200;
+    std::vector<NSRect> comb{cocoa(0, 0, kWidth, 10)};
+    for (int tooth = 1; tooth < 64; tooth++)
+        comb.push_back(cocoa(tooth * 20, 0, tooth * 20 + 4, kHeight));
+    std::vector<int> wanted(kWidth * kHeight, 0), drawn(kWidth * kHeight, 0);
+    for (const NSRect& r : comb)
+        for (int y = int(r.origin.y); y < int(r.origin.y + r.size.height); y++)
+            for (int x = int(r.origin.x); x < int(r.origin.x + r.size.width); x++)
+                wanted[y * kWidth + x] = 1;
+    const std::vector<Rect> merged = DWQLCocoa1250611512_CocoaView::mergeDirtyRects(comb);
+    EXPECT_LE(merged.size(), comb.size());
+    for (const Rect& r : merged)
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++) drawn[y * kWidth + x]++;
+    EXPECT_EQ(drawn, wanted) << "a pixel drawn twice, left out, or not dirty";
 }
 
 // A window that notes the regions it is asked to draw.

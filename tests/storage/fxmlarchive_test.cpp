@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "storage/ualert.h"
 #include "storage/uprogresshook.h"
 #include "support/countedobject.h"
+#include "support/freshprocess.h"
 #include "support/fulldiskfilesystem.h"
 #include "support/recordedalerts.h"
 #include "support/standardfolders.h"
@@ -425,6 +428,14 @@ TEST(FXmlArchiveReading, ALetterInPlaceOfAnyWhiteSpaceBetweenElementsRefusesTheD
             tried++;
         }
         EXPECT_GT(tried, 50);
+        // A UTF-8 byte order mark in front of the declaration, as an editor
+        // may save it, is no damage; anywhere else it is.
+        const std::string mark = "\xEF\xBB\xBF";
+        EXPECT_TRUE(readsWhole(mark + text, multiRoot));
+        const size_t declarationEnd = text.find("?>") + 2;
+        EXPECT_FALSE(readsWhole(text.substr(0, declarationEnd) + mark + text.substr(declarationEnd),
+                                multiRoot));
+        EXPECT_FALSE(readsWhole(mark + mark + text, multiRoot));
     }
     // Defaults.xml with one space of an entry's indentation turned into a
     // letter: the value was lost and the rest loaded.
@@ -1014,6 +1025,131 @@ TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone
     EXPECT_TRUE(FXmlArchive::fileExists(ConstString(u"Port Setup")));
     EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
     EXPECT_FALSE(FXmlArchive::fileExists(ConstString(u"Port Setup")));
+}
+
+// A settings file kept elsewhere through a symbolic link: the save writes
+// the file the link names, the link stays, and a refused linked file is kept
+// beside its target. A link to a missing file is no refused file: the save
+// makes the file it names.
+TEST_F(FXmlArchiveFiles, ASaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsTheLink) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    const std::string link = temporary / "prefs/Port Setup.xml";
+    auto isLink = [&] {
+        struct stat info;
+        return lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    };
+    XmlKnob loaded;
+    const struct {
+        const char* what;
+        const char* linked;  // relative to the link's folder, or absolute
+        const char* target;  // below the temporary folder
+        bool present;
+    } cases[] = {
+        {"a relative link to a file", "../kept/setup.xml", "kept/setup.xml", true},
+        {"an absolute link to a file", nullptr, "kept/absolute.xml", true},
+        {"a link to a link", "chained.xml", "kept/setup.xml", true},
+        {"a dangling link", "../kept/missing.xml", "kept/missing.xml", false},
+    };
+    ASSERT_EQ(0, symlink("../kept/setup.xml", (temporary / "prefs/chained.xml").c_str()));
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        AlertRecorder::texts().clear();
+        const std::string absolute = temporary / each.target;
+        unlink(link.c_str());
+        ASSERT_EQ(0, symlink(each.linked ? each.linked : absolute.c_str(), link.c_str()));
+        if (each.present) {
+            ASSERT_TRUE(temporary.write(
+                each.target, document("<int name=\"Value\" value=\"1\"/>\r", "PortSetup")));
+            ASSERT_TRUE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+            EXPECT_EQ(1, loaded.value);
+        } else {
+            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        }
+        ASSERT_TRUE(savePortSetup(2));
+        EXPECT_TRUE(isLink()) << "the link was replaced by a file";
+        EXPECT_NE(std::string::npos,
+                  contents(each.target).find("<int name=\"Port\" value=\"2\"/>"));
+        EXPECT_TRUE(AlertRecorder::texts().empty());
+        EXPECT_FALSE(present("kept/setup.xml.saving"));
+        EXPECT_FALSE(present("prefs/Port Setup_old.xml"));
+        std::remove(absolute.c_str());
+    }
+
+    // Damaged where the link leads: kept beside it, the link untouched.
+    unlink(link.c_str());
+    ASSERT_EQ(0, symlink("../kept/setup.xml", link.c_str()));
+    ASSERT_TRUE(temporary.write("kept/setup.xml", "damaged"));
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_TRUE(savePortSetup(3));
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ("damaged", contents("kept/Port Setup.damaged"));
+    EXPECT_NE(std::string::npos, contents("kept/setup.xml").find("value=\"3\""));
+}
+
+// A refused file whose copy cannot be made (a folder holds its name, which
+// can be neither linked nor moved onto a file) leaves the copy of an earlier
+// refusal as it was; the next refused file takes its place once it is there.
+TEST_F(FXmlArchiveFiles, AnEarlierDamagedCopyStaysUntilTheNewCopyTakesItsPlace) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.damaged", "earlier"));
+    ASSERT_EQ(0, mkdir((temporary / "prefs/Port Setup.xml").c_str(), 0700));
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_EQ(1u, AlertRecorder::texts().size()) << "refused as it was loaded";
+    EXPECT_FALSE(savePortSetup(1));
+    EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    EXPECT_EQ("earlier", contents("prefs/Port Setup.damaged"));
+
+    ASSERT_EQ(0, rmdir((temporary / "prefs/Port Setup.xml").c_str()));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_TRUE(savePortSetup(2));
+    EXPECT_EQ("damaged again", contents("prefs/Port Setup.damaged"));
+    EXPECT_FALSE(present("prefs/Port Setup.damaged.keeping"));
+    EXPECT_EQ(1, countFiles());
+}
+
+// Two copies of the program saving one file over and over: each save ends
+// with its own whole file in place, and no save fails for the other's.
+void saveAgainAndAgain(int first, int& failures) {
+    for (int i = 0; i < 300; i++) {
+        Held<FAttributes> tree(new FAttributes);
+        tree->setInt64("Port", first + 2 * i);
+        if (!FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false))
+            failures++;
+        Held<FAttributes> read(new FAttributes);
+        if (!FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", read.get()))
+            failures++;
+    }
+}
+
+TEST_F(FXmlArchiveFiles, TwoProcessesSavingOneFileAtOnceEachWriteAFileOfTheirOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+            ASSERT_TRUE(savePortSetup(0));
+            pid_t other = fork();
+            ASSERT_GE(other, 0);
+            int failures = 0;
+            saveAgainAndAgain(other == 0 ? 1 : 0, failures);
+            if (other == 0)
+                _exit(failures == 0 ? 0 : 1);
+            EXPECT_EQ(0, failures) << "saves or loads that failed in this process";
+            int status = 0;
+            ASSERT_EQ(other, waitpid(other, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "saves or loads failed in the other process";
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(temporary / "prefs"))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, left);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

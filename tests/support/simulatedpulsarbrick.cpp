@@ -210,6 +210,8 @@ void SimulatedPulsarbrick::receive(const MidiBytes& message) {
             delay = fault == kLate ? uint64_t(lateDelay) : 0;
             if (fault == kRepeated)
                 copy = answer;
+            if (fault == kStandIn)
+                copy = {{acknowledgement()}};
         } else if (command == PPulsarbrickMessage::kVersionRequest) {
             answer = shaped(versionReply(versions), versionFaultKind, true);
             delay = versionFaultKind == kLate ? uint64_t(lateDelay) : 0;
@@ -235,6 +237,7 @@ SimulatedPulsarbrick::Answer SimulatedPulsarbrick::shaped(MidiBytes answer, Faul
                                                           bool version) const {
     switch (fault) {
         case kSilent:
+        case kStandIn:
             return {};
         case kDuplicateInPacket: {
             MidiBytes twice = answer;

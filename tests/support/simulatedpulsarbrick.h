@@ -64,7 +64,12 @@ public:
         // The answer, then once more after the repeat delay: an answer given
         // twice, or, to the host, one for a message it has not sent yet. A
         // version reply's copy reports the repeat versions.
-        kRepeated
+        kRepeated,
+        // The message is lost on the device (no answer of its own), and a
+        // stray copy of the previous acknowledgement stands in for its
+        // answer, the repeat delay after the message arrived: to the host a
+        // slow answer, whatever the timing of the upload thread.
+        kStandIn
     };
 
     // The version reply's ten payload bytes: first, hardware, the core

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "appkit/nsapplication.h"
 #include "appkit/nsforeignwindow.h"
@@ -615,33 +618,54 @@ NSRect wholePixels(NSRect r) {
 }  // namespace
 
 std::vector<NSRect> NSDisjointPixelRects(const std::vector<NSRect>& rects) {
-    // Bands between the rectangles' horizontal edges, from the window's top
-    // down; in each band the runs the rectangles cover, joined. A band whose
-    // runs are those of the band above grows that band's rectangles instead
-    // of adding its own.
+    // A sweep from the window's top down over the rectangles' horizontal
+    // edges: between two edges lies a band, and the runs the rectangles
+    // open there cover, joined, are its rectangles. A band whose runs are
+    // those of the band above grows that band's rectangles instead of adding
+    // its own. The open rectangles are kept sorted by their left edge, so a
+    // band costs the rectangles open in it, not all of them.
     std::vector<NSRect> whole;
+    whole.reserve(rects.size());
+    for (const NSRect& r : rects)
+        if (!NSIsEmptyRect(r))
+            whole.push_back(wholePixels(r));
+    auto highOf = [](const NSRect& r) { return r.origin.y + r.size.height; };
+    // The rectangles by their top edge, and by their bottom edge, each from
+    // the top down.
+    std::vector<size_t> byHigh(whole.size()), byLow(whole.size());
+    for (size_t i = 0; i < whole.size(); i++) byHigh[i] = byLow[i] = i;
+    std::sort(byHigh.begin(), byHigh.end(),
+              [&](size_t a, size_t b) { return highOf(whole[a]) > highOf(whole[b]); });
+    std::sort(byLow.begin(), byLow.end(),
+              [&](size_t a, size_t b) { return whole[a].origin.y > whole[b].origin.y; });
     std::vector<double> edges;
-    for (const NSRect& r : rects) {
-        if (NSIsEmptyRect(r))
-            continue;
-        whole.push_back(wholePixels(r));
-        edges.push_back(whole.back().origin.y);
-        edges.push_back(whole.back().origin.y + whole.back().size.height);
+    edges.reserve(2 * whole.size());
+    for (const NSRect& r : whole) {
+        edges.push_back(r.origin.y);
+        edges.push_back(highOf(r));
     }
     std::sort(edges.begin(), edges.end(), std::greater<double>());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    std::multiset<std::pair<double, double>> open;
+    std::vector<std::multiset<std::pair<double, double>>::iterator> openAt(whole.size());
+    size_t nextOpened = 0, nextClosed = 0;
     std::vector<NSRect> out;
-    std::vector<std::pair<double, double>> above;
+    std::vector<std::pair<double, double>> above, joined;
     size_t aboveStart = 0;
     for (size_t band = 0; band + 1 < edges.size(); band++) {
         double high = edges[band], low = edges[band + 1];
-        std::vector<std::pair<double, double>> runs;
-        for (const NSRect& r : whole)
-            if (r.origin.y <= low && r.origin.y + r.size.height >= high)
-                runs.emplace_back(r.origin.x, r.origin.x + r.size.width);
-        std::sort(runs.begin(), runs.end());
-        std::vector<std::pair<double, double>> joined;
-        for (const auto& run : runs)
+        // Those whose top edge the sweep has reached open; those whose
+        // bottom edge lies at or above the band's top close (each opened at
+        // an earlier band, its top being higher than its bottom).
+        while (nextOpened < byHigh.size() && highOf(whole[byHigh[nextOpened]]) >= high) {
+            size_t i = byHigh[nextOpened++];
+            openAt[i] = open.emplace(whole[i].origin.x, whole[i].origin.x + whole[i].size.width);
+        }
+        while (nextClosed < byLow.size() && whole[byLow[nextClosed]].origin.y >= high)
+            open.erase(openAt[byLow[nextClosed++]]);
+        joined.clear();
+        for (const auto& run : open)
             if (!joined.empty() && run.first <= joined.back().second)
                 joined.back().second = std::max(joined.back().second, run.second);
             else

@@ -9,6 +9,10 @@
 //         &busyDialogMaker, "UController::busyDialogMaker", "kestrovan_gui_core",
 //         FSlot::filledBy("kestrovan_gui_app")};
 //
+// A pointer to an object that the program makes as it starts (the
+// application, the messenger) is recorded with the point by which it must be
+// set: FSlot::setWhileStarting("kestrovan_gui_core").
+//
 // The slot stays a plain pointer, constant-initialised to null, so that no
 // order of static initialisation resets what another library's initialiser
 // stored in it; code fills, tests and calls it as before. The record holds
@@ -28,14 +32,27 @@ namespace Kestrovan {
 
 class FSlot {
 public:
+    // The point of the program's start by which a required slot is filled.
+    enum Stage : int {
+        // As the libraries load: a static initialiser of the filling library.
+        kLoaded,
+        // By the time the program's window is open: an object the program
+        // makes as it starts (the application, the messenger, the event
+        // handler) sets it.
+        kWindowOpen
+    };
     // Whether the programs need the slot filled, with the library that
     // fills it (required) or the reason it may stay empty (optional).
     struct Need {
         bool required;
         const char* text;
+        Stage stage;
     };
-    static constexpr Need filledBy(const char* library) { return {true, library}; }
-    static constexpr Need optional(const char* reason) { return {false, reason}; }
+    static constexpr Need filledBy(const char* library) { return {true, library, kLoaded}; }
+    static constexpr Need setWhileStarting(const char* library) {
+        return {true, library, kWindowOpen};
+    }
+    static constexpr Need optional(const char* reason) { return {false, reason, kLoaded}; }
 
     // slot: the address of the function pointer or face pointer.
     template <typename Pointer>
@@ -65,6 +82,8 @@ public:
     // The library that fills a required slot, the reason an optional one
     // may stay empty.
     const char* getNote() const { return need.text; }
+    // The point by which a required slot must be filled.
+    Stage getStage() const { return need.stage; }
 
     // Every slot of the process once (the first record of an address),
     // ordered by name. Read it after start-up, not from a static

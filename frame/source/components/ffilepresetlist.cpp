@@ -144,13 +144,10 @@ bool PresetFiles::writeFile(FNPath& target, bool replace,
                             const std::function<bool(FStream*)>& write) {
     if (!replace && gFileSystem->exists(&target))
         return false;
-    Held<FNPath> temporary(static_cast<FNPath*>(target.clone()));
-    temporary->setFileType(FFileType());
-    String name(target.getName());
-    name.appendText16(kSavingSuffix);
-    temporary->setName(name);
-    temporary->makeUnique();
-    FStream* stream = gFileSystem->createFile(temporary.get(), kCreateForWriting, nullptr);
+    FNPath* made = nullptr;
+    FStream* stream =
+        SafeSave::createTemporaryFile(&target, kSavingSuffix, kCreateForWriting, made);
+    Held<FNPath> temporary(made);
     if (!stream)
         return false;
     bool written = write(stream) && stream->isValid() && SafeSave::flushToDisk(stream);

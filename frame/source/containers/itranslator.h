@@ -5,6 +5,7 @@
 // below the application core translate without linking it.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/funknown.h"
 
 namespace Kestrovan {
@@ -58,6 +59,9 @@ namespace TranslatorGlobals {
 // The global translator, null before it exists and after it is gone. Inline,
 // so one pointer per process across the shared libraries.
 inline ITranslator2* translator = nullptr;
+inline const FSlot translatorSlot{&translator, "TranslatorGlobals::translator",
+                                  "kestrovan_containers",
+                                  FSlot::setWhileStarting("kestrovan_gui_core")};
 }  // namespace TranslatorGlobals
 
 }  // namespace Kestrovan

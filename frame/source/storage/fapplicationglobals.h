@@ -18,6 +18,9 @@ class UApplication;
 namespace ApplicationGlobals {
 // Inline, so one of each per process across the shared libraries.
 inline UApplication* application = nullptr;
+inline const FSlot applicationSlot{&application, "ApplicationGlobals::application",
+                                   "kestrovan_storage",
+                                   FSlot::setWhileStarting("kestrovan_gui_core")};
 inline IApplicationCore* core = nullptr;
 inline const FSlot coreSlot{&core, "ApplicationGlobals::core", "kestrovan_storage",
                             FSlot::filledBy("kestrovan_gui_app")};

@@ -154,6 +154,9 @@ public:
     // save. Inline, so that the lower libraries register without linking.
     static void addLoadHook(Hook hook) { addHook(loadHooks, hook); }
     static void addSaveHook(Hook hook) { addHook(saveHooks, hook); }
+    // The hooks added so far, in their order.
+    static std::vector<Hook> getLoadHooks() { return loadHooks ? *loadHooks : std::vector<Hook>(); }
+    static std::vector<Hook> getSaveHooks() { return saveHooks ? *saveHooks : std::vector<Hook>(); }
 
     // FUnknown: the global pool is not counted; other pools count as objects.
     int32 getInterface(const FUID& iid, void** obj) override;

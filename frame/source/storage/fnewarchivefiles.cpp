@@ -60,15 +60,11 @@ bool FNewArchive::saveToFile(const ConstString& name, CmObject* object) {
         return false;
 
     // The temporary file: the file's name with a suffix, numbered when that
-    // is taken (a save that was cut short may have left one).
-    Held<FNPath> temporary(new FNPath(*path));
-    temporary->setFileType(FFileType());
-    String temporaryName(path->getName());
-    temporaryName.appendText16(kSavingSuffix);
-    temporary->setName(temporaryName);
-    temporary->makeUnique();
-
-    FStream* stream = gFileSystem->createFile(temporary.get(), kCreateForWriting, nullptr);
+    // is taken (a save that was cut short, or one under way, holds it).
+    FNPath* made = nullptr;
+    FStream* stream =
+        SafeSave::createTemporaryFile(path.get(), kSavingSuffix, kCreateForWriting, made);
+    Held<FNPath> temporary(made);
     if (!stream)
         return false;
     bool saved;

@@ -118,6 +118,7 @@ public:
                            bool askBeforeReplacing);
     // Removes the file of the name from the preferences folder; a refused
     // file is kept as "<name>.damaged" (and not removed when it cannot be).
+    // A removal that fails is told as a failed save is.
     static bool removeFile(const ConstString& name);
     static bool fileExists(const ConstString& name);
 
@@ -150,10 +151,12 @@ public:
     // refuses it, a successful one takes a refusal back.
     static void loadEnded(const ConstString& name, bool fromPreferences, bool loaded);
     // Before a save replaces a refused file (or a removal removes it): keeps
-    // it as "<name>.damaged" (the user was told so when it was refused).
-    // False, with errno set, when it could be kept neither way: the save
-    // must not go on.
-    static bool keepRefusedFile(const ConstString& name, FNPath* target);
+    // it as "<name>.damaged" (the user was told so when it was refused),
+    // beside file, the file the save replaces (the one target links to;
+    // target itself when null). False, with errno set and an older kept
+    // copy left as it was, when it could be kept neither way: the save must
+    // not go on.
+    static bool keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file);
     // A stream on a new temporary file beside the target, with the previous
     // file kept as its "_old" copy; null when the save cannot start.
     static FStream* openFileForWriting(const ConstString& name, bool ask, Saving& saving);

@@ -251,9 +251,10 @@ FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPref
             return stream;
         }
         // There, but not to be opened (the user may not read it, or it is
-        // no file): the next save would replace it unseen.
-        if (path && location == FNPath::kPreferencesFolder && gFileSystem->exists(path.get()) &&
-            markRefused(path.get(), true))
+        // no file): the next save would replace it unseen. A link to a
+        // missing file holds nothing: the save writes the file it names.
+        if (path && location == FNPath::kPreferencesFolder && error != ENOENT &&
+            gFileSystem->exists(path.get()) && markRefused(path.get(), true))
             reportRefused(name, path.get(), error != 0 ? error : EACCES);
     }
     return nullptr;
@@ -267,25 +268,56 @@ void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool 
         reportRefused(name, path.get(), 0);
 }
 
-bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target) {
+namespace {
+
+// Gives the file from a second name, to, replacing what to names only once
+// the new name is in place: a link under a free name beside it first, then
+// renamed over to in one step. False, with errno set and to as it was, when
+// no link can be made.
+bool linkInPlaceOf(const char* from, const char* to) {
+    constexpr int kMostTries = 100;
+    for (int tries = 0; tries < kMostTries; tries++) {
+        std::string placed = std::string(to) + ".keeping";
+        if (tries > 0)
+            placed += "-" + std::to_string(tries + 1);
+        if (::link(from, placed.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (std::rename(placed.c_str(), to) == 0)
+            return true;
+        int error = errno;
+        ::unlink(placed.c_str());
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
+bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file) {
     if (!isRefused(target))
         return true;
+    FNPath* refused = file ? file : target;
     String keptName(name);
     keptName.appendText16(kDamagedSuffix);
-    Held<FNPath> kept(static_cast<FNPath*>(target->clone()));
+    Held<FNPath> kept(static_cast<FNPath*>(refused->clone()));
     kept->setFileType(FFileType());
     kept->setName(keptName);
-    PosixText from(target);
+    PosixText from(refused);
     PosixText to(kept.get());
     if (!from || !to) {
         errno = ENAMETOOLONG;
         return false;
     }
-    // One generation: an older kept file gives way. A second link keeps the
-    // refused file in its place until the new one is complete; where no
-    // link can be made, the file moves aside.
-    ::unlink(to);
-    if (::link(from, to) != 0 && std::rename(from, to) != 0)
+    // One generation: an older kept file gives way, but only to the new copy
+    // in its place. A second link keeps the refused file where it is until
+    // the new one is complete; where no link can be made, the file moves
+    // aside, in one step too.
+    if (!linkInPlaceOf(from, to) && std::rename(from, to) != 0)
         return false;
     markRefused(target, false);
     return true;
@@ -307,13 +339,22 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
         saving.declined = true;
         return nullptr;
     }
+    // A settings file kept elsewhere through a symbolic link is written
+    // there, beside the file the link names: the links stay.
+    Held<FNPath> file(SafeSave::newResolvedTarget(saving.target));
+    if (!file) {
+        saving.systemError = errno;
+        return nullptr;
+    }
     if (exists) {
-        if (!keepRefusedFile(name, saving.target)) {
+        if (!keepRefusedFile(name, saving.target, file.get())) {
             saving.systemError = errno;
             return nullptr;
         }
-        exists = gFileSystem->exists(saving.target);
     }
+    release(saving.target);
+    saving.target = file.release();
+    exists = gFileSystem->exists(saving.target);
 
     if (exists) {
         // The kept copy: a second link to the previous file, which itself
@@ -332,15 +373,10 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     }
 
     // The temporary file: the file's name with a suffix, numbered when that
-    // is taken (a save that was cut short may have left one).
-    saving.temporary = static_cast<FNPath*>(saving.target->clone());
-    saving.temporary->setFileType(FFileType());
-    String temporaryName(saving.target->getName());
-    temporaryName.appendText16(kSavingSuffix);
-    saving.temporary->setName(temporaryName);
-    saving.temporary->makeUnique();
-    errno = 0;
-    FStream* stream = gFileSystem->createFile(saving.temporary, kCreateForWriting, nullptr);
+    // is taken (a save that was cut short, or one of another copy of the
+    // program under way, holds it).
+    FStream* stream = SafeSave::createTemporaryFile(saving.target, kSavingSuffix, kCreateForWriting,
+                                                    saving.temporary);
     if (!stream) {
         saving.systemError = errno;
         commitFile(false, nullptr, saving);
@@ -474,9 +510,15 @@ bool FXmlArchive::removeFile(const ConstString& name) {
     if (!path || !gFileSystem->exists(path.get()))
         return false;
     // A refused file is moved aside, never lost.
-    if (!keepRefusedFile(name, path.get()))
-        return false;
-    return gFileSystem->remove(path.get());
+    errno = 0;
+    if (keepRefusedFile(name, path.get(), nullptr) && gFileSystem->remove(path.get()))
+        return true;
+    // The file stays with what it held: told as a failed save is.
+    Saving saving;
+    saving.systemError = errno;
+    saving.target = path.release();
+    reportFailedSave(name, saving);
+    return false;
 }
 
 bool FXmlArchive::fileExists(const ConstString& name) {

@@ -144,6 +144,10 @@ FXmlArchiveParser::~FXmlArchiveParser() {
 bool FXmlArchiveParser::readDocument(const char* rootName) {
     if (!rootName)
         return false;
+    // A UTF-8 byte order mark before the declaration, as some editors put
+    // in front of a file they save, is no text of the document.
+    if (peekChar(0) == 0xEF && peekChar(1) == 0xBB && peekChar(2) == 0xBF)
+        for (int i = 0; i < 3; i++) getChar();
     Context document{kDocument, tree, rootName, 0, 0};
     if (!parse(&document) || errorCode != kNoError || !rootFound)
         return false;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/classfactory.h"
+#include "base/fslotregistry.h"
 #include "storage/imessage.h"
 
 namespace Kestrovan {
@@ -48,6 +49,8 @@ protected:
 namespace MessengerGlobals {
 // Inline, so one pointer per process across the shared libraries.
 inline IMessenger* messenger = nullptr;
+inline const FSlot messengerSlot{&messenger, "MessengerGlobals::messenger", "kestrovan_storage",
+                                 FSlot::setWhileStarting("kestrovan_components")};
 }  // namespace MessengerGlobals
 
 // The process's messenger, or null.

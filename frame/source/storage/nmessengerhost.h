@@ -5,6 +5,7 @@
 // answers null otherwise.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/ftypes.h"
 
 namespace Kestrovan {
@@ -37,6 +38,8 @@ protected:
 namespace MessengerHostGlobals {
 // Inline, so one pointer per process across the shared libraries.
 inline NMessengerHost* host = nullptr;
+inline const FSlot hostSlot{&host, "MessengerHostGlobals::host", "kestrovan_storage",
+                            FSlot::filledBy("kestrovan_components")};
 }  // namespace MessengerHostGlobals
 
 inline NMessengerHost* getMessengerHost() {

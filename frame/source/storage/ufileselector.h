@@ -169,10 +169,10 @@ public:
     FObject* customView = nullptr;
 
     // The platform's dialog (null: none, nothing is chosen) and its call.
-    static void setOpenFileSelector(OpenFileSelector shown) { dialog() = shown; }
-    static OpenFileSelector getOpenFileSelector() { return dialog(); }
+    static void setOpenFileSelector(OpenFileSelector shown) { openDialog = shown; }
+    static OpenFileSelector getOpenFileSelector() { return openDialog; }
     static bool openFileSelector(UFileSelector& selector) {
-        OpenFileSelector shown = dialog();
+        OpenFileSelector shown = openDialog;
         return shown && shown(selector);
     }
     // Installed by the application core (inline, one per process).
@@ -185,10 +185,9 @@ public:
                                                 FSlot::filledBy("kestrovan_gui_app")};
 
 private:
-    static OpenFileSelector& dialog() {
-        static OpenFileSelector installed = nullptr;
-        return installed;
-    }
+    static inline OpenFileSelector openDialog = nullptr;
+    static inline const FSlot openDialogSlot{&openDialog, "UFileSelector::openDialog",
+                                             "kestrovan_storage", FSlot::filledBy("kestrovan_mac")};
     void send(const char* type, const char* attribute, CmObject* object) {
         if (target && messageSender)
             messageSender(target, type, attribute, object);

@@ -21,7 +21,9 @@
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/descriptions/gpreferencevalueaccessor.h"
+#include "gui/popups/popupfixture.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/upopupwindow.h"
 #include "storage/fdefaults.h"
 
@@ -101,6 +103,39 @@ protected:
     GPreferenceValue* grid = nullptr;
     GPreferenceValue* speed = nullptr;
 };
+
+// A status text is a notice that stays 2200 ms of the controller's clock.
+class PreferenceStatusTime : public KestrovanTest::PopupFixture {};
+
+TEST_F(PreferenceStatusTime, AStatusTextStaysTwoThousandTwoHundredMilliseconds) {
+    auto* manager = new GPreferenceManager;
+    GPreferenceManager::setInstance(manager);
+    manager->enableCommands(true);
+    const char16* tools[2] = {u"Tools", nullptr};
+    ASSERT_TRUE(manager->addPreference(
+        new GPreferenceValue(GPreferenceValue::kOnOff, u"Snap", nullptr), tools, nullptr));
+    clocked->now = 10000;
+    FMessage message("Interpret");
+    auto* action = new GAction("Preferences", "Tools - Snap");
+    action->setTitle(u"Tools - Snap");
+    message.setObject("Action", action, FMessage::kOwn);
+    EXPECT_EQ(manager->handleMessage(message), 1);
+    UPopupWindow* notice = nullptr;
+    for (UWindow* window : UDesktop::instance()->getWindows())
+        if (window->isExactClass(UPopupWindow::kClassName))
+            notice = static_cast<UPopupWindow*>(window);
+    ASSERT_NE(notice, nullptr) << "no notice shown";
+    notice->addReference();
+    auto closed = [notice] { return (notice->getWindowState() & UWindow::kClosed) != 0; };
+    notice->onIdle(10000 + 2199);
+    EXPECT_FALSE(closed()) << "closed before its time";
+    notice->onIdle(10000 + 2200);
+    EXPECT_TRUE(closed()) << "still open after its time";
+    notice->dropReference();
+    manager->enableCommands(false);
+    GPreferenceManager::setInstance(nullptr);
+    manager->dropReference();
+}
 
 TEST_F(PreferenceManagerTest, PagesAreMadeOnceAndEntriesAreFoundByTitle) {
     GTreeEntry* root = manager->getTree()->getRoot();

@@ -151,10 +151,21 @@ TEST(UValueProxy, RefusesASubjectWhoseChainLeadsBackToIt) {
 namespace {
 
 // A proxy whose subject is set without any check, as a proxy kind of its own
-// might: the only way left to close a loop of subjects.
+// might: the only way left to close a loop of subjects. A walk along the
+// chain asks each link whether it is a proxy; past kMostAsked questions the
+// links stop answering as proxies, so that a walk that would run around the
+// loop forever ends, and the test fails instead of hanging.
 class UncheckedProxy : public UValueProxy {
 public:
+    static constexpr int kMostAsked = 10000;
+    static inline int asked = 0;
+
     void force(UValue* value) { subject = value; }
+    bool isOfClass(const char* name, bool bases) const override {
+        if (++asked > kMostAsked)
+            return false;
+        return UValueProxy::isOfClass(name, bases);
+    }
 };
 
 }  // namespace
@@ -166,8 +177,11 @@ TEST(UValueProxy, RefusesASubjectThatRunsIntoALoopOfOtherProxies) {
     one->force(other.get());
     for (UncheckedProxy* closing : {one.get(), other.get()}) {
         other->force(closing);  // back to the first, or to itself
+        UncheckedProxy::asked = 0;
         entry->setSubject(one.get());
+        EXPECT_LE(UncheckedProxy::asked, UncheckedProxy::kMostAsked) << "the walk ran around";
         EXPECT_EQ(nullptr, entry->getSubject()) << (closing == one.get() ? "two" : "one");
+        entry->setSubject(nullptr);
     }
     one->force(nullptr);
     other->force(nullptr);

@@ -30,6 +30,7 @@
 
 #include "app/ppulsarbrickloadersetup.h"
 #include "app/pulsarbrickapp.h"
+#include "app/quitsignals.h"
 #include "appkit/nsapplication.h"
 #include "appkit/nsbutton.h"
 #include "appkit/nsmenuwindow.h"
@@ -526,45 +527,63 @@ void takeQuitSignalsByDefault() {
     for (int each : {SIGINT, SIGTERM, SIGHUP}) signal(each, SIG_DFL);
 }
 
-// The uploader idle, then the signal.
-void signalWhenIdle(int signalNumber) {
+// The uploader idle, then the signals, back to back.
+void signalWhenIdle(std::vector<int> signalNumbers) {
     std::vector<Step> steps = {
         {"the window idle",
          [] { return uploaderWindow() != nullptr && portMenu(PMidiSetupView::kInputTag); },
-         [signalNumber] { sendSignal(signalNumber); }},
-        endedBy("the uploader ended by the signal"),
+         [signalNumbers] {
+             for (int each : signalNumbers) sendSignal(each);
+         }},
+        endedBy("the uploader ended by the signals"),
     };
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
 }
 
+// What follows a termination request during an upload.
+enum class SecondSignal {
+    kOtherKindAtOnce,  // SIGHUP right after: the same request
+    kSameKind,         // SIGTERM again: ends at once
+    kOtherKindLater,   // SIGHUP once the request has waited: ends at once
+};
+
 // A termination request during an upload: the window stays, as it does for
-// Quit. With a second signal the process ends at once; without, the
-// uploader quits once the upload's alert is answered.
-void signalDuringTheUpload(bool twice) {
+// Quit, and the uploader quits once the upload's alert is answered, unless a
+// second signal insists.
+void signalDuringTheUpload(SecondSignal second) {
     std::vector<Step> steps = choosePortsFromNotConnected();
     std::vector<Step> rest = {
         typeTheBinPath(),
         {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
          [] {
-             // Real time until the signal has been answered.
+             // Real time until the signals have been answered.
              PlatformClock::setScale(1.0);
              clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
          }},
         {"the upload running",
          [] { return loader()->isBusy() && !own(PPulsarbrickLoaderSetup::kQuitTag)->isEnabled(); },
-         [] { sendSignal(SIGTERM); }},
+         [second] {
+             sendSignal(SIGTERM);
+             if (second == SecondSignal::kOtherKindAtOnce)
+                 sendSignal(SIGHUP);
+         }},
         {"the request refused", nullptr,
-         [twice] {
+         [second] {
              EXPECT_NE(uploaderWindow(), nullptr) << "closed during the upload";
              EXPECT_TRUE(loader()->isBusy());
-             if (twice)
-                 sendSignal(SIGINT);
+             EXPECT_FALSE(QuitSignals::anySignalEndsAtOnce());
+             if (second == SecondSignal::kSameKind)
+                 sendSignal(SIGTERM);
              else
                  PlatformClock::setScale(kClockFactor);
          }},
     };
-    if (twice) {
+    if (second == SecondSignal::kSameKind) {
         rest.push_back(endedBy("the uploader ended by the second signal"));
+    } else if (second == SecondSignal::kOtherKindLater) {
+        rest.push_back({"the request waited", [] { return QuitSignals::anySignalEndsAtOnce(); },
+                        [] { sendSignal(SIGHUP); }});
+        rest.push_back(endedBy("the uploader ended by the later signal"));
     } else {
         rest.push_back({"the upload's alert", [] { return alertWindow() != nullptr; },
                         [] {
@@ -664,15 +683,20 @@ TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPor
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "the uploader quit");
-    for (int signalNumber : {SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signalNumber));
+    // A second signal of another kind right after the first (a session
+    // manager's SIGTERM and SIGHUP at logout) is the same request.
+    const std::vector<std::vector<int>> signalRuns = {{SIGINT}, {SIGHUP}, {SIGTERM, SIGHUP}};
+    for (const std::vector<int>& signalNumbers : signalRuns) {
+        std::string names;
+        for (int each : signalNumbers) names += std::string(strsignal(each)) + " ";
+        SCOPED_TRACE(names);
         // Only the parent, which made the folder, looks into it: the
         // children run this body up to their own run.
         if (settings)
             unlink(defaults.c_str());
         EXPECT_EXIT(
             {
-                signalWhenIdle(signalNumber);
+                signalWhenIdle(signalNumbers);
                 KestrovanTest::exitWithTheFailures();
             },
             testing::ExitedWithCode(0), "the uploader quit");
@@ -683,20 +707,29 @@ TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPor
     }
 }
 
+// A termination request waits for the upload. A second signal of the same
+// kind ends the program at once, and so does any once the request has waited
+// a few seconds; one of another kind right after it is the same request.
 TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {
     takeQuitSignalsByDefault();
     EXPECT_EXIT(
         {
-            signalDuringTheUpload(false);
+            signalDuringTheUpload(SecondSignal::kOtherKindAtOnce);
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "the uploader quit");
     EXPECT_EXIT(
         {
-            signalDuringTheUpload(true);
+            signalDuringTheUpload(SecondSignal::kSameKind);
             KestrovanTest::exitWithTheFailures();
         },
-        testing::KilledBySignal(SIGINT), "");
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            signalDuringTheUpload(SecondSignal::kOtherKindLater);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::KilledBySignal(SIGHUP), "");
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {

@@ -91,14 +91,28 @@ TEST(UploaderProgramX11Threaded, UnderAnotherNameItsWindowHasItsPictureAndSigter
         EXPECT_EQ(x11WindowClass(display, window).second, "Pulsarbrick Firmware Uploader");
         EXPECT_EQ(x11WindowName(display, window), "Pulsarbrick Firmware Uploader");
         std::vector<uint32_t> icon = x11WindowIcon(display, window);
-        ASSERT_GE(icon.size(), 2u);
-        EXPECT_EQ(icon[0], 128u);
-        EXPECT_EQ(icon[1], 128u);
+        EXPECT_GE(icon.size(), 2u);
+        if (icon.size() >= 2) {
+            EXPECT_EQ(icon[0], 128u);
+            EXPECT_EQ(icon[1], 128u);
+        }
     }
 
+    // The program ends by the request; one that hangs fails the test and is
+    // ended, never waited for without end.
     kill(child, SIGTERM);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    pid_t ended = 0;
+    const auto endLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < endLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ADD_FAILURE() << "the program did not end within a minute of SIGTERM";
+        kill(child, SIGKILL);
+        ended = waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(ended, child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     struct stat info;
     EXPECT_EQ(stat((folder / "config/Pulsarbrick Firmware Uploader/Defaults.xml").c_str(), &info),

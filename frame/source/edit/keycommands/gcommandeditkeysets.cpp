@@ -222,13 +222,8 @@ bool GCommandEditController::storeAltKeySetAs(const String& typed) {
     saving.target = new FNPath(name, *folder, FPath::kFile);
     saving.target->setFileType(FXmlArchive::getFileType());
     saving.target->applyFileTypeExtension(false);
-    saving.temporary = static_cast<FNPath*>(saving.target->clone());
-    saving.temporary->setFileType(FFileType());
-    String temporaryName(saving.target->getName());
-    temporaryName.appendText16(u".saving");
-    saving.temporary->setName(temporaryName);
-    saving.temporary->makeUnique();
-    FStream* stream = gFileSystem->createFile(saving.temporary, kCreateForWriting, nullptr);
+    FStream* stream = SafeSave::createTemporaryFile(saving.target, u".saving", kCreateForWriting,
+                                                    saving.temporary);
     if (!stream)
         return false;
     bool written;

@@ -36,6 +36,8 @@ struct ColorThemeFace {
     // missing and create is set; null otherwise.
     static inline UColorThemeItem* (*getItem)(UColorTheme* theme, const char* id,
                                               bool create) = nullptr;
+    static inline const FSlot getItemSlot{&getItem, "ColorThemeFace::getItem", "kestrovan_gui_core",
+                                          FSlot::filledBy("kestrovan_gui_menus")};
     // The item's id (8-bit text) and its colour components (0.0 to 1.0, not
     // bounded).
     static inline const char* (*getItemId)(UColorThemeItem* item) = nullptr;
@@ -44,6 +46,9 @@ struct ColorThemeFace {
                                             FSlot::filledBy("kestrovan_gui_menus")};
     static inline void (*getItemComponents)(UColorThemeItem* item, float& red, float& green,
                                             float& blue) = nullptr;
+    static inline const FSlot getItemComponentsSlot{
+        &getItemComponents, "ColorThemeFace::getItemComponents", "kestrovan_gui_core",
+        FSlot::filledBy("kestrovan_gui_menus")};
 };
 
 }  // namespace Kestrovan

@@ -9,6 +9,7 @@
 // the handler without linking the platform layer above it.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/funknown.h"
 #include "base/rect.h"
 
@@ -63,6 +64,8 @@ protected:
 namespace PlatformGlobals {
 // Inline, so one handler per process across the shared libraries.
 inline IPlatformEventHandler* eventHandler = nullptr;
+inline const FSlot eventHandlerSlot{&eventHandler, "PlatformGlobals::eventHandler",
+                                    "kestrovan_gui_core", FSlot::setWhileStarting("kestrovan_mac")};
 }  // namespace PlatformGlobals
 
 // The process's event handler (no reference added), or null before the

@@ -42,6 +42,9 @@ namespace PlatformPasteboard {
 // 2 it was copied. The image and the offset may be null.
 inline int32 (*startPasteboardDrag)(UView* view, IDataSource* source, UBitmap* image,
                                     const Point* offset) = nullptr;
+inline const FSlot startPasteboardDragSlot{&startPasteboardDrag,
+                                           "PlatformPasteboard::startPasteboardDrag",
+                                           "kestrovan_gui_views", FSlot::filledBy("kestrovan_mac")};
 // The process's clipboard (not counted for the caller), or null.
 inline IPlatformClipboard* (*getPasteboard)() = nullptr;
 inline const FSlot getPasteboardSlot{&getPasteboard, "PlatformPasteboard::getPasteboard",

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "base/fslotregistry.h"
 #include "containers/fmemorystream.h"
 #include "containers/fstream.h"
 #include "gui/core/udesktop.h"
@@ -161,6 +162,24 @@ UCursorPlatform& UCursor::platform() {
     static UCursorPlatform services;
     return services;
 }
+
+namespace {
+
+// The platform layer fills the services as its event handler starts.
+const FSlot createSystemCursorSlot{&UCursor::platform().createSystemCursor,
+                                   "UCursorPlatform::createSystemCursor", "kestrovan_gui_views",
+                                   FSlot::setWhileStarting("kestrovan_mac")};
+const FSlot createCursorFromBitmapSlot{
+    &UCursor::platform().createCursorFromBitmap, "UCursorPlatform::createCursorFromBitmap",
+    "kestrovan_gui_views", FSlot::setWhileStarting("kestrovan_mac")};
+const FSlot createCursorFromMasksSlot{
+    &UCursor::platform().createCursorFromMasks, "UCursorPlatform::createCursorFromMasks",
+    "kestrovan_gui_views", FSlot::setWhileStarting("kestrovan_mac")};
+const FSlot setCursorVisibleSlot{&UCursor::platform().setCursorVisible,
+                                 "UCursorPlatform::setCursorVisible", "kestrovan_gui_views",
+                                 FSlot::setWhileStarting("kestrovan_mac")};
+
+}  // namespace
 
 FFileType& UCursor::getFileType() {
     static FFileType type("Cursor", "curs", "cur", "cur");

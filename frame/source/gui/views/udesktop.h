@@ -261,12 +261,13 @@ public:
 
     // --- Screens ----------------------------------------------------------------------------
 
-    // The platform information service (the platform layer sets the finder).
-    // Without it every query answers the desktop frame: one screen, index 0.
+    // The platform information service (the platform layer's event handler
+    // sets the finder as it starts). Without it every query answers the
+    // desktop frame: one screen, index 0.
     static inline IPlatformInfo* (*platformInfo)() = nullptr;
     static inline const FSlot platformInfoSlot{&platformInfo, "UDesktop::platformInfo",
                                                "kestrovan_gui_views",
-                                               FSlot::filledBy("kestrovan_mac")};
+                                               FSlot::setWhileStarting("kestrovan_mac")};
     const Rect& getDesktopFrame() {
         updateFrame();
         return desktopFrame;
