@@ -33,7 +33,7 @@ class ControlTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         UDesktop::instance()->setFocusView(nullptr);
@@ -303,7 +303,7 @@ TEST_F(ControlTest, APlatformControlDestroyedWhileAttachedReleasesItsNativeContr
     KestrovanTest::RecordingControlMaker maker;
     {
         UWindow transient(URect(0, 0, 100, 50));
-        transient.openWindow();
+        transient.attachHeadless();
         transient.addView(new UPlatformControl(URect(0, 0, 40, 20), u"B", nullptr, 0));
         ASSERT_EQ(maker.log.size(), 3u);  // make, made, value
     }

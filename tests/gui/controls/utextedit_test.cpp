@@ -39,7 +39,7 @@ class TextEditTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         for (UTextEdit* edit : made) {

@@ -125,7 +125,7 @@ class SeparatorTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
         pane = new SeparatedPane(URect(0, 0, 300, 100));
         window.addView(pane);
         first = new UView(URect(0, 0, 100, 100), nullptr);

@@ -46,7 +46,7 @@ RecordingToolTips* recording = nullptr;
 
 class TooltipMouseWindow : public UWindow {
 public:
-    TooltipMouseWindow() : UWindow(URect(100, 100, 400, 300)) { openWindow(); }
+    TooltipMouseWindow() : UWindow(URect(100, 100, 400, 300)) { attachHeadless(); }
     bool getMousePosition(UPoint& point) override {
         point = mouse;
         return true;

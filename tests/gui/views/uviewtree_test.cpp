@@ -27,7 +27,7 @@ struct Row {
     UView* q;
     UView* r;
     Row() {
-        window.openWindow();
+        window.attachHeadless();
         panel = child(&window, URect(0, 0, 400, 100));
         p = child(panel, URect(0, 0, 40, 20), true);
         q = child(panel, URect(50, 0, 90, 20), true);
