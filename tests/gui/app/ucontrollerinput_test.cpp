@@ -343,6 +343,18 @@ TEST_F(UControllerInputTest, specialFoldersComeFromTheStoredFoldersAndHome) {
     EXPECT_FALSE(host.isEmpty());
 }
 
+TEST_F(UControllerInputTest, theApplicationNameIsTheApplicationObjects) {
+    String saved(UApplication::applicationName());
+    {
+        ShortcutApplication application;
+        application.setApplicationName(u"Renamed Uploader");
+        String name(UController::getApplicationName());
+        name.widen(0);
+        EXPECT_EQ(std::u16string(name.chars16()), u"Renamed Uploader");
+    }
+    UApplication::applicationName() = saved;
+}
+
 TEST_F(UControllerInputTest, theClockFollowsThePlatformClockInMilliseconds) {
     const uint32 before = uint32(PlatformClock::now() / 1000000u);
     uint32 start = controller->getTicks();
