@@ -246,7 +246,7 @@ TEST(UViewTree, ACopyHasNoParentChildrenOrScreen) {
     EXPECT_TRUE(copy->getFrame().isEqual(Rect(5, 6, 55, 66)));
     EXPECT_EQ(copy->getFlags(), view->getFlags());
     String tip;
-    copy->getTooltip(tip);
+    copy->getTooltip(Point(), tip);
     EXPECT_TRUE(copy->hasTooltip());
     EXPECT_EQ(copy->getParent(), nullptr);
     EXPECT_EQ(copy->getChildCount(), 0);
