@@ -70,10 +70,13 @@ public:
     OpenedSwatch* view = nullptr;
 };
 
-// The window's content as it shows on the server, kept under the name; the
-// centre of the content is read from it.
+// The window's content as it shows on the server once what is pending is
+// drawn, kept under the name; the centre of the content is read from it.
 uint32_t shownCentre(NSX11Backend* backend, UWindow* window, const char* file) {
-    cairo_surface_t* shot = backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
+    auto* native = static_cast<NSWindow*>(window->getNativeWindow());
+    native->displayIfNeeded();
+    backend->sync();
+    cairo_surface_t* shot = backend->screenshot(native);
     EXPECT_NE(shot, nullptr);
     if (!shot)
         return 0x1000000u;
