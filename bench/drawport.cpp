@@ -29,7 +29,7 @@ struct Scene {
     Scene() {
         NSSetWindowBackend(&backend);
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
         for (int row = 0; row < 20; row++)
             for (int column = 0; column < 20; column++) {
                 auto* cell = new UView(

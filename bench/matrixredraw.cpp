@@ -44,7 +44,7 @@ struct Scene {
         scheme.initFonts();
         UScheme::mainScheme = &scheme;
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
         auto* columns = new UColumnList(UColumnList::kSize);
         for (const char16* title : {u"Port", u"Device", u"State"})
             columns->addColumn(120, title, -1, 0, nullptr);

@@ -34,7 +34,7 @@ struct Scene {
         scheme.initFonts();
         UScheme::mainScheme = &scheme;
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
     }
     ~Scene() {
         UScheme::mainScheme = nullptr;

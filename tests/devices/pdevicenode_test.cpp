@@ -4,12 +4,20 @@
 #include <string>
 
 #include "components/fmessage.h"
+#include "containers/cmlinkedlist.h"
 #include "containers/cmuid.h"
 #include "containers/iptr.h"
+#include "devicenodefixture.h"
 #include "devices/pdevice.h"
+#include "gui/menus/umenu.h"
+#include "gui/menus/umenuitem.h"
+#include "gui/popups/popupfixture.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
 
 using namespace Kestrovan;
+using KestrovanTest::FixedBank;
+using KestrovanTest::ParamNode;
 
 namespace {
 
@@ -316,11 +324,91 @@ TEST(PDeviceTree, NewTreeHasOneRootAndClonesShareIt) {
     EXPECT_EQ(title.compareFrom(0, String(u"Device Root")), 0);
 }
 
-TEST(PDeviceNode, WindowSpansTheViewsOwnSize) {
-    Rect rect = PDeviceNode::windowRectFor(300, 200);
-    EXPECT_EQ(rect.left, 100);
-    EXPECT_EQ(rect.top, 100);
-    EXPECT_EQ(rect.right, 400);
-    EXPECT_EQ(rect.bottom, 300);
+TEST(PDeviceTree, ThePresetMenuListsTheNodesWithBanksAndFindsTheNumberedOne) {
+    FixedBank bank({u"P0"});
+    PDeviceTree tree;
+    FNode* root = tree.getRoot();
+    // Device Root: A (banks), B (none) with C (banks), D (none, no children),
+    // E (none) with F (none).
+    auto add = [](FNode* parent, PDeviceNode* node) {
+        parent->addChild(node);
+        return node;
+    };
+    PDeviceNode* a = add(root, new ParamNode("A", &bank));
+    PDeviceNode* b = add(root, new PDeviceNode("B", u"B", nullptr));
+    PDeviceNode* c = add(b, new ParamNode("C", &bank));
+    add(root, new PDeviceNode("D", u"D", nullptr));
+    add(add(root, new PDeviceNode("E", u"E", nullptr)), new PDeviceNode("F", u"F", nullptr));
+
+    CmObject handler;
+    Held<UMenu> menu(new UMenu(u"Presets"));
+    int32 counter = 1;
+    EXPECT_EQ(
+        tree.buildPresetMenu(&handler, menu.get(), static_cast<PDeviceNode*>(root), &counter, -1),
+        nullptr);
+    EXPECT_EQ(counter, 3);
+    ASSERT_EQ(menu->getItemCount(), 2) << "the root's entries go into the menu; E's is empty";
+    UMenuItem* first = menu->getItem(0);
+    EXPECT_EQ(first->getTitleText(), u"A");
+    EXPECT_EQ(first->getTag(), 1);
+    EXPECT_EQ(first->getHandler(), &handler);
+    UMenu* sub = menu->getItem(1)->getSubMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->getTitleText(), u"B children");
+    ASSERT_EQ(sub->getItemCount(), 1);
+    EXPECT_EQ(sub->getItem(0)->getTitleText(), u"C");
+    EXPECT_EQ(sub->getItem(0)->getTag(), 2);
+
+    // Without a menu the same walk finds the node of a number.
+    for (auto [target, found] : {std::pair{1, a}, {2, c}, {3, nullptr}}) {
+        counter = 1;
+        EXPECT_EQ(tree.buildPresetMenu(nullptr, nullptr, static_cast<PDeviceNode*>(root), &counter,
+                                       target),
+                  found)
+            << target;
+    }
+}
+
+// A node whose setup view is a titled 120 x 80 view placed at 30, 40.
+class SetupNode : public PDeviceNode {
+public:
+    SetupNode() : PDeviceNode("Synth", u"Synth", nullptr) {}
+    UView* createSetupView(int32 kind) override {
+        if (kind != 0)
+            return nullptr;
+        auto* view = new UView(URect(30, 40, 150, 120), nullptr);
+        view->setTitle(u"Synth Setup");
+        return view;
+    }
+};
+
+class DeviceWindows : public KestrovanTest::PopupFixture {};
+
+TEST_F(DeviceWindows, ASetupViewOpensInADocumentWindowOfTheDesktop) {
+    Held<SetupNode> node(new SetupNode);
     EXPECT_EQ(PDeviceNode::openWindow(nullptr, true), nullptr);
+    CmLinkedList objects;
+    objects.add(node.get());
+    EXPECT_EQ(PDeviceNode::openWindowForObjects(&objects), 0);
+    objects.removeAll();
+
+    const std::vector<UWindow*>& children = UDesktop::instance()->getChildWindows();
+    ASSERT_EQ(children.size(), 1u) << "handed to the desktop";
+    UWindow* window = children[0];
+    EXPECT_TRUE(window->isOfClass("UDocWindow", true));
+    EXPECT_EQ(window->getStyle(), 0xFDu);
+    EXPECT_EQ(window->getFrame(), URect(100, 100, 220, 180));
+    EXPECT_EQ(std::u16string(window->getTitle()), u"Synth Setup");
+    ASSERT_NE(windows.last, nullptr);
+    EXPECT_TRUE(windows.last->visible) << "on the screen";
+    EXPECT_TRUE(UDesktop::instance()->isWindowInFrontList(window));
+    ASSERT_NE(window->getFirstChild(), nullptr);
+    EXPECT_EQ(window->getFirstChild()->getFrame(), URect(0, 0, 120, 80));
+
+    // Released by its own closing.
+    window->addReference();
+    window->closeWindow();
+    EXPECT_TRUE(UDesktop::instance()->getChildWindows().empty());
+    EXPECT_EQ(window->getReferenceCount(), 1);
+    window->dropReference();
 }

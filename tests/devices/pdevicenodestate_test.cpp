@@ -286,6 +286,33 @@ TEST(PDeviceNodeAttributes, TheSelectedPresetNeedsABank) {
     EXPECT_EQ(without->findValue("preset"), nullptr);
 }
 
+TEST(PDeviceNodeAttributes, ASubTreeUnderAKeyGoesToTheNodesOwnReader) {
+    // A node that reads the "Bank" text of a sub-tree.
+    class Reader : public PDeviceNode {
+    public:
+        Reader() : PDeviceNode("Reader", u"Reader", nullptr) {}
+        int32 loadSubTree(FAttributes& subTree, int32 argument) override {
+            const char* bank = subTree.getString8("Bank");
+            read = std::string(bank ? bank : "") + " " + std::to_string(argument);
+            return 7;
+        }
+        std::string read;
+    };
+    Held<FAttributes> tree(new FAttributes);
+    auto* sub = new FAttributes;
+    sub->setString8("Bank", "Strings", true);
+    tree->setObject("Sounds", sub, FAttributes::kOwn);
+    tree->setInt64("Count", 3);
+    Held<Reader> node(new Reader);
+    EXPECT_EQ(node->loadSubAttributes(tree.get(), "Sounds", 5), 7);
+    EXPECT_EQ(node->read, "Strings 5");
+    for (const char* key : {"Missing", "Count"})
+        EXPECT_EQ(node->loadSubAttributes(tree.get(), key, 5), 0) << key;
+    EXPECT_EQ(node->loadSubAttributes(nullptr, "Sounds", 5), 0);
+    Held<PDeviceNode> plain(new PDeviceNode("Plain", u"Plain", nullptr));
+    EXPECT_EQ(plain->loadSubAttributes(tree.get(), "Sounds", 5), 0) << "nothing read here";
+}
+
 // --- Snapshots ------------------------------------------------------------------------
 
 TEST(PDeviceNodeSnapshot, RestoredValuesAreTruncatedNotRounded) {

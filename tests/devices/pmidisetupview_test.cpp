@@ -150,7 +150,7 @@ TEST_F(PMidiSetupViewTest, CustomViewLaysOutTheMenusWithTheCallersTexts) {
     ASSERT_EQ(2u, menus.size());
     EXPECT_EQ("Out title", text(menus[1]->getTitle()));
     String tip;
-    menus[1]->getTooltip(tip);
+    menus[1]->getTooltip(Point(), tip);
     EXPECT_EQ("Out tip", std::string(tip.chars8()));
     EXPECT_EQ(150, menus[0]->getDisplayWidth());
     EXPECT_EQ(0, menus[0]->getFrame().top);

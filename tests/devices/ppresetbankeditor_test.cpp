@@ -228,6 +228,22 @@ TEST_F(PatchBankEditorTest, DeletingTakesPresetsOfOneFolderThatTheirBankLetsGo) 
     }
 }
 
+TEST_F(PatchBankEditorTest, TheTreeNeitherTakesDropsNorMovesNorRemovesPresetsOfItsOwn) {
+    enableEdit(true);
+    GTreeEntry* firstEntry = child(topEntry(), u"First");
+    GTreeEntry* a0 = child(firstEntry, u"A0");
+    GTreeEntry* secondEntry = child(topEntry(), u"Second");
+    EXPECT_FALSE(tree->canDropObject(secondEntry, a0->getData()));
+    EXPECT_FALSE(tree->canDropEntry(a0, secondEntry));
+    EXPECT_FALSE(tree->canMoveEntry(a0, secondEntry));
+    EXPECT_FALSE(tree->canRemoveEntry(a0, false));
+    CmLinkedList moved;
+    moved.add(a0);
+    EXPECT_FALSE(tree->moveEntries(moved, secondEntry));
+    moved.removeAll();
+    EXPECT_EQ(a0->getParentEntry(), firstEntry) << "the tree shows the banks as they are";
+}
+
 TEST_F(PatchBankEditorTest, RenamingAPresetNeedsItsBanksConsent) {
     GTreeEntry* a1 = child(child(topEntry(), u"First"), u"A1");
     PDeviceBankInformer* informer = editor->getInformer();

@@ -20,6 +20,7 @@
 #include "gui/app/utimer.h"
 #include "gui/core/utemplateviewbuilder.h"
 #include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/popups/popupfixture.h"
@@ -162,6 +163,33 @@ TEST_F(PresetChoiceTest, MenuTagsPutSubBanksFirstAndTheChoiceSetsTheGlobalIndex)
     counter = 1;
     EXPECT_TRUE(control->buildPresetMenu(nullptr, bank.get(), &counter, 1, nullptr, nullptr));
     EXPECT_EQ(control->getValue()->getValue(), 2) << "S0's global index";
+}
+
+TEST_F(PresetChoiceTest, TheNodeMakesTheControlOfADescriptionsPresetsElement) {
+    Held<FixedBank> bank(new FixedBank({u"P0", u"P1"}));
+    Held<ParamNode> node(new ParamNode("Synth", bank.get()));
+    UIWizard wizard;
+    wizard.addDescription(
+        "<skin><templates><template name=\"Device\" size=\"0,0,300,100\">"
+        "<control name=\"Presets\" class=\"PresetChoice\" size=\"10,20,120,18\""
+        " style=\"border double-click\" just=\"right\"/>"
+        "<control name=\"Patches\" class=\"PresetChoice\" size=\"10,50,120,18\"/>"
+        "<control name=\"Presets\" class=\"Other\" size=\"10,80,120,18\"/>"
+        "</template></templates></skin>");
+    UView* built = wizard.createView("Device", static_cast<IController*>(node.get()), nullptr);
+    ASSERT_NE(built, nullptr);
+    std::vector<PPresetChoice*> choices;
+    for (UView* child = built->getFirstChild(); child; child = built->getChildAfter(child))
+        if (child->isOfClass(PPresetChoice::kClassName, true))
+            choices.push_back(static_cast<PPresetChoice*>(child));
+    ASSERT_EQ(choices.size(), 1u) << "only \"Presets\" of the class \"PresetChoice\"";
+    PPresetChoice* control = choices[0];
+    EXPECT_EQ(control->getFrame(), URect(10, 20, 130, 38));
+    EXPECT_EQ(control->getStyle(), 0x801);
+    EXPECT_EQ(control->getJustification(), 2);
+    EXPECT_EQ(control->getNode(), node.get());
+    EXPECT_EQ(control->getValue(), node->findValue("preset")) << "bound to the node's choice";
+    built->dropReference();
 }
 
 TEST_F(PresetChoiceTest, AMenuChoiceIsAUserEditAndACancelChangesNothing) {

@@ -240,6 +240,22 @@ TEST_F(StudioPanelsTest, TheStripHasOneEquallyWideButtonPerPanelAtTheRightEdge) 
     EXPECT_EQ(studio->getPanelWindow("Long"), nullptr);
 }
 
+TEST_F(StudioPanelsTest, ShuttingDownClosesTheStripAsAWindow) {
+    ASSERT_TRUE(studio->detectDevices());
+    studio->showPanelStrip();
+    UWindow* strip = studio->getPanelStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->getPlatformWindow(), nullptr);
+    strip->addReference();  // read after its closing released it
+    EXPECT_TRUE(studio->shutdown());
+    EXPECT_EQ(studio->getPanelStrip(), nullptr);
+    EXPECT_NE(strip->getWindowState() & UWindow::kClosed, 0u);
+    EXPECT_EQ(strip->getPlatformWindow(), nullptr) << "the native window goes";
+    EXPECT_FALSE(UDesktop::instance()->isWindowInFrontList(strip));
+    EXPECT_EQ(strip->getReferenceCount(), 1);
+    strip->dropReference();
+}
+
 TEST_F(StudioPanelsTest, TheFactoriesBringBackTheStripAndThePanelWindows) {
     PPanelStripFactory* factory = PPanelStripFactory::getGlobal();
     ASSERT_NE(factory, nullptr);

@@ -16,9 +16,14 @@
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/ppresetbank.h"
+#include "devices/ppresetchoice.h"
 #include "devices/ppresetchoicevalue.h"
+#include "gui/app/udocwindow.h"
+#include "gui/descriptions/fcontrolnodes.h"
 #include "gui/graphics/ugeometry.h"
+#include "gui/menus/umenu.h"
 #include "gui/values/ustringvalue.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 using namespace Kestrovan;
@@ -30,6 +35,7 @@ MetaClass PDevice::metaClass("PDevice", &PDevice::create, nullptr, &PDeviceNode:
 namespace {
 
 TranslatedString mixerChannelText{u"Mixerchannel", nullptr};
+TranslatedString childrenText{u" children", nullptr};
 
 // From a display name to the display name shown instead; lives until the end
 // of the process.
@@ -385,6 +391,29 @@ UView* PDeviceNode::createSetupView(int32 kind) {
 bool PDeviceNode::testCondition(const ConstString& condition) {
     return condition.length() > 0 && condition.compareFrom(0, ConstString("HasPresetValue")) == 0 &&
            getPresetChoice() != nullptr;
+}
+
+UView* PDeviceNode::createView(FTagNode* element) {
+    if (!element || element->getTagId() != FTagNode::kControl ||
+        element->name.compareFrom(0, ConstString("Presets")) != 0)
+        return nullptr;
+    auto* control = static_cast<FControlNode*>(element);
+    String className;
+    if (!control->getControlClassName(className) ||
+        className.compareFrom(0, ConstString("PresetChoice")) != 0)
+        return nullptr;
+    URect rect;
+    if (URect* given = control->getRect()) {
+        rect = *given;
+        given->dropReference();
+    }
+    uint32 style = 0;
+    control->getStyleFlags(style);
+    auto* choice = new PPresetChoice(rect, static_cast<int32>(style), this);
+    uint32 justification = 0;
+    if (control->getJustification(justification))
+        choice->setJustification(static_cast<uint8>(justification));
+    return choice;
 }
 
 void PDeviceNode::setFreezeLock(bool on) {
@@ -751,13 +780,17 @@ UWindow* PDeviceNode::openWindow(PDeviceNode* node, bool show) {
     } else {
         String title(view->getTitle());
         title.narrow(0);
-        window =
-            new UWindow(URect(windowRectFor(view->getWidth(), view->getHeight())), title.chars8());
+        window = new UDocWindow(URect(windowRectFor(view->getWidth(), view->getHeight())),
+                                kDeviceWindowStyle, title.chars8());
         view->setFrame(URect(0, 0, view->getWidth(), view->getHeight()), false);
         window->addView(view);
     }
-    if (show && window)
-        window->openWindow();
+    if (show && window) {
+        // Opened, the window is released by its own closing.
+        window->open();
+        if (!window->getParentWindow())
+            UDesktop::instance()->addChildWindow(window);
+    }
     return window;
 }
 
@@ -806,6 +839,48 @@ void PDeviceTree::getNodeTitle(PDeviceNode* node, String& out) {
     String suffix;
     suffix.format16(u" %d", number);
     out.appendString(suffix);
+}
+
+PDeviceNode* PDeviceTree::buildPresetMenu(CmObject* handler, UMenu* menu, PDeviceNode* node,
+                                          int32* counter, int32 target) {
+    if (!node || !counter)
+        return nullptr;
+    String title;
+    getNodeTitle(node, title);
+    title.widen(0);
+    if (node->countPresetBanks() > 0) {
+        if (menu)
+            menu->addCommandItem(title.chars16(), *counter, handler);
+        else if (*counter == target)
+            return node;
+        *counter += 1;
+    }
+    if (node->countChildren() == 0)
+        return nullptr;
+    UMenu* submenu = nullptr;
+    if (menu && node == root) {
+        submenu = menu;
+    } else if (menu) {
+        title.appendString(String(TranslatedString::get(childrenText)));
+        submenu = new UMenu(title.chars16());
+    }
+    for (int32 i = 0; i < node->countChildren(); i++) {
+        PDeviceNode* child = PDeviceNode::asDeviceNode(node->getChild(i));
+        if (!child)
+            continue;
+        if (PDeviceNode* found = buildPresetMenu(handler, submenu, child, counter, target)) {
+            if (submenu && submenu != menu)
+                submenu->dropReference();
+            return found;
+        }
+    }
+    if (submenu && submenu != menu) {
+        if (submenu->getItemCount() > 0)
+            menu->addItem(submenu);
+        else
+            submenu->dropReference();
+    }
+    return nullptr;
 }
 
 // --- PDeviceTree's devices ---------------------------------------------------------

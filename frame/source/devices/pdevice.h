@@ -25,6 +25,8 @@ class CmContainer;
 class FArchive;
 class FAttributes;
 class CmUID;
+class FTagNode;
+class UMenu;
 class UStringValue;
 struct TranslatedString;
 class UView;
@@ -178,6 +180,11 @@ public:
     // The parent's answer; null at a node without parent.
     virtual Kestrovan::UView* createSetupView(int32 kind);
     bool testCondition(const Kestrovan::ConstString& name) override;
+    // A description's "control" named "Presets" of the class "PresetChoice"
+    // becomes the node's preset choice control, with the element's
+    // rectangle, "style" and "just"; null for every other element (built
+    // normally).
+    Kestrovan::UView* createView(Kestrovan::FTagNode* element) override;
     virtual void setFreezeLock(bool on);
     const char* getNodeClassName() override;
     const char16* getDisplayNameText() override;
@@ -199,6 +206,9 @@ public:
     bool load(Kestrovan::FArchive& archive) override;
     // Reads one binary record as load does and keeps nothing of it. True.
     static bool skipRecord(Kestrovan::FArchive& archive);
+    // The sub-tree stored under the key goes to loadSubTree with the
+    // argument; its answer, 0 when the key holds no sub-tree.
+    int32 loadSubAttributes(Kestrovan::FAttributes* attributes, const char* key, int32 argument);
     // The attribute form: names, flags, class IDs, the selected preset and
     // the children. Loading adds children, made only of node classes.
     bool saveAttributes(Kestrovan::FAttributes& attributes) override;
@@ -275,7 +285,13 @@ public:
     static PDeviceNode* getNodeOfValue(UValue* value);
     static bool buildPath(PDeviceNode* top, String& out, PDeviceNode* node);
     static void addDisplayNameAlias(const char16* name, const char16* alias);
-    // The node's setup window (see the source); null when it has no view.
+    // The style of the document window made around a setup view.
+    static constexpr uint32 kDeviceWindowStyle = 0xFD;
+    // The node's setup window: the view of createSetupView (0), the window
+    // it is or lies in, else a new document window around it. With show the
+    // window opens on the screen and, without a parent, becomes a child
+    // window of the desktop. Null when the node has no view or the view lies
+    // in something else than a window.
     static Kestrovan::UWindow* openWindow(PDeviceNode* node, bool show);
     static int32 openWindowForObjects(Kestrovan::CmContainer* container);
     // The rectangle of a new window around a view of that size.
@@ -290,6 +306,9 @@ protected:
     // The node part of clone: name, parent link, class name, display-name
     // text, flags, class IDs, enable states and modified flag.
     void copyNodeFrom(const PDeviceNode& other);
+    // Where a node class reads a sub-tree of its own (loadSubAttributes);
+    // nothing and 0 here.
+    virtual int32 loadSubTree(Kestrovan::FAttributes& subTree, int32 argument);
 
 private:
     static bool appendPath(PDeviceNode* top, String& out, PDeviceNode* node);
@@ -337,6 +356,14 @@ public:
     // The node's display name; an unnamed mixer channel is named after its
     // number.
     static void getNodeTitle(PDeviceNode* node, Kestrovan::String& out);
+    // One walk over the nodes with preset banks below and at the node, in
+    // child order, numbered from *counter on. With a menu: an item per such
+    // node (its title, its number as the tag, the handler told of the
+    // choice) and a submenu "<title> children" per node with children (the
+    // root's go into the menu itself; empty ones are left out); null. Without
+    // a menu: the node numbered target, or null.
+    PDeviceNode* buildPresetMenu(Kestrovan::CmObject* handler, Kestrovan::UMenu* menu,
+                                 PDeviceNode* node, int32* counter, int32 target);
 
 private:
     PDeviceNode* root;

@@ -204,6 +204,15 @@ bool PDeviceNode::skipRecord(FArchive& archive) {
 
 // --- Attribute tree --------------------------------------------------------------------
 
+int32 PDeviceNode::loadSubAttributes(FAttributes* attributes, const char* key, int32 argument) {
+    FAttributes* subTree = attributes && key ? attributes->getAttributes(key) : nullptr;
+    return subTree ? loadSubTree(*subTree, argument) : 0;
+}
+
+int32 PDeviceNode::loadSubTree(FAttributes&, int32) {
+    return 0;
+}
+
 bool PDeviceNode::saveAttributes(FAttributes& attributes) {
     bool ok = attributes.setStringObject("DeviceNode Name", getDisplayName(), true);
     ok = attributes.setStringObject("ClassName", className, true) && ok;

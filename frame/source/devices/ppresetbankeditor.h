@@ -50,6 +50,14 @@ public:
     // The presets among the entries (one parent only) that their bank lets
     // go: 1 when removed, -1 when nothing was.
     int32 deleteEntries(Kestrovan::CmContainer& entries) override;
+    // The tree shows the banks as they are: nothing is dropped into it or
+    // moved within it, and its entries leave only through deleteEntries.
+    // Renaming stays with rename and the editing flags.
+    bool canAccept(Kestrovan::CmObject*, Kestrovan::CmObject*) override { return false; }
+    bool canRemove(Kestrovan::CmObject*, bool) override { return false; }
+    bool moveObjects(Kestrovan::CmContainer&, Kestrovan::CmObject*, Kestrovan::CmObject*) override {
+        return false;
+    }
 
 private:
     Kestrovan::GTreeView* treeView = nullptr;

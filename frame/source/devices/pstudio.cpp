@@ -97,11 +97,7 @@ PStudio::~PStudio() {
     // would tell a studio no longer there, and the makers, which leave the
     // window manager. A copy shares them and leaves them alone.
     if (gStudio == this) {
-        if (UWindow* strip = panelStrip) {
-            panelStrip = nullptr;
-            strip->detachDependent(this);
-            strip->closeWindow();
-        }
+        closePanelStrip();
         for (int32 i = 0; i < panelMakers.getCount(); i++)
             static_cast<PPanelMaker*>(panelMakers.at(i))->unregister();
     }
@@ -548,12 +544,7 @@ bool PStudio::shutdown() {
         if (UpdateHandler* handler = UpdateHandler::instance())
             handler->deliverDeferredChanges(nullptr);
     }
-    if (panelStrip) {
-        UWindow* strip = panelStrip;
-        panelStrip = nullptr;
-        strip->detachDependent(this);
-        strip->close();
-    }
+    closePanelStrip();
     flags &= ~static_cast<uint32>(kStarted);
     return true;
 }

@@ -313,6 +313,10 @@ private:
     void postDetectDevices();
     // Closes and forgets an open panel strip and makes a new one.
     void renewPanelStrip();
+    // The panel strip, when there is one, is forgotten and closes as a
+    // window does: its listeners hear of it, it keeps its place and leaves
+    // the desktop.
+    void closePanelStrip();
     // "Device Panel OpenClose" with the ID (and the window, when given) to
     // every panel listener.
     void tellPanelListeners(PPanelMaker* maker, Kestrovan::UWindow* window);

@@ -297,11 +297,17 @@ void PStudio::notifyPanelClosed(PPanelMaker* maker) {
 }
 
 void PStudio::renewPanelStrip() {
+    closePanelStrip();
+    showPanelStrip();
+}
+
+void PStudio::closePanelStrip() {
     UWindow* strip = panelStrip;
+    if (!strip)
+        return;
     panelStrip = nullptr;
     strip->detachDependent(this);
     strip->closeWindow();
-    showPanelStrip();
 }
 
 void PStudio::showPanelStrip() {

@@ -82,7 +82,7 @@ protected:
         previousScheme = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
         processor = new GActionProcessor;
     }
     void TearDown() override {

@@ -96,7 +96,7 @@ TEST_F(TreeViewerKeys, ReturnReportsToTheWindowWithItsStyle) {
     StandInNativeWindow ownNative(CGRectMake(0, 0, kWidth, kHeight));
     RecordingWindow recording(URect(0, 0, kWidth, kHeight));
     recording.setNativeObject(&ownNative);
-    recording.openWindow();
+    recording.attachHeadless();
     auto* reporting = new GTreeViewer(URect(0, 0, kWidth, kHeight), informer, V::kReturnToWindow);
     recording.addView(reporting);
     EXPECT_FALSE(reporting->onKeyDown(UKeyCode(0, V::kReturnKey, 0)));

@@ -42,7 +42,7 @@ protected:
         previous = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
         tree = new GTree(u"Root", nullptr, 0);
         GTreeEntry* root = tree->getRoot();
         alpha = tree->insertEntry(root, u"Alpha", -1);

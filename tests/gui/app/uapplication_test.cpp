@@ -8,15 +8,18 @@
 
 #include "base/onetimeprocedure.h"
 #include "components/fmessage.h"
+#include "components/fscriptbinding.h"
 #include "gui/app/uaboutdialog.h"
 #include "gui/app/ustandarddialog.h"
 #include "gui/core/ucontroller.h"
 #include "gui/descriptions/fskinmanager.h"
+#include "gui/descriptions/uiscriptcontext.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/values/fcontroller.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscheme.h"
 #include "storage/imessenger.h"
@@ -134,6 +137,12 @@ void startAndQuit(bool withProcedures) {
     EXPECT_NE(UScheme::systemScheme, nullptr);
     EXPECT_EQ(0, platform.count("terminate"));
     EXPECT_NE(getMessenger(), nullptr);
+    // What the application's end releases besides: the description scripts'
+    // binding and engines, the tool-panel scheme and the desktop.
+    new FScriptEngineList;
+    new UIScriptContext(nullptr);
+    UScheme::toolPanelScheme = new UScheme;
+    EXPECT_NE(UDesktop::peekInstance(), nullptr);
     application->dropReference();
     gLog.push_back(platform.count("terminate") == 1 ? "platform terminated" : "not terminated");
 
@@ -142,6 +151,10 @@ void startAndQuit(bool withProcedures) {
     EXPECT_EQ(UEventHandler::getGlobal(), nullptr);
     EXPECT_EQ(UIWizard::peekDefault(), nullptr);
     EXPECT_EQ(getMessenger(), nullptr) << "the messenger pointer is cleared";
+    EXPECT_EQ(UIScriptContext::defaultContext, nullptr);
+    EXPECT_EQ(FScriptEngineList::instance(), nullptr);
+    EXPECT_EQ(UScheme::toolPanelScheme, nullptr);
+    EXPECT_EQ(UDesktop::peekInstance(), nullptr);
     EXPECT_EQ((std::vector<std::string>{"init", "launched", "dialog shown: Hello", "dialog done",
                                         "event handler (controller alive)", "platform terminated"}),
               gLog);

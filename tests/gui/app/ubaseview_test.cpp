@@ -312,7 +312,7 @@ TEST(UBaseViewControllers, TheInnermostTrackingViewGivesTheWindowItsFocusControl
     inner->trackFocusController();
     outer->addView(inner);
     window->addView(outer);
-    window->openWindow();
+    window->attachHeadless();
 
     outer->onMouseDown(Point(20, 20));
     EXPECT_EQ(window->getFocusController(), innerController);

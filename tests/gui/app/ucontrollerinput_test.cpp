@@ -13,6 +13,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingplatformcursor.h"
+#include "support/recordingplatformwindow.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -191,26 +192,64 @@ TEST_F(UControllerInputTest, activationTellsTheApplicationAndTheDesktopOfChanges
     EXPECT_EQ(controller->exchangeStateWord(0), 1);
 }
 
-TEST_F(UControllerInputTest, aBusyWindowDisablesTheApplicationOnce) {
+namespace {
+
+// A panel whose controller records what it hears.
+class BusyPanel : public UWindow {
+public:
+    BusyPanel() : UWindow(URect(50, 50, 250, 150), "Busy", kPanelStyle) {
+        auto* heard = new AnsweringController;
+        listener = heard;
+        setController(heard);
+        heard->dropReference();
+    }
+    int32 getWindowType() const override { return kPanel; }
+    AnsweringController* listener;
+};
+
+}  // namespace
+
+TEST_F(UControllerInputTest, aBusyWindowAppearsModalAndClosesAsAWindowDoes) {
+    ScopedRecordingWindows windows;
     EXPECT_EQ(controller->enableApplication(), 4);
     EXPECT_EQ(controller->disableApplicationWithWindow(nullptr), 2);
     CmObject notAWindow;
     EXPECT_EQ(controller->disableApplicationWithWindow(&notAWindow), 2);
 
-    UWindow* window = new UWindow(URect(0, 0, 100, 100));
+    auto* window = new BusyPanel;
     EXPECT_EQ(controller->disableApplicationWithWindow(window), 0);
     EXPECT_EQ(UController::getBusyWindow(), window);
-    EXPECT_TRUE(window->isWindowOpen());
+    ASSERT_NE(windows.last, nullptr);
+    EXPECT_TRUE(windows.last->visible) << "on the screen";
+    EXPECT_EQ(windows.last->getState(), 1) << "shown with activation: a modal session";
+    EXPECT_TRUE(UDesktop::instance()->isWindowInFrontList(window));
     EXPECT_EQ(controller->disableApplicationWithWindow(window), 4);
     EXPECT_EQ(controller->disableApplication(u"Working"), 4);
     // While it is open every idle pass lets the platform dispatch.
     nextPass();
     EXPECT_EQ(platform.count("dispatchPendingEvents"), 1);
+    RecordingPlatformWindow* native = windows.last;
+    native->addReference();
     EXPECT_EQ(controller->enableApplication(), 0);
     EXPECT_EQ(UController::getBusyWindow(), nullptr);
     EXPECT_NE(window->getWindowState() & UWindow::kClosed, 0u);
-    EXPECT_EQ(window->getReferenceCount(), 1);
+    EXPECT_EQ(window->listener->count("Before Close"), 1);
+    EXPECT_EQ(native->getState(), 2) << "the modal session ended";
+    EXPECT_FALSE(native->visible);
+    EXPECT_EQ(window->getPlatformWindow(), nullptr);
+    EXPECT_FALSE(UDesktop::instance()->isWindowInFrontList(window));
+    EXPECT_EQ(window->getReferenceCount(), 1) << "the caller's own";
     EXPECT_EQ(controller->enableApplication(), 4);
+    native->dropReference();
+
+    window->dropReference();
+
+    // Closed by the user meanwhile, it is enabled all the same.
+    window = new BusyPanel;
+    EXPECT_EQ(controller->disableApplicationWithWindow(window), 0);
+    window->closeWindow();
+    EXPECT_EQ(controller->enableApplication(), 0);
+    EXPECT_EQ(window->getReferenceCount(), 1);
     window->dropReference();
 }
 
@@ -302,6 +341,18 @@ TEST_F(UControllerInputTest, specialFoldersComeFromTheStoredFoldersAndHome) {
     String host;
     controller->getHostName(host);
     EXPECT_FALSE(host.isEmpty());
+}
+
+TEST_F(UControllerInputTest, theApplicationNameIsTheApplicationObjects) {
+    String saved(UApplication::applicationName());
+    {
+        ShortcutApplication application;
+        application.setApplicationName(u"Renamed Uploader");
+        String name(UController::getApplicationName());
+        name.widen(0);
+        EXPECT_EQ(std::u16string(name.chars16()), u"Renamed Uploader");
+    }
+    UApplication::applicationName() = saved;
 }
 
 TEST_F(UControllerInputTest, theClockFollowsThePlatformClockInMilliseconds) {

@@ -243,7 +243,7 @@ TEST_F(UOnlineHelpThreaded, HelpButtonsAndSwitchesShowTheirTopicWhenPressed) {
     folder.write("app/Help/pgs/o.html", "o");
     UWindow window(URect(0, 0, 300, 100));
     window.setHelpId("win");
-    window.openWindow();
+    window.attachHeadless();
     auto* unnamed = new UHelpButton(URect(0, 0, 80, 24), nullptr, "");
     EXPECT_EQ(std::u16string(unnamed->getTitle()), u"Help");
     window.addView(unnamed);

@@ -55,7 +55,7 @@ protected:
         });
         ASSERT_NE(FDefaultPool::instance(), nullptr);
         buffer = new UTextEditorBuffer(1);
-        window.openWindow();
+        window.attachHeadless();
         view = new UTextEditorView(URect(0, 0, 200, 100), buffer, 0);
         window.addView(view);
         ASSERT_NE(maker.made, nullptr);

@@ -5,10 +5,11 @@
 #include <thread>
 
 #include "components/fmessenger.h"
+#include "gui/app/dialogfixture.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/alertboxstandin.h"
-#include "tests/gui/app/controllerfixture.h"
+#include "support/scriptedmodalruns.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -34,6 +35,13 @@ int32 pressSecond(const char16* text, int32 kind, const char16* button1, const c
         *dontAsk = gTicked;
     return 2;
 }
+
+// A modal dialog of 120 x 60.
+class DialogWindow : public UWindow {
+public:
+    DialogWindow() : UWindow(URect(0, 0, 120, 60), "Question", kDialogStyle) {}
+    int32 getWindowType() const override { return kModalDialog; }
+};
 
 }  // namespace
 
@@ -119,23 +127,36 @@ TEST_F(UThreadUIThreaded, onTheMainThreadTheAlertIsShownAtOnce) {
     EXPECT_FALSE(FMessenger::instance()->hasPosted(nullptr, "alert"));
 }
 
-TEST_F(UThreadUIThreaded, aWorkerWaitsForTheModalRunOfItsDialog) {
-    UWindow* dialog = new UWindow(URect(0, 0, 120, 60));
-    int dispatched = 0;
-    platform.onDispatch = [&] {
-        if (++dispatched == 3)
-            dialog->setWindowState(UWindow::kClosed, true);
-    };
+TEST_F(UThreadUIThreaded, aWorkersDialogRunsModallyCentredWhileTheWorkerWaits) {
+    ScriptedModalRuns modal;
+    UDesktop::instance()->setDesktopFrame(0, 0, 1000, 800);
+    auto* dialog = new DialogWindow;
+    Rect centred(dialog->getFrame());
+    UDesktop::instance()->getScreenRectFor(centred);
+    ASSERT_NE(centred.left, 0);
+    auto* heard = new AnsweringController;
+    dialog->setController(heard);
     std::atomic<bool> done{false};
+    bool waitedDuringTheRun = false;
+    modal.script = [&](UWindow* running) {
+        EXPECT_EQ(running, dialog);
+        waitedDuringTheRun = !done;
+        EXPECT_EQ(heard->count("Window beginModal"), 1);
+        EXPECT_EQ(dialog->getFrame(), URect(centred)) << "centred";
+        EXPECT_TRUE(dialog->isOpen());
+        dialog->closeWindow();
+    };
     std::thread worker([&] {
         UThreadUI::runModal(nullptr);  // nothing to run, nothing posted
         UThreadUI::runModal(dialog);
         done = true;
     });
     serve(worker, done);
-    EXPECT_EQ(dispatched, 3);
-    EXPECT_TRUE(dialog->isWindowOpen());
-    EXPECT_FALSE(UDesktop::instance()->getModalCount());
-    EXPECT_EQ(platform.count("nestIdleTimer(true)"), 1);
+    EXPECT_EQ(modal.runs, 1);
+    EXPECT_TRUE(waitedDuringTheRun);
+    EXPECT_NE(dialog->getWindowState() & UWindow::kClosed, 0u);
+    EXPECT_EQ(dialog->getReferenceCount(), 1) << "the modal run's own reference went";
     dialog->dropReference();
+    heard->dropReference();
+    UDesktop::instance()->setDesktopFrame(0, 0, 0, 0);
 }

@@ -262,7 +262,7 @@ TEST_F(LinkViewTest, ALabelledLinkShowsItsTextUnderlinedInTheLinkColour) {
     EXPECT_TRUE(label->getFont().getColor() == scheme.getColor(35));
     EXPECT_EQ(label->getAttachFlags(), uint32(UView::kAttachAll));
     String tip;
-    view->getTooltip(tip);
+    view->getTooltip(Point(), tip);
     EXPECT_EQ(KestrovanTest::text8(tip), "http://example.org/");
     view->setTitle(u"Other");
     EXPECT_EQ(KestrovanTest::text8(String(label->getTitle())), "Other");

@@ -28,7 +28,7 @@ class PressFixture : public ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         window.removeAllViews();

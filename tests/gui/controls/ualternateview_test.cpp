@@ -30,7 +30,7 @@ class AlternateViewTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         UDesktop::instance()->setFocusView(nullptr);

@@ -201,7 +201,7 @@ protected:
     }
     void SetUp() override {
         PressFixture::SetUp();
-        recorder.openWindow();
+        recorder.attachHeadless();
     }
     void TearDown() override {
         recorder.removeAllViews();

@@ -62,7 +62,7 @@ protected:
         scheme.initFonts();
         saved = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         window.removeAllViews();

@@ -20,7 +20,7 @@ namespace {
 
 class BitmapTextDisplayTest : public testing::Test {
 protected:
-    void SetUp() override { window.openWindow(); }
+    void SetUp() override { window.attachHeadless(); }
     void TearDown() override {
         window.removeAllViews();
         font->dropReference();

@@ -67,8 +67,8 @@ class CheckBoxTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
-        modalWindow.openWindow();
+        window.attachHeadless();
+        modalWindow.attachHeadless();
     }
     void TearDown() override {
         UDesktop::instance()->setFocusView(nullptr);

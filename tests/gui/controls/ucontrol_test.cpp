@@ -33,7 +33,7 @@ class ControlTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         UDesktop::instance()->setFocusView(nullptr);
@@ -222,34 +222,38 @@ TEST_F(ControlTest, TooltipsShowTheCommandsKeysOrTheTargetsAnswer) {
     control->setString8("commandCategory", "Test");
     control->setString8("commandName", "Save Things");
     String text;
-    control->getTooltip(text);
+    control->getTooltip(Point(), text);
     EXPECT_STREQ(text.chars8(), "Save (Command+S)");
     EXPECT_TRUE(control->hasTooltip());
 
     control->setString8("commandName", "Unbound");
     control->setTooltip(u"Own text");
-    control->getTooltip(text);
+    control->getTooltip(Point(), text);
     EXPECT_STREQ(text.chars8(), "Own text (-kc)");
 
-    // A target that answers "GetToolTip" has the last word.
+    // A target that answers "GetToolTip" has the last word; it is told the
+    // point asked about.
     class Answering : public CmObject {
     public:
         int32 handleMessage(FMessage& message) override {
             if (!message.isMessage("GetToolTip"))
                 return 0;
-            static_cast<CmString*>(message.getObject("result"))->assignText8("from target");
+            auto* where = static_cast<UPoint*>(message.getObject("where"));
+            String answer;
+            answer.format8("from target at %d,%d", where->h, where->v);
+            static_cast<CmString*>(message.getObject("result"))->assignText8(answer.chars8());
             return 1;
         }
     } target;
     control->setValueTarget(&target, 1);
-    control->getTooltip(text);
-    EXPECT_STREQ(text.chars8(), "from target");
+    control->getTooltip(Point(3, 4), text);
+    EXPECT_STREQ(text.chars8(), "from target at 3,4");
 
     UValue* named = nullptr;
     control->setTitle(u"");
-    EXPECT_TRUE(control->getValueText(Point(1, 1), true, named, text));
+    EXPECT_TRUE(control->getValueText(Point(1, 2), true, named, text));
     EXPECT_EQ(named, control->getValue());
-    EXPECT_STREQ(text.chars8(), "from target");
+    EXPECT_STREQ(text.chars8(), "from target at 1,2");
     control->setValueTarget(nullptr, 0);
     manager->removeKeys("Test", "Save Things");
     manager->removeCategory("Test");
@@ -303,7 +307,7 @@ TEST_F(ControlTest, APlatformControlDestroyedWhileAttachedReleasesItsNativeContr
     KestrovanTest::RecordingControlMaker maker;
     {
         UWindow transient(URect(0, 0, 100, 50));
-        transient.openWindow();
+        transient.attachHeadless();
         transient.addView(new UPlatformControl(URect(0, 0, 40, 20), u"B", nullptr, 0));
         ASSERT_EQ(maker.log.size(), 3u);  // make, made, value
     }

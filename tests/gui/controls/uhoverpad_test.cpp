@@ -141,7 +141,7 @@ TEST_F(HoverPadTest, AModifiedPadFollowsTheModifiersAtEachMoveOrPress) {
 }
 
 TEST_F(HoverPadTest, ATextEditInFocusKeepsTheHoverUntilItChanges) {
-    window.openWindow();
+    window.attachHeadless();
     Pad* pad = make(0);
     auto* edit = new UTextEdit(URect(100, 0, 200, 20), 0, nullptr, nullptr, 0);
     edit->setWantsFocus(true);

@@ -62,7 +62,7 @@ TEST_F(LabelTest, AFittedLabelKeepsTheEdgeItsAlignmentNames) {
 
 TEST_F(LabelTest, ALongerTitleGrowsToTheLeftOfARightAlignedLabel) {
     UWindow window(URect(0, 0, 400, 100));
-    window.openWindow();
+    window.attachHeadless();
     auto* label = new ULabel(URect(100, 10, 300, 30), u"Port", ULabel::kRight, ULabel::kFitWidth);
     window.addView(label);
     int32 right = label->getFrame().right;

@@ -44,8 +44,8 @@ class PlatformCheckBoxTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
-        dialog.openWindow();
+        window.attachHeadless();
+        dialog.attachHeadless();
     }
     UWindow window{URect(0, 0, 300, 200)};
     DialogWindow dialog;

@@ -64,7 +64,7 @@ protected:
         UScheme::mainScheme = &scheme;
         NSSetWindowBackend(&backend);
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         window.removeAllViews();
@@ -209,7 +209,7 @@ class PlatformProgressBarTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     std::vector<std::string> valueLog() {
         std::vector<std::string> values;

@@ -109,7 +109,7 @@ TEST_F(RadioGroupTest, AGroupValueWithTargetDecidesTheMembersAndRespectValueSets
     UWindow window(URect(0, 0, 200, 100));
     window.addView(group.get());
     group->addReference();
-    window.openWindow();
+    window.attachHeadless();
     EXPECT_EQ(value->getMax(), 2);
     EXPECT_EQ(target.edits(), 0);
 

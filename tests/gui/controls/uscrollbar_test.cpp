@@ -108,7 +108,7 @@ TEST_F(ScrollBarTest, TheNativeBarHearsOfChangesOnlyOnceAttached) {
     UScheme::mainScheme = &scheme;
     KestrovanTest::RecordingControlMaker maker;
     UWindow window(URect(0, 0, 300, 200));
-    window.openWindow();
+    window.attachHeadless();
     auto* bar = new UScrollBar(URect(280, 0, 300, 200), UScrollBar::kVertical, nullptr);
     int32 width = scheme.getMetric(UScheme::findMetric("scrollbarwidth"));
     EXPECT_EQ(bar->getFrame(), URect(280, 0, 280 + width, 200));

@@ -223,7 +223,7 @@ TEST_F(ScrollViewTest, ShortBarsDisplaceTheirNeighbours) {
 
 TEST_F(ScrollViewTest, DraggingPastAnEdgeScrollsAutomatically) {
     MouseWindow window(platform, URect(0, 0, 300, 300));
-    window.openWindow();
+    window.attachHeadless();
     UScrollView* view = make(UScrollView::kVScroll, 100, 100, 100, 1000);
     window.addView(view);
     UScroller scroller(10);
@@ -246,7 +246,7 @@ TEST_F(ScrollViewTest, DraggingPastAnEdgeScrollsAutomatically) {
 
 TEST_F(ScrollViewTest, TheMiddleButtonScrollsByHand) {
     MouseWindow window(platform, URect(0, 0, 300, 300));
-    window.openWindow();
+    window.attachHeadless();
     UScrollView* view = make(UScrollView::kVScroll, 100, 100, 300, 1000);
     window.addView(view);
     view->setVerticalPosition(50);

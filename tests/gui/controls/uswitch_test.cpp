@@ -64,7 +64,7 @@ class SwitchTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         UDesktop::instance()->setFocusView(nullptr);

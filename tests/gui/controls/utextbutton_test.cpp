@@ -94,7 +94,7 @@ TEST_F(TextButtonTest, AnEmptyFrameTakesTheSchemeSizeGrowingByTheAttachSides) {
 TEST_F(TextButtonTest, DefaultFlagAndShortcut) {
     KestrovanTest::RecordingControlMaker maker;
     UWindow window(URect(0, 0, 300, 100));
-    window.openWindow();
+    window.attachHeadless();
     auto* first = new UTextButton(URect(0, 0, 80, 24), nullptr, u"Upload", 0);
     auto* second = new UTextButton(URect(90, 0, 170, 24), nullptr, u"Quit", 0);
     window.addView(first);
@@ -122,7 +122,7 @@ TEST_F(TextButtonTest, DefaultFlagAndShortcut) {
 TEST_F(TextButtonTest, ACopyHasItsOwnValueReferenceAndNoNativeControl) {
     KestrovanTest::RecordingControlMaker maker;
     UWindow window(URect(0, 0, 300, 100));
-    window.openWindow();
+    window.attachHeadless();
     auto* value = new UIntValue(0, 1);
     auto* original = new UTextButton(URect(0, 0, 80, 24), value, u"Quit", 0);
     value->dropReference();

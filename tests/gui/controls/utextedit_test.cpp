@@ -39,7 +39,7 @@ class TextEditTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         for (UTextEdit* edit : made) {
@@ -273,10 +273,10 @@ TEST_F(TextEditTest, PasswordsAreMaskedWhereverTheirTextIsHandedOut) {
     // "autotooltip" path hands out only the mask.
     password->onMouseEnter(Point(1, 1));
     String tooltip;
-    password->getTooltip(tooltip);
+    password->getTooltip(Point(), tooltip);
     EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "");
     password->UTextDisplay::onMouseEnter(Point(1, 1));
-    password->getTooltip(tooltip);
+    password->getTooltip(Point(), tooltip);
     EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "***");
     UValue* named = nullptr;
     String valueText;

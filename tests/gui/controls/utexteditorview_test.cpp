@@ -56,7 +56,7 @@ class TextEditorViewTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
         alerts.clear();
         KestrovanTest::standInForAlertBox([](const char16* text, int32, const char16*,
                                              const char16*, const char16*, bool*) -> int32 {

@@ -67,7 +67,7 @@ class TextViewTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
     }
     UWindow window{URect(0, 0, 600, 400)};
 };

@@ -484,7 +484,7 @@ TEST_F(BuildElement, TooltipFocusAndAttachAreSetAndEmptyViewsAreSizedToFit) {
     ASSERT_EQ(root->getChildCount(), 1);
     auto* label = static_cast<UView*>(root->getChildList().at(0));
     String tip;
-    label->getTooltip(tip);
+    label->getTooltip(Point(), tip);
     EXPECT_EQ(text8(tip), "hello world");
     EXPECT_FALSE(label->wantsFocus());
     EXPECT_EQ(label->getAttachFlags(), UView::kAttachAll);

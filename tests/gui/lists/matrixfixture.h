@@ -108,7 +108,7 @@ protected:
         previous = UScheme::mainScheme;
         UScheme::mainScheme = &scheme;
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         if (view) {

@@ -115,7 +115,7 @@ TEST_F(ColumnHeaderTest, AFixedWidthFirstColumnHasNoZoneAndEndsTheWalk) {
     EXPECT_EQ(header->getResizeTarget(), nullptr);
     EXPECT_EQ(header->getClickTarget(), nullptr);
     String tip;
-    header->getTooltip(tip);
+    header->getTooltip(Point(), tip);
     EXPECT_EQ(std::string(tip.chars8()), "before");
 }
 

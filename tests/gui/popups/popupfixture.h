@@ -25,7 +25,7 @@ protected:
         clocked = new ClockedController;
         controller = clocked;
         Kestrovan::UDesktop::instance()->setDesktopFrame(0, 0, 1000, 800);
-        owner.openWindow();
+        owner.attachHeadless();
     }
     void TearDown() override {
         owner.removeAllViews();

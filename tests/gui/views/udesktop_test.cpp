@@ -270,7 +270,7 @@ TEST_F(DesktopTest, SearchesFindWindowsByTitleControllerClassAndModel) {
 
 TEST_F(DesktopTest, TheFocusMovesThroughItsWindowWithMessages) {
     ProbeWindow* w = add("w");
-    w->openWindow();
+    w->attachHeadless();
     auto* one = new ProbeView("one", log);
     auto* two = new ProbeView("two", log);
     w->addView(one);
@@ -304,7 +304,7 @@ TEST_F(DesktopTest, TheFocusMovesThroughItsWindowWithMessages) {
 
 TEST_F(DesktopTest, DeactivationSavesTheFocusAndActivationGivesItBackIfStillOpen) {
     ProbeWindow* w = add("w");
-    w->openWindow();
+    w->attachHeadless();
     auto* one = new ProbeView("one", log);
     w->addView(one);
     desktop->setFocusView(one);
@@ -422,7 +422,7 @@ TEST_F(DesktopTest, TheValueUnderTheMouseComesThroughAGuard) {
     };
     UStringValue level(u"7");
     ProbeWindow* w = add("w");
-    w->openWindow();
+    w->attachHeadless();
     w->addView(new ValueView(&level));
     EXPECT_EQ(desktop->getValueUnderMouse(), nullptr);  // no mouse window
     desktop->setMouseWindow(w);
@@ -529,7 +529,7 @@ TEST_F(DesktopTest, DropsOfferThePathsToTheApplication) {
 
 TEST_F(DesktopTest, ACopyStartsWithoutTheViewsAndWindowsOnlyTheDesktopIsToldAbout) {
     ProbeWindow* w = add("w");
-    w->openWindow();
+    w->attachHeadless();
     auto* view = new ProbeView("view", log);
     w->addView(view);
     desktop->setFocusView(view);

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         NSSetWindowBackend(&backend);
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
         view = new UView(URect(10, 20, 60, 70), "view");
         window.addView(view);
     }

@@ -58,7 +58,7 @@ public:
 
 class TypedWindow : public UWindow {
 public:
-    TypedWindow(int32 type, const URect& frame) : UWindow(frame), type(type) { openWindow(); }
+    TypedWindow(int32 type, const URect& frame) : UWindow(frame), type(type) { attachHeadless(); }
     int32 getWindowType() const override { return type; }
     int32 type;
 };

@@ -57,7 +57,7 @@ protected:
         UScheme::mainScheme = &scheme;
         NSSetWindowBackend(&backend);
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
     }
     void TearDown() override {
         window.removeAllViews();

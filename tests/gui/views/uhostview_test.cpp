@@ -297,7 +297,7 @@ TEST_F(HostView, ClicksGoToChildrenFirstThenToTheClientInAnActiveWindow) {
         bool onMouseDown(const Point&) override { return true; }
     };
     view->addView(new Taker);
-    window->openWindow();  // children take clicks in an open window only
+    window->attachHeadless();  // children take clicks in an open window only
     EXPECT_TRUE(view->onMouseDown(Point(5, 5)));
     client.take();
     EXPECT_TRUE(view->onMouseDown(Point(5, 5)));

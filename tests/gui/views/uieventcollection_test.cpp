@@ -53,7 +53,7 @@ class EventCollectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
-        root.openWindow();
+        root.attachHeadless();
         a = addChild(&root, URect(10, 10, 60, 60));
         b = addChild(&root, URect(100, 10, 150, 60));
     }

@@ -124,7 +124,7 @@ TEST(URowColumn, LaysOutWhenAttachedAndFitsItselfByTheLayouter) {
     column->UView::insertView(1, b);
     EXPECT_EQ(b->getFrame().top, 0);
     // ... until the window opens and attaches them.
-    window.openWindow();
+    window.attachHeadless();
     EXPECT_EQ(a->getFrame().top, 5);
     EXPECT_EQ(b->getFrame().top, 30);
 

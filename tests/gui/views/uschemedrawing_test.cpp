@@ -167,7 +167,7 @@ protected:
     void SetUp() override {
         NSSetWindowBackend(&backend);
         window.setNativeObject(&native);
-        window.openWindow();
+        window.attachHeadless();
         whole = new UView(URect(0, 0, 200, 100), "whole");
         moved = new UView(URect(10, 20, 190, 90), "moved");
         window.addView(whole);

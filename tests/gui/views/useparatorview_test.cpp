@@ -125,7 +125,7 @@ class SeparatorTest : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
         pane = new SeparatedPane(URect(0, 0, 300, 100));
         window.addView(pane);
         first = new UView(URect(0, 0, 100, 100), nullptr);
@@ -206,7 +206,7 @@ TEST_F(SeparatorTest, ADoubleClickResetsUnlessTheParentTakesIt) {
     EXPECT_EQ(first->getFrame().right, 100);
     EXPECT_EQ(pane->resets, 2);
     String tip;
-    bar->getTooltip(tip);
+    bar->getTooltip(Point(), tip);
     EXPECT_FALSE(tip.isEmpty());
     // No touch: not even a press.
     auto* fixed = new USeparatorView(nullptr, nullptr, USeparatorView::kNoTouch, nullptr);

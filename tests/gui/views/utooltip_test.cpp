@@ -46,12 +46,21 @@ RecordingToolTips* recording = nullptr;
 
 class TooltipMouseWindow : public UWindow {
 public:
-    TooltipMouseWindow() : UWindow(URect(100, 100, 400, 300)) { openWindow(); }
+    TooltipMouseWindow() : UWindow(URect(100, 100, 400, 300)) { attachHeadless(); }
     bool getMousePosition(UPoint& point) override {
         point = mouse;
         return true;
     }
     UPoint mouse;
+};
+
+// A fader whose tooltip names the half under the point.
+class HalvesView : public UView {
+public:
+    HalvesView(const URect& frame) : UView(frame, "halves") { setTooltip(u"Fader"); }
+    void getTooltip(const Point& where, String& out) override {
+        out = String(where.h < getWidth() / 2 ? u"Low" : u"High");
+    }
 };
 
 std::string tipOf(UToolTipDisplay& display) {
@@ -138,6 +147,28 @@ TEST_F(ToolTips, DisplaysGetTheTextUnchangedAndFollowTheMouse) {
     display.hide();
     EXPECT_EQ(display.getTrackedView(), nullptr);
     EXPECT_EQ(tipOf(display), "");
+}
+
+TEST_F(ToolTips, TheTextFollowsThePointWithinOneView) {
+    auto* halves = new HalvesView(URect(0, 0, 40, 40));
+    plain->addView(halves);  // at 100, 10 in the window
+    UToolTipDisplay display;
+    tips().update(window, Point(110, 20));
+    EXPECT_EQ(tips().getView(), halves);
+    EXPECT_EQ(tipOf(display), "Low");
+    tips().update(window, Point(125, 20));
+    EXPECT_EQ(recording->log,
+              (std::vector<std::string>{"show halves Low", "remove halves", "show halves High"}));
+
+    // The display's idle passes ask the view at the mouse.
+    UDesktop::instance()->setMouseWindow(window);
+    window->mouse = UPoint(105, 15);
+    FMessage idle("Idle");
+    display.handleMessage(idle);
+    EXPECT_EQ(tipOf(display), "Low");
+    window->mouse = UPoint(135, 15);
+    display.handleMessage(idle);
+    EXPECT_EQ(tipOf(display), "High");
 }
 
 TEST_F(ToolTips, ADisplayForOneWindowIgnoresOthers) {

@@ -47,7 +47,7 @@ public:
 
 TEST(UView, OpensWithAnOpenWindowAndAttachesItsChildren) {
     UWindow window(URect(0, 0, 200, 200));
-    window.openWindow();
+    window.attachHeadless();
     std::vector<std::string> log;
     auto* view = new Probe(URect(10, 10, 50, 50), &log);
     EXPECT_FALSE(view->isOpen());  // flag 0x1 set but no parent

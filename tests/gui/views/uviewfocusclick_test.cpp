@@ -33,7 +33,7 @@ class FocusClick : public KestrovanTest::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        window.openWindow();
+        window.attachHeadless();
         panel = new Clickable(URect(10, 10, 210, 110), true, log, "panel");
         panel->handles = false;
         window.addView(panel);

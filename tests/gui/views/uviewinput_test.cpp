@@ -16,7 +16,7 @@ namespace {
 // A window that records what reaches it.
 class RecordingWindow : public UWindow {
 public:
-    RecordingWindow() : UWindow(URect(0, 0, 300, 200)) { openWindow(); }
+    RecordingWindow() : UWindow(URect(0, 0, 300, 200)) { attachHeadless(); }
     bool invalidRect(const URect& r) override {
         invalid.push_back(r);
         return true;

@@ -27,7 +27,7 @@ struct Row {
     UView* q;
     UView* r;
     Row() {
-        window.openWindow();
+        window.attachHeadless();
         panel = child(&window, URect(0, 0, 400, 100));
         p = child(panel, URect(0, 0, 40, 20), true);
         q = child(panel, URect(50, 0, 90, 20), true);
@@ -246,7 +246,7 @@ TEST(UViewTree, ACopyHasNoParentChildrenOrScreen) {
     EXPECT_TRUE(copy->getFrame().isEqual(Rect(5, 6, 55, 66)));
     EXPECT_EQ(copy->getFlags(), view->getFlags());
     String tip;
-    copy->getTooltip(tip);
+    copy->getTooltip(Point(), tip);
     EXPECT_TRUE(copy->hasTooltip());
     EXPECT_EQ(copy->getParent(), nullptr);
     EXPECT_EQ(copy->getChildCount(), 0);

@@ -86,8 +86,8 @@ protected:
         second = make(URect(400, 100, 600, 250), "second");
         spot = new Spot(URect(10, 10, 60, 60), "spot");
         first->addView(spot);
-        first->openWindow();
-        second->openWindow();
+        first->attachHeadless();
+        second->attachHeadless();
         UWindow::contextMenuShower = [](UView* view, const Point&) {
             note(std::string("context menu ") + (view ? "view" : "none"));
             return true;
@@ -222,7 +222,7 @@ TEST_F(WindowInput, AClientMovableWindowIsDraggedByItsBackgroundInsideTheDesktop
     UDesktop* desktop = UDesktop::instance();
     desktop->setDesktopFrame(0, 0, 1000, 700);
     UWindow* movable = make(URect(100, 100, 300, 200), "movable", UWindow::kClientMovable);
-    movable->openWindow();
+    movable->attachHeadless();
     EXPECT_TRUE(movable->handleMouseEvent(UWindow::kMouseDown, Point(50, 40), 1, 0));
     EXPECT_TRUE(movable->getWindowState() & UWindow::kMoving);
     EXPECT_EQ(desktop->getCaptureWindow(), movable);
@@ -251,7 +251,7 @@ TEST_F(WindowInput, AClientMovableWindowIsDraggedByItsBackgroundInsideTheDesktop
 
 TEST_F(WindowInput, CloseKeysAskTheControllerAndPostTheCloseOnce) {
     UWindow* closing = make(URect(0, 0, 100, 100), "closing", UWindow::kCloseWindowKeys);
-    closing->openWindow();
+    closing->attachHeadless();
     FMessenger* messenger = FMessenger::instance();
     struct Case {
         UKeyCode key;

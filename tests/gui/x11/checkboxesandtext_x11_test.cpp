@@ -57,7 +57,7 @@ protected:
 TEST_F(CheckBoxesAndTextX11Test, DrawsCheckBoxesFieldsAndAWrappedTextViewAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(140, 200, 460, 300));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
     // The controls stand on the scheme's window background, as in a dialog.
     back = new UFrame(URect(0, 0, 460, 300), UFrame::kSolidRect, nullptr);
     window.addView(back);

@@ -94,7 +94,7 @@ protected:
 TEST_F(ControlsX11Test, DrawsARowOfTheUploadersKindAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(140, 220, 520, 44));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
 
     auto* back = new UFrame(URect(0, 0, 520, 44), UFrame::kSolidRect, nullptr);
     window.addView(back);

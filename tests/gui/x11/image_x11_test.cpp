@@ -64,7 +64,7 @@ TEST_F(ImageX11Test, ShowsEveryKindOfImageAndTheAlertIcons) {
     KestrovanTest::ManualAnimationTimers timers;
     StandInNativeWindow native(CGRectMake(100, 200, 640, 300));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
 
     const uint32 kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00C000, kBlack = 0x000000;
     UBitmap* red = framedBitmap(40, 40, kRed, kBlack);

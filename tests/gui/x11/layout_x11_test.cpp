@@ -101,7 +101,7 @@ protected:
 TEST_F(LayoutX11Test, DrawsAGroupFrameWithAColumnOfRowsAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(120, 200, 380, 240));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
 
     auto* back = new UFrame(URect(0, 0, 380, 240), UFrame::kSolidRect, nullptr);
     window.addView(back);

@@ -63,7 +63,7 @@ protected:
 TEST_F(SchemeX11Test, DrawsEveryStandardElementAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(100, 200, 480, 260));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
     UView* whole = child(URect(0, 0, 480, 260));
     UView* group = child(URect(10, 100, 230, 200));
     UView* bars[3] = {child(URect(250, 100, 450, 116)), child(URect(250, 124, 450, 140)),

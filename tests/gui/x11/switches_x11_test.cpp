@@ -61,7 +61,7 @@ protected:
 TEST_F(SwitchesX11Test, DrawsEachSwitchKindInItsStatesAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(160, 180, 420, 220));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
     back = new UFrame(URect(0, 0, 420, 220), UFrame::kSolidRect, nullptr);
     window.addView(back);
 

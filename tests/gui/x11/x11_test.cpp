@@ -352,7 +352,7 @@ TEST_F(X11Test, ViewsDrawThroughTheirPortsIntoTheXWindowAsTheScreenshotShows) {
     StandInNativeWindow native(CGRectMake(200, 300, 240, 160));
     UWindow window(URect(0, 0, 240, 160));
     window.setNativeObject(&native);
-    window.openWindow();
+    window.attachHeadless();
     auto* left = new UView(URect(10, 20, 110, 80), "left");
     auto* right = new UView(URect(120, 40, 230, 150), "right");
     window.addView(left);

@@ -3,6 +3,7 @@
 // event handler and the release of the core's globals), registered as the
 // object's core operations (ApplicationGlobals::core).
 #include "components/fmessage.h"
+#include "components/fscriptbinding.h"
 #include "containers/translatedstring.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/uaboutdialog.h"
@@ -13,11 +14,13 @@
 #include "gui/core/utranslator.h"
 #include "gui/descriptions/fskinmanager.h"
 #include "gui/descriptions/uidescription.h"
+#include "gui/descriptions/uiscriptcontext.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/menus/ucolorthememanager.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/ueventhandler.h"
 #include "gui/views/uscheme.h"
 #include "storage/fdefaults.h"
@@ -470,11 +473,18 @@ void ApplicationCore::releaseGlobals(UApplication&) {
         delete manager;
     }
     UIWizard::releaseDefault();
+    // The script binding of the descriptions and the engines it loaded,
+    // whatever holds them still.
+    delete UIScriptContext::defaultContext;
+    delete FScriptEngineList::instance();
     if (UController* controller = UController::peekInstance())
         delete controller;
-    // The schemes that start-up made go with the controller.
-    UScheme* schemes[] = {UScheme::mainScheme, UScheme::dialogScheme, UScheme::systemScheme};
-    UScheme::mainScheme = UScheme::dialogScheme = UScheme::systemScheme = nullptr;
+    // The desktop and the schemes that start-up made go with the controller.
+    UDesktop::releaseInstance();
+    UScheme* schemes[] = {UScheme::mainScheme, UScheme::dialogScheme, UScheme::toolPanelScheme,
+                          UScheme::systemScheme};
+    UScheme::mainScheme = UScheme::dialogScheme = UScheme::toolPanelScheme = UScheme::systemScheme =
+        nullptr;
     for (UScheme* scheme : schemes)
         if (scheme)
             scheme->dropReference();

@@ -2,28 +2,10 @@
 
 #include "components/fmessenger.h"
 #include "gui/core/ucontroller.h"
-#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "storage/ualert.h"
 
 namespace Kestrovan {
-
-namespace {
-
-// The window's modal run: opened when it is not, counted as a modal window
-// of the desktop, until it is closed.
-void runWindowModally(UWindow* window) {
-    UController* controller = UController::peekInstance();
-    if (!window || !controller)
-        return;
-    if (!window->isWindowOpen())
-        window->openWindow();
-    UDesktop::instance()->enterModal(true);
-    controller->runModalLoop(window);
-    UDesktop::instance()->enterModal(false);
-}
-
-}  // namespace
 
 int32 UAlertParams::show() const {
     if (kind == kQuestion) {
@@ -64,8 +46,10 @@ int32 UThreadUI::runAlert(UAlertParams* params) {
 void UThreadUI::runModal(UWindow* dialog) {
     if (!dialog)
         return;
+    // The window's own modal run: centred unless placed, opened, its
+    // controller told, until it closes (nothing for a document window).
     if (UController::isMainThread()) {
-        runWindowModally(dialog);
+        dialog->runModal();
         return;
     }
     FMessage* message = new FMessage("runModal");
@@ -99,7 +83,7 @@ int32 UThreadUI::handleMessage(FMessage& message) {
     } else if (message.isMessage("runModal")) {
         CmObject* dialog = message.getObject("dlg");
         if (dialog && dialog->isOfClass(UWindow::kClassName, true))
-            runWindowModally(static_cast<UWindow*>(dialog));
+            static_cast<UWindow*>(dialog)->runModal();
     } else {
         return 0;
     }

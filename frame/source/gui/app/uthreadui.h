@@ -61,8 +61,9 @@ public:
     static int32 question(const char16* text, const char16* button1 = nullptr,
                           const char16* button2 = nullptr, const char16* button3 = nullptr,
                           int32* notAgain = nullptr);
-    // Has the main thread run the window modally; returns when the dialog
-    // ended. At once for a null window.
+    // Has the main thread run the window modally (UWindow::runModal: a
+    // document window does not run); returns when the dialog ended. At once
+    // for a null window.
     static void runModal(UWindow* dialog);
 
     // The main thread's side: "alert" (object "params") and "runModal"

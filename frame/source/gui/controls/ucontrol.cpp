@@ -262,7 +262,7 @@ void UControl::updateWindowTitle() {
             return;
 }
 
-void UControl::getTooltip(String& out) {
+void UControl::getTooltip(const Point& where, String& out) {
     out = String();
     // The controller of the window, when it is one of ours; else the
     // value's target.
@@ -277,13 +277,12 @@ void UControl::getTooltip(String& out) {
     if (!receiver)
         receiver = value->getTarget();
     if (receiver) {
-        UPoint where;
-        getMousePosition(where);
+        UPoint at(where.h, where.v);
         auto* result = new CmString(u"");
         FMessage message("GetToolTip");
         message.setObject("control", this, kBorrow);
         message.setObject("result", result, kShare);
-        message.setObject("where", &where, kBorrow);
+        message.setObject("where", &at, kBorrow);
         bool answered = receiver->handleMessage(message) == 1;
         if (answered)
             out = String(*result);
@@ -296,7 +295,7 @@ void UControl::getTooltip(String& out) {
     GCommandManager* manager = GCommandManager::instance();
     if (category && name && manager)
         if (GCommand* command = manager->findCommand(category, name)) {
-            UView::getTooltip(out);
+            UView::getTooltip(where, out);
             if (out.isEmpty())
                 out = command->getTitle();
             String keys;
@@ -307,7 +306,7 @@ void UControl::getTooltip(String& out) {
                 out.appendText8(" (-kc)");
             return;
         }
-    UView::getTooltip(out);
+    UView::getTooltip(where, out);
 }
 
 bool UControl::hasTooltip() {
@@ -321,7 +320,6 @@ bool UControl::hasTooltip() {
 }
 
 bool UControl::getValueText(const Point& where, bool editableOnly, UValue*& out, String& text) {
-    (void)where;
     if (editableOnly && !isUserEditable())
         return false;
     out = value;
@@ -334,7 +332,7 @@ bool UControl::getValueText(const Point& where, bool editableOnly, UValue*& out,
             target->handleMessage(message);
         }
     if (text.isEmpty())
-        getTooltip(text);
+        getTooltip(where, text);
     return true;
 }
 

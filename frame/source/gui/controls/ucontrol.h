@@ -56,9 +56,10 @@ public:
     // "Wheel" steps the value; every other message is refused.
     int32 handleMessage(FMessage& message) override;
     CmObject* clone() const override;
-    // The controller's or the target's answer to "GetToolTip", else the
-    // command's title with its key text, else the view's own tooltip.
-    void getTooltip(String& out) override;
+    // The controller's or the target's answer to "GetToolTip" (told the
+    // point as "where"), else the command's title with its key text, else
+    // the view's own tooltip.
+    void getTooltip(const Point& where, String& out) override;
     bool hasTooltip() override;
     void attached(UView* parent) override { UView::attached(parent); }
 

@@ -362,13 +362,14 @@ void UTextEditorView::attached(UView* parent) {
     updateFromValue();
 }
 
-bool UTextEditorView::getValueText(const Point&, bool editableOnly, UValue*& out, String& text) {
+bool UTextEditorView::getValueText(const Point& where, bool editableOnly, UValue*& out,
+                                   String& text) {
     if (editableOnly && !isUserEditable())
         return false;
     out = getValue();
     text = String(getTitle());
     if (text.isEmpty())
-        getTooltip(text);
+        getTooltip(where, text);
     return true;
 }
 

@@ -59,8 +59,9 @@ public:
 
     // The object as a window (the same reference), or null when it is none.
     virtual UWindow* asWindow(FObject* object) = 0;
+    // Opens the window and shows it with activation (the busy window).
     virtual void openWindow(UWindow* window) = 0;
-    // Closes the window and marks it closed.
+    // The window's closing (it drops the reference its opening was given).
     virtual void closeWindow(UWindow* window) = 0;
     virtual bool isWindowClosed(UWindow* window) = 0;
     virtual void addReference(UWindow* window) = 0;

@@ -248,9 +248,10 @@ public:
     static FNPath& getApplicationSupportFolder() { return folderAt(4); }
     // A new path (the caller's) for a kind of SpecialFolder, or null.
     FNPath* getSpecialFolder(int32 kind);
-    // The bundle's file name; the application's name.
+    // The bundle's file name; the application object's name (also after
+    // setApplicationName).
     static const String& getBundleName();
-    static const char* getApplicationName();
+    static const String& getApplicationName();
     // The computer's host name and the user's full name; unchanged when
     // unknown.
     void getHostName(String& name);

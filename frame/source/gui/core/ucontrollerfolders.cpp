@@ -18,6 +18,7 @@
 
 #include "corefoundation/cfbundle.h"
 #include "gui/core/iplatformeventhandler.h"
+#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ucontrollerstate.h"
 #include "gui/core/ulanguage.h"
@@ -201,8 +202,8 @@ const String& UController::getBundleName() {
     return ControllerState::get().bundleName;
 }
 
-const char* UController::getApplicationName() {
-    return FNPath::getApplicationName();
+const String& UController::getApplicationName() {
+    return UApplication::applicationName();
 }
 
 void UController::getHostName(String& name) {

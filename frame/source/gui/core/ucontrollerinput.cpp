@@ -210,6 +210,9 @@ int32 UController::disableApplication(const char16* text) {
                           : nullptr;
     if (!dialog)
         return kInvalidArgument;
+    // The dialog's own reference went to its opening, which its closing
+    // drops; the busy window holds one of its own.
+    control->addReference(dialog);
     state.busyWindow = dialog;
     state.busyIsDialog = true;
     return kResultOk;
@@ -228,7 +231,8 @@ int32 UController::disableApplicationWithWindow(FUnknown* window) {
         object->dropReference();
         return kInvalidArgument;
     }
-    // The busy window keeps the reference unknownToObject added.
+    // The busy window keeps the reference unknownToObject added; the
+    // window's opening gets one of its own, which its closing drops.
     control->openWindow(busy);
     state.busyWindow = busy;
     state.busyIsDialog = false;
@@ -242,6 +246,9 @@ int32 UController::enableApplication() {
         return 4;
     state.busyWindow = nullptr;
     IDesktopControl* control = desktop();
+    // Closed as every window closes: its controller and listeners hear of
+    // it, it stores its state, leaves the desktop and loses its platform
+    // window (nothing when the user closed it already).
     if (control)
         control->closeWindow(busy);
     if (state.busyIsDialog)

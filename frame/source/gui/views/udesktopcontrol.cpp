@@ -68,11 +68,17 @@ public:
                    ? static_cast<UWindow*>(object)
                    : nullptr;
     }
-    void openWindow(UWindow* window) override { window->openWindow(); }
-    void closeWindow(UWindow* window) override {
-        window->close();
-        window->setWindowState(UWindow::kClosed, true);
+    // Opened, then shown with activation: a modal session, so that the
+    // window is the one the user works with while the application is busy.
+    // A window opened here is released by its own closing: its opening
+    // gets the reference that closing drops.
+    void openWindow(UWindow* window) override {
+        if (!(window->getWindowState() & UWindow::kOpened))
+            window->addReference();
+        window->open();
+        window->show(true);
     }
+    void closeWindow(UWindow* window) override { window->closeWindow(); }
     bool isWindowClosed(UWindow* window) override {
         return (window->getWindowState() & UController::kWindowClosed) != 0;
     }

@@ -59,7 +59,7 @@ void UToolTipCollection::getToolTipText(UView* view, const Point& where, String&
         return;
     Point local = where;
     view->windowToLocalPoint(local);
-    view->getTooltip(text);
+    view->getTooltip(local, text);
 }
 
 int32 UToolTipCollection::update(UWindow* window, const Point& where) {
@@ -189,11 +189,10 @@ void UToolTipDisplay::stopTracking() {
 }
 
 void UToolTipDisplay::updateText(const Point& where) {
-    (void)where;
     if (!trackedView)
         return;
     String text;
-    trackedView->getTooltip(text);
+    trackedView->getTooltip(where, text);
     std::u16string wide = textOf(text);
     tipValue->setString(wide.c_str());
 }

@@ -127,7 +127,12 @@ public:
     virtual bool bringViewToFront(UView* child);
     virtual bool sendViewToBack(UView* child);
     virtual void setTitle(const char16* text);
-    virtual void getTooltip(String& out) { out = tooltip; }
+    // The tooltip text for a point (view coordinates): the view's own
+    // tooltip here; views whose parts tell apart answer by the point.
+    virtual void getTooltip(const Point& where, String& out) {
+        (void)where;
+        out = tooltip;
+    }
     virtual bool hasTooltip() { return !tooltip.isEmpty(); }
     virtual bool setFrame(const URect& newFrame, bool redraw);
     virtual void onMoved();

@@ -356,9 +356,10 @@ public:
     void setWindowState(uint32 bits, bool on) {
         windowState = on ? (windowState | bits) : (windowState & ~bits);
     }
-    // Attaches the view tree without a platform window: for windows that
-    // are drawn and driven by their caller alone (tests, busy dialogs).
-    void openWindow() {
+    // Attaches the view tree without a platform window, the desktop or the
+    // stored state: for windows that a test draws and drives itself. Nothing
+    // appears on the screen; windows of the program open with open.
+    void attachHeadless() {
         headlessOpen = true;
         windowState |= kOpened;
         flags |= kOpen;
