@@ -11,6 +11,7 @@
 // Xlib's macros would break them.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "base/updatehandler.h"
 #include "containers/cmdlinkedlist.h"
 #include "coremidi/midiservices.h"
 #include "coremidi/miditestcontrol.h"
@@ -278,6 +280,28 @@ inline void tap(KeySym sym, bool shifted = false) {
     if (shifted)
         XTestFakeKeyEvent(display, shift, False, CurrentTime);
     XSync(display, False);
+}
+
+// The window as the screen shows it once the values' pending changes have
+// reached the controls (as the idle pass delivers them) and the server's
+// pending events (the exposures of a panel that went away among them) are
+// handled, kept under the name in the build folder; null when none could be
+// taken (a failure).
+inline cairo_surface_t* shoot(UWindow* window, const char* name) {
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    run.backend->sync();
+    run.backend->pollEvents();
+    NSApplication::sharedApplication()->updateWindows();
+    run.backend->sync();
+    cairo_surface_t* shot =
+        run.backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
+    if (shot)
+        EXPECT_EQ(
+            cairo_surface_write_to_png(shot, (std::string(SCREENSHOT_FOLDER) + "/" + name).c_str()),
+            CAIRO_STATUS_SUCCESS);
+    else
+        ADD_FAILURE() << "no screenshot " << name;
+    return shot;
 }
 
 // The open menu's row whose title holds the text, clicked; false without.
