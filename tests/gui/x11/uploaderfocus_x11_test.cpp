@@ -5,10 +5,12 @@
 // ring shows: the default button is filled, not ringed. A path that names
 // no file brings an alert; once it is answered by Return the window has the
 // keyboard again (the X input focus and the key window) and the framework's
-// focus is where the field's Return put it, and Tab moves it on. A click on a
-// label while the path field has the focus gives it to no button, and
-// Return then presses the window's default button, Quit. The window is kept
-// as "x11_uploader_focus_{menu,answered,label}.png" in the build folder.
+// focus is where the field's Return put it, and Tab moves it on; a damaged
+// file chosen with Browse brings one too, and once it is answered Browse has
+// the focus again. A click on a label while the path field has the focus
+// gives it to no button, and Return then presses the window's default
+// button, Quit. The window is kept as
+// "x11_uploader_focus_{menu,answered,label}.png" in the build folder.
 //
 // The MIDI services deliver on a thread of their own, so the suite is a
 // threaded one.
@@ -173,6 +175,17 @@ void useTheFocus() {
          [] {
              // Upload is disabled, so Quit comes next.
              EXPECT_EQ(focusView(), viewOf(own(PPulsarbrickLoaderSetup::kQuitTag)));
+             clickView(pathSelector()->getButton());
+         }},
+        {"the open panel", [] { return openPanel() != nullptr; },
+         [] { chooseInOpenPanel("damaged.chf"); }},
+        {"the damaged file refused", [] { return !openPanel() && alertWindow() != nullptr; },
+         [] { tap(XK_Return); }},
+        {"the second refusal answered", [] { return alertWindow() == nullptr; },
+         [] {
+             // Browse had the focus; it has it again, with the keyboard.
+             EXPECT_EQ(xFocus(), xwindowOf(uploaderWindow()));
+             EXPECT_EQ(focusView(), pathSelector()->getButton());
              clickView(pathField());
          }},
         {"the path field editing again", isFieldEditing,
@@ -188,7 +201,11 @@ void useTheFocus() {
          }},
         {"the uploader ended by Quit", [] { return false; }, nullptr},
     };
-    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+    runTheUploader(
+        [](const TemporaryFolder& folder) {
+            ASSERT_TRUE(folder.write("home/damaged.chf", "not a chunk file"));
+        },
+        std::move(steps));
 }
 
 class UploaderFocusX11Threaded : public ChildTest {};

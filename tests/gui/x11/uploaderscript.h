@@ -26,6 +26,7 @@
 #include "app/ppulsarbrickloadersetup.h"
 #include "app/pulsarbrickapp.h"
 #include "appkit/nsapplication.h"
+#include "appkit/nsbutton.h"
 #include "appkit/nsmenuwindow.h"
 #include "appkit/nsrunloop.h"
 #include "appkit/nssavepanel.h"
@@ -322,6 +323,18 @@ inline bool chooseMenuRow(const std::string& part, std::vector<std::string>* tit
         }
     }
     return false;
+}
+
+// The open panel's entry of the name chosen and its OK clicked.
+inline void chooseInOpenPanel(const std::string& name) {
+    NSSavePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto& entries = panel->entries();
+    for (size_t i = 0; i < entries.size(); i++)
+        if (entries[i].name == name)
+            panel->selectEntryAtIndex(NSInteger(i), false);
+    NSRect ok = panel->okButton()->frame();
+    clickIn(panel, int(ok.origin.x + ok.size.width / 2), int(ok.origin.y + ok.size.height / 2));
 }
 
 // --- The script -------------------------------------------------------------------------
