@@ -36,6 +36,7 @@ class LoggingUWindow : public UWindow {
 public:
     LoggingUWindow(const URect& frame, const char* name)
         : UWindow(frame, name, UWindow::kFrame), name(name) {}
+    int32 getWindowType() const override { return type; }
     bool handleMouseEvent(int32 kind, const Point& p, int16 buttons, int32 modifiers) override {
         note(name + " " + std::to_string(kind) + " " + std::to_string(p.h) + "," +
              std::to_string(p.v) + " b" + std::to_string(buttons) + " m" +
@@ -43,6 +44,7 @@ public:
         return true;
     }
     std::string name;
+    int32 type = kDocumentWindow;
 };
 
 // A view that logs the wheel messages offered to it.
@@ -200,7 +202,10 @@ TEST_F(CocoaViewTest, ModifierChangesBecomeKeysAndTabMovesTheKeyView) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"down 54 m1", "up 54 m0", "down 56 m6", "down 55 m6"}));
 
-    // Tab that nobody takes moves to the next key view, Shift-Tab back.
+    // Tab that nobody takes moves to the next key view, Shift-Tab back. As
+    // panels, where the desktop's focus traversal does not start, the
+    // windows take no Tab.
+    for (LoggingUWindow* window : {first, second}) window->type = UWindow::kPanel;
     auto* other = new DWQLCocoa1250611512_CocoaView(nullptr, nullptr);
     view->addSubview(other);
     other->release();

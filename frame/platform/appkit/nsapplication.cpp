@@ -318,6 +318,21 @@ void NSApplication::setKeyWindow(NSWindow* window) {
         NSGetWindowBackend()->windowBecameKey(window);
 }
 
+NSWindow* NSApplication::nextKeyWindow(const NSWindow* leaving) const {
+    auto takes = [leaving](NSWindow* window) {
+        return window && window != leaving && window->isVisible() && window->canBecomeKeyWindow();
+    };
+    for (auto session = sessions.rbegin(); session != sessions.rend(); ++session)
+        if (takes((*session)->window))
+            return (*session)->window;
+    if (takes(main))
+        return main;
+    for (NSWindow* window : NSWindow::orderedWindows())
+        if (takes(window) && window->canBecomeMainWindow())
+            return window;
+    return nullptr;
+}
+
 void NSApplication::addWindow(NSWindow* window) {
     windowList.push_back(window);
 }

@@ -143,6 +143,11 @@ public:
     void removeWindow(NSWindow* window);
     void setKeyWindow(NSWindow* window);
     void setMainWindow(NSWindow* window) { main = window; }
+    // The window that takes the keyboard when the key window goes: the
+    // window of the innermost modal session still shown, else the main
+    // window, else the frontmost shown window that can be main; null when
+    // none is left.
+    NSWindow* nextKeyWindow(const NSWindow* leaving) const;
     size_t queuedCount();
 
 private:

@@ -157,28 +157,30 @@ void NSButton::drawRect(NSRect) {
 
 void NSButton::drawPush(CGContextRef context, NSRect box) {
     bool lit = highlighted;
-    bool isDefault = keyText == u"\r";
+    // The default button is filled with the accent colour, not ringed: a
+    // ring would read as the keyboard focus, which another view may have.
+    bool isDefault = keyText == u"\r" && isEnabled();
     NSRect face = NSInsetRect(box, 1.5, 1.5);
     CGFloat radius = bezel == NSTexturedRoundedBezelStyle ? 3 : 5;
     if (bordered) {
         NSAddRoundedRect(context, face, radius);
         if (lit)
             CGContextSetRGBFillColor(context, 0.27, 0.51, 0.92, 1);
+        else if (isDefault)
+            CGContextSetRGBFillColor(context, 0.16, 0.38, 0.85, 1);
         else
             CGContextSetRGBFillColor(context, 0.96, 0.96, 0.96, 1);
         CGContextFillPath(context);
         NSAddRoundedRect(context, face, radius);
-        if (isDefault) {
-            CGContextSetRGBStrokeColor(context, 0.16, 0.38, 0.85, 1);
-            CGContextSetLineWidth(context, 2);
-        } else {
+        if (isDefault)
+            CGContextSetRGBStrokeColor(context, 0.10, 0.27, 0.66, 1);
+        else
             CGContextSetRGBStrokeColor(context, 0.58, 0.58, 0.58, 1);
-            CGContextSetLineWidth(context, 1);
-        }
+        CGContextSetLineWidth(context, 1);
         CGContextStrokePath(context);
     }
     CGFloat grey = isEnabled() ? 0.0 : 0.6;
-    CGFloat ink = lit ? 1.0 : grey;
+    CGFloat ink = lit || (isDefault && bordered) ? 1.0 : grey;
     NSDrawControlText(titleText, cell()->font(), box, true, ink, ink, ink);
 }
 

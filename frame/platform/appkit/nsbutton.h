@@ -62,7 +62,7 @@ public:
     void setState(NSInteger value);
     NSInteger state() const { return buttonState; }
     NSInteger integerValue() const { return buttonState; }
-    // "\r" marks the window's default button (drawn with a blue rim).
+    // "\r" marks the window's default button (drawn filled in blue).
     void setKeyEquivalent(const std::u16string& value);
     const std::u16string& keyEquivalent() const { return keyText; }
     bool isHighlighted() const { return highlighted; }

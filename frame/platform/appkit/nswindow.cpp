@@ -335,11 +335,18 @@ void NSWindow::orderOut() {
     NSToolTipWindow::hideToolTipInWindow(this);
     for (NSWindow* child : children) child->orderOut();
     NSApplication* app = NSApplication::sharedApplication();
-    if (app->keyWindow() == this)
+    const bool wasKey = app->keyWindow() == this;
+    if (wasKey)
         resignKeyWindow();
     if (app->mainWindow() == this)
         resignMainWindow();
     NSGetWindowBackend()->windowOrdered(this);
+    // The keyboard goes to the window below, as the window system hands it
+    // on: else the keys would reach no window until the user clicks one.
+    if (NSWindow* next = wasKey ? app->nextKeyWindow(this) : nullptr) {
+        next->makeKeyWindow();
+        next->makeMainWindow();
+    }
 }
 
 std::vector<NSWindow*> NSWindow::orderedWindows() {

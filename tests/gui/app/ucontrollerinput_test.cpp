@@ -11,9 +11,11 @@
 #include "gui/app/uprogressdialog.h"
 #include "gui/core/uapplication.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/ueventhandler.h"
 #include "gui/views/uwindow.h"
 #include "support/recordingplatformcursor.h"
 #include "support/recordingplatformwindow.h"
+#include "support/scriptedmodalruns.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -22,6 +24,8 @@ using namespace KestrovanTest;
 namespace {
 
 std::vector<std::string> gAsked;
+// The stop of a key's route that takes the key, by name.
+std::string gTaker;
 
 class Hook : public IKeyboardHook {
 public:
@@ -44,11 +48,38 @@ public:
     bool consumes;
 };
 
-class FocusView : public UView {
+// A view or a window at one stop of a key's route: tells that it was asked
+// and takes the key when told to.
+template <class Base>
+class Stop : public Base {
 public:
-    bool onKeyUp(const UKeyCode&) override {
-        gAsked.push_back("focus up");
-        return true;
+    template <class... Args>
+    Stop(std::string name, Args&&... args)
+        : Base(std::forward<Args>(args)...), name(std::move(name)) {}
+    bool onKeyDown(const UKeyCode&) override { return asked(" down"); }
+    bool onKeyUp(const UKeyCode&) override { return asked(" up"); }
+    bool asked(const char* how) {
+        gAsked.push_back(name + how);
+        return name == gTaker;
+    }
+    std::string name;
+};
+
+class StopWindow : public Stop<UWindow> {
+public:
+    StopWindow(std::string name, int32 type)
+        : Stop<UWindow>(std::move(name), URect(0, 0, 200, 100)), type(type) {}
+    int32 getWindowType() const override { return type; }
+    int32 type;
+};
+
+class StopHandler : public IEventHandler {
+public:
+    bool onKeyDown(UKeyCode) override { return asked(" down"); }
+    bool onKeyUp(UKeyCode) override { return asked(" up"); }
+    bool asked(const char* how) {
+        gAsked.push_back(std::string("handler") + how);
+        return gTaker == "handler";
     }
 };
 
@@ -151,25 +182,129 @@ TEST_F(UControllerInputTest, theLastHookIsAskedFirstAndAConsumingHookKeepsTheKey
     gAsked.clear();
     first.consumes = true;
     EXPECT_TRUE(controller->dispatchKeyDown('a'));
-    EXPECT_EQ(gAsked, (std::vector<std::string>{"second down", "first down"}));
-
-    // Key up: the hooks, then the focus view.
-    gAsked.clear();
-    FocusView* focus = new FocusView;
-    UWindow window;  // the focus view is in a window, which holds it
-    window.addView(focus);
-    UDesktop::instance()->setFocusView(focus);
-    first.consumes = false;
     EXPECT_TRUE(controller->dispatchKeyUp('a'));
-    EXPECT_EQ(gAsked, (std::vector<std::string>{"second up", "first up", "focus up"}));
+    EXPECT_EQ(gAsked,
+              (std::vector<std::string>{"second down", "first down", "second up", "first up"}));
 
     gAsked.clear();
     controller->removeKeyboardHook(&second);
     controller->removeKeyboardHook(&second);
     EXPECT_TRUE(controller->dispatchKeyUp('a'));
-    EXPECT_EQ(gAsked, (std::vector<std::string>{"first up", "focus up"}));
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"first up"}));
     controller->removeKeyboardHook(&first);
+}
+
+// Every stop of the route heard in order, for a key pressed and released:
+// the event handler, the hooks, the view under the mouse and its ancestors
+// (a modifier key alone only), the focus view, the front modal dialog, popup
+// and document window, and last the application's shortcuts (pressed keys
+// only). The first stop that takes the key ends the route.
+TEST_F(UControllerInputTest, aKeyTravelsTheWholeRouteUntilAStopTakesIt) {
+    ShortcutApplication application;
+    UEventHandler* savedHandler = UEventHandler::getGlobal();
+    UEventHandler handlers;
+    StopHandler handler;
+    handlers.addHandler(&handler);
+    UEventHandler::setGlobal(&handlers);
+    Hook hook("hook", false);
+    controller->addKeyboardHook(&hook);
+
+    // The document window under the mouse holds a group with a view; the
+    // focus view is in the modal dialog.
+    KestrovanTest::ScriptedModalRuns platformWindows;
+    auto* document = new StopWindow("document", UWindow::kDocumentWindow);
+    auto* popup = new StopWindow("popup", UWindow::kPopup);
+    auto* dialog = new StopWindow("dialog", UWindow::kModalDialog);
+    auto* group = new Stop<UView>("group", URect(0, 0, 200, 100), nullptr);
+    group->addView(new Stop<UView>("under", URect(0, 0, 100, 50), nullptr));
+    document->addView(group);
+    auto* focus = new Stop<UView>("focus", URect(0, 0, 50, 20), nullptr);
+    dialog->addView(focus);
+    const std::vector<UWindow*> windows = {document, popup, dialog};
+    for (UWindow* window : windows) ASSERT_TRUE(window->open());
+    document->handleMouseEvent(UWindow::kMouseMove, Point(10, 10), 0, 0);
+    UDesktop::instance()->setFocusView(focus);
+
+    const uint32 shift = UKeyCode(0, 0x38, UKeyCode::kShift).toInt(), letter = 'a';
+    const struct {
+        uint32 key;
+        bool down;
+        const char* taker;
+        bool taken;
+        std::vector<std::string> route;
+    } cases[] = {
+        {shift,
+         true,
+         "",
+         true,
+         {"handler down", "hook down", "under down", "group down", "document down", "focus down",
+          "dialog down", "popup down", "document down", "shortcut"}},
+        {shift,
+         false,
+         "",
+         false,
+         {"handler up", "hook up", "under up", "group up", "document up", "focus up", "dialog up",
+          "popup up", "document up"}},
+        {letter,
+         true,
+         "",
+         true,
+         {"handler down", "hook down", "focus down", "dialog down", "popup down", "document down",
+          "shortcut"}},
+        {letter,
+         false,
+         "",
+         false,
+         {"handler up", "hook up", "focus up", "dialog up", "popup up", "document up"}},
+        {letter, true, "handler", true, {"handler down"}},
+        {letter, false, "handler", true, {"handler up"}},
+        {shift, false, "under", true, {"handler up", "hook up", "under up"}},
+        {letter, false, "focus", true, {"handler up", "hook up", "focus up"}},
+        {letter,
+         false,
+         "popup",
+         true,
+         {"handler up", "hook up", "focus up", "dialog up", "popup up"}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(std::string(one.down ? "down" : "up") + " " + std::to_string(one.key) +
+                     ", taken by " + one.taker);
+        gAsked.clear();
+        gTaker = one.taker;
+        EXPECT_EQ(
+            one.down ? controller->dispatchKeyDown(one.key) : controller->dispatchKeyUp(one.key),
+            one.taken);
+        EXPECT_EQ(gAsked, one.route);
+    }
+
+    gTaker.clear();
+    document->handleMouseEvent(UWindow::kMouseLeave, Point(0, 0), 0, 0);
+    for (UWindow* window : windows) window->closeWindow();
+    controller->removeKeyboardHook(&hook);
+    UEventHandler::setGlobal(savedHandler);
+}
+
+// Tab with no focus view anywhere gives the first view of the front dialog
+// that takes the focus the focus.
+TEST_F(UControllerInputTest, tabWithoutAFocusViewFocusesTheFirstCandidateOfTheFrontDialog) {
+    KestrovanTest::ScriptedModalRuns windows;
+    auto* dialog = new StopWindow("dialog", UWindow::kModalDialog);
+    auto* label = new UView(URect(10, 10, 60, 30), nullptr);
+    auto* first = new UView(URect(10, 40, 60, 60), nullptr);
+    auto* second = new UView(URect(10, 70, 60, 90), nullptr);
+    first->setWantsFocus(true);
+    second->setWantsFocus(true);
+    for (UView* view : {label, first, second}) dialog->addView(view);
+    ASSERT_TRUE(dialog->open());
     UDesktop::instance()->setFocusView(UDesktop::noFocus());
+    dialog->setFocusView(nullptr);
+    ASSERT_EQ(UDesktop::instance()->getFocusView(), nullptr);
+
+    EXPECT_TRUE(controller->dispatchKeyDown(UKeyCode('\t', 2, 0).toInt()));
+    EXPECT_EQ(UDesktop::instance()->getFocusView(), first);
+    EXPECT_TRUE(controller->dispatchKeyDown(UKeyCode('\t', 2, 0).toInt()));
+    EXPECT_EQ(UDesktop::instance()->getFocusView(), second);
+    dialog->closeWindow();
 }
 
 TEST_F(UControllerInputTest, withoutApplicationAnUnconsumedKeyIsNotConsumed) {

@@ -16,9 +16,11 @@
 #include "appkit/nsx11backend.h"
 #include "components/fmessage.h"
 #include "frame/mac/cocoawindow.h"
+#include "gui/controls/utextedit.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
 #include "gui/values/fcontroller.h"
+#include "gui/values/unumericvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/clockscale.h"
@@ -337,6 +339,36 @@ TEST_F(CocoaWindowX11Test, ATextFieldIsTypedIntoUndoneAndReportedOnce) {
     cairo_surface_destroy(shot);
     owner->editor = nullptr;
     edit->dropReference();
+}
+
+// In a window that does not move the focus on, Return commits the typed
+// number and takes the focus from the field: the desktop no longer names it,
+// and Up Arrow, which steps a focused number field, no longer reaches it.
+TEST_F(CocoaWindowX11Test, ReturnInAFieldOfAWindowWithoutFocusNavigationTakesTheFocusFromIt) {
+    auto* controller = new UController;
+    UWindow* window = open(0, URect(100, 100, 400, 220), UWindow::kPanelStyle);
+    ASSERT_EQ(window->getStyle() & UWindow::kFocusNavigation, 0u);
+    auto* number = new UIntValue(0, 100);
+    auto* field = new UTextEdit(URect(20, 40, 280, 64), UTextDisplay::kBorder, number, nullptr, 0);
+    window->addView(field);
+    pump();
+    moveTo(window, 100, 52);
+    XTestFakeButtonEvent(x(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(x(), 1, False, CurrentTime);
+    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return field->isEditing(); }));
+    EXPECT_TRUE(field->hasFocus());
+    for (KeySym key : {XK_4, XK_2, XK_Return}) tap(key);
+    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return number->getValue() == 42; }));
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(UDesktop::instance()->getFocusView(), nullptr);
+    EXPECT_EQ(window->getFocusView(), nullptr);
+
+    tap(XK_Up);
+    drainX11Events(app, backend.get());
+    EXPECT_EQ(number->getValue(), 42) << "the key went to the field";
+    number->dropReference();
+    controller->dropReference();
 }
 
 TEST_F(CocoaWindowX11Test, AModalDialogThatRefusesStaysOpenAfterTheCloseRequest) {

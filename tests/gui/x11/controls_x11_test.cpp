@@ -234,10 +234,12 @@ TEST_F(ControlsX11Test, NativeButtonsCheckBoxAndScrollBarShowAndAnswerClicks) {
     cairo_surface_t* png = shoot("x11_native_controls.png");
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
     const uint32_t face = 0xF5F5F5, blue = 0x4582EB, rim = 0x2961D9;
-    // Push buttons: a light face with dark title; the default one with a
-    // blue rim, lit only while pressed.
+    // Push buttons: a light face with dark title, lit only while pressed;
+    // the default one filled in blue with a white title (no ring, which
+    // would read as the keyboard focus).
     Rect u = inWindow(upload), q = inWindow(quit);
-    EXPECT_GT(countNear(png, u, rim, 40), 20) << "default rim";
+    EXPECT_GT(countNear(png, u, rim, 12), (u.right - u.left) * 10) << "default face";
+    EXPECT_GT(countNear(png, u, 0xFFFFFF, 60), 8) << "default title";
     EXPECT_EQ(countNear(png, q, rim, 40), 0);
     EXPECT_GT(countNear(png, q, face, 4), (q.right - q.left) * 5) << "button face";
     EXPECT_GT(countNear(png, q, 0x000000, 60), 8) << "title";

@@ -188,7 +188,8 @@ TEST_F(ProgressDialogX11Test, ALongJobAdvancesTheBarAndAbortCancelsIt) {
     EXPECT_TRUE(near(pixelAt(png, b.left + inner / 5, middle), blue, 30));
     EXPECT_FALSE(dark(pixelAt(png, b.left + inner * 7 / 10, middle)));
     EXPECT_FALSE(near(pixelAt(png, b.left + inner * 7 / 10, middle), blue, 30));
-    // The information line carries dark text; the Abort button its face.
+    // The information line carries dark text; the Abort button, the
+    // dialog's default, its blue face.
     const int m = dialogScheme.getMetric(UScheme::findMetric("margin"));
     int text = 0;
     for (int y = 30; y < 50; y++)
@@ -197,8 +198,8 @@ TEST_F(ProgressDialogX11Test, ALongJobAdvancesTheBarAndAbortCancelsIt) {
     Rect a = inWindow(UModalDialog::findControlByTag(dialog, 206));
     int face = 0;
     for (int y = a.top; y < a.bottom; y++)
-        for (int x = a.left; x < a.right; x++) face += near(pixelAt(png, x, y), 0xF5F5F5, 6);
-    EXPECT_GT(face, (a.right - a.left) * 4) << "the Abort button";
+        for (int x = a.left; x < a.right; x++) face += near(pixelAt(png, x, y), 0x2961D9, 12);
+    EXPECT_GT(face, (a.right - a.left) * 4) << "the Abort button, the default one";
     cairo_surface_destroy(png);
 
     dialog->closeWindow();
@@ -271,8 +272,8 @@ TEST_F(ProgressDialogX11Test, TheBusyDialogShowsWhileDisabledAndAbortEndsItAtAnI
     Rect a = inWindow(abort);
     int face = 0;
     for (int y = a.top; y < a.bottom; y++)
-        for (int x = a.left; x < a.right; x++) face += near(pixelAt(png, x, y), 0xF5F5F5, 6);
-    EXPECT_GT(face, (a.right - a.left) * 4) << "the Abort button";
+        for (int x = a.left; x < a.right; x++) face += near(pixelAt(png, x, y), 0x2961D9, 12);
+    EXPECT_GT(face, (a.right - a.left) * 4) << "the Abort button, the default one";
     cairo_surface_destroy(png);
 
     // A click on Abort; the idle passes take the click in and close the

@@ -124,27 +124,6 @@ void askToClose(UWindow* window) {
     XSync(display, False);
 }
 
-// The window as the screen shows it once the values' pending changes have
-// reached the controls (as the idle pass delivers them) and the server's
-// pending events (the exposures of a panel that went away among them) are
-// handled.
-cairo_surface_t* shoot(UWindow* window, const char* name) {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    run.backend->sync();
-    run.backend->pollEvents();
-    NSApplication::sharedApplication()->updateWindows();
-    run.backend->sync();
-    cairo_surface_t* shot =
-        run.backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
-    if (shot)
-        EXPECT_EQ(
-            cairo_surface_write_to_png(shot, (std::string(SCREENSHOT_FOLDER) + "/" + name).c_str()),
-            CAIRO_STATUS_SUCCESS);
-    else
-        ADD_FAILURE() << "no screenshot " << name;
-    return shot;
-}
-
 int darkIn(cairo_surface_t* shot, const Rect& r) {
     int count = 0;
     for (int y = r.top; y < r.bottom; y++)

@@ -110,16 +110,7 @@ std::vector<Step> chooseTheFile(int round) {
     return {
         {name + ": Browse", nullptr, [] { clickView(pathSelector()->getButton()); }},
         {name + ": the open panel", [] { return openPanel() != nullptr; },
-         [] {
-             NSSavePanel* panel = openPanel();
-             const auto& entries = panel->entries();
-             for (size_t i = 0; i < entries.size(); i++)
-                 if (entries[i].name == "both.chf")
-                     panel->selectEntryAtIndex(NSInteger(i), false);
-             NSRect ok = panel->okButton()->frame();
-             clickIn(panel, int(ok.origin.x + ok.size.width / 2),
-                     int(ok.origin.y + ok.size.height / 2));
-         }},
+         [] { chooseInOpenPanel("both.chf"); }},
         {name + ": the file loaded",
          [] {
              return !openPanel() &&

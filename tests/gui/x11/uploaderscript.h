@@ -11,6 +11,7 @@
 // Xlib's macros would break them.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -25,11 +26,13 @@
 #include "app/ppulsarbrickloadersetup.h"
 #include "app/pulsarbrickapp.h"
 #include "appkit/nsapplication.h"
+#include "appkit/nsbutton.h"
 #include "appkit/nsmenuwindow.h"
 #include "appkit/nsrunloop.h"
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "base/updatehandler.h"
 #include "containers/cmdlinkedlist.h"
 #include "coremidi/midiservices.h"
 #include "coremidi/miditestcontrol.h"
@@ -280,6 +283,28 @@ inline void tap(KeySym sym, bool shifted = false) {
     XSync(display, False);
 }
 
+// The window as the screen shows it once the values' pending changes have
+// reached the controls (as the idle pass delivers them) and the server's
+// pending events (the exposures of a panel that went away among them) are
+// handled, kept under the name in the build folder; null when none could be
+// taken (a failure).
+inline cairo_surface_t* shoot(UWindow* window, const char* name) {
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    run.backend->sync();
+    run.backend->pollEvents();
+    NSApplication::sharedApplication()->updateWindows();
+    run.backend->sync();
+    cairo_surface_t* shot =
+        run.backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
+    if (shot)
+        EXPECT_EQ(
+            cairo_surface_write_to_png(shot, (std::string(SCREENSHOT_FOLDER) + "/" + name).c_str()),
+            CAIRO_STATUS_SUCCESS);
+    else
+        ADD_FAILURE() << "no screenshot " << name;
+    return shot;
+}
+
 // The open menu's row whose title holds the text, clicked; false without.
 // The titles of the rows up to that one go to `titles`, when given.
 inline bool chooseMenuRow(const std::string& part, std::vector<std::string>* titles = nullptr) {
@@ -298,6 +323,18 @@ inline bool chooseMenuRow(const std::string& part, std::vector<std::string>* tit
         }
     }
     return false;
+}
+
+// The open panel's entry of the name chosen and its OK clicked.
+inline void chooseInOpenPanel(const std::string& name) {
+    NSSavePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto& entries = panel->entries();
+    for (size_t i = 0; i < entries.size(); i++)
+        if (entries[i].name == name)
+            panel->selectEntryAtIndex(NSInteger(i), false);
+    NSRect ok = panel->okButton()->frame();
+    clickIn(panel, int(ok.origin.x + ok.size.width / 2), int(ok.origin.y + ok.size.height / 2));
 }
 
 // --- The script -------------------------------------------------------------------------

@@ -323,6 +323,39 @@ TEST_F(AppKitWindowTest, MouseGoesToTheViewUnderItAndKeysToTheFirstResponder) {
                                              "up plain", "key plain 0"}));
 }
 
+// When the key window goes, the keyboard goes to the window of the modal
+// session still running, else to the main window, else to the front window
+// that can be main; a window that cannot be key (a menu) never takes it.
+TEST_F(AppKitWindowTest, WhenTheKeyWindowGoesTheKeyboardGoesToTheWindowBelow) {
+    NSWindow* alert = new NSWindow(CGRectMake(0, 0, 50, 50), NSTitledWindowMask);
+    NSWindow* front = new NSWindow(CGRectMake(0, 0, 50, 50), NSTitledWindowMask);
+    NSWindow* untitled = new NSPanel(CGRectMake(0, 0, 20, 20), NSBorderlessWindowMask);
+
+    // A modal session's alert: its window is key again once the alert goes,
+    // though another window lies in front of it.
+    NSModalSession* session = app->beginModalSessionForWindow(window);
+    front->orderFront();
+    NSModalSession* inner = app->beginModalSessionForWindow(alert);
+    ASSERT_EQ(app->keyWindow(), alert);
+    alert->orderOut();
+    app->endModalSession(inner);
+    EXPECT_EQ(app->keyWindow(), window);
+    EXPECT_EQ(app->mainWindow(), window);
+    app->endModalSession(session);
+
+    // No session: the front window that can be main, not the untitled one.
+    untitled->orderFront();
+    window->orderOut();
+    EXPECT_EQ(app->keyWindow(), front);
+    EXPECT_EQ(app->mainWindow(), front);
+    // A window that was not key changes nothing; the last one leaves none.
+    untitled->orderOut();
+    EXPECT_EQ(app->keyWindow(), front);
+    front->orderOut();
+    EXPECT_EQ(app->keyWindow(), nullptr);
+    for (NSWindow* made : {alert, front, untitled}) made->release();
+}
+
 TEST_F(AppKitWindowTest, KeyAndMainWindowsNotifyAndChildrenFollowTheirParent) {
     std::vector<std::string> notes;
     window->observers.push_back([&](const char* name, NSWindow*) { notes.push_back(name); });

@@ -313,16 +313,10 @@ void UTextEdit::moveFocusOn() {
     if (!window)
         return;
     if (!(window->getStyle() & UWindow::kFocusNavigation) || (style & kNoNavigation)) {
-        UDesktop* desktop = UDesktop::instance();
-        UView* previous = desktop->getFocusView();
+        // The window keeps no focus view, and the desktop follows (unless
+        // its focus changes are suspended): the field loses the focus.
         window->setFocusView(nullptr);
-        desktop->updateFocus(nullptr);
-        if (previous && previous->isWindowOpen()) {
-            previous->onLooseFocus();
-            FMessage lost("OnViewLooseFocus");
-            lost.setObject("View", previous, FMessage::kBorrow);
-            window->handleMessage(lost);
-        }
+        UDesktop::instance()->updateFocus(window);
         return;
     }
     addReference();

@@ -42,16 +42,21 @@ public:
     virtual void hideToolTips() = 0;
 
     // --- The steps of a key's route -------------------------------------------
+    // Each step passes a pressed key (down) or a released one (up) on and
+    // answers true when the key was taken.
 
-    // The view under the mouse and then its ancestors; true when one took
-    // the key.
-    virtual bool keyDownUnderMouse(const UKeyCode& code) = 0;
-    // The focus view, then the focus navigation; false without a focus.
-    virtual bool keyDownToFocus(const UKeyCode& code) = 0;
-    virtual bool keyUpToFocus(const UKeyCode& code) = 0;
+    // The global event handler, when there is one.
+    virtual bool keyToEventHandler(const UKeyCode& code, bool down) = 0;
+    // The view under the mouse and then its ancestors.
+    virtual bool keyUnderMouse(const UKeyCode& code, bool down) = 0;
+    // The focus view, when there is one.
+    virtual bool keyToFocus(const UKeyCode& code, bool down) = 0;
+    // The desktop's focus navigation (Tab, the arrows), also without a
+    // focus view.
+    virtual bool keyToFocusNavigation(const UKeyCode& code) = 0;
     // The front window of the type, or null.
     virtual UWindow* findWindowByType(WindowType type) = 0;
-    virtual bool keyDownToWindow(UWindow* window, const UKeyCode& code) = 0;
+    virtual bool keyToWindow(UWindow* window, const UKeyCode& code, bool down) = 0;
     // The window's own menu bar, or null.
     virtual UMenuBar* getMenuBar(UWindow* window) = 0;
 

@@ -26,6 +26,11 @@ UKeyCode keyCodeOf(uint32 key) {
     return UKeyCode(char16(key & 0xFFFF), uint8(key >> 16), uint8(key >> 24));
 }
 
+// A modifier key pressed or released alone.
+bool isModifierKeyAlone(const UKeyCode& code) {
+    return code.character == 0 && code.virtualKey >= 0x36 && code.virtualKey <= 0x38;
+}
+
 }  // namespace
 
 // --- Application state --------------------------------------------------------------
@@ -137,6 +142,10 @@ void UController::removeKeyboardHook(IKeyboardHook* hook) {
 // --- Keys ----------------------------------------------------------------------------
 
 bool UController::dispatchKeyDown(uint32 key) {
+    UKeyCode code = keyCodeOf(key);
+    IDesktopControl* control = desktop();
+    if (control && control->keyToEventHandler(code, true))
+        return true;
     // A hook may remove itself (or another) while it is asked.
     std::vector<IKeyboardHook*> hooks = keyboardHooks;
     for (IKeyboardHook* hook : hooks)
@@ -153,38 +162,51 @@ bool UController::routeKeyDown(uint32 key) {
         return application && application->onKeyShortcut(key);
     // A modifier key alone goes to the view under the mouse and its
     // ancestors.
-    if (code.character == 0 && code.virtualKey >= 0x36 && code.virtualKey <= 0x38 &&
-        control->keyDownUnderMouse(code))
+    if (isModifierKeyAlone(code) && control->keyUnderMouse(code, true))
         return true;
-    if (control->keyDownToFocus(code))
+    if (control->keyToFocus(code, true) || control->keyToFocusNavigation(code))
         return true;
     for (IDesktopControl::WindowType type :
          {IDesktopControl::kModalDialog, IDesktopControl::kPopup})
         if (UWindow* window = control->findWindowByType(type))
-            if (control->keyDownToWindow(window, code))
+            if (control->keyToWindow(window, code, true))
                 return true;
     if (isModalActive() && application)
         return application->onKeyShortcut(key);
     if (UWindow* window = control->findWindowByType(IDesktopControl::kDocumentWindow)) {
-        if (control->keyDownToWindow(window, code))
+        if (control->keyToWindow(window, code, true))
             return true;
         if (UMenuBar* bar = control->getMenuBar(window);
             bar && menuShortcutHandler && menuShortcutHandler(bar, code))
             return true;
     }
     if (UWindow* window = control->findWindowByType(IDesktopControl::kDocumentLikeWindow))
-        if (control->keyDownToWindow(window, code))
+        if (control->keyToWindow(window, code, true))
             return true;
     return application && application->onKeyShortcut(key);
 }
 
 bool UController::dispatchKeyUp(uint32 key) {
+    UKeyCode code = keyCodeOf(key);
+    IDesktopControl* control = desktop();
+    if (control && control->keyToEventHandler(code, false))
+        return true;
     std::vector<IKeyboardHook*> hooks = keyboardHooks;
     for (IKeyboardHook* hook : hooks)
         if (hook->onKeyUp(key))
             return true;
-    IDesktopControl* control = desktop();
-    return control && control->keyUpToFocus(keyCodeOf(key));
+    if (!control)
+        return false;
+    if (isModifierKeyAlone(code) && control->keyUnderMouse(code, false))
+        return true;
+    if (control->keyToFocus(code, false))
+        return true;
+    for (IDesktopControl::WindowType type :
+         {IDesktopControl::kModalDialog, IDesktopControl::kPopup, IDesktopControl::kDocumentWindow})
+        if (UWindow* window = control->findWindowByType(type))
+            if (control->keyToWindow(window, code, false))
+                return true;
+    return false;
 }
 
 bool UController::waitForKeyRelease(uint32 key) {

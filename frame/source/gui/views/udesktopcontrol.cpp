@@ -5,6 +5,7 @@
 #include "gui/core/idesktopcontrol.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/ueventhandler.h"
 #include "gui/views/utooltip.h"
 #include "gui/views/uwindow.h"
 
@@ -29,37 +30,40 @@ public:
     void showMouseCursor(bool show) override { UDesktop::instance()->showMouseCursor(show); }
     void hideToolTips() override { UToolTipCollection::hide(); }
 
-    bool keyDownUnderMouse(const UKeyCode& code) override {
+    bool keyToEventHandler(const UKeyCode& code, bool down) override {
+        UEventHandler* handler = UEventHandler::getGlobal();
+        if (!handler)
+            return false;
+        return down ? handler->onKeyDown(code) : handler->onKeyUp(code);
+    }
+
+    bool keyUnderMouse(const UKeyCode& code, bool down) override {
         UWindow* window = UDesktop::instance()->getMouseWindow();
         UPoint where;
         if (!window || !window->getMousePosition(where))
             return false;
         for (UView* view = window->findViewAt(where, true, nullptr); view; view = view->getParent())
-            if (view->onKeyDown(code))
+            if (down ? view->onKeyDown(code) : view->onKeyUp(code))
                 return true;
         return false;
     }
 
-    // Focus navigation only moves a focus there is: without one, a Tab is
-    // left to the platform's own key-view loop.
-    bool keyDownToFocus(const UKeyCode& code) override {
-        UDesktop* desktop = UDesktop::instance();
-        UView* focus = desktop->getFocusView();
+    bool keyToFocus(const UKeyCode& code, bool down) override {
+        UView* focus = UDesktop::instance()->getFocusView();
         if (!focus || focus == UDesktop::noFocus())
             return false;
-        return focus->onKeyDown(code) || desktop->handleFocusKey(code);
+        return down ? focus->onKeyDown(code) : focus->onKeyUp(code);
     }
 
-    bool keyUpToFocus(const UKeyCode& code) override {
-        UView* focus = UDesktop::instance()->getFocusView();
-        return focus && focus->onKeyUp(code);
+    bool keyToFocusNavigation(const UKeyCode& code) override {
+        return UDesktop::instance()->handleFocusKey(code);
     }
 
     UWindow* findWindowByType(WindowType type) override {
         return UDesktop::instance()->findWindowByType(type);
     }
-    bool keyDownToWindow(UWindow* window, const UKeyCode& code) override {
-        return window->onKeyDown(code);
+    bool keyToWindow(UWindow* window, const UKeyCode& code, bool down) override {
+        return down ? window->onKeyDown(code) : window->onKeyUp(code);
     }
     UMenuBar* getMenuBar(UWindow* window) override { return window->getMenuBar(); }
 
