@@ -10,6 +10,7 @@
 #include "corefoundation/cftimezone.h"
 #include "frame/mac/autoreleasepool.h"
 #include "frame/mac/cocoaconversions.h"
+#include "gui/core/ucolorselectorface.h"
 #include "gui/core/ukeycode.h"
 
 namespace Kestrovan {
@@ -119,6 +120,16 @@ bool pickColor(UColor& colour) {
     runModalWindow(panel);
     return convertNSColor(panel->color(), colour, nullptr);
 }
+
+namespace {
+
+// The colour selector's platform panel.
+const bool colorPanelRegistered = [] {
+    ColorSelectorFace::pickColor = &pickColor;
+    return true;
+}();
+
+}  // namespace
 
 bool convertUTCToCmTime(CmTime& out, const UTCDateTime& utc) {
     double absolute = 0;

@@ -175,6 +175,8 @@ TEST(Rect, ClipLineMovesEndsOntoTheClosedRectangle) {
         {{-50, -50}, {150, 150}, true, {0, 0}, {100, 100}},
         {{-10, 50}, {50, 110}, true, {0, 60}, {40, 100}},
         {{-10, -10}, {-5, 200}, false, {}, {}},  // wholly left
+        // A computed coordinate is rounded to the nearest: 6.67 gives 7.
+        {{-10, 0}, {20, 20}, true, {0, 7}, {20, 20}},
         // Computed coordinates are limited to the rectangle's range: a segment
         // passing just outside a corner is clipped to the corner.
         {{-20, 10}, {10, -20}, true, {0, 0}, {0, 0}},

@@ -16,10 +16,16 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nsstringobject.h"
 #include "carbon/carbonevents.h"
+#include "components/fmessage.h"
 #include "containers/cmtime.h"
 #include "coregraphics/cgimage.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaeventhandler.h"
+#include "gui/controls/ucontrol.h"
+#include "gui/controls/ucrosshairpreference.h"
+#include "gui/core/ucolorselectorface.h"
+#include "gui/graphics/ucolorselector.h"
+#include "gui/values/ufurthervalues.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -100,6 +106,28 @@ TEST_F(ColorPanelTest, ThePanelRunsUntilClosedAndHandsBackTheChosenColour) {
     userPicks(NSColor::patternColor());
     EXPECT_FALSE(pickColor(colour));
     EXPECT_EQ(colour.green, 32767);  // unchanged
+}
+
+// The cross-hair preference's colour cells ask for the platform's panel:
+// the cell's colour value takes what the user picks there.
+TEST_F(ColorPanelTest, ACrossHairColourCellPicksItsColourInThePanel) {
+    auto* preference = new UCrossHairPreference;
+    auto* colour = static_cast<UColorValue*>(preference->getValue("lineColor"));
+    colour->setColor(UColor(uint32(0x102030)));
+    auto* cell = new UControl(URect(0, 0, 10, 10), nullptr, colour, 0);
+    FMessage message("ColorCell Selected");
+    message.setObject("ColorCell", cell, FMessage::kBorrow);
+    auto* savedDialog = ColorSelectorFace::runDialog;
+    ColorSelectorFace::runDialog = [](UColorSelector&) { ADD_FAILURE() << "the dialog ran"; };
+
+    userPicks(NSColor::colorWithCalibratedRed(0, 0.5, 1, 1));
+    EXPECT_EQ(preference->handleMessage(message), 1);
+    EXPECT_EQ(colour->getValue(), 0x007FFF);  // red 0, green 0.5, blue 1
+    EXPECT_FALSE(NSColorPanel::sharedColorPanel()->isVisible());
+
+    ColorSelectorFace::runDialog = savedDialog;
+    cell->dropReference();
+    preference->dropReference();
 }
 
 TEST(MacStrings, FrameworkTextBecomesAStringObjectNeverNull) {

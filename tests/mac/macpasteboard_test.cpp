@@ -14,6 +14,7 @@
 #include "appkit/nsimage.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nspasteboard.h"
+#include "base/onetimeprocedure.h"
 #include "containers/cmstring.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/utextview.h"
@@ -230,6 +231,45 @@ TEST_F(MacPasteboardTest, PicturesTravelAsTiffAndKeepTheirPixels) {
     board->declareTypes({NSTIFFPboardType}, nullptr);
     board->setData("II*\0garbage", NSTIFFPboardType);
     EXPECT_EQ(clipboard->getData()->getBitmap(), nullptr);
+}
+
+// A picture file that another program put on the clipboard is offered as
+// its picture: the start-up registers the path-to-bitmap converter, so a
+// fresh process runs it.
+TEST(PastedPictureFiles, APictureFileOnTheClipboardIsOfferedAsItsBitmap) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            NSAutoreleasePool pool;
+            NSOffscreenBackend backend;
+            NSSetWindowBackend(&backend);
+            OneTimeProcedure::initializeAll(50);
+            KestrovanTest::TemporaryFolder folder;
+            UDIBitmap picture(Point(3, 2), 24);
+            picture.fill(UColor(0xFF0000u));
+            String text;
+            FNPath::decodeNativeText((folder / "red.bmp").c_str(), text);
+            auto* path = new FNPath(text, FPath::kFile);
+            EXPECT_TRUE(UDIBitmap::saveToFile(&picture, path, false, nullptr));
+            path->dropReference();
+            NSPasteboard* board = NSPasteboard::pasteboardWithUniqueName();
+            board->declareTypes({NSFilenamesPboardType}, nullptr);
+            board->setPropertyList({folder / "red.bmp"}, NSFilenamesPboardType);
+            auto* clipboard = new MacPasteboard(board);
+            IDataSource* read = clipboard->getData();
+            EXPECT_EQ(read->countPaths(), 1);
+            EXPECT_TRUE(read->hasBitmap());
+            UBitmap* bitmap = read->getBitmap();
+            EXPECT_NE(bitmap, nullptr);
+            if (bitmap) {
+                EXPECT_EQ(bitmap->getWidth(), 3);
+                EXPECT_EQ(bitmap->getRow(1)[1], 255);  // red
+            }
+            clipboard->dropReference();
+            NSSetWindowBackend(nullptr);
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The drag's runner of the test: what it was handed, and its answer.

@@ -39,12 +39,12 @@ int32 outcode(const Rect& r, const Point& p) {
 }
 
 // The coordinate at `at` along the axis of (a1, a2) on the line through
-// (a1, b1)-(a2, b2), truncated toward zero and limited to low ... high.
+// (a1, b1)-(a2, b2), rounded to the nearest integer and limited to low ... high.
 int32 lineCoordinate(double a1, double b1, double a2, double b2, double at, int32 low, int32 high) {
     double value = b1;
     if (a2 != a1)
         value = b1 + (b2 - b1) * (at - a1) / (a2 - a1);
-    value = std::trunc(value);
+    value = std::round(value);
     if (!(value >= low))  // also catches a NaN
         return low;
     if (value > high)

@@ -133,7 +133,7 @@ TEST_F(WindowsBrowser, MinimizeTakesSeveralWindowsOutOfTheMaximizedStateFirst) {
     EXPECT_TRUE(windows[0]->isMinimized());
     EXPECT_TRUE(windows[1]->isMinimized());
     EXPECT_FALSE(windows[2]->isMinimized());
-    EXPECT_EQ(GWindowsBrowserView::cascaded, 0) << "raised only while the command runs";
+    EXPECT_FALSE(UWindow::childWindowsFollowMinimize) << "raised only while the command runs";
     select({windows[0], windows[1]});
     run(GWindowsBrowserView::kRestoreTag, GWindowsBrowserView::kSelected);
     EXPECT_FALSE(windows[0]->isMinimized());

@@ -285,6 +285,36 @@ public:
     UValue* getValue(const char*) override { return nullptr; }
 };
 
+// A window asked to close lets the base view that is its only child close
+// it; beside another child the window closes itself.
+TEST(UBaseViewWindows, AWindowAskedToCloseLetsItsOnlyBaseViewCloseIt) {
+    class ClosingView : public UBaseView {
+    public:
+        ClosingView() : UBaseView(URect(0, 0, 50, 50), 0, u"closing") {}
+        void closeWindow() override {
+            asked++;
+            UBaseView::closeWindow();
+        }
+        int asked = 0;
+    };
+    ScopedRecordingWindows platform;
+    for (bool alone : {true, false}) {
+        auto* window = new UWindow(URect(0, 0, 100, 100), "window", UWindow::kPanelStyle);
+        auto* view = new ClosingView;
+        window->addView(view);
+        if (!alone)
+            window->addView(new UView(URect(60, 0, 90, 30), "beside"));
+        ASSERT_TRUE(window->open());
+        window->addReference();  // the closing drops the window's own
+        view->addReference();
+        EXPECT_TRUE(window->requestClose());
+        EXPECT_EQ(view->asked, alone ? 1 : 0) << alone;
+        EXPECT_FALSE(window->isOpen()) << alone;
+        view->dropReference();
+        window->dropReference();
+    }
+}
+
 TEST(UBaseViewControllers, AViewIsNeverKeptAsController) {
     UBaseView view(URect(0, 0, 10, 10), 0, u"");
     auto* other = new ControllerView;

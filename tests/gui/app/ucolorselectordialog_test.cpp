@@ -73,7 +73,7 @@ protected:
     UColorSelectorDialog* dialog = nullptr;
 };
 
-TEST_F(ColorSelectorDialogTest, BothChoicesRunTheDialogOnPurposeAndOkWritesBackTheSameColour) {
+TEST_F(ColorSelectorDialogTest, TheFrameworkChoiceRunsTheDialogAndOkWritesBackTheSameColour) {
     EXPECT_EQ(ColorSelectorFace::runDialog, &UColorSelectorDialog::run);
     const UColor darkRed = rgb8(90, 0, 0);
     std::vector<int32> shown;
@@ -86,17 +86,15 @@ TEST_F(ColorSelectorDialogTest, BothChoicesRunTheDialogOnPurposeAndOkWritesBackT
         click(d, UColorSelectorDialog::kOkTag);
         EXPECT_TRUE(window->getWindowState() & UWindow::kClosed);
     };
-    // There is no colour panel of the platform that can edit: both choices run the dialog.
-    for (int32 panel : {0, 1}) {
-        UColorSelector chooser(darkRed, panel);
-        chooser.attachDependent(&counter);
-        counter.colours.clear();
-        shown.clear();
-        EXPECT_TRUE(chooser.run()) << panel;
-        EXPECT_EQ(shown, (std::vector<int32>{90, 0, 0, 90}));
-        EXPECT_EQ(counter.colours, (std::vector<uint32>{darkRed.getRGB()}));
-        chooser.detachDependent(&counter);
-    }
+    // The platform's colour panel is the other choice (tested with the
+    // platform layer).
+    UColorSelector chooser(darkRed, 0);
+    chooser.attachDependent(&counter);
+    counter.colours.clear();
+    EXPECT_TRUE(chooser.run());
+    EXPECT_EQ(shown, (std::vector<int32>{90, 0, 0, 90}));
+    EXPECT_EQ(counter.colours, (std::vector<uint32>{darkRed.getRGB()}));
+    chooser.detachDependent(&counter);
 }
 
 TEST_F(ColorSelectorDialogTest, ApplyKeepsTheDialogOpenAndCancelLeavesTheSelectorAlone) {

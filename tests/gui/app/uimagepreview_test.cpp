@@ -105,8 +105,11 @@ protected:
 TEST_F(ImagePreviewTest, PreviewShowsEachReadableSelectionAndKeepsTheLastOtherwise) {
     auto* preview = new UImagePreview(URect(0, 0, 200, 150));
     UScaledImage* image = preview->getImageView();
-    UScheme* scheme = preview->getScheme();
-    const int32 inset = scheme ? 2 * scheme->getMetric(0) : 0;
+    // Made before it has a parent, it reads the margin of the application's
+    // scheme.
+    ASSERT_EQ(preview->getScheme(), UScheme::mainScheme);
+    const int32 inset = 2 * UScheme::mainScheme->getMetric(0);
+    ASSERT_GT(inset, 0);
     EXPECT_EQ(image->getFrame(), URect(inset, inset, 200 - inset, 150 - inset));
     EXPECT_EQ(image->getStyle(), uint32(UImage::kKeepAspect));
     EXPECT_EQ(image->getBitmap(), nullptr);

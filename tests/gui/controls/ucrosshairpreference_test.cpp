@@ -13,9 +13,7 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/controls/ucontrol.h"
-#include "gui/core/ucolorselectorface.h"
 #include "gui/core/utemplateviewbuilder.h"
-#include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "support/crosshairpreferencefixture.h"
@@ -210,40 +208,20 @@ TEST_F(CrossHairPreferenceTest, ACopyHoldsItsOwnReferencesToTheValuesItShares) {
     width->dropReference();
 }
 
-TEST_F(CrossHairPreferenceTest, AColourCellPicksInPanelModeThroughTheDialogOnPurpose) {
+// The colour a cell picks comes from the platform's colour panel (tested
+// with the platform layer); a cell bound to another kind of value, or to
+// none, picks nothing.
+TEST_F(CrossHairPreferenceTest, AColourCellWithoutAColourValuePicksNothing) {
     auto* colour = static_cast<UColorValue*>(preference->getValue("lineColor"));
     colour->setColor(UColor(uint32(0x102030)));
-    auto* cell = new UControl(URect(0, 0, 10, 10), nullptr, colour, 0);
-    FMessage message("ColorCell Selected");
-    message.setObject("ColorCell", cell, FMessage::kBorrow);
-
-    // Without an editor nothing is chosen.
-    EXPECT_EQ(preference->handleMessage(message), 1);
-    EXPECT_EQ(colour->getValue(), 0x102030);
-
-    // Panel mode still runs the framework dialog: this platform's panel cannot edit.
-    static int32 mode = -1;
-    static uint32 offered = 0;
-    ColorSelectorFace::runDialog = [](UColorSelector& selector) {
-        mode = selector.usesPlatformPanel();
-        offered = selector.getColor().getRGB();
-        selector.setColor(UColor(uint32(0xA0B0C0)));
-    };
-    EXPECT_EQ(preference->handleMessage(message), 1);
-    EXPECT_EQ(mode, 1);
-    EXPECT_EQ(offered, 0x102030u);
-    EXPECT_EQ(colour->getValue(), 0xA0B0C0);
-    EXPECT_EQ(UCrossHairCursor::getLineColor(), 0u) << "the setting waits for apply";
-
-    // A cell bound to another kind of value, or none at all.
     auto* plain = new UControl(URect(0, 0, 10, 10), nullptr, nullptr, 0);
     FMessage other("ColorCell Selected");
     other.setObject("ColorCell", plain, FMessage::kBorrow);
     EXPECT_EQ(preference->handleMessage(other), 1);
     FMessage empty("ColorCell Selected");
     EXPECT_EQ(preference->handleMessage(empty), 1);
+    EXPECT_EQ(colour->getValue(), 0x102030);
     plain->dropReference();
-    cell->dropReference();
 }
 
 TEST_F(CrossHairPreferenceTest, ThePageIsTheTemplateMovedToThePointWithValuesFromTheSettings) {

@@ -17,7 +17,10 @@
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "support/clockscale.h"
+#include "support/mousewindow.h"
+#include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;
 using KestrovanTest::Owned;
@@ -46,6 +49,42 @@ protected:
         return display;
     }
 };
+
+// The desktop's lookup of the value under the mouse skips a scrolling
+// display and finds the control below it, with the control's title.
+TEST_F(ScrollDisplayTest, TheValueUnderTheMouseSkipsTheDisplay) {
+    KestrovanTest::ScopedRecordingWindows windows;
+    auto* window = new KestrovanTest::MouseWindow;
+    auto* gain = new UIntValue(0, 10);
+    window->addView(new UControl(URect(10, 10, 110, 40), u"Gain", gain, 0));
+    UScrollDisplay* over = make(80);
+    over->setFrame(URect(10, 10, 110, 40), false);
+    window->addView(over);
+    UScrollDisplay* alone = make(80);
+    alone->setFrame(URect(10, 60, 110, 90), false);
+    window->addView(alone);
+    ASSERT_TRUE(window->open());
+    UDesktop* desktop = UDesktop::instance();
+    desktop->setMouseWindow(window);
+    struct Case {
+        Point where;
+        bool found;
+    } cases[] = {{Point(20, 20), true}, {Point(20, 70), false}};
+    for (const Case& c : cases) {
+        window->mouse = UPoint(c.where.h, c.where.v);
+        UValue* value = nullptr;
+        String name;
+        EXPECT_EQ(desktop->findValueUnderMouse(&value, name, true), c.found) << c.where.v;
+        if (c.found) {
+            EXPECT_EQ(value, gain);
+            name.narrow(65001);
+            EXPECT_STREQ(name.chars8(), "Gain");
+        }
+    }
+    desktop->setMouseWindow(nullptr);
+    window->closeWindow();
+    gain->dropReference();
+}
 
 TEST_F(ScrollDisplayTest, TheSecondCopyStartsAfterTheTextOrTheDisplay) {
     struct Case {

@@ -284,6 +284,30 @@ TEST_F(ScrollViewTest, ARectangleOfAViewInsideIsScrolledIntoView) {
     EXPECT_EQ(view->getVerticalPosition(), 300);  // the top shows
 }
 
+// A refusal of the automatic-scroll limiter on the vertical axis ends the
+// whole call: the horizontal axis stays where it was.
+TEST_F(ScrollViewTest, AVerticalRefusalOfTheLimiterScrollsNothing) {
+    struct EvenSteps : IScrollStepSource {
+        int32 step(int32 value, int32) override { return value; }
+    } steps;
+    KestrovanTest::Owned<UScrollView> view(
+        make(UScrollView::kVScroll | UScrollView::kHScroll, 100, 100, 1000, 1000));
+    scrollValue(view->getVerticalValue())->setStepSource(&steps);
+    auto* row = new UView(URect(0, 300, 100, 320), nullptr);
+    content->addView(row);
+    // The first scroll is due and sets the limiter's next time.
+    EXPECT_TRUE(row->scrollRectIntoView(row->getLocalRect(), false));
+    EXPECT_EQ(view->getVerticalPosition(), 220);
+    view->setVerticalPosition(400);
+    view->setHorizontalPosition(200);
+    KestrovanTest::deliverChanges();
+    // At once again, on both axes: the vertical one is not due.
+    EXPECT_FALSE(row->scrollRectIntoView(row->getLocalRect(), false));
+    EXPECT_EQ(view->getVerticalPosition(), 400);
+    EXPECT_EQ(view->getHorizontalValue()->getValue(), 200);
+    scrollValue(view->getVerticalValue())->setStepSource(nullptr);
+}
+
 TEST_F(ScrollViewTest, ACopyHasValuesAndPartsOfItsOwn) {
     UScrollView* view = make(UScrollView::kVScroll | UScrollView::kHScroll, 100, 100, 100, 500);
     view->setScrollUnits(4, 8);

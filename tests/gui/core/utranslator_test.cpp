@@ -347,23 +347,33 @@ TEST_F(Translator, AMalformedDocumentIsReportedAndKeepsWhatCameBefore) {
     EXPECT_EQ(std::u16string(context.errorText.chars16()), alerts[0]);
 }
 
-TEST(TranslatorKeyHash, KeysAlikeInTheFirstThirtyUnitsShareABucketAndStayApart) {
+TEST(TranslatorKeyHash, EveryUnitCountsUnsigned) {
     std::u16string common(30, u'k');
     std::u16string a = common + u"a", b = common + u"b";
     UTranslator::Association first(a.c_str()), second(b.c_str());
-    EXPECT_EQ(UTranslator::hashKey(first, 2048), UTranslator::hashKey(second, 2048));
+    EXPECT_NE(UTranslator::hashKey(first, 2048), UTranslator::hashKey(second, 2048))
+        << "the units after the thirtieth count too";
     EXPECT_EQ(0, UTranslator::hashKey(UTranslator::Association(u""), 2048));
     EXPECT_EQ(0, UTranslator::hashKey(UTranslator::Association(), 2048));
-    // "ab": ('a' * 63 + 'b') mod 2048, and a unit above 0x7FFF read as signed.
-    EXPECT_EQ((97 * 63 + 98) % 2048, UTranslator::hashKey(UTranslator::Association(u"ab"), 2048));
-    EXPECT_EQ(int32((0xFFFFFFFFu) % 7u),
-              UTranslator::hashKey(UTranslator::Association(u"\uFFFF"), 7));
+    struct Case {
+        const char16* key;
+        int32 buckets;
+        int32 bucket;
+    } cases[] = {
+        {u"ab", 2048, (97 * 63 + 98) % 2048},
+        // A unit above 0x7FFF is its unsigned value: 0xFFFF mod 7 is 1, the
+        // sign-extended 0xFFFFFFFF would give 3.
+        {u"\uFFFF", 7, 0xFFFF % 7},
+        {u"\u8000a", 1000, (0x8000 % 1000 * 63 + 97) % 1000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bucket, UTranslator::hashKey(UTranslator::Association(c.key), c.buckets))
+            << c.buckets;
 
     UTranslator translator;
     translator.addLanguage("de", u"Deutsch");
     translator.addTranslation(a.c_str(), "us", u"A");
     translator.addTranslation(b.c_str(), "us", u"B");
-    EXPECT_EQ(u"A", text(translator.untranslate(u"A") ? u"A" : nullptr));
     EXPECT_EQ(a, text(translator.untranslate(u"A")));
     EXPECT_EQ(b, text(translator.untranslate(u"B")));
 }

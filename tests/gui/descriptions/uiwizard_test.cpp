@@ -4,12 +4,17 @@
 #include "gui/descriptions/uiwizard.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "components/fmessage.h"
 #include "gui/core/iskindependent.h"
+#include "gui/core/uapplication.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/ulanguage.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/uiclassregistry.h"
@@ -19,7 +24,9 @@
 #include "gui/views/uwindow.h"
 #include "nodesupport.h"
 #include "storage/fdefaults.h"
+#include "storage/fnpath.h"
 #include "support/recordingplatformwindow.h"
+#include "support/temporaryfolder.h"
 #include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
@@ -156,6 +163,42 @@ TEST(UIWizardSymbols, MacIsAlwaysDefinedAndNeverStored) {
     EXPECT_FALSE(wizard.isDefined("de"));
     wizard.undefine("de");
     EXPECT_EQ(wizard.countDefinedSymbols(), 0);
+}
+
+// The translator's start-up defines "Language:Asia" on the default builder
+// when the language it settles on is an Asian one.
+TEST(UIWizardSymbols, AnAsianLanguageAtStartUpDefinesLanguageAsia) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    mkdir((folder / "prefs").c_str(), 0700);
+    mkdir((folder / "app").c_str(), 0700);
+    FNPath savedPreferences = UController::getPreferencesFolder();
+    FNPath savedApplication = UController::getApplicationFolder();
+    UController::getPreferencesFolder().setFromPosixPath((folder / "prefs").c_str());
+    UController::getApplicationFolder().setFromPosixPath((folder / "app").c_str());
+    struct StandIn : UApplication {
+    } application;
+    setApplication(&application);
+    folder.write("app/translation.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable>"
+                 "<language key=\"de\">Deutsch</language><language key=\"jp\">Nihongo</language>"
+                 "</LanguageTable><StringTable></StringTable></Translation>\n");
+    struct Case {
+        const char* choice;
+        bool asia;
+    } cases[] = {{"jp", true}, {"de", false}};
+    for (const Case& c : cases) {
+        folder.write("prefs/lang.cfg", c.choice);
+        UIWizard* wizard = UIWizard::getDefault();
+        UTranslator translator;
+        translator.setup(false);
+        EXPECT_EQ(wizard->isDefined("Language:Asia"), c.asia) << c.choice;
+        UIWizard::releaseDefault();
+    }
+    ULanguage::instance().setLanguage(ULanguage::kEnglish);
+    setApplication(nullptr);
+    UController::getPreferencesFolder() = savedPreferences;
+    UController::getApplicationFolder() = savedApplication;
 }
 
 class CountingSkinObject : public ISkinDependent {

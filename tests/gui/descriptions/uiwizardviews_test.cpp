@@ -28,6 +28,7 @@
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
+#include "gui/graphics/uanimation.h"
 #include "gui/graphics/udelegatedbitmap.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
@@ -37,11 +38,13 @@
 #include "gui/views/uextensibleview.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uimage.h"
 #include "gui/views/urackview.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
 #include "nodesupport.h"
 #include "support/buildelementfixture.h"
+#include "support/manualanimationtimers.h"
 #include "support/viewtree.h"
 #include "support/wizardtestkit.h"
 
@@ -317,33 +320,81 @@ TEST_F(BuildElement, SwitchEventsWithoutTheirScriptOrContextGetNoHandler) {
 }
 
 TEST_F(BuildElement, ASwitchWithAnimationHandlersGoesWithItsAnimatedPicture) {
-    wizard = std::make_unique<UIWizard>();
-    wizard->addDescription(
-        "<skin><resources><bitmap name=\"k\" path=\"k.png\"/></resources><templates>"
-        "<template name=\"T\"><switch size=\"0,0,20,20\" bitmap=\"k\" style=\"onoff\" "
-        "onSwitchon=\"blend\" onSwitchoff=\"rotate\"/></template></templates></skin>");
-    auto* picture = new UDIBitmap(Point(20, 40), 32);
-    static_cast<FBitmapNode*>(wizard->getDescription()->findBitmapNode("k"))
-        ->setBitmapObject(picture);
-    const int32 held = picture->getReferenceCount();
-    UView* view = wizard->buildView(
-        parent, firstViewElement(wizard->getDescription()->findTemplate("T")), &controller);
-    ASSERT_NE(view, nullptr);
-    UIEventCollection& events = UIEventCollection::instance();
-    auto* on = dynamic_cast<UAnimationExecutor*>(events.getHandler(view, 4));
-    ASSERT_NE(on, nullptr);
-    ASSERT_NE(on->getAnimatedBitmap(), nullptr);
-    EXPECT_EQ(on->getAnimatedBitmap()->getSource(), picture);
-    EXPECT_TRUE(events.fireEvent(view, 4));
-    EXPECT_EQ(on->getAnimatedBitmap()->getAnimation(), on->getAnimation());
+    // Without a title and with one, the handlers play on the switch's picture.
+    for (const char* title : {"", "title=\"On\" "}) {
+        wizard = std::make_unique<UIWizard>();
+        const std::string skin =
+            std::string(
+                "<skin><resources><bitmap name=\"k\" path=\"k.png\"/></resources>"
+                "<templates><template name=\"T\"><switch size=\"0,0,20,20\" ") +
+            title +
+            "bitmap=\"k\" style=\"onoff\" onSwitchon=\"blend\" onSwitchoff=\"rotate\"/>"
+            "</template></templates></skin>";
+        wizard->addDescription(skin.c_str());
+        auto* picture = new UDIBitmap(Point(20, 40), 32);
+        static_cast<FBitmapNode*>(wizard->getDescription()->findBitmapNode("k"))
+            ->setBitmapObject(picture);
+        const int32 held = picture->getReferenceCount();
+        UView* view = wizard->buildView(
+            parent, firstViewElement(wizard->getDescription()->findTemplate("T")), &controller);
+        ASSERT_NE(view, nullptr) << title;
+        UIEventCollection& events = UIEventCollection::instance();
+        auto* on = dynamic_cast<UAnimationExecutor*>(events.getHandler(view, 4));
+        ASSERT_NE(on, nullptr) << title;
+        ASSERT_NE(on->getAnimatedBitmap(), nullptr);
+        EXPECT_EQ(on->getAnimatedBitmap()->getSource(), picture);
+        EXPECT_NE(events.getHandler(view, 5), nullptr) << title;
+        EXPECT_TRUE(events.fireEvent(view, 4));
+        EXPECT_EQ(on->getAnimatedBitmap()->getAnimation(), on->getAnimation());
 
-    // The switch goes before its event entry: the handlers let the animated
-    // picture go last, and with it the picture.
-    parent->removeView(view);
-    view->dropReference();
-    EXPECT_FALSE(events.hasEntry(view));
-    EXPECT_EQ(picture->getReferenceCount(), held);
-    picture->dropReference();
+        // The switch goes before its event entry: the handlers let the
+        // animated picture go last, and with it the picture.
+        parent->removeView(view);
+        view->dropReference();
+        EXPECT_FALSE(events.hasEntry(view));
+        EXPECT_EQ(picture->getReferenceCount(), held) << title;
+        picture->dropReference();
+    }
+}
+
+// An animated image bound to a value runs only while the value is not
+// zero; without a value it starts whenever it opens.
+TEST_F(BuildElement, AnAnimatedImageBoundToAValueWaitsForIt) {
+    ManualAnimationTimers timers;
+    auto* spin = new UIntValue(0, 1);
+    controller.values["spin"] = spin;
+    for (bool bound : {true, false}) {
+        wizard = std::make_unique<UIWizard>();
+        const std::string skin =
+            "<skin><resources><bitmap name=\"k\" path=\"k.png\"/>"
+            "<filmstrip name=\"s\" path=\"k\" framecount=\"4\"/></resources><templates>"
+            "<template name=\"T\"><image size=\"0,0,8,8\" style=\"animate\" bitmap=\"s\" "
+            "name=\"" +
+            std::string(bound ? "spin" : "unbound") + "\"/></template></templates></skin>";
+        wizard->addDescription(skin.c_str());
+        auto* frames = new UDIBitmap(Point(8, 32), 32);
+        static_cast<FBitmapNode*>(wizard->getDescription()->findBitmapNode("k"))
+            ->setBitmapObject(frames);
+        frames->dropReference();
+        auto* image = dynamic_cast<UAnimatedImage*>(wizard->buildView(
+            parent, firstViewElement(wizard->getDescription()->findTemplate("T")), &controller));
+        ASSERT_NE(image, nullptr) << bound;
+        ASSERT_NE(image->getAnimation(), nullptr) << bound;
+        image->attached(nullptr);
+        image->open();
+        EXPECT_EQ(image->getAnimation()->isRunning(), !bound) << bound;
+        if (bound) {
+            spin->setValue(1);
+            image->objectUpdated(spin, 1);
+            EXPECT_TRUE(image->getAnimation()->isRunning());
+            spin->setValue(0);
+            image->objectUpdated(spin, 1);
+            EXPECT_FALSE(image->getAnimation()->isRunning());
+        }
+        image->removed(nullptr);
+        parent->removeView(image);
+        image->dropReference();
+    }
 }
 
 TEST_F(BuildElement, CheckBoxesChooseTheirClassAndBehaviour) {

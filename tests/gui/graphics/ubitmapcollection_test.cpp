@@ -8,49 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "corefoundation/cfbundle.h"
-#include "corefoundation/cfurl.h"
 #include "gui/graphics/ubitmapresource.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/bundlepictures.h"
 #include "support/jpegtestencoder.h"
 
 using namespace Kestrovan;
 
 namespace {
 
-// Picture files in the main bundle's resources folder (the test program's
-// own), removed again at the end. Each test uses numbers of its own.
+// Picture files in the main bundle's resources folder, removed again at the
+// end. Each test uses numbers of its own.
 class BundlePictures : public testing::Test {
 protected:
-    void SetUp() override {
-        CFURLRef support = CFBundleCopySupportFilesDirectoryURL(CFBundleGetMainBundle());
-        char buffer[4096] = {};
-        ASSERT_TRUE(support && CFURLGetFileSystemRepresentation(
-                                   support, true, reinterpret_cast<UInt8*>(buffer), sizeof buffer));
-        CFRelease(support);
-        folder = std::string(buffer) + "/Resources";
-        std::string command = "mkdir -p '" + folder + "'";
-        ASSERT_EQ(0, std::system(command.c_str()));
-    }
-    void TearDown() override {
-        for (const std::string& file : written) std::remove(file.c_str());
-    }
-    std::string file(int32 number, const char* extension) {
-        std::string path =
-            folder + "/" + UBitmapResource::makeBundleName(number).chars8() + "." + extension;
-        written.push_back(path);
-        return path;
-    }
-    // A w x h PNG of one colour (0xRRGGBB).
-    void writePNG(int32 number, int w, int h, uint32 rgb) {
+    std::string file(int32 number, const char* extension) { return bundle.file(number, extension); }
+    // A w x h picture of one colour (0xRRGGBB) in the format of the
+    // extension: BMP through the program's writer, PNG through cairo.
+    void writePicture(int32 number, const char* extension, int w, int h, uint32 rgb) {
+        if (std::string(extension) == "bmp")
+            return bundle.writeBmp(number, w, h, rgb);
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(s);
         cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
                              (rgb & 255) / 255.0);
         cairo_paint(cr);
         cairo_destroy(cr);
-        EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(s, file(number, "png").c_str()));
+        EXPECT_EQ(CAIRO_STATUS_SUCCESS,
+                  cairo_surface_write_to_png(s, file(number, extension).c_str()));
         cairo_surface_destroy(s);
     }
     // A w x h JPEG of one grey level.
@@ -80,33 +65,34 @@ protected:
         return uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
     }
 
-    std::string folder;
-    std::vector<std::string> written;
+    KestrovanTest::BundlePictureFiles bundle;
 };
 
-TEST_F(BundlePictures, ABitmapResourceLoadsThePngBeforeTheJpegAndAJpegAlone) {
+TEST_F(BundlePictures, ABitmapResourceReadsTheBmpFileFirstFoundThroughItsHandler) {
     EXPECT_EQ("bmp00007", std::string(UBitmapResource::makeBundleName(7).chars8()));
-    writePNG(31007, 6, 4, 0xFF0000);
-    writeJPEG(31007, 9, 9, 0x80);
+    writePicture(31007, "bmp", 6, 4, 0xFF0000);
+    writePicture(31007, "png", 9, 9, 0x00FF00);
     UBitmapResource both(31007, 0);
     EXPECT_FALSE(both.wasTried());
     EXPECT_EQ(6, both.getWidth());
     EXPECT_EQ(4, both.getHeight());
     EXPECT_EQ(0xFF0000u, pixel(&both, 2, 2));
 
-    writeJPEG(31008, 5, 3, 0x80);
-    UBitmapResource jpeg(31008, 0);
-    EXPECT_EQ(5, jpeg.getWidth());
-    uint32 grey = pixel(&jpeg, 1, 1);
-    EXPECT_NEAR(0x80, int(grey & 0xFF), 2);
-    EXPECT_NEAR(0x80, int(grey >> 16), 2);
+    // The system reads BMP only: a PNG or JPEG found alone stays empty.
+    writePicture(31008, "png", 5, 3, 0x0000FF);
+    UBitmapResource png(31008, 0);
+    EXPECT_EQ(0, png.getWidth());
+    EXPECT_TRUE(png.wasTried());
+    writeJPEG(31009, 5, 3, 0x80);
+    UBitmapResource jpeg(31009, 0);
+    EXPECT_EQ(0, jpeg.getWidth());
 }
 
 TEST_F(BundlePictures, AMissingOrUndecodableResourceStaysEmptyAndIsNeverLookedForAgain) {
     UBitmapResource missing(31020, 0);
     EXPECT_EQ(0, missing.getWidth());
     EXPECT_TRUE(missing.wasTried());
-    writePNG(31020, 4, 4, 0x00FF00);  // too late: the first attempt counts
+    writePicture(31020, "bmp", 4, 4, 0x00FF00);  // too late: the first attempt counts
     EXPECT_EQ(0, missing.getHeight());
     // Drawing an empty one draws the outline placeholder and does not crash.
     UDIBitmap target(Point(10, 10), 32);
@@ -114,17 +100,14 @@ TEST_F(BundlePictures, AMissingOrUndecodableResourceStaysEmptyAndIsNeverLookedFo
         UOffscreen offscreen(&target);
         missing.draw(&offscreen, URect(0, 0, 10, 10), URect(0, 0, 10, 10), 4);
     }
-    // A broken PNG is not passed over for the JPEG behind it: it is the file
-    // found, and it does not decode.
-    writeText(31021, "png", "not a picture");
-    writeJPEG(31021, 4, 4, 0x20);
+    // A broken BMP is not passed over for the picture behind it: it is the
+    // file found, and it does not read.
+    writeText(31021, "bmp", "BM not a picture");
+    writePicture(31021, "png", 4, 4, 0x202020);
     UBitmapResource broken(31021, 0);
     EXPECT_EQ(0, broken.getWidth());
-    writeText(31022, "jpg", "\xFF\xD8\xFF garbage");
-    UBitmapResource badJpeg(31022, 0);
-    EXPECT_EQ(0, badJpeg.getWidth());
     // A clone of a loaded resource has the pixels too.
-    writePNG(31023, 3, 2, 0x0000FF);
+    writePicture(31023, "bmp", 3, 2, 0x0000FF);
     UBitmapResource loaded(31023, 0);
     EXPECT_EQ(3, loaded.getWidth());
     auto* copy = static_cast<UBitmapResource*>(loaded.clone());

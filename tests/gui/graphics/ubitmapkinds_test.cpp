@@ -377,14 +377,20 @@ TEST(UBitmapImp, MadeByClassIdAndAnsweringItsInterface) {
     component->dropReference();
 }
 
-TEST(UBitmapImp, LoadsPictureFilesAndAnswersOneForOthers) {
+// A component made by class ID loads a BMP file through IBitmap, read by
+// the file's graphic handler; files the system has no reader for answer 1.
+TEST(UBitmapImp, LoadsBmpFilesThroughIBitmapAndAnswersOneForOthers) {
     KestrovanTest::TemporaryFolder folder;
+    std::string bmp = folder.path() + "/picture.bmp";
+    {
+        UDIBitmap picture(Point(5, 3), 24);
+        picture.fill(UColor(uint32(0x0000FF)));
+        FNPath file;
+        file.setFromPosixPath(bmp.c_str());
+        ASSERT_TRUE(UDIBitmap::saveToFile(&picture, &file, false, nullptr));
+    }
     std::string png = folder.path() + "/picture.png";
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 5, 3);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
     ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
     std::string text = folder.path() + "/picture.txt";
@@ -393,20 +399,26 @@ TEST(UBitmapImp, LoadsPictureFilesAndAnswersOneForOthers) {
     std::fputs("no picture", f);
     std::fclose(f);
 
-    UBitmapImp component;
+    FObject* made = ClassFactory::instance()->createByCID(&UBitmapImp::kClassID1);
+    ASSERT_NE(made, nullptr);
+    IBitmap* component = queryInterface<IBitmap>(made);
+    ASSERT_NE(component, nullptr);
     FNPath path;
-    path.setFromPosixPath(text.c_str());
-    EXPECT_EQ(component.load(static_cast<IPath*>(&path), 32), 1);
-    path.setFromPosixPath((folder.path() + "/missing.png").c_str());
-    EXPECT_EQ(component.load(static_cast<IPath*>(&path), 32), 1);
-    EXPECT_EQ(component.getHeldBitmap(), nullptr);
-    path.setFromPosixPath(png.c_str());
-    ASSERT_EQ(component.load(static_cast<IPath*>(&path), 32), 0);
+    for (const std::string& other : {text, png, folder.path() + "/missing.bmp"}) {
+        path.setFromPosixPath(other.c_str());
+        EXPECT_EQ(component->load(static_cast<IPath*>(&path), 32), 1) << other;
+    }
+    EXPECT_EQ(static_cast<UBitmapImp*>(made)->getHeldBitmap(), nullptr);
+    path.setFromPosixPath(bmp.c_str());
+    ASSERT_EQ(component->load(static_cast<IPath*>(&path), 24), 0);
     UBitmapInfo info;
-    ASSERT_EQ(component.getBitmapInfo(&info), 0);
+    ASSERT_EQ(component->getBitmapInfo(&info), 0);
     EXPECT_EQ(info.width, 5);
     EXPECT_EQ(info.height, 3);
-    EXPECT_EQ(pixelAt(*component.getHeldBitmap(), 4, 2), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(*static_cast<UBitmapImp*>(made)->getHeldBitmap(), 4, 2),
+              (Pixel{255, 0, 0, 255}));
+    component->dropReference();
+    made->dropReference();
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST(BmpReading, ReportsTheFormatAndStopsAfterTheHeaderWhenAsked) {
 }
 
 // Every damaged file is refused with its message and leaves no pixels.
-TEST(BmpReading, RefusesDamagedFilesWithAClearErrorAndTruncatedOnesOnPurpose) {
+TEST(BmpReading, RefusesDamagedFilesWithAClearError) {
     auto base = [] {
         BmpFile file;
         file.width = 2;
@@ -276,9 +276,6 @@ TEST(BmpReading, RefusesDamagedFilesWithAClearErrorAndTruncatedOnesOnPurpose) {
     add(
         "32767 squared", [](BmpFile& f) { f.width = 32767, f.height = 32767, f.depth = 32; },
         UBitmapFileHandler::kTruncated);
-    // A file that ends early is refused whole rather than kept as partial rows.
-    add(
-        "rows cut short", [](BmpFile&) {}, UBitmapFileHandler::kTruncated, 54 + 12);
     add(
         "header cut short", [](BmpFile&) {}, UBitmapFileHandler::kTruncated, 30);
     add(
@@ -302,6 +299,33 @@ TEST(BmpReading, RefusesDamagedFilesWithAClearErrorAndTruncatedOnesOnPurpose) {
         EXPECT_EQ(loaded.error, std::u16string(c.error)) << c.name;
         EXPECT_EQ(loaded.bitmap->getRow(0), nullptr) << c.name;
     }
+}
+
+// A file that ends within its rows keeps the rows read, as they are in the
+// file (not premultiplied), and the rest zero; the load answers false
+// without a message. Read from a file as a picture file is.
+TEST(BmpReading, AFileCutShortKeepsTheRowsReadWithoutAMessage) {
+    BmpFile file;
+    file.width = 2;
+    file.height = 2;
+    file.depth = 32;
+    for (int pixel = 0; pixel < 4; pixel++) file.rows.insert(file.rows.end(), {10, 20, 30, 128});
+    std::vector<uint8> bytes = file.bytes();
+    bytes.resize(bytes.size() - 4);  // half of the second row in the file
+
+    Loaded loaded = readBmp(bytes);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.error, u"");
+
+    TemporaryFolder folder;
+    std::ofstream(folder / "cut.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    PathPtr path = nativePath(folder / "cut.bmp");
+    Held<UDIBitmap> read(new UDIBitmap(path.get(), 32));
+    ASSERT_NE(read->getRow(0), nullptr);
+    EXPECT_EQ(read->getWidth(), 2);
+    EXPECT_EQ(pixelAt(*read, 1, 1), (Pixel{128, 30, 20, 10}));  // the file's first row
+    EXPECT_EQ(pixelAt(*read, 0, 0), (Pixel{0, 0, 0, 0}));
 }
 
 TEST(BmpReading, CapsTheColourTableAtTheDepthAndTheBytesLeft) {

@@ -104,23 +104,41 @@ TEST_F(ColorThemeTest, TheDefaultThemeIsMadeOnceAndStatesTravelThroughTheDefault
     EXPECT_EQ(manager->getCurrentTheme()->getColor("scheme.buttonface").getRGB(), 0x00FF00u);
 }
 
-TEST_F(ColorThemeTest, DependentsAreToldInRegistrationOrder) {
+TEST_F(ColorThemeTest, DependentsAreToldInTheOrderOfTheirOrderNumbers) {
     std::vector<std::pair<Recorder*, UColorThemeItem*>> log;
-    Recorder first(log), second(log), third(log);
-    for (Recorder* r : {&first, &second, &third})
-        manager->addDependent(r, 0);
-    manager->applyTheme(nullptr, nullptr);
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0].first, &first);
-    EXPECT_EQ(log[2].first, &third);
-    EXPECT_EQ(log[0].second, nullptr);
+    Recorder a(log), b(log), c(log), d(log);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Recorder*, int16>> added;
+        std::vector<Recorder*> told;
+    } cases[] = {
+        {"equal orders keep their registration", {{&a, 0}, {&b, 0}, {&c, 0}}, {&a, &b, &c}},
+        {"one as early as the first goes to the head", {{&a, 0}, {&b, 5}, {&c, 0}}, {&c, &a, &b}},
+        {"one between goes before the first later one",
+         {{&a, 0}, {&b, 5}, {&c, 5}, {&d, 3}},
+         {&a, &d, &b, &c}},
+        {"one as late as the last is appended", {{&a, 1}, {&b, 5}, {&c, 5}}, {&a, &b, &c}},
+    };
+    for (const Case& each : cases) {
+        for (auto [recorder, order] : each.added) manager->addDependent(recorder, order);
+        log.clear();
+        manager->applyTheme(nullptr, nullptr);
+        std::vector<Recorder*> told;
+        for (auto& [recorder, item] : log) {
+            told.push_back(recorder);
+            EXPECT_EQ(item, nullptr) << each.what;
+        }
+        EXPECT_EQ(told, each.told) << each.what;
+        for (auto [recorder, order] : each.added) manager->removeDependent(recorder);
+    }
+
+    for (Recorder* r : {&a, &b, &c}) manager->addDependent(r, 0);
+    manager->removeDependent(&b);
     log.clear();
-    manager->removeDependent(&second);
     manager->applyTheme(nullptr, nullptr);
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[1].first, &third);
-    for (Recorder* r : {&first, &third})
-        manager->removeDependent(r);
+    EXPECT_EQ(log[1].first, &c);
+    for (Recorder* r : {&a, &c}) manager->removeDependent(r);
 }
 
 // The menu's editor entry opening the editor is tested with the editor

@@ -1,8 +1,7 @@
 // Data packages and the data converter: the standard package's answers,
 // and the converter's derived kinds: made lazily through the converter
 // registry, from the source's objects for text, paths and bitmaps, and from
-// paths, text and bitmap for objects; rich text is never derived; paths
-// that came from outside are handed on as paths and never converted.
+// paths, text and bitmap for objects; rich text is never derived.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "gui/values/udataconverter.h"
 #include "gui/values/ustddatapackage.h"
 #include "storage/fnpath.h"
+#include "storage/furl.h"
 #include "support/nativepaths.h"
 
 namespace Kestrovan {
@@ -148,34 +148,36 @@ TEST_F(DataPackageTest, WithoutObjectDerivationTheObjectsGivePathsButNotText) {
     converter->dropReference();
 }
 
-TEST_F(DataPackageTest, ObjectsDerivedFromPathsAndTextAreThePathsThemselvesAndAText) {
+TEST_F(DataPackageTest, ObjectsDerivedFromPathsAndTextAreTheirConversionsAndPicturesAreOffered) {
     Package package;
     package->addPath(new FNPath(String("/home/user/one.png"), FPath::kFile));
     package->addPath(new FNPath(String("/home/user/two.txt"), FPath::kFile));
     package->setText(String(u"dropped words"));
-    auto* converter = new UDataConverter(package, false);
-    EXPECT_TRUE(converter->hasObjects());
-    ASSERT_EQ(converter->countObjects(), 3);
-    EXPECT_EQ(converter->getObject(0),
-              static_cast<FUnknown*>(static_cast<FObject*>(package->getPath(0))));
-    EXPECT_EQ(converter->getObject(1),
-              static_cast<FUnknown*>(static_cast<FObject*>(package->getPath(1))));
-    FObject* text = objectOfClass(converter->getObject(2), CmString::kClassName);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text8(*static_cast<CmString*>(text)), "dropped words");
-    // Paths from outside are neither converted nor opened for a picture.
-    EXPECT_FALSE(converter->hasBitmap());
-    EXPECT_EQ(converter->getBitmap(), nullptr);
-    EXPECT_TRUE(cards().pathsAsked.empty());
-    converter->dropReference();
-
-    // The program's own paths may give a picture.
-    auto* own = new UDataConverter(package, true);
-    EXPECT_TRUE(own->hasBitmap());
-    UBitmap* bitmap = own->getBitmap();
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(own->getBitmap(), bitmap) << "kept";
-    own->dropReference();
+    for (bool derive : {true, false}) {
+        auto* converter = new UDataConverter(package, !derive);
+        // A path becomes the registry's object for it: the file layer's
+        // converter, asked first, makes its file URL.
+        if (derive) {
+            EXPECT_TRUE(converter->hasObjects());
+            ASSERT_EQ(converter->countObjects(), 3);
+            for (int32 i = 0; i < 2; i++) {
+                FObject* url = objectOfClass(converter->getObject(i), FUrl::kClassName);
+                ASSERT_NE(url, nullptr) << i;
+                EXPECT_TRUE(static_cast<FUrl*>(url)->isFileUrl()) << i;
+            }
+            FObject* text = objectOfClass(converter->getObject(2), CmString::kClassName);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text8(*static_cast<CmString*>(text)), "dropped words");
+        } else {
+            EXPECT_FALSE(converter->hasObjects());
+        }
+        // A picture file among the paths is offered as a bitmap either way.
+        EXPECT_TRUE(converter->hasBitmap()) << derive;
+        UBitmap* bitmap = converter->getBitmap();
+        ASSERT_NE(bitmap, nullptr) << derive;
+        EXPECT_EQ(converter->getBitmap(), bitmap) << "kept";
+        converter->dropReference();
+    }
 }
 
 TEST_F(DataPackageTest, ASourceThatHasAKindAnswersForItItself) {

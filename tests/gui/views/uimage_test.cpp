@@ -14,6 +14,7 @@
 #include "gui/graphics/ufilmstrip.h"
 #include "gui/graphics/uiconbitmap.h"
 #include "gui/values/unumericvalue.h"
+#include "support/bundlepictures.h"
 #include "support/manualanimationtimers.h"
 
 using namespace Kestrovan;
@@ -185,6 +186,25 @@ TEST(UImage, SetBitmapAfterClearBitmapsReleasesNothingTwice) {
     shown->dropReference();
     next->dropReference();
     later->dropReference();
+}
+
+// An image of numbered resources shows the pictures of the bundle's
+// "bmp%05d" files, the first at once.
+TEST(UImage, AnImageOfResourceNumbersShowsTheBundlesPictures) {
+    KestrovanTest::BundlePictureFiles bundle;
+    bundle.writeBmp(31100, 6, 4, 0xFF0000);
+    bundle.writeBmp(31101, 3, 2, 0x00FF00);
+    UImage image(URect(0, 0, 10, 10), 31100, 3, 0);
+    ASSERT_EQ(image.getBitmapCount(), 3);
+    EXPECT_EQ(image.getBitmap(), image.getBitmapAt(0));
+    const int32 widths[] = {6, 3, 0};  // 31102 has no file
+    for (int32 i = 0; i < 3; i++) {
+        UBitmap* bitmap = image.getBitmapAt(i);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(bitmap->isOfClass("UBitmapResource", false));
+        EXPECT_EQ(bitmap->getWidth(), widths[i]) << i;
+    }
+    EXPECT_EQ(image.getBitmapAt(1)->getRow(1)[2], 255);  // green
 }
 
 TEST(UImage, AnAlertIconIsAPlainImageOfTheIcon) {

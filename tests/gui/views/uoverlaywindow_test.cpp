@@ -5,6 +5,7 @@
 // tested with the platform layer's windows (mac).
 #include "gui/views/uoverlaywindow.h"
 
+#include "gui/views/uscreen.h"
 #include "overlaytesting.h"
 
 namespace Kestrovan {
@@ -44,6 +45,29 @@ TEST_F(OverlayTest, ADrawingForgetsAnOverlayClosedByAnotherAndMakesANewOne) {
     drawing.eraseAll(panel, true);
     drawing.createPort(panel)->dropReference();
     EXPECT_NE(drawing.getOverlayWindow(), nullptr);
+}
+
+// A view of the covered window that draws on the overlay's screen draws
+// in the overlay's coordinates: its place in its window less the place of
+// the covered view's parent, where the overlay's origin lies.
+TEST_F(OverlayTest, APortOnAnOverlaysScreenIsPlacedFromTheAnchorsParent) {
+    auto* covered = new UView(URect(5, 6, 105, 86), "covered");
+    panel->addView(covered);
+    auto* feedback = new UView(URect(50, 60, 70, 80), "feedback");
+    panel->addView(feedback);
+    auto* overlay = new UOverlayWindow(covered, 0);
+    ASSERT_TRUE(overlay->open());
+    auto* screen = new UScreen(overlay, nullptr);
+    feedback->setScreen(screen);
+    {
+        UDrawPort port(feedback);
+        ASSERT_EQ(port.getDevice(), screen);
+        EXPECT_EQ(port.getTransform().offsetH, 50);  // (20 + 50) less the panel's 20
+        EXPECT_EQ(port.getTransform().offsetV, 60);  // (30 + 60) less the panel's 30
+    }
+    feedback->setScreen(nullptr);
+    screen->dropReference();
+    overlay->closeWindow();
 }
 
 TEST_F(OverlayTest, SetOverlayWindowKeepsASharedOverlayOpen) {

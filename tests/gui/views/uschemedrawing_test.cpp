@@ -58,18 +58,57 @@ TEST_F(SchemeDrawing, ElementCodesOfThePortDrawWithItsPenAndBrush) {
 
 // The plate of a titled group box is the title's rectangle widened by the
 // margin and 4 pixels higher, moved right by the margin and the box's left.
+// Its colour is the theme's dialog background in a dialog window, else the
+// view's background brightened.
 TEST_F(SchemeDrawing, ATitledGroupBoxDrawsItsTitleOnAShadowedPlate) {
-    UColor plate = scheme.getColor(17);  // the view has no background of its own
-    plate.adjustBrightness(1.5);
+    // A view without a parent has the background of the application's
+    // scheme.
+    UScheme application;
+    application.getBrush(17).color = UColor(uint32(0x336699));
+    UScheme* savedMain = UScheme::mainScheme;
+    UScheme::mainScheme = &application;
+    UColor brightened(uint32(0x336699));
+    brightened.adjustBrightness(1.5);
+    UColor ownBack(uint32(0x204060));
+    UColor ownBrightened = ownBack;
+    ownBrightened.adjustBrightness(1.5);
     std::string font = "font " + family(scheme.getFont(1)) + " 11 #000000";
-    scheme.drawElement(port, URect(10, 20, 210, 120), 2, u"Title");
-    EXPECT_EQ(port.take(),
-              (Lines{font, "shadow 2,2", "brush " + colour(plate) + " a0.9", "paint 18,0,56,18",
-                     "shadow none", "text Title 18,0,56,18 align 0 inset 4"}));
-    scheme.drawElement(port, URect(10, 20, 210, 120), 3, u"Title");
-    EXPECT_EQ(port.take(),
-              (Lines{font, "shadow 2,2", "brush " + colour(plate) + " a0.9", "paint 18,0,56,14",
-                     "shadow none", "text Title 18,0,56,14 align 0 inset 4"}));
+    struct Case {
+        const char* what;
+        uint32 windowStyle;  // no window when 0
+        bool ownBackground;
+        UColor plate;
+    } cases[] = {
+        {"no window", 0, false, brightened},
+        {"a window with its own background", UWindow::kPanelStyle, true, ownBrightened},
+        {"a dialog window", UWindow::kDialogStyle, true, UColor(uint32(0xE8E8E8))},
+    };
+    for (const Case& c : cases) {
+        auto* window =
+            c.windowStyle ? new UWindow(URect(0, 0, 300, 200), "", c.windowStyle) : nullptr;
+        auto* boxView = new UView(URect(0, 0, 300, 200), "box");
+        if (window) {
+            if (c.ownBackground)
+                window->setBackgroundColor(UBrush(ownBack));
+            window->addView(boxView);
+        }
+        RecordingDrawPort boxPort(boxView);
+        scheme.drawElement(boxPort, URect(10, 20, 210, 120), 2, u"Title");
+        EXPECT_EQ(boxPort.take(), (Lines{font, "shadow 2,2", "brush " + colour(c.plate) + " a0.9",
+                                         "paint 18,0,56,18", "shadow none",
+                                         "text Title 18,0,56,18 align 0 inset 4"}))
+            << c.what;
+        scheme.drawElement(boxPort, URect(10, 20, 210, 120), 3, u"Title");
+        EXPECT_EQ(boxPort.take(), (Lines{font, "shadow 2,2", "brush " + colour(c.plate) + " a0.9",
+                                         "paint 18,0,56,14", "shadow none",
+                                         "text Title 18,0,56,14 align 0 inset 4"}))
+            << c.what;
+        if (window)
+            window->dropReference();
+        else
+            boxView->dropReference();
+    }
+    UScheme::mainScheme = savedMain;
     scheme.drawGroupBox(port, URect(10, 20, 210, 120), nullptr);
     scheme.drawGroupBoxOffset(port, URect(10, 20, 210, 120), nullptr);
     EXPECT_EQ(port.take(), Lines{});

@@ -269,6 +269,55 @@ TEST_F(WindowLife, StateChangesSendTheirMessagesInOrder) {
     window.setController(nullptr);
 }
 
+// Child windows follow their parent's minimising and restoring as the
+// process-wide switch says; with it off only restoring is followed, by
+// children without "minimize".
+TEST_F(WindowLife, ChildWindowsFollowMinimisingAsTheSwitchSays) {
+    struct Case {
+        bool follow;
+        int32 afterMinimize[3];  // plain, "minimize", maximised
+        int32 afterRestore[3];
+    } cases[] = {
+        {false, {1, 1, 2}, {0, 1, 2}},  // the first two minimised beforehand
+        {true, {1, 1, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        UWindow::childWindowsFollowMinimize = c.follow;
+        auto* parent = make<Panel>(URect(0, 0, 100, 100));
+        ASSERT_TRUE(parent->open());
+        Panel* children[3] = {make<Panel>(URect(0, 0, 50, 50)),
+                              make<Panel>(URect(0, 0, 50, 50), UWindow::kMinimize),
+                              make<Panel>(URect(0, 0, 50, 50))};
+        for (Panel* child : children) parent->addChildWindow(child);
+        children[2]->setMaximized(true);
+        if (!c.follow)
+            for (int i = 0; i < 2; i++) children[i]->setMinimized(true);
+        parent->setState(UWindow::kMinimized);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(children[i]->getState(), c.afterMinimize[i]) << c.follow << " " << i;
+        parent->setState(UWindow::kNormal);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(children[i]->getState(), c.afterRestore[i]) << c.follow << " " << i;
+        for (Panel* child : children) {
+            parent->removeChildWindow(child);
+            child->dropReference();
+        }
+        parent->closeWindow();
+    }
+    UWindow::childWindowsFollowMinimize = false;
+}
+
+// A component's window attaches itself to the desktop as the desktop's
+// child window.
+TEST_F(WindowLife, AttachingToTheDesktopMakesAChildWindowOfTheDesktop) {
+    auto* window = make<Panel>(URect(0, 0, 100, 100));
+    IWindow* face = window->asIWindow();
+    face->attachToDesktop();
+    EXPECT_EQ(window->getParentWindow(), static_cast<UWindow*>(UDesktop::instance()));
+    UDesktop::instance()->removeChildWindow(window);
+    window->dropReference();
+}
+
 TEST_F(WindowLife, ARunModalEndsWhenTheWindowCloses) {
     auto* dialog = make<Dialog>(URect(0, 0, 200, 100));
     dialog->setWindowState(UWindow::kPlaced, true);
@@ -367,11 +416,17 @@ TEST_F(WindowLife, DeferredUpdatesDrawOnceAndTheExclusiveWindowSilencesOthers) {
 
     auto* other = make<Panel>(URect(0, 0, 100, 100));
     other->open();
+    RecordingPlatformWindow* otherNative = platform.last;
     UWindow::setExclusiveWindow(other);
     native->invalid.clear();
     EXPECT_FALSE(window->invalidRect(URect(0, 0, 10, 10)));
     UWindow::setExclusiveWindow(nullptr);
     EXPECT_EQ(native->invalid.size(), 1u) << "invalidated whole when the exclusive one went";
+    // One "redrawWindow" to the desktop, which hands it to every window.
+    const int before = native->updates, otherBefore = otherNative->updates;
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(native->updates, before + 1);
+    EXPECT_EQ(otherNative->updates, otherBefore + 1);
     other->closeWindow();
     window->closeWindow();
 }

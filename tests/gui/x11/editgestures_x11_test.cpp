@@ -190,6 +190,11 @@ TEST_F(EditGesturesX11Test, TheSelectToolsRubberBandFollowsThePointer) {
 TEST_F(EditGesturesX11Test, ADraggedSelectionShowsItsOutlineWhereItWouldLand) {
     pointTo(70, 60);
     pump(0.1);
+    // The drag starts where the press that began it was, as a window
+    // records a press with the controller.
+    Point pressed(70, 60);
+    canvas->localToScreenPoint(pressed);
+    controller->setMouseEvent(pressed, 1);
     auto* text = new CmString("dragged");
     auto* pack = new UDragPack(static_cast<FObject*>(text), canvas, 0);
     text->dropReference();

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/standinwindow.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
@@ -132,6 +134,58 @@ TEST_F(SchemeX11Test, DrawsEveryStandardElementAsTheScreenshotShows) {
     // The column header's lower edge in "framebottom".
     EXPECT_TRUE(nearColour(pixelAt(png, 100, 235), rgb(8)));
     cairo_surface_destroy(png);
+}
+
+// A view that draws a titled group box over its whole rectangle in the
+// window's display pass.
+class GroupBoxView : public UView {
+public:
+    GroupBoxView(const URect& frame, UScheme& scheme) : UView(frame, "box"), scheme(scheme) {}
+    void drawContent(const URect&) override {
+        UDrawPort port(this);
+        scheme.drawGroupBox(port, getLocalRect(), u"Group");
+    }
+    UScheme& scheme;
+};
+
+// A titled group box in a dialog window lays its title on the theme's
+// dialog background; the same box in a plain window on the window's
+// background brightened. Kept as "x11_scheme_group_boxes.png" (the dialog)
+// and "x11_scheme_group_box_plain.png".
+TEST_F(SchemeX11Test, AGroupBoxTitleInADialogLiesOnTheDialogBackground) {
+    setPlatformWindowMaker(createCocoaPlatformWindow);
+    UWindow* windows[] = {new UWindow(URect(100, 200, 340, 320), "", UWindow::kDialogStyle),
+                          new UWindow(URect(400, 200, 640, 320), "", UWindow::kPanelStyle)};
+    const char* files[] = {"/x11_scheme_group_boxes.png", "/x11_scheme_group_box_plain.png"};
+    uint32_t plates[2] = {};
+    const int32 at = 10 + scheme.getMetric(0) + 2;  // the plate's first columns carry no text
+    for (int i = 0; i < 2; i++) {
+        windows[i]->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
+        windows[i]->addView(new GroupBoxView(URect(10, 10, 230, 110), scheme));
+        ASSERT_TRUE(windows[i]->open());
+        windows[i]->updateNow();
+        app->updateWindows();
+        backend->sync();
+        cairo_surface_t* shot =
+            backend->screenshot(static_cast<NSWindow*>(windows[i]->getNativeWindow()));
+        ASSERT_NE(shot, nullptr);
+        const std::string file = std::string(SCREENSHOT_FOLDER) + files[i];
+        ASSERT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+        plates[i] = pixelAt(shot, at, 13);
+        if (i == 1) {  // the box's well on the white window
+            EXPECT_NE(pixelAt(shot, 120, 60), 0xffffffu);
+        }
+        cairo_surface_destroy(shot);
+    }
+    // The theme's 0xE8E8E8 at 0.9 is about 23 steps darker than white
+    // brightened (still white), whatever the shadow below adds to both.
+    for (int shift : {0, 8, 16}) {
+        int d = int(plates[0] >> shift & 0xff), p = int(plates[1] >> shift & 0xff);
+        EXPECT_GE(p - d, 15) << std::hex << plates[0] << " " << plates[1];
+        EXPECT_LE(p - d, 30) << std::hex << plates[0] << " " << plates[1];
+    }
+    for (UWindow* window : windows) window->closeWindow();
+    setPlatformWindowMaker(nullptr);
 }
 
 }  // namespace

@@ -90,8 +90,6 @@ bool initWindowsBrowserDefaults(OneTimeProcedure*) {
     return true;
 }
 
-int32 GWindowsBrowserView::cascaded = 0;
-
 // --- GWindowsBrowserView ----------------------------------------------------------------------
 
 GWindowsBrowserView::GWindowsBrowserView(const URect& frame) : UView(frame, nullptr) {
@@ -181,8 +179,9 @@ void GWindowsBrowserView::performCommand(int32 tag) {
     if (tag != kMinimizeTag && tag != kRestoreTag && tag != kCloseTag && tag != kActivateTag)
         return;
     const int32 scope = mode ? mode->getValue() : kSelected;
-    const int32 savedCascaded = cascaded;
-    cascaded = scope == kCascaded ? 1 : 0;
+    // "Cascaded" makes child windows follow their parents while it runs.
+    const bool savedCascaded = UWindow::childWindowsFollowMinimize;
+    UWindow::childWindowsFollowMinimize = scope == kCascaded;
     CmLinkedList windows;
     windows.setOwnership(CmContainer::kPointsOnly);
     if (tag == kCloseTag) {
@@ -226,7 +225,7 @@ void GWindowsBrowserView::performCommand(int32 tag) {
         }
     }
     windows.removeAll();
-    cascaded = savedCascaded;
+    UWindow::childWindowsFollowMinimize = savedCascaded;
 }
 
 // --- GWindowsBrowserDialog -------------------------------------------------------------------

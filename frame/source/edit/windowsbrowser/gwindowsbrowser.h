@@ -45,9 +45,6 @@ public:
     void objectUpdated(CmObject* changed, int32 message) override;
     CmObject* clone() const override { return nullptr; }
 
-    // Raised while a command runs in the mode "Cascaded".
-    static int32 cascaded;
-
 private:
     GWindowsInformer* informer = nullptr;
     UStringListValue* mode = nullptr;

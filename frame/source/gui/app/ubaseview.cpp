@@ -66,6 +66,12 @@ const bool contextMenuShowerRegistered = [] {
     return true;
 }();
 
+// A window that the user closes lets its only base view close it.
+const bool baseViewCloserRegistered = [] {
+    UWindow::baseViewCloser = [](UView* view) { static_cast<UBaseView*>(view)->closeWindow(); };
+    return true;
+}();
+
 // Controls ask the base views above them to rebuild their window's title.
 bool updateBaseViewWindowTitle(UView* view) {
     return view && view->isOfClass(UBaseView::kClassName, true) &&

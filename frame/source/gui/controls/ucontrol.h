@@ -92,6 +92,11 @@ public:
     // editable controls are asked for and this one is not.
     virtual bool getValueText(const Point& where, bool editableOnly, UValue*& value, String& text);
     using UView::getValueText;
+    // The desktop's lookup of the value under the mouse asks getValueText;
+    // its flag asks for editable controls only.
+    bool getValueAt(const Point& where, bool editableOnly, UValue*& value, String& name) override {
+        return getValueText(where, editableOnly, value, name);
+    }
 
     // --- Not virtual ---------------------------------------------------------
 

@@ -636,14 +636,14 @@ bool UScrollView::hitTestContent(const Point& where) {
     return content->hitTest(p);
 }
 
-bool UScrollView::revealAxis(UValue* value, int32 unit, int32 visibleLow, int32 visibleHigh,
-                             int32 low, int32 high, bool toTop) {
+UScrollView::Reveal UScrollView::revealAxis(UValue* value, int32 unit, int32 visibleLow,
+                                            int32 visibleHigh, int32 low, int32 high, bool toTop) {
     if (!value)
-        return false;
+        return Reveal::kUnchanged;
     bool before = low < visibleLow && high < visibleHigh;
     bool after = high > visibleHigh && low > visibleLow;
     if (!before && !after)
-        return false;
+        return Reveal::kUnchanged;
     int32 s = unit > 0 ? unit : 1;
     int32 cur = value->getValue();
     int32 d = (low < visibleLow || high - low > visibleHigh - visibleLow || toTop)
@@ -653,19 +653,24 @@ bool UScrollView::revealAxis(UValue* value, int32 unit, int32 visibleLow, int32 
     UScrollValue* scroll = asScrollValue(value);
     if (scroll && scroll->getStepSource()) {
         if (!scroll->isAutoScrollDue(std::abs(d) / 50.0))
-            return false;
+            return Reveal::kRefused;
         next = scroll->getStepSource()->step(next, next <= cur ? 1 : 2);
     }
     value->setValueAndPerform(next);
-    return value->getValue() != cur;
+    return value->getValue() != cur ? Reveal::kScrolled : Reveal::kUnchanged;
 }
 
 bool UScrollView::revealRect(UView*, const URect& visible, const URect& rect, bool toTop) {
-    bool vertical = revealAxis(verticalValue, verticalUnit, visible.top, visible.bottom, rect.top,
-                               rect.bottom, toTop);
-    bool horizontal = revealAxis(horizontalValue, horizontalUnit, visible.left, visible.right,
-                                 rect.left, rect.right, toTop);
-    bool scrolled = vertical || horizontal;
+    // A refusal of the automatic-scroll limiter ends the whole call.
+    Reveal vertical = revealAxis(verticalValue, verticalUnit, visible.top, visible.bottom, rect.top,
+                                 rect.bottom, toTop);
+    if (vertical == Reveal::kRefused)
+        return false;
+    Reveal horizontal = revealAxis(horizontalValue, horizontalUnit, visible.left, visible.right,
+                                   rect.left, rect.right, toTop);
+    if (horizontal == Reveal::kRefused)
+        return false;
+    bool scrolled = vertical == Reveal::kScrolled || horizontal == Reveal::kScrolled;
     UWindow* window = getWindow();
     if (scrolled && window && isWindowOpen() && !window->isUpdateDeferred())
         window->updateNow();

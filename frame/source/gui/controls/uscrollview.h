@@ -159,8 +159,9 @@ protected:
     void bindValue(UValue*& slot, UValue* value, UView* bar);
     bool handleWheel(FMessage& message);
     // One axis of revealRect: the new value for the rectangle's span.
-    bool revealAxis(UValue* value, int32 unit, int32 visibleLow, int32 visibleHigh, int32 low,
-                    int32 high, bool toTop);
+    enum class Reveal { kUnchanged, kScrolled, kRefused };
+    Reveal revealAxis(UValue* value, int32 unit, int32 visibleLow, int32 visibleHigh, int32 low,
+                      int32 high, bool toTop);
     // One page or one line in the direction of scrollByPage.
     bool scrollBySteps(int32 direction, bool page);
     int32 borderWidth() const;

@@ -27,7 +27,6 @@ namespace {
 
 const int32 kOpenForReading = 1;
 const int32 kCreateForWriting = 2;
-const int32 kHashedUnits = 30;
 
 // The error report of the 8-bit reader: the context before the failure ends
 // at three line breaks when it is 30 bytes long, at 300 bytes in any case;
@@ -140,11 +139,9 @@ int32 UTranslator::hashKey(const Association& entry, int32 size) {
     const char16* text = entry.key.text;
     if (!text || !*text || size <= 0)
         return 0;
-    uint32 h = 0;
-    for (int32 i = 0; i < kHashedUnits && text[i]; ++i) {
-        uint32 unit = static_cast<uint32>(static_cast<int32>(static_cast<int16>(text[i])));
-        h = (unit + 63u * h) % static_cast<uint32>(size);
-    }
+    // Every unit counts, as the unsigned 16-bit value it is.
+    uint64 h = 0;
+    for (int32 i = 0; text[i]; ++i) h = (uint64(text[i]) + 63u * h) % static_cast<uint64>(size);
     return static_cast<int32>(h);
 }
 
@@ -297,8 +294,9 @@ void UTranslator::defineLanguageCondition() {
         currentCode = ULanguage::getCode(ULanguage::kEnglish);
     }
     ULanguage::instance().setLanguage(ULanguage::findCode(currentCode));
-    // The condition "Language:Asia" of the GUI descriptions is defined by
-    // their builder, which reads the application language when it comes.
+    if (ULanguage::isAsianLanguage(ULanguage::instance().getLanguage()) &&
+        TranslatorGlobals::descriptionConditionDefiner)
+        TranslatorGlobals::descriptionConditionDefiner("Language:Asia");
 }
 
 // ---- ITranslator ----

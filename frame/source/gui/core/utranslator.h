@@ -40,6 +40,12 @@ inline void (*languagePreferenceBuilder)(UTranslator& translator) = nullptr;
 inline const FSlot languagePreferenceBuilderSlot{
     &languagePreferenceBuilder, "TranslatorGlobals::languagePreferenceBuilder",
     "kestrovan_gui_core", FSlot::filledBy("kestrovan_edit_preferences")};
+// Defines a condition symbol for GUI descriptions on the default view
+// builder, when one exists. Registered by the library of the descriptions.
+inline void (*descriptionConditionDefiner)(const char* symbol) = nullptr;
+inline const FSlot descriptionConditionDefinerSlot{
+    &descriptionConditionDefiner, "TranslatorGlobals::descriptionConditionDefiner",
+    "kestrovan_gui_core", FSlot::filledBy("kestrovan_gui_descriptions")};
 }  // namespace TranslatorGlobals
 
 // The standard button and command texts that dialogs and alerts share.

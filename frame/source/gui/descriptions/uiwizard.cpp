@@ -6,6 +6,7 @@
 #include "gui/core/iskindependent.h"
 #include "gui/core/uskinbitmaps.h"
 #include "gui/core/uskincolors.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/fframenodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
@@ -58,6 +59,16 @@ const bool skinColorsRegistered = [] {
         UIWizard* wizard = UIWizard::peekDefault();
         UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
         return description && description->findSchemeColor(name, out);
+    };
+    return true;
+}();
+
+// The translator's language conditions, defined on the default builder
+// when there is one.
+const bool conditionDefinerRegistered = [] {
+    TranslatorGlobals::descriptionConditionDefiner = [](const char* symbol) {
+        if (UIWizard* wizard = UIWizard::peekDefault())
+            wizard->define(symbol);
     };
     return true;
 }();

@@ -165,13 +165,17 @@ UView* buildSwitch(ElementBuild& build) {
 
     UView* view = nullptr;
     UAnimatedBitmap* animated = nullptr;
+    if (!build.title.isEmpty())
+        build.defaultSize(kButtonWidth, kButtonHeight);
+    UBitmap* bitmap = build.bitmap(node->bitmap, true);
+    UBitmap* icon = build.bitmap(node->icon, true);
+    // With event handlers the switch shows its icon (else its bitmap) as an
+    // animated picture that the handlers' animations play on.
+    if (handlers && (icon || bitmap)) {
+        animated = new UAnimatedBitmap(icon ? icon : bitmap);
+        (icon ? icon : bitmap) = animated;
+    }
     if (build.title.isEmpty()) {
-        UBitmap* bitmap = build.bitmap(node->bitmap, true);
-        UBitmap* icon = build.bitmap(node->icon, true);
-        if (handlers && (icon || bitmap)) {
-            animated = new UAnimatedBitmap(icon ? icon : bitmap);
-            (icon ? icon : bitmap) = animated;
-        }
         UValue* blink = nullptr;
         if (!node->blink.isEmpty() && build.controller)
             blink = build.controller->getValue(utf8(node->blink).c_str());
@@ -187,9 +191,6 @@ UView* buildSwitch(ElementBuild& build) {
             view = new USwitch(build.rect, build.value, bitmap, style);
         }
     } else {
-        build.defaultSize(kButtonWidth, kButtonHeight);
-        UBitmap* bitmap = build.bitmap(node->bitmap, true);
-        UBitmap* icon = build.bitmap(node->icon, true);
         UTextSwitch* textSwitch = nullptr;
         if (icon) {
             view = new UTransparentButton(build.rect, build.value, icon, style, nullptr);

@@ -174,11 +174,15 @@ UView* buildImage(ElementBuild& build) {
                     image->addBitmap(extra);
         rebind();
     }
-    if (auto* animated = dynamic_cast<UAnimatedImage*>(image); animated && animated->getBitmap()) {
+    if (auto* animated = dynamic_cast<UAnimatedImage*>(image);
+        animated && animated->getAnimation()) {
+        // Bound to a value, it runs only while the value is not zero.
         animated->setAnimationValue(build.value);
+        if (build.value)
+            animated->setAutoStart(false);
         if (const String* mode = node->findProperty("animation-mode", 0)) {
             uint16 bits = UAnimatedImage::parseAnimationMode(utf8(*mode).c_str());
-            if (bits != 0 && animated->getAnimation()) {
+            if (bits != 0) {
                 UAnimation* animation = animated->getAnimation();
                 animation->setFlags(uint16((animation->getFlags() & ~0xF0u) | (bits & 0xF0u)));
             }

@@ -71,21 +71,11 @@ int32 UBitmapImp::load(IPath* path, int32 depth) {
     char16 text[IPath::kPathBufferSize] = {};
     path->getPathText(text);
     text[IPath::kPathBufferSize - 1] = 0;
-    FNPath native(String(text), FNPath::kFile);
-    char bytes[FNPath::kPosixBufferSize];
-    if (!native.getPosixPath(bytes))
-        return 1;
-    // The picture files this platform reads: PNG.
-    CGDataProviderRef provider = CGDataProviderCreateWithFilename(bytes);
-    CGImageRef picture = provider ? CGImageCreateWithPNGDataProvider(provider, nullptr, false,
-                                                                     kCGRenderingIntentDefault)
-                                  : nullptr;
-    CGDataProviderRelease(provider);
-    if (!picture)
-        return 1;
-    auto* read = new UDIBitmap(Point(1, 1), depth < 1 ? 32 : depth);
-    bool ok = read->setImage(picture) && read->getRow(0);
-    CGImageRelease(picture);
+    auto* native = new FNPath(String(text), FNPath::kFile);
+    // Read through the graphic file handler of the file's type.
+    auto* read = new UDIBitmap(native, depth);
+    native->dropReference();
+    const bool ok = read->getRow(0) != nullptr;
     if (ok)
         hold(read);
     read->dropReference();

@@ -1,7 +1,6 @@
 #include "gui/graphics/ubitmapresource.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "corefoundation/cfbundle.h"
 #include "corefoundation/cfstring.h"
@@ -10,28 +9,6 @@
 #include "storage/fnpath.h"
 
 namespace Kestrovan {
-
-namespace {
-
-// Decodes a picture file by its extension; null for other kinds or a file
-// that does not decode.
-CGImageRef readPicture(const char* path, const char* extension) {
-    const bool png = std::strcmp(extension, "png") == 0;
-    const bool jpg = std::strcmp(extension, "jpg") == 0;
-    if (!png && !jpg)
-        return nullptr;
-    CGDataProviderRef provider = CGDataProviderCreateWithFilename(path);
-    if (!provider)
-        return nullptr;
-    CGImageRef picture =
-        png ? CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault)
-            : CGImageCreateWithJPEGDataProvider(provider, nullptr, false,
-                                                kCGRenderingIntentDefault);
-    CGDataProviderRelease(provider);
-    return picture;
-}
-
-}  // namespace
 
 UBitmapResource::UBitmapResource(int32 number, intptr_t resourceFile)
     : UResource(0, number, resourceFile) {}
@@ -82,39 +59,34 @@ bool UBitmapResource::loadFromBundle() {
         return false;
     static const char* const extensions[] = {"bmp", "png", "jpg", "pict"};
     CFURLRef url = nullptr;
-    const char* found = nullptr;
     for (const char* extension : extensions) {
         CFStringRef type =
             CFStringCreateWithCString(kCFAllocatorDefault, extension, kCFStringEncodingASCII);
         url = CFBundleCopyResourceURL(bundle, name, type, nullptr);
         if (type)
             CFRelease(type);
-        if (url) {
-            found = extension;
+        if (url)
             break;
-        }
     }
     CFRelease(name);
     if (!url)
         return false;
+    // The file is read through the graphic file handler of its type.
     bool loaded = false;
-    FNPath path(FPath::kFile);
-    char native[FNPath::kPosixBufferSize];
-    if (path.setFromCFURL(url) && path.getPosixPath(native)) {
-        if (CGImageRef picture = readPicture(native, found)) {
-            auto* read = new UDIBitmap(Point(1, 1), 32);
-            if (read->setImage(picture) && read->getRow(0)) {
-                UBitmap::size = UPoint(read->getWidth(), read->getHeight());
-                URect all(0, 0, UBitmap::size.h, UBitmap::size.v);
-                if (createPixels()) {
-                    drawFrom(read, all, all, 4);
-                    loaded = true;
-                }
+    auto* path = new FNPath(FPath::kFile);
+    if (path->setFromCFURL(url)) {
+        auto* read = new UDIBitmap(path, 32);
+        if (read->getRow(0)) {
+            UBitmap::size = UPoint(read->getWidth(), read->getHeight());
+            URect all(0, 0, UBitmap::size.h, UBitmap::size.v);
+            if (createPixels()) {
+                drawFrom(read, all, all, 4);
+                loaded = true;
             }
-            read->dropReference();
-            CGImageRelease(picture);
         }
+        read->dropReference();
     }
+    path->dropReference();
     CFRelease(url);
     return loaded;
 }

@@ -22,8 +22,12 @@ void UColorSelector::setColor(const UColor& colour) {
 }
 
 bool UColorSelector::run() {
-    // The platform's colour panel is the framework dialog on this system.
-    return runDialog();
+    if (!usePlatformPanel)
+        return runDialog();
+    UColor chosen(color);
+    if (ColorSelectorFace::pickColor && ColorSelectorFace::pickColor(chosen))
+        setColor(chosen);
+    return true;
 }
 
 bool UColorSelector::runDialog() {

@@ -296,10 +296,13 @@ bool UBitmapFileHandler::load(UDIBitmap* bitmap, FStream* stream, int32, int32 f
     if (flags & kHeaderOnly)
         return true;
 
-    // A file that cannot hold its rows is refused before the pixels are
-    // allocated (where the stream can tell what is left).
+    // A file cut short keeps the rows it holds, but it may not ask for more
+    // pixel memory than a whole file of its length could (32 bytes a byte, a
+    // 1-bit file's ratio): a header promising a huge picture over a few bytes
+    // is refused before anything is allocated (where the stream can tell
+    // what is left).
     const int64 left = stream->bytesLeft();
-    if (left >= 0 && left < rowLength * height)
+    if (left >= 0 && left < rowLength * height && width * height * 4 > 32 * left)
         return fail(kTruncated);
 
     bitmap->dropPixels();
@@ -314,10 +317,10 @@ bool UBitmapFileHandler::load(UDIBitmap* bitmap, FStream* stream, int32, int32 f
 
     for (int64 i = 0; i < height; i++) {
         const int32 y = int32(topDown ? i : height - 1 - i);
-        if (!readExactly(stream, row.get(), rowLength)) {
-            bitmap->dropPixels();
-            return fail(kTruncated);
-        }
+        // A short row ends the load without a message; the rows read stay,
+        // not premultiplied, and the rest stays zero.
+        if (!readExactly(stream, row.get(), rowLength))
+            return false;
         uint8* to = bitmap->getRow(y);
         const uint8* from = row.get();
         for (int32 x = 0; x < int32(width); x++, to += 4) {

@@ -132,9 +132,11 @@ void UColorThemeManager::addDependent(IColorThemeDependent* dependent, int16 ord
         dependents.push_back(entry);
         return;
     }
+    // At the head when it comes no later than the first; else before the
+    // first that comes later.
     auto at = dependents.begin();
-    while (at != dependents.end() && at->order <= order)
-        ++at;
+    if (order > at->order)
+        while (at != dependents.end() && at->order <= order) ++at;
     dependents.insert(at, entry);
 }
 

@@ -113,12 +113,18 @@ void UDataConverter::deriveObjects() {
     if (noObjectDerivation || derivedObjects.getCount() > 0)
         return;
     Converter* registry = Converter::instance();
-    // Paths from the platform are handed on as themselves.
+    // Each path as the registry's object for it (a picture file gives its
+    // bitmap), else as itself.
     int32 paths = source->countPaths();
     for (int32 i = 0; i < paths; i++) {
         FPath* path = source->getPath(i);
         if (!path)
             continue;
+        if (CmObject* made = takeAs(registry->convert(asUnknown(path), CmObject::kClassName),
+                                    CmObject::kClassName)) {
+            derivedObjects.add(made);
+            continue;
+        }
         path->addReference();
         derivedObjects.add(path);
     }
@@ -252,13 +258,10 @@ bool UDataConverter::hasBitmap() {
     for (int32 i = 0; i < count; i++)
         if (registry->canConvertToBitmap(source->getObject(i)))
             return true;
-    // Paths from the platform are not opened to make pictures.
-    if (noObjectDerivation) {
-        int32 paths = source->countPaths();
-        for (int32 i = 0; i < paths; i++)
-            if (registry->canConvertToBitmap(asUnknown(source->getPath(i))))
-                return true;
-    }
+    int32 paths = source->countPaths();
+    for (int32 i = 0; i < paths; i++)
+        if (registry->canConvertToBitmap(asUnknown(source->getPath(i))))
+            return true;
     return false;
 }
 
@@ -282,12 +285,10 @@ UBitmap* UDataConverter::getBitmap() {
     for (int32 i = 0; i < count; i++)
         if (tryOne(source->getObject(i)))
             return derivedBitmap;
-    if (noObjectDerivation) {
-        int32 paths = source->countPaths();
-        for (int32 i = 0; i < paths; i++)
-            if (tryOne(asUnknown(source->getPath(i))))
-                return derivedBitmap;
-    }
+    int32 paths = source->countPaths();
+    for (int32 i = 0; i < paths; i++)
+        if (tryOne(asUnknown(source->getPath(i))))
+            return derivedBitmap;
     return nullptr;
 }
 

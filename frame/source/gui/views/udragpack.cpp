@@ -59,8 +59,13 @@ void UDragPack::start(UView* source, uint16 options) {
     current = this;
     sourceView = source;
     state = stateOfOptions(options);
+    // Where the press that began the drag was, not where the mouse is now;
+    // without the application core's controller no press is known, and the
+    // mouse's place stands for it.
     Point mouse;
-    if (!UDesktop::instance()->getMousePosition(mouse))
+    if (UController* controller = UController::peekInstance())
+        controller->getMouseEventPosition(mouse);
+    else if (!UDesktop::instance()->getMousePosition(mouse))
         mouse = Point();
     startScreen = mouse;
     position = UPoint(mouse.h, mouse.v);

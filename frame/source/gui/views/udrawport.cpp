@@ -1,5 +1,6 @@
 #include "gui/views/udrawport.h"
 
+#include "gui/views/uoverlaywindow.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/uwindow.h"
 
@@ -141,11 +142,17 @@ Point UDrawPort::findDevice(bool overlayCase) {
     } else if (overlayCase) {
         auto* owner = static_cast<UView*>(screen->getOwner());
         if (owner && owner != view->getWindow() && owner->isOfClass("UOverlayWindow", false)) {
-            // An overlay window: the view's window position less that of
-            // the anchor's parent.
+            // An overlay window: the view's content origin in its window
+            // less the window position of the overlay's anchor's parent.
             portOffset = Point();
             view->localToWindow(portOffset);
-            (void)owner;
+            UView* anchor = static_cast<UOverlayWindow*>(owner)->getCoveredView();
+            if (UView* anchorParent = anchor ? anchor->getParent() : nullptr) {
+                Point at;
+                anchorParent->localToWindowPoint(at);
+                portOffset.h -= at.h;
+                portOffset.v -= at.v;
+            }
         }
     }
     transform.translate(portOffset);

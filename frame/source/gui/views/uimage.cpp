@@ -6,6 +6,7 @@
 #include "components/fmessage.h"
 #include "gui/graphics/uanimation.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/graphics/ubitmapresource.h"
 #include "gui/graphics/ubitmaptiling.h"
 #include "gui/graphics/ufilmstrip.h"
 #include "gui/graphics/uiconbitmap.h"
@@ -123,9 +124,9 @@ UImage::UImage(const URect& givenFrame, UBitmap* bitmap) : UView(givenFrame, nul
     bitmap->addReference();
 }
 
-UImage::UImage(const URect& givenFrame, int32 firstResource, int32 count, CmObject* resourceOwner)
+UImage::UImage(const URect& givenFrame, int32 firstResource, int32 count, intptr_t resourceFile)
     : UView(givenFrame, nullptr) {
-    for (int32 i = 0; i < count; i++) addBitmapResource(firstResource + i, resourceOwner);
+    for (int32 i = 0; i < count; i++) addBitmapResource(firstResource + i, resourceFile);
 }
 
 UImage::~UImage() {
@@ -166,8 +167,14 @@ bool UImage::addBitmap(UBitmap* bitmap) {
     return true;
 }
 
-bool UImage::addBitmapResource(int32, CmObject*) {
-    return false;
+bool UImage::addBitmapResource(int32 number, intptr_t resourceFile) {
+    // The list takes the reference the resource is made with.
+    bitmaps.push_back(new UBitmapResource(number, resourceFile));
+    if (!shown) {
+        shown = bitmaps.front();
+        invalidateAll();
+    }
+    return true;
 }
 
 void UImage::clearBitmaps() {

@@ -61,16 +61,17 @@ public:
     UImage();
     // A frame without positive width or height takes the bitmap's.
     UImage(const URect& frame, UBitmap* bitmap);
-    // count bitmap resources numbered first, first + 1, ... of the owner.
-    UImage(const URect& frame, int32 firstResource, int32 count, CmObject* resourceOwner);
+    // count bitmap resources numbered first, first + 1, ... of the resource
+    // file (0: the application's own).
+    UImage(const URect& frame, int32 firstResource, int32 count, intptr_t resourceFile);
     ~UImage() override;
     CmObject* clone() const override;
 
     // False for null; else appended with a reference, shown when nothing is.
     bool addBitmap(UBitmap* bitmap);
-    // Bitmap resources are made by the resource layer; none is there yet,
-    // so this answers false and adds nothing.
-    bool addBitmapResource(int32 number, CmObject* owner);
+    // Appends a bitmap resource of the number and resource file, shown when
+    // nothing is. True.
+    bool addBitmapResource(int32 number, intptr_t resourceFile);
     // Drops every element; what is shown stays shown.
     void clearBitmaps();
     // The shown bitmap leaves the list; the new one (not null) is appended

@@ -77,9 +77,9 @@ const char* const kColorNames[UScheme::kColorCount] = {"buttonface",
 // replaces it (0: none; -1: the table's text colour). The list text
 // ("listfore") takes the text colour: the control colour is the face of
 // controls, light like the list's background, and would hide every row.
-constexpr int32 kNamedColors[UScheme::kColorCount] = {4, 1, 1,  8, 10, 0, 0,  1, 7, 0,  1, 7, 1,
-                                                      0, 7, 10, 1, 4,  4, 4,  0, 7, 3,  3, 9, 12,
-                                                      0, 0, 1,  0, 5,  0, 25, 0, 4, 18, 9, 7, 0};
+constexpr int32 kNamedColors[UScheme::kColorCount] = {4, 1, 1,  8, 1, 10, 0,  1, 7, 0,  1, 7, 1,
+                                                      0, 7, 10, 1, 4, 4,  4,  0, 7, 3,  3, 9, 12,
+                                                      0, 0, 1,  0, 5, 0,  25, 0, 4, 18, 9, 7, 0};
 constexpr int16 kSystemColors[UScheme::kColorCount] = {
     4,  6,  7, 8, 7,  9,  0,  0,  0, 0, 0,  0,  28, 29, 11, 7, 8,  0,  0, 0,
     29, 11, 0, 0, 16, 20, 29, 25, 4, 29, 20, 21, 0, 0, 0,  0, 19, -1, -1};

@@ -8,6 +8,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
@@ -32,6 +33,8 @@ enum : int32 {
 enum : int32 { kLabelFont = 1, kDataFont = 4 };
 enum : int32 { kBlackColour = 0, kBlueColour = 18 };
 constexpr int32 kMarginMetric = 0;
+// The style bit of dialog windows.
+constexpr uint32 kDialogWindowStyle = 0x40000;
 
 void line(UDrawPort& port, int32 h1, int32 v1, int32 h2, int32 v2) {
     port.moveTo(UPoint(h1, v1));
@@ -69,18 +72,32 @@ CGContextRef deviceContext(UDrawPort& port) {
     return device->getContext();
 }
 
-// A group box's title plate: the view's background (the window's
-// background colour when the view has none) brightened, with a soft shadow,
-// and the title centred on it.
-void drawTitlePlate(UDrawPort& port, const URect& plateRect, const char16* title,
-                    const UColor& windowBack, int32 margin) {
+// The colour of a group box's title plate: in a dialog window the theme's
+// dialog background (black when the theme has none), elsewhere the view's
+// background (the window's background colour without a view) brightened.
+UColor plateColour(UDrawPort& port, const UColor& windowBack) {
     UView* view = port.getView();
+    UWindow* window = view ? view->getWindow() : nullptr;
+    if (window && (window->getStyle() & kDialogWindowStyle)) {
+        CFObject<CGColorRef> theme;
+        if (HIThemeBrushCreateCGColor(kThemeBrushModelessDialogBackgroundActive, &theme) ==
+                kHIThemeNoErr &&
+            theme)
+            return colorFromNSColor(theme);
+        return UColor(int32(kBlackColour));
+    }
     const UBrush* background = view ? view->getBackgroundColor() : nullptr;
     UColor plate = background ? background->getColor() : windowBack;
     plate.adjustBrightness(1.5);
+    return plate;
+}
+
+// A group box's title plate with a soft shadow and the title centred on it.
+void drawTitlePlate(UDrawPort& port, const URect& plateRect, const char16* title,
+                    const UColor& windowBack, int32 margin) {
     UShadow shadow(Point(2, 2), UColor(int32(kBlackColour)), 1.5f, 0.333f);
     port.setShadow(&shadow);
-    UBrush brush(plate);
+    UBrush brush(plateColour(port, windowBack));
     brush.alpha = 0.9f;
     port.setBrush(brush);
     port.paintRect(plateRect);

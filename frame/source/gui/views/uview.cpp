@@ -6,6 +6,7 @@
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/utooltip.h"
 #include "gui/views/uviewfilter.h"
@@ -167,11 +168,14 @@ bool UView::close() {
 }
 
 UScheme* UView::getScheme() {
-    return parent ? parent->getScheme() : nullptr;
+    return parent ? parent->getScheme() : UScheme::getCurrent(UScheme::mainScheme);
 }
 
 const UBrush* UView::getBackgroundColor() {
-    return parent ? parent->getBackgroundColor() : nullptr;
+    if (parent)
+        return parent->getBackgroundColor();
+    UScheme* scheme = getScheme();
+    return scheme ? &scheme->getBrush(17) : nullptr;
 }
 
 void UView::setEnabled(bool enable) {

@@ -85,7 +85,8 @@ public:
     virtual bool isOpen();
     virtual bool open();
     virtual bool close();
-    // The scheme of the application core (not built yet: null without one).
+    // The parent's scheme and background; at the root the application's
+    // current scheme and its "windowback" brush (null without a scheme).
     virtual UScheme* getScheme();
     virtual const UBrush* getBackgroundColor();
     // A click or a release (content coordinates), handed down the tree to

@@ -265,16 +265,10 @@ void UWindow::setExclusiveWindow(UWindow* window) {
     for (UView* view : UDesktop::instance()->getWindows())
         if (UWindow* other = asWindow(view); other && other != former)
             other->invalidRect(other->getLocalRect());
-    if (FMessenger* messenger = FMessenger::instance()) {
-        // Posted to the desktop's first window as the desktop's stand-in
-        // receiver: one message, no duplicates.
-        const auto& windows = UDesktop::instance()->getWindows();
-        for (UView* view : windows)
-            if (UWindow* other = asWindow(view); other && other != former) {
-                messenger->post(static_cast<CmObject*>(other), new FMessage("redrawWindow"), true);
-                break;
-            }
-    }
+    // One message to the desktop, which hands it to every window.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->post(static_cast<CmObject*>(static_cast<UView*>(UDesktop::instance())),
+                        new FMessage("redrawWindow"), true);
 }
 
 // --- Opening and closing -------------------------------------------------------
@@ -414,7 +408,12 @@ bool UWindow::requestClose() {
         if (!closed)
             return false;
     }
-    closeWindow();
+    // A window that holds one base view lets that view close it.
+    UView* base = soleBaseView();
+    if (base && baseViewCloser)
+        baseViewCloser(base);
+    else
+        closeWindow();
     return true;
 }
 
@@ -642,12 +641,15 @@ bool UWindow::minimize(bool on) {
     }
     if (isOpen())
         for (UWindow* child : childWindows) {
-            // Without the windows browser's switch only restoring follows,
-            // and only for children without "minimize".
-            if (!on && child->state == kMinimized && !(child->style & kMinimize)) {
-                child->state = kNormal;
+            // Minimising leaves minimised children alone; restoring touches
+            // only minimised ones (a maximised child stays maximised).
+            bool follows = on ? child->state != kMinimized : child->state == kMinimized;
+            if (!childWindowsFollowMinimize)
+                follows = follows && !on && !(child->style & kMinimize);
+            if (follows) {
+                child->state = on ? kMinimized : kNormal;
                 if (child->platformWindow)
-                    child->platformWindow->setWindowState(kNormal);
+                    child->platformWindow->setWindowState(child->state);
             }
         }
     auto* message = new FMessage("MsgWindowMinimized");
@@ -1167,7 +1169,7 @@ bool UWindow::canCloseAll(UWindow* window) {
 }
 
 void UWindow::attachToDesktop() {
-    UDesktop::instance()->addWindow(this);
+    UDesktop::instance()->addChildWindow(this);
 }
 
 void UWindow::setParentWindow(IWindow* parent) {

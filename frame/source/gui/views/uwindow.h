@@ -163,8 +163,14 @@ public:
     virtual bool requestClose();
     virtual bool canClose() { return true; }
     virtual void closeWindow();
+    // Minimises (true) or restores (false); open child windows follow as
+    // childWindowsFollowMinimize says.
     virtual bool minimize(bool on);
     virtual bool maximize(bool on);
+    // The process-wide switch that makes every child window follow its
+    // parent's minimising and restoring (set by the windows browser); off,
+    // only restoring is followed, by children without "minimize".
+    static inline bool childWindowsFollowMinimize = false;
     // The frame's top-left, constrained to the desktop.
     virtual void setPosition(const UPoint& topLeft);
     virtual void getPosition(UPoint& out) { out = Point(frame.left, frame.top); }
@@ -278,6 +284,13 @@ public:
         &helpShower, "UWindow::helpShower", "kestrovan_gui_views",
         FSlot::optional("the online help fills it while a help map is loaded; the uploader reads "
                         "no help map, so there it stays empty by design")};
+
+    // Asks a window's only child view, a base view, to close its window;
+    // filled by the library of the base view.
+    static inline void (*baseViewCloser)(UView* baseView) = nullptr;
+    static inline const FSlot baseViewCloserSlot{&baseViewCloser, "UWindow::baseViewCloser",
+                                                 "kestrovan_gui_views",
+                                                 FSlot::filledBy("kestrovan_gui_app")};
 
     // The operations of IWindow.
     virtual void attachToDesktop();
