@@ -197,7 +197,7 @@ void answerTheNoticeOnTheSmallScreen() {
              const Rect button = onScreen(ok);
              EXPECT_TRUE(fitsTheSmallScreen(button)) << button.left << "," << button.top << " to "
                                                      << button.right << "," << button.bottom;
-             run.backend->sync();
+             drawNow();
              cairo_surface_t* shot =
                  grabScreen(run.backend->display(), 0, 0, kSmallWidth, kSmallHeight);
              ASSERT_NE(shot, nullptr);

@@ -36,7 +36,6 @@
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
-#include "base/updatehandler.h"
 #include "devices/pmidisetupview.h"
 #include "devices/pport.h"
 #include "devices/pportvalue.h"
@@ -123,16 +122,9 @@ void askToClose(UWindow* window) {
     XSync(display, False);
 }
 
-// The window as the screen shows it once the values' pending changes have
-// reached the controls (as the idle pass delivers them) and the server's
-// pending events (the exposures of a panel that went away among them) are
-// handled.
+// The window as the screen shows it once it is up to date (drawNow).
 cairo_surface_t* shoot(UWindow* window, const char* name) {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    run.backend->sync();
-    run.backend->pollEvents();
-    NSApplication::sharedApplication()->updateWindows();
-    run.backend->sync();
+    drawNow();
     cairo_surface_t* shot =
         run.backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
     if (shot)

@@ -30,6 +30,7 @@
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "base/updatehandler.h"
 #include "containers/cmdlinkedlist.h"
 #include "coremidi/midiservices.h"
 #include "coremidi/miditestcontrol.h"
@@ -171,6 +172,18 @@ inline std::u16string alertText(UWindow* alert) {
         return u"(no text)";
     const char16* title = static_cast<UView*>(found.at(0))->getTitle();
     return title ? title : u"";
+}
+
+// Brings the screen up to date: the values' pending changes reach the
+// controls (as the idle pass delivers them), the server's pending events
+// (the exposures of a panel that went away among them) are handled, and
+// the windows are drawn and shown.
+inline void drawNow() {
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    run.backend->sync();
+    run.backend->pollEvents();
+    NSApplication::sharedApplication()->updateWindows();
+    run.backend->sync();
 }
 
 inline std::vector<UView*> viewsOf(UWindow* window) {
