@@ -6,7 +6,7 @@ packages=(cmake g++ ninja-build pkg-config ccache python3 libgtest-dev libgmock-
           libexpat1-dev libssl-dev zlib1g-dev libicu-dev tzdata
           clang libclang-rt-14-dev clang-format
           libcairo2-dev libpango1.0-dev fonts-dejavu-core
-          libx11-dev xvfb xauth libasound2-dev
+          libx11-dev xvfb xauth openbox libasound2-dev
           libxtst-dev libxss-dev libxcursor-dev libxfixes-dev libxext-dev libxrandr-dev
           libtiff-dev
           xdg-utils)  # run time only: the desktop's opener of URLs and documents

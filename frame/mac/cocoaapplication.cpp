@@ -250,6 +250,11 @@ void DWQLCocoa1250611512_AppDelegate::applicationWillResignActive() {
     }
 }
 
+void DWQLCocoa1250611512_AppDelegate::applicationDisplayLost() {
+    if (UApplication* application = getApplication())
+        application->onDisplayLost();
+}
+
 NSMenu* DWQLCocoa1250611512_AppDelegate::applicationDockMenu() {
     UController* controller = UController::peekInstance();
     UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;

@@ -67,6 +67,9 @@ public:
     void applicationOpenFiles(const std::vector<std::string>& paths) override;
     void applicationWillBecomeActive() override;
     void applicationWillResignActive() override;
+    // The application saves what it can without the display
+    // (UApplication::onDisplayLost).
+    void applicationDisplayLost() override;
     // The windows the controller's menu bar lists in its Windows menu, in
     // that order, one entry each; null when there is nothing to list.
     NSMenu* applicationDockMenu() override;

@@ -44,6 +44,11 @@ public:
     // The menu the Dock shows for the application (the caller releases it);
     // null for none.
     virtual NSMenu* applicationDockMenu() { return nullptr; }
+    // The connection to the display is gone (the X server ended): the
+    // process ends as soon as this returns, without exit handlers. What can
+    // be kept without the display (the settings) is saved here; nothing may
+    // show a window or touch one.
+    virtual void applicationDisplayLost() {}
 };
 
 struct NSModalSession {

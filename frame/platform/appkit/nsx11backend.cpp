@@ -17,7 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -299,6 +302,30 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A connection to a display broke (the X server ended, the session was
+// dropped): told, and answered by the display's exit handler. Xlib's own
+// handler would end the process through exit() at once.
+int reportLostDisplay(Display* display) {
+    std::fprintf(stderr, "The connection to the X display \"%s\" was lost.\n",
+                 DisplayString(display));
+    return 0;
+}
+
+// The window system's display is gone. Ending through exit() would run the
+// exit handlers, and with them the stand-in's and Cairo's releases of the
+// dead connection, which never return: the application saves what it can
+// without the display, and the process ends at once.
+void displayLost(Display*, void*) {
+    static std::atomic<bool> ending{false};
+    // A second loss while the first is answered (a save that still asked
+    // something of the display) ends at once.
+    if (ending.exchange(true))
+        _exit(1);
+    if (NSApplicationDelegate* delegate = NSApplication::sharedApplication()->delegate())
+        delegate->applicationDisplayLost();
+    _exit(1);
+}
+
 }  // namespace
 
 bool NSX11KeyboardAvailable() {
@@ -363,6 +390,8 @@ NSX11Backend* NSX11Backend::open(const char* displayName) {
 
 NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     XSetErrorHandler(ignoreErrors);
+    XSetIOErrorHandler(&reportLostDisplay);
+    XSetIOErrorExitHandler(xdisplay, &displayLost, nullptr);
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     deleteWindow = XInternAtom(xdisplay, "WM_DELETE_WINDOW", False);
     protocols = XInternAtom(xdisplay, "WM_PROTOCOLS", False);
@@ -370,6 +399,10 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     netWmName = XInternAtom(xdisplay, "_NET_WM_NAME", False);
     netWmIcon = XInternAtom(xdisplay, "_NET_WM_ICON", False);
     netWorkarea = XInternAtom(xdisplay, "_NET_WORKAREA", False);
+    netFrameExtents = XInternAtom(xdisplay, "_NET_FRAME_EXTENTS", False);
+    netRequestFrameExtents = XInternAtom(xdisplay, "_NET_REQUEST_FRAME_EXTENTS", False);
+    netSupported = XInternAtom(xdisplay, "_NET_SUPPORTED", False);
+    netSupportingWmCheck = XInternAtom(xdisplay, "_NET_SUPPORTING_WM_CHECK", False);
     // Held keys repeat as presses without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(xdisplay, True, &supported);
@@ -379,6 +412,12 @@ NSX11Backend::NSX11Backend(Display* display) : xdisplay(display) {
     hasMonitorList = XRRQueryExtension(xdisplay, &randrEvent, &randrError) &&
                      XRRQueryVersion(xdisplay, &major, &minor) &&
                      (major > 1 || (major == 1 && minor >= 5));
+    if (hasMonitorList) {
+        // Outputs connected, removed or reconfigured: the origin is asked
+        // again at once. (Monitors a user defines come without an event.)
+        randrEventBase = randrEvent;
+        XRRSelectInput(xdisplay, DefaultRootWindow(xdisplay), RRScreenChangeNotifyMask);
+    }
     origin();
     clipboardBridge = new NSX11Clipboard(xdisplay);
     dragAndDrop = new NSX11DragAndDrop(xdisplay, this);
@@ -429,14 +468,57 @@ std::vector<NSX11Backend::Monitor> NSX11Backend::monitors() {
 
 NSX11Backend::Origin NSX11Backend::origin() {
     Monitor primary = monitors().front();
-    screenOrigin = {double(primary.x), double(primary.y + primary.height)};
+    adoptOrigin({double(primary.x), double(primary.y + primary.height)});
     return screenOrigin;
+}
+
+void NSX11Backend::adoptOrigin(Origin now) {
+    originAsked = NSDate::now();
+    const Origin before = screenOrigin;
+    screenOrigin = now;
+    if (!originKnown) {
+        originKnown = true;
+        return;
+    }
+    if (now.left == before.left && now.bottom == before.bottom)
+        return;
+    // The same X place in the new screen space. Child windows move with
+    // their parents; the X windows are not asked to move.
+    const double dx = before.left - now.left;
+    const double dy = now.bottom - before.bottom;
+    std::vector<NSWindow*> moved;
+    std::map<const NSWindow*, bool> wasFollowing;
+    for (auto& [window, native] : natives) {
+        wasFollowing[window] = native.following;
+        native.following = true;
+        if (!window->parentWindow())
+            moved.push_back(const_cast<NSWindow*>(window));
+    }
+    for (NSWindow* window : moved) {
+        if (!find(window))
+            continue;
+        NSRect frame = window->frame();
+        frame.origin.x += dx;
+        frame.origin.y += dy;
+        window->setFrame(frame, false);
+    }
+    for (auto& [window, following] : wasFollowing)
+        if (Native* native = find(window))
+            native->following = following;
+}
+
+void NSX11Backend::followMonitors() {
+    // Often enough for a person who rearranges the monitors; seldom enough
+    // to cost nothing while windows are tracked or typed into.
+    constexpr double kMonitorCheckInterval = 0.25;
+    if (!natives.empty() && NSDate::now() - originAsked >= kMonitorCheckInterval)
+        origin();
 }
 
 std::vector<NSScreenInfo> NSX11Backend::screens() {
     int screen = DefaultScreen(xdisplay);
     std::vector<Monitor> list = monitors();
-    screenOrigin = {double(list.front().x), double(list.front().y + list.front().height)};
+    adoptOrigin({double(list.front().x), double(list.front().y + list.front().height)});
     const Origin o = screenOrigin;
     // The work area a window manager announces for the X screen (panels
     // left out); each monitor's visible part lies within it.
@@ -510,8 +592,15 @@ void NSX11Backend::nativePlacement(const NSWindow* window, int& x, int& y, int& 
                                    int& height) {
     origin();
     placement(window, x, y, width, height);
-    if (!window->foreignParent())
+    if (!window->foreignParent()) {
+        // A manager puts its decorations' top-left where the window is
+        // asked to go.
+        if (const auto it = natives.find(window); it != natives.end() && it->second.managed) {
+            x -= int(it->second.extents[0]);
+            y -= int(it->second.extents[2]);
+        }
         return;
+    }
     // Inside a foreign parent: where the parent is on the root now.
     int px = 0, py = 0;
     NSX11WindowID child;
@@ -544,6 +633,10 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     // Borderless windows (popups, overlays) are placed as they are, past
     // any window manager.
     attributes.override_redirect = !embedded && window->styleMask() == NSBorderlessWindowMask;
+    const bool managed = !embedded && !attributes.override_redirect;
+    // A manager tells the sizes of its decorations in a property.
+    if (managed)
+        attributes.event_mask |= PropertyChangeMask;
     unsigned long mask = CWBackPixmap | CWEventMask | CWOverrideRedirect;
     Visual* visual = DefaultVisual(xdisplay, screen);
     int depth = CopyFromParent;
@@ -575,6 +668,7 @@ void NSX11Backend::createNative(NSWindow* window, bool argb) {
     setWindowIcon(xid);
     dragAndDrop->makeAware(xid);
     native.xid = xid;
+    native.managed = managed;
     native.surface = cairo_xlib_surface_create(xdisplay, xid, visual, width, height);
     if (!device)
         device = cairo_device_reference(cairo_surface_get_device(native.surface));
@@ -744,6 +838,8 @@ void NSX11Backend::windowFrameChanged(NSWindow* window) {
     // Configure events the server made before this request are stale.
     native->configureSerial = NextRequest(xdisplay);
     XMoveResizeWindow(xdisplay, native->xid, x, y, unsigned(width), unsigned(height));
+    if (native->managed)
+        describeSizes(window, *native, x, y, false);
     // A transparent window the stand-in composites shows another part of
     // its parent after a move.
     if (native->mapped && !window->isOpaque() && !native->argb && window->parentWindow())
@@ -770,8 +866,15 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
         if (!native->mapped) {
             if (!window->foreignParent())
                 describe(window, *native);
+            if (native->managed && !native->extentsKnown)
+                requestFrameExtents(*native);
             // Placed again: a window manager may have moved it while hidden.
             windowFrameChanged(window);
+            if (native->managed) {
+                int x, y, width, height;
+                nativePlacement(window, x, y, width, height);
+                describeSizes(window, *native, x, y, true);
+            }
             XMapWindow(xdisplay, native->xid);
             native->mapped = true;
         }
@@ -815,6 +918,127 @@ void NSX11Backend::describe(NSWindow* window, Native& native) {
         states[count++] = XInternAtom(xdisplay, "_NET_WM_STATE_MODAL", False);
     XChangeProperty(xdisplay, native.xid, XInternAtom(xdisplay, "_NET_WM_STATE", False), XA_ATOM,
                     32, PropModeReplace, reinterpret_cast<unsigned char*>(states), count);
+}
+
+namespace {
+
+// A 32-bit window property's items (Xlib hands them out as longs); empty
+// without the property.
+std::vector<long> longProperty(Display* display, ::Window window, Atom property, Atom type,
+                               long most) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+struct ExtentsChange {
+    ::Window window;
+    Atom property;
+};
+
+Bool isExtentsChange(Display*, XEvent* event, XPointer argument) {
+    const auto* wanted = reinterpret_cast<const ExtentsChange*>(argument);
+    return event->type == PropertyNotify && event->xproperty.window == wanted->window &&
+           event->xproperty.atom == wanted->property;
+}
+
+}  // namespace
+
+void NSX11Backend::readFrameExtents(Native& native) {
+    std::vector<long> sides = longProperty(xdisplay, native.xid, netFrameExtents, XA_CARDINAL, 4);
+    if (sides.size() != 4)
+        return;
+    for (size_t i = 0; i < 4; i++) native.extents[i] = std::clamp(sides[i], 0L, 4096L);
+    native.extentsKnown = true;
+}
+
+void NSX11Backend::requestFrameExtents(Native& native) {
+    // A manager runs when the window its check property names names
+    // itself; it answers when it lists the request among what it supports.
+    const ::Window root = DefaultRootWindow(xdisplay);
+    std::vector<long> check = longProperty(xdisplay, root, netSupportingWmCheck, XA_WINDOW, 1);
+    if (check.size() != 1 ||
+        longProperty(xdisplay, ::Window(check[0]), netSupportingWmCheck, XA_WINDOW, 1) != check)
+        return;
+    std::vector<long> supported = longProperty(xdisplay, root, netSupported, XA_ATOM, 4096);
+    if (std::find(supported.begin(), supported.end(), long(netRequestFrameExtents)) ==
+        supported.end())
+        return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = native.xid;
+    request.xclient.message_type = netRequestFrameExtents;
+    request.xclient.format = 32;
+    XSendEvent(xdisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(xdisplay);
+    // The answer is the property set on the window; other events stay
+    // queued. A manager that does not answer in half a second of real time
+    // leaves the window without decorations known.
+    ExtentsChange wanted{native.xid, netFrameExtents};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (;;) {
+        XEvent event;
+        if (XCheckIfEvent(xdisplay, &event, &isExtentsChange,
+                          reinterpret_cast<XPointer>(&wanted))) {
+            readFrameExtents(native);
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd connection{ConnectionNumber(xdisplay), POLLIN, 0};
+        poll(&connection, 1, int(left.count()));
+    }
+}
+
+void NSX11Backend::describeSizes(NSWindow* window, Native& native, int x, int y, bool force) {
+    // The delegate's answers to the smallest and the largest sizes: what
+    // it makes of them are the limits.
+    constexpr double kLargest = 32767;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    if (NSWindowDelegate* delegate = window->delegate()) {
+        const NSSize smallest = delegate->windowWillResizeToSize(window, {1, 1});
+        const NSSize largest = delegate->windowWillResizeToSize(window, {kLargest, kLargest});
+        minWidth = int(std::clamp(std::lround(smallest.width), 1L, long(kLargest)));
+        minHeight = int(std::clamp(std::lround(smallest.height), 1L, long(kLargest)));
+        maxWidth = int(std::clamp(std::lround(largest.width), long(minWidth), long(kLargest)));
+        maxHeight = int(std::clamp(std::lround(largest.height), long(minHeight), long(kLargest)));
+    }
+    if (!force && minWidth == native.minWidth && minHeight == native.minHeight &&
+        maxWidth == native.maxWidth && maxHeight == native.maxHeight)
+        return;
+    native.minWidth = minWidth, native.minHeight = minHeight;
+    native.maxWidth = maxWidth, native.maxHeight = maxHeight;
+    const NSRect frame = window->frame();
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = std::max(1, int(std::lround(frame.size.width)));
+    hints.height = std::max(1, int(std::lround(frame.size.height)));
+    if (minWidth > 1 || minHeight > 1) {
+        hints.flags |= PMinSize;
+        hints.min_width = minWidth;
+        hints.min_height = minHeight;
+    }
+    if (maxWidth > 0 && (maxWidth < kLargest || maxHeight < kLargest)) {
+        hints.flags |= PMaxSize;
+        hints.max_width = maxWidth;
+        hints.max_height = maxHeight;
+    }
+    XSetWMNormalHints(xdisplay, native.xid, &hints);
 }
 
 void NSX11Backend::focus(NSWindow*, Native& native) {
@@ -991,6 +1215,11 @@ void NSX11Backend::keyEvent(NSWindow* window, XEvent& keyEvent, bool down) {
 }
 
 void NSX11Backend::handle(XEvent& event) {
+    if (randrEventBase >= 0 && event.type == randrEventBase + RRScreenChangeNotify) {
+        XRRUpdateConfiguration(&event);
+        origin();
+        return;
+    }
     if (clipboardBridge && clipboardBridge->handle(event))
         return;
     if (dragAndDrop && dragAndDrop->handle(event))
@@ -1144,6 +1373,10 @@ void NSX11Backend::handle(XEvent& event) {
         case KeyRelease:
             keyEvent(window, event, event.type == KeyPress);
             break;
+        case PropertyNotify:
+            if (event.xproperty.atom == netFrameExtents)
+                readFrameExtents(*native);
+            break;
         case ClientMessage:
             if (event.xclient.message_type == protocols &&
                 Atom(event.xclient.data.l[0]) == deleteWindow)
@@ -1156,6 +1389,7 @@ void NSX11Backend::handle(XEvent& event) {
 
 void NSX11Backend::pollEvents() {
     NSAutoreleasePool pool;
+    followMonitors();
     while (XPending(xdisplay)) {
         XEvent event;
         XNextEvent(xdisplay, &event);

@@ -5,6 +5,23 @@
 // Control and Alt as Option; key symbols map to Mac key codes through one
 // table. Without a window manager (a virtual server) the back end places,
 // stacks and focuses the windows itself; with one it asks for the same.
+// A window's frame is its content on the X screen, where it stays under a
+// manager that decorates it: the back end asks the manager for the sizes of
+// its decorations (_NET_FRAME_EXTENTS) and places the decorated window
+// around the content. The desktop learns each window's smallest (and
+// largest) size from the window's delegate (WM_NORMAL_HINTS).
+//
+// The stand-in's screen space has its origin at the primary monitor's
+// bottom-left corner. When the monitors change so that the origin moves,
+// the frames of the windows already made follow into the new screen space
+// (their places on the X screen stay), so that new windows placed from an
+// open one's frame, and an open one moved or sized by the program, land
+// where the frame says.
+//
+// When the connection to the display breaks (the X server ended), the
+// application's delegate is told (applicationDisplayLost) and the process
+// ends at once, without the exit handlers that would use the dead
+// connection.
 #pragma once
 
 #include <cairo.h>
@@ -129,6 +146,15 @@ private:
         // Made with a 32-bit visual (with its own colormap).
         bool argb = false;
         unsigned long colormap = 0;
+        // Placed by a window manager, when one runs (not override-redirect,
+        // not inside a foreign parent).
+        bool managed = false;
+        // The manager's decorations around the content (left, right, top,
+        // bottom), as it reports them; zero without a manager or decorations.
+        long extents[4] = {0, 0, 0, 0};
+        bool extentsKnown = false;
+        // The sizes last given to the desktop (WM_NORMAL_HINTS).
+        int minWidth = -1, minHeight = -1, maxWidth = -1, maxHeight = -1;
     };
     explicit NSX11Backend(_XDisplay* display);
     Native* find(const NSWindow* window);
@@ -140,8 +166,19 @@ private:
     // foreign parent of an embedded window.
     NSX11WindowID parentOf(const NSWindow* window);
     // Where the window goes in its X parent (an embedded window's place in
-    // its foreign parent).
+    // its foreign parent; for a managed window, where its decorated frame's
+    // top-left goes, so that the content lands where the frame says).
     void nativePlacement(const NSWindow* window, int& x, int& y, int& width, int& height);
+    // Asks a running window manager for the decorations it will give the
+    // window and waits (a moment at most) for the answer; without a manager
+    // that answers such requests, nothing.
+    void requestFrameExtents(Native& native);
+    // Reads _NET_FRAME_EXTENTS of the window into the native.
+    void readFrameExtents(Native& native);
+    // WM_NORMAL_HINTS: the place asked for, the size, and the smallest and
+    // largest sizes the window's delegate allows; written when they change
+    // (always with force).
+    void describeSizes(NSWindow* window, Native& native, int x, int y, bool force);
     void restack();
     void queryPointer(int& rootX, int& rootY, unsigned int& mask);
     void focus(NSWindow* window, Native& native);
@@ -172,6 +209,13 @@ private:
         double left = 0, bottom = 0;
     };
     Origin origin();
+    // Makes the origin the current one: the frames of the windows made so
+    // far move by the change, their X windows staying where they are.
+    void adoptOrigin(Origin now);
+    // Asks the server for the origin when a while has passed since the last
+    // time (the monitors changed without an event, as user-defined RandR
+    // monitors do).
+    void followMonitors();
     // Tells a window manager the window's kind (_NET_WM_WINDOW_TYPE) and
     // state (_NET_WM_STATE) before it is mapped.
     void describe(NSWindow* window, Native& native);
@@ -187,6 +231,10 @@ private:
     unsigned long netWmName;
     unsigned long netWmIcon;
     unsigned long netWorkarea;
+    unsigned long netFrameExtents;
+    unsigned long netRequestFrameExtents;
+    unsigned long netSupported;
+    unsigned long netSupportingWmCheck;
     std::map<const NSWindow*, Native> natives;
     std::map<NSX11WindowID, NSWindow*> byId;
     // Click counting: the last press.
@@ -204,8 +252,13 @@ private:
     bool ownCursor = false;
     // Whether the server has the Shape extension (outlines of windows).
     bool hasShape = false;
-    // Whether the server lists its monitors (RandR 1.5 or later).
+    // Whether the server lists its monitors (RandR 1.5 or later), and the
+    // number of RandR's first event.
     bool hasMonitorList = false;
+    int randrEventBase = -1;
+    // When the origin was last asked of the server (platform clock).
+    double originAsked = 0;
+    bool originKnown = false;
     // The origin as last asked of the server: placements where only the
     // windows' places relative to each other count (painting) use it
     // without asking again.

@@ -35,6 +35,11 @@ void followScreenSaver(Record& r) {
         int event = 0, error = 0;
         if (!display)
             return;
+        // A broken connection leaves this one dead (its requests do nothing)
+        // instead of ending the process: the loss of the display is the
+        // window system's to answer, on the main thread.
+        XSetIOErrorExitHandler(
+            display, [](Display*, void*) {}, nullptr);
         if (!XScreenSaverQueryExtension(display, &event, &error)) {
             XCloseDisplay(display);
             return;

@@ -21,6 +21,8 @@
 #include "gui/controls/ucheckbox.h"
 #include "gui/controls/utextview.h"
 #include "gui/graphics/ubitmap.h"
+#include "gui/graphics/uformatstring.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uimage.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
@@ -49,6 +51,14 @@ protected:
     static void click(UControl* control) {
         ASSERT_NE(control, nullptr);
         control->getValue()->setValueAndPerform(control->getValue()->getMax());
+    }
+    // The box's one text view, the message; null (a failure) otherwise.
+    static UTextView* messageOf(UWindow* window) {
+        CmDLinkedList found;
+        found.setOwnership(CmContainer::kPointsOnly);
+        window->collectChildrenOfClass("UTextView", found, true);
+        EXPECT_EQ(found.getCount(), 1);
+        return found.getCount() == 1 ? static_cast<UTextView*>(found.at(0)) : nullptr;
     }
     // The left edge of the control in window coordinates.
     static int32 leftOf(UControl* control) {
@@ -139,14 +149,12 @@ TEST_F(AlertTest, TheNotAgainBoxWritesAtEachChangeAndKeepsTheVariableWhenUntouch
 
 TEST_F(AlertTest, TheMessageAndTheIconViews) {
     runs.script = [&](UWindow* window) {
-        CmDLinkedList found;
-        found.setOwnership(CmContainer::kPointsOnly);
-        window->collectChildrenOfClass("UTextView", found, true);
-        ASSERT_EQ(found.getCount(), 1);
-        auto* message = static_cast<UTextView*>(found.at(0));
+        UTextView* message = messageOf(window);
+        ASSERT_NE(message, nullptr);
         EXPECT_EQ(titleOf(message), u"Firmware Upload was successful.");
         EXPECT_EQ(message->getWrapWidth(), 800);
-        found.removeAll();
+        CmDLinkedList found;
+        found.setOwnership(CmContainer::kPointsOnly);
         window->collectChildrenOfClass("UImage", found, true);
         ASSERT_EQ(found.getCount(), 1) << "the application's icon, or the stop icon";
         EXPECT_EQ(static_cast<UView*>(found.at(0))->getWidth(), 64);
@@ -169,6 +177,52 @@ TEST_F(AlertTest, TheMessageAndTheIconViews) {
     EXPECT_EQ(showAlertWithView(own, 0), 1);
     EXPECT_EQ(own->getReferenceCount(), 1) << "the box's reference went with it";
     own->dropReference();
+}
+
+// The message wraps to the screen the box is shown on, 800 pixels at the
+// most; a word wider than that breaks after a path separator, or between
+// characters where it has none, and only line breaks are added.
+TEST_F(AlertTest, TheMessageWrapsToTheScreenAndBreaksLongWordsAtTheirSeparators) {
+    std::u16string path;
+    for (char16_t c = u'a'; c <= u'z'; c++) path += std::u16string(u"/folder-") + c + c + c;
+    const std::u16string unbroken(160, u'x');
+    const std::u16string text = u"The file \"" + path + u"\" and " + unbroken + u" end.";
+    struct Case {
+        int32 screenWidth;
+        int32 wrapWidth;
+    } cases[] = {{1440, 800}, {600, 400}};
+    UDesktop* desktop = UDesktop::instance();
+    const Rect before = desktop->getDesktopFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenWidth);
+        desktop->setDesktopFrame(0, 0, c.screenWidth, 700);
+        runs.script = [&](UWindow* window) {
+            UTextView* message = messageOf(window);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->getWrapWidth(), c.wrapWidth);
+            EXPECT_LE(message->getWidth(), c.wrapWidth);
+            const std::u16string shown = titleOf(message);
+            std::u16string joined;
+            std::u16string breaksAfter;
+            for (size_t i = 0; i < shown.size(); i++) {
+                if (shown[i] == u'\n')
+                    breaksAfter += shown[i - 1];
+                else
+                    joined += shown[i];
+            }
+            EXPECT_EQ(joined, text);
+            EXPECT_NE(breaksAfter.find(u'/'), std::u16string::npos) << "the path broke";
+            EXPECT_NE(breaksAfter.find(u'x'), std::u16string::npos) << "the long word broke";
+            EXPECT_EQ(breaksAfter.find_first_not_of(u"/x"), std::u16string::npos);
+            UFormatString lines(message->getTitle(), URect(0, 0, c.wrapWidth, 10),
+                                message->getFont());
+            for (int32 i = 0; i < lines.getLineCount(); i++)
+                EXPECT_LT(lines.measureWidth(lines.getLine(i)), c.wrapWidth) << i;
+            click(control(window, 101));
+        };
+        EXPECT_EQ(showAlert(text.c_str(), 0), 1);
+    }
+    desktop->setDesktopFrame(before.left, before.top, before.right, before.bottom);
 }
 
 // The picture the program gave the window system is the box's icon, whatever

@@ -1,8 +1,9 @@
 // The screens of an X server with two monitors on one X screen (RandR
 // monitors, as a desktop with two displays sets them): the window system
-// lists both with their bounds, the primary first, and a centred window
-// lands within one monitor instead of across the seam. The screenshot of
-// the whole X screen is kept as "x11_two_monitors.png" in the build folder.
+// lists both with their bounds, the primary first, a centred window lands
+// within one monitor instead of across the seam, and a change of the
+// primary monitor leaves open windows where they are. The screenshot of the
+// whole X screen is kept as "x11_two_monitors.png" in the build folder.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -184,6 +185,51 @@ TEST_F(TwoMonitorsX11Test, ACentredWindowLandsWithinOneMonitor) {
     cairo_surface_destroy(shot);
     main->closeWindow();
     left->closeWindow();
+}
+
+// The primary monitor is removed under a window open on the other one,
+// which takes its place: the window stays where it is on the X screen
+// while its frame follows into the new screen space, so that the program's
+// 20 pixel resize keeps its top-left and a window opened at its frame
+// lands on it.
+TEST_F(TwoMonitorsX11Test, AMonitorChangeKeepsOpenWindowsWhereTheyAreAndNewOnesWithThem) {
+    auto* main =
+        new UWindow(URect(-half + 100, 100, -half + 400, 300), "main", UWindow::kPanelStyle);
+    main->setBackgroundColor(UBrush(UColor(uint32(0x2040c0))));
+    ASSERT_TRUE(main->open());
+    main->updateNow();
+    pump();
+    int x = 0, y = 0;
+    placeOnX(main, x, y);
+    const URect before = main->getFrame();
+
+    // The primary monitor goes; the left one is the primary one now.
+    XRRDeleteMonitor(backend->display(), DefaultRootWindow(backend->display()), rightName);
+    backend->sync();
+
+    // The frame follows once the window system has seen the change.
+    for (int turn = 0; turn < 100 && main->getFrame().isEqual(before); turn++) pump(0.05);
+    EXPECT_EQ(main->getFrame().left, before.left + half) << "the frame did not follow";
+    EXPECT_EQ(main->getFrame().top, before.top);
+
+    main->setSize(UPoint(320, 220));
+    pump();
+    int movedX = 0, movedY = 0;
+    placeOnX(main, movedX, movedY);
+    EXPECT_EQ(movedX, x);
+    EXPECT_EQ(movedY, y);
+
+    const URect frame = main->getFrame();
+    auto* popup = new UWindow(URect(frame.left, frame.top, frame.left + 120, frame.top + 60),
+                              "popup", UWindow::kPanelStyle);
+    ASSERT_TRUE(popup->open());
+    pump();
+    int popupX = 0, popupY = 0;
+    placeOnX(popup, popupX, popupY);
+    EXPECT_EQ(popupX, x);
+    EXPECT_EQ(popupY, y);
+    popup->closeWindow();
+    main->closeWindow();
 }
 
 }  // namespace

@@ -37,7 +37,6 @@
 #include "appkit/nssavepanel.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
-#include "base/updatehandler.h"
 #include "devices/pmidisetupview.h"
 #include "devices/pport.h"
 #include "devices/pportvalue.h"

@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/temporaryfolder.h"
+#include "uploaderprogram.h"
 #include "x11display.h"
 
 // After the stand-in's headers: Xlib's macros would break them.
@@ -56,27 +56,11 @@ TEST(UploaderProgramX11Threaded, UnderAnotherNameItsWindowHasItsPictureAndSigter
     const std::string renamed = program.substr(0, program.rfind('/') + 1) + name;
     ASSERT_EQ(link(program.c_str(), renamed.c_str()), 0) << renamed;
 
-    // Under the sanitizers the program gets the test programs' exceptions
-    // (support/fontconfigleaks.h): fontconfig keeps its cache to the end of
-    // the process, and the font libraries synchronise in ways the race
-    // check does not see.
-    const std::string suppressions = folder / "leaks.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-    const std::string raceSuppressions = folder / "races.supp";
-    std::ofstream(raceSuppressions) << "race:libglib-2.0.so\nrace:libfontconfig.so\n"
-                                       "race:libpango-1.0.so\nrace:libpangoft2-1.0.so\n";
-    const char* raceOptions = getenv("TSAN_OPTIONS");
-    const std::string childRaceOptions =
-        std::string(raceOptions ? raceOptions : "") + " suppressions=" + raceSuppressions;
+    const UploaderProgramEnvironment environment(folder);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-        setenv("TSAN_OPTIONS", childRaceOptions.c_str(), 1);
-        setenv("HOME", folder.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        environment.apply();
         execl(renamed.c_str(), name.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

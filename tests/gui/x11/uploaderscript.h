@@ -176,6 +176,18 @@ inline std::u16string alertText(UWindow* alert) {
     return title ? title : u"";
 }
 
+// Brings the screen up to date: the values' pending changes reach the
+// controls (as the idle pass delivers them), the server's pending events
+// (the exposures of a panel that went away among them) are handled, and
+// the windows are drawn and shown.
+inline void drawNow() {
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    run.backend->sync();
+    run.backend->pollEvents();
+    NSApplication::sharedApplication()->updateWindows();
+    run.backend->sync();
+}
+
 inline std::vector<UView*> viewsOf(UWindow* window) {
     std::vector<UView*> all;
     if (window)
@@ -283,17 +295,11 @@ inline void tap(KeySym sym, bool shifted = false) {
     XSync(display, False);
 }
 
-// The window as the screen shows it once the values' pending changes have
-// reached the controls (as the idle pass delivers them) and the server's
-// pending events (the exposures of a panel that went away among them) are
-// handled, kept under the name in the build folder; null when none could be
-// taken (a failure).
+// The window as the screen shows it once it is up to date (drawNow), kept
+// under the name in the build folder; null when none could be taken (a
+// failure).
 inline cairo_surface_t* shoot(UWindow* window, const char* name) {
-    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
-    run.backend->sync();
-    run.backend->pollEvents();
-    NSApplication::sharedApplication()->updateWindows();
-    run.backend->sync();
+    drawNow();
     cairo_surface_t* shot =
         run.backend->screenshot(static_cast<NSWindow*>(window->getNativeWindow()));
     if (shot)

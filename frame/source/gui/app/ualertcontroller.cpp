@@ -1,5 +1,6 @@
 #include "gui/app/ualertcontroller.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ufont.h"
+#include "gui/graphics/uformatstring.h"
 #include "gui/graphics/uiconbitmap.h"
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
@@ -68,6 +70,63 @@ private:
 
 // The side of the alert's icon.
 constexpr int kIconSide = 64;
+
+// The width to which the message wraps: 800 pixels where the screen has
+// room, less on a screen narrower than the box would be. What the box puts
+// beside the text (the icon, the margins) and a window manager's border
+// take the rest of the screen's width.
+int32 messageWrapWidth() {
+    constexpr int32 kWidest = 800;
+    constexpr int32 kNarrowest = 200;
+    constexpr int32 kBesideTheText = 200;
+    UDesktop* desktop = UDesktop::peekInstance();
+    if (!desktop)
+        return kWidest;
+    Rect area;
+    if (!desktop->getScreenRect(desktop->getMainScreenIndex(), area, true))
+        area = desktop->getMainScreenRect();
+    if (area.getWidth() <= 0)
+        return kWidest;
+    return std::clamp(area.getWidth() - kBesideTheText, kNarrowest, kWidest);
+}
+
+// The text with a line break in each word (a run without spaces) that is
+// not narrower than the width in the font: after the last path separator
+// that keeps a piece narrower, else after the last character that does
+// (one at least), so that no line of the wrapped text is wider than the
+// width. Other words, and all characters, stay as they are.
+String breakLongWords(const char16* text, const UFont& font, int32 width) {
+    auto narrower = [&](const std::u16string& piece) {
+        UPoint size;
+        UFormatString::getTextSize(piece.c_str(), font, size);
+        return size.h < width;
+    };
+    auto isSpace = [](char16 c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    std::u16string out;
+    const std::u16string all(text ? text : u"");
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = at;
+        while (end < all.size() && !isSpace(all[end])) end++;
+        std::u16string word = all.substr(at, end - at);
+        while (!word.empty() && !narrower(word)) {
+            // The longest front part that fits, ending at a separator if one
+            // does.
+            size_t fits = 1;
+            while (fits < word.size() && narrower(word.substr(0, fits + 1))) fits++;
+            const size_t separator = word.find_last_of(u'/', fits - 1);
+            const size_t cut =
+                separator != std::u16string::npos && separator > 0 ? separator + 1 : fits;
+            out += word.substr(0, cut);
+            out += u'\n';
+            word.erase(0, cut);
+        }
+        out += word;
+        while (end < all.size() && isSpace(all[end])) out += all[end++];
+        at = end;
+    }
+    return String(out.c_str());
+}
 
 // The application's icon: the picture the program set as its own
 // (NSApplication::applicationIconImage), else the main bundle's own icon,
@@ -298,10 +357,15 @@ UView* UAlertController::createView(FTagNode* element) {
                 rect = *r;
                 r->dropReference();
             }
-        auto* view = new UTextView(rect, text ? text : u"", 0x4001, nullptr, 800);
+        // Wrapped to fit the screen; a long path breaks at its separators.
+        const int32 wrapWidth = messageWrapWidth();
+        auto* view = new UTextView(rect, u"", 0x4001, nullptr, wrapWidth);
         UFont font;
         if (element->getEnclosingFont(font))
             view->setFont(font);
+        view->setTitle(breakLongWords(text, view->getFont(), wrapWidth).chars16());
+        view->sizeToFit();
+        ownMessage = view;
         return view;
     }
     if (nameIs(element->name, "icon")) {
@@ -322,7 +386,15 @@ UView* UAlertController::createView(FTagNode* element) {
 }
 
 UView* UAlertController::viewCreated(UView* view, FTagNode* element) {
-    (void)element;
+    // The builder makes a 'textview' element itself, with the element's
+    // wrap width (none in the built-in template): the message is shown in
+    // the box's own text view instead, and the builder's is released.
+    if (view && view != ownMessage && !messageView && element &&
+        view->isOfClass(UTextView::kClassName, true) && nameIs(element->name, "message"))
+        if (UView* own = createView(element)) {
+            view->dropReference();
+            return own;
+        }
     if (!view || !view->isOfClass(UControl::kClassName, true))
         return view;
     UValue* value = static_cast<UControl*>(view)->getValue();

@@ -49,9 +49,12 @@ public:
     // The container's values, and "message" made on first demand.
     UValue* getValue(const char* name) override;
     bool testCondition(const ConstString& condition) override;
-    // "message" and "icon"; null for the others.
+    // "message" and "icon"; null for the others. The message's text view
+    // wraps to 800 pixels, or less on a narrow screen, so that the box fits
+    // it; a word wider than that (a long path) breaks at its separators.
     UView* createView(FTagNode* element) override;
-    // The buttons' titles and the check box's text.
+    // The buttons' titles and the check box's text; the builder's own text
+    // view of the "message" element gives way to the one createView makes.
     UView* viewCreated(UView* view, FTagNode* element) override;
 
     // The builder of the alert boxes: the default builder when its
@@ -70,6 +73,8 @@ private:
     const char16* button3;
     bool* notAgain;
     int32 result = 0;
+    // The message's text view made here (not owned: the box holds it).
+    UView* ownMessage = nullptr;
 };
 
 // kind: 0 warning, 1 question, 2 information; the answer as run's.

@@ -14,7 +14,9 @@
 #include "containers/translatedstring.h"
 #include "gui/core/uapplicationthreads.h"
 #include "gui/core/ucontroller.h"
+#include "storage/fdefaults.h"
 #include "storage/nmessenger.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 
@@ -84,6 +86,14 @@ UApplication::~UApplication() {
         releaseGlobals();
     if (ApplicationGlobals::application == this)
         ApplicationGlobals::application = nullptr;
+}
+
+void UApplication::onDisplayLost() {
+    // An alert box would need the display: the notices of a failed save go
+    // to the log alone.
+    AlertGlobals::alertBox = nullptr;
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->save(true);
 }
 
 bool UApplication::activateSchemes() {

@@ -156,6 +156,11 @@ public:
     // Asked by the quit protocol before any window: false keeps the
     // application running.
     virtual bool canQuit() { return true; }
+    // The window system's display is gone and the process ends when this
+    // returns, without quitting: the settings (the defaults pool with its
+    // save hooks) are saved, every notice going to the log instead of an
+    // alert box.
+    virtual void onDisplayLost();
     virtual const String& getApplicationName() { return applicationName(); }
     // The name and the version text also name the program in its presence on
     // the network.
