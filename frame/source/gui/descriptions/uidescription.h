@@ -192,7 +192,8 @@ public:
     UBitmapCollection* getCollection(const char* name);
     // The bitmap font of a 'bitmapfont' resource; null without its bitmap.
     UBitmapFont* loadBitmapFont(const char* name);
-    // The cursor of a 'cursor' resource, loaded on first use.
+    // The cursor of a 'cursor' resource, loaded on first use; without such a
+    // resource the cursor of that name (UCursor::findCursor), or null.
     UCursor* getCursor(const char* name);
     // A new animation (the caller's): a film-strip animation of an
     // 'animation' resource whose "bitmap" is a film strip, else the

@@ -372,8 +372,10 @@ UComplexWindowShape* UIDescription::getShape(const char* name) {
 
 UCursor* UIDescription::getCursor(const char* name) {
     auto* node = static_cast<FCursorNode*>(findResource(name, FTagNode::kCursor));
+    // Without a resource of the name: a built-in cursor, or one registered
+    // by name (a skin's scheme section registers its own).
     if (!node)
-        return nullptr;
+        return UCursor::findCursor(name);
     node->loadCursor(fileSystem);
     return node->getCursorObject();
 }
