@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubitmap.h"
@@ -108,6 +112,100 @@ TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
     ASSERT_TRUE(skins.writeSkin("good", "", sized));
     ASSERT_TRUE(load(wizard, "good/skin.xml"));
     EXPECT_EQ(scheme->getMetric(margin), original + 17);
+}
+
+// A translator set up from folders of its own (no translations of the
+// application), the process's while it lives.
+class SkinTranslator {
+public:
+    SkinTranslator() : previous(TranslatorGlobals::translator) {
+        TranslatorGlobals::translator = nullptr;
+        savedApplication = UController::getApplicationFolder();
+        savedPreferences = UController::getPreferencesFolder();
+        folder.makeFolder("app");
+        folder.makeFolder("prefs");
+        setFolder(UController::getApplicationFolder(), folder / "app");
+        setFolder(UController::getPreferencesFolder(), folder / "prefs");
+        translator = std::make_unique<UTranslator>();
+        translator->setup(false);
+    }
+    ~SkinTranslator() {
+        translator.reset();
+        TranslatorGlobals::translator = previous;
+        UController::getApplicationFolder() = savedApplication;
+        UController::getPreferencesFolder() = savedPreferences;
+    }
+    std::string translate(const char16* key) {
+        std::u16string text(translator->translate(key));
+        return std::string(text.begin(), text.end());
+    }
+
+private:
+    static void setFolder(FNPath& path, const std::string& posix) {
+        path.setFromPosixPath(posix.c_str());
+        path.setKind(FPath::kFolder);
+    }
+
+    KestrovanTest::TemporaryFolder folder;
+    ITranslator2* previous;
+    FNPath savedApplication{FPath::kFolder};
+    FNPath savedPreferences{FPath::kFolder};
+    std::unique_ptr<UTranslator> translator;
+};
+
+// A translation document of one English text.
+std::string translationOf(const std::string& key, const std::string& text) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable/>"
+           "<StringTable><String Key=\"" +
+           key + "\"><us>" + text + "</us></String></StringTable></Translation>\n";
+}
+
+TEST_F(UIWizardSkinsTest, ASkinsTranslationsAndSchemeServeItsTemplatesAsTheyAreRead) {
+    SkinTranslator translations;
+    const int32 face = UScheme::findColor("buttonface");
+    ASSERT_GE(face, 0);
+    // A skin before it, with its own button face.
+    ASSERT_TRUE(skins.writeSkin("first", "",
+                                "<scheme><color name=\"buttonface\" value=\"#111111\"/></scheme>"));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "first/skin.xml"));
+    ASSERT_EQ(scheme->getColor(face).getRGB(), 0x111111u);
+
+    ASSERT_TRUE(skins.folder.makeFolder("second"));
+    ASSERT_TRUE(skins.folder.write("second/lang.xml", translationOf("Title", "Heading")));
+    ASSERT_TRUE(
+        skins.folder.write("second/skin.xml",
+                           "<skin><header><translations file=\"lang.xml\"/></header>"
+                           "<scheme><color name=\"accent\" value=\"#102030\"/>"
+                           "<color name=\"buttonface\" value=\"#405060\"/></scheme>"
+                           "<templates><template name=\"Main\" title=\"Title\">"
+                           "<slider name=\"a\" size=\"0,0,50,10\" stripcolor=\"accent\"/>"
+                           "<slider name=\"b\" size=\"0,10,50,10\" stripcolor=\"buttonface\"/>"
+                           "</template></templates></skin>"));
+    ASSERT_TRUE(load(wizard, "second/skin.xml")) << text8(wizard.getLoadError());
+    FTagNode* main = wizard.peekDescription()->findTemplate("Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(text8(static_cast<FViewNode*>(main)->title), "Heading");
+    ASSERT_EQ(main->getChildCount(), 2);
+    EXPECT_EQ(static_cast<FSliderNode*>(main->getChild(0))->stripcolor.getRGB(), 0x102030u);
+    EXPECT_EQ(static_cast<FSliderNode*>(main->getChild(1))->stripcolor.getRGB(), 0x405060u);
+
+    // A load that fails takes back the translations and the scheme it read.
+    ASSERT_TRUE(skins.folder.makeFolder("broken"));
+    ASSERT_TRUE(skins.folder.write("broken/lang.xml", translationOf("Other", "Another")));
+    ASSERT_TRUE(skins.folder.write(
+        "broken/skin.xml",
+        "<skin><header><translations file=\"lang.xml\"/><include file=\"missing.xml\"/>"
+        "</header><scheme><color name=\"buttonface\" value=\"#777777\"/></scheme></skin>"));
+    UIDescription* before = wizard.peekDescription();
+    EXPECT_FALSE(load(wizard, "broken/skin.xml"));
+    EXPECT_EQ(wizard.peekDescription(), before);
+    EXPECT_EQ(translations.translate(u"Other"), "Other");
+    EXPECT_EQ(translations.translate(u"Title"), "Heading");
+    EXPECT_EQ(scheme->getColor(face).getRGB(), 0x405060u);
+    UColor accent;
+    EXPECT_EQ(scheme->findSkinColor("accent", accent), 1);
+    EXPECT_EQ(accent.getRGB(), 0x102030u);
 }
 
 TEST_F(UIWizardSkinsTest, AnIncludeOutsideTheSkinsFolderFailsTheLoad) {

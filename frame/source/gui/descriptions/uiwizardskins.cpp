@@ -1,10 +1,13 @@
 // UIWizard's skin loading: skins from folders, description files and skin
 // packages, with their includes; descriptions from application resources;
 // reloading; the load-error alert.
+#include <optional>
+
 #include "containers/cmarray.h"
 #include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "containers/translatedstring.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
 #include "gui/descriptions/uiwizard.h"
@@ -60,25 +63,46 @@ const bool skinLookupsSet = [] {
     return true;
 }();
 
-// The scheme section and the translations of a loaded description.
-void applySections(UIDescription* loaded) {
-    if (loaded->hasSchemeEntries())
-        UScheme::loadFromDescription(loaded->getSchemeNode());
-    loaded->loadTranslations();
+// What reading a skin changes as it goes: the main scheme (reset, then the
+// scheme sections) and the translations (the header's files). Kept as they
+// were, and put back unless the load succeeds.
+class SkinSectionsGuard {
+public:
+    SkinSectionsGuard()
+        : scheme(UScheme::mainScheme ? static_cast<UScheme*>(UScheme::mainScheme->clone())
+                                     : nullptr),
+          translator(dynamic_cast<UTranslator*>(TranslatorGlobals::translator)) {
+        if (translator)
+            translations = translator->checkpoint();
+    }
+    ~SkinSectionsGuard() {
+        if (kept)
+            return;
+        if (scheme && UScheme::mainScheme)
+            UScheme::mainScheme->takeValuesOf(*scheme);
+        if (translator && TranslatorGlobals::translator == translator)
+            translator->rollBack(translations);
+    }
+    SkinSectionsGuard(const SkinSectionsGuard&) = delete;
+    SkinSectionsGuard& operator=(const SkinSectionsGuard&) = delete;
+
+    void keep() { kept = true; }
+
+private:
+    Held<UScheme> scheme;
+    UTranslator* translator;
+    UTranslator::Checkpoint translations;
+    bool kept = false;
+};
+
+void resetSchemeForLoad() {
+    if ((guiFlags & kResetSchemeOnLoad) && UScheme::mainScheme)
+        UScheme::resetToDefaults();
 }
 
 }  // namespace
 
-void UIWizard::applySkinSections(UIDescription* loaded) {
-    if (!loaded)
-        return;
-    if ((guiFlags & kResetSchemeOnLoad) && UScheme::mainScheme)
-        UScheme::resetToDefaults();
-    applySections(loaded);
-}
-
 void UIWizard::takeSkin(UIDescription* loaded) {
-    applySkinSections(loaded);
     setDescription(loaded);
     loaded->dropReference();
 }
@@ -111,8 +135,14 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
     FStream* stream = fileSystem->openRead(file.get(), FFileSystem::kCopyReadMode, nullptr);
     if (!stream)
         return nullptr;
+    // The scheme and translations change while the main file and its
+    // includes are read; a failed read puts them back.
+    std::optional<SkinSectionsGuard> sections;
+    if (depth == 0) {
+        sections.emplace();
+        resetSchemeForLoad();
+    }
     UIParser parser(stream, fileSystem, &path);
-    parser.setApplySections(false);
     UIDescription* loaded = nullptr;
     if (parser.parse(static_cast<IConditionEvaluator*>(this)))
         loaded = parser.takeDescription(false);
@@ -146,6 +176,7 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
     if (loaded && depth == 0) {
         FTagNode* templates = loaded->getTemplatesNode();
         for (int32 i = 0; i < templates->getChildCount(); i++) templates->getChild(i)->prepare();
+        sections->keep();
     }
     return loaded;
 }
@@ -155,8 +186,10 @@ bool UIWizard::loadDescriptionResource(UResource& resource, bool merge) {
     if (!stream)
         return false;
     stream->rewind();
+    SkinSectionsGuard sections;
+    if (!merge)
+        resetSchemeForLoad();
     UIParser parser(stream, nullptr);
-    parser.setApplySections(false);
     UIDescription* loaded = nullptr;
     if (parser.parse(static_cast<IConditionEvaluator*>(this)))
         loaded = parser.takeDescription(true);
@@ -167,13 +200,12 @@ bool UIWizard::loadDescriptionResource(UResource& resource, bool merge) {
     setLoadError(error, line);
     if (!loaded)
         return false;
+    sections.keep();
     if (!merge) {
         takeSkin(loaded);
     } else if (!description) {
-        applySections(loaded);
         description = loaded;
     } else {
-        applySections(loaded);
         description->merge(loaded);
         loaded->dropReference();
     }
