@@ -49,11 +49,15 @@ UValueContainer::~UValueContainer() {
 
 UValueContainer* UValueContainer::clone() const {
     UValueContainer* copy = new UValueContainer;
-    for (int32 i = 0; i < values.getCount(); i++) {
-        copy->values.add(static_cast<UValue*>(values.at(i))->clone());
-        copy->names.add(static_cast<CmString*>(names.at(i))->clone());
-    }
+    copy->addCopiesOf(*this);
     return copy;
+}
+
+void UValueContainer::addCopiesOf(const UValueContainer& other) {
+    for (int32 i = 0; i < other.values.getCount(); i++) {
+        values.add(static_cast<UValue*>(other.values.at(i))->clone());
+        names.add(static_cast<CmString*>(other.names.at(i))->clone());
+    }
 }
 
 // --- Adding ---------------------------------------------------------------------

@@ -106,6 +106,10 @@ public:
     // Skips missing names and goes on.
     bool loadValuesFromAttributes(FAttributes& attributes);
 
+protected:
+    // Appends clones of the other's values with copies of their names.
+    void addCopiesOf(const UValueContainer& other);
+
 private:
     UValue* addMade(UValue* value, FObject* target, int32 tag, const char* name);
 
