@@ -175,7 +175,11 @@ UView* buildImage(ElementBuild& build) {
         rebind();
     }
     if (auto* animated = dynamic_cast<UAnimatedImage*>(image); animated && animated->getBitmap()) {
+        // A bound value starts and stops the animation: it no longer runs
+        // by itself whenever the view is open.
         animated->setAnimationValue(build.value);
+        if (build.value)
+            animated->setAutoStart(false);
         if (const String* mode = node->findProperty("animation-mode", 0)) {
             uint16 bits = UAnimatedImage::parseAnimationMode(utf8(*mode).c_str());
             if (bits != 0 && animated->getAnimation()) {
