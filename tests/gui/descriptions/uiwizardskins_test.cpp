@@ -1,6 +1,8 @@
 // Skins loaded by the view builder: a generated skin as a folder and as a
-// package, its includes, the load errors, and what a failed load leaves.
+// package, its includes, the files it names, the load errors, and what a
+// failed load leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -208,14 +210,46 @@ TEST_F(UIWizardSkinsTest, ASkinsTranslationsAndSchemeServeItsTemplatesAsTheyAreR
     EXPECT_EQ(accent.getRGB(), 0x102030u);
 }
 
-TEST_F(UIWizardSkinsTest, AnIncludeOutsideTheSkinsFolderFailsTheLoad) {
+TEST_F(UIWizardSkinsTest, IncludesAreReadFromTheSkinsFolderOrBesideTheIncludingFile) {
     ASSERT_TRUE(skins.folder.write("outside.xml", SkinFixture::chain("", "Outside")));
-    for (const char* file : {"../outside.xml", "/outside.xml", "parts/../../outside.xml"}) {
-        ASSERT_TRUE(skins.writeSkin("escape", std::string("<include file=\"") + file + "\"/>"));
+    struct Case {
+        const char* include;
+        const char* found;  // the template it brings, null: the load fails
+    } cases[] = {
+        {"../outside.xml", "Outside"},  {"parts/../../outside.xml", "Outside"},
+        {"..\\outside.xml", "Outside"}, {"inside.xml", "Inside"},
+        {"/inside.xml", "Inside"},      {"/missing.xml", nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(skins.writeSkin("skin", std::string("<include file=\"") + c.include + "\"/>"));
+        ASSERT_TRUE(skins.folder.write("skin/inside.xml", SkinFixture::chain("", "Inside")));
         UIWizard wizard;
-        EXPECT_FALSE(load(wizard, "escape/skin.xml")) << file;
-        EXPECT_EQ(wizard.peekDescription(), nullptr) << file;
+        EXPECT_EQ(load(wizard, "skin/skin.xml"), c.found != nullptr) << c.include;
+        if (c.found) {
+            ASSERT_NE(wizard.peekDescription(), nullptr) << c.include;
+            EXPECT_NE(wizard.peekDescription()->findTemplate(c.found), nullptr) << c.include;
+        } else {
+            EXPECT_EQ(wizard.peekDescription(), nullptr) << c.include;
+        }
     }
+
+    // In an included file, a name alone is the skin folder's file, a path
+    // with a folder is beside the including file.
+    ASSERT_TRUE(skins.writeSkin("nested", "<include file=\"parts/nest.xml\"/>"));
+    ASSERT_TRUE(skins.folder.write("nested/inside.xml", SkinFixture::chain("", "Inside")));
+    ASSERT_TRUE(skins.folder.makeFolder("nested/parts/deeper"));
+    ASSERT_TRUE(skins.folder.write("nested/parts/inside.xml", SkinFixture::chain("", "Wrong")));
+    ASSERT_TRUE(skins.folder.write("nested/parts/deeper/leaf.xml", SkinFixture::chain("", "Leaf")));
+    ASSERT_TRUE(skins.folder.write(
+        "nested/parts/nest.xml",
+        "<skin><header><include file=\"inside.xml\"/><include file=\"deeper/leaf.xml\"/>"
+        "</header><templates><template name=\"Nest\"/></templates></skin>"));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "nested/skin.xml")) << text8(wizard.getLoadError());
+    UIDescription* description = wizard.peekDescription();
+    for (const char* name : {"Nest", "Inside", "Leaf"})
+        EXPECT_NE(description->findTemplate(name), nullptr) << name;
+    EXPECT_EQ(description->findTemplate("Wrong"), nullptr);
 }
 
 TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
@@ -236,27 +270,44 @@ TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     EXPECT_NE(gAlerts8[0].find("\nLine "), std::string::npos);
 }
 
-TEST_F(UIWizardSkinsTest, FilesOutsideTheSkinAreNotRead) {
+TEST_F(UIWizardSkinsTest, ResourcesAreReadWhereTheSkinNamesThemFromRegularFilesOnly) {
     ASSERT_TRUE(skins.writeSkin("skin"));
     ASSERT_TRUE(SkinFixture::writeBitmap(skins.folder / "secret.bmp", 3, 3));
     ASSERT_EQ(symlink((skins.folder / "secret.bmp").c_str(),
                       (skins.folder / "skin/images/link.bmp").c_str()),
               0);
+    ASSERT_EQ(mkfifo((skins.folder / "skin/images/pipe.bmp").c_str(), 0600), 0);
     const std::string absolute = skins.folder / "secret.bmp";
     const std::string resources =
         "<bitmap name=\"up\" path=\"..\\secret.bmp\"/>"
+        "<bitmap name=\"linked\" path=\"images/link.bmp\"/>"
+        "<bitmap name=\"rooted\" path=\"/images/knob.bmp\"/>"
         "<bitmap name=\"absolute\" path=\"" +
         absolute +
         "\"/>"
-        "<bitmap name=\"linked\" path=\"images/link.bmp\"/>";
+        "<bitmap name=\"pipe\" path=\"images/pipe.bmp\"/>";
     ASSERT_TRUE(skins.writeSkin("skin", "", "", resources));
     UIWizard wizard;
     ASSERT_TRUE(load(wizard, "skin/skin.xml"));
     UIDescription* description = wizard.peekDescription();
-    EXPECT_NE(description->getBitmapResource("knob"), nullptr);
-    EXPECT_EQ(description->getBitmapResource("up"), nullptr);
-    EXPECT_EQ(description->getBitmapResource("absolute"), nullptr);
-    EXPECT_EQ(description->getBitmapResource("linked"), nullptr);
+    const struct {
+        const char* name;
+        int32 width;  // 0: no bitmap
+    } cases[] = {
+        {"knob", SkinFixture::kKnobWidth},
+        {"up", 3},
+        {"linked", 3},
+        // From the separator on: below the skin's folder, also a path that
+        // is absolute on this machine.
+        {"rooted", SkinFixture::kKnobWidth},
+        {"absolute", 0},
+        // A pipe (or a device) is no picture file: refused, never read.
+        {"pipe", 0},
+    };
+    for (const auto& c : cases) {
+        UBitmap* bitmap = description->getBitmapResource(c.name);
+        EXPECT_EQ(bitmap ? bitmap->getWidth() : 0, c.width) << c.name;
+    }
 }
 
 TEST_F(UIWizardSkinsTest, ReloadingReadsTheSkinAgainAndTellsItsDependents) {

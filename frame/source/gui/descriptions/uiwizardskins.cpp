@@ -127,6 +127,11 @@ bool UIWizard::loadSkin(const FPath& skinPath) {
 
 UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& path,
                                              int32 depth) {
+    return readSkinFile(fileSystem, path, depth, path);
+}
+
+UIDescription* UIWizard::readSkinFile(FFileSystem* fileSystem, const FPath& path, int32 depth,
+                                      const FPath& mainFile) {
     if (depth > kMaxIncludeDepth || !fileSystem)
         return nullptr;
     Held<FPath> file(static_cast<FPath*>(path.clone()));
@@ -151,13 +156,18 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
         includes.setOwnership(CmContainer::kOwns);
         loaded->collectIncludeFiles(&includes);
         for (int32 i = 0; i < includes.getCount() && loaded; i++) {
-            // Beside the including file; a file outside its folder fails the
-            // read like a missing one.
+            // A name alone, or a path from the separator on, is taken from
+            // the skin's folder (the main file's); any other path from the
+            // including file's folder. Whatever it names is read; one that
+            // cannot be read fails the whole read.
             String file;
             static_cast<FPath*>(includes.at(i))->getFullPath(file);
-            Held<FPath> include(loaded->makeFilePath(file));
+            file.widen(65001);
+            const int32 slash = file.searchForwardChar16(0, u'/');
+            const FPath& from = slash <= 0 ? mainFile : path;
+            Held<FPath> include(UIDescription::makeFilePathIn(fileSystem, &from, file));
             UIDescription* included =
-                include.get() ? readDescriptionFile(fileSystem, *include.get(), depth + 1)
+                include.get() ? readSkinFile(fileSystem, *include.get(), depth + 1, mainFile)
                               : nullptr;
             if (!included) {
                 loaded->dropReference();
