@@ -119,6 +119,15 @@ public:
         out.swap(lines);
         return out;
     }
+    // The last of the lines recorded since the last take that begins with
+    // the prefix, or empty; forgets them all.
+    std::string takeLast(const std::string& prefix) {
+        std::string found;
+        for (const std::string& line : take())
+            if (line.rfind(prefix, 0) == 0)
+                found = line;
+        return found;
+    }
     std::vector<std::string> lines;
 
 private:

@@ -17,6 +17,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueproxy.h"
 #include "storage/ucommondialog.h"
+#include "support/recordingdrawport.h"
 
 using namespace Kestrovan;
 
@@ -121,10 +122,11 @@ TEST_F(CommonDialogTest, TheLoginReadsThePlainTextsOfItsValues) {
         EXPECT_EQ(window->getFocusView(), nameField);
         nameField->getValue()->fromString(u"ada");
         secret->getValue()->fromString(u"s3cret");
-        // The field itself shows only stars.
-        String stars;
-        secret->getText(stars);
-        EXPECT_STREQ(stars.chars8(), "******");
+        // The field itself draws only stars.
+        KestrovanTest::RecordingDrawPort port(secret);
+        secret->drawText(port, secret->getLocalRect());
+        const std::string drawn = port.takeLast("text ");
+        EXPECT_EQ(drawn.rfind("text ****** ", 0), 0u) << drawn;
         press(window, 0, UModalDialog::kReturnKey);
     };
     // Through the runner the libraries below call.

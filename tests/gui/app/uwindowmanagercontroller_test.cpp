@@ -218,6 +218,26 @@ TEST_F(OrganizerTest, ActivatingClosesTheOrganizerUnlessItIsKeptOpen) {
     EXPECT_EQ(stored, 0);
 }
 
+TEST_F(OrganizerTest, ACopyKeepsTheListsAndCopiesTheValues) {
+    UWindowManagerController* c = openIt();
+    ASSERT_NE(c, nullptr);
+    c->getValue("keepOpen")->setValue(0);
+    Held<UValueContainer> made(c->clone());
+    auto* copy = dynamic_cast<UWindowManagerController*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, c);
+    EXPECT_EQ(copy->getLayoutListView(), c->getLayoutListView());
+    EXPECT_EQ(copy->getWorkspaceListView(), c->getWorkspaceListView());
+    EXPECT_EQ(copy->getTitleLabel(), c->getTitleLabel());
+    ASSERT_EQ(copy->getValueCount(), c->getValueCount());
+    for (int32 i = 0; i < c->getValueCount(); i++) {
+        EXPECT_NE(copy->getValueAt(i), c->getValueAt(i));
+        EXPECT_STREQ(copy->getNameOf(copy->getValueAt(i)), c->getNameOf(c->getValueAt(i)));
+        EXPECT_EQ(copy->getValueAt(i)->getValue(), c->getValueAt(i)->getValue());
+    }
+    EXPECT_EQ(copy->getValue("keepOpen")->getValue(), 0);
+}
+
 TEST_F(OrganizerTest, TheListKeysAnswerAsHandledAndEscapeClosesLater) {
     UWindowManagerController* c = openIt();
     ASSERT_NE(c, nullptr);

@@ -186,7 +186,7 @@ TEST_F(KnobTest, BothWheelAxesTurnAndAnInvertedKnobShowsTheOtherSide) {
     EXPECT_TRUE(k->hitTest(Point(99, 50)));
 }
 
-TEST_F(KnobTest, AValueWithoutRangeIsNeitherDrawnNorSet) {
+TEST_F(KnobTest, AValueWithoutRangeShowsItsHandleAtTheStartAndItsDragKeepsTheValue) {
     Owned<UIntValue> value(new UIntValue(5, 5));
     RecordingTarget target;
     value->setTarget(&target, 0, false);
@@ -194,12 +194,17 @@ TEST_F(KnobTest, AValueWithoutRangeIsNeitherDrawnNorSet) {
     auto* k = place(new UBitmapKnob(URect(kLeft, kTop, kLeft + 100, kTop + 100),
                                     UKnob::kRotateHandle, value.get(), handle, nullptr, UPoint()));
     handle->dropReference();
+    // Drawn at position 0, unrotated (no angle without a range).
     double angle = 0;
     EXPECT_FALSE(k->getRotationAngle(angle));
     k->drawContent(k->getLocalRect());
-    EXPECT_EQ(k->getHandlePosition(), UPoint(-1, -1));
+    UPoint start;
+    k->getHandlePoint(start);
+    EXPECT_EQ(k->getHandlePosition(), start);
+    // The drag runs and tells the target; the value has nowhere to go.
     EXPECT_TRUE(press(*k, at(50, 50), {at(50, 0)}));
-    EXPECT_TRUE(target.calls.empty());
+    EXPECT_FALSE(target.calls.empty());
+    EXPECT_EQ(value->getValue(), 5);
 
     // With a range the handle is drawn at its point, rotated from 5/4 pi.
     value->setMax(10);

@@ -128,6 +128,20 @@ TEST_F(SwitchTest, PressesActByMode) {
         {USwitchBase::kMultiple, 0, 3, 2, {"edit 1 tag 0 value 3"}, 3},
         {USwitchBase::kMultiple, 0, 3, 3, {"edit 1 tag 0 value 0"}, 0},
         {USwitchBase::kPush, 0, 3, 1, {"edit 1 tag 0 value 2"}, 2},
+        // "toggle" only chooses the frame drawn: the switch does not latch.
+        {USwitchBase::kPush | USwitchBase::kToggle,
+         0,
+         1,
+         0,
+         {"edit 1 tag 0 value 1", "edit 1 tag 0 value 0"},
+         0},
+        {USwitchBase::kButton | USwitchBase::kToggle, 0, 1, 0, {"edit 1 tag 0 value 1"}, 0},
+        {USwitchBase::kRepeat | USwitchBase::kToggle,
+         0,
+         1,
+         0,
+         {"edit 1 tag 0 value 1", "edit 1 tag 0 value 0"},
+         0},
     };
     for (const Case& c : cases) {
         Owned<UIntValue> value(new UIntValue(c.min, c.max));
@@ -272,6 +286,27 @@ TEST_F(SwitchTest, TheStripSelectsItsFrameByStateRolloverAndInversion) {
     EXPECT_EQ(sw->getFrameIndex(), 2);
     value->setEnabled(false);
     EXPECT_EQ(sw->getStateIndex(), 0);
+    // "toggle": a push switch shows its lit frame while its value is up.
+    value->setEnabled(true);
+    sw->setStyle(USwitchBase::kPush | USwitchBase::kToggle);
+    EXPECT_EQ(sw->getFrameIndex(), 0);
+    value->setValue(1);
+    EXPECT_EQ(sw->getFrameIndex(), 1);
+    unplace(sw);
+}
+
+TEST_F(SwitchTest, TheOpticalRectIsTheOpaquePartOfTheShownBounds) {
+    Owned<UIntValue> value(new UIntValue(0, 1));
+    // Four frames of 20 x 10 ("onoff": two states of two), opaque left of
+    // column 10: the shown bounds, not the whole strip, are measured.
+    Owned<UDIBitmap> strip(makeStrip(20, 40, 10, 10));
+    auto* sw = place(new USwitch(URect(0, 0, 0, 0), value.get(), strip.get(), USwitchBase::kOnOff));
+    FMessage message("GetOpticalClientRect");
+    message.setFloat("Threshold", 0.5);
+    EXPECT_EQ(sw->handleMessage(message), 1);
+    auto* optical = dynamic_cast<URect*>(message.getObject("OpticalClient"));
+    ASSERT_NE(optical, nullptr);
+    EXPECT_EQ(*optical, URect(0, 0, 10, 10));
     unplace(sw);
 }
 

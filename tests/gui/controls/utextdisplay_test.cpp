@@ -11,14 +11,18 @@
 #include "components/fmessage.h"
 #include "containers/iptr.h"
 #include "gui/controls/utexttruncation.h"
+#include "gui/graphics/udibitmap.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/ustddatapackage.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalue.h"
 #include "gui/values/valuetesting.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/udragpack.h"
 #include "gui/views/uscheme.h"
 #include "support/fontconfigleaks.h"
+#include "support/mousewindow.h"
+#include "support/offscreenwindows.h"
 #include "support/recordingdrawport.h"
 
 using namespace Kestrovan;
@@ -208,6 +212,37 @@ TEST_F(TextDisplayTest, OnlyADisplayThatAcceptsDropsTakesDroppedText) {
     Held<UDragPack> empty(
         new UDragPack(static_cast<IDataSource*>(new UStdDataPackage), nullptr, 0));
     EXPECT_EQ(display->onDrop(where, empty.get()), 0);
+}
+
+TEST_F(TextDisplayTest, ADragEntersADisplayThatAcceptsDropsOnlyWithText) {
+    KestrovanTest::OffscreenWindows windows;
+    auto* window = new KestrovanTest::MouseWindow;
+    Owned<UStringValue> value(new UStringValue(u"old"));
+    auto* display = new UTextDisplay(URect(20, 20, 120, 40), UTextDisplay::kAcceptsDrop,
+                                     value.get(), nullptr, 0);
+    window->addView(display);
+    ASSERT_TRUE(window->open());
+    UDesktop::instance()->setMouseWindow(window);
+    auto* text = new UStdDataPackage;
+    text->setText(ConstString(u"new"));
+    // A picture from another program carries no text.
+    auto* picture = new UStdDataPackage;
+    picture->setBitmap(new UDIBitmap(Point(4, 4), 32));  // taken over
+    struct Case {
+        IDataSource* data;
+        UView* target;
+    };
+    for (const Case& c : {Case{text, display}, Case{picture, nullptr}}) {
+        // A drag from another program entering the window (the pack takes
+        // the data over and ends as it leaves).
+        UDragPack* pack = UDragPack::startDrag(c.data, window);
+        pack->dragMove(window->putMouseAt(display, 10, 10), 0, false);
+        EXPECT_EQ(pack->getTarget(), c.target);
+        EXPECT_EQ(pack->isDropAllowed(), c.target != nullptr);
+        pack->leaveWindow(window->putMouseAt(display, 10, 10));
+    }
+    UDesktop::instance()->setMouseWindow(nullptr);
+    window->closeWindow();
 }
 
 TEST_F(TextDisplayTest, ACopySharesTheValueAndKeepsTheLook) {

@@ -12,6 +12,7 @@
 #include "gui/values/valuetesting.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/recordingdrawport.h"
 #include "support/recordingtextedit.h"
 
 using namespace Kestrovan;
@@ -261,23 +262,29 @@ TEST_F(TextEditTest, EditMessagesStayWithTheOpenEditor) {
     EXPECT_EQ(edit->handleMessage(sync), 1);
 }
 
-TEST_F(TextEditTest, PasswordsAreMaskedWhereverTheirTextIsHandedOut) {
+TEST_F(TextEditTest, APasswordIsMaskedWhereItIsDrawnAndNowhereShown) {
     Owned<UStringValue> value(new UStringValue(u"abc"));
     auto* password = add<UPasswordDisplay>(
         value.get(), int32(UTextDisplay::kAutoTooltip) | UTextEdit::kImmediate);
     EXPECT_EQ(password->getStyle() & UTextEdit::kSecure, UTextEdit::kSecure);
+    // Drawn as one "*" a character.
+    KestrovanTest::RecordingDrawPort port(password);
+    password->drawText(port, password->getLocalRect());
+    const std::string shown = port.takeLast("text ");
+    EXPECT_EQ(shown.rfind("text *** ", 0), 0u) << shown;
+    // The callers and the platform's field editor get the plain text,
+    // "immediate" or not, so an untouched password is kept as it is.
     String text;
     password->getText(text);
-    EXPECT_EQ(KestrovanTest::asciiOf(text), "***");
-    // A text edit shows no tooltip of its text; the display's own
-    // "autotooltip" path hands out only the mask.
+    EXPECT_EQ(KestrovanTest::asciiOf(text), "abc");
+    password->getTextEditText(text);
+    EXPECT_EQ(KestrovanTest::asciiOf(text), "abc");
+    // A text edit shows no tooltip of its text, and its value text is not
+    // the text either.
     password->onMouseEnter(Point(1, 1));
     String tooltip;
     password->getTooltip(Point(), tooltip);
     EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "");
-    password->UTextDisplay::onMouseEnter(Point(1, 1));
-    password->getTooltip(Point(), tooltip);
-    EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "***");
     UValue* named = nullptr;
     String valueText;
     EXPECT_TRUE(password->getValueText(Point(1, 1), false, named, valueText));
@@ -299,7 +306,7 @@ TEST_F(TextEditTest, PasswordsAreMaskedWhereverTheirTextIsHandedOut) {
     Owned<UPasswordDisplay> copy(static_cast<UPasswordDisplay*>(made->clone()));
     EXPECT_STREQ(copy->getClassName(), "UPasswordDisplay");
     copy->getText(text);
-    EXPECT_EQ(KestrovanTest::asciiOf(text), "**");
+    EXPECT_EQ(KestrovanTest::asciiOf(text), "xy");
 }
 
 }  // namespace

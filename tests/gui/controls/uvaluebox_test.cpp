@@ -264,11 +264,14 @@ TEST_F(ValueBoxTest, ModeOneStepsDownWithTheLeftButtonAtTheClickPacesAndUpWithTh
         EXPECT_GE(int32(timed.times[i] - timed.times[i - 1]), pauses[i - 1] - kReportSlack) << i;
     EXPECT_LT(int32(timed.times[2] - timed.times[1]), 300);
 
+    // The right button steps up from wherever the held left button left it
+    // (a slow pass may have stepped more than five times).
+    const int32 released = value->getValue();
     timed.values.clear();
     controller->setMouseEvent(Point(20, 20), 4);
     holdUntil(*made, Point(20, 20), 1, timed, false);
     ASSERT_FALSE(timed.values.empty());
-    EXPECT_GT(timed.values.front(), 45);
+    EXPECT_EQ(timed.values.front(), released + 1);
     value->setTarget(nullptr, 0, false);
 }
 

@@ -135,7 +135,7 @@ TEST(UIDescriptionMerge, EntriesMoveAndEqualNamesStay) {
     EXPECT_EQ(b->getHeaderNode()->getChildCount(), 0);
 }
 
-TEST(UIDescriptionFiles, FilePathsStayInsideTheFolder) {
+TEST(UIDescriptionFiles, FilePathsAreTakenBelowTheDescriptionsFolder) {
     const struct {
         const char16* file;
         const char* normalized;  // null: refused
@@ -143,14 +143,17 @@ TEST(UIDescriptionFiles, FilePathsStayInsideTheFolder) {
         {u"a/b.xml", "a/b.xml"},
         {u"a\\b\\c.xml", "a/b/c.xml"},
         {u"./a//b.xml", "a/b.xml"},
-        {u"/etc/passwd", nullptr},
-        {u"\\etc\\passwd", nullptr},
-        {u"../x.xml", nullptr},
-        {u"a/../../x", nullptr},
-        {u"a\\..\\b", nullptr},
+        // From the separator on: the folder itself.
+        {u"/etc/passwd", "etc/passwd"},
+        {u"\\etc\\passwd", "etc/passwd"},
+        // ".." climbs, above the folder too.
+        {u"../x.xml", "../x.xml"},
+        {u"a/../../x", "../x"},
+        {u"a\\..\\b", "b"},
         {u"c:\\x.xml", nullptr},
         {u"", nullptr},
         {u"./", nullptr},
+        {u"a/..", nullptr},
     };
     for (const auto& c : cases) {
         String out;
@@ -166,12 +169,15 @@ TEST(UIDescriptionFiles, FilePathsStayInsideTheFolder) {
     UIDescription description;
     EXPECT_EQ(description.makeFilePath(String("a.xml")), nullptr);  // no location yet
     description.setResourceLocation(FNFileSystem::instance(), skin.get());
-    Held<FPath> inside(description.makeFilePath(String("sub\\a.xml")));
-    ASSERT_NE(inside, nullptr);
-    String full;
-    inside->getFullPath(full);
-    EXPECT_EQ(text8(full), folder / "sub/a.xml");
-    EXPECT_EQ(description.makeFilePath(String("../a.xml")), nullptr);
+    for (const auto& [file, full] :
+         {std::pair<const char*, std::string>{"sub\\a.xml", folder / "sub/a.xml"},
+          {"../a.xml", folder / "../a.xml"}}) {
+        Held<FPath> made(description.makeFilePath(String(file)));
+        ASSERT_NE(made, nullptr) << file;
+        String text;
+        made->getFullPath(text);
+        EXPECT_EQ(text8(text), full) << file;
+    }
 }
 
 TEST(UIDescriptionFiles, IncludesKeepSlashesAndHonourConditions) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "containers/iptr.h"
 #include "gui/descriptions/fbitmapnodes.h"
@@ -22,6 +23,7 @@
 #include "nodesupport.h"
 #include "skinfixture.h"
 #include "support/recordingplatformcursor.h"
+#include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -192,6 +194,40 @@ TEST_F(UIDescriptionResourcesTest, CursorsAreRegisteredOnlyFromAFileSystem) {
     auto* shown = static_cast<RecordingPlatformCursor*>(made->getPlatformCursor());
     EXPECT_EQ(shown->hotSpot.h, 2);
     EXPECT_EQ(shown->hotSpot.v, 1);
+}
+
+TEST_F(UIDescriptionResourcesTest, AnElementsCursorIsTheSkinsResourceElseTheCursorOfThatName) {
+    RecordingCursorPlatform platform;
+    ASSERT_TRUE(skins.writeSkin(
+        "skin", "",
+        "<scheme><cursor name=\"fixture-scheme\" path=\"images/knob.bmp\" "
+        "hotspot=\"3,2\"/></scheme>",
+        "<cursor name=\"fixture-pointer\" path=\"images/knob.bmp\" hotspot=\"2,1\"/>"));
+    PathPtr path = nativePath(skins.folder / "skin", FPath::kFolder);
+    ASSERT_TRUE(wizard.loadSkin(*path)) << text8(wizard.getLoadError());
+    wizard.addDescription(
+        "<template name=\"Cursors\" size=\"0,0,100,100\">"
+        "<view name=\"a\" size=\"0,0,10,10\" cursor=\"fixture-pointer\"/>"
+        "<view name=\"b\" size=\"0,10,10,10\" cursor=\"fixture-scheme\"/>"
+        "<view name=\"c\" size=\"0,20,10,10\" cursor=\"cross\"/>"
+        "<view name=\"d\" size=\"0,30,10,10\" cursor=\"fixture-none\"/></template>");
+    ScriptedController controller;
+    Held<UView> root(new UView(URect(), nullptr));
+    ASSERT_EQ(wizard.createView("Cursors", &controller, root.get()), root.get());
+    std::vector<UCursor*> shown;
+    for (int32 i = 0; i < root->getChildCount(); i++)
+        if (auto* view = dynamic_cast<UCursorView*>(root->getChildList().at(i)))
+            shown.push_back(view->getCursor());
+    // The resource, the scheme section's registered cursor and the built-in
+    // one; an unknown name gives no cursor view.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], wizard.peekDescription()->getCursor("fixture-pointer"));
+    EXPECT_EQ(shown[1], UCursor::findCursor("fixture-scheme"));
+    ASSERT_NE(shown[1], nullptr);
+    EXPECT_EQ(static_cast<RecordingPlatformCursor*>(shown[1]->getPlatformCursor())->hotSpot.h, 3);
+    EXPECT_EQ(shown[2], UCursor::findCursor("cross"));
+    ASSERT_NE(shown[2], nullptr);
+    EXPECT_EQ(static_cast<RecordingPlatformCursor*>(shown[2]->getPlatformCursor())->kind, 1);
 }
 
 }  // namespace

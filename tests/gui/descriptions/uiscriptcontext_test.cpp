@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "containers/iptr.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/ugraphicsview.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiscript.h"
+#include "gui/descriptions/uiwizard.h"
 #include "gui/descriptions/usdrawobjects.h"
 #include "gui/views/udrawport.h"
 #include "gui/views/uieventcollection.h"
@@ -17,6 +19,7 @@
 #include "nodesupport.h"
 #include "storage/fpath.h"
 #include "support/recordingscriptengine.h"
+#include "support/wizardtestkit.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -155,6 +158,32 @@ TEST_F(ScriptContextTest, OnlyBuiltInDescriptionsCompileTheirScripts) {
     fromFile->runOnLoadScript();
     EXPECT_EQ(fromFile->getScript("paint"), nullptr);
     EXPECT_EQ(engine->compiled.size(), 2u) << "nothing of the file was compiled";
+}
+
+// A switch's "script:" and "inline:" handlers are made only for a
+// description built into the program; read from a file it gets none.
+TEST_F(ScriptContextTest, SwitchScriptHandlersComeOnlyWithBuiltInDescriptions) {
+    const char* xml =
+        "<skin><scripts><script name=\"down\">down()</script></scripts><templates>"
+        "<template name=\"T\"><switch size=\"0,0,20,20\" onMousedown=\"script:down\" "
+        "onMouseup=\"inline:up()\" onMouseover=\"script:missing\"/></template>"
+        "</templates></skin>";
+    ScriptedController controller;
+    UIEventCollection& events = UIEventCollection::instance();
+    for (bool fromFile : {false, true}) {
+        UIWizard wizard;
+        wizard.addDescription(xml);
+        FPath file(ConstString(u"/skins/Blue/skin.xml"), FPath::kFile);
+        if (fromFile)
+            wizard.getDescription()->setResourceLocation(nullptr, &file);
+        Held<UView> parent(new UView(URect(0, 0, 50, 50), nullptr));
+        FTagNode* element = wizard.getDescription()->findTemplate("T")->getChild(0);
+        UView* view = wizard.buildView(parent.get(), element, &controller);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(events.getHandler(view, 0), nullptr) << "no such script";
+        EXPECT_EQ(events.getHandler(view, 2) != nullptr, !fromFile) << fromFile;
+        EXPECT_EQ(events.getHandler(view, 3) != nullptr, !fromFile) << fromFile;
+    }
 }
 
 TEST_F(ScriptContextTest, AGraphicsViewRunsItsScriptBeforeItsChildren) {

@@ -239,6 +239,23 @@ TEST(UIWizardSkinDependents, TheDefaultWizardTellsEverySkinObjectInOrder) {
     copy->notifySkinDependents();
     EXPECT_EQ(log, std::vector<int>{3});
     copy->dropReference();
+    UIWizard::releaseDefault();
+}
+
+TEST(UIWizardSkinDependents, ASkinObjectMadeBeforeTheDefaultWizardMakesIt) {
+    UIWizard::releaseDefault();
+    ASSERT_EQ(UIWizard::peekDefault(), nullptr);
+    std::vector<int> log;
+    {
+        CountingSkinObject early(&log, 1);
+        UIWizard* made = UIWizard::peekDefault();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(ISkinDependent::isRegistered(&early));
+        // The skin the application loads into it later reaches the object.
+        made->notifySkinDependents();
+        EXPECT_EQ(log, std::vector<int>{1});
+    }
+    UIWizard::releaseDefault();
 }
 
 TEST(UIWizardCopies, ACopySharesTheDescriptionAndCopiesTheSymbols) {

@@ -1,14 +1,20 @@
 // Skins loaded by the view builder: a generated skin as a folder and as a
-// package, its includes, the load errors, and what a failed load leaves.
+// package, its includes, the files it names, the load errors, and what a
+// failed load leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
+#include "gui/core/ucontroller.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/fbitmapnodes.h"
+#include "gui/descriptions/fcontrolnodes.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/graphics/ubitmap.h"
@@ -110,14 +116,140 @@ TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
     EXPECT_EQ(scheme->getMetric(margin), original + 17);
 }
 
-TEST_F(UIWizardSkinsTest, AnIncludeOutsideTheSkinsFolderFailsTheLoad) {
-    ASSERT_TRUE(skins.folder.write("outside.xml", SkinFixture::chain("", "Outside")));
-    for (const char* file : {"../outside.xml", "/outside.xml", "parts/../../outside.xml"}) {
-        ASSERT_TRUE(skins.writeSkin("escape", std::string("<include file=\"") + file + "\"/>"));
-        UIWizard wizard;
-        EXPECT_FALSE(load(wizard, "escape/skin.xml")) << file;
-        EXPECT_EQ(wizard.peekDescription(), nullptr) << file;
+// A translator set up from folders of its own (no translations of the
+// application), the process's while it lives.
+class SkinTranslator {
+public:
+    SkinTranslator() : previous(TranslatorGlobals::translator) {
+        TranslatorGlobals::translator = nullptr;
+        savedApplication = UController::getApplicationFolder();
+        savedPreferences = UController::getPreferencesFolder();
+        folder.makeFolder("app");
+        folder.makeFolder("prefs");
+        setFolder(UController::getApplicationFolder(), folder / "app");
+        setFolder(UController::getPreferencesFolder(), folder / "prefs");
+        translator = std::make_unique<UTranslator>();
+        translator->setup(false);
     }
+    ~SkinTranslator() {
+        translator.reset();
+        TranslatorGlobals::translator = previous;
+        UController::getApplicationFolder() = savedApplication;
+        UController::getPreferencesFolder() = savedPreferences;
+    }
+    std::string translate(const char16* key) {
+        std::u16string text(translator->translate(key));
+        return std::string(text.begin(), text.end());
+    }
+
+private:
+    static void setFolder(FNPath& path, const std::string& posix) {
+        path.setFromPosixPath(posix.c_str());
+        path.setKind(FPath::kFolder);
+    }
+
+    KestrovanTest::TemporaryFolder folder;
+    ITranslator2* previous;
+    FNPath savedApplication{FPath::kFolder};
+    FNPath savedPreferences{FPath::kFolder};
+    std::unique_ptr<UTranslator> translator;
+};
+
+// A translation document of one English text.
+std::string translationOf(const std::string& key, const std::string& text) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable/>"
+           "<StringTable><String Key=\"" +
+           key + "\"><us>" + text + "</us></String></StringTable></Translation>\n";
+}
+
+TEST_F(UIWizardSkinsTest, ASkinsTranslationsAndSchemeServeItsTemplatesAsTheyAreRead) {
+    SkinTranslator translations;
+    const int32 face = UScheme::findColor("buttonface");
+    ASSERT_GE(face, 0);
+    // A skin before it, with its own button face.
+    ASSERT_TRUE(skins.writeSkin("first", "",
+                                "<scheme><color name=\"buttonface\" value=\"#111111\"/></scheme>"));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "first/skin.xml"));
+    ASSERT_EQ(scheme->getColor(face).getRGB(), 0x111111u);
+
+    ASSERT_TRUE(skins.folder.makeFolder("second"));
+    ASSERT_TRUE(skins.folder.write("second/lang.xml", translationOf("Title", "Heading")));
+    ASSERT_TRUE(
+        skins.folder.write("second/skin.xml",
+                           "<skin><header><translations file=\"lang.xml\"/></header>"
+                           "<scheme><color name=\"accent\" value=\"#102030\"/>"
+                           "<color name=\"buttonface\" value=\"#405060\"/></scheme>"
+                           "<templates><template name=\"Main\" title=\"Title\">"
+                           "<slider name=\"a\" size=\"0,0,50,10\" stripcolor=\"accent\"/>"
+                           "<slider name=\"b\" size=\"0,10,50,10\" stripcolor=\"buttonface\"/>"
+                           "</template></templates></skin>"));
+    ASSERT_TRUE(load(wizard, "second/skin.xml")) << text8(wizard.getLoadError());
+    FTagNode* main = wizard.peekDescription()->findTemplate("Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(text8(static_cast<FViewNode*>(main)->title), "Heading");
+    ASSERT_EQ(main->getChildCount(), 2);
+    EXPECT_EQ(static_cast<FSliderNode*>(main->getChild(0))->stripcolor.getRGB(), 0x102030u);
+    EXPECT_EQ(static_cast<FSliderNode*>(main->getChild(1))->stripcolor.getRGB(), 0x405060u);
+
+    // A load that fails takes back the translations and the scheme it read.
+    ASSERT_TRUE(skins.folder.makeFolder("broken"));
+    ASSERT_TRUE(skins.folder.write("broken/lang.xml", translationOf("Other", "Another")));
+    ASSERT_TRUE(skins.folder.write(
+        "broken/skin.xml",
+        "<skin><header><translations file=\"lang.xml\"/><include file=\"missing.xml\"/>"
+        "</header><scheme><color name=\"buttonface\" value=\"#777777\"/></scheme></skin>"));
+    UIDescription* before = wizard.peekDescription();
+    EXPECT_FALSE(load(wizard, "broken/skin.xml"));
+    EXPECT_EQ(wizard.peekDescription(), before);
+    EXPECT_EQ(translations.translate(u"Other"), "Other");
+    EXPECT_EQ(translations.translate(u"Title"), "Heading");
+    EXPECT_EQ(scheme->getColor(face).getRGB(), 0x405060u);
+    UColor accent;
+    EXPECT_EQ(scheme->findSkinColor("accent", accent), 1);
+    EXPECT_EQ(accent.getRGB(), 0x102030u);
+}
+
+TEST_F(UIWizardSkinsTest, IncludesAreReadFromTheSkinsFolderOrBesideTheIncludingFile) {
+    ASSERT_TRUE(skins.folder.write("outside.xml", SkinFixture::chain("", "Outside")));
+    struct Case {
+        const char* include;
+        const char* found;  // the template it brings, null: the load fails
+    } cases[] = {
+        {"../outside.xml", "Outside"},  {"parts/../../outside.xml", "Outside"},
+        {"..\\outside.xml", "Outside"}, {"inside.xml", "Inside"},
+        {"/inside.xml", "Inside"},      {"/missing.xml", nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(skins.writeSkin("skin", std::string("<include file=\"") + c.include + "\"/>"));
+        ASSERT_TRUE(skins.folder.write("skin/inside.xml", SkinFixture::chain("", "Inside")));
+        UIWizard wizard;
+        EXPECT_EQ(load(wizard, "skin/skin.xml"), c.found != nullptr) << c.include;
+        if (c.found) {
+            ASSERT_NE(wizard.peekDescription(), nullptr) << c.include;
+            EXPECT_NE(wizard.peekDescription()->findTemplate(c.found), nullptr) << c.include;
+        } else {
+            EXPECT_EQ(wizard.peekDescription(), nullptr) << c.include;
+        }
+    }
+
+    // In an included file, a name alone is the skin folder's file, a path
+    // with a folder is beside the including file.
+    ASSERT_TRUE(skins.writeSkin("nested", "<include file=\"parts/nest.xml\"/>"));
+    ASSERT_TRUE(skins.folder.write("nested/inside.xml", SkinFixture::chain("", "Inside")));
+    ASSERT_TRUE(skins.folder.makeFolder("nested/parts/deeper"));
+    ASSERT_TRUE(skins.folder.write("nested/parts/inside.xml", SkinFixture::chain("", "Wrong")));
+    ASSERT_TRUE(skins.folder.write("nested/parts/deeper/leaf.xml", SkinFixture::chain("", "Leaf")));
+    ASSERT_TRUE(skins.folder.write(
+        "nested/parts/nest.xml",
+        "<skin><header><include file=\"inside.xml\"/><include file=\"deeper/leaf.xml\"/>"
+        "</header><templates><template name=\"Nest\"/></templates></skin>"));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "nested/skin.xml")) << text8(wizard.getLoadError());
+    UIDescription* description = wizard.peekDescription();
+    for (const char* name : {"Nest", "Inside", "Leaf"})
+        EXPECT_NE(description->findTemplate(name), nullptr) << name;
+    EXPECT_EQ(description->findTemplate("Wrong"), nullptr);
 }
 
 TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
@@ -138,27 +270,44 @@ TEST_F(UIWizardSkinsTest, LoadErrorsNameTheFaultAndTheAlertShowsThem) {
     EXPECT_NE(gAlerts8[0].find("\nLine "), std::string::npos);
 }
 
-TEST_F(UIWizardSkinsTest, FilesOutsideTheSkinAreNotRead) {
+TEST_F(UIWizardSkinsTest, ResourcesAreReadWhereTheSkinNamesThemFromRegularFilesOnly) {
     ASSERT_TRUE(skins.writeSkin("skin"));
     ASSERT_TRUE(SkinFixture::writeBitmap(skins.folder / "secret.bmp", 3, 3));
     ASSERT_EQ(symlink((skins.folder / "secret.bmp").c_str(),
                       (skins.folder / "skin/images/link.bmp").c_str()),
               0);
+    ASSERT_EQ(mkfifo((skins.folder / "skin/images/pipe.bmp").c_str(), 0600), 0);
     const std::string absolute = skins.folder / "secret.bmp";
     const std::string resources =
         "<bitmap name=\"up\" path=\"..\\secret.bmp\"/>"
+        "<bitmap name=\"linked\" path=\"images/link.bmp\"/>"
+        "<bitmap name=\"rooted\" path=\"/images/knob.bmp\"/>"
         "<bitmap name=\"absolute\" path=\"" +
         absolute +
         "\"/>"
-        "<bitmap name=\"linked\" path=\"images/link.bmp\"/>";
+        "<bitmap name=\"pipe\" path=\"images/pipe.bmp\"/>";
     ASSERT_TRUE(skins.writeSkin("skin", "", "", resources));
     UIWizard wizard;
     ASSERT_TRUE(load(wizard, "skin/skin.xml"));
     UIDescription* description = wizard.peekDescription();
-    EXPECT_NE(description->getBitmapResource("knob"), nullptr);
-    EXPECT_EQ(description->getBitmapResource("up"), nullptr);
-    EXPECT_EQ(description->getBitmapResource("absolute"), nullptr);
-    EXPECT_EQ(description->getBitmapResource("linked"), nullptr);
+    const struct {
+        const char* name;
+        int32 width;  // 0: no bitmap
+    } cases[] = {
+        {"knob", SkinFixture::kKnobWidth},
+        {"up", 3},
+        {"linked", 3},
+        // From the separator on: below the skin's folder, also a path that
+        // is absolute on this machine.
+        {"rooted", SkinFixture::kKnobWidth},
+        {"absolute", 0},
+        // A pipe (or a device) is no picture file: refused, never read.
+        {"pipe", 0},
+    };
+    for (const auto& c : cases) {
+        UBitmap* bitmap = description->getBitmapResource(c.name);
+        EXPECT_EQ(bitmap ? bitmap->getWidth() : 0, c.width) << c.name;
+    }
 }
 
 TEST_F(UIWizardSkinsTest, ReloadingReadsTheSkinAgainAndTellsItsDependents) {

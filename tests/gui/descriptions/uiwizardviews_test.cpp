@@ -42,6 +42,7 @@
 #include "gui/views/urackview.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uview.h"
+#include "gui/views/uwindow.h"
 #include "nodesupport.h"
 #include "support/buildelementfixture.h"
 #include "support/manualanimationtimers.h"
@@ -314,9 +315,8 @@ TEST_F(BuildElement, SwitchEventsWithoutTheirScriptOrContextGetNoHandler) {
         "onMouseup=\"inline:x=1\"/></template></templates>"
         "<scripts><script name=\"found\">x</script></scripts><templates><template name=\"U\">");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(UIEventCollection::instance().getHandler(view, 0), nullptr);
-    EXPECT_NE(UIEventCollection::instance().getHandler(view, 2), nullptr);
-    EXPECT_EQ(UIEventCollection::instance().getHandler(view, 3), nullptr);
+    for (int32 event : {0, 2, 3})
+        EXPECT_EQ(UIEventCollection::instance().getHandler(view, event), nullptr) << event;
 }
 
 TEST_F(BuildElement, ASwitchWithAnimationHandlersGoesWithItsAnimatedPicture) {
@@ -559,6 +559,45 @@ TEST_F(BuildElement, TheControllerMayDropOrReplaceTheViewAndADroppedViewIsReleas
     EXPECT_EQ(build("<view name=\"plain\" size=\"0,0,5,5\"/>"), other);
     ASSERT_EQ(parent->getChildCount(), 1);
     EXPECT_EQ(parent->getChildList().at(0), other);
+}
+
+TEST(BuildImage, AnAnimatedImageBoundToAValueRunsOnlyWhileTheValueIsSet) {
+    KestrovanTest::ManualAnimationTimers timers;
+    MainScheme scheme;
+    ScriptedController controller;
+    auto* spin = new UIntValue(0, 1);
+    controller.addValue("spin", spin);
+    UIWizard wizard;
+    wizard.addDescription(
+        "<skin><resources><bitmap name=\"frames\" path=\"frames.bmp\"/>"
+        "<filmstrip name=\"strip\" path=\"frames\" framecount=\"2\"/></resources></skin>");
+    Held<UDIBitmap> frames(new UDIBitmap(Point(8, 16), 32));
+    static_cast<FBitmapNode*>(wizard.getDescription()->findBitmapNode("frames"))
+        ->setBitmapObject(frames.get());
+    wizard.addDescription(
+        "<template name=\"Images\" size=\"0,0,40,40\">"
+        "<image name=\"spin\" bitmap=\"strip\" style=\"animate\" size=\"0,0,8,8\"/>"
+        "<image bitmap=\"strip\" style=\"animate\" size=\"10,0,8,8\"/></template>");
+    UWindow window(URect(0, 0, 100, 100));
+    window.openWindow();
+    auto* root = new UView(URect(), nullptr);
+    ASSERT_EQ(wizard.createView("Images", &controller, root), root);
+    ASSERT_EQ(root->getChildCount(), 2);
+    auto* bound = dynamic_cast<UAnimatedImage*>(root->getFirstChild());
+    auto* free = dynamic_cast<UAnimatedImage*>(root->getLastChild());
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(bound->getAnimation(), nullptr);
+    EXPECT_EQ(bound->getAnimationValue(), spin);
+    // Shown in an open window, the free one runs; the bound one waits for
+    // its value.
+    window.addView(root);
+    EXPECT_TRUE(free->getAnimation()->isRunning());
+    EXPECT_FALSE(bound->getAnimation()->isRunning());
+    spin->setValue(1);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    EXPECT_TRUE(bound->getAnimation()->isRunning());
+    window.removeAllViews();
 }
 
 TEST_F(BuildElement, WithoutParentTheCallerOwnsTheView) {

@@ -15,6 +15,7 @@
 #include "gui/values/ufurthervalues.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
+#include "support/recordingdrawport.h"
 #include "support/wizardtestkit.h"
 #include "tests/gui/descriptions/nodesupport.h"
 
@@ -90,13 +91,13 @@ TEST(DescriptionControlClasses, EveryRegisteredClassBuildsItsControl) {
             password = dynamic_cast<UPasswordDisplay*>(view);
     }
 
-    // The password display shows its text masked and keeps the secure style
+    // The password display draws its text masked and keeps the secure style
     // whatever style words the element had.
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->getStyle(), 0x40000);
-    String masked;
-    password->getText(masked);
-    EXPECT_EQ(std::u16string(masked.chars16()), u"***");
+    KestrovanTest::RecordingDrawPort port(password);
+    password->drawText(port, password->getLocalRect());
+    EXPECT_EQ(port.takeLast("text ").rfind("text *** ", 0), 0u);
     parent->dropReference();
     UIWizard::releaseDefault();
 }

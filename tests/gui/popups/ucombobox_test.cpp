@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/updatehandler.h"
 #include "gui/controls/utextedit.h"
 #include "gui/controls/uupdownbox.h"
 #include "gui/descriptions/uiclassregistry.h"
@@ -215,11 +216,30 @@ TEST_F(ComboBoxTest, TheArrowAndTheDownArrowKeyOpenTheDropDown) {
     EXPECT_EQ(opened, 2);
     arrow->setValueAndPerform(arrow->getMin());
     EXPECT_EQ(opened, 2);
+    // A disabled text value disables the edit only: a click on the arrow
+    // still opens the list.
+    text->setEnabled(false);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    EXPECT_TRUE(box->getEdit()->getFlags() & UView::kDisabled);
+    EXPECT_FALSE(box->getFlags() & UView::kDisabled);
+    Point onArrow(3, 3);
+    box->getArrow()->localToWindowPoint(onArrow);
+    platform.buttons = 1;
+    eachPass([&] {
+        opened++;
+        platform.buttons = 0;
+        UPopupSelector::getOpenWindow()->onKeyDown(UKeyCode(0, 6));
+    });
+    EXPECT_TRUE(owner.onMouseDown(onArrow));
+    platform.buttons = 0;
+    EXPECT_EQ(opened, 3);
+    text->setEnabled(true);
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
     // Without a choice value nothing opens.
     UComboBox* bare = combo(text.get(), nullptr);
     EXPECT_EQ(bare->openChoices(), -1);
     EXPECT_TRUE(bare->onKeyDown(UKeyCode(0, kDown)));
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opened, 3);
 }
 
 TEST_F(ComboBoxTest, TheDescriptionsComboboxBindsItsValuesAndReadsItsStyle) {

@@ -177,6 +177,44 @@ TEST(UValueContainer, DefaultsStopAtTheFirstMissingKey) {
     EXPECT_EQ(0u, pool.group.texts.count("other key"));
 }
 
+TEST(UValueContainer, AValueWithoutANameIsKeptUnderTheEmptyKeyAndStopsNoOther) {
+    auto fill = [](UValueContainer& container) {
+        container.addIntValue(0, 100, nullptr, 1, "first");
+        container.addIntValue(0, 100, nullptr, 2, nullptr);
+        container.addStringValue(nullptr, 3, "third");
+    };
+    Owned<UValueContainer> container(new UValueContainer);
+    fill(*container.get());
+    container->setIntOf(1, 11);
+    container->setIntOf(2, 22);
+    container->setStringOf(3, u"text");
+    Owned<FDefaults> group(new FDefaults("Uploader"));
+    EXPECT_TRUE(container->storeValuesToDefaults(group.get()));
+    EXPECT_EQ(22, group->getIntValue(""));
+
+    Owned<UValueContainer> restored(new UValueContainer);
+    fill(*restored.get());
+    EXPECT_TRUE(restored->loadValuesFromDefaults(group.get()));
+    EXPECT_EQ(11, restored->getIntOf(1));
+    EXPECT_EQ(22, restored->getIntOf(2));
+    String text;
+    restored->toStringOf(3, text);
+    EXPECT_EQ("text", asciiOf(text));
+
+    // A group written without the unnamed value's key: the values after it
+    // load all the same.
+    Owned<FDefaults> older(new FDefaults("Uploader"));
+    older->setInt("first", 5);
+    older->setText("third", u"older");
+    Owned<UValueContainer> reloaded(new UValueContainer);
+    fill(*reloaded.get());
+    EXPECT_TRUE(reloaded->loadValuesFromDefaults(older.get()));
+    EXPECT_EQ(5, reloaded->getIntOf(1));
+    EXPECT_EQ(0, reloaded->getIntOf(2));
+    reloaded->toStringOf(3, text);
+    EXPECT_EQ("older", asciiOf(text));
+}
+
 TEST(UValueContainer, NumbersKeptAsTextByEarlierRunsAreStillRead) {
     Owned<FDefaults> group(new FDefaults("Uploader"));
     group->setText("first", u"42");

@@ -3,7 +3,9 @@
 // and checked on a few pixels; a click on the zone's upper half steps the
 // value up once, and an upward drag in the field (mouse mode 2, made from a
 // second connection while the box tracks) steps it further, which the bar
-// shows in "x11_valuebox_dragged.png".
+// shows in "x11_valuebox_dragged.png". A rational value box built from a
+// description shows its text field and both up-down boxes
+// ("x11_rationalbox.png").
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -19,8 +21,12 @@
 #include "base/updatehandler.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindow.h"
+#include "gui/controls/uupdownbox.h"
 #include "gui/controls/uvaluebox.h"
 #include "gui/core/ucontroller.h"
+#include "gui/descriptions/uiwizard.h"
+#include "gui/values/fcontroller.h"
+#include "gui/values/ufurthervalues.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
@@ -210,6 +216,59 @@ TEST_F(ValueBoxX11Test, DrawsItsArrowsAndBarAndStepsByClickAndDrag) {
     EXPECT_TRUE(near(pixelAt(png, moved.left + 1, moved.top), Rgb::kBlue, 40));
     EXPECT_TRUE(near(pixelAt(png, moved.left - 2, moved.top), Rgb::kRed, 40));
     cairo_surface_destroy(png);
+}
+
+// The value "ratio" for the builder.
+class RatioController : public FController {
+public:
+    RatioController() { ratio->setRational(3, 4); }
+    ~RatioController() override { ratio->dropReference(); }
+    UValue* getValue(const char* name) override {
+        return std::string(name) == "ratio" ? ratio : nullptr;
+    }
+    URationalValue* ratio = new URationalValue;
+};
+
+TEST_F(ValueBoxX11Test, ARationalBoxShowsItsTextFieldAndBothUpDownBoxes) {
+    RatioController controller;
+    UIWizard wizard;
+    wizard.addDescription(
+        "<template name=\"Ratio\" size=\"0,0,200,80\">"
+        "<rationalbox name=\"ratio\" size=\"40,30,120,20\"/></template>");
+    UView* root = wizard.createView("Ratio", &controller, nullptr);
+    ASSERT_NE(root, nullptr);
+    auto* box = dynamic_cast<URationalValueBox*>(root->getFirstChild());
+    ASSERT_NE(box, nullptr);
+    window = new UWindow(URect(140, 140, 340, 220), "rational box", UWindow::kPanelStyle);
+    auto* back = new UFrame(URect(0, 0, 200, 80), UFrame::kSolidRect, nullptr);
+    window->addView(back);
+    back->addView(root);
+    ASSERT_TRUE(window->open());
+    pump();
+
+    cairo_surface_t* png = shoot("x11_rationalbox.png");
+    ASSERT_NE(png, nullptr);
+    auto ink = [png](const Rect& r) {
+        int found = 0;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++) found += dark(pixelAt(png, x, y));
+        return found;
+    };
+    auto whole = [this](UView* view) {
+        return inWindow(view, URect(0, 0, view->getWidth(), view->getHeight()));
+    };
+    // The text "3/4" in the field and an arrow in each half of both boxes.
+    EXPECT_GE(ink(whole(box->getTextField())), 10);
+    for (UUpDownBox* arrows : {box->getNumeratorBox(), box->getDenominatorBox()}) {
+        const Rect r = whole(arrows);
+        const int middle = (r.top + r.bottom) / 2;
+        EXPECT_GE(ink(Rect(r.left, r.top, r.right, middle)), 2);
+        EXPECT_GE(ink(Rect(r.left, middle, r.right, r.bottom)), 2);
+    }
+    cairo_surface_destroy(png);
+    // The built view refers to its controller: closed before it goes.
+    window->closeWindow();
+    window = nullptr;
 }
 
 }  // namespace

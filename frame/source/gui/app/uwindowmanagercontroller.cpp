@@ -123,8 +123,15 @@ UWindowManagerController::~UWindowManagerController() {
     removeAllValues();
 }
 
+UWindowManagerController::UWindowManagerController(const UWindowManagerController& source, CopyTag)
+    : workspaceListView(source.workspaceListView),
+      layoutListView(source.layoutListView),
+      titleLabel(source.titleLabel) {
+    addCopiesOf(source);
+}
+
 UValueContainer* UWindowManagerController::clone() const {
-    return new UWindowManagerController;
+    return new UWindowManagerController(*this, CopyTag());
 }
 
 const char* UWindowManagerController::getTemplateText() {

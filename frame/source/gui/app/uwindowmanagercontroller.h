@@ -54,7 +54,8 @@ public:
     ~UWindowManagerController() override;
     UWindowManagerController(const UWindowManagerController&) = delete;
     UWindowManagerController& operator=(const UWindowManagerController&) = delete;
-    // A new controller of its own values; the views stay with this one.
+    // A new controller with this one's list views and title label and
+    // copies of its values (not a dependent of the manager).
     UValueContainer* clone() const override;
 
     // Brings the organizer to front, or builds and opens it as a panel.
@@ -77,6 +78,8 @@ public:
     const char16* getLayoutsTitle();
 
 private:
+    struct CopyTag {};
+    UWindowManagerController(const UWindowManagerController& source, CopyTag);
     void pressed(int32 tag);
     void addEntry(int32 tag);
     void removeEntries(int32 tag);

@@ -62,13 +62,14 @@ CmObject* UComboBox::clone() const {
 void UComboBox::objectUpdated(CmObject* changed, int32 message) {
     if (changed && changed != value && changed->isOfClass(UValue::kClassName, true)) {
         auto* pressed = static_cast<UValue*>(changed);
-        if (pressed->getTag() == kArrowTag) {
-            if (pressed->getValue() != 0)
-                openChoices();
-            return;
-        }
+        if (pressed->getTag() == kArrowTag && pressed->getValue() != 0)
+            openChoices();
+        return;
     }
-    UControl::objectUpdated(changed, message);
+    // The edit follows the text value, the combo box does not (a disabled
+    // text leaves the arrow working); a text value that goes is let go.
+    if (changed && changed == value && message == UValue::kDestroyed)
+        UControl::objectUpdated(changed, message);
 }
 
 bool UComboBox::onKeyDown(const UKeyCode& key) {

@@ -25,7 +25,7 @@ const bool registered = [] {
 
 UExpansionBox::UExpansionBox(const URect& frame, UValue* value, uint32 boxStyle, int32 switchStyle)
     : USwitchBase(frame, value, nullptr,
-                  switchStyle | ((boxStyle & (kAlwaysMinus | kAlwaysPlus)) ? 0 : kToggle)),
+                  switchStyle | ((boxStyle & (kAlwaysMinus | kAlwaysPlus)) ? 0 : kOnOff)),
       boxStyle(boxStyle),
       backColor(int32(1)),
       penColor(int32(0)) {}

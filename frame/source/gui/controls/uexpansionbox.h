@@ -25,7 +25,8 @@ public:
     static constexpr int32 kBoxSize = 9;
 
     // Background colour: named colour 1; pen colour: named colour 0. Without
-    // a fixed sign the switch toggles.
+    // a fixed sign the switch style gets bit 0, so a click toggles the value
+    // between its minimum and maximum (a "push" style becomes "onoff").
     UExpansionBox(const URect& frame, UValue* value, uint32 boxStyle, int32 switchStyle);
 
     CmObject* clone() const override;

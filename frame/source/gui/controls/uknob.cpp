@@ -98,10 +98,6 @@ CmObject* UKnob::clone() const {
     return new UKnob(*this, ControlCopyTag());
 }
 
-bool UKnob::hasRange() const {
-    return value->getFloatMax() != value->getFloatMin();
-}
-
 bool UKnob::hasGap() {
     return !(style & kAlphaDial) && !value->isWrapping();
 }
@@ -162,8 +158,6 @@ int32 UKnob::handleMessage(FMessage& message) {
 void UKnob::drawContent(const URect&) {
     UDrawPort port(this);
     drawBody(port, false);
-    if (!hasRange())
-        return;
     UPoint point;
     getHandlePoint(point);
     drawHandle(port, point, false);
@@ -205,9 +199,6 @@ bool UKnob::onMouseDown(const Point& where) {
         UPopupSlider::run(this, UPoint(anchor), value, UPopupSlider::kVertical);
         return true;
     }
-    // Without a range there is no position to go to.
-    if (!hasRange())
-        return true;
     value->beginEdit();
 
     enum Kind { kAbsolute, kRelative, kLinearDrag } kind;

@@ -68,9 +68,6 @@ public:
 
 protected:
     UKnob(const UKnob& source, ControlCopyTag tag);
-    // Whether the value's minimum and maximum differ (no range: nothing to
-    // draw or set).
-    bool hasRange() const;
 
     int32 radius = 0;
     UPoint handlePosition{-1, -1};

@@ -421,15 +421,7 @@ bool USwitchBase::onMouseDown(const Point&) {
             if (bracketed)
                 acted->beginEdit();
             bool stepped = false;
-            if (style & kToggle) {
-                // A toggling switch flips between its minimum and maximum
-                // and keeps the new state.
-                acted->setValueAndPerform(acted->getValue() == acted->getMin() ? acted->getMax()
-                                                                               : acted->getMin());
-                stepped = true;
-            } else {
-                act(acted, stepped);
-            }
+            act(acted, stepped);
             if (!tracked) {
                 UController* controller = UController::peekInstance();
                 uint32 last = UController::readTicks();
@@ -670,27 +662,8 @@ int32 USwitch::handleMessage(FMessage& message) {
     if (message.isMessage("GetOpticalClientRect")) {
         const double threshold = message.getFloat("Threshold");
         auto* rect = new URect(bounds);
-        if (UDIBitmap* pixels = getPixelBitmap()) {
-            // The bounding box of the pixels at least as opaque as the
-            // threshold (a fraction of full opacity).
-            const int32 level = int32(threshold * 255.0 + 0.5);
-            int32 left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-            for (int32 y = 0; y < pixels->getHeight(); y++) {
-                const uint8* row = pixels->getRow(y);
-                if (!row)
-                    break;
-                for (int32 x = 0; x < pixels->getWidth(); x++) {
-                    if (row[x * 4] > 0 && row[x * 4] >= level) {
-                        left = std::min(left, x);
-                        right = std::max(right, x + 1);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y + 1);
-                    }
-                }
-            }
-            if (right >= 0)
-                *rect = URect(left, top, right, bottom);
-        }
+        if (UDIBitmap* pixels = getPixelBitmap())
+            pixels->getOpticalRect(*rect, float(threshold));
         message.setObject("OpticalClient", rect, FAttributeList::kOwn);
         return 1;
     }

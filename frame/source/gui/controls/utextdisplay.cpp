@@ -190,8 +190,9 @@ void UTextDisplay::setViewEnabled(bool enable) {
         invalidateFrame();
 }
 
-bool UTextDisplay::onDragEnter(const Point&, UDragPack*) {
-    if (!(style & kAcceptsDrop))
+bool UTextDisplay::onDragEnter(const Point&, UDragPack* pack) {
+    IDataSource* data = pack ? pack->getData() : nullptr;
+    if (!(style & kAcceptsDrop) || !data || !data->hasText())
         return false;
     setCursor(UCursor::findCursor("copy"));
     return true;

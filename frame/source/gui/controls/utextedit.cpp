@@ -418,10 +418,18 @@ CmObject* UPasswordDisplay::clone() const {
 
 void UPasswordDisplay::getText(String& text) {
     UTextEdit::getText(text);
+    if (!masking)
+        return;
     text.widen(0);
     const int32 length = text.length();
     text = String(u"");
     text.appendChar16(u'*', length);
+}
+
+void UPasswordDisplay::drawText(UDrawPort& port, const URect& rect) {
+    masking = true;
+    UTextEdit::drawText(port, rect);
+    masking = false;
 }
 
 UPasswordDisplay* UPasswordDisplay::create(const URect& frame, UValue* value, const char16* title,

@@ -140,8 +140,8 @@ public:
     // The text display with the three child references (the children are
     // not copied).
     CmObject* clone() const override;
-    // The children draw; the box draws no text.
-    void drawContent(const URect&) override {}
+    // The children draw; the box draws no text of its own.
+    void drawContent(const URect& region) override { UView::drawContent(region); }
     bool redrawRect(const URect&) override { return true; }
     void setStyle(int32 newStyle) override;
     bool isUserEditable() override { return true; }

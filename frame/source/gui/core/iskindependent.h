@@ -6,18 +6,25 @@
 //
 // The list lives here, below the view builder, so that the lower libraries'
 // skin objects register without it; the default view builder
-// (UIWizard::getDefault) answers this list as its own. The list only points
-// to the objects and never deletes them.
+// (UIWizard::getDefault) answers this list as its own, and a skin object
+// made before it exists makes it (through makeDefaultWizard). The list only
+// points to the objects and never deletes them.
 #pragma once
 
 #include <algorithm>
 #include <vector>
 
+#include "base/fslotregistry.h"
+
 namespace Kestrovan {
 
 class ISkinDependent {
 public:
-    ISkinDependent() { defaultList().push_back(this); }
+    ISkinDependent() {
+        if (makeDefaultWizard)
+            makeDefaultWizard();
+        defaultList().push_back(this);
+    }
     ISkinDependent(const ISkinDependent&) : ISkinDependent() {}
     ISkinDependent& operator=(const ISkinDependent&) { return *this; }
     // Removes the first entry that points to the object.
@@ -36,6 +43,14 @@ public:
         const auto& list = defaultList();
         return std::find(list.begin(), list.end(), dependent) != list.end();
     }
+
+    // Makes the default view builder when none exists yet; filled by the
+    // view builder's library.
+    using DefaultWizardMaker = void (*)();
+    static inline DefaultWizardMaker makeDefaultWizard = nullptr;
+    static inline const FSlot makeDefaultWizardSlot{
+        &makeDefaultWizard, "ISkinDependent::makeDefaultWizard", "kestrovan_gui_core",
+        FSlot::filledBy("kestrovan_gui_descriptions")};
 
     // The default view builder's list (inline, so one list per process
     // across the libraries; main thread only).

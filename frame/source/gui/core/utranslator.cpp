@@ -225,6 +225,22 @@ const char16* UTranslator::untranslate(const char16* text) {
     return nullptr;
 }
 
+UTranslator::Checkpoint UTranslator::checkpoint() {
+    Checkpoint mark;
+    std::unique_ptr<TIterator<Association>> entries(table.newIterator());
+    while (!entries->done()) mark.table.push_back(*entries->next());
+    mark.baseTextCount = baseTexts.getCount();
+    mark.languageCount = languages.getCount();
+    return mark;
+}
+
+void UTranslator::rollBack(const Checkpoint& mark) {
+    table.removeAll();
+    for (const Association& entry : mark.table) table.add(entry);
+    while (baseTexts.getCount() > mark.baseTextCount) baseTexts.removeAt(baseTexts.getCount() - 1);
+    while (languages.getCount() > mark.languageCount) languages.removeAt(languages.getCount() - 1);
+}
+
 TArray<UTranslator::Association*>* UTranslator::findBestMatches(const char16* text) {
     auto* best = new TArray<Association*>(0, 10);
     TArray<Association*> continuingWithText(0, 10);

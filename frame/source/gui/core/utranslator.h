@@ -143,6 +143,18 @@ public:
     // for the caller.
     TArray<Association*>* findBestMatches(const char16* text);
 
+    // The translations and languages as they stand, so that what later
+    // loads add can be taken back (a skin whose load fails).
+    struct Checkpoint {
+        std::vector<Association> table;
+        int32 baseTextCount = 0;
+        int32 languageCount = 0;
+    };
+    Checkpoint checkpoint();
+    // Forgets every translation and language added since the checkpoint
+    // (their texts stay in the pool until the translator goes).
+    void rollBack(const Checkpoint& checkpoint);
+
     // The declared languages, in their order.
     int32 getLanguageCount() const { return languages.getCount(); }
     const char* getLanguageCodeAt(int32 index);

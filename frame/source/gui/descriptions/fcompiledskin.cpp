@@ -106,7 +106,7 @@ bool readChildren(Context& context, FTagNode* section) {
 }
 
 // True when an included file of the header is newer than the cache (or
-// names something outside the skin's folder).
+// names no file, such as a drive or a scheme).
 bool includeIsNewer(Context& context, FTagNode* header) {
     for (int32 i = 0; i < header->getChildCount(); i++) {
         FTagNode* entry = header->getChild(i);

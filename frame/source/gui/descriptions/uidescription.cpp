@@ -88,14 +88,14 @@ bool UIDescription::normalizeFilePath(const String& file, String& out) {
     String text(file);
     text.widen(65001);
     text.replaceOccurrences16(u"\\", u"/", true);
-    if (text.isEmpty() || text.charAt16(0) == u'/')
+    // A drive or a scheme ("c:", "file:") names no file of the folder.
+    if (text.isEmpty() || text.searchForwardChar16(0, u':') >= 0)
         return false;
-    // A drive or a scheme ("c:", "file:") makes no relative path either.
-    if (text.searchForwardChar16(0, u':') >= 0)
-        return false;
-    out.assignText16(u"");
+    // The parts below the folder; a leading separator stands for the folder
+    // itself, and ".." climbs (above the folder too).
+    std::vector<String> parts;
     int32 start = 0;
-    int32 length = text.length();
+    const int32 length = text.length();
     while (start <= length) {
         int32 end = text.searchForwardChar16(start, u'/');
         if (end < 0)
@@ -105,8 +105,14 @@ bool UIDescription::normalizeFilePath(const String& file, String& out) {
         start = end + 1;
         if (part.isEmpty() || part.compareFrom(0, ConstString(u".")) == 0)
             continue;
-        if (part.compareFrom(0, ConstString(u"..")) == 0)
-            return false;
+        const bool up = part.compareFrom(0, ConstString(u"..")) == 0;
+        if (up && !parts.empty() && parts.back().compareFrom(0, ConstString(u"..")) != 0)
+            parts.pop_back();
+        else
+            parts.push_back(part);
+    }
+    out.assignText16(u"");
+    for (const String& part : parts) {
         if (!out.isEmpty())
             out.appendText16(u"/");
         out.appendString(part);
@@ -114,21 +120,21 @@ bool UIDescription::normalizeFilePath(const String& file, String& out) {
     return !out.isEmpty();
 }
 
-FPath* UIDescription::makeFilePath(const String& file) const {
+FPath* UIDescription::makeFilePathIn(FFileSystem* system, const FPath* base, const String& file) {
     String relative;
-    if (!fileSystem || !normalizeFilePath(file, relative))
+    if (!system || !normalizeFilePath(file, relative))
         return nullptr;
     String folder;
-    if (basePath && !basePath->getName().isEmpty()) {
-        if (basePath->isFile()) {
-            folder = basePath->getFolder();
+    if (base && !base->getName().isEmpty()) {
+        if (base->isFile()) {
+            folder = base->getFolder();
         } else {
-            basePath->getFullPath(folder);
+            base->getFullPath(folder);
             folder.appendText16(u"/");
         }
-    } else if (basePath && !basePath->getFolder().isEmpty()) {
-        folder = basePath->getFolder();
-    } else if (fileSystem != FNFileSystem::instance()) {
+    } else if (base && !base->getFolder().isEmpty()) {
+        folder = base->getFolder();
+    } else if (system != FNFileSystem::instance()) {
         // A package without a base path: its root.
         folder.assignText16(u"/");
     } else {
@@ -138,7 +144,7 @@ FPath* UIDescription::makeFilePath(const String& file) const {
     if (folder.isEmpty() || folder.charAt16(folder.length() - 1) != u'/')
         folder.appendText16(u"/");
     folder.appendString(relative);
-    FPath* path = basePath ? static_cast<FPath*>(basePath->clone()) : new FPath;
+    FPath* path = base ? static_cast<FPath*>(base->clone()) : new FPath;
     path->setFullPath(folder, FPath::kFile);
     return path;
 }

@@ -69,28 +69,36 @@ public:
     }
     FFileSystem* getFileSystem() const { return fileSystem; }
     const FPath* getBasePath() const { return basePath; }
-    // The path of a file the description names, inside its folder or
-    // package (one reference for the caller); null for an empty, absolute or
-    // ".." path, or without a resource location.
-    FPath* makeFilePath(const String& file) const;
-    // The same path cleaned (separators "/", no "." parts) into out; false
-    // for an empty or absolute path or one with "..".
+    // The path of a file the description names, in its folder or package
+    // (one reference for the caller): the file's path below the folder, a
+    // leading separator standing for the folder itself and ".." climbing,
+    // above the folder too. Null for an empty path, one that names a drive
+    // or a scheme, or without a resource location.
+    FPath* makeFilePath(const String& file) const {
+        return makeFilePathIn(fileSystem, basePath, file);
+    }
+    // The same for the file system and base path given (a file stands for
+    // its folder).
+    static FPath* makeFilePathIn(FFileSystem* fileSystem, const FPath* basePath,
+                                 const String& file);
+    // The path below the folder, cleaned (separators "/", no "." parts, each
+    // ".." after a name taken back with it, no leading separator) into out;
+    // false when nothing or a drive or scheme is named.
     static bool normalizeFilePath(const String& file, String& out);
-    // Opens a file the description names, for reading: inside the folder or
-    // package of the base path, a regular file (no link, folder or device)
-    // of at most maxBytes. Null otherwise; opened (when given) gets the
-    // file's path (one reference for the caller). The caller closes the
-    // stream through the file system.
+    // Opens a file the description names (makeFilePathIn), for reading: a
+    // regular file (no folder, pipe or device) of at most maxBytes. Null otherwise; opened (when
+    // given) gets the file's path (one reference for the caller). The caller closes the stream
+    // through the file system.
     static FStream* openFileIn(FFileSystem* fileSystem, const FPath* basePath, const String& file,
                                int64 maxBytes, FPath** opened = nullptr);
     FStream* openFile(const String& file, int64 maxBytes, FPath** opened = nullptr) const {
         return openFileIn(fileSystem, basePath, file, maxBytes, opened);
     }
-    // Whether the file of the path may be opened: a regular file (no link
-    // followed, no folder or device) of at most maxBytes.
+    // Whether the file of the path may be opened: a regular file (a link
+    // counts as what it points to; no folder, pipe or device) of at most
+    // maxBytes.
     static bool isReadableFile(FFileSystem* fileSystem, FPath* path, int64 maxBytes);
-    // Whether the file system has a file of the path inside the
-    // description's folder or package.
+    // Whether the file system has the file the description names.
     bool fileExists(const String& file) const;
     // The largest picture or cursor file read for a resource.
     static constexpr int64 kMaxResourceFileSize = int64(256) << 20;
@@ -192,7 +200,8 @@ public:
     UBitmapCollection* getCollection(const char* name);
     // The bitmap font of a 'bitmapfont' resource; null without its bitmap.
     UBitmapFont* loadBitmapFont(const char* name);
-    // The cursor of a 'cursor' resource, loaded on first use.
+    // The cursor of a 'cursor' resource, loaded on first use; without such a
+    // resource the cursor of that name (UCursor::findCursor), or null.
     UCursor* getCursor(const char* name);
     // A new animation (the caller's): a film-strip animation of an
     // 'animation' resource whose "bitmap" is a film strip, else the

@@ -3,9 +3,9 @@
 // on first use (each cached in its node), and preparing every resource of a
 // freshly loaded description in one pass.
 //
-// Files come only from inside the description's folder or package: a path
-// that is absolute, names a drive or climbs out with ".." is refused, and
-// only regular files of a bounded size are opened.
+// Files are named relative to the description's folder or package (a
+// leading separator stands for the folder, ".." climbs); only regular files
+// of a bounded size are opened, so a pipe or a device never blocks a load.
 #include <sys/stat.h>
 
 #include <vector>
@@ -36,12 +36,12 @@ namespace Kestrovan {
 
 namespace {
 
-// A native file that is a regular file itself (no link followed) of at
-// most maxBytes.
+// A native file (a link counts as what it points to) that is a regular
+// file of at most maxBytes.
 bool isRegularNativeFile(const FNPath& path, int64 maxBytes) {
     char posix[4096];
     struct stat status;
-    if (!path.getPosixPath(posix) || lstat(posix, &status) != 0)
+    if (!path.getPosixPath(posix) || stat(posix, &status) != 0)
         return false;
     return S_ISREG(status.st_mode) && status.st_size <= maxBytes;
 }
@@ -92,12 +92,7 @@ FStream* UIDescription::openFileIn(FFileSystem* system, const FPath* base, const
                                    int64 maxBytes, FPath** opened) {
     if (opened)
         *opened = nullptr;
-    if (!system)
-        return nullptr;
-    UIDescription locator;
-    locator.setResourceLocation(system, base);
-    Held<FPath> path(locator.makeFilePath(file));
-    locator.setResourceLocation(nullptr, nullptr);
+    Held<FPath> path(makeFilePathIn(system, base, file));
     if (!path || !isReadableFile(system, path.get(), maxBytes))
         return nullptr;
     FStream* stream = system->openRead(path.get(), FFileSystem::kCopyReadMode, nullptr);
@@ -372,8 +367,10 @@ UComplexWindowShape* UIDescription::getShape(const char* name) {
 
 UCursor* UIDescription::getCursor(const char* name) {
     auto* node = static_cast<FCursorNode*>(findResource(name, FTagNode::kCursor));
+    // Without a resource of the name: a built-in cursor, or one registered
+    // by name (a skin's scheme section registers its own).
     if (!node)
-        return nullptr;
+        return UCursor::findCursor(name);
     node->loadCursor(fileSystem);
     return node->getCursorObject();
 }

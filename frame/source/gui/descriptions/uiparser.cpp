@@ -328,7 +328,7 @@ bool UIParser::startElement(const char* name, CmContainer* attributes, int32 isE
 }
 
 bool UIParser::endElement(const char*, void*) {
-    if (!description || !applySections)
+    if (!description)
         return true;
     if (state == kSchemeSection && description->hasSchemeEntries())
         UScheme::loadFromDescription(description->getSchemeNode());

@@ -48,10 +48,6 @@ public:
     ~UIParser() override;
 
     void setSectionMask(uint32 mask) { sectionMask = mask; }
-    // While set (the default), the scheme section and the translations of
-    // the header are applied as soon as they are read; skin loading clears
-    // it and applies them once the whole skin has loaded.
-    void setApplySections(bool apply) { applySections = apply; }
     uint32 getSectionMask() const { return sectionMask; }
     // The context is the condition evaluator (IConditionEvaluator) that
     // decides the 'variant' elements outside templates; null reads them all.
@@ -82,7 +78,6 @@ private:
     bool skippingContent;
     FCommentNode* pendingComment;
     int32 depth;
-    bool applySections = true;
     // Whether a node read has something of its own to prepare.
     bool pendingPreparation = false;
 };

@@ -130,6 +130,16 @@ CmObject* UIWizard::clone() const {
     return copy;
 }
 
+namespace {
+
+// A skin object made before the default view builder makes it.
+const bool defaultWizardMakerSet = [] {
+    ISkinDependent::makeDefaultWizard = [] { UIWizard::getDefault(); };
+    return true;
+}();
+
+}  // namespace
+
 UIWizard* UIWizard::getDefault() {
     if (!defaultWizard) {
         defaultWizard = new UIWizard;

@@ -178,10 +178,13 @@ public:
 
     // --- Skins -----------------------------------------------------------------
     // A skin is a folder holding "skin.xml", a description file or a skin
-    // package (a resource archive holding "skin.xml"). Includes of a
-    // description are read from beside it, at most two levels below the
-    // main file. The scheme section and the translations are applied only
-    // once the whole skin has loaded, so a failed load changes nothing.
+    // package (a resource archive holding "skin.xml"). An include that is a
+    // name alone or starts with the separator is read from the skin's
+    // folder, any other from the including file's folder (".." climbs, out
+    // of the skin too), at most two levels below the main file. The main scheme is reset before the
+    // main file is read, and scheme sections and the header's translations are applied as they are
+    // read, so that the skin's own templates see them; a load that fails puts the scheme and the
+    // translations back as they were.
 
     // Loads the skin and makes it the description; false (load error set)
     // when it cannot be opened or read. Shows nothing.
@@ -269,11 +272,11 @@ private:
     static inline UIWizard* defaultWizard = nullptr;
     static inline UIWizard* current = nullptr;
 
-    // Resets the scheme (when the GUI flags say so) and applies the
-    // description's scheme section and translations.
-    static void applySkinSections(UIDescription* loaded);
-    // Applies a loaded skin and makes it the description.
+    // Makes a loaded skin the description (the reference is taken over).
     void takeSkin(UIDescription* loaded);
+    // readDescriptionFile of a file of the skin whose main file is given.
+    UIDescription* readSkinFile(FFileSystem* fileSystem, const FPath& path, int32 depth,
+                                const FPath& mainFile);
     std::vector<ISkinDependent*>& skinList();
     void moveByOffset(UView* parent, int32 firstNew, const Point& offset);
     // Sets the load error for a text that grows too long; the empty result.

@@ -129,14 +129,10 @@ void setEventHandler(ElementBuild& build, UView* view, int32 index, const std::s
                      UAnimatedBitmap* animated) {
     UIEventHandler* handler = nullptr;
     if (text.rfind("script:", 0) == 0) {
-        const char* name = text.c_str() + 7;
-        if (UIScript* compiled = build.description()->getScript(name)) {
+        // Only a script the description compiles (built into the program,
+        // with a script context) makes a handler.
+        if (UIScript* compiled = build.description()->getScript(text.c_str() + 7))
             handler = new UIScriptExecutor(compiled, view);
-        } else if (FTagNode* script = build.description()->findScript(name)) {
-            auto* shown = new UIScript(script);
-            handler = new UIScriptExecutor(shown, view);
-            shown->dropReference();
-        }
     } else if (text.rfind("inline:", 0) == 0) {
         // Inline code runs only from descriptions built into the program.
         UIScriptContext* context = UIScriptContext::defaultContext;

@@ -1,10 +1,13 @@
 // UIWizard's skin loading: skins from folders, description files and skin
 // packages, with their includes; descriptions from application resources;
 // reloading; the load-error alert.
+#include <optional>
+
 #include "containers/cmarray.h"
 #include "containers/fstream.h"
 #include "containers/iptr.h"
 #include "containers/translatedstring.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiparser.h"
 #include "gui/descriptions/uiwizard.h"
@@ -60,25 +63,46 @@ const bool skinLookupsSet = [] {
     return true;
 }();
 
-// The scheme section and the translations of a loaded description.
-void applySections(UIDescription* loaded) {
-    if (loaded->hasSchemeEntries())
-        UScheme::loadFromDescription(loaded->getSchemeNode());
-    loaded->loadTranslations();
+// What reading a skin changes as it goes: the main scheme (reset, then the
+// scheme sections) and the translations (the header's files). Kept as they
+// were, and put back unless the load succeeds.
+class SkinSectionsGuard {
+public:
+    SkinSectionsGuard()
+        : scheme(UScheme::mainScheme ? static_cast<UScheme*>(UScheme::mainScheme->clone())
+                                     : nullptr),
+          translator(dynamic_cast<UTranslator*>(TranslatorGlobals::translator)) {
+        if (translator)
+            translations = translator->checkpoint();
+    }
+    ~SkinSectionsGuard() {
+        if (kept)
+            return;
+        if (scheme && UScheme::mainScheme)
+            UScheme::mainScheme->takeValuesOf(*scheme);
+        if (translator && TranslatorGlobals::translator == translator)
+            translator->rollBack(translations);
+    }
+    SkinSectionsGuard(const SkinSectionsGuard&) = delete;
+    SkinSectionsGuard& operator=(const SkinSectionsGuard&) = delete;
+
+    void keep() { kept = true; }
+
+private:
+    Held<UScheme> scheme;
+    UTranslator* translator;
+    UTranslator::Checkpoint translations;
+    bool kept = false;
+};
+
+void resetSchemeForLoad() {
+    if ((guiFlags & kResetSchemeOnLoad) && UScheme::mainScheme)
+        UScheme::resetToDefaults();
 }
 
 }  // namespace
 
-void UIWizard::applySkinSections(UIDescription* loaded) {
-    if (!loaded)
-        return;
-    if ((guiFlags & kResetSchemeOnLoad) && UScheme::mainScheme)
-        UScheme::resetToDefaults();
-    applySections(loaded);
-}
-
 void UIWizard::takeSkin(UIDescription* loaded) {
-    applySkinSections(loaded);
     setDescription(loaded);
     loaded->dropReference();
 }
@@ -103,6 +127,11 @@ bool UIWizard::loadSkin(const FPath& skinPath) {
 
 UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& path,
                                              int32 depth) {
+    return readSkinFile(fileSystem, path, depth, path);
+}
+
+UIDescription* UIWizard::readSkinFile(FFileSystem* fileSystem, const FPath& path, int32 depth,
+                                      const FPath& mainFile) {
     if (depth > kMaxIncludeDepth || !fileSystem)
         return nullptr;
     Held<FPath> file(static_cast<FPath*>(path.clone()));
@@ -111,8 +140,14 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
     FStream* stream = fileSystem->openRead(file.get(), FFileSystem::kCopyReadMode, nullptr);
     if (!stream)
         return nullptr;
+    // The scheme and translations change while the main file and its
+    // includes are read; a failed read puts them back.
+    std::optional<SkinSectionsGuard> sections;
+    if (depth == 0) {
+        sections.emplace();
+        resetSchemeForLoad();
+    }
     UIParser parser(stream, fileSystem, &path);
-    parser.setApplySections(false);
     UIDescription* loaded = nullptr;
     if (parser.parse(static_cast<IConditionEvaluator*>(this)))
         loaded = parser.takeDescription(false);
@@ -121,13 +156,18 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
         includes.setOwnership(CmContainer::kOwns);
         loaded->collectIncludeFiles(&includes);
         for (int32 i = 0; i < includes.getCount() && loaded; i++) {
-            // Beside the including file; a file outside its folder fails the
-            // read like a missing one.
+            // A name alone, or a path from the separator on, is taken from
+            // the skin's folder (the main file's); any other path from the
+            // including file's folder. Whatever it names is read; one that
+            // cannot be read fails the whole read.
             String file;
             static_cast<FPath*>(includes.at(i))->getFullPath(file);
-            Held<FPath> include(loaded->makeFilePath(file));
+            file.widen(65001);
+            const int32 slash = file.searchForwardChar16(0, u'/');
+            const FPath& from = slash <= 0 ? mainFile : path;
+            Held<FPath> include(UIDescription::makeFilePathIn(fileSystem, &from, file));
             UIDescription* included =
-                include.get() ? readDescriptionFile(fileSystem, *include.get(), depth + 1)
+                include.get() ? readSkinFile(fileSystem, *include.get(), depth + 1, mainFile)
                               : nullptr;
             if (!included) {
                 loaded->dropReference();
@@ -146,6 +186,7 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
     if (loaded && depth == 0) {
         FTagNode* templates = loaded->getTemplatesNode();
         for (int32 i = 0; i < templates->getChildCount(); i++) templates->getChild(i)->prepare();
+        sections->keep();
     }
     return loaded;
 }
@@ -155,8 +196,10 @@ bool UIWizard::loadDescriptionResource(UResource& resource, bool merge) {
     if (!stream)
         return false;
     stream->rewind();
+    SkinSectionsGuard sections;
+    if (!merge)
+        resetSchemeForLoad();
     UIParser parser(stream, nullptr);
-    parser.setApplySections(false);
     UIDescription* loaded = nullptr;
     if (parser.parse(static_cast<IConditionEvaluator*>(this)))
         loaded = parser.takeDescription(true);
@@ -167,13 +210,12 @@ bool UIWizard::loadDescriptionResource(UResource& resource, bool merge) {
     setLoadError(error, line);
     if (!loaded)
         return false;
+    sections.keep();
     if (!merge) {
         takeSkin(loaded);
     } else if (!description) {
-        applySections(loaded);
         description = loaded;
     } else {
-        applySections(loaded);
         description->merge(loaded);
         loaded->dropReference();
     }

@@ -49,11 +49,15 @@ UValueContainer::~UValueContainer() {
 
 UValueContainer* UValueContainer::clone() const {
     UValueContainer* copy = new UValueContainer;
-    for (int32 i = 0; i < values.getCount(); i++) {
-        copy->values.add(static_cast<UValue*>(values.at(i))->clone());
-        copy->names.add(static_cast<CmString*>(names.at(i))->clone());
-    }
+    copy->addCopiesOf(*this);
     return copy;
+}
+
+void UValueContainer::addCopiesOf(const UValueContainer& other) {
+    for (int32 i = 0; i < other.values.getCount(); i++) {
+        values.add(static_cast<UValue*>(other.values.at(i))->clone());
+        names.add(static_cast<CmString*>(other.names.at(i))->clone());
+    }
 }
 
 // --- Adding ---------------------------------------------------------------------
@@ -319,8 +323,9 @@ UValue* UValueContainer::getProxyOf(int32 tag) {
 
 // --- Defaults and attributes -----------------------------------------------------------
 
+// A value added without a name is kept under the empty key.
 bool UValueContainer::storeValueToDefaults(UValue* value, FDefaults* group, const char* key) {
-    if (!value || !group || !hasName(key))
+    if (!value || !group || !key)
         return false;
     if (isString(value)) {
         String text(static_cast<UStringValue*>(value)->getString());
@@ -336,7 +341,7 @@ bool UValueContainer::storeValueToDefaults(UValue* value, FDefaults* group, cons
 // Numbers that earlier runs kept as decimal text are read by the typed
 // getters too.
 bool UValueContainer::loadValueFromDefaults(UValue* value, FDefaults* group, const char* key) {
-    if (!value || !group || !hasName(key))
+    if (!value || !group || !key)
         return false;
     if (isString(value)) {
         const char16* stored = group->getString16(key);
@@ -367,8 +372,10 @@ bool UValueContainer::storeValuesToDefaults(FDefaults* group) {
 
 bool UValueContainer::loadValuesFromDefaults(FDefaults* group) {
     for (int32 i = 0; i < values.getCount(); i++) {
-        if (!loadValueFromDefaults(getValueAt(i), group,
-                                   static_cast<CmString*>(names.at(i))->chars8()))
+        const char* name = static_cast<CmString*>(names.at(i))->chars8();
+        // Groups written before unnamed values were kept lack their key: a
+        // missing one stops nothing.
+        if (!loadValueFromDefaults(getValueAt(i), group, name) && hasName(name))
             return false;
     }
     return true;

@@ -92,11 +92,13 @@ public:
     UValue* getProxyOf(int32 tag);
 
     // Texts as texts, floats as doubles, every other value as its integer;
-    // restoring is a user edit.
+    // restoring is a user edit. The key may be empty (a value without a name).
     static bool storeValueToDefaults(UValue* value, FDefaults* group, const char* key);
     static bool loadValueFromDefaults(UValue* value, FDefaults* group, const char* key);
+    // Every value under its name.
     bool storeValuesToDefaults(FDefaults* group);
-    // Stops at the first value whose key is missing.
+    // Stops at the first named value whose key is missing; a value without
+    // a name is loaded when its key is there and never stops the others.
     bool loadValuesFromDefaults(FDefaults* group);
     bool storeNamedValue(const char* name, FDefaults* group, const char* key);
     bool loadNamedValue(const char* name, FDefaults* group, const char* key);
@@ -105,6 +107,10 @@ public:
     bool saveValuesToAttributes(FAttributes& attributes);
     // Skips missing names and goes on.
     bool loadValuesFromAttributes(FAttributes& attributes);
+
+protected:
+    // Appends clones of the other's values with copies of their names.
+    void addCopiesOf(const UValueContainer& other);
 
 private:
     UValue* addMade(UValue* value, FObject* target, int32 tag, const char* name);

@@ -200,17 +200,23 @@ struct UScheme::Values {
     std::vector<USkinColorEntry*> skinColors;  // owned, in the order made
 
     Values() { std::memcpy(metrics, kDefaultMetrics, sizeof(metrics)); }
-    Values(const Values& other) : keyColor(other.keyColor) {
+    Values(const Values& other) { assign(other); }
+    Values& operator=(const Values&) = delete;
+    ~Values() { clearSkinColors(); }
+    // Takes the other's values in place (what was handed out by reference
+    // stays where it is).
+    void assign(const Values& other) {
         for (int32 i = 0; i < kColorCount; i++) {
             pens[i] = other.pens[i];
             brushes[i] = other.brushes[i];
         }
         for (int32 i = 0; i < kFontCount; i++) fonts[i] = other.fonts[i];
         std::memcpy(metrics, other.metrics, sizeof(metrics));
+        keyColor = other.keyColor;
+        clearSkinColors();
         for (USkinColorEntry* entry : other.skinColors)
             skinColors.push_back(static_cast<USkinColorEntry*>(entry->clone()));
     }
-    ~Values() { clearSkinColors(); }
     void clearSkinColors() {
         for (USkinColorEntry* entry : skinColors) entry->dropReference();
         skinColors.clear();
@@ -368,6 +374,13 @@ int32 UScheme::initFonts() {
     if (GetThemeMetric(kThemeMetricLargeTabHeight, &metric) == kHIThemeNoErr)
         values->metrics[12] = metric;
     return 1;
+}
+
+void UScheme::takeValuesOf(const UScheme& other) {
+    if (&other == this)
+        return;
+    values->assign(*other.values);
+    skinDefined = other.skinDefined;
 }
 
 int32 UScheme::resetSchemeToDefaults() {

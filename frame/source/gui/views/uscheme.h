@@ -135,6 +135,10 @@ public:
     // Set by a skin's scheme section or a colour theme, cleared by a reset.
     bool isSkinDefined() const { return skinDefined != 0; }
 
+    // Takes every value of the other scheme (a copy kept from earlier):
+    // colours, pens, brushes, fonts, metrics, key colour, skin colours and
+    // the skin flag.
+    void takeValuesOf(const UScheme& other);
     // Forgets the skin (flag, skin colours) and takes the colours and fonts
     // afresh; the metrics stay, but for the two the theme gives. Answers 1.
     virtual int32 resetSchemeToDefaults();
