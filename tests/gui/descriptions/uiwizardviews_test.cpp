@@ -579,7 +579,7 @@ TEST(BuildImage, AnAnimatedImageBoundToAValueRunsOnlyWhileTheValueIsSet) {
         "<image name=\"spin\" bitmap=\"strip\" style=\"animate\" size=\"0,0,8,8\"/>"
         "<image bitmap=\"strip\" style=\"animate\" size=\"10,0,8,8\"/></template>");
     UWindow window(URect(0, 0, 100, 100));
-    window.openWindow();
+    window.attachHeadless();
     auto* root = new UView(URect(), nullptr);
     ASSERT_EQ(wizard.createView("Images", &controller, root), root);
     ASSERT_EQ(root->getChildCount(), 2);
