@@ -23,8 +23,8 @@ public:
     MIDISequencerEncoder& operator=(const MIDISequencerEncoder&) = delete;
 
     // Calls emit with every event the bytes complete (a SysEx event's data
-    // lives only during the call). The event's source, destination and
-    // timing are left to the caller.
+    // lives only during the call). The caller sets the event's source,
+    // destination and timing (MIDISequencerServer::sendPackets).
     void encode(const Byte* bytes, size_t count,
                 const std::function<void(const snd_seq_event_t&)>& emit);
     // Forgets a message under way.
