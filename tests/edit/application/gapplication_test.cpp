@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "containers/iptr.h"
 
 using namespace Kestrovan;
@@ -44,9 +46,11 @@ TEST(GApplication, TheCurrentProcessorFallsBackToTheDefaultThenTheGlobalOne) {
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "editingapplication.h"
+#include "gui/app/uwindowmanager.h"
+#include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
-#include "support/recordingactiontarget.h"
 #include "support/fontconfigleaks.h"
+#include "support/recordingactiontarget.h"
 
 namespace {
 
@@ -182,6 +186,42 @@ TEST_F(ApplicationMenus, AProcessorThatGoesLeavesTheEditMenusOnTheGlobalOne) {
         EXPECT_FALSE(application->getEditMenu()->findItemByTag(8)->isEnabled());
     }
     controller->installMenuBar(nullptr);
+}
+
+// A menu that goes leaves the lists of menus that the application keeps:
+// rebuilding the lists afterwards never reaches it.
+TEST_F(ApplicationMenus, AMenuThatGoesLeavesTheListsOfMenusThatAreRebuilt) {
+    GCommandManager* commands = GCommandManager::instance();
+    commands->setMacrosEnabled(true);
+    UWindowManager::initialize();
+    UWindowManager* windows = UWindowManager::instance();
+    const struct {
+        const char* list;
+        std::function<UMenu*()> make;
+        std::function<int32()> count;
+        std::function<void()> rebuild;
+    } lists[] = {
+        {"recent documents", [&] { return application->createRecentDocumentsMenu(u"Recent"); },
+         [&] { return int32(application->getRecentDocumentsMenus().size()); },
+         [&] { application->updateRecentDocumentsMenus(nullptr); }},
+        {"macros", [&] { return static_cast<UMenu*>(commands->createMacroMenu()); },
+         [&] { return commands->getMacroMenus().getCount(); },
+         [&] { commands->updateMacroMenus(); }},
+        {"workspaces", [&] { return windows->createWorkspacesMenu(); },
+         [&] { return windows->getWorkspaceMenus().getCount(); }, [&] { windows->updateMenus(); }},
+    };
+    for (const auto& each : lists) {
+        SCOPED_TRACE(each.list);
+        const int32 before = each.count();
+        UMenu* menu = each.make();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isOfClass(UMenu::kClassName, true));
+        EXPECT_EQ(each.count(), before + 1);
+        menu->dropReference();
+        EXPECT_EQ(each.count(), before);
+        each.rebuild();
+    }
+    commands->setMacrosEnabled(false);
 }
 
 TEST_F(ApplicationMenus, KeyCommandsRunTheCommandManagersDialogAndPreferencesNeedAManager) {

@@ -11,6 +11,7 @@
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
+#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
@@ -63,6 +64,10 @@ UMenu::UMenu(const char16* text, const char16* const* titles, uint32 newFlags, C
 }
 
 UMenu::~UMenu() {
+    // The lists of menus the application keeps (recent documents, macros,
+    // workspaces) forget this one first.
+    if (UApplication* application = getApplication())
+        application->unregisterObject(this);
     uninstall();
     for (UMenuItem* entry : entries) {
         entry->setParent(nullptr);
