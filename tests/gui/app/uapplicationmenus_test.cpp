@@ -18,7 +18,9 @@
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/views/udesktop.h"
+#include "support/messagerecorder.h"
 #include "support/recordedalerts.h"
+#include "support/recordingplatformmenu.h"
 #include "support/scriptedmodalruns.h"
 
 using namespace Kestrovan;
@@ -257,6 +259,28 @@ TEST_F(ApplicationMenus, AKeyTheMenusLeaveFiresItsBoundCommand) {
     }
     commands->removeCommandHandler(&fired);
     commands->removeCommand("Edit", "Key Shortcut Test");
+}
+
+// The handler of an entry chosen in a popup reads the modifier keys held
+// when the choice was made, not those of the click that opened the menu.
+TEST_F(ApplicationMenus, AChosenEntrysHandlerReadsTheModifiersHeldAtTheChoice) {
+    RecordingPlatformMenu::Script script;
+    RecordingPlatformMenu::use(&script);
+    MessageRecorder handler;
+    std::vector<uint32> held;
+    handler.handler = [&](FMessage&) { held.push_back(UController::getKeyModifiers()); };
+    {
+        UMenu menu(u"Popup");
+        UMenuItem* entry = menu.addCommandItem(u"Entry", 3, &handler);
+        UController::setKeyModifiers(0);
+        script.choose = [&](UMenu*) {
+            platform.modifiers = UController::kShift | UController::kOption;
+            return entry;
+        };
+        EXPECT_EQ(menu.popup(Point(10, 10)), 0);
+    }
+    EXPECT_EQ(held, std::vector<uint32>{UController::kShift | UController::kOption});
+    RecordingPlatformMenu::use(nullptr);
 }
 
 TEST_F(ApplicationMenus, TheAboutItemIsLookedUpInTheApplicationMenuOfTheBar) {

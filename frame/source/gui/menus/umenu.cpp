@@ -477,6 +477,9 @@ int32 UMenu::popup(const Point& where, int32 checkIndex, int32* tag, int32 prese
             controller->setPopupMenuFlag(0);
         if (chosen) {
             chosen->addReference();
+            // The chosen entry's handler reads the modifiers held now.
+            if (controller)
+                controller->refreshKeyModifiers();
             if (tag)
                 *tag = chosen->getItemTag();
             if (chosenOut)
