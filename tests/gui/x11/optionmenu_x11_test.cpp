@@ -2,9 +2,11 @@
 // connection while their popups run: in menu mode the value's menu pops up
 // under the field and the third entry is clicked; in list mode a popup list
 // (a selector window) opens under the field and a row is clicked; a port
-// value in list mode opens its own list of ports. The screenshots are kept
-// as "x11_option_menu_menu.png", "x11_option_menu_list.png" and
-// "x11_option_menu_ports.png" in the build folder.
+// value in list mode opens its own list of ports; the plain look's frame and
+// a title's place are drawn. The screenshots are kept as
+// "x11_option_menu_menu.png", "x11_option_menu_list.png",
+// "x11_option_menu_ports.png" and "x11_option_menu_looks.png" in the build
+// folder.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -313,6 +315,49 @@ TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickCho
     cairo_surface_destroy(shot);
     value->dropReference();
     studio->dropReference();
+}
+
+// The plain-text look with the theme look is framed in the LED gadgets'
+// colour; the title of an option menu stands beside the text area and the
+// arrow's place (15 pixels).
+TEST_F(OptionMenuX11Threaded, ThePlainLookIsFramedAsLedGadgetsAndTheTitleStandsBesideTheArrow) {
+    scheme.setSkinColor("datafieldledgadget", UColor(uint32(0xd01010)));
+    auto* value = new UIntValue(0, 3);
+    auto* led = new UOptionMenu(URect(20, 10, 180, 30), UOptionMenu::kThemeLook | 0x200 | 0x10,
+                                value, nullptr, 0);
+    auto* titled = new UOptionMenu(URect(20, 50, 300, 70), 0, value, u"Title", 100);
+    window->addView(led);
+    window->addView(titled);
+    ASSERT_TRUE(window->open());
+    cairo_surface_t* shot = shoot("x11_option_menu_looks.png");
+    ASSERT_NE(shot, nullptr);
+    // The first pixel that is not the window's white, along a row from the
+    // left, in the window.
+    auto firstInk = [&](int32 from, int32 to, int32 v) {
+        for (int32 h = from; h < to; h++)
+            if (!near(pixelAt(shot, h, v), 0xffffff, 60))
+                return h;
+        return -1;
+    };
+
+    const URect ledFrame = led->getFrame();
+    const int32 ledAt =
+        firstInk(ledFrame.left - 2, ledFrame.right, ledFrame.top + ledFrame.getHeight() / 2);
+    ASSERT_GE(ledAt, 0);
+    EXPECT_TRUE(near(pixelAt(shot, ledAt, ledFrame.top + ledFrame.getHeight() / 2), 0xd01010, 40))
+        << std::hex << pixelAt(shot, ledAt, ledFrame.top + ledFrame.getHeight() / 2);
+
+    // The title's place starts past the text area and the arrow's place
+    // (15 pixels), and the title's first ink 5 pixels into it.
+    const URect frame = titled->getFrame();
+    const URect title = titled->getTitleRect();
+    EXPECT_EQ(title.left, titled->getBounds().right + 15);
+    const int32 titleAt = firstInk(frame.left + titled->getArrowRect().right, frame.right,
+                                   frame.top + frame.getHeight() / 2);
+    ASSERT_GE(titleAt, 0);
+    EXPECT_GE(titleAt, frame.left + title.left + 5);
+    cairo_surface_destroy(shot);
+    value->dropReference();
 }
 
 }  // namespace
