@@ -237,6 +237,74 @@ TEST_F(OptionMenuX11Threaded, ListModeOpensAPopupListAndTheClickChoosesARow) {
     value->dropReference();
 }
 
+// A view that counts the presses it gets.
+class PressCounter : public UView {
+public:
+    explicit PressCounter(const URect& frame) : UView(frame, nullptr) {}
+    bool onMouseDown(const Point&) override {
+        presses++;
+        return true;
+    }
+    int presses = 0;
+};
+
+// A click outside an open popup list closes it without a choice and does
+// not reach the window under it.
+TEST_F(OptionMenuX11Threaded, AClickOutsideThePopupListClosesItAndGoesNoFurther) {
+    KestrovanTest::ScopedPopupStringLists lists;
+    auto* value = new UIntValue(2, 7);
+    value->setValue(3);
+    // Above the field: in the popup's own coordinates the place would lie
+    // on its list.
+    auto* below = new PressCounter(URect(60, 2, 160, 18));
+    window->addView(below);
+    UOptionMenu* menu = show(value, UOptionMenu::kListMode);
+    menu->setMenuRect(URect(0, 0, 140, 120));
+    Point target(40, 8);
+    below->localToScreenPoint(target);
+
+    // Once the popup shows, the user clicks; should the click reach the
+    // window under the popup instead, the popup is closed here, so that
+    // the test ends.
+    std::atomic<int> phase{0};
+    int ticks = 0;
+    NSTimer* timer = NSTimer::timerWithTimeInterval(0.05, true, [&](NSTimer*) {
+        UPopupSelectorWindow* popup = UPopupSelector::getOpenWindow();
+        if (phase == 0 && popup &&
+            (x11WindowSettled(app, backend.get(),
+                              static_cast<NSWindow*>(popup->getNativeWindow())) ||
+             ++ticks >= 600))
+            phase = 1;
+        if (phase == 2 && popup && below->presses > 0)
+            popup->closeWindow();
+    });
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    loop->addTimer(timer, NSModalPanelRunLoopMode);
+    loop->addTimer(timer, NSRunLoopCommonModes);
+    std::string problem;
+    std::thread user([&] {
+        for (int i = 0; i < 1500 && phase == 0; i++) pause(20);  // 30 s at most
+        Display* display = XOpenDisplay(nullptr);
+        if (!display || phase == 0) {
+            problem = display ? "the popup list did not appear" : "no second connection";
+            if (display)
+                XCloseDisplay(display);
+            return;
+        }
+        click(display, target.h, target.v);
+        phase = 2;
+        XCloseDisplay(display);
+    });
+    menu->onMouseDown(Point(5, 5));
+    timer->invalidate();
+    user.join();
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_EQ(UPopupSelector::getOpenWindow(), nullptr);
+    EXPECT_EQ(value->getValue(), 3) << "nothing chosen";
+    EXPECT_EQ(below->presses, 0);
+    value->dropReference();
+}
+
 TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickChoosesAPort) {
     KestrovanTest::RecordingPortRegistry registry;
     auto* studio = new PDeviceNode("Studio", nullptr, nullptr);
