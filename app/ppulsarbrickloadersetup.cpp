@@ -223,7 +223,7 @@ void PPulsarbrickLoaderSetup::choosePath(UValue* value) {
         values->setEnabledOf(kUploadTag, false);
         if (!restored) {
             if (pathSelector && (pathSelector->getStyle() & UPathSelectorView::kMustExist) &&
-                !FNFileSystem::instance()->exists(path)) {
+                !FNFileSystem::instance()->fileExists(path)) {
                 // As the selector puts it into the value.
                 String previous;
                 pathSelector->getPath()->getFullPath(previous);

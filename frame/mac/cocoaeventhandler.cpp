@@ -247,8 +247,12 @@ void CocoaEventHandler::dispatchPendingEvents() {
             if (!window)
                 return;  // the capturing window has no Cocoa window: dropped
             if (isMouseDown(event->type()) && event->window() != window) {
-                // The capturing window sees the click outside it first.
+                // The capturing window sees the click outside it first; a
+                // click that ends the capture (a popup that closes) goes no
+                // further, to the window under it.
                 NSSend(window->contentView(), &NSResponder::mouseDown, event);
+                if (UDesktop::instance()->getCaptureWindow() != capture)
+                    return;
                 if (NSWindow* modalNow = NSApp->modalWindow())
                     modalNow->sendEvent(event);
                 else

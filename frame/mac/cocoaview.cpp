@@ -337,7 +337,13 @@ bool DWQLCocoa1250611512_CocoaView::performDragOperation(NSDraggingInfo* info) {
 }
 
 Point DWQLCocoa1250611512_CocoaView::pointOf(NSEvent* event) const {
-    NSPoint local = convertPointFromBase(event->locationInWindow());
+    NSPoint base = event->locationInWindow();
+    // A click in another window, which a capturing window sees first, is
+    // carried over through the screen.
+    NSWindow* from = event->window();
+    if (from && window() && from != window())
+        base = window()->convertScreenToBase(from->convertBaseToScreen(base));
+    NSPoint local = convertPointFromBase(base);
     return Point(int32(local.x), int32(local.y));
 }
 

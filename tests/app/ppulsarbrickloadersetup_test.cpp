@@ -1,6 +1,7 @@
 #include "app/ppulsarbrickloadersetup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -139,10 +140,13 @@ TEST_F(LoaderSetupTest, ATypedPathThatNamesNoFileBringsThePreviousFileBackWithOn
     garbage.raw({1, 2, 3});
     const std::string broken = file("broken.chf", garbage);
 
+    // A folder and a link to nothing name no file either.
+    ASSERT_EQ(symlink((folder + "/gone.chf").c_str(), (folder + "/dangling.chf").c_str()), 0);
     type(good);
     ASSERT_TRUE(values->isEnabledOf(PPulsarbrickLoaderSetup::kUploadTag));
     for (const std::string& refused :
-         {folder + "/missing.chf", std::string("good.chf"), std::string("~/good.chf")}) {
+         {folder + "/missing.chf", std::string("good.chf"), std::string("~/good.chf"), folder,
+          folder + "/dangling.chf"}) {
         SCOPED_TRACE(refused);
         alerts.clear();
         type(refused);

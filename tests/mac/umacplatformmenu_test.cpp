@@ -12,12 +12,15 @@
 
 #include "appkit/nsoffscreenbackend.h"
 #include "components/fmessage.h"
+#include "containers/iptr.h"
+#include "frame/mac/carbon/ucarboneventhandler.h"
 #include "frame/mac/cocoaplatformmenu.h"
 #include "frame/mac/platforminfo.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/uview.h"
 
 using namespace Kestrovan;
 
@@ -255,6 +258,72 @@ TEST_F(CarbonMenuTest, OpeningAMenuAsksItsEntriesAndKeysAreLeftToTheFramework) {
     EXPECT_EQ(send(kEventMenuOpening), eventNotHandledErr);
     EXPECT_FALSE(handler.log.empty()) << "the entries were asked";
     EXPECT_EQ(handler.log.front().rfind(kMenuCanSelect, 0), 0u);
+}
+
+// A view that holds the desktop's temporary focus (a text field being
+// edited) and records the menu messages it is offered.
+class EditingView : public UView {
+public:
+    int32 handleMessage(FMessage& message) override {
+        log.push_back(std::string(message.getMessageID()) + " " +
+                      std::to_string(message.getInt(kTagAttribute)));
+        return answer;
+    }
+    std::vector<std::string> log;
+    int32 answer = 1;
+};
+
+// A menu command from the Carbon menu bar: the Edit entries (tags 8 to 15)
+// go first to the view holding the temporary focus, and are not chosen
+// when it takes them; other entries are chosen directly.
+TEST_F(CarbonMenuTest, EditCommandsGoFirstToTheViewHoldingTheTemporaryFocus) {
+    auto* edit = new UMenu(u"Edit");
+    UMenuItem* cut = edit->addCommandItem(u"Cut", 10, &handler);
+    UMenuItem* other = edit->addCommandItem(u"Other", 16, &handler);
+    bar->addMenu(edit);
+    auto* controller = new UController;
+    controller->installMenuBar(bar);
+    bar->install();
+    auto* events = new UCarbonEventHandler;
+    setPlatformEventHandler(events);
+    events->installHandlers();
+    Held<EditingView> focus(new EditingView);
+    UDesktop::instance()->setTemporaryFocusView(focus.get());
+    auto command = [&](UMenuItem* entry) {
+        HICommand chosen{kHICommandFromMenu, UInt32(entry->getItemId()), {refOf(edit), 0}};
+        EventRef event = nullptr;
+        CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event);
+        UInt32 context = 0;
+        SetEventParameter(event, kEventParamMenuContext, typeUInt32, 4, &context);
+        SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof chosen, &chosen);
+        OSStatus status = SendEventToEventTarget(event, GetApplicationEventTarget());
+        ReleaseEvent(event);
+        return status;
+    };
+    const struct {
+        UMenuItem* entry;
+        int32 viewAnswer;
+        std::vector<std::string> viewGets, chosen;
+    } cases[] = {
+        {cut, 1, {"MenuSelect 10"}, {}},
+        {cut, 0, {"MenuSelect 10"}, {"MenuSelect 10"}},
+        {other, 1, {}, {"MenuSelect 16"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entry->getItemTag()) + " " + std::to_string(c.viewAnswer));
+        focus->answer = c.viewAnswer;
+        focus->log.clear();
+        handler.log.clear();
+        EXPECT_EQ(command(c.entry), noErr);
+        EXPECT_EQ(focus->log, c.viewGets);
+        EXPECT_EQ(handler.log, c.chosen);
+    }
+    UDesktop::instance()->setTemporaryFocusView(nullptr);
+    events->removeHandlers();
+    setPlatformEventHandler(nullptr);
+    events->dropReference();
+    controller->installMenuBar(nullptr);
+    controller->dropReference();
 }
 
 TEST_F(CarbonMenuTest, MenuIDsComeBackWhenTheirMenusGo) {

@@ -1,6 +1,7 @@
 #include "storage/fnfilesystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "support/recordingmonitor.h"
 #include "support/scopedenvironment.h"
 #include "support/temporaryfolder.h"
+#include "support/unprivilegeduser.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -258,6 +260,33 @@ TEST_F(FNFileSystemTest, ArchivePathsGoToTheArchivesFileSystem) {
     EXPECT_EQ(text8(volume), text8(ConstString(inArchive(u"").c_str())));
     EXPECT_TRUE(system.isRootPath(u"krf://X"));
     EXPECT_FALSE(system.isRootPath(u"krf://X/y"));
+}
+
+// A file exists for reading only when it can be opened: a folder, a link
+// whose target is missing and a file its user may not read do not count.
+TEST_F(FNFileSystemTest, AFileExistsOnlyWhenItCanBeOpenedForReading) {
+    ASSERT_TRUE(folder.write("f.txt", "12345") && folder.write("locked.txt", "x"));
+    ASSERT_TRUE(folder.makeFolder("d"));
+    ASSERT_EQ(symlink((folder / "f.txt").c_str(), (folder / "link").c_str()), 0);
+    ASSERT_EQ(symlink((folder / "gone").c_str(), (folder / "dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(chmod((folder / "locked.txt").c_str(), 0), 0);
+    const struct {
+        const char* name;
+        bool readable;
+    } cases[] = {{"f.txt", true}, {"link", true},      {"pipe", true},       {"d", false},
+                 {"none", false}, {"dangling", false}, {"locked.txt", false}};
+    EXPECT_TRUE(runAsUnprivilegedUser(folder.path(), [&] {
+        for (const auto& c : cases) {
+            PathPtr path = nativePath(folder / c.name);
+            EXPECT_EQ(system.fileExists(path.get()), c.readable) << c.name;
+        }
+    }));
+    MountedArchive manager;
+    FPath member(ConstString(u"m.txt"), ConstString(inArchive(u"/").c_str()), FPath::kFile);
+    FPath sub(ConstString(u"sub"), ConstString(inArchive(u"/").c_str()), FPath::kFolder);
+    EXPECT_TRUE(system.fileExists(&member));
+    EXPECT_FALSE(system.fileExists(&sub));
 }
 
 TEST_F(FNFileSystemTest, CopiesOutOfAMountedArchiveThroughItsFileSystem) {

@@ -294,6 +294,26 @@ bool FNFileSystem::exists(FPath* path) {
     return posix && lstat(posix, &info) == 0;
 }
 
+bool FNFileSystem::fileExists(FPath* path) {
+    bool found = false;
+    if (routed(path, found, [](FFileSystem* archive, FPath* member) {
+            return member->isFile() && archive->exists(member);
+        }))
+        return found;
+    // A file this process can open for reading: not a folder, a link whose
+    // target is missing or a file it may not read. A pipe is not waited for.
+    PosixText posix(path);
+    if (!posix)
+        return false;
+    int fd = open(posix, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool file = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    close(fd);
+    return file;
+}
+
 bool FNFileSystem::folderExists(FPath* path) {
     bool found = false;
     if (routed(path, found, [](FFileSystem* archive, FPath* member) {

@@ -109,6 +109,9 @@ public:
     // false, the path keeping its name and type, when the rename fails (a
     // file of the new name is never replaced).
     virtual bool changeFileType(FPath* path, const FFileType& type);
+    // Whether the path names a file that can be opened for reading (a
+    // folder, a dangling link or an unreadable file does not count).
+    virtual bool fileExists(FPath* path);
     // Whether the path names a folder; the path's kind becomes folder then.
     virtual bool folderExists(FPath* path);
     // Adds a copy of every entry named name below the folder (at any depth,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "containers/iptr.h"
 
 using namespace Kestrovan;
@@ -44,9 +46,11 @@ TEST(GApplication, TheCurrentProcessorFallsBackToTheDefaultThenTheGlobalOne) {
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "editingapplication.h"
+#include "gui/app/uwindowmanager.h"
+#include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
-#include "support/recordingactiontarget.h"
 #include "support/fontconfigleaks.h"
+#include "support/recordingactiontarget.h"
 
 namespace {
 
@@ -71,7 +75,16 @@ protected:
         message.setUnknown("Action", action.get());
         return application->handleMessage(message);
     }
+    // Performs an action "Change" of one target of the model.
+    bool performChange(GActionProcessorBase* processor) {
+        Held<GAction> action(new GAction("Test", "Change"));
+        Held<KestrovanTest::RecordingActionTarget> target(
+            new KestrovanTest::RecordingActionTarget(model, "a"));
+        action->addTarget(target.get(), true);
+        return processor->performAction(action.get(), u"Change");
+    }
     UMenuBar* bar = nullptr;
+    KestrovanTest::ActionModel model;
 };
 
 TEST_F(ApplicationMenus, TheFileMenuGetsPreferencesAndKeyCommandsAndItemsTheirCommands) {
@@ -123,12 +136,7 @@ TEST_F(ApplicationMenus, UndoAndRedoFollowTheCurrentProcessor) {
     ASSERT_NE(processor, nullptr);
     EXPECT_EQ(edit("Undo", true), 0) << "nothing to undo";
 
-    KestrovanTest::ActionModel model;
-    Held<GAction> action(new GAction("Test", "Change"));
-    Held<KestrovanTest::RecordingActionTarget> target(
-        new KestrovanTest::RecordingActionTarget(model, "a"));
-    action->addTarget(target.get(), true);
-    ASSERT_TRUE(processor->performAction(action.get(), u"Change"));
+    ASSERT_TRUE(performChange(processor));
     EXPECT_EQ(edit("Undo", true), 1);
     EXPECT_EQ(edit("Redo", true), 0);
 
@@ -147,6 +155,73 @@ TEST_F(ApplicationMenus, UndoAndRedoFollowTheCurrentProcessor) {
     redo->setTitle(u"Again");
     GApplication::updateUndoRedoItems(bar, processor);
     EXPECT_EQ(KestrovanTest::text8(String(redo->getTitle())), "Again");
+}
+
+// An editor's processor that goes while it is the current one (or the
+// default one) leaves the Edit commands and menus on the global processor,
+// never on the freed one.
+TEST_F(ApplicationMenus, AProcessorThatGoesLeavesTheEditMenusOnTheGlobalOne) {
+    bar = application->createMenuBar();
+    controller->installMenuBar(bar);
+    GActionProcessorBase* global = application->getCurrentActionProcessor();
+    ASSERT_EQ(global, GActionProcessorBase::getGlobalProcessor());
+    for (bool asDefault : {false, true}) {
+        SCOPED_TRACE(asDefault ? "default" : "current");
+        auto* editor = new GActionProcessor;
+        ASSERT_TRUE(performChange(editor));
+        if (asDefault)
+            application->setDefaultActionProcessor(editor);
+        else
+            application->setCurrentActionProcessor(editor);
+        ASSERT_EQ(application->getCurrentActionProcessor(), editor);
+        EXPECT_EQ(edit("Undo", true), 1);
+
+        editor->dropReference();
+        EXPECT_EQ(application->getCurrentActionProcessor(), global);
+        EXPECT_EQ(application->getDefaultActionProcessor(), global);
+        application->setCurrentActionProcessor(nullptr);
+        EXPECT_EQ(application->getCurrentActionProcessor(), global);
+        EXPECT_EQ(edit("Undo", true), 0) << "the global processor has nothing to undo";
+        application->updateEditMenus();
+        EXPECT_FALSE(application->getEditMenu()->findItemByTag(8)->isEnabled());
+    }
+    controller->installMenuBar(nullptr);
+}
+
+// A menu that goes leaves the lists of menus that the application keeps:
+// rebuilding the lists afterwards never reaches it.
+TEST_F(ApplicationMenus, AMenuThatGoesLeavesTheListsOfMenusThatAreRebuilt) {
+    GCommandManager* commands = GCommandManager::instance();
+    commands->setMacrosEnabled(true);
+    UWindowManager::initialize();
+    UWindowManager* windows = UWindowManager::instance();
+    const struct {
+        const char* list;
+        std::function<UMenu*()> make;
+        std::function<int32()> count;
+        std::function<void()> rebuild;
+    } lists[] = {
+        {"recent documents", [&] { return application->createRecentDocumentsMenu(u"Recent"); },
+         [&] { return int32(application->getRecentDocumentsMenus().size()); },
+         [&] { application->updateRecentDocumentsMenus(nullptr); }},
+        {"macros", [&] { return static_cast<UMenu*>(commands->createMacroMenu()); },
+         [&] { return commands->getMacroMenus().getCount(); },
+         [&] { commands->updateMacroMenus(); }},
+        {"workspaces", [&] { return windows->createWorkspacesMenu(); },
+         [&] { return windows->getWorkspaceMenus().getCount(); }, [&] { windows->updateMenus(); }},
+    };
+    for (const auto& each : lists) {
+        SCOPED_TRACE(each.list);
+        const int32 before = each.count();
+        UMenu* menu = each.make();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isOfClass(UMenu::kClassName, true));
+        EXPECT_EQ(each.count(), before + 1);
+        menu->dropReference();
+        EXPECT_EQ(each.count(), before);
+        each.rebuild();
+    }
+    commands->setMacrosEnabled(false);
 }
 
 TEST_F(ApplicationMenus, KeyCommandsRunTheCommandManagersDialogAndPreferencesNeedAManager) {

@@ -171,7 +171,10 @@ TEST_F(ToolPopupTest, PopupToolsOpensItAndRightClicksOnlyWithAChoice) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isOfClass(GToolPopup::kClassName, false));
     EXPECT_FALSE(popup->isFromRightClick());
+    EXPECT_EQ(UDesktop::instance()->getCaptureWindow(), popup)
+        << "it takes the mouse until its first release";
     popup->closeWindow();
+    EXPECT_EQ(UDesktop::instance()->getCaptureWindow(), nullptr);
 
     Held<GEditController> single(new GEditController);
     auto* unit = new KestrovanTest::LoggingUnit(log, "single");

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include "edit/trees/gtreeentry.h"
+#include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/controls/ukeycodeedit.h"
 #include "gui/lists/ustringlist.h"
 #include "keycommandsfixture.h"
@@ -68,6 +70,30 @@ TEST_F(KeyCommandsDialogTest, OpensWithItsViewsTheMacrosHiddenAndTheLastCommandS
     });
     EXPECT_FALSE(keyFileWritten()) << "closing without OK writes nothing";
     EXPECT_FALSE(alerts().size());
+}
+
+// Return on a category of the command tree opens it, and again closes it,
+// with the Store column hidden or shown.
+TEST_F(KeyCommandsDialogTest, ReturnOnACategoryOpensAndClosesIt) {
+    GCommandManager::getLastCommand().assignFrom(*manager.findCommand("Edit", "Undo"));
+    for (int32 storeShown : {0, 1}) {
+        SCOPED_TRACE(storeShown ? "Store shown" : "Store hidden");
+        run([&](GCommandEditController& controller, UWindow*) {
+            press(controller, "storageFilter", storeShown);
+            GTreeViewerBase* viewer = controller.getCommandViewer();
+            ASSERT_NE(viewer, nullptr);
+            ASSERT_NE(viewer->getFocusEntry(), nullptr);
+            GTreeEntry* category = viewer->getFocusEntry()->getParentEntry();
+            ASSERT_NE(category, nullptr);
+            viewer->setFocusEntry(category, false, true, true);
+            ASSERT_TRUE(category->hasFlag(GTreeEntry::kExpanded)) << "shows the last command";
+            const UKeyCode returnKey(0, GTreeViewerBase::kReturnKey, 0);
+            EXPECT_TRUE(viewer->onKeyDown(returnKey));
+            EXPECT_FALSE(category->hasFlag(GTreeEntry::kExpanded));
+            EXPECT_TRUE(viewer->onKeyDown(returnKey));
+            EXPECT_TRUE(category->hasFlag(GTreeEntry::kExpanded));
+        });
+    }
 }
 
 TEST_F(KeyCommandsDialogTest, AssigningAKeyOfAnotherCommandAsksAndCancelKeepsBoth) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/iptr.h"
+#include "gui/views/udesktop.h"
 #include "manipulatorfixture.h"
 #include "support/plainelement.h"
 
@@ -48,6 +49,23 @@ TEST_F(GManipulatorTest, AClickWithoutMovementSelectsWhatLiesAtThePress) {
     EXPECT_TRUE(selection->containsEqual(&a));
     EXPECT_EQ(viewer->selected, (std::vector<CmObject*>{&a}));
     selection->removeAll();
+}
+
+// While a gesture runs the viewer's window takes the mouse; the capture
+// before it (none here) comes back at the end.
+TEST_F(GManipulatorTest, TheViewersWindowTakesTheMouseForTheGesture) {
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_EQ(desktop->getCaptureWindow(), nullptr);
+    std::vector<UWindow*> captured;
+    script({{15, 15}, {20, 20}});
+    platform.onTrack = [desktop, &captured, step = platform.onTrack] {
+        captured.push_back(desktop->getCaptureWindow());
+        step();
+    };
+    EXPECT_TRUE(press(Point(15, 15), selecting));
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(captured.front(), viewer->getWindow());
+    EXPECT_EQ(desktop->getCaptureWindow(), nullptr);
 }
 
 TEST_F(GManipulatorTest, ABandWithCommandAtTheReleaseTogglesTheObjects) {

@@ -8,6 +8,7 @@
 
 #include "components/fmessage.h"
 #include "containers/cmarray.h"
+#include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/controllerfixture.h"
 #include "gui/app/uaboutdialog.h"
@@ -17,7 +18,9 @@
 #include "gui/menus/umenubar.h"
 #include "gui/menus/umenuitem.h"
 #include "gui/views/udesktop.h"
+#include "support/messagerecorder.h"
 #include "support/recordedalerts.h"
+#include "support/recordingplatformmenu.h"
 #include "support/scriptedmodalruns.h"
 
 using namespace Kestrovan;
@@ -50,6 +53,23 @@ public:
     UMenuBar* ownBar = nullptr;
     bool withSplash = false;
     std::vector<std::string> offered;
+};
+
+// Records the actions the command handlers are offered to perform, with
+// the key that fired them.
+class FiredActions : public CmObject {
+public:
+    int32 handleMessage(FMessage& message) override {
+        CmObject* object = message.getObject("Action");
+        if (!message.isMessage("Interpret") || !object || !object->isOfClass("GAction", true))
+            return 0;
+        auto* action = static_cast<GAction*>(object);
+        seen.push_back(std::string(action->getCategory().chars8()) + "/" +
+                       action->getName().chars8() + " key " +
+                       std::to_string(action->getInt64("KeyCommand")));
+        return 1;
+    }
+    std::vector<std::string> seen;
 };
 
 class ApplicationMenus : public KestrovanTest::ControllerFixture {
@@ -198,17 +218,69 @@ TEST_F(ApplicationMenus, AShortcutGoesToTheInstalledMenuBarFirst) {
     controller->installMenuBar(nullptr);
 }
 
-TEST_F(ApplicationMenus, AModifierKeyAloneIsNoShortcutEvenWhenBoundToACommand) {
+// A key no menu took fires the command bound to it, with the key as
+// pressed; a binding without a command takes the key and fires nothing; a
+// modifier key pressed alone is no command key.
+TEST_F(ApplicationMenus, AKeyTheMenusLeaveFiresItsBoundCommand) {
     GCommandManager* commands = GCommandManager::instance();
     ASSERT_NE(commands, nullptr);
-    for (uint8 virtualKey : {uint8(0x35), uint8(0x36), uint8(0x37), uint8(0x38), uint8(0x39)}) {
-        SCOPED_TRACE(int(virtualKey));
-        const UKeyCode key(0, virtualKey, 0);
-        ASSERT_TRUE(commands->addKeyCommand("Edit", "Modifier Test", key));
-        bool modifierAlone = virtualKey >= 0x36 && virtualKey <= 0x38;
-        EXPECT_EQ(!modifierAlone, application.onKeyShortcut(key.toInt()));
-        EXPECT_TRUE(commands->removeKeyCommand(key));
+    ASSERT_NE(commands->registerCommand("Edit", "Key Shortcut Test"), nullptr);
+    FiredActions fired;
+    commands->addCommandHandler(&fired);
+    const struct {
+        UKeyCode key;
+        const char* bound;  // the command's name, null for none
+        bool taken;
+        const char* firing;
+    } cases[] = {
+        {UKeyCode(u'j', 0, UKeyCode::kCommand), "Key Shortcut Test", true,
+         "Edit/Key Shortcut Test"},
+        {UKeyCode(0, 0x35, 0), "Key Shortcut Test", true, "Edit/Key Shortcut Test"},
+        {UKeyCode(0, 0x39, 0), "Key Shortcut Test", true, "Edit/Key Shortcut Test"},
+        {UKeyCode(u'j', 0, UKeyCode::kCommand), "Not Registered", true, nullptr},
+        {UKeyCode(u'j', 0, UKeyCode::kCommand), nullptr, false, nullptr},
+        {UKeyCode(0, 0x36, 0), "Key Shortcut Test", false, nullptr},
+        {UKeyCode(0, 0x37, 0), "Key Shortcut Test", false, nullptr},
+        {UKeyCode(0, 0x38, 0), "Key Shortcut Test", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key.toInt()) + " " + (c.bound ? c.bound : "unbound"));
+        if (c.bound) {
+            ASSERT_TRUE(commands->addKeyCommand("Edit", c.bound, c.key));
+        }
+        fired.seen.clear();
+        EXPECT_EQ(c.taken, controller->dispatchKeyDown(c.key.toInt()));
+        std::vector<std::string> expected;
+        if (c.firing)
+            expected.push_back(std::string(c.firing) + " key " + std::to_string(c.key.toInt()));
+        EXPECT_EQ(expected, fired.seen);
+        if (c.bound)
+            commands->removeKeyCommand(c.key);
     }
+    commands->removeCommandHandler(&fired);
+    commands->removeCommand("Edit", "Key Shortcut Test");
+}
+
+// The handler of an entry chosen in a popup reads the modifier keys held
+// when the choice was made, not those of the click that opened the menu.
+TEST_F(ApplicationMenus, AChosenEntrysHandlerReadsTheModifiersHeldAtTheChoice) {
+    RecordingPlatformMenu::Script script;
+    RecordingPlatformMenu::use(&script);
+    MessageRecorder handler;
+    std::vector<uint32> held;
+    handler.handler = [&](FMessage&) { held.push_back(UController::getKeyModifiers()); };
+    {
+        UMenu menu(u"Popup");
+        UMenuItem* entry = menu.addCommandItem(u"Entry", 3, &handler);
+        UController::setKeyModifiers(0);
+        script.choose = [&](UMenu*) {
+            platform.modifiers = UController::kShift | UController::kOption;
+            return entry;
+        };
+        EXPECT_EQ(menu.popup(Point(10, 10)), 0);
+    }
+    EXPECT_EQ(held, std::vector<uint32>{UController::kShift | UController::kOption});
+    RecordingPlatformMenu::use(nullptr);
 }
 
 TEST_F(ApplicationMenus, TheAboutItemIsLookedUpInTheApplicationMenuOfTheBar) {

@@ -46,7 +46,7 @@ public:
         setFolder(Kestrovan::UController::getApplicationFolder(), folder / "App.app/Contents");
         folder.makeFolder("prefs");
         setFolder(Kestrovan::UController::getPreferencesFolder(), folder / "prefs");
-        Kestrovan::setApplication(reinterpret_cast<Kestrovan::UApplication*>(&standIn));
+        Kestrovan::setApplication(&standIn);
         Kestrovan::TranslatorGlobals::translator = &translator;
     }
     ~SkinWorld() {
@@ -76,7 +76,9 @@ private:
         path.setKind(Kestrovan::FPath::kFolder);
     }
 
-    int standIn = 0;
+    // The application object (menus tell it when they go).
+    struct ApplicationStandIn : Kestrovan::UApplication {
+    } standIn;
     Kestrovan::FNPath savedApplication;
     Kestrovan::FNPath savedPreferences;
 };

@@ -354,3 +354,41 @@ TEST_F(MatrixInputTest, TypeAheadStartsAtTheFirstSelectedRowAndWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key that moves the selection past the bottom of the visible rows
+// scrolls the new row to the top; one above the visible rows scrolls it
+// just into view; type-ahead scrolls the same way.
+TEST_F(MatrixInputTest, ARowBelowTheVisibleOnesComesIntoViewAsTheTopRow) {
+    UMatrixClient* client =
+        grid(kSelectMode | UMatrixView::kKeySelection | UScrollView::kVScroll, 40);
+    // The scroll position follows at the idle pass.
+    auto topRow = [&] {
+        UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+        URect visible;
+        EXPECT_TRUE(client->getVisibleRect(visible));
+        return visible.top / rowHeight;
+    };
+    URect visible;
+    ASSERT_TRUE(client->getVisibleRect(visible));
+    const int32 perPage = visible.getHeight() / rowHeight;
+    ASSERT_GT(perPage, 2);
+    ASSERT_EQ(topRow(), 0);
+
+    selectOnly({perPage - 1});
+    EXPECT_TRUE(key(kDown));
+    EXPECT_EQ(selected(), Rows({perPage}));
+    EXPECT_EQ(topRow(), perPage) << "the new row is the top row";
+
+    EXPECT_TRUE(key(kUp));
+    EXPECT_EQ(topRow(), perPage - 1) << "a row above comes in at the top";
+
+    definition->rowTexts.assign(40, "row");
+    definition->rowTexts[30] = "thirty";
+    EXPECT_TRUE(key(0, 0, u't'));
+    EXPECT_EQ(selected(), Rows({30}));
+    EXPECT_EQ(topRow(), 30);
+}
+
+}  // namespace

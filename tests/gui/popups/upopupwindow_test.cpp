@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/popups/upanel.h"
+#include "gui/views/udesktop.h"
 #include "popupfixture.h"
 #include "support/fontconfigleaks.h"
 
@@ -132,6 +133,30 @@ TEST_F(PopupWindowTest, RunPopupRunsOneNestedLoopAtATime) {
     platform.onDispatch = nullptr;
     EXPECT_EQ(controller->getStateWord(), 0);
     popup->dropReference();
+}
+
+// A run in auto-close mode takes the mouse (the desktop's capture window)
+// until it ends, so that a click outside reaches the popup; another run
+// leaves the mouse alone.
+TEST_F(PopupWindowTest, AnAutoClosingRunTakesTheMouseUntilItEnds) {
+    UDesktop* desktop = UDesktop::instance();
+    for (bool autoClose : {true, false}) {
+        SCOPED_TRACE(autoClose ? "auto-close" : "plain");
+        UPopupWindow* popup = opened();
+        popup->addReference();
+        if (autoClose)
+            popup->setAutoClose(100000);
+        UWindow* captured = nullptr;
+        eachPass([&] {
+            captured = desktop->getCaptureWindow();
+            UPopupWindow::closeRunningPopup();
+        });
+        EXPECT_TRUE(popup->runPopup());
+        platform.onDispatch = nullptr;
+        EXPECT_EQ(captured, autoClose ? popup : nullptr);
+        EXPECT_EQ(desktop->getCaptureWindow(), nullptr);
+        popup->dropReference();
+    }
 }
 
 TEST_F(PopupWindowTest, ANoticeIsCentredFramedAndReplacesTheOneBefore) {

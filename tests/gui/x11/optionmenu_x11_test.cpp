@@ -2,9 +2,11 @@
 // connection while their popups run: in menu mode the value's menu pops up
 // under the field and the third entry is clicked; in list mode a popup list
 // (a selector window) opens under the field and a row is clicked; a port
-// value in list mode opens its own list of ports. The screenshots are kept
-// as "x11_option_menu_menu.png", "x11_option_menu_list.png" and
-// "x11_option_menu_ports.png" in the build folder.
+// value in list mode opens its own list of ports; the plain look's frame and
+// a title's place are drawn. The screenshots are kept as
+// "x11_option_menu_menu.png", "x11_option_menu_list.png",
+// "x11_option_menu_ports.png" and "x11_option_menu_looks.png" in the build
+// folder.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -235,6 +237,74 @@ TEST_F(OptionMenuX11Threaded, ListModeOpensAPopupListAndTheClickChoosesARow) {
     value->dropReference();
 }
 
+// A view that counts the presses it gets.
+class PressCounter : public UView {
+public:
+    explicit PressCounter(const URect& frame) : UView(frame, nullptr) {}
+    bool onMouseDown(const Point&) override {
+        presses++;
+        return true;
+    }
+    int presses = 0;
+};
+
+// A click outside an open popup list closes it without a choice and does
+// not reach the window under it.
+TEST_F(OptionMenuX11Threaded, AClickOutsideThePopupListClosesItAndGoesNoFurther) {
+    KestrovanTest::ScopedPopupStringLists lists;
+    auto* value = new UIntValue(2, 7);
+    value->setValue(3);
+    // Above the field: in the popup's own coordinates the place would lie
+    // on its list.
+    auto* below = new PressCounter(URect(60, 2, 160, 18));
+    window->addView(below);
+    UOptionMenu* menu = show(value, UOptionMenu::kListMode);
+    menu->setMenuRect(URect(0, 0, 140, 120));
+    Point target(40, 8);
+    below->localToScreenPoint(target);
+
+    // Once the popup shows, the user clicks; should the click reach the
+    // window under the popup instead, the popup is closed here, so that
+    // the test ends.
+    std::atomic<int> phase{0};
+    int ticks = 0;
+    NSTimer* timer = NSTimer::timerWithTimeInterval(0.05, true, [&](NSTimer*) {
+        UPopupSelectorWindow* popup = UPopupSelector::getOpenWindow();
+        if (phase == 0 && popup &&
+            (x11WindowSettled(app, backend.get(),
+                              static_cast<NSWindow*>(popup->getNativeWindow())) ||
+             ++ticks >= 600))
+            phase = 1;
+        if (phase == 2 && popup && below->presses > 0)
+            popup->closeWindow();
+    });
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    loop->addTimer(timer, NSModalPanelRunLoopMode);
+    loop->addTimer(timer, NSRunLoopCommonModes);
+    std::string problem;
+    std::thread user([&] {
+        for (int i = 0; i < 1500 && phase == 0; i++) pause(20);  // 30 s at most
+        Display* display = XOpenDisplay(nullptr);
+        if (!display || phase == 0) {
+            problem = display ? "the popup list did not appear" : "no second connection";
+            if (display)
+                XCloseDisplay(display);
+            return;
+        }
+        click(display, target.h, target.v);
+        phase = 2;
+        XCloseDisplay(display);
+    });
+    menu->onMouseDown(Point(5, 5));
+    timer->invalidate();
+    user.join();
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_EQ(UPopupSelector::getOpenWindow(), nullptr);
+    EXPECT_EQ(value->getValue(), 3) << "nothing chosen";
+    EXPECT_EQ(below->presses, 0);
+    value->dropReference();
+}
+
 TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickChoosesAPort) {
     KestrovanTest::RecordingPortRegistry registry;
     auto* studio = new PDeviceNode("Studio", nullptr, nullptr);
@@ -313,6 +383,49 @@ TEST_F(OptionMenuX11Threaded, APortValueInListModeOpensItsPortListAndTheClickCho
     cairo_surface_destroy(shot);
     value->dropReference();
     studio->dropReference();
+}
+
+// The plain-text look with the theme look is framed in the LED gadgets'
+// colour; the title of an option menu stands beside the text area and the
+// arrow's place (15 pixels).
+TEST_F(OptionMenuX11Threaded, ThePlainLookIsFramedAsLedGadgetsAndTheTitleStandsBesideTheArrow) {
+    scheme.setSkinColor("datafieldledgadget", UColor(uint32(0xd01010)));
+    auto* value = new UIntValue(0, 3);
+    auto* led = new UOptionMenu(URect(20, 10, 180, 30), UOptionMenu::kThemeLook | 0x200 | 0x10,
+                                value, nullptr, 0);
+    auto* titled = new UOptionMenu(URect(20, 50, 300, 70), 0, value, u"Title", 100);
+    window->addView(led);
+    window->addView(titled);
+    ASSERT_TRUE(window->open());
+    cairo_surface_t* shot = shoot("x11_option_menu_looks.png");
+    ASSERT_NE(shot, nullptr);
+    // The first pixel that is not the window's white, along a row from the
+    // left, in the window.
+    auto firstInk = [&](int32 from, int32 to, int32 v) {
+        for (int32 h = from; h < to; h++)
+            if (!near(pixelAt(shot, h, v), 0xffffff, 60))
+                return h;
+        return -1;
+    };
+
+    const URect ledFrame = led->getFrame();
+    const int32 ledAt =
+        firstInk(ledFrame.left - 2, ledFrame.right, ledFrame.top + ledFrame.getHeight() / 2);
+    ASSERT_GE(ledAt, 0);
+    EXPECT_TRUE(near(pixelAt(shot, ledAt, ledFrame.top + ledFrame.getHeight() / 2), 0xd01010, 40))
+        << std::hex << pixelAt(shot, ledAt, ledFrame.top + ledFrame.getHeight() / 2);
+
+    // The title's place starts past the text area and the arrow's place
+    // (15 pixels), and the title's first ink 5 pixels into it.
+    const URect frame = titled->getFrame();
+    const URect title = titled->getTitleRect();
+    EXPECT_EQ(title.left, titled->getBounds().right + 15);
+    const int32 titleAt = firstInk(frame.left + titled->getArrowRect().right, frame.right,
+                                   frame.top + frame.getHeight() / 2);
+    ASSERT_GE(titleAt, 0);
+    EXPECT_GE(titleAt, frame.left + title.left + 5);
+    cairo_surface_destroy(shot);
+    value->dropReference();
 }
 
 }  // namespace

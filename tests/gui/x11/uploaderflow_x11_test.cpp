@@ -5,9 +5,10 @@
 // main thread by a script of steps that wait for what the user would wait
 // for: the two port menus opened and the device's ports chosen, "Verify
 // Pulsarbrick", Browse with the open panel choosing a chf file (in a second
-// run a bin path typed into the field, then a path that names no file, which
-// brings the bin file back), "Upload Firmware" with a close
-// refused while the upload runs, the alert at the end, "Quit". The quit
+// run a bin path typed into the field, then a path that names no file and
+// the folder of the bin file, each bringing the bin file back), "Upload
+// Firmware" with a close refused while the upload runs, the alert at the
+// end, "Quit". The quit
 // signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
 // does.
 //
@@ -105,6 +106,17 @@ void typeIntoThePathField(const std::string& characters, bool atEnd = false) {
     if (atEnd)
         tap(XK_End);
     type(characters);
+    tap(XK_Return);
+}
+
+// A click into the path field, the last `count` characters of what it holds
+// deleted, then Return.
+void cutThePathField(int count) {
+    UView* field = pathField();
+    ASSERT_NE(field, nullptr) << "no path field";
+    clickView(field);
+    tap(XK_End);
+    for (int i = 0; i < count; i++) tap(XK_BackSpace);
     tap(XK_Return);
 }
 
@@ -408,6 +420,19 @@ void uploadByClicks() {
         std::move(steps));
 }
 
+// After a refused path: the file chosen before is back, and ready to
+// upload.
+void expectTheBinFileBack() {
+    EXPECT_EQ(text(own(PPulsarbrickLoaderSetup::kPathTag)), *run.folder / "home/image.bin");
+    EXPECT_NE(loader()->getFirmware(), nullptr);
+    EXPECT_TRUE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
+    EXPECT_NE(loaderText(Loader::kFileDateTag).find("image.bin"), std::string::npos)
+        << loaderText(Loader::kFileDateTag);
+    // A raw software image: the software part alone.
+    EXPECT_EQ(loader()->getLoaderFlags() & (Loader::kUploadHardware | Loader::kUploadSoftware),
+              uint32(Loader::kUploadSoftware));
+}
+
 // The child of the second test.
 void typedPathAndFailedAcknowledgement() {
     std::vector<Step> steps = choosePortsFromNotConnected();
@@ -426,17 +451,19 @@ void typedPathAndFailedAcknowledgement() {
          }},
         {"the refusal answered", [] { return alertWindow() == nullptr; },
          [] {
-             // The file chosen before is back, and ready to upload.
-             EXPECT_EQ(text(own(PPulsarbrickLoaderSetup::kPathTag)),
-                       *run.folder / "home/image.bin");
-             EXPECT_NE(loader()->getFirmware(), nullptr);
-             EXPECT_TRUE(own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled());
-             EXPECT_NE(loaderText(Loader::kFileDateTag).find("image.bin"), std::string::npos)
-                 << loaderText(Loader::kFileDateTag);
-             // A raw software image: the software part alone.
-             EXPECT_EQ(
-                 loader()->getLoaderFlags() & (Loader::kUploadHardware | Loader::kUploadSoftware),
-                 uint32(Loader::kUploadSoftware));
+             expectTheBinFileBack();
+             // The folder that holds the file: refused as well.
+             cutThePathField(int(std::strlen("/image.bin")));
+         }},
+        {"the folder's refusal", [] { return alertWindow() != nullptr; },
+         [] {
+             EXPECT_EQ(alertText(alertWindow()), u"Invalid firmware file.");
+             clickView(
+                 UModalDialog::findControlByTag(alertWindow(), UAlertController::kButton1Tag));
+         }},
+        {"the folder's refusal answered", [] { return alertWindow() == nullptr; },
+         [] {
+             expectTheBinFileBack();
              // The second data message goes unanswered.
              run.device->faultAt(2, SimulatedPulsarbrick::kSilent);
              clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));

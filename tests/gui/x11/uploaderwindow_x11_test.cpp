@@ -1,9 +1,10 @@
 // The uploader's window made by its own controller, with the loader device in
 // the studio, shown in a framework window on X: the two port menus show "Not
-// Connected", Upload is disabled until a valid firmware file is chosen and
-// enabled afterwards. Screenshots before and after the choice are kept as
-// "x11_uploader_window_before.png" and "x11_uploader_window_after.png" in the
-// build folder; the Upload button's pixels differ between the two.
+// Connected" left in their fields, Upload is disabled until a valid firmware
+// file is chosen and enabled afterwards. Screenshots before and after the
+// choice are kept as "x11_uploader_window_before.png" and
+// "x11_uploader_window_after.png" in the build folder; the Upload button's
+// pixels differ between the two.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -155,7 +156,8 @@ TEST_F(UploaderWindowX11Test, UploadIsEnabledOnlyOnceAValidFileIsChosen) {
             }
         cairo_surface_t* before = shoot(window, "x11_uploader_window_before.png");
         ASSERT_NE(before, nullptr);
-        // The menus' texts are dark on their light fields.
+        // The menus' texts are dark on their light fields, and stand left
+        // in them, 5 pixels in.
         for (UOptionMenu* menu : menus) {
             Point corner(0, 0);
             menu->localToWindow(corner);
@@ -164,6 +166,17 @@ TEST_F(UploaderWindowX11Test, UploadIsEnabledOnlyOnceAValidFileIsChosen) {
                 for (int32 h = 0; h < menu->getWidth(); h++)
                     inked += dark(pixelAt(before, corner.h + h, corner.v + v));
             EXPECT_GT(inked, 20);
+            const URect field = menu->getBounds();
+            int32 firstInk = -1;
+            for (int32 h = field.left; h < field.right && firstInk < 0; h++)
+                for (int32 v = field.top; v < field.bottom; v++)
+                    if (dark(pixelAt(before, corner.h + h, corner.v + v))) {
+                        firstInk = h - field.left;
+                        break;
+                    }
+            // The glyphs' smoothing may darken the pixel before the inset.
+            EXPECT_GE(firstInk, 4);
+            EXPECT_LE(firstInk, 8) << "the text starts at the field's left, not centred";
         }
 
         char pattern[] = "/tmp/uploaderwindowXXXXXX";

@@ -149,6 +149,17 @@ public:
     ~WaitCursor() { UDesktop::instance()->setWaitCursor(false); }
 };
 
+// A processor that goes leaves the editing application's current and
+// default places.
+const bool releaseHookInstalled = [] {
+    GActionProcessorBase::releaseHook = [](GActionProcessorBase* processor) {
+        UApplication* application = getApplication();
+        if (application && application->isOfClass(GApplication::kClassName, true))
+            static_cast<GApplication*>(application)->forgetActionProcessor(processor);
+    };
+    return true;
+}();
+
 }  // namespace
 
 // --- Life ---------------------------------------------------------------------------
@@ -170,6 +181,8 @@ void GApplication::setUpProcessor() {
 }
 
 GApplication::~GApplication() {
+    // The processors that go with the application leave no current one.
+    currentProcessor = defaultProcessor = nullptr;
     if (ownProcessor) {
         if (GActionProcessorBase::getGlobalProcessor() == ownProcessor)
             GActionProcessorBase::setGlobalProcessor(nullptr);
@@ -179,6 +192,15 @@ GApplication::~GApplication() {
         GRecentDocumentPaths::instance().setApplication(nullptr);
     setAttachment(nullptr);
     clearUsageEntries();
+}
+
+void GApplication::forgetActionProcessor(GActionProcessorBase* processor) {
+    if (!processor)
+        return;
+    if (defaultProcessor == processor)
+        defaultProcessor = nullptr;
+    if (currentProcessor == processor)
+        setCurrentActionProcessor(nullptr);
 }
 
 int32 GApplication::getInterface(const FUID& iid, void** obj) {

@@ -166,6 +166,9 @@ public:
             setCurrentActionProcessor(global);
         }
     }
+    // A processor that goes away is neither default nor current any more:
+    // the current one falls back to the default, else the global processor.
+    void forgetActionProcessor(GActionProcessorBase* processor);
     // The default processor, else the global one.
     GActionProcessorBase* getDefaultActionProcessor() const {
         return defaultProcessor ? defaultProcessor : GActionProcessorBase::getGlobalProcessor();

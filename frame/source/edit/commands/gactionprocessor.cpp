@@ -68,6 +68,8 @@ uint32 defaultTicks() {
 GActionProcessorBase::~GActionProcessorBase() {
     if (gGlobalProcessor == this)
         gGlobalProcessor = nullptr;
+    else if (releaseHook)
+        releaseHook(this);
 }
 
 bool GActionProcessorBase::performAction(GAction* action, const char16* title) {

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "base/fslotregistry.h"
 #include "containers/cmobject.h"
 #include "containers/cmobjectfilter.h"
 
@@ -67,6 +68,15 @@ public:
     // Posts "UpdateEditMenus" to the application (unique, no delay); nothing
     // without a messenger.
     static void postUpdateEditMenus(GActionProcessorBase* processor = nullptr);
+
+    // Told by the destructor of every processor that is not the global one:
+    // the editing application, which keeps a current processor, forgets
+    // the processor that goes. Its library fills the slot.
+    using ReleaseHook = void (*)(GActionProcessorBase* processor);
+    static inline ReleaseHook releaseHook = nullptr;
+    static inline const FSlot releaseHookSlot{&releaseHook, "GActionProcessorBase::releaseHook",
+                                              "kestrovan_edit_commands",
+                                              FSlot::filledBy("kestrovan_edit_application")};
 
 protected:
     int32 busy = 0;

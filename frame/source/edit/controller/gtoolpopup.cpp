@@ -77,12 +77,12 @@ void GToolPopup::build() {
     setPosition(UPoint(place.left, place.top));
     desktop->setCursor(nullptr, nullptr);
     open();
-    desktop->setActiveWindowEx(this, true);
-    // The release of the button still held belongs to the window that got
-    // the press; the popup takes the mouse until then.
-    if (fromRightClick && isOpen()) {
+    // The popup takes the mouse: its first release anywhere closes it. The
+    // release of a right button still held comes to it as well.
+    if (isOpen()) {
         desktop->setCaptureWindow(this);
-        desktop->setMouseWindow(this);
+        if (fromRightClick)
+            desktop->setMouseWindow(this);
     }
 }
 

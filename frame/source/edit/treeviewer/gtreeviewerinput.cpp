@@ -543,10 +543,10 @@ bool GTreeViewer::openFocusEntry() {
             cell.left = left, cell.right = right;
         if (informer && informer->onEntryClick(focusEntry, cell, 0, this, 0))
             return true;
-        if (!(informerFlags & GTreeInformer::kNoRenaming))
-            return startRename(focusEntry, rect);
-        return false;
+        if (!(informerFlags & GTreeInformer::kNoRenaming) && startRename(focusEntry, rect))
+            return true;
     }
+    // Neither taken nor renamed: the entry opens or closes.
     return toggleFocusEntry();
 }
 

@@ -122,19 +122,16 @@ GManipulator::WindowRule::WindowRule(GViewer* viewer) {
     UDesktop* desktop = UDesktop::peekInstance();
     if (!window || !desktop)
         return;
+    // The viewer's window takes the mouse for the manipulation.
     applies = true;
-    previous = desktop->getActiveWindow();
-    desktop->setActiveWindowEx(window, true);
+    previous = desktop->getCaptureWindow();
+    desktop->setCaptureWindow(window);
 }
 
 GManipulator::WindowRule::~WindowRule() {
     UDesktop* desktop = UDesktop::peekInstance();
-    if (!applies || !desktop)
-        return;
-    if (previous)
-        desktop->setActiveWindowEx(previous, true);
-    else if (UWindow* active = desktop->getActiveWindow())
-        desktop->setActiveWindowEx(active, false);
+    if (applies && desktop)
+        desktop->setCaptureWindow(previous);
 }
 
 bool GManipulator::tracking() {

@@ -94,8 +94,8 @@ public:
 protected:
     GManipulator(const GManipulator& other);
     // The window rule of the tracking loops: while it lives the viewer's
-    // window is the active one; the one active before comes back (also
-    // none) when it ends.
+    // window takes the mouse (the desktop's capture window); the capture
+    // window before comes back (also none) when it ends.
     class WindowRule {
     public:
         explicit WindowRule(GViewer* viewer);

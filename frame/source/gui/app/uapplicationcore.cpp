@@ -38,9 +38,6 @@ const int32 kStartupLevel = 99;
 const int32 kLastStartupLevel = 100;
 const int32 kDeleteKey = 22;
 const uint8 kCommand = UKeyCode::kCommand;
-// The virtual keys of the modifier keys pressed alone.
-const uint8 kFirstModifierKey = 0x36;
-const uint8 kLastModifierKey = 0x38;
 const char* const kSkinGroup = "UApplication";
 const char* const kLastSkinKey = "LastSkinfile";
 
@@ -451,11 +448,10 @@ bool ApplicationCore::onKeyShortcut(UApplication&, uint32 value) {
             if (bar->handleShortcut(key))
                 return true;
     }
-    // A modifier key pressed alone is bound to no command.
-    if (key.virtualKey >= kFirstModifierKey && key.virtualKey <= kLastModifierKey)
-        return false;
+    // The key-command table fires the command bound to the key (a modifier
+    // key pressed alone is bound to none).
     GCommandManager* commands = GCommandManager::instance();
-    return commands && commands->findKeyCommand(key) != nullptr;
+    return commands && commands->fireKeyCommand(key);
 }
 
 void ApplicationCore::releaseGlobals(UApplication&) {

@@ -24,7 +24,7 @@ int16 pathKind(int32 kind) {
 
 bool existsAs(FNPath* path, int32 kind) {
     FNFileSystem* files = FNFileSystem::instance();
-    return kind == 0 ? files->exists(path) : files->folderExists(path);
+    return kind == 0 ? files->fileExists(path) : files->folderExists(path);
 }
 
 }  // namespace

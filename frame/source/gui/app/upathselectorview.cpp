@@ -215,7 +215,7 @@ void UPathSelectorView::applyText() {
     FNFileSystem* files = FNFileSystem::instance();
     bool accepted =
         !(style & kMustExist) ||
-        (kindOfPath() == FPath::kFile ? files->exists(typed) : files->folderExists(typed));
+        (kindOfPath() == FPath::kFile ? files->fileExists(typed) : files->folderExists(typed));
     if (accepted) {
         *path = *typed;
     } else {

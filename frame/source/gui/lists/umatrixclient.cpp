@@ -228,6 +228,10 @@ void UMatrixClient::scrollToCell(int32 position, int32 row) {
     if (!list || !list->getColumnExtentAt(std::max(position, 0), left, right))
         right = left = 0;
     URect cell(left, rowTop(row), right, rowTop(row + 1));
+    // A row below the visible area comes into view as the top row.
+    URect visible;
+    if (getVisibleRect(visible) && cell.bottom > visible.bottom)
+        cell.offset(0, visible.getHeight() - cell.getHeight());
     scrollRectIntoView(cell, false);
 }
 

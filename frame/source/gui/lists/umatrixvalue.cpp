@@ -276,8 +276,13 @@ UView* makeMatrixView(UIWizard& wizard, FTagNode* element, IController*, UValue*
     definition->addReference();  // the view takes this one over
     auto* view = new UMatrixView(rect, style, definition, columns, kBuiltHeaderHeight, 0);
     if (columns && !autosave.isEmpty()) {
+        // The header restores the setup and stores it again when it goes;
+        // a view without a header only restores it.
         autosave.narrow(65001);
-        columns->restoreSetup(autosave.chars8());
+        if (UColumnView* header = view->getColumnView())
+            header->restoreSetup(autosave.chars8());
+        else
+            columns->restoreSetup(autosave.chars8());
     }
     if (element && element->getPropertyAt(0))
         for (int32 i = 0; i < UMatrixClient::kColorCount; i++)

@@ -11,6 +11,7 @@
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gkeycommand.h"
+#include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/ulanguage.h"
 #include "gui/core/utranslator.h"
@@ -63,6 +64,10 @@ UMenu::UMenu(const char16* text, const char16* const* titles, uint32 newFlags, C
 }
 
 UMenu::~UMenu() {
+    // The lists of menus the application keeps (recent documents, macros,
+    // workspaces) forget this one first.
+    if (UApplication* application = getApplication())
+        application->unregisterObject(this);
     uninstall();
     for (UMenuItem* entry : entries) {
         entry->setParent(nullptr);
@@ -472,6 +477,9 @@ int32 UMenu::popup(const Point& where, int32 checkIndex, int32* tag, int32 prese
             controller->setPopupMenuFlag(0);
         if (chosen) {
             chosen->addReference();
+            // The chosen entry's handler reads the modifiers held now.
+            if (controller)
+                controller->refreshKeyModifiers();
             if (tag)
                 *tag = chosen->getItemTag();
             if (chosenOut)

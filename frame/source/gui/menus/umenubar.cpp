@@ -6,14 +6,20 @@
 #include <string>
 
 #include "base/classfactory.h"
+#include "components/fmessage.h"
 #include "containers/cmcontainer.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/iplatformmenu.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 
 namespace {
+
+// The tags of the Edit entries, Undo to Select None.
+constexpr int32 kFirstEditTag = 8;
+constexpr int32 kLastEditTag = 15;
 
 // Plug-ins reach the installed application bar by the interface ID.
 FObject* installedBar() {
@@ -301,6 +307,17 @@ bool UMenuBar::selectByNativeId(int32 nativeMenu, int32 itemId) {
         return false;
     for (UMenu* menu : menus)
         if (UMenuItem* entry = menu->findItemByNativeMenuAndId(nativeMenu, itemId)) {
+            // The Edit entries (Undo to Select None) go first to a view that
+            // holds the temporary focus, such as a text field being edited.
+            const int32 tag = entry->getItemTag();
+            UDesktop* desktop = UDesktop::peekInstance();
+            UView* focus = desktop ? desktop->getTemporaryFocusView() : nullptr;
+            if (focus && tag >= kFirstEditTag && tag <= kLastEditTag) {
+                FMessage message(kMenuSelect);
+                message.setInt(kTagAttribute, tag);
+                if (focus->handleMessage(message) != 0)
+                    return true;
+            }
             entry->select();
             return true;
         }

@@ -8,6 +8,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/ukeycode.h"
+#include "gui/graphics/upen.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenuvalue.h"
@@ -74,7 +75,9 @@ UOptionMenu::UOptionMenu(const URect& frame, int32 style, UValue* value, const c
     construct(title);
 }
 
-UOptionMenu::UOptionMenu() : UTextDisplay() {}
+UOptionMenu::UOptionMenu() : UTextDisplay() {
+    setJustification(kLeft);
+}
 
 UOptionMenu::UOptionMenu(const URect& frame, int32 style, UMenu* menu, const char16* title,
                          int32 displayWidth, bool tagMode)
@@ -92,6 +95,8 @@ UOptionMenu::UOptionMenu(const UOptionMenu& source, ControlCopyTag tag)
     : UTextDisplay(source, tag), menuRect(source.menuRect) {}
 
 void UOptionMenu::construct(const char16* title) {
+    // The text stands left in the field, 5 pixels in.
+    setJustification(kLeft);
     if (title && title[0] && !(style & kNoFocus)) {
         setWantsFocus(true);
         if (!(style & kNoSizeToTitle))
@@ -515,8 +520,13 @@ URect UOptionMenu::getTitleRect() {
 }
 
 int32 UOptionMenu::titleFieldEdge() {
+    // The text display's background covers the text area and the arrow's
+    // place beside it; the title stands beside that, never under the arrow.
+    int32 edge = bounds.right;
+    if (!(style & (kNoArrow | kSmallLook)))
+        edge += kTextAreaWidening;
     URect arrow = getArrowRect();
-    return arrow.isEmpty() ? bounds.right : std::max(bounds.right, arrow.right);
+    return arrow.isEmpty() ? edge : std::max(edge, arrow.right);
 }
 
 void UOptionMenu::fillField(UDrawPort& port, const URect& rect) {
@@ -556,8 +566,12 @@ bool UOptionMenu::drawBackground(const URect&) {
     port.ignoreContentOffset();
     UScheme* scheme = displayScheme();
     if (style & kHoverLook) {
-        if (isHovered() && scheme)
-            scheme->drawElement(port, getLocalRect(), 7, nullptr);
+        if (isHovered()) {
+            if (style & kPlainText)
+                drawLedFrame(port, getLocalRect());
+            else if (scheme)
+                scheme->drawElement(port, getLocalRect(), 7, nullptr);
+        }
         return true;
     }
     if ((style & kThemeLook) && !(style & kSmallLook) && scheme) {
@@ -566,22 +580,26 @@ bool UOptionMenu::drawBackground(const URect&) {
         framed.inset(-border);
         if (!(style & kNoArrow))
             framed.right += getArrowWidth();
-        scheme->drawElement(port, framed, getValue()->isEnabled() ? 7 : 8, nullptr);
+        if (style & kPlainText)
+            drawLedFrame(port, framed);
+        else
+            scheme->drawElement(port, framed, getValue()->isEnabled() ? 7 : 8, nullptr);
     }
     if (!(style & kNoArrow) || (style & 0x201) == 0x201)
         drawArrow(port);
-    URect textArea(bounds);
-    if (!(style & (kNoArrow | kSmallLook)))
-        textArea.right += 0;
     if (!(style & kPlainText))
-        fillField(port, textArea);
-    // The title beside the arrow, never under it.
+        fillField(port, bounds);
     if (!title.isEmpty()) {
         URect field(bounds);
         field.right = titleFieldEdge();
         drawTitle(port, field);
     }
     return true;
+}
+
+void UOptionMenu::drawLedFrame(UDrawPort& port, const URect& rect) {
+    port.setPen(UPen(getLedGadgetColor(displayScheme())));
+    port.frameRect(rect);
 }
 
 void UOptionMenu::drawContent(const URect&) {

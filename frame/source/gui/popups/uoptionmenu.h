@@ -40,6 +40,9 @@ public:
     };
     // The width of the arrow area by look.
     static constexpr int32 kArrowWidth = 12, kThemeArrowWidth = 15, kSmallArrowWidth = 7;
+    // The text display's background covers the text area and this much
+    // beside it (the arrow's place).
+    static constexpr int32 kTextAreaWidening = 15;
 
     // Wants the keyboard focus with a title (unless 0x2) and is then sized
     // to it (unless 0x10).
@@ -109,6 +112,8 @@ protected:
     void openList(UMenuValue* menuValue, const UPoint& where);
     // The field's brush or nothing for the plain look.
     void fillField(UDrawPort& port, const URect& rect);
+    // A 1-pixel frame in the colour of LED-style gadgets.
+    void drawLedFrame(UDrawPort& port, const URect& rect);
     // The whole frame (field, arrow, title) invalidated and, unless updates
     // are deferred, drawn.
     void redrawFrame();

@@ -93,13 +93,15 @@ int32 UPopupSelector::popup(const UPoint& where, int32* row, int32* column, int3
     window->takeFocus();
     UController* controller = UController::peekInstance();
     int32 oldState = controller ? controller->exchangeStateWord(0) : 0;
-    desktop->setActiveWindowEx(window, true);
+    // The popup takes the mouse: a click outside it closes it and is not
+    // passed to the window under it.
+    desktop->setCaptureWindow(window);
     tellListener(listener, "Before Close", window, nullptr);
     if (controller)
         controller->runModalLoop(window);
     else
         window->closeWindow();
-    desktop->setActiveWindowEx(window, false);
+    desktop->setCaptureWindow(nullptr);
     if (parent)
         parent->removeChildWindow(window);
     if (controller && oldState != 0)

@@ -99,14 +99,16 @@ bool UPopupWindow::runPopup() {
     addReference();
     UController* controller = UController::peekInstance();
     int32 oldState = controller ? controller->exchangeStateWord(0) : 0;
+    // In auto-close mode the popup takes the mouse: a click outside reaches
+    // it (and closes it) instead of the window under it.
     const bool autoClose = (getWindowState() & kAutoClose) != 0;
     UDesktop* desktop = UDesktop::instance();
     if (autoClose)
-        desktop->setActiveWindowEx(this, true);
+        desktop->setCaptureWindow(this);
     if (controller)
         controller->runModalLoop(this);
     if (autoClose)
-        desktop->setActiveWindowEx(this, false);
+        desktop->setCaptureWindow(nullptr);
     if (controller && oldState != 0)
         controller->exchangeStateWord(1);
     running() = nullptr;
