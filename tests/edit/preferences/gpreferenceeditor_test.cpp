@@ -26,7 +26,9 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/controls/utextdisplay.h"
 #include "gui/core/uapplication.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
 #include "storage/fdefaults.h"
@@ -235,6 +237,33 @@ TEST_F(PreferenceEditorTest, PagesFollowSortKeysAndGrowTheDialogOnceWhenTheyAreL
     editor->showPage(entry({u"Audio", u"Sound"}));
     editor->showPage(entry({u"Display"}));
     EXPECT_EQ(editor->getHeight(), grown);
+}
+
+TEST_F(PreferenceEditorTest, WideTitlesWidenTheTreeAndAWideHeaderGrowsTheDialog) {
+    const char16* deep[4] = {u"Alphabetical Ordering Of Entries", u"Bibliographic Settings",
+                             u"Cross References And Footnotes", nullptr};
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kOnOff, u"Flag", nullptr), deep,
+                           nullptr);
+    Held<GPreferenceEditor> editor(new GPreferenceEditor(manager->getTree(), 0));
+    const int32 m = metric("margin");
+    URect content;
+    ASSERT_TRUE(editor->getTreeViewer()->computeContentSize(content));
+    EXPECT_GE(editor->getTreeView()->getVisibleWidth(), content.getWidth() + m)
+        << "the tree view widened to its widest title";
+    EXPECT_GE(editor->getTitleDisplay()->getFrame().left, editor->getTreeView()->getFrame().right);
+
+    // The page fits its frame, its header does not: the dialog grows by the
+    // header's excess.
+    const int32 width = editor->getWidth();
+    GTreeEntry* page = entry({deep[0], deep[1], deep[2]});
+    editor->getTreeViewer()->setFocusEntry(page, false, true, true);
+    settle();
+    ASSERT_NE(editor->getCurrentPage(), nullptr);
+    UTextDisplay* header = editor->getTitleDisplay();
+    String text = GPreferenceManager::makeEntryPath(page);
+    EXPECT_GT(editor->getWidth(), width);
+    EXPECT_GE(header->getWidth(),
+              measureStringWidth(header->getTextFont(), text.chars16()) + 2 * m);
 }
 
 TEST_F(PreferenceEditorTest, APathPageIsTwoButtonsHighAndAnEmptyPageAsksForAnEntry) {
