@@ -1,6 +1,6 @@
 // The editing application's current action processor: an editor's own while
-// it is active, else the default processor, else the global one; and its
-// class test.
+// it is active, else the default processor, else the global one; its class
+// test, its menus, and what it leaves behind when it goes.
 #include "edit/application/gapplication.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,7 @@ TEST(GApplication, TheCurrentProcessorFallsBackToTheDefaultThenTheGlobalOne) {
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommand.h"
 #include "edit/commands/gcommandmanager.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "editingapplication.h"
 #include "gui/app/uwindowmanager.h"
 #include "gui/menus/umenu.h"
@@ -241,6 +242,28 @@ TEST_F(ApplicationMenus, KeyCommandsRunTheCommandManagersDialogAndPreferencesNee
     FMessage can("CanInterpret");
     can.setUnknown("Action", preferences.get());
     EXPECT_EQ(application->handleMessage(can), -1) << "no preference manager";
+}
+
+// --- The end of the application ------------------------------------------------------
+
+using ApplicationEnd = EditingApplicationFixture;
+
+// A program's application takes the controller's idle messages and installs the
+// preference manager; once it is gone, the next idle pass must not reach it
+// (under AddressSanitizer a use after free) and the manager is released.
+TEST_F(ApplicationEnd, LeavesTheIdleReceiversAndReleasesThePreferenceManager) {
+    controller->addIdleReceiver(application);
+    auto* manager = new GPreferenceManager;
+    GPreferenceManager::setInstance(manager);
+    manager->addReference();  // the test's own, to watch the application's go
+    nextPass();
+
+    application->dropReference();
+    application = nullptr;
+    EXPECT_EQ(GPreferenceManager::instance(), nullptr);
+    EXPECT_EQ(manager->getReferenceCount(), 1);
+    manager->dropReference();
+    nextPass();
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
-// The recent documents: the list's order and its limit, its stored form,
-// and the menus that show it and open what is chosen.
+// The recent documents: the list's order and its limit, its two stored
+// forms, and the menus that show it and open what is chosen.
 #include "edit/application/grecentdocumentpaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "components/fmessage.h"
+#include "containers/cmlinkedlist.h"
 #include "containers/fattributes.h"
+#include "containers/fmemorystream.h"
 #include "editingapplication.h"
 #include "gui/menus/umenubar.h"
+#include "storage/fnewarchive.h"
+#include "support/fuzzseedfile.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -31,11 +38,27 @@ protected:
         folder.write("home/" + name, "x");
         return list.addPath(nativePath(folder / ("home/" + name)).get());
     }
-    std::string names() {
+    std::string names() { return namesOf(list); }
+    static std::string namesOf(const GRecentDocumentPaths& paths) {
         std::string out;
-        for (int32 i = 0; i < list.getCount(); i++)
-            out += (i ? " " : "") + text8(list.getPath(i)->getName());
+        for (int32 i = 0; i < paths.getCount(); i++)
+            out += (i ? " " : "") + text8(paths.getPath(i)->getName());
         return out;
+    }
+    // The list's own data in an object archive.
+    std::string binaryForm() {
+        FMemoryStream stream;
+        FNewArchive writer(&stream, FArchive::kWriting);
+        EXPECT_TRUE(list.save(writer));
+        return std::string(reinterpret_cast<const char*>(stream.getData()),
+                           static_cast<size_t>(stream.getSize()));
+    }
+    bool loadBinary(const std::string& bytes) {
+        FMemoryStream stream;
+        stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+        stream.rewind();
+        FNewArchive reader(&stream, FArchive::kReading);
+        return list.load(reader);
     }
     GRecentDocumentPaths& list = GRecentDocumentPaths::instance();
 };
@@ -58,16 +81,61 @@ TEST_F(RecentDocuments, TheNewestComesFirstAndTheListKeepsOneLessThanItsMaximum)
     EXPECT_FALSE(list.addPath(nullptr));
 }
 
-TEST_F(RecentDocuments, TheStoredListLosesPathsWhoseFilesAreGone) {
+TEST_F(RecentDocuments, BothStoredFormsLosePathsWhoseFilesAreGone) {
     add("kept");
     add("gone");
     add("also kept");
     Held<FAttributes> attributes(new FAttributes);
     ASSERT_TRUE(list.saveAttributes(*attributes));
+    const std::string binary = binaryForm();
+    // An object archive makes the list again by its class name.
+    FMemoryStream record;
+    {
+        FNewArchive writer(&record, FArchive::kWriting);
+        ASSERT_TRUE(writer.writeObject(&list));
+    }
     ASSERT_EQ(std::remove((folder / "home/gone").c_str()), 0);
+
     list.removeAll();
     ASSERT_TRUE(list.loadAttributes(*attributes));
     EXPECT_EQ(names(), "also kept kept");
+    list.removeAll();
+    ASSERT_TRUE(loadBinary(binary));
+    EXPECT_EQ(names(), "also kept kept");
+    record.rewind();
+    FNewArchive reader(&record, FArchive::kReading);
+    Held<CmObject> made(reader.readObject(GRecentDocumentPaths::kClassName));
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->isOfClass(GRecentDocumentPaths::kClassName, false));
+    EXPECT_EQ(namesOf(*static_cast<GRecentDocumentPaths*>(made.get())), "also kept kept");
+
+    std::string seed = std::string(GRecentDocumentPaths::kClassName) + '\0' + binary;
+    keepFuzzSeed("archive", "GRecentDocumentPaths", seed.data(), seed.size());
+}
+
+TEST_F(RecentDocuments, ADamagedContainerFormLeavesTheListAsItWas) {
+    add("one");
+    add("two");
+    const std::string binary = binaryForm();
+    add("three");
+    for (size_t cut : {size_t(7), binary.size() - 1}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(loadBinary(binary.substr(0, cut)));
+        EXPECT_EQ(names(), "three two one");
+    }
+    // A form that holds objects other than paths keeps only the paths.
+    FMemoryStream stream;
+    {
+        FNewArchive writer(&stream, FArchive::kWriting);
+        CmLinkedList mixed;
+        mixed.setOwnership(CmContainer::kOwns);
+        mixed.append(new FAttributes);
+        mixed.append(static_cast<FNPath*>(list.getPath(2)->clone()));
+        ASSERT_TRUE(mixed.save(writer));
+    }
+    ASSERT_TRUE(loadBinary(std::string(reinterpret_cast<const char*>(stream.getData()),
+                                       static_cast<size_t>(stream.getSize()))));
+    EXPECT_EQ(names(), "one");
 }
 
 TEST_F(RecentDocuments, MenusNumberTheEntriesAndTellDocumentsOfOneNameApart) {

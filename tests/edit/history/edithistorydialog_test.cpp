@@ -5,6 +5,8 @@
 // open dialog to the front instead of opening another.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "edit/history/gactionbranchview.h"
 #include "edit/history/gactionprocessorcontroller.h"
 #include "edit/history/gactionprocessordef.h"
@@ -137,6 +139,43 @@ TEST_F(EditHistoryDialogTest, AnApplicationsOwnTemplateWinsAndAMissingOneOpensNo
     EXPECT_EQ(std::u16string(dialog->getTitle()), u"Mine");
     EXPECT_EQ(UIWizard::getDefault()->getDescription()->findTemplate("UndoRedoBranches"), nullptr);
     dialog->closeWindow();
+}
+
+TEST_F(EditHistoryDialogTest, TheListAndTheBranchesTakeTheStylesTheirElementsGive) {
+    struct Case {
+        const char* elements;
+        uint64 matrixStyle, branchesStyle;
+    } cases[] = {
+        // The compiled-in views give none: the views' own.
+        {"<view name=\"matrix\" size=\"0,0,300,100\"/>"
+         "<view name=\"branches\" size=\"0,100,300,200\"/>",
+         0x400018017ull, 0x18013ull},
+        {"<listbox name=\"matrix\" size=\"0,0,300,100\" style=\"vscroll|border|hlines\"/>"
+         "<listbox name=\"branches\" size=\"0,100,300,200\" "
+         "style=\"hscroll|outline|slavetargethorizontal\"/>",
+         0x2ull | 0x10 | 0x100000, 0x1ull | 0x20 | 0x400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        UIWizard::releaseDefault();
+        UIWizard::getDefault()->addDescription(
+            (std::string("<skin><templates><template name=\"UndoRedoDialog\" title=\"Mine\">") +
+             c.elements + "</template></templates></skin>")
+                .c_str());
+        ASSERT_TRUE(GActionProcessorController::showEditHistory(processor, nullptr));
+        ModelFinder mine(processor);
+        UWindow* dialog = UDesktop::instance()->findWindow(mine);
+        ASSERT_NE(dialog, nullptr);
+        auto* list = static_cast<UMatrixView*>(find(dialog, UMatrixView::kClassName));
+        GActionBranchView* branches = branchViewIn(dialog);
+        ASSERT_TRUE(list && branches);
+        // The bars' bits change as the views show or hide their bars.
+        const uint64 bars = UScrollView::kHScroll | UScrollView::kVScroll | UScrollView::kMoveTitle;
+        EXPECT_EQ(list->getStyle() & ~bars, c.matrixStyle & ~bars);
+        auto* scroll = static_cast<UScrollView*>(branches->getParent()->getParent());
+        EXPECT_EQ(scroll->getStyle() & ~bars, c.branchesStyle & ~bars);
+        dialog->closeWindow();
+    }
 }
 
 }  // namespace

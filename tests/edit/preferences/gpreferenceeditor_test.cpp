@@ -1,7 +1,7 @@
 // The preference editor driven offscreen: Apply, Cancel and OK against the
-// program and the defaults file on disk, the page remembered between runs,
-// pages in sort-key order that grow the dialog once, Defaults on a page,
-// the "Store" column with its marks, and a second "Preferences" command.
+// program and the defaults file on disk, passwords kept out of it, the page remembered between
+// runs, pages in sort-key order that grow the dialog once, Defaults on a page, the "Store" column
+// with its marks, and a second "Preferences" command.
 #include "edit/preferences/gpreferenceeditor.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,11 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/app/dialogfixture.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/controls/utextdisplay.h"
 #include "gui/core/uapplication.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/menus/upresetlistvalue.h"
+#include "gui/values/ustringvalue.h"
 #include "gui/views/uframe.h"
 #include "storage/fdefaults.h"
 #include "storage/fnpath.h"
@@ -83,11 +86,18 @@ protected:
         value->setValue(0);
     }
     // The defaults file wherever the test's folders put it.
-    std::string defaultsFile() {
+    std::string defaultsFile() { return settingsFile("Defaults.xml"); }
+    std::string settingsFile(const char* name) {
         for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path()))
-            if (item.path().filename() == "Defaults.xml")
+            if (item.path().filename() == name)
                 return item.path().string();
         return "";
+    }
+    static std::string contentsOf(const std::string& path) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
     }
     bool fileExists() { return !defaultsFile().empty(); }
     GTreeEntry* entry(std::initializer_list<const char16*> names) {
@@ -132,11 +142,40 @@ TEST_F(PreferenceEditorTest, ApplyAndCancelKeepTheFileAndOkWritesIt) {
     manager->openEditor(nullptr);  // the page of the last run
     EXPECT_EQ(programLevel, 8);
     ASSERT_TRUE(fileExists());
-    std::ifstream file(defaultsFile());
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_NE(text.str().find("Sound"), std::string::npos);
+    EXPECT_NE(contentsOf(defaultsFile()).find("Sound"), std::string::npos);
     EXPECT_EQ(pool.getGroup("Sound", 0, false)->getIntValue("Level"), 8);
+}
+
+// A password in a settings file that users copy and hand on would be read by
+// anyone who gets the file: OK stores it in a file of its own that only the
+// user may read, never in the defaults, and the next load gives it back.
+TEST_F(PreferenceEditorTest, OkKeepsAPasswordOutOfTheDefaultsInAFileOnlyTheUserMayRead) {
+    const char16* account[2] = {u"Account", nullptr};
+    auto* password = new GPreferenceValue(GPreferenceValue::kPassword, u"Password", nullptr);
+    password->bindDefaults("Mail", "Password");
+    manager->addPreference(password, account, nullptr);
+    auto textOf = [](UValue* value) {
+        return std::u16string(static_cast<UStringValue*>(value)->getString().chars16());
+    };
+    runs.script = [&](UWindow* window) {
+        ASSERT_NE(password->getEditValue(), nullptr);
+        static_cast<UStringValue*>(password->getEditValue())->setString(u"hunter2");
+        press(window, GPreferenceEditor::kOkTag);
+    };
+    manager->openEditor(u"Account");
+    EXPECT_EQ(textOf(password->getValue()), u"hunter2");
+    ASSERT_TRUE(fileExists());
+    EXPECT_EQ(contentsOf(defaultsFile()).find("hunter2"), std::string::npos);
+    const std::string kept = settingsFile("Passwords.xml");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(contentsOf(kept).find("hunter2"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(kept).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // The defaults are read again: the stored password comes back.
+    static_cast<UStringValue*>(password->getValue())->setString(u"forgotten");
+    manager->loadAll();
+    EXPECT_EQ(textOf(password->getValue()), u"hunter2");
 }
 
 TEST_F(PreferenceEditorTest, OpeningAgainShowsThePageSelectedWhenLastClosed) {
@@ -199,6 +238,33 @@ TEST_F(PreferenceEditorTest, PagesFollowSortKeysAndGrowTheDialogOnceWhenTheyAreL
     editor->showPage(entry({u"Audio", u"Sound"}));
     editor->showPage(entry({u"Display"}));
     EXPECT_EQ(editor->getHeight(), grown);
+}
+
+TEST_F(PreferenceEditorTest, WideTitlesWidenTheTreeAndAWideHeaderGrowsTheDialog) {
+    const char16* deep[4] = {u"Alphabetical Ordering Of Entries", u"Bibliographic Settings",
+                             u"Cross References And Footnotes", nullptr};
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kOnOff, u"Flag", nullptr), deep,
+                           nullptr);
+    Held<GPreferenceEditor> editor(new GPreferenceEditor(manager->getTree(), 0));
+    const int32 m = metric("margin");
+    URect content;
+    ASSERT_TRUE(editor->getTreeViewer()->computeContentSize(content));
+    EXPECT_GE(editor->getTreeView()->getVisibleWidth(), content.getWidth() + m)
+        << "the tree view widened to its widest title";
+    EXPECT_GE(editor->getTitleDisplay()->getFrame().left, editor->getTreeView()->getFrame().right);
+
+    // The page fits its frame, its header does not: the dialog grows by the
+    // header's excess.
+    const int32 width = editor->getWidth();
+    GTreeEntry* page = entry({deep[0], deep[1], deep[2]});
+    editor->getTreeViewer()->setFocusEntry(page, false, true, true);
+    settle();
+    ASSERT_NE(editor->getCurrentPage(), nullptr);
+    UTextDisplay* header = editor->getTitleDisplay();
+    String text = GPreferenceManager::makeEntryPath(page);
+    EXPECT_GT(editor->getWidth(), width);
+    EXPECT_GE(header->getWidth(),
+              measureStringWidth(header->getTextFont(), text.chars16()) + 2 * m);
 }
 
 TEST_F(PreferenceEditorTest, APathPageIsTwoButtonsHighAndAnEmptyPageAsksForAnEntry) {

@@ -2,8 +2,8 @@
 // above the pointer, the root below the last row, only the pointer's row
 // with style 0x10000), its highlight in the informer, moves of the viewer's
 // own entries (one undoable action, or at once below loaded parents),
-// copies the informer refuses, foreign objects inserted, and the drag the
-// viewer starts with its image.
+// copies the informer does not take carried out as moves, foreign objects
+// inserted, and the drag the viewer starts with its image.
 #include <gtest/gtest.h>
 
 #include "containers/cmstring.h"
@@ -140,15 +140,19 @@ TEST_F(TreeViewerDrags, EntriesBelowALoadedParentMoveAtOnce) {
     EXPECT_EQ(processor->getUndoAction(), nullptr);
 }
 
-TEST_F(TreeViewerDrags, ACopyTheInformerDoesNotTakeIsRefused) {
+TEST_F(TreeViewerDrags, ACopyTheInformerDoesNotTakeIsCarriedOutAsAnUndoableMove) {
     open(V::kForcedDrag);
     tree->setExpanded(alpha, true);
     click(a1, true);
     UDragPack* pack = dragSelection(UDragPack::kAllowCopy);
     pack->dragMove(atRow(viewer->rowOfEntry(gamma)), UKeyCode::kOption, false);
     EXPECT_TRUE(pack->isCopyDrop());
-    EXPECT_EQ(drop(pack, atRow(viewer->rowOfEntry(gamma)), UKeyCode::kOption), 0);
-    EXPECT_EQ(childTitles(tree, alpha), (Titles{u"a1", u"a2", u"a3"})) << "the original stays";
+    EXPECT_EQ(drop(pack, atRow(viewer->rowOfEntry(gamma)), UKeyCode::kOption), 1);
+    EXPECT_EQ(childTitles(tree, alpha), (Titles{u"a2", u"a3"}));
+    EXPECT_EQ(childTitles(tree, gamma), (Titles{u"a1"}));
+    ASSERT_TRUE(processor->undo());
+    deliver();
+    EXPECT_EQ(a1->getParentEntry(), alpha);
     EXPECT_TRUE(childTitles(tree, gamma).empty());
 }
 

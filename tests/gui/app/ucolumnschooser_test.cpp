@@ -1,14 +1,15 @@
 // The column chooser dialog run from its compiled-in template: the round
 // trip in place from the header's "More..." (Cancel restores, OK keeps) and
 // on a copy (nothing reaches the list before OK), the buttons' states, the
-// check marks' clicks and the width field's minimum; a "close" list in a
-// modal dialog that answers Return, Escape and double clicks as the
-// dialog's buttons.
+// check boxes drawn and clicked and the width field's minimum; a "close"
+// list in a modal dialog that answers Return, Escape and double clicks as
+// the dialog's buttons.
 #include "gui/app/ucolumnschooser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "components/fmessage.h"
 #include "containers/iptr.h"
@@ -159,6 +160,25 @@ TEST_F(ColumnsChooserTest, ButtonsChecksAndTheWidthFollowTheSelectedColumn) {
         EXPECT_TRUE(definition->editCell(URect(), 1, 1, false));
         EXPECT_TRUE(list->getColumnAt(1)->isVisible());
         EXPECT_FALSE(definition->editCell(URect(), 0, 7, false));
+
+        // Each row's check box is the scheme's check-box frame, 13 pixels
+        // square, drawn as the list draws its rows.
+        struct CheckBoxScheme : UScheme {
+            int32 drawElement(UDrawPort& port, const URect& rect, int32 code,
+                              const char16* extra) override {
+                if (rect.getWidth() == 13 && rect.getHeight() == 13)
+                    boxes.push_back(code);
+                return UScheme::drawElement(port, rect, code, extra);
+            }
+            std::vector<int32> boxes;
+        } boxScheme;
+        boxScheme.initColors();
+        boxScheme.initFonts();
+        {
+            UScheme::OverrideScope scope(&boxScheme);
+            view->getGrid()->drawContent(view->getGrid()->getBounds());
+        }
+        EXPECT_EQ(boxScheme.boxes, (std::vector<int32>{7, 7, 7}));
 
         // The width: below the minimum it is left alone.
         view->selectRow(1);

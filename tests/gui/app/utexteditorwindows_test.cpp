@@ -1,7 +1,7 @@
 // The text editor's windows over a native editor that keeps its text in
-// memory: the window and the panel answer "ModelCompare" with their buffer,
-// the panel's focus workaround stores the text; the modal dialog's size
-// limits, text before and after opening, OK and Cancel, and the dialog as
+// memory: the window and the panel (and their copies) answer "ModelCompare"
+// with their buffer, the panel's focus workaround stores the text; the modal
+// dialog's size limits, text before and after opening, OK and Cancel, and the dialog as
 // the editor of interactive text views.
 #include "gui/app/utexteditorwindows.h"
 
@@ -79,6 +79,19 @@ TEST_F(TextEditorWindowsTest, WindowAndPanelAnswerWhetherTheyShowTheBuffer) {
     EXPECT_EQ(compare(panel, buffer), 0);
     EXPECT_EQ(compare(panel, panel->getEditor()->getBuffer()), 1);
     EXPECT_EQ(panel->getBackgroundColor()->getColor().getRGB(), UColor(int32(1)).getRGB());
+
+    // A copy is of its class and answers for the buffer its editor shows.
+    for (UWindow* each : {static_cast<UWindow*>(window), static_cast<UWindow*>(panel)}) {
+        auto* copy = static_cast<UWindow*>(each->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->isExactClass(each->getClassName()));
+        EXPECT_EQ(copy->getStyle(), each->getStyle());
+        EXPECT_EQ(compare(copy, buffer), 0) << "no editor yet";
+        TextEditorWindows::addEditor(*copy, buffer, 0, nullptr);
+        EXPECT_EQ(compare(copy, buffer), 1);
+        EXPECT_EQ(compare(copy, other), 0);
+        copy->dropReference();
+    }
 
     // The panel's workaround stores the typed text (sync-on-focus).
     ASSERT_TRUE(panel->open());

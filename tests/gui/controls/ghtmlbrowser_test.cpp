@@ -52,7 +52,10 @@ protected:
     static inline std::vector<std::string> alerts;
 };
 
-TEST_F(HTMLBrowserTest, OnlyWebAndMailUrlsReachTheOpener) {
+// Link texts come from descriptions and plug-ins: a file URL or another
+// program's scheme handed to the desktop's opener could start a program. Only
+// web and mail URLs reach it; anything refused answers false.
+TEST_F(HTMLBrowserTest, RefusesUrlsThatCouldRunAProgramOnlyWebAndMailReachTheOpener) {
     struct Case {
         const char16* url;
         bool opened;

@@ -1,8 +1,8 @@
 // The column header in an offscreen window with scripted mouse: resize
 // zones and click targets, sorting clicks, edge drags held at the minimum,
-// title drags that move columns, the column menu, the text lightness
-// correction, setups stored and restored through the defaults, and the
-// select-all/none items of a matrix view's context menu.
+// the queued value changes delivered with a new width, title drags that
+// move columns, the column menu, the text lightness correction, setups stored and restored through
+// the defaults, and the select-all/none items of a matrix view's context menu.
 #include "gui/lists/ucolumnview.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/uselectallnoneview.h"
 #include "gui/menus/umenu.h"
+#include "gui/values/uvalue.h"
 #include "matrixfixture.h"
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
@@ -160,8 +161,20 @@ TEST_F(ColumnHeaderTest, ADoubleClickOnAnEdgeFitsTheColumnToItsContent) {
     make(UColumnList::kSize);
     list->setWidthSource(&source);
     int32 margin = scheme.getMetric(0);
+    // A value change waiting in the queue reaches its dependents as the new
+    // width is applied, before the window is drawn and without an idle pass.
+    struct Dependent : CmObject {
+        int32 heard = 0;
+        void objectUpdated(CmObject*, int32) override { heard++; }
+    } dependent;
+    Held<UValue> value(new UValue);
+    value->attachDependent(&dependent);
+    value->setValue(1);
+    EXPECT_EQ(dependent.heard, 0) << "queued";
     press(100, {}, true);
     EXPECT_EQ(list->getColumnAt(0)->getWidth(), 70 + 2 * margin);
+    EXPECT_EQ(dependent.heard, 1);
+    value->detachDependent(&dependent);
     press(70 + 2 * margin + 50, {}, true);
     EXPECT_EQ(list->getColumnAt(1)->getWidth(), std::max(20, 5 + 2 * margin));
     list->setWidthSource(nullptr);

@@ -1,7 +1,9 @@
 // The preference editor on X: a tree of two pages, the first page's
 // controls on the right. A click through XTest on the second page's row
 // selects it and shows its page; "x11_preference_editor.png" keeps the
-// dialog with the chosen row.
+// dialog with the chosen row. A page of a long name widens the tree and,
+// chosen, grows the dialog to show its header whole
+// ("x11_preference_editor_wide.png").
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,12 +17,13 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "base/updatehandler.h"
-#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferenceeditor.h"
+#include "edit/preferences/gpreferencemanager.h"
 #include "edit/preferences/gpreferencevalue.h"
 #include "edit/trees/gtree.h"
 #include "edit/trees/gtreeentry.h"
 #include "edit/trees/gtreeinformer.h"
+#include "edit/treeviewer/gtreeview.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindow.h"
@@ -106,6 +109,33 @@ protected:
         pump(ns);
     }
 
+    // A click on the middle of the entry's row, near its left end.
+    void clickRow(GTreeViewerBase* viewer, GTreeEntry* entry, NSWindow* ns) {
+        GTreeRowInfo info;
+        info.entry = entry;
+        URect row;
+        ASSERT_TRUE(viewer->getEntryRowRect(info, row));
+        Point target(row.left + 12, row.top + row.getHeight() / 2);
+        viewer->localToWindowPoint(target);
+        ::Window child;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(backend->display(), backend->xwindow(ns),
+                              DefaultRootWindow(backend->display()), target.h, target.v, &rootX,
+                              &rootY, &child);
+        click(rootX, rootY, ns);
+    }
+    // Opens the editor at the place and lets it settle; its window.
+    NSWindow* openAt(GPreferenceEditor* editor, const UPoint& place) {
+        editor->setPosition(place);
+        if (!editor->open())
+            return nullptr;
+        auto* ns = static_cast<NSWindow*>(editor->getNativeWindow());
+        editor->updateNow();
+        if (ns)
+            pump(ns);
+        return ns;
+    }
+
     NSAutoreleasePool pool;
     std::unique_ptr<NSX11Backend> backend;
     NSApplication* app = NSApplication::sharedApplication();
@@ -136,30 +166,15 @@ TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
     GTreeDrawStyle& style = viewer->getInformer()->getStyle();
     style.setBrush(UBrush(UColor(kBack)));
     style.colors[GTreeDrawStyle::kSelectedBackground] = UColor(kSelected);
-    editor->setPosition(UPoint(60, 60));
-    ASSERT_TRUE(editor->open());
-    auto* ns = static_cast<NSWindow*>(editor->getNativeWindow());
+    NSWindow* ns = openAt(editor, UPoint(60, 60));
     ASSERT_NE(ns, nullptr);
-    editor->updateNow();
-    pump(ns);
     const char16* displayPath[] = {u"Display", nullptr};
     GTreeEntry* displayPage = manager->findEntry(displayPath, false);
     ASSERT_NE(displayPage, nullptr);
     ASSERT_NE(viewer->getFocusEntry(), displayPage) << "the first page shows first";
     UView* firstPage = editor->getCurrentPage();
 
-    GTreeRowInfo info;
-    info.entry = displayPage;
-    URect row;
-    ASSERT_TRUE(viewer->getEntryRowRect(info, row));
-    Point target(row.left + 12, row.top + row.getHeight() / 2);
-    viewer->localToWindowPoint(target);
-    ::Window child;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates(backend->display(), backend->xwindow(ns),
-                          DefaultRootWindow(backend->display()), target.h, target.v, &rootX, &rootY,
-                          &child);
-    click(rootX, rootY, ns);
+    clickRow(viewer, displayPage, ns);
     EXPECT_EQ(viewer->getFocusEntry(), displayPage) << "the click chose the row";
     EXPECT_NE(editor->getCurrentPage(), firstPage) << "and its page shows";
     String header;
@@ -170,6 +185,9 @@ TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
     ASSERT_NE(shot, nullptr);
     const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_preference_editor.png";
     EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    GTreeRowInfo info;
+    info.entry = displayPage;
+    URect row;
     ASSERT_TRUE(viewer->getEntryRowRect(info, row));
     // The selected title's highlight lies somewhere along the row.
     Point start(row.left, row.top + 2);
@@ -182,6 +200,74 @@ TEST_F(PreferenceEditorX11Threaded, AClickOnAPageRowShowsThatPage) {
     viewer->localToWindowPoint(empty);
     EXPECT_TRUE(near(pixelAt(shot, empty.h, empty.v), kBack, 8))
         << std::hex << pixelAt(shot, empty.h, empty.v);
+    cairo_surface_destroy(shot);
+
+    editor->closeWindow();
+}
+
+TEST_F(PreferenceEditorX11Threaded, ALongPageNameWidensTheTreeAndItsHeaderGrowsTheDialog) {
+    int event, error, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(backend->display(), &event, &error, &major, &minor));
+    const char16* audio[] = {u"Audio", nullptr};
+    const char16* clocks[] = {u"Synchronisation Of Clocks Between Devices And Hosts", nullptr};
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kNumber, u"Volume", nullptr),
+                           audio, nullptr);
+    manager->addPreference(new GPreferenceValue(GPreferenceValue::kOnOff, u"Follow", nullptr),
+                           clocks, nullptr);
+
+    auto* editor = new GPreferenceEditor(manager->getTree(), 0);
+    GTreeViewerBase* viewer = editor->getTreeViewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->getInformer()->getStyle().setBrush(UBrush(UColor(kBack)));
+    const int32 width = editor->getWidth();
+    NSWindow* ns = openAt(editor, UPoint(20, 60));
+    ASSERT_NE(ns, nullptr);
+    GTreeEntry* page = manager->findEntry(clocks, false);
+    ASSERT_NE(page, nullptr);
+    clickRow(viewer, page, ns);
+    ASSERT_EQ(viewer->getFocusEntry(), page) << "the click chose the row";
+    EXPECT_GT(editor->getWidth(), width) << "the header grew the dialog";
+    pump(ns);
+
+    cairo_surface_t* shot = backend->screenshot(ns);
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_preference_editor_wide.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    // The pixels of a rectangle that stand out of the colour at a point.
+    auto inkIn = [&](const Point& from, int right, int bottom, const Point& backAt) {
+        const uint32_t back = pixelAt(shot, backAt.h, backAt.v);
+        int count = 0;
+        for (int y = from.v; y < bottom; y++)
+            for (int x = from.h; x < right; x++)
+                count += near(pixelAt(shot, x, y), back, 6) ? 0 : 1;
+        return count;
+    };
+    // The whole header shows: text in its last quarter, none in its margin.
+    UTextDisplay* header = editor->getTitleDisplay();
+    Point origin(0, 0);
+    header->localToWindowPoint(origin);
+    const int32 w = header->getWidth(), h = header->getHeight();
+    const Point headerBack(origin.h + 2, origin.v + h - 2);
+    EXPECT_GT(inkIn(Point(origin.h + w * 3 / 4, origin.v + 2), origin.h + w - 6, origin.v + h - 2,
+                    headerBack),
+              5);
+    EXPECT_EQ(inkIn(Point(origin.h + w - 3, origin.v + 2), origin.h + w - 1, origin.v + h - 2,
+                    headerBack),
+              0);
+    // The long title fits the widened tree: its row shows nothing in the
+    // last pixels before the tree's vertical bar.
+    GTreeRowInfo info;
+    info.entry = page;
+    URect row;
+    ASSERT_TRUE(viewer->getEntryRowRect(info, row));
+    Point rowStart(row.left, row.top);
+    viewer->localToWindowPoint(rowStart);
+    Point treeOrigin(0, 0);
+    editor->getTreeView()->localToWindowPoint(treeOrigin);
+    const int right = treeOrigin.h + editor->getTreeView()->getVisibleWidth();
+    EXPECT_EQ(inkIn(Point(right - 4, rowStart.v + 2), right, rowStart.v + row.getHeight() - 2,
+                    Point(right - 2, rowStart.v + row.getHeight() + 4)),
+              0);
     cairo_surface_destroy(shot);
 
     editor->closeWindow();

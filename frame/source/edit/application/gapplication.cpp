@@ -183,10 +183,20 @@ void GApplication::setUpProcessor() {
 GApplication::~GApplication() {
     // The processors that go with the application leave no current one.
     currentProcessor = defaultProcessor = nullptr;
+    // The controller's idle pass must not reach the application once it is
+    // gone.
+    if (UController* controller = UController::peekInstance())
+        controller->removeIdleReceiver(this);
     if (ownProcessor) {
         if (GActionProcessorBase::getGlobalProcessor() == ownProcessor)
             GActionProcessorBase::setGlobalProcessor(nullptr);
         ownProcessor->dropReference();
+    }
+    // The application installed the process's preference manager and keeps
+    // its reference: it goes with the application.
+    if (GPreferenceManager* manager = GPreferenceManager::instance()) {
+        GPreferenceManager::setInstance(nullptr);
+        manager->dropReference();
     }
     if (GRecentDocumentPaths::instance().getApplication() == this)
         GRecentDocumentPaths::instance().setApplication(nullptr);

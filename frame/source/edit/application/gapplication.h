@@ -55,6 +55,8 @@ public:
     // bar) that joins the framework started by its host, with a processor
     // of its own as above.
     explicit GApplication(int32 kind = 0);
+    // Leaves the controller's idle receivers, releases its processor and the
+    // process's preference manager (which the program installed for it).
     ~GApplication() override;
 
     // FUnknown: IMenuCommandBinder and IEditorApplication, else as the

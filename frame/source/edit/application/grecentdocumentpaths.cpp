@@ -4,6 +4,7 @@
 
 #include "base/onetimeprocedure.h"
 #include "components/fmessage.h"
+#include "containers/cmlinkedlist.h"
 #include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/application/gapplication.h"
@@ -143,6 +144,37 @@ bool GRecentDocumentPaths::loadAttributes(FAttributes& attributes) {
         else
             path->dropReference();
     }
+}
+
+bool GRecentDocumentPaths::save(FArchive& archive) {
+    CmLinkedList list;
+    list.setOwnership(CmContainer::kOwns);
+    for (FNPath* path : paths) {
+        path->addReference();
+        list.append(path);
+    }
+    return list.save(archive);
+}
+
+bool GRecentDocumentPaths::load(FArchive& archive) {
+    // The container releases what it read; the list takes references of its
+    // own to the paths it keeps.
+    CmLinkedList read;
+    if (!read.load(archive))
+        return false;
+    removeAll();
+    std::unique_ptr<CmIterator> each(read.newIterator());
+    while (!each->done()) {
+        CmObject* object = each->next();
+        if (!object || !object->isOfClass("FNPath", true))
+            continue;
+        auto* path = static_cast<FNPath*>(object);
+        if (fileExists(path) && getCount() < maximum - 1) {
+            path->addReference();
+            paths.push_back(path);
+        }
+    }
+    return true;
 }
 
 // --- The application's recent-documents menus -----------------------------------------

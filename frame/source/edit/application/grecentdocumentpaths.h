@@ -3,7 +3,8 @@
 // an entry (its tag is the position) asks the editing application to open
 // that path again. The list is kept in the defaults as the list "Paths"
 // (one path per entry) under the class name; paths whose files are gone are
-// dropped when it is read.
+// dropped when it is read. An object archive keeps it in the container form
+// (the ownership, the count, then each path as an object).
 #pragma once
 
 #include <vector>
@@ -53,6 +54,12 @@ public:
     bool saveAttributes(FAttributes& attributes) override;
     // Replaces the list by the paths of "Paths" whose files exist; true.
     bool loadAttributes(FAttributes& attributes) override;
+    // The paths in the container form.
+    bool save(FArchive& archive) override;
+    // Replaces the list by the paths of the container form whose files exist
+    // (other objects are passed over); false, the list as it was, when the
+    // form cannot be read whole.
+    bool load(FArchive& archive) override;
 
 private:
     std::vector<FNPath*> paths;  // one reference each

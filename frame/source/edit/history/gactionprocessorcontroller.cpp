@@ -14,6 +14,7 @@
 #include "gui/app/ubaseview.h"
 #include "gui/controls/uscrollview.h"
 #include "gui/core/utranslator.h"
+#include "gui/descriptions/fdisplaynodes.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -87,9 +88,19 @@ bool nameIs(const String& name, const char* text) {
 
 // The list background of the current scheme.
 constexpr int32 kListBackground = 28;
+// The styles of the two views when their element gives none.
 constexpr uint64 kMatrixStyle = 0x400018017ull;
 constexpr uint64 kBranchesStyle = 0x18013ull;
 constexpr int32 kHeaderHeight = 16;
+
+// The style the element gives (a list element carries the scroll-view and
+// list words), else the fallback.
+uint64 styleOf(FTagNode* element, uint64 fallback) {
+    if (element->isTag(FListBoxNode::kTagId))
+        if (uint64 given = static_cast<FListBoxNode*>(element)->style)
+            return given;
+    return fallback;
+}
 
 // The window whose controller answers "ModelCompare" for the processor with
 // 1; unlike the window model filter it also asks when there is no model.
@@ -354,11 +365,11 @@ UView* GActionProcessorController::createView(FTagNode* element) {
         columns->addColumn(80, EditHistoryTexts::time(), 10, 0, nullptr);
         columns->addColumn(80, EditHistoryTexts::state(), 10, 0, nullptr);
         columns->addColumn(250, EditHistoryTexts::details(), 100, 0, nullptr);
-        return new UMatrixView(rect, kMatrixStyle, new GActionProcessorDef(this), columns,
-                               kHeaderHeight, 0);
+        return new UMatrixView(rect, styleOf(element, kMatrixStyle), new GActionProcessorDef(this),
+                               columns, kHeaderHeight, 0);
     }
-    auto* scroll =
-        new UScrollView(rect, kBranchesStyle, new GActionBranchView(this), kHeaderHeight);
+    auto* scroll = new UScrollView(rect, styleOf(element, kBranchesStyle),
+                                   new GActionBranchView(this), kHeaderHeight);
     if (UScheme* scheme = UScheme::getCurrent(UScheme::mainScheme))
         scroll->setBackgroundBrush(scheme->getBrush(kListBackground));
     return scroll;

@@ -112,7 +112,8 @@ public:
     // "ModelCompare" with this processor as "Model" answers 1.
     int32 handleMessage(FMessage& message) override;
     UValue* getValue(const char* name) override;
-    // "matrix": the list; "branches": the branch view in a scroll view.
+    // "matrix": the list; "branches": the branch view in a scroll view. Each
+    // takes the style its element gives (a list element's), else its own.
     UView* createView(FTagNode* element) override;
     // "hasFilters" and "showBranches".
     bool testCondition(const ConstString& condition) override;

@@ -21,6 +21,7 @@
 #include "gui/controls/utextdisplay.h"
 #include "gui/core/ucontroller.h"
 #include "gui/graphics/ucolor.h"
+#include "gui/graphics/uphysicaldrawdevice.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/menus/upresetlistvalue.h"
 #include "gui/popups/uoptionmenu.h"
@@ -120,6 +121,16 @@ GPreferenceEditor::GPreferenceEditor(GTree* tree, int32 focusIndex)
         treeViewer->setViewerFlags(treeViewer->getViewerFlags() | kViewerFlag);
         treeViewer->attachDependent(this);
         treeViewer->updateSize(true, true);
+        // Titles wider than the tree's area widen the tree view.
+        URect content;
+        if (treeViewer->computeContentSize(content)) {
+            const int32 excess = content.getWidth() + m - treeView->getVisibleWidth();
+            if (excess > 0) {
+                URect wider = treeView->getFrame();
+                wider.right += excess;
+                treeView->setFrame(wider, false);
+            }
+        }
     }
     outer->addView(treeView);
 
@@ -354,6 +365,12 @@ void GPreferenceEditor::showPage(GTreeEntry* entry) {
     }
     String header = GPreferenceManager::makeEntryPath(entry);
     setDisplayText(titleDisplay, header.chars16());
+    // A header wider than its display (with a margin each side) grows the
+    // dialog by the excess.
+    int32 titleExcess = 0;
+    if (titleDisplay && !header.isEmpty())
+        titleExcess = measureStringWidth(titleDisplay->getTextFont(), header.chars16()) +
+                      2 * preferenceMetric("margin", 4) - titleDisplay->getWidth();
     const URect local(0, 0, pageFrame->getWidth(), pageFrame->getHeight());
     UView* page = nullptr;
     bool built = false;
@@ -372,11 +389,11 @@ void GPreferenceEditor::showPage(GTreeEntry* entry) {
         pageCache[entry] = page;
         built = true;
     }
-    if (!built && page->getAttachFlags() == kAttachAll) {
+    if (!built && page->getAttachFlags() == kAttachAll)
         page->setFrame(local, false);
-    } else if (built) {
-        grow(page->getWidth() - local.getWidth(), page->getHeight() - local.getHeight());
-    }
+    else
+        grow(std::max(page->getWidth() - local.getWidth(), titleExcess),
+             page->getHeight() - local.getHeight());
     page->addReference();
     pageFrame->addView(page);
     currentPage = page;

@@ -1,6 +1,8 @@
 // GPreferenceEditor: the modal "Preferences" dialog. The preference tree
 // on the left, the page of the selected entry on the right under a header
-// naming it. Pages are built once and kept while the dialog lives; their
+// naming it. The tree view widens to its widest title, and the dialog
+// grows to a page larger than its frame or a header wider than its display.
+// Pages are built once and kept while the dialog lives; their
 // controls edit the preferences' edit copies. Apply and OK hand the edits
 // of the shown preferences to the program, OK also stores every preference
 // in the defaults and writes the defaults file, Cancel drops them. With

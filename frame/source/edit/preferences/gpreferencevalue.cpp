@@ -1,6 +1,7 @@
 #include "edit/preferences/gpreferencevalue.h"
 
 #include "containers/fattributes.h"
+#include "edit/preferences/gpasswordstore.h"
 #include "edit/preferences/gpreferencesupport.h"
 #include "gui/values/unumericvalue.h"
 #include "gui/values/ustringvalue.h"
@@ -197,8 +198,15 @@ int32 GPreferenceValue::bindDefaults(const char* newSection, const char* newKey)
 }
 
 void GPreferenceValue::storeToDefaults() {
-    if (!isStored() || isSecret())
+    if (!isStored())
         return;
+    if (isSecret()) {
+        callBack(value, kFetch);
+        if (isText(value))
+            GPasswordStore::set(section, key,
+                                static_cast<UStringValue*>(value)->getString().chars16());
+        return;
+    }
     FDefaults* group = preferenceDefaults(section);
     if (!group)
         return;
@@ -206,24 +214,34 @@ void GPreferenceValue::storeToDefaults() {
     writeValue(*group, key.chars8(), value, false);
 }
 
-void GPreferenceValue::loadFromDefaults() {
-    if (!isStored() || isSecret())
+void GPreferenceValue::loadText(const char16* stored) {
+    if (!callback) {
+        static_cast<UStringValue*>(value)->setString(stored ? stored : u"");
         return;
+    }
+    auto* temporary = new UStringValue(stored);
+    temporary->setTag(value->getTag());
+    callback(temporary, kApply);
+    callback(value, kFetch);
+    temporary->dropReference();
+}
+
+void GPreferenceValue::loadFromDefaults() {
+    if (!isStored())
+        return;
+    if (isSecret()) {
+        // Nothing stored leaves the program's password as it is.
+        String stored;
+        if (isText(value) && GPasswordStore::get(section, key, stored))
+            loadText(stored.chars16());
+        return;
+    }
     FDefaults* group = preferenceDefaults(section);
     if (!group)
         return;
     const char* name = key.chars8();
     if (isText(value)) {
-        const char16* stored = group->getText(name);
-        if (!callback) {
-            static_cast<UStringValue*>(value)->setString(stored ? stored : u"");
-            return;
-        }
-        auto* temporary = new UStringValue(stored);
-        temporary->setTag(value->getTag());
-        callback(temporary, kApply);
-        callback(value, kFetch);
-        temporary->dropReference();
+        loadText(group->getText(name));
         return;
     }
     const bool floating = isFloat(value);

@@ -10,7 +10,8 @@
 // Kinds 0 and 2 can be stepped by a key command.
 //
 // Password values (kind 7) are never written to the defaults or to preset
-// trees.
+// trees: the defaults keep them in the password store (GPasswordStore), a
+// file of their own that only the user may read.
 //
 // GPrefBoolValue: an on/off preference that mirrors an int32 variable of
 // the program (0 or 1) instead of calling back.
@@ -90,8 +91,11 @@ protected:
         if (callback)
             callback(subject, direction);
     }
-    // Password values never leave the program.
+    // Password values go to the password store only.
     bool isSecret() const { return kind == kPassword; }
+    // The stored text into a text value: directly, or with a callback through
+    // a temporary value the program applies, then fetched back.
+    void loadText(const char16* stored);
 
     UValue* defaultValue = nullptr;
     UValue* value = nullptr;

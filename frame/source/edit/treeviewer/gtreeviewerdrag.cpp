@@ -280,17 +280,11 @@ int32 GTreeViewerBase::onDrop(const Point& where, UDragPack* pack) {
     delete walk;
     if (list.isEmpty())
         return 0;
-    if (!copy && informer->dropEntries(list, target)) {
+    if (copy ? informer->copyEntries(list, target) : informer->dropEntries(list, target)) {
         list.removeAll();
-        return 1;
+        return copy ? 2 : 1;
     }
-    if (copy) {
-        const bool taken = informer->copyEntries(list, target);
-        list.removeAll();
-        // A copy the informer does not take is refused: carried out as a
-        // move it would take the originals away.
-        return taken ? 2 : 0;
-    }
+    // A copy the informer does not take is carried out as a move.
     if (loadedParents) {
         if (tree->moveEntries(list, target))
             tree->deferChange(1);

@@ -9,7 +9,6 @@
 #include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/fviewnode.h"
 #include "gui/descriptions/uiwizard.h"
-#include "gui/graphics/upen.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/lists/ucolumnview.h"
 #include "gui/lists/umatrixview.h"
@@ -24,10 +23,11 @@ namespace Kestrovan {
 namespace {
 
 constexpr int32 kChanged = 1;
-// Scheme colours of the check marks and the frame of the check boxes.
+// Scheme colours of the check marks, and the scheme's element that frames
+// the check boxes.
 constexpr int32 kDataFieldFore = 13;
 constexpr int32 kLabelColorInactive = 21;
-constexpr int32 kFrameColor = 8;
+constexpr int32 kCheckBoxElement = 7;
 constexpr int32 kCheckBoxSize = 13;
 constexpr int32 kCheckInset = 3;
 
@@ -230,8 +230,7 @@ bool UColumnsDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int
         int32 top = cell.top + (cell.getHeight() - kCheckBoxSize) / 2;
         URect box(left, top, left + kCheckBoxSize, top + kCheckBoxSize);
         if (scheme)
-            port.setPen(UPen(scheme->getColor(kFrameColor)));
-        port.frameRect(box);
+            scheme->drawElement(port, box, kCheckBoxElement, nullptr);
         if (shown->isVisible() && scheme) {
             URect mark(box.left + kCheckInset, box.top + kCheckInset, box.right - kCheckInset,
                        box.bottom - kCheckInset);

@@ -48,9 +48,13 @@ UTextEditorWindow::UTextEditorWindow(const URect& frame, const char16* title,
     TextEditorWindows::addEditor(*this, buffer, style, font);
 }
 
+UTextEditorWindow::UTextEditorWindow(const URect& frame, uint32 style)
+    : UDocWindow(frame, style, "") {}
+
 CmObject* UTextEditorWindow::clone() const {
+    // The copy leaves the scheme override as it was.
     UScheme* override = UScheme::overrideScheme;
-    auto* copy = new UDocWindow(frame, getStyle(), "");
+    auto* copy = new UTextEditorWindow(frame, getStyle());
     UScheme::overrideScheme = override;
     copyWindowFields(copy);
     return copy;
@@ -80,8 +84,11 @@ UTextEditorPanel::UTextEditorPanel(const URect& frame, const char16* title,
     TextEditorWindows::addEditor(*this, buffer, style, font);
 }
 
+UTextEditorPanel::UTextEditorPanel(const URect& frame, uint32 style)
+    : UPanel(frame, style, nullptr) {}
+
 CmObject* UTextEditorPanel::clone() const {
-    auto* copy = new UPanel(frame, getStyle(), nullptr);
+    auto* copy = new UTextEditorPanel(frame, getStyle());
     copyWindowFields(copy);
     return copy;
 }

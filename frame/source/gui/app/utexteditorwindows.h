@@ -27,6 +27,7 @@ public:
     // given. The editor is the window's focus view.
     UTextEditorWindow(const URect& frame, const char16* title, UTextEditorBuffer* buffer,
                       int32 style, const UFont* font);
+    // A text editor window with this window's fields (views are not copied).
     CmObject* clone() const override;
     // "ModelCompare" (object "Model"): whether it is the buffer shown.
     int32 handleMessage(FMessage& message) override;
@@ -34,6 +35,10 @@ public:
     void setFont(const UFont& font);
     // The first child when it is a text editor view.
     UTextEditorView* getEditor() const;
+
+private:
+    // The window without views, for clone.
+    UTextEditorWindow(const URect& frame, uint32 style);
 };
 
 class UTextEditorPanel : public UPanel {
@@ -43,12 +48,17 @@ public:
     // As the window; the panel's background is white.
     UTextEditorPanel(const URect& frame, const char16* title, UTextEditorBuffer* buffer,
                      int32 style, const UFont* font);
+    // A text editor panel with this panel's fields (views are not copied).
     CmObject* clone() const override;
     // "ModelCompare" as the window's; "MLTEFocusBugWorkaround" tells the
     // editor that it lost the focus (storing its text with sync-on-focus).
     int32 handleMessage(FMessage& message) override;
     void setFont(const UFont& font);
     UTextEditorView* getEditor() const;
+
+private:
+    // The panel without views, for clone.
+    UTextEditorPanel(const URect& frame, uint32 style);
 };
 
 namespace TextEditorWindows {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/bitset.h"
+#include "base/iupdatehandler.h"
 #include "components/fmessage.h"
 #include "containers/fattributes.h"
 #include "containers/itranslator.h"
@@ -399,6 +400,12 @@ void UColumnView::applyWidth(UColumn* column, int32 width) {
         window->setUpdateDeferred(true);
     column->setWidth(width);
     columnList->signalChange(kChanged);
+    // What the new width changed in values (the scroll ranges among them)
+    // reaches their views before the window is drawn.
+    if (auto* manager = queryInterface<IUpdateManager>(FObject::getUpdateHandler())) {
+        manager->deliverDeferredChanges(nullptr);
+        manager->dropReference();
+    }
     if (window) {
         window->setUpdateDeferred(deferred);
         if (!deferred)
