@@ -22,7 +22,6 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"
 #include "gui/values/uvalue.h"
-#include "support/templatecontrols.h"
 
 using namespace Kestrovan;
 
@@ -75,7 +74,6 @@ protected:
         press(controller, "down");
     }
 
-    KestrovanTest::ScopedTemplateControls controls;
     UColumnList* list = nullptr;
 };
 
