@@ -1,7 +1,8 @@
 // Views built from a GUI description read from a skin: every template of
 // the description is built for a controller that answers conditions by the
-// shape of their names, with plain views for every element tag, so that
-// frames, variants, loops, text variables, sub-controllers, scroll views and
+// shape of their names, each element into the view its tag calls for (scroll
+// views and split bars plain), so that frames, variants, loops, text
+// variables, sub-controllers, the elements' own attributes, scroll views and
 // split bars all run. Nothing is read outside the input and every build
 // ends.
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 #include "gui/app/ubaseview.h"
 #include "gui/core/uelementmakers.h"
-#include "gui/descriptions/fviewnode.h"
+#include "gui/descriptions/ftagnode.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/fcontroller.h"
@@ -31,16 +32,6 @@ public:
     }
 };
 
-UView* plainView(UIWizard&, FTagNode* element, IController*) {
-    URect frame;
-    if (element->isTag(FTagNode::kView)) {
-        const FViewNode::Size& size = static_cast<FViewNode*>(element)->size;
-        int32 x = size.x % 4096, y = size.y % 4096;
-        frame = URect(x, y, x + (size.width & 0xFFF), y + (size.height & 0xFFF));
-    }
-    return new UView(frame, nullptr);
-}
-
 void installMakers() {
     static bool done = false;
     if (done)
@@ -58,8 +49,6 @@ void installMakers() {
     UElementMakers::separatorView = [](UView*, UView*, uint32, UBitmap*, int32, int32) -> UView* {
         return new UView;
     };
-    for (int32 tag = FTagNode::kView; tag < FTagNode::kTagCount; tag++)
-        UIWizard::setTagBuilder(tag, plainView);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 // fill; where the uploader's window is open, every required slot, those that
 // objects made while the program starts set among them. It fails naming each
 // required slot still empty, prints the optional ones that are empty with the
-// reason they may be, and lists the hooks the uploader registered with the
-// defaults pool, which run as the settings are loaded and saved.
+// reason they may be, and lists the hook lists of the libraries with what the
+// uploader registered in them (reportHooks), failing for a hook function it
+// cannot name.
 //
 // It runs on the offscreen window back end and the in-process MIDI server,
 // with its settings and folders in a fresh temporary folder.
@@ -19,12 +20,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/pulsarbrickapp.h"
 #include "base/fslotregistry.h"
+#include "components/fcomponentregistry.h"
 #include "components/fmessage.h"
+#include "components/fpresetpool.h"
+#include "containers/ffiletype.h"
+#include "edit/commands/gcommandmanager.h"
 #include "frame/mac/cocoaeventhandler.h"
+#include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
@@ -71,30 +78,98 @@ int reportSlots(FSlot::Stage stage, const char* when) {
     return empty;
 }
 
-// A hook's function as the dynamic linker names it: its library, and its
-// symbol where the library exports it (a file-local function has none).
-std::string hookName(void (*hook)()) {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(hook), &info) || !info.dli_fname)
-        return "(unknown)";
+// A library's file name without its folder.
+std::string libraryOf(const Dl_info& info) {
     std::string library(info.dli_fname);
-    library = library.substr(library.rfind('/') + 1);
-    if (!info.dli_sname || info.dli_saddr != reinterpret_cast<void*>(hook))
-        return library + ": a file-local function";
-    int status = 0;
-    char* readable = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable ? readable : info.dli_sname;
-    std::free(readable);
-    return library + ": " + name;
+    return library.substr(library.rfind('/') + 1);
 }
 
-void reportHooks() {
-    using Pool = Kestrovan::FDefaultPool;
-    for (const auto& [kind, hooks] :
-         {std::pair{"load", Pool::getLoadHooks()}, std::pair{"save", Pool::getSaveHooks()}}) {
-        std::printf("%zu %s hooks of the defaults pool:\n", hooks.size(), kind);
-        for (Pool::Hook hook : hooks) std::printf("  %s\n", hookName(hook).c_str());
+std::string demangled(const char* symbol) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : symbol;
+    std::free(readable);
+    return name;
+}
+
+// A hook's function as the dynamic linker names it: its library and its
+// symbol; empty for a function it cannot name (a file-local function or a
+// lambda has no exported symbol).
+std::string functionName(const void* function) {
+    Dl_info info{};
+    if (!dladdr(function, &info) || !info.dli_fname || !info.dli_sname ||
+        info.dli_saddr != function)
+        return std::string();
+    return libraryOf(info) + ": " + demangled(info.dli_sname);
+}
+
+// A hook object's class and the library its virtual table lies in, the
+// one that defines the class.
+template <typename Object>
+std::string objectName(const Object* object) {
+    Dl_info info{};
+    const void* table = *reinterpret_cast<const void* const*>(object);
+    std::string library = dladdr(table, &info) && info.dli_fname ? libraryOf(info) : "(unknown)";
+    return library + ": an object of " + demangled(typeid(*object).name());
+}
+
+// Lists the functions of a hook list; the number of them it cannot name.
+template <typename Function>
+int listFunctions(const char* list, const std::vector<Function>& hooks) {
+    int unnamed = 0;
+    std::printf("%s: %zu\n", list, hooks.size());
+    for (Function hook : hooks) {
+        const void* address = reinterpret_cast<const void*>(hook);
+        std::string name = functionName(address);
+        if (!name.empty()) {
+            std::printf("  %s\n", name.c_str());
+            continue;
+        }
+        Dl_info info{};
+        bool found = dladdr(address, &info) && info.dli_fname;
+        std::printf("  UNNAMED: a function without a name in %s\n",
+                    found ? libraryOf(info).c_str() : "(unknown)");
+        unnamed++;
     }
+    return unnamed;
+}
+
+template <typename Object>
+void listObjects(const char* list, const std::vector<Object*>& hooks) {
+    std::printf("%s: %zu\n", list, hooks.size());
+    for (const Object* hook : hooks) std::printf("  %s\n", objectName(hook).c_str());
+}
+
+// The hook lists of the lower libraries with what the uploader registered
+// in them, each with its library: the functions that run as the settings
+// are loaded and saved, as files are recognised, as commands go and as
+// plug-in classes load, and the objects the controller hands idle passes
+// and keys to. Answers the number of functions without a name: a hook must
+// be a named function, so that the list says what runs.
+int reportHooks() {
+    using Kestrovan::FDefaultPool;
+    int unnamed = listFunctions("FDefaultPool::addLoadHook, the defaults pool's load hooks",
+                                FDefaultPool::getLoadHooks());
+    unnamed += listFunctions("FDefaultPool::addSaveHook, the defaults pool's save hooks",
+                             FDefaultPool::getSaveHooks());
+    unnamed += listFunctions("FPresetPool::addLoadCallback, run as the presets have loaded",
+                             Kestrovan::FPresetPool::getLoadCallbacks());
+    unnamed += listFunctions("FFileType::addDetector, the file-type detectors",
+                             Kestrovan::FFileType::getDetectors());
+    unnamed +=
+        listFunctions("GCommandManager::addCommandRemovedHook, told of each command that goes",
+                      Kestrovan::GCommandManager::getCommandRemovedHooks());
+    listObjects("FComponentRegistry::addPluginInitHook, told of each plug-in class that loads",
+                Kestrovan::FComponentRegistry::getPluginInitHooks());
+    if (Kestrovan::UController* controller = Kestrovan::UController::peekInstance()) {
+        listObjects("UController::addIdleReceiver, sent \"Idle\" at each idle pass",
+                    controller->getIdleReceivers());
+        listObjects("UController::addIdleHandler, called at each idle pass",
+                    controller->getIdleHandlers());
+        listObjects("UController::addKeyboardHook, asked first of every key",
+                    controller->getKeyboardHooks());
+    }
+    return unnamed;
 }
 
 // The uploader's application, which checks the slots at the first idle
@@ -108,9 +183,9 @@ public:
                         desktop->findWindowByControllerId("PPulsarbrickLoaderSetup");
                     window && window->isOpen()) {
                     int empty = reportSlots(FSlot::kWindowOpen, "with the window open");
-                    reportHooks();
+                    int unnamed = reportHooks();
                     // A registry that lists nothing is broken, not clean.
-                    finish(empty == 0 && !FSlot::list().empty() ? 0 : 1);
+                    finish(empty == 0 && unnamed == 0 && !FSlot::list().empty() ? 0 : 1);
                 }
         return PulsarbrickApp::handleMessage(message);
     }

@@ -22,12 +22,6 @@ Kestrovan::URect frameOf(Kestrovan::FTagNode* element) {
 
 }  // namespace
 
-Kestrovan::UView* ScopedElementViews::make(Kestrovan::UIWizard& wizard,
-                                           Kestrovan::FTagNode* element, Kestrovan::IController*) {
-    return new ElementView(frameOf(element), element->getTagId(),
-                           utf8(*wizard.expandText(element->name, false)));
-}
-
 Kestrovan::UView* ScriptedController::createView(Kestrovan::FTagNode* element) {
     std::string name = utf8(element->name);
     if (!ownViews.count(name))

@@ -1,9 +1,8 @@
 // What the view builder's tests build with: a root view that records what
-// the builder hands to it (installed as the builder's root-view maker),
-// plain views for element tags (installed as the builder's tag builders),
-// and a controller whose conditions, sub-controllers, values and own views
-// a test sets and which records the views it is shown. Each installer puts
-// back what was installed before it.
+// the builder hands to it (installed as the builder's root-view maker, which
+// the installer puts back), plain views that stand for an element, and a
+// controller whose conditions, sub-controllers, values and own views a test
+// sets and which records the views it is shown.
 #pragma once
 
 #include <map>
@@ -90,27 +89,6 @@ public:
         : UView(frame, nullptr), tag(tag), elementName(std::move(name)) {}
     int32 tag;
     std::string elementName;
-};
-
-// Installs element views as the builders of the tags given.
-class ScopedElementViews {
-public:
-    explicit ScopedElementViews(std::vector<int32> tags) {
-        for (int32 tag : tags)
-            previous.emplace_back(tag, Kestrovan::UIWizard::setTagBuilder(tag, &make));
-    }
-    ~ScopedElementViews() {
-        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-            Kestrovan::UIWizard::setTagBuilder(it->first, it->second);
-    }
-    ScopedElementViews(const ScopedElementViews&) = delete;
-    ScopedElementViews& operator=(const ScopedElementViews&) = delete;
-
-    static Kestrovan::UView* make(Kestrovan::UIWizard& wizard, Kestrovan::FTagNode* element,
-                                  Kestrovan::IController*);
-
-private:
-    std::vector<std::pair<int32, Kestrovan::UIWizard::TagBuilder>> previous;
 };
 
 // A controller whose answers a test sets.

@@ -135,6 +135,7 @@ public:
     // Plug-in classes.
     bool hasOnlyAcceptedCategories(IModuleFactory* factory);
     static void addPluginInitHook(IPluginInitHook* hook);
+    static std::vector<IPluginInitHook*> getPluginInitHooks();
     // The categories whose modules are registered without flag 16.
     std::vector<std::string> acceptedCategories;
     // The class record of the index in wide form (zeroed first).

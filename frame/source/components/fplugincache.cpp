@@ -152,6 +152,10 @@ void FComponentRegistry::addPluginInitHook(IPluginInitHook* hook) {
         initHooks().push_back(hook);
 }
 
+std::vector<IPluginInitHook*> FComponentRegistry::getPluginInitHooks() {
+    return initHooks();
+}
+
 std::vector<std::string> FComponentRegistry::cacheKeys(FDefaults* group) const {
     std::vector<std::string> keys = FModuleManager::cacheKeys(group);
     for (const char* key : {"Vendor", "Url", "Email", "Flags", "NumClasses"}) keys.push_back(key);

@@ -38,8 +38,8 @@ FPresetPool gPresetPool;
 // The pool is read and written only through the defaults' hooks.
 struct HookRegistration {
     HookRegistration() {
-        FDefaultPool::addLoadHook([] { FPresetPool::runLoadProcedure(); });
-        FDefaultPool::addSaveHook([] { FPresetPool::runSaveProcedure(); });
+        FDefaultPool::addLoadHook(&FPresetPool::loadHook);
+        FDefaultPool::addSaveHook(&FPresetPool::saveHook);
     }
 } gHookRegistration;
 
@@ -418,6 +418,14 @@ bool FPresetPool::runSaveProcedure() {
         pool->oldFilePending = false;
     }
     return true;
+}
+
+void FPresetPool::loadHook() {
+    runLoadProcedure();
+}
+
+void FPresetPool::saveHook() {
+    runSaveProcedure();
 }
 
 }  // namespace Kestrovan

@@ -89,8 +89,14 @@ public:
     // whether it went without failure (nothing to load is no failure).
     static bool runLoadProcedure();
     static bool runSaveProcedure();
+    // The hooks themselves: the procedures, their answers dropped.
+    static void loadHook();
+    static void saveHook();
 
     void addLoadCallback(LoadCallback callback);
+    static std::vector<LoadCallback> getLoadCallbacks() {
+        return loadCallbacks ? *loadCallbacks : std::vector<LoadCallback>();
+    }
     // Adds every folder list to the target; false when there is none.
     bool copyFileListsTo(CmContainer* target);
     // Takes a folder list off the pool (its last holder releases it).

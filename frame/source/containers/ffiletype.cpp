@@ -187,6 +187,13 @@ void FFileType::addDetector(Detector detector) {
     detectors().add(detector);
 }
 
+std::vector<FFileType::Detector> FFileType::getDetectors() {
+    TArray<Detector>& list = detectors();
+    std::vector<Detector> copy;
+    for (int32 i = 0; i < list.getCount(); i++) copy.push_back(*list.at(i));
+    return copy;
+}
+
 int32 FFileType::countRegisteredTypes() {
     return registeredTypes().getCount();
 }

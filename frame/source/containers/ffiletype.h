@@ -8,6 +8,8 @@
 // the first bytes of a file.
 #pragma once
 
+#include <vector>
+
 #include "containers/cmobject.h"
 #include "containers/cmstring.h"
 
@@ -88,6 +90,8 @@ public:
     // owns the types, which are static objects of their owners.
     static void registerType(FFileType* type);
     static void addDetector(Detector detector);
+    // The detectors in the order added.
+    static std::vector<Detector> getDetectors();
     static int32 countRegisteredTypes();
     // The first registered type that matches a type made of the text
     // (lower-cased) as DOS, Unix and MIME type; null when none does.

@@ -131,28 +131,25 @@ bool loadGlobalDefault(OneTimeProcedure*) {
 
 OneTimeProcedure startUp(true, &loadGlobalDefault, "FNFileSystem", 50);
 
-// When the defaults are saved with their hooks, the global default folder
-// goes with them (an empty one is not stored); when they are loaded, it is
-// read again.
-void saveGlobalDefaultHook() {
-    FNPath* folder = theNativeFileSystem.getDefaultPath();
-    String text;
-    folder->getFullPath(text);
-    if (!text.isEmpty())
-        folder->storeAsDefaultPath(FNFileSystem::kGlobalDefaultKey);
-}
-
-void loadGlobalDefaultHook() {
-    theNativeFileSystem.getDefaultPath()->loadDefaultPath(FNFileSystem::kGlobalDefaultKey);
-}
-
 const bool defaultsHooksAdded = [] {
-    FDefaultPool::addSaveHook(&saveGlobalDefaultHook);
-    FDefaultPool::addLoadHook(&loadGlobalDefaultHook);
+    FDefaultPool::addSaveHook(&FNFileSystem::saveGlobalDefaultHook);
+    FDefaultPool::addLoadHook(&FNFileSystem::loadGlobalDefaultHook);
     return true;
 }();
 
 }  // namespace
+
+void FNFileSystem::saveGlobalDefaultHook() {
+    FNPath* folder = theNativeFileSystem.getDefaultPath();
+    String text;
+    folder->getFullPath(text);
+    if (!text.isEmpty())
+        folder->storeAsDefaultPath(kGlobalDefaultKey);
+}
+
+void FNFileSystem::loadGlobalDefaultHook() {
+    theNativeFileSystem.getDefaultPath()->loadDefaultPath(kGlobalDefaultKey);
+}
 
 FNFileSystem::FNFileSystem()
     : defaultPath(new FNPath(FPath::kFile)), volumeListeners(new CmLinkedList) {

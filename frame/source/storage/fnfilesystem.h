@@ -56,6 +56,10 @@ public:
 
     // The one native file system of the process.
     static FNFileSystem* instance();
+    // The defaults pool's hooks: saving stores the global default folder
+    // with the defaults (an empty one is not stored), loading reads it again.
+    static void saveGlobalDefaultHook();
+    static void loadGlobalDefaultHook();
 
     // Never deleted through a reference: both answer 1.
     int32 addReference() override { return 1; }

@@ -1027,13 +1027,6 @@ FFileType& FResourceArchive::getFileType() {
 
 namespace {
 
-FFileType* detectResourceFile(uint8* bytes, int32 size) {
-    if (size >= FResourceArchive::kHeaderSize &&
-        std::memcmp(bytes, FResourceArchive::kHeaderLine, FResourceArchive::kHeaderSize) == 0)
-        return &FResourceArchive::getFileType();
-    return nullptr;
-}
-
 FFileSystem* openResourceArchive(const FPath* path) {
     if (!path)
         return nullptr;
@@ -1052,13 +1045,19 @@ OneTimeProcedure gStartUp(true, &initializeAtStartUp, "FResourceArchive", 0);
 
 }  // namespace
 
+FFileType* FResourceArchive::detectFile(uint8* bytes, int32 size) {
+    if (size >= kHeaderSize && std::memcmp(bytes, kHeaderLine, kHeaderSize) == 0)
+        return &getFileType();
+    return nullptr;
+}
+
 bool FResourceArchive::initialize() {
     static bool done = false;
     if (done)
         return true;
     done = true;
     FFileType::registerType(&getFileType());
-    FFileType::addDetector(&detectResourceFile);
+    FFileType::addDetector(&detectFile);
     FVFileSystem::registerHandler(&getFileType(), &openResourceArchive);
     return true;
 }

@@ -217,6 +217,9 @@ public:
 
     // The file type "Kestrovan Resource File" (Mac type "KRFF", "krf").
     static FFileType& getFileType();
+    // The detector of the type: the type for bytes that begin with the
+    // header line, else null.
+    static FFileType* detectFile(uint8* bytes, int32 size);
     // Registers the file type, its detector and the virtual file system's
     // opener, once; true.
     static bool initialize();

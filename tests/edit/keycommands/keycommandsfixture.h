@@ -25,7 +25,6 @@
 #include "gui/descriptions/uiwizard.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
-#include "support/templatecontrols.h"
 #include "support/virtualkeys.h"
 
 namespace KestrovanTest {
@@ -146,7 +145,6 @@ protected:
     } applicationStandIn;
     Kestrovan::GCommandManager manager;
     Kestrovan::UIWizard wizard;
-    ScopedTemplateControls controls;
     Kestrovan::GCommand lastCommand;
 };
 

@@ -27,7 +27,6 @@
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
 #include "support/fontconfigleaks.h"
-#include "support/templatecontrols.h"
 
 using namespace Kestrovan;
 
@@ -66,8 +65,6 @@ protected:
         control->getParent()->localToWindowPoint(p);
         return p.h;
     }
-
-    KestrovanTest::ScopedTemplateControls controls;
 };
 
 TEST_F(AlertTest, EachButtonAnswersItsNumber) {

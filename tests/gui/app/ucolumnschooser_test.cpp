@@ -23,7 +23,6 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/menus/umenu.h"
 #include "gui/values/uvalue.h"
-#include "support/templatecontrols.h"
 
 using namespace Kestrovan;
 
@@ -76,7 +75,6 @@ protected:
         press(controller, "down");
     }
 
-    KestrovanTest::ScopedTemplateControls controls;
     UColumnList* list = nullptr;
 };
 

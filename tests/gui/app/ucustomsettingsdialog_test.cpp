@@ -22,7 +22,6 @@
 #include "gui/popups/upresetcontroller.h"
 #include "gui/values/uvalue.h"
 #include "support/recordingplatformmenu.h"
-#include "support/templatecontrols.h"
 
 using namespace Kestrovan;
 
@@ -98,7 +97,6 @@ protected:
         settings->runCommand(UCustomViewSettings::kSetupTag);
     }
 
-    KestrovanTest::ScopedTemplateControls controls;
     KestrovanTest::AnsweringController owner;
     UIWizard* wizard = nullptr;
     UIWizard* previousCurrent = nullptr;

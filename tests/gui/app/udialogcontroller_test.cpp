@@ -10,7 +10,6 @@
 #include "gui/app/umodaldialog.h"
 #include "gui/descriptions/uiwizard.h"
 #include "gui/values/unumericvalue.h"
-#include "support/templatecontrols.h"
 
 using namespace Kestrovan;
 
@@ -44,7 +43,6 @@ protected:
     }
 
     UIWizard wizard;
-    KestrovanTest::ScopedTemplateControls controls;
 };
 
 TEST_F(DialogControllerTest, OkAndCancelWithRoomForThemAndOkAsDefault) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "base/tarray.h"
+#include "gui/controls/ucheckbox.h"
+#include "gui/controls/ucontrol.h"
+#include "gui/controls/ulabel.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/fframenodes.h"
@@ -29,34 +32,39 @@ using namespace KestrovanTest;
 
 namespace {
 
-constexpr int32 kLabel = 68;
-constexpr int32 kButton = 50;
-constexpr int32 kCheckBox = 53;
-constexpr int32 kTextView = 69;
-constexpr int32 kRowCol = 71;
-
-// The view tree as text: element views as "tag:name" (or the tag alone),
-// the controller's own views as "own:name", row/column frames as "rc",
-// anything else by its class; children in brackets.
-std::string dump(UView* view) {
+// The view tree as text: labels as "label:title" (or "label" without a
+// title), the controller's own views as "own:name", row/column frames as
+// "rc", a control bound to a value of the controller as "Class:name", the
+// test's own element views by their tag, anything else by its class;
+// children in brackets.
+std::string dump(UView* view, const ScriptedController* names = nullptr) {
     std::string text;
     if (auto* element = dynamic_cast<ElementView*>(view)) {
         text = element->tag == -2 ? "own" : FTagNode::getElementName(element->tag);
-        if (!element->elementName.empty() && element->tag != kRowCol)
+        if (!element->elementName.empty())
             text += ":" + element->elementName;
+    } else if (view->isOfClass(ULabel::kClassName, true)) {
+        const char16* title = view->getTitle();
+        text = "label";
+        if (title && *title)
+            text += ":" + text8(String(title));
     } else if (view->isOfClass(URowColumn::kClassName, true)) {
         text = "rc";
     } else if (dynamic_cast<RecordingRootView*>(view)) {
         text = "root";
     } else {
         text = view->getClassName();
+        if (auto* control = dynamic_cast<UControl*>(view); control && names)
+            for (const auto& [name, value] : names->values)
+                if (value == control->getValue())
+                    text += ":" + name;
     }
     if (view->getChildCount()) {
         text += "[";
         for (int32 i = 0; i < view->getChildCount(); i++) {
             if (i)
                 text += ",";
-            text += dump(static_cast<UView*>(view->getChildList().at(i)));
+            text += dump(static_cast<UView*>(view->getChildList().at(i)), names);
         }
         text += "]";
     }
@@ -67,9 +75,8 @@ UView* child(UView* view, int32 index) {
     return static_cast<UView*>(view->getChildList().at(index));
 }
 
-// A builder with one description, the recording root views and element
-// views for the usual tags; build() makes the template "T" (the caller's
-// reference).
+// A builder with one description and the recording root views; build()
+// makes the template "T" (the caller's reference).
 class WizardBuild : public ::testing::Test {
 protected:
     UView* build(const std::string& templateXml, IController* with = nullptr) {
@@ -88,7 +95,6 @@ protected:
 
     MainScheme scheme;
     ScopedRecordingRoots roots;
-    ScopedElementViews elements{{kLabel, kButton, kCheckBox, kTextView, kRowCol}};
     ScriptedController controller;
     UIWizard wizard;
 };
@@ -97,7 +103,7 @@ protected:
 
 TEST_F(WizardBuild, ATemplateWithoutSizeTakesTheSizeOfItsChildren) {
     UView* view = build(
-        "<template name=\"T\" title=\"Hello\"><label name=\"a\" size=\"5,5,30,40\"/></template>");
+        "<template name=\"T\" title=\"Hello\"><label title=\"a\" size=\"5,5,30,40\"/></template>");
     ASSERT_NE(view, nullptr);
     auto* root = dynamic_cast<RecordingRootView*>(view);
     ASSERT_NE(root, nullptr);
@@ -118,7 +124,7 @@ TEST_F(WizardBuild, APositionWithoutExtentMovesTheFittedViewOnlyWhenBothArePosit
                           Case{"3,4,50,60", "3,4,53,64"}}) {
         UIWizard own;
         own.addDescription((std::string("<template name=\"T\" size=\"") + c.size +
-                            "\"><label name=\"a\" size=\"0,0,10,10\"/></template>")
+                            "\"><label title=\"a\" size=\"0,0,10,10\"/></template>")
                                .c_str());
         UView* view = own.createView("T", &controller, nullptr);
         ASSERT_NE(view, nullptr);
@@ -162,21 +168,22 @@ TEST_F(WizardBuild, AnUnknownBackgroundOrSchemeLeavesTheViewAsItIs) {
 }
 
 TEST_F(WizardBuild, TheSchemeOfTheTemplateIsTheOverrideWhileItsChildrenAreBuilt) {
+    // Notes the override as each built child is shown to it.
+    struct SchemeWatcher : ScriptedController {
+        UView* viewCreated(UView* view, FTagNode* element) override {
+            seen.push_back(UScheme::overrideScheme);
+            return ScriptedController::viewCreated(view, element);
+        }
+        std::vector<UScheme*> seen;
+    } watcher;
     auto* dialog = new UScheme;
     UScheme* previousDialog = UScheme::dialogScheme;
     UScheme::dialogScheme = dialog;
     UScheme* before = UScheme::overrideScheme;
-    static UScheme* seen;
-    seen = nullptr;
-    UIWizard::TagBuilder previous =
-        UIWizard::setTagBuilder(kLabel, [](UIWizard&, FTagNode*, IController*) -> UView* {
-            seen = UScheme::overrideScheme;
-            return new UView(URect(0, 0, 1, 1), nullptr);
-        });
-    UView* view = build("<template name=\"T\" scheme=\"dialog\"><label name=\"a\"/></template>");
-    UIWizard::setTagBuilder(kLabel, previous);
+    UView* view =
+        build("<template name=\"T\" scheme=\"dialog\"><label title=\"a\"/></template>", &watcher);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(seen, dialog);
+    EXPECT_EQ(watcher.seen, std::vector<UScheme*>{dialog});
     EXPECT_EQ(UScheme::overrideScheme, before);
     EXPECT_EQ(dynamic_cast<RecordingRootView*>(view)->windowScheme, dialog);
     view->dropReference();
@@ -192,7 +199,8 @@ TEST_F(WizardBuild, ABackgroundBitmapGivesItsSizeAndHoldsTheChildren) {
         ->setBitmapObject(bitmap);
     bitmap->dropReference();
     UView* view = build(
-        "<template name=\"T\" background=\"back\"><label name=\"a\" size=\"1,1,5,5\"/></template>");
+        "<template name=\"T\" background=\"back\"><label title=\"a\" "
+        "size=\"1,1,5,5\"/></template>");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(frameText(view), "0,0,40,30");
     EXPECT_EQ(dump(view), "root[UImage[label:a]]");
@@ -236,7 +244,7 @@ TEST_F(WizardBuild, AMaskedBackgroundGivesTheTemplateItsOutlineUnlessItHasAShape
 TEST_F(WizardBuild, RebuildingIntoAnExistingViewReplacesItsChildren) {
     wizard.addDescription(
         "<skin><templates><template name=\"T\" title=\"New\" size=\"0,0,70,80\">"
-        "<label name=\"fresh\" size=\"0,0,5,5\"/></template></templates></skin>");
+        "<label title=\"fresh\" size=\"0,0,5,5\"/></template></templates></skin>");
     auto* existing = new RecordingRootView(URect(5, 5, 10, 10), u"Old");
     existing->name = "Kept";
     existing->addView(new UView(URect(0, 0, 1, 1), nullptr));
@@ -256,9 +264,9 @@ TEST_F(WizardBuild, RebuildingIntoAnExistingViewReplacesItsChildren) {
 TEST_F(WizardBuild, RowsAndColumnsLayTheirChildrenOut) {
     UView* view = build(
         "<template name=\"T\"><row margin=\"2\" spacing=\"3\" width=\"100\">"
-        "<label name=\"a\" size=\"0,0,10,10\"/><label name=\"b\" size=\"0,0,10,10\"/></row>"
-        "<col margin=\"0\" spacing=\"0\"><label name=\"c\" size=\"0,0,10,10\"/>"
-        "<label name=\"d\" size=\"0,0,10,10\"/></col></template>");
+        "<label title=\"a\" size=\"0,0,10,10\"/><label title=\"b\" size=\"0,0,10,10\"/></row>"
+        "<col margin=\"0\" spacing=\"0\"><label title=\"c\" size=\"0,0,10,10\"/>"
+        "<label title=\"d\" size=\"0,0,10,10\"/></col></template>");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(dump(view), "root[rc[label:a,label:b],rc[label:c,label:d]]");
     UView* row = child(view, 0);
@@ -319,16 +327,16 @@ TEST_F(WizardBuild, VariantsSetsAndSubControllersSteerWhatIsBuilt) {
     controller.subControllers["sub"] = sub;
     wizard.define("old");
     EXPECT_EQ(tree("<template name=\"T\">"
-                   "<variant condition=\"on\"><label name=\"a\"/></variant>"
-                   "<variant condition=\"off\"><label name=\"b\"/></variant>"
-                   "<variant><label name=\"c\"/></variant>"
+                   "<variant condition=\"on\"><label title=\"a\"/></variant>"
+                   "<variant condition=\"off\"><label title=\"b\"/></variant>"
+                   "<variant><label title=\"c\"/></variant>"
                    "<set condition=\"s1 | old\"><variant condition=\"s1 AND old\">"
-                   "<label name=\"d\"/></variant></set>"
-                   "<variant condition=\"old OR s1\"><label name=\"e\"/></variant>"
-                   "<controller name=\"sub\"><variant condition=\"inner\"><label name=\"f\"/>"
+                   "<label title=\"d\"/></variant></set>"
+                   "<variant condition=\"old OR s1\"><label title=\"e\"/></variant>"
+                   "<controller name=\"sub\"><variant condition=\"inner\"><label title=\"f\"/>"
                    "</variant></controller>"
-                   "<controller name=\"none\"><label name=\"g\"/></controller>"
-                   "<font face=\"label\"><label name=\"h\"/></font>"
+                   "<controller name=\"none\"><label title=\"g\"/></controller>"
+                   "<font face=\"label\"><label title=\"h\"/></font>"
                    "</template>"),
               "root[label:a,label:c,label:d,label:f,label:h]");
     // A set leaves its symbols undefined, also one defined before.
@@ -340,8 +348,8 @@ TEST_F(WizardBuild, VariantsSetsAndSubControllersSteerWhatIsBuilt) {
 TEST_F(WizardBuild, CollectNodesSkipsVariantsThatDoNotHold) {
     controller.conditions["on"] = 1;
     wizard.addDescription(
-        "<skin><templates><template name=\"T\"><variant condition=\"on\"><label name=\"a\"/>"
-        "</variant><variant><label name=\"b\"/></variant><row><label name=\"c\"/></row>"
+        "<skin><templates><template name=\"T\"><variant condition=\"on\"><label title=\"a\"/>"
+        "</variant><variant><label title=\"b\"/></variant><row><label title=\"c\"/></row>"
         "</template></templates></skin>");
     TArray<FTagNode*> found;
     ASSERT_TRUE(
@@ -369,7 +377,7 @@ TEST_F(WizardBuild, LoopsCountFromTheStartTowardsTheEnd) {
         own.addDescription(
             (std::string("<template name=\"T\" size=\"0,0,5,5\"><for variable=\"$i\" "
                          "range=\"") +
-             c.range + "\" step=\"" + c.step + "\"><label name=\"i$i\"/></for></template>")
+             c.range + "\" step=\"" + c.step + "\"><label title=\"i$i\"/></for></template>")
                 .c_str());
         UView* view = own.createView("T", &controller, nullptr);
         ASSERT_NE(view, nullptr);
@@ -391,7 +399,7 @@ TEST_F(WizardBuild, LoopOffsetsCountThePassesThatTakeSpace) {
         own.addDescription(
             (std::string("<template name=\"T\" size=\"0,0,5,5\"><for variable=\"$i\" "
                          "range=\"1,3\" offset=\"0,20\" condition=\"ok$i\" style=\"") +
-             c.style + "\"><label name=\"i$i\" size=\"0,0,10,10\"/></for></template>")
+             c.style + "\"><label title=\"i$i\" size=\"0,0,10,10\"/></for></template>")
                 .c_str());
         UView* view = own.createView("T", &controller, nullptr);
         ASSERT_NE(view, nullptr);
@@ -429,10 +437,10 @@ TEST_F(WizardBuild, MutableElementsSetVariablesAndImposeSymbols) {
     EXPECT_EQ(
         tree("<template name=\"T\" size=\"0,0,5,5\">"
              "<mutable variable=\"@a|@b\" setting=\"1\" impose=\"sym\">"
-             "<label name=\"v@a.@b\"/><variant condition=\"sym\"><label name=\"s\"/></variant>"
+             "<label title=\"v@a.@b\"/><variant condition=\"sym\"><label title=\"s\"/></variant>"
              "</mutable>"
              "<mutable variable=\"@c\" setting=\"9\" impose=\"sym2\" condition=\"never\">"
-             "<label name=\"w@c\"/><variant condition=\"sym2\"><label name=\"t\"/></variant>"
+             "<label title=\"w@c\"/><variant condition=\"sym2\"><label title=\"t\"/></variant>"
              "</mutable>"
              "</template>"),
         "root[label:v1.,label:s,label:w@c,label:t]");
@@ -442,7 +450,7 @@ TEST_F(WizardBuild, MutableElementsSetVariablesAndImposeSymbols) {
 }
 
 TEST_F(WizardBuild, AMutableChildTemplateIsBuiltIntoAViewOfItsOwn) {
-    EXPECT_EQ(tree("<template name=\"Part\"><label name=\"p@x\" size=\"0,0,8,9\"/></template>"
+    EXPECT_EQ(tree("<template name=\"Part\"><label title=\"p@x\" size=\"0,0,8,9\"/></template>"
                    "<template name=\"T\" size=\"0,0,5,5\">"
                    "<mutable variable=\"@x\" setting=\"7\" child=\"Part\"/>"
                    "<mutable child=\"Missing\"/></template>"),
@@ -462,9 +470,9 @@ std::string doublingTemplate(int levels) {
     for (int level = 1; level <= levels; level++)
         xml += "<mutable variable=\"" + name(level) + "\" setting=\"" + name(level - 1) +
                name(level - 1) + "\">";
-    xml += "<label name=\"" + name(levels) + "\"/><label name=\"after\"/>";
+    xml += "<label title=\"" + name(levels) + "\"/><label title=\"after\"/>";
     for (int level = 0; level <= levels; level++) xml += "</mutable>";
-    return xml + "</template><template name=\"U\" size=\"0,0,5,5\"><label name=\"a\"/></template>";
+    return xml + "</template><template name=\"U\" size=\"0,0,5,5\"><label title=\"a\"/></template>";
 }
 
 TEST_F(WizardBuild, ATextThatGrowsPastTheLimitIsRefusedAndEndsTheBuild) {
@@ -507,7 +515,7 @@ TEST_F(WizardBuild, DirectBuildsStartAfreshWhateverCameBefore) {
     controller.conditions["go"] = 1;
     wizard.addDescription(
         "<skin><templates><template name=\"T\" size=\"0,0,5,5\">"
-        "<label name=\"a\"/><label name=\"b\"/></template>"
+        "<label title=\"a\"/><label title=\"b\"/></template>"
         "<template name=\"L\" size=\"0,0,5,5\">"
         "<for variable=\"$i\" range=\"1,6000\" condition=\"go\"/></template>"
         "</templates></skin>");
@@ -559,10 +567,10 @@ TEST_F(WizardBuild, AScrollViewTakesItsOnlyChildAsContent) {
     EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\">"
                    "<scrollview size=\"0,0,50,50\" horizontal-value=\"hpos\"/>"
                    "<scrollview size=\"0,0,50,50\" horizontal-value=\"hpos\">"
-                   "<label name=\"only\"/></scrollview>"
-                   "<scrollview><label name=\"a\"/><label name=\"b\"/></scrollview></template>"),
+                   "<label title=\"only\"/></scrollview>"
+                   "<scrollview><label title=\"a\"/><label title=\"b\"/></scrollview></template>"),
               "root[UView[label:only],UView[UView[label:a,label:b]]]");
-    EXPECT_EQ(made, (std::vector<std::string>{"ElementView 16 h", "UView 16"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"ULabel 16 h", "UView 16"}));
     UElementMakers::scrollView = previous;
 }
 
@@ -570,15 +578,15 @@ TEST_F(WizardBuild, SeparatedViewsGetSplitBarsAfterThem) {
     UElementMakers::SeparatorView previous = UElementMakers::separatorView;
     UElementMakers::separatorView = [](UView* before, UView* after, uint32, UBitmap*,
                                        int32 minTopLeft, int32) -> UView* {
-        auto* bar = new ElementView(URect(), 40,
-                                    static_cast<ElementView*>(before)->elementName +
-                                        static_cast<ElementView*>(after)->elementName +
-                                        std::to_string(minTopLeft));
+        auto* bar =
+            new ElementView(URect(), 40,
+                            text8(String(before->getTitle())) + text8(String(after->getTitle())) +
+                                std::to_string(minTopLeft));
         return bar;
     };
-    EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\"><label name=\"x\"/>"
-                   "<separated min-topleft=\"12\"><label name=\"a\"/><label name=\"b\"/>"
-                   "<label name=\"c\"/></separated></template>"),
+    EXPECT_EQ(tree("<template name=\"T\" size=\"0,0,5,5\"><label title=\"x\"/>"
+                   "<separated min-topleft=\"12\"><label title=\"a\"/><label title=\"b\"/>"
+                   "<label title=\"c\"/></separated></template>"),
               "root[label:x,label:a,label:b,label:c,separated:ab12,separated:bc12]");
     UElementMakers::separatorView = previous;
 }
@@ -588,7 +596,7 @@ TEST_F(WizardBuild, SeparatedViewsGetSplitBarsAfterThem) {
 TEST_F(WizardBuild, ViewElementsComeFromTheControllerTheRegistryOrATemplate) {
     controller.ownViews["mine"] = 1;
     EXPECT_EQ(
-        tree("<template name=\"Inner\" size=\"0,0,5,5\"><label name=\"in\"/></template>"
+        tree("<template name=\"Inner\" size=\"0,0,5,5\"><label title=\"in\"/></template>"
              "<template name=\"T\" size=\"0,0,5,5\"><view name=\"mine\"/><view name=\"Inner\"/>"
              "<view name=\"plain\"/></template>"),
         "root[own:mine,root[label:in],UView]");
@@ -597,7 +605,7 @@ TEST_F(WizardBuild, ViewElementsComeFromTheControllerTheRegistryOrATemplate) {
 TEST(UIWizardAlertBox, TheAlertBoxIsBuiltWithTheVariantsItsControllerChooses) {
     MainScheme scheme;
     ScopedRecordingRoots roots;
-    ScopedElementViews elements{{kButton, kCheckBox, kTextView, kRowCol}};
+    UCheckBoxBase::registerSchemeControls();
     std::string xml = checkoutFile("frame/source/gui/app/resources/alertbox.xml");
     ASSERT_FALSE(xml.empty());
     struct Case {
@@ -608,27 +616,26 @@ TEST(UIWizardAlertBox, TheAlertBoxIsBuiltWithTheVariantsItsControllerChooses) {
     const Case cases[] = {
         {{"hasButton2", "hasButton3"},
          false,
-         "root[rowcol[rowcol[UView,rowcol[rowcol[textview:message]]],"
-         "rowcol[rowcol[UView,button:button2],rowcol[button:button3,button:button1]]]]"},
+         "root[rc[rc[UView,rc[rc[UTextView]]],"
+         "rc[rc[UView,UTextButton:button2],rc[UTextButton:button3,UTextButton:button1]]]]"},
         {{"hasMessageView", "hasNotAgainOption", "hasButton2"},
          true,
-         "root[rowcol[rowcol[UView,rowcol[rowcol[own:message,checkbox:notAgain]]],"
-         "rowcol[rowcol[button:button2,button:button1]]]]"},
-        {{},
-         false,
-         "root[rowcol[rowcol[UView,rowcol[rowcol[textview:message]]],"
-         "rowcol[rowcol[button:button1]]]]"},
+         "root[rc[rc[UView,rc[rc[own:message,UCustomCheckBox:notAgain]]],"
+         "rc[rc[UTextButton:button2,UTextButton:button1]]]]"},
+        {{}, false, "root[rc[rc[UView,rc[rc[UTextView]]],rc[rc[UTextButton:button1]]]]"},
     };
     for (const Case& c : cases) {
         ScriptedController controller;
         for (const char* condition : c.conditions) controller.conditions[condition] = 1;
         if (c.ownMessage)
             controller.ownViews["message"] = 1;
+        for (const char* name : {"button1", "button2", "button3", "notAgain"})
+            controller.addValue(name, new UValue);
         UIWizard wizard;
         wizard.addDescription(xml.c_str());
         UView* view = wizard.createView("AlertBox", &controller, nullptr);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(dump(view), c.tree);
+        EXPECT_EQ(dump(view, &controller), c.tree);
         EXPECT_EQ(view->getAttachFlags(), UView::kAttachAll);
         view->dropReference();
     }

@@ -26,7 +26,6 @@
 #include "modaldialogfixture.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
-#include "support/templatecontrols.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -72,7 +71,6 @@ TEST_F(DialogsX11Test, AStandardDialogAnswersReturnWithYesAndEscapeWithNo) {
 }
 
 TEST_F(DialogsX11Test, AThreeButtonQuestionWithTheCheckBox) {
-    KestrovanTest::ScopedTemplateControls controls;
     cairo_surface_t* shot = nullptr;
     Rect box, message, icon;
     whileRunning([&](UWindow* dialog) {

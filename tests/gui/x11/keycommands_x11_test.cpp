@@ -28,7 +28,6 @@
 #include "modaldialogfixture.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
-#include "support/templatecontrols.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -108,7 +107,6 @@ protected:
     GCommandManager manager;
     UIWizard wizard;
     UIWizard* previousWizard = nullptr;
-    KestrovanTest::ScopedTemplateControls controls;
 };
 
 TEST_F(KeyCommandsX11Test, TheKeyInputTakesAKeyTypedOnTheScreenAndIsDrawnInverted) {

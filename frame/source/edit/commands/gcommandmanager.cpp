@@ -625,6 +625,10 @@ void GCommandManager::removeCommandRemovedHook(CommandRemovedHook hook) {
     hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
+std::vector<GCommandManager::CommandRemovedHook> GCommandManager::getCommandRemovedHooks() {
+    return removedHooks();
+}
+
 void GCommandManager::setMenuKeyUpdater(MenuKeyUpdater updater) {
     gMenuKeyUpdater = updater;
 }

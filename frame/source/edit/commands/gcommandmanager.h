@@ -205,6 +205,7 @@ public:
 
     static void addCommandRemovedHook(CommandRemovedHook hook);
     static void removeCommandRemovedHook(CommandRemovedHook hook);
+    static std::vector<CommandRemovedHook> getCommandRemovedHooks();
     static void setMenuKeyUpdater(MenuKeyUpdater updater);
     static void setMacroMenuServices(MacroMenuMaker maker, MacroMenuFiller filler);
     static void setKeyCommandsServices(KeyCommandsDialogRunner runner,

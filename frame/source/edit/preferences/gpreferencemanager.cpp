@@ -106,16 +106,6 @@ GAction* preferenceAction(FMessage& message) {
 
 // --- Start-up registration ---------------------------------------------------------
 
-void loadAllHook() {
-    if (GPreferenceManager* manager = GPreferenceManager::instance())
-        manager->loadAll();
-}
-
-void storeAllHook() {
-    if (GPreferenceManager* manager = GPreferenceManager::instance())
-        manager->storeAll();
-}
-
 UValue* findPreferenceValue(const char16* const* path) {
     GPreferenceManager* manager = GPreferenceManager::instance();
     GPreferenceValue* preference = manager ? valueOf(manager->findEntry(path, false)) : nullptr;
@@ -147,8 +137,8 @@ bool setLabelWidth(OneTimeProcedure*) {
 
 struct Registration {
     Registration() {
-        FDefaultPool::addLoadHook(&loadAllHook);
-        FDefaultPool::addSaveHook(&storeAllHook);
+        FDefaultPool::addLoadHook(&GPreferenceManager::loadAllHook);
+        FDefaultPool::addSaveHook(&GPreferenceManager::storeAllHook);
         GPreferenceValueAccessor::findValue = &findPreferenceValue;
         ValueBoxGlobals::addPreference = &addValueBoxPreference;
     }
@@ -180,6 +170,16 @@ GPreferenceManager::~GPreferenceManager() {
             commands->removeCommandHandler(this);
     if (tree)
         tree->dropReference();
+}
+
+void GPreferenceManager::loadAllHook() {
+    if (GPreferenceManager* manager = instance())
+        manager->loadAll();
+}
+
+void GPreferenceManager::storeAllHook() {
+    if (GPreferenceManager* manager = instance())
+        manager->storeAll();
 }
 
 FObject* GPreferenceManager::create() {

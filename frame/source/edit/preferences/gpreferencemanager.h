@@ -59,6 +59,10 @@ public:
     virtual bool collectPreferences(const char16* const* path, CmContainer& result);
     virtual void storeAll();
     virtual void loadAll();
+    // The defaults pool's hooks: the instance's loadAll and storeAll, when
+    // there is an instance.
+    static void loadAllHook();
+    static void storeAllHook();
     // Runs the preference editor modally, showing the page of the focus path
     // (page names joined with '-') when one is given.
     virtual void openEditor(const char16* focusPath);

@@ -300,6 +300,16 @@ void UController::removeIdleReceiver(CmObject* object) {
     }
 }
 
+std::vector<CmObject*> UController::getIdleReceivers() const {
+    FGuard guard(*idleLock);
+    return idleReceivers;
+}
+
+std::vector<IIdleHandler*> UController::getIdleHandlers() const {
+    FGuard guard(*idleLock);
+    return ControllerState::get().idleHandlers;
+}
+
 int32 UController::addIdleHandler(IIdleHandler* handler) {
     FGuard guard(*idleLock);
     ControllerState::get().idleHandlers.push_back(handler);

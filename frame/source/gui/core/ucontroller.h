@@ -121,6 +121,8 @@ public:
     virtual void removeIdleReceiver(CmObject* object);
     int32 addIdleHandler(IIdleHandler* handler) override;
     int32 removeIdleHandler(IIdleHandler* handler) override;
+    std::vector<CmObject*> getIdleReceivers() const;
+    std::vector<IIdleHandler*> getIdleHandlers() const;
     // The next idle pass releases the object (the caller's reference).
     void releaseLater(CmObject* object);
 
@@ -207,6 +209,7 @@ public:
     // The hook added last is asked first. Hooks are not counted.
     void addKeyboardHook(IKeyboardHook* hook);
     void removeKeyboardHook(IKeyboardHook* hook);
+    const std::vector<IKeyboardHook*>& getKeyboardHooks() const { return keyboardHooks; }
     // Every key event of the platform goes here; true when consumed.
     bool dispatchKeyDown(uint32 key);
     bool dispatchKeyUp(uint32 key);

@@ -20,8 +20,6 @@ namespace Kestrovan {
 
 namespace {
 
-UIWizard::TagBuilder tagBuilders[FTagNode::kTagCount] = {};
-
 // Sets the scheme override for a scope and puts the previous one back.
 class SchemeOverride {
 public:
@@ -79,20 +77,6 @@ CmObject* UIWizardVariable::clone() const {
     auto* copy = new UIWizardVariable(name);
     copy->value.assign(value);
     return copy;
-}
-
-UIWizard::TagBuilder UIWizard::setTagBuilder(int32 tagId, TagBuilder builder) {
-    if (tagId < FTagNode::kView || tagId >= FTagNode::kTagCount)
-        return nullptr;
-    TagBuilder previous = tagBuilders[tagId];
-    tagBuilders[tagId] = builder;
-    return previous;
-}
-
-UIWizard::TagBuilder UIWizard::getTagBuilder(int32 tagId) {
-    if (tagId < FTagNode::kView || tagId >= FTagNode::kTagCount)
-        return nullptr;
-    return tagBuilders[tagId];
 }
 
 // --- Life ----------------------------------------------------------------------

@@ -18,7 +18,10 @@
 // The view classes of the higher libraries reach the builder through
 // makers they register: the root view of a template (UBaseView), the
 // document window and the modal dialog, the scroll view and the split bar,
-// and the view of each element tag. Main thread only; nothing locks.
+// and the elements whose classes live above (UElementMakers). Which class an
+// element becomes is fixed by its tag; names reach further only through the
+// controller and the view and control class registries. Main thread only;
+// nothing locks.
 #pragma once
 
 #include <vector>
@@ -98,10 +101,6 @@ public:
     typedef UView* (*BaseViewMaker)(const URect& frame, const char16* title);
     // A new window (one reference for the caller).
     typedef UWindow* (*WindowMaker)(const URect& frame, uint32 style, const char16* title);
-    // The view of a view or control element (one reference for the
-    // caller), or null.
-    typedef UView* (*TagBuilder)(UIWizard& wizard, FTagNode* element, IController* controller);
-
     // Opens a built root view in a window of the kind (1 a document
     // window, 2 a panel) under the defaults name; the window (held open),
     // or null. The view is held by the window afterwards.
@@ -131,10 +130,6 @@ public:
     static inline const FSlot modalDialogMakerSlot{&modalDialogMaker, "UIWizard::modalDialogMaker",
                                                    "kestrovan_gui_descriptions",
                                                    FSlot::filledBy("kestrovan_gui_app")};
-    // The builder of the elements of a tag (45-92); setting one answers the
-    // one it replaces.
-    static TagBuilder setTagBuilder(int32 tagId, TagBuilder builder);
-    static TagBuilder getTagBuilder(int32 tagId);
 
     // --- The wizard -------------------------------------------------------------
 

@@ -567,13 +567,8 @@ UView* UIWizard::buildView(UView* parent, FTagNode* element, IController* contro
         !node->name.isEmpty())
         build.value = getValue(utf8(node->name).c_str(), controller);
 
-    UView* view = nullptr;
-    if (TagBuilder replacement = getTagBuilder(tag))
-        view = replacement(*this, element, controller);
-    else if ((tag >= 50 && tag <= 66) || tag == 79)
-        view = constructControlElement(build);
-    else
-        view = constructViewElement(build);
+    UView* view = ((tag >= 50 && tag <= 66) || tag == 79) ? constructControlElement(build)
+                                                          : constructViewElement(build);
     if (!view)
         return nullptr;
 

@@ -237,17 +237,20 @@ void UMenuItem::forgetHandler(CmObject* handler) {
             entry->handler = nullptr;
 }
 
-namespace {
-
-// The command manager tells the entries about every command it releases, so
-// that no entry keeps a command that is gone as its handler.
-void forgetRemovedCommand(GCommand* command) {
-    UMenuItem::forgetHandler(command);
+void UMenuItem::forgetRemovedCommand(GCommand* command) {
+    forgetHandler(command);
 }
 
+namespace {
+
+// The command manager tells the entries about every command it releases.
 struct RemovedCommandHook {
-    RemovedCommandHook() { GCommandManager::addCommandRemovedHook(&forgetRemovedCommand); }
-    ~RemovedCommandHook() { GCommandManager::removeCommandRemovedHook(&forgetRemovedCommand); }
+    RemovedCommandHook() {
+        GCommandManager::addCommandRemovedHook(&UMenuItem::forgetRemovedCommand);
+    }
+    ~RemovedCommandHook() {
+        GCommandManager::removeCommandRemovedHook(&UMenuItem::forgetRemovedCommand);
+    }
 } removedCommandHook;
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 namespace Kestrovan {
 
+class GCommand;
 class IMenu;
 class IPlatformMenu;
 class UMenu;
@@ -191,6 +192,9 @@ public:
     // Every command entry whose handler is this object loses it (a command
     // that is going away); owned handlers are not touched.
     static void forgetHandler(CmObject* handler);
+    // The command manager's command-removed hook: forgetHandler of the
+    // command, so that no entry keeps a command that is gone as its handler.
+    static void forgetRemovedCommand(GCommand* command);
 
 protected:
     uint32 flags;
