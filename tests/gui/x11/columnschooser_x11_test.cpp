@@ -14,7 +14,6 @@
 #include "gui/lists/umatrixview.h"
 #include "gui/values/uvalue.h"
 #include "modaldialogfixture.h"
-#include "support/templatecontrols.h"
 #include "x11pixels.h"
 
 namespace Kestrovan {
@@ -26,8 +25,6 @@ protected:
         UScheme::overrideScheme = nullptr;
         ModalDialogX11Fixture::TearDown();
     }
-
-    KestrovanTest::ScopedTemplateControls controls;
 };
 
 TEST_F(ColumnsChooserX11Test, EachRowShowsItsCheckBoxAndAClickOnOneHidesItsColumn) {
