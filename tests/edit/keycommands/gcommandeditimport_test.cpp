@@ -5,12 +5,10 @@
 
 #include <fstream>
 
-#include "containers/ffiletype.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "edit/keycommands/gkeycommandtextfile.h"
 #include "keycommandsfixture.h"
-#include "storage/fencryptionkey.h"
 #include "storage/fnpath.h"
 #include "support/scriptedfileselector.h"
 
@@ -154,27 +152,6 @@ TEST_F(KeyCommandsImportTest, XmlFilesAreReadByTheirRootAndMacroFilesNeverAsText
     auto* made = static_cast<GMacroCommand*>(manager.findCommand("Macro", "Open Twice"));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->countCommands(), 2);
-}
-
-TEST_F(KeyCommandsImportTest, TheTwoFileTypesAreWhatTheirExtensionsAreLookedUpAs) {
-    struct Case {
-        const char *file, *type;
-    } cases[] = {{"keys.key", "Key Commands File"}, {"macros.mac", "Macro Commands File"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        Held<FNPath> path(new FNPath(FPath::kFile));
-        ASSERT_TRUE(path->setFromPosixPath(write(c.file, "").c_str()));
-        EXPECT_EQ(text8(path->getFileType().getName()), c.type);
-        String extension;
-        ASSERT_TRUE(path->getExtension(extension));
-        FFileType* found = FFileType::findByExtension(extension.chars16());
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(text8(found->getName()), c.type);
-    }
-    // A key file of the encryption keys is still one by its extension.
-    Held<FNPath> key(new FNPath(FPath::kFile));
-    ASSERT_TRUE(key->setFromPosixPath(write("secret.key", "").c_str()));
-    EXPECT_TRUE(key->getFileType().matches(FEncryptionKey::getFileType()));
 }
 
 TEST_F(KeyCommandsImportTest, TheFileSelectorOffersBothTypesAndACancelImportsNothing) {

@@ -24,26 +24,16 @@ TranslatedString importTitle{u"Import Key Commands", {}};
 TranslatedString notKeyFile{u"This is not a key commands file!", {}};
 TranslatedString wrongVersion{u"Can not import this version of key commands file!", {}};
 
-// The two types the file selector offers, registered with the file types as
-// this source's static objects are built. That is before the start-up
-// procedures register theirs, so the lookup by extension answers these for
-// "key" and "mac"; the encryption keys' type, which shares "key", still
-// matches a key file by that extension.
-FFileType keyCommandsType("Key Commands File", "TEXT", "key", "key");
-FFileType macroCommandsType("Macro Commands File", "TEXT", "mac", "mac");
-
-const bool fileTypesRegistered = [] {
-    FFileType::registerType(&keyCommandsType);
-    FFileType::registerType(&macroCommandsType);
-    return true;
-}();
-
+// The two types the file selector offers. They are not registered with the
+// file types: the extension "key" belongs to the encryption keys there.
 FFileType& keyCommandsFileType() {
-    return keyCommandsType;
+    static FFileType type("Key Commands File", "TEXT", "key", "key");
+    return type;
 }
 
 FFileType& macroCommandsFileType() {
-    return macroCommandsType;
+    static FFileType type("Macro Commands File", "TEXT", "mac", "mac");
+    return type;
 }
 
 // Whether the path's extension is the macro files' one; both types share
