@@ -30,17 +30,33 @@ constexpr uint32 kIdlePeriod = 16;       // ms
 constexpr int32 kHostedIdlePeriod = 20;  // ms
 }  // namespace
 
+namespace {
+// Set when the process's handler went at exit: it is not built again.
+bool handlerGone = false;
+
+IPlatformEventHandler* makePlatformEventHandler() {
+    return handlerGone ? nullptr : &CocoaEventHandler::instance();
+}
+
+const bool eventHandlerMakerRegistered = [] {
+    PlatformGlobals::eventHandlerMaker = &makePlatformEventHandler;
+    return true;
+}();
+}  // namespace
+
 CocoaEventHandler& CocoaEventHandler::instance() {
     static CocoaEventHandler handler;
     return handler;
 }
 
 CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
+    // Installed first: what the start-up below asks of the handler finds
+    // this one rather than building another.
+    setPlatformEventHandler(this);
     // The window system's application and its delegate exist before any
     // framework object (inside another program only the host's application).
     DWQLCocoa1250611512_AppDelegate::instance();
     NSApplication::sharedApplication();
-    setPlatformEventHandler(this);
     installCursorServices();
     UDesktop::platformInfo = getPlatformInfo;
 }
@@ -50,7 +66,8 @@ CocoaEventHandler::~CocoaEventHandler() {
     // the exit; only the stack's storage goes with the array (and the
     // start-up pool when the loop never ran).
     releaseStartupPool();
-    if (getPlatformEventHandler() == this)
+    handlerGone = true;
+    if (peekPlatformEventHandler() == this)
         setPlatformEventHandler(nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "components/fmessage.h"
 #include "corefoundation/cfrunloop.h"
+#include "frame/mac/cocoaapplication.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/utextview.h"
@@ -57,11 +58,17 @@ TEST_F(CocoaEventHandlerTest, AWindowThatGoesLeavesTheFlushList) {
 }
 
 // The handler is the process's: these run in fresh children.
-TEST_F(CocoaEventHandlerTest, AnswersItsInterfaceAndOnlyTimerMessages) {
+TEST_F(CocoaEventHandlerTest, IsBuiltByTheFirstFetchAndAnswersItsInterfaceAndOnlyTimerMessages) {
     EXPECT_EXIT(
         {
+            // The first fetch builds it, with the application's delegate.
+            EXPECT_EQ(getApplicationDelegate(), nullptr);
+            IPlatformEventHandler* fetched = getPlatformEventHandler();
+            EXPECT_NE(fetched, nullptr);
+            EXPECT_NE(getApplicationDelegate(), nullptr);
             CocoaEventHandler& handler = CocoaEventHandler::instance();
-            EXPECT_EQ(getPlatformEventHandler(), static_cast<IPlatformEventHandler*>(&handler));
+            EXPECT_EQ(fetched, static_cast<IPlatformEventHandler*>(&handler));
+            EXPECT_EQ(getPlatformEventHandler(), fetched);
             EXPECT_STREQ(handler.getClassName(), "CocoaEventHandler");
             EXPECT_TRUE(handler.isOfClass("FObject", true));
 

@@ -17,7 +17,7 @@
 
 #include "app/pulsarbrickapp.h"
 #include "base/fslotregistry.h"
-#include "frame/mac/cocoaeventhandler.h"
+#include "gui/core/iplatformeventhandler.h"
 #include "support/temporaryfolder.h"
 
 namespace {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     // As app/main.cpp and startApplication start the uploader.
     Kestrovan::ProcessArguments::count = argc;
     Kestrovan::ProcessArguments::vector = argv;
-    Kestrovan::CocoaEventHandler::instance();
+    Kestrovan::getPlatformEventHandler();
     auto* application = new CheckedUploader;
     application->run();
     // run came back without launching the application.
