@@ -197,8 +197,8 @@ void DWQLCocoa1250611512_ControlTarget::scrollerAction(NSObject* sender) {
         case NSScrollerKnob: {
             // The knob's place over the range from the minimum, in 32-bit
             // floats, cut towards zero.
-            const float knob = scroller->floatValue() * float(value->getSpan()) +
-                               float(value->getMin());
+            const float knob =
+                scroller->floatValue() * float(value->getSpan()) + float(value->getMin());
             if (std::isfinite(knob))
                 pos = int64(knob);
             break;
