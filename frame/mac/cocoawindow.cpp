@@ -105,6 +105,15 @@ const bool registered = [] {
 
 }  // namespace
 
+CocoaWindow* CocoaWindow::ofWindow(UWindow* window) {
+    IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
+    FObject* object = platform ? FObject::unknownToObject(platform) : nullptr;
+    if (!object)
+        return nullptr;
+    object->dropReference();  // the window holds it
+    return object->isOfClass("CocoaWindow", false) ? static_cast<CocoaWindow*>(object) : nullptr;
+}
+
 CocoaWindow::CocoaWindow(UWindow* window, void* parent) : CocoaBaseWindow(window, parent) {
     AutoreleasePool pool;
     if (parent)

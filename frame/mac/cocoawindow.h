@@ -38,6 +38,9 @@ public:
     CocoaWindow(UWindow* window, void* parent);
     ~CocoaWindow() override;
 
+    // The window's platform window when it is a CocoaWindow, else null.
+    static CocoaWindow* ofWindow(UWindow* window);
+
     // IPlatformWindow and IPlatformWindowAddOns with a reference, else as
     // the object.
     int32 getInterface(const FUID& iid, void** obj) override;
