@@ -28,10 +28,10 @@ namespace Kestrovan {
 namespace {
 constexpr uint32 kIdlePeriod = 16;       // ms
 constexpr int32 kHostedIdlePeriod = 20;  // ms
-}  // namespace
 
-namespace {
-// Set when the process's handler went at exit: it is not built again.
+// The handler instance built, and whether it went at exit: it is not built
+// again then.
+const CocoaEventHandler* processHandler = nullptr;
 bool handlerGone = false;
 
 IPlatformEventHandler* makePlatformEventHandler() {
@@ -46,6 +46,7 @@ const bool eventHandlerMakerRegistered = [] {
 
 CocoaEventHandler& CocoaEventHandler::instance() {
     static CocoaEventHandler handler;
+    processHandler = &handler;
     return handler;
 }
 
@@ -66,7 +67,8 @@ CocoaEventHandler::~CocoaEventHandler() {
     // the exit; only the stack's storage goes with the array (and the
     // start-up pool when the loop never ran).
     releaseStartupPool();
-    handlerGone = true;
+    if (this == processHandler)
+        handlerGone = true;
     if (peekPlatformEventHandler() == this)
         setPlatformEventHandler(nullptr);
 }

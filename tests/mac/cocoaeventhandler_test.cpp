@@ -100,6 +100,20 @@ TEST_F(CocoaEventHandlerTest, IsBuiltByTheFirstFetchAndAnswersItsInterfaceAndOnl
         testing::ExitedWithCode(0), "");
 }
 
+TEST_F(CocoaEventHandlerTest, AnotherHandlerGoingLeavesTheProcessHandlerToBeBuilt) {
+    EXPECT_EXIT(
+        {
+            auto* other = new CocoaEventHandler;
+            EXPECT_EQ(getPlatformEventHandler(), static_cast<IPlatformEventHandler*>(other));
+            other->dropReference();
+            EXPECT_EQ(peekPlatformEventHandler(), nullptr);
+            EXPECT_EQ(getPlatformEventHandler(),
+                      static_cast<IPlatformEventHandler*>(&CocoaEventHandler::instance()));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(CocoaEventHandlerTest, HostedModeRunsIdlePassesFromItsOwnTimer) {
     EXPECT_EXIT(
         {
