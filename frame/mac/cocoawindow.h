@@ -11,6 +11,7 @@
 // layer is loaded.
 #pragma once
 
+#include "carbon/carbonevents.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "gui/views/uwindow.h"
 
@@ -93,6 +94,8 @@ public:
     void reportZoomState(bool minimized);
     // The view takes the old content view's place.
     void replaceContentView(NSView* view);
+    // The Carbon window of the native window; null without one.
+    WindowRef getWindowRef() const;
 
 private:
     void makeNativeWindow();
