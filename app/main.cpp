@@ -2,7 +2,7 @@
 #include <sys/resource.h>
 
 #include "app/pulsarbrickapp.h"
-#include "frame/mac/cocoaeventhandler.h"
+#include "gui/core/iplatformeventhandler.h"
 
 int main(int argc, char** argv) {
     Kestrovan::ProcessArguments::count = argc;
@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_STACK, &limit);
     }
-    // The platform's event handler, built (and installed) before the
+    // The platform's event handler, built on this first call, before the
     // application object.
-    Kestrovan::CocoaEventHandler::instance();
+    Kestrovan::getPlatformEventHandler();
     return Kestrovan::startApplication();
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache python3 libgtest-dev libgmock-dev libbenchmark-dev
           libexpat1-dev libssl-dev zlib1g-dev libicu-dev tzdata
           clang libclang-rt-14-dev clang-format
-          libcairo2-dev libpango1.0-dev fonts-dejavu-core
+          libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-dejavu-extra
           libx11-dev xvfb xauth openbox libasound2-dev
           libxtst-dev libxss-dev libxcursor-dev libxfixes-dev libxext-dev libxrandr-dev
           libtiff-dev

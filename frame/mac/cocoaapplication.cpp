@@ -11,6 +11,7 @@
 #include "containers/cmlinkedlist.h"
 #include "frame/mac/cocoacommands.h"
 #include "frame/mac/cocoaconversions.h"
+#include "frame/mac/cocoaplatformmenu.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
@@ -304,7 +305,8 @@ void DWQLCocoa1250611512_AppDelegate::onUnmount(
 }
 
 bool DWQLCocoa1250611512_AppDelegate::validateMenuItem(NSMenuItem* item) {
-    if (auto* frameworkItem = dynamic_cast<UMenuItemValidating*>(item))
+    // A framework entry (one that answers uMenuItem) answers for itself.
+    if (auto* frameworkItem = dynamic_cast<DWQLCocoa1250611512_MenuItem*>(item))
         return frameworkItem->validateUMenuItem();
     if (item && NSEqualSelectors(item->action(), kRunPreferences))
         return canFireFrameworkCommand("File", "Preferences");

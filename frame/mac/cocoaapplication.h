@@ -39,14 +39,6 @@ public:
     bool tryToPerform(SEL action, NSObject* sender) override;
 };
 
-// What a framework menu entry answers for its validation (the framework's
-// own menu entries implement it).
-class UMenuItemValidating {
-public:
-    virtual ~UMenuItemValidating() = default;
-    virtual bool validateUMenuItem() = 0;
-};
-
 class DWQLCocoa1250611512_AppDelegate : public NSResponder,
                                         public NSApplicationDelegate,
                                         public NSActionTarget,
@@ -82,6 +74,8 @@ public:
     void onMount(const std::map<std::string, std::string>& userInfo);
     void onUnmount(const std::map<std::string, std::string>& userInfo);
 
+    // A framework entry answers for itself; Preferences is enabled while its
+    // command can fire; anything else is enabled.
     bool validateMenuItem(NSMenuItem* item) override;
 
     // The standard actions and the Dock's and About's: by the table of the

@@ -28,19 +28,36 @@ namespace Kestrovan {
 namespace {
 constexpr uint32 kIdlePeriod = 16;       // ms
 constexpr int32 kHostedIdlePeriod = 20;  // ms
+
+// The handler instance built, and whether it went at exit: it is not built
+// again then.
+const CocoaEventHandler* processHandler = nullptr;
+bool handlerGone = false;
+
+IPlatformEventHandler* makePlatformEventHandler() {
+    return handlerGone ? nullptr : &CocoaEventHandler::instance();
+}
+
+const bool eventHandlerMakerRegistered = [] {
+    PlatformGlobals::eventHandlerMaker = &makePlatformEventHandler;
+    return true;
+}();
 }  // namespace
 
 CocoaEventHandler& CocoaEventHandler::instance() {
     static CocoaEventHandler handler;
+    processHandler = &handler;
     return handler;
 }
 
 CocoaEventHandler::CocoaEventHandler() : startupPool(new AutoreleasePool) {
+    // Installed first: what the start-up below asks of the handler finds
+    // this one rather than building another.
+    setPlatformEventHandler(this);
     // The window system's application and its delegate exist before any
     // framework object (inside another program only the host's application).
     DWQLCocoa1250611512_AppDelegate::instance();
     NSApplication::sharedApplication();
-    setPlatformEventHandler(this);
     installCursorServices();
     UDesktop::platformInfo = getPlatformInfo;
 }
@@ -50,7 +67,9 @@ CocoaEventHandler::~CocoaEventHandler() {
     // the exit; only the stack's storage goes with the array (and the
     // start-up pool when the loop never ran).
     releaseStartupPool();
-    if (getPlatformEventHandler() == this)
+    if (this == processHandler)
+        handlerGone = true;
+    if (peekPlatformEventHandler() == this)
         setPlatformEventHandler(nullptr);
 }
 

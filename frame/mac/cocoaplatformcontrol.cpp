@@ -1,6 +1,7 @@
 #include "frame/mac/cocoaplatformcontrol.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "appkit/nsbutton.h"
 #include "appkit/nsexception.h"
@@ -193,10 +194,15 @@ void DWQLCocoa1250611512_ControlTarget::scrollerAction(NSObject* sender) {
         case NSScrollerIncrementLine:
             pos += bar->getLineStep();
             break;
-        case NSScrollerKnob:
-            pos =
-                int64(double(scroller->floatValue()) * double(value->getSpan())) + value->getMin();
+        case NSScrollerKnob: {
+            // The knob's place over the range from the minimum, in 32-bit
+            // floats, cut towards zero.
+            const float knob =
+                scroller->floatValue() * float(value->getSpan()) + float(value->getMin());
+            if (std::isfinite(knob))
+                pos = int64(knob);
             break;
+        }
         default:
             break;
     }

@@ -13,9 +13,11 @@
 #include "coregraphics/cgimage.h"
 #include "frame/mac/carbon/umacplatformmenu.h"
 #include "frame/mac/cocoaconversions.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
 
@@ -479,14 +481,21 @@ UMenuItem* CocoaPlatformMenu::popup(UMenu* menu, const Point& where, UView* view
     CocoaPlatformMenu* shown = cocoaOf(menu);
     if (!shown)
         return nullptr;
+    // Under the view, or at the point in the window the mouse was last in.
+    UWindow* window = view ? view->getWindow() : UDesktop::instance()->getMouseWindow();
+    if (!window)
+        return nullptr;
     shown->chosenItem = nullptr;
-    // The place on the screen (y down): under the view, or the point.
-    Point origin = where;
-    NSSize size{1, 1};
+    // The frame clicked in, in window coordinates: the view's, or the
+    // point's.
+    Point corner = where;
+    NSSize size{0, 0};
     if (view) {
-        origin = Point(0, 0);
-        view->localToScreenPoint(origin);
-        size = {CGFloat(std::max(view->getWidth(), 1)), CGFloat(std::max(view->getHeight(), 1))};
+        corner = Point(0, 0);
+        view->localToWindowPoint(corner);
+        size = {CGFloat(view->getWidth()), CGFloat(view->getHeight())};
+    } else {
+        window->screenToLocalPoint(corner);
     }
     auto* cell = new NSPopUpButtonCell(std::string(), view != nullptr);
     cell->autorelease();
@@ -498,21 +507,39 @@ UMenuItem* CocoaPlatformMenu::popup(UMenu* menu, const Point& where, UView* view
         if (NSMenuItem* first = cell->itemAtIndex(0))
             first->setHidden(false);
     shown->flags |= kPopupShown;
-    // A borderless window over the place (Cocoa's y up) that the cell
-    // clicks in.
-    CGFloat y = NSScreen::primaryHeight() - origin.v - size.height;
-    auto* window =
-        new NSWindow(CGRectMake(origin.h, y, size.width, size.height), NSBorderlessWindowMask);
-    window->setHasShadow(false);
-    window->setOpaque(false);
-    window->setIgnoresMouseEvents(true);
-    window->orderFront();
-    guardCocoaCall([&] {
-        NSView* content = window->contentView();
-        cell->performClickWithFrame(content->bounds(), content);
-    });
-    window->orderOut();
-    window->release();
+    CocoaWindow* cocoa = CocoaWindow::ofWindow(window);
+    if (NSView* content = cocoa ? cocoa->getContentView() : nullptr) {
+        // A view over the frame in the window's content view, clicked in.
+        auto* place = new NSView(CGRectMake(corner.h, corner.v, size.width, size.height));
+        content->addSubview(place);
+        guardCocoaCall(
+            [&] { cell->performClickWithFrame(CGRectMake(0, 0, size.width, size.height), place); });
+        place->removeFromSuperviewWithoutNeedingDisplay();
+        place->release();
+    } else {
+        // A borderless window over the place on the screen (Cocoa's y up)
+        // that the cell clicks in.
+        Point origin = where;
+        NSSize area{1, 1};
+        if (view) {
+            origin = Point(0, 0);
+            view->localToScreenPoint(origin);
+            area = {std::max<CGFloat>(size.width, 1), std::max<CGFloat>(size.height, 1)};
+        }
+        CGFloat y = NSScreen::primaryHeight() - origin.v - area.height;
+        auto* borderless =
+            new NSWindow(CGRectMake(origin.h, y, area.width, area.height), NSBorderlessWindowMask);
+        borderless->setHasShadow(false);
+        borderless->setOpaque(false);
+        borderless->setIgnoresMouseEvents(true);
+        borderless->orderFront();
+        guardCocoaCall([&] {
+            NSView* content = borderless->contentView();
+            cell->performClickWithFrame(content->bounds(), content);
+        });
+        borderless->orderOut();
+        borderless->release();
+    }
     shown->flags &= ~kPopupShown;
     return shown->chosenItem;
 }

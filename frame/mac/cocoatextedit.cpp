@@ -13,9 +13,11 @@
 #include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "frame/mac/cocoaconversions.h"
+#include "frame/mac/cocoatexteditor.h"
 #include "gui/graphics/udrawdevice.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uphysicaldrawdevice.h"
+#include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
 
 using Kestrovan::ITextEditOwner;
@@ -204,18 +206,13 @@ CocoaTextEdit::~CocoaTextEdit() {
 }
 
 void CocoaTextEdit::applyFont() {
-    const UFont& font = owner->getTextEditFont();
-    int16 style = font.getStyle();
-    NSUInteger traits = 0;
-    if (style & UFont::kBold)
-        traits |= NSBoldFontMask;
-    // Underlined text is shown italic.
-    if (style & (UFont::kItalic | UFont::kUnderline))
-        traits |= NSItalicFontMask;
-    String family(font.getName());
-    auto* native = new NSFont(toNSString(family)->UTF8String(), font.getSize(), traits);
-    textField->setFont(native);
-    native->release();
+    // The font's family at its size with the traits of its style (underlined
+    // text shows italic), as the multi-line editor makes it.
+    CFObject<CTFontRef> made(createEditorFont(owner->getTextEditFont()));
+    if (NSFont* native = createNSFont(made)) {
+        textField->setFont(native);
+        native->release();
+    }
     int32 alignment = owner->getTextEditAlignment();
     textField->setAlignment(alignment == 1   ? NSLeftTextAlignment
                             : alignment == 2 ? NSRightTextAlignment

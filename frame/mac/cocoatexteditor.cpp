@@ -254,24 +254,33 @@ CTFontRef createEditorFont(const UFont& font) {
     return styled;
 }
 
-void CocoaTextEditor::setFont(const UFont& font) {
-    if (!textView)
-        return;
-    CFObject<CTFontRef> made(createEditorFont(font));
-    CTFontRef chosen = made;
-    if (!chosen)
-        return;
-    CFObject<CFStringRef> family(CTFontCopyFamilyName(chosen));
+NSFont* createNSFont(CTFontRef font) {
+    if (!font)
+        return nullptr;
+    CFObject<CFStringRef> family(CTFontCopyFamilyName(font));
     String familyName;
     familyName.fromCFString(family);
     const char16* chars = familyName.chars16();
-    CTFontSymbolicTraits found = CTFontGetSymbolicTraits(chosen);
+    CTFontSymbolicTraits found = CTFontGetSymbolicTraits(font);
     NSUInteger mask = 0;
     if (found & kCTFontBoldTrait)
         mask |= NSBoldFontMask;
     if (found & kCTFontItalicTrait)
         mask |= NSItalicFontMask;
-    auto* shown = new NSFont(NSUTF8FromUTF16(chars ? chars : u""), CTFontGetSize(chosen), mask);
+    if (found & kCTFontCondensedTrait)
+        mask |= NSCondensedFontMask;
+    if (found & kCTFontExpandedTrait)
+        mask |= NSExpandedFontMask;
+    return new NSFont(NSUTF8FromUTF16(chars ? chars : u""), CTFontGetSize(font), mask);
+}
+
+void CocoaTextEditor::setFont(const UFont& font) {
+    if (!textView)
+        return;
+    CFObject<CTFontRef> made(createEditorFont(font));
+    NSFont* shown = createNSFont(made);
+    if (!shown)
+        return;
     textView->setFont(shown);
     shown->release();
     textView->sizeToFitText();

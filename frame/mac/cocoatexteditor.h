@@ -23,6 +23,7 @@
 #include "gui/controls/iplatformcontrol.h"
 #include "gui/controls/iplatformtexteditorcontrol.h"
 
+class NSFont;
 class NSScrollView;
 
 namespace Kestrovan {
@@ -34,6 +35,10 @@ class UPlatformControl;
 // the plain font when no such copy exists; one reference, null when no
 // font can be made.
 CTFontRef createEditorFont(const UFont& font);
+// The native text's font of a CoreText font: its family and size with the
+// traits the font has (bold, italic, condensed, expanded); one reference,
+// null for null.
+NSFont* createNSFont(CTFontRef font);
 }
 
 class DWQLCocoa1250611512_NSTextView : public NSTextView,

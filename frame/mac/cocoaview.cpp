@@ -14,6 +14,7 @@
 #include "appkit/nsstringobject.h"
 #include "appkit/nstrackingarea.h"
 #include "appkit/nswindow.h"
+#include "appkit/objcclass.h"
 #include "components/fmessage.h"
 #include "containers/cmdlinkedlist.h"
 #include "frame/mac/cocoacommands.h"
@@ -90,6 +91,14 @@ DWQLCocoa1250611512_CocoaView::DWQLCocoa1250611512_CocoaView(UView* served, NSOb
         if (changed == this)
             frameDidChanged();
     });
+    // A view that names a class of the window system (one that adds content
+    // of its own, say) has it told of its new content view.
+    Kestrovan::FStringIDAttribute* named =
+        served ? served->find(kCoreAnimationClassAttribute) : nullptr;
+    if (named && named->getKind() == Kestrovan::FAttributeValue::kText)
+        if (Class told = objc_lookUpClass(named->getString8()))
+            if (told->respondsToSelector("createInstanceWithView:"))
+                told->tryToPerform("createInstanceWithView:", this);
 }
 
 DWQLCocoa1250611512_CocoaView::~DWQLCocoa1250611512_CocoaView() {

@@ -28,6 +28,10 @@ class DWQLCocoa1250611512_CocoaView : public NSView,
                                       public NSActionTarget,
                                       public NSMenuItemValidation {
 public:
+    // The view's attribute that names a class of the window system to be
+    // told of the new content view (createInstanceWithView:).
+    static constexpr const char* kCoreAnimationClassAttribute = "CoreAnimationClass";
+
     // initWithView:andParent: (the parent is not used).
     DWQLCocoa1250611512_CocoaView(Kestrovan::UView* view, NSObject* parent);
     ~DWQLCocoa1250611512_CocoaView() override;

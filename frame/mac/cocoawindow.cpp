@@ -7,11 +7,13 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nscolor.h"
 #include "appkit/nsexception.h"
+#include "appkit/nsimage.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "coregraphics/cgimage.h"
 #include "frame/mac/autoreleasepool.h"
 #include "frame/mac/carbon/carbonwindow.h"
 #include "frame/mac/cocoachildwindow.h"
@@ -22,6 +24,7 @@
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/machelpers.h"
 #include "gui/core/ucontroller.h"
+#include "gui/graphics/ubitmap.h"
 #include "gui/graphics/ubrush.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uscreen.h"
@@ -104,6 +107,15 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+CocoaWindow* CocoaWindow::ofWindow(UWindow* window) {
+    IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
+    FObject* object = platform ? FObject::unknownToObject(platform) : nullptr;
+    if (!object)
+        return nullptr;
+    object->dropReference();  // the window holds it
+    return object->isOfClass("CocoaWindow", false) ? static_cast<CocoaWindow*>(object) : nullptr;
+}
 
 CocoaWindow::CocoaWindow(UWindow* window, void* parent) : CocoaBaseWindow(window, parent) {
     AutoreleasePool pool;
@@ -399,15 +411,24 @@ void CocoaWindow::setBackground(const UBrush& brush) {
     NSColor* colour = nullptr;
     if (window->getStyle() & kSystemBackground)
         colour = NSColor::windowBackgroundColor();
-    else if (brush.getPattern())
-        return;  // the stand-in paints no pattern colours: the background stays
-    else if (brush.alpha == 0.0f)
+    else if (UBitmap* pattern = brush.getPattern()) {
+        // The pattern's picture tiles the background; a bitmap without one
+        // changes nothing.
+        CGImageRef image = pattern->getCGImage();
+        NSImage* picture = image ? makeNSImage(image, 1.0f) : nullptr;
+        if (picture)
+            colour = NSColor::colorWithPatternImage(picture);
+        if (picture)
+            picture->release();
+        CGImageRelease(image);
+        if (!colour)
+            return;
+    } else if (brush.alpha == 0.0f)
         colour = NSColor::clearColor();
     else
         colour = static_cast<NSColor*>(makeNSColor(brush.getColor(), brush.alpha)->autorelease());
     if (colour)
-        nativeWindow->setBackgroundColor(colour->redComponent(), colour->greenComponent(),
-                                         colour->blueComponent(), colour->alphaComponent());
+        nativeWindow->setBackgroundColor(colour);
 }
 
 void CocoaWindow::setTransparency(float alpha) {
@@ -526,6 +547,10 @@ bool CocoaWindow::flushGraphics() {
     }
     lastFlushTicks = UController::readTicks();
     return true;
+}
+
+WindowRef CocoaWindow::getWindowRef() const {
+    return nativeWindow ? nativeWindow->windowRef() : nullptr;
 }
 
 bool CocoaWindow::isVideoMemoryBacked() const {

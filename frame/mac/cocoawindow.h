@@ -11,6 +11,7 @@
 // layer is loaded.
 #pragma once
 
+#include "carbon/carbonevents.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "gui/views/uwindow.h"
 
@@ -37,6 +38,9 @@ public:
     // Without a framework window nothing native is made.
     CocoaWindow(UWindow* window, void* parent);
     ~CocoaWindow() override;
+
+    // The window's platform window when it is a CocoaWindow, else null.
+    static CocoaWindow* ofWindow(UWindow* window);
 
     // IPlatformWindow and IPlatformWindowAddOns with a reference, else as
     // the object.
@@ -90,6 +94,8 @@ public:
     void reportZoomState(bool minimized);
     // The view takes the old content view's place.
     void replaceContentView(NSView* view);
+    // The Carbon window of the native window; null without one.
+    WindowRef getWindowRef() const;
 
 private:
     void makeNativeWindow();

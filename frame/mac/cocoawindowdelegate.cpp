@@ -1,9 +1,13 @@
 #include "frame/mac/cocoawindowdelegate.h"
 
+#include <iterator>
+#include <memory>
+
 #include "appkit/cgwindowlevel.h"
 #include "appkit/nsapplication.h"
 #include "appkit/nsmenu.h"
 #include "appkit/nsnotificationcenter.h"
+#include "appkit/nsrunloop.h"
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoatextedit.h"
 #include "frame/mac/cocoawindow.h"
@@ -184,18 +188,65 @@ void DWQLCocoa1250611512_DocumentWindow::setLevel(NSInteger level) {
 DWQLCocoa1250611512_PopupWindow::DWQLCocoa1250611512_PopupWindow(NSRect contentRect,
                                                                  NSUInteger styleMask)
     : NSPanel(contentRect, styleMask) {
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     // A menu of the menu bar starts tracking: the popup gives way.
     if (NSMenu* bar = NSApp->mainMenu())
-        NSNotificationCenter::defaultCenter()->addObserver(
+        center->addObserver(
             this, [this](const NSNotification&) { menuTrackingStart(); },
             "NSMenuDidBeginTrackingNotification", bar);
+    center->addObserver(
+        this, [this](const NSNotification&) { didBecomeKey(); }, "NSWindowDidBecomeKeyNotification",
+        this);
 }
 
 DWQLCocoa1250611512_PopupWindow::~DWQLCocoa1250611512_PopupWindow() {
+    for (const WatchedWindow& watched : windowEventHandlers) {
+        RemoveEventHandler(watched.handler);
+        ReleaseWindow(watched.window);
+    }
     NSNotificationCenter::defaultCenter()->removeObserver(this);
 }
 
 void DWQLCocoa1250611512_PopupWindow::menuTrackingStart() {
     if (NSWindowDelegate* owner = delegate())
         owner->windowDidResignKey(nullptr);
+}
+
+void DWQLCocoa1250611512_PopupWindow::didBecomeKey() {
+    // The pending turn holds the popup, as a delayed perform holds its
+    // target; it lets go whether it runs or is dropped.
+    std::shared_ptr<DWQLCocoa1250611512_PopupWindow> held(
+        static_cast<DWQLCocoa1250611512_PopupWindow*>(retain()),
+        [](DWQLCocoa1250611512_PopupWindow* popup) { popup->release(); });
+    NSRunLoop::currentRunLoop()->performAfterDelay([held] { held->installCarbonEventHandlers(); },
+                                                   0.0, {NSRunLoopCommonModes});
+}
+
+void DWQLCocoa1250611512_PopupWindow::installCarbonEventHandlers() {
+    static const EventTypeSpec watched[] = {{kEventClassWindow, kEventWindowBoundsChanging},
+                                            {kEventClassWindow, kEventWindowActivated},
+                                            {kEventClassWindow, kEventWindowGetMinimumSize},
+                                            {kEventClassWindow, kEventWindowGetMaximumSize},
+                                            {kEventClassWindow, kEventWindowResizeStarted},
+                                            {kEventClassWindow, kEventWindowCollapse},
+                                            {kEventClassWindow, kEventWindowZoom},
+                                            {kEventClassMouse, kEventMouseDown}};
+    for (WindowRef window = GetFrontWindowOfClass(kAllWindowClasses, true); window;
+         window = GetNextWindowOfClass(window, kAllWindowClasses, true)) {
+        EventHandlerRef handler = nullptr;
+        if (InstallEventHandler(GetWindowEventTarget(window), &popupWindowCarbonEventHandler,
+                                UInt32(std::size(watched)), watched, this, &handler) != noErr)
+            continue;
+        // Kept, so that the handler can be removed however long the window
+        // lasts.
+        RetainWindow(window);
+        windowEventHandlers.push_back({window, handler});
+    }
+}
+
+OSStatus DWQLCocoa1250611512_PopupWindow::popupWindowCarbonEventHandler(EventHandlerCallRef,
+                                                                        EventRef, void* popup) {
+    if (NSWindowDelegate* owner = static_cast<DWQLCocoa1250611512_PopupWindow*>(popup)->delegate())
+        owner->windowDidResignKey(nullptr);
+    return eventNotHandledErr;
 }

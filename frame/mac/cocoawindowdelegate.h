@@ -7,7 +7,10 @@
 // modal loop's timer.
 #pragma once
 
+#include <vector>
+
 #include "appkit/nswindow.h"
+#include "carbon/carbonwindows.h"
 
 class DWQLCocoa1250611512_TextField_FieldEditor;
 
@@ -72,10 +75,11 @@ public:
 };
 
 // Popups: work while a modal window runs, and close themselves (through
-// their delegate's resign-key) when a menu of the menu bar starts tracking.
-// The window system's other programs' windows are not reachable here, so the
-// mouse-down handlers on them have no counterpart; the popup's own
-// resign-key covers a click into another window of the process.
+// their delegate's resign-key) when a menu of the menu bar starts tracking
+// or when the user turns to one of the program's Carbon windows, which need
+// not take the key: each time the popup becomes key, on the run loop's next
+// turn, it watches every visible Carbon window for a mouse-down and for
+// moving, sizing, zooming and collapsing.
 class DWQLCocoa1250611512_PopupWindow : public NSPanel {
 public:
     DWQLCocoa1250611512_PopupWindow(NSRect contentRect, NSUInteger styleMask);
@@ -84,6 +88,25 @@ public:
     bool canBecomeKeyWindow() const override { return true; }
     bool worksWhenModal() const { return true; }
     void menuTrackingStart();
+    // The popup became key: the Carbon windows are watched from the next
+    // turn of the run loop.
+    void didBecomeKey();
+    void installCarbonEventHandlers();
+    // Any watched event of a Carbon window resigns the popup's key (the
+    // window still handles the event).
+    static OSStatus popupWindowCarbonEventHandler(EventHandlerCallRef next, EventRef event,
+                                                  void* popup);
+    // The Carbon windows watched so far (once for each time the popup
+    // became key).
+    size_t countWatchedWindows() const { return windowEventHandlers.size(); }
+
+private:
+    // A handler on a Carbon window, which is kept until the handler goes.
+    struct WatchedWindow {
+        WindowRef window;
+        EventHandlerRef handler;
+    };
+    std::vector<WatchedWindow> windowEventHandlers;
 };
 
 // Overlays: never key or main; drawn only by the framework.

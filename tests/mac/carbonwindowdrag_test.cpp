@@ -282,7 +282,7 @@ TEST_F(CarbonWindowDragTest, ADragEnteringACarbonWindowRunsTheRootViewsDragSteps
     FMessage timer("Timer");
     // The timer's steps ask the platform event handler for the mouse.
     auto* platform = new UCarbonEventHandler;
-    IPlatformEventHandler* before = getPlatformEventHandler();
+    IPlatformEventHandler* before = peekPlatformEventHandler();
     setPlatformEventHandler(platform);
 
     // Enter, move within, leave: the drag pack lives while the drag is

@@ -9,11 +9,13 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nsevent.h"
 #include "appkit/nsoffscreenbackend.h"
+#include "appkit/nspopupbuttoncell.h"
 #include "appkit/nswindow.h"
 #include "components/fmessage.h"
 #include "frame/mac/carbon/carbonwindow.h"
 #include "gui/core/iplatform.h"
 #include "gui/core/ucontroller.h"
+#include "gui/menus/umenu.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 
@@ -215,6 +217,26 @@ TEST_F(CarbonWindowEventsTest, AClickElsewhereDeactivatesAnOpenPopup) {
     EXPECT_EQ(eventNotHandledErr, click(r.left + 5, r.top + 5));
     EXPECT_TRUE(popup->activations.empty());
     GetWindowBounds(static_cast<WindowRef>(document->getNativeWindow()), kWindowStructureRgn, &r);
+    // While a popup menu of the program is open, a click elsewhere is the
+    // menu's: the popup stays.
+    auto* controller = new UController;
+    auto* menu = new UMenu(u"Choices");
+    menu->addCommandItem(u"One", 1);
+    OSStatus duringMenu = noErr;
+    int32 menusShown = 0;
+    NSPopUpButtonCell::scriptedChoice() = [&](NSMenu*, NSPoint) -> NSMenuItem* {
+        menusShown++;
+        duringMenu = click(r.left + 5, r.top + 5);
+        return nullptr;
+    };
+    menu->popup(Point(0, 0), -1, nullptr, UMenu::kNoPreselection, nullptr, document);
+    NSPopUpButtonCell::scriptedChoice() = nullptr;
+    EXPECT_EQ(menusShown, 1);
+    EXPECT_EQ(eventNotHandledErr, duringMenu);
+    EXPECT_TRUE(popup->activations.empty());
+    menu->dropReference();
+    controller->dropReference();
+
     EXPECT_EQ(noErr, click(r.left + 5, r.top + 5));
     EXPECT_EQ(std::vector<bool>{false}, popup->activations);
 }

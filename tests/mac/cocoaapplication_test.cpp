@@ -23,6 +23,7 @@
 #include "frame/mac/cocoaeventhandler.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "gui/core/ucontroller.h"
+#include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/uwindow.h"
 #include "storage/fnfilesystem.h"
@@ -315,6 +316,55 @@ TEST(CocoaAppDelegateTest, StandardActionsFireTheirCommandsAndPreferencesNeedsAH
     preferences->release();
     other->release();
     delegate->release();
+}
+
+// With no framework window key, an entry that sends its action along the
+// responder chain reaches the delegate, which lets the entry answer: a
+// disabled Undo of a menu of fixed states stays disabled and its key does
+// nothing, while the enabled Redo fires.
+TEST(CocoaAppDelegateTest, FrameworkEntriesThatReachTheDelegateAnswerForThemselves) {
+    NSAutoreleasePool pool;
+    NSOffscreenBackend backend;
+    NSSetWindowBackend(&backend);
+    auto* delegate = new DWQLCocoa1250611512_AppDelegate;
+    NSApplicationDelegate* before = NSApp->delegate();
+    NSApp->setDelegate(delegate);
+    InterpretRecorder recorder;
+    GCommandManager::instance()->addCommandHandler(&recorder);
+    auto* mainMenu = new NSMenu("MainMenu");
+    NSApp->setMainMenu(mainMenu);
+    mainMenu->release();
+
+    auto* bar = new UMenuBar;
+    auto* edit = new UMenu(u"Edit");
+    edit->changeFlags(UMenuItem::kFixedState, true);
+    UMenuItem* undo = edit->addCommandItem(u"Undo");
+    undo->setName(kUndoMenuItem);
+    undo->setKey(UKeyCode(u'z', 0, UKeyCode::kCommand));
+    undo->setEnabled(false);
+    UMenuItem* redo = edit->addCommandItem(u"Redo");
+    redo->setName(kRedoMenuItem);
+    redo->setKey(UKeyCode(u'z', 0, UKeyCode::kCommand | UKeyCode::kShift));
+    redo->setEnabled(true);
+    bar->addMenu(edit);
+    ASSERT_TRUE(bar->install(nullptr));
+    ASSERT_EQ(NSApp->keyWindow(), nullptr);
+
+    auto press = [](const std::u16string& key, NSUInteger mask) {
+        NSApp->sendEvent(
+            NSEvent::keyEventWithType(NSKeyDown, {0, 0}, mask, 0, 0, key, key, false, 0));
+    };
+    press(u"z", NSCommandKeyMask);
+    EXPECT_TRUE(recorder.fired.empty()) << "the disabled Undo fired";
+    press(u"Z", NSCommandKeyMask | NSShiftKeyMask);
+    EXPECT_EQ(recorder.fired, std::vector<std::string>{"Edit/Redo"});
+
+    bar->dropReference();
+    NSApp->setMainMenu(nullptr);
+    GCommandManager::instance()->removeCommandHandler(&recorder);
+    NSApp->setDelegate(before);
+    delegate->release();
+    NSSetWindowBackend(nullptr);
 }
 
 TEST(CocoaAppDelegateTest, DocumentsTerminationAndAboutGoToTheApplication) {

@@ -8,6 +8,7 @@
 
 #include "components/fmessage.h"
 #include "corefoundation/cfrunloop.h"
+#include "frame/mac/cocoaapplication.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "gui/controls/uplatformcheckbox.h"
 #include "gui/controls/utextview.h"
@@ -57,11 +58,17 @@ TEST_F(CocoaEventHandlerTest, AWindowThatGoesLeavesTheFlushList) {
 }
 
 // The handler is the process's: these run in fresh children.
-TEST_F(CocoaEventHandlerTest, AnswersItsInterfaceAndOnlyTimerMessages) {
+TEST_F(CocoaEventHandlerTest, IsBuiltByTheFirstFetchAndAnswersItsInterfaceAndOnlyTimerMessages) {
     EXPECT_EXIT(
         {
+            // The first fetch builds it, with the application's delegate.
+            EXPECT_EQ(getApplicationDelegate(), nullptr);
+            IPlatformEventHandler* fetched = getPlatformEventHandler();
+            EXPECT_NE(fetched, nullptr);
+            EXPECT_NE(getApplicationDelegate(), nullptr);
             CocoaEventHandler& handler = CocoaEventHandler::instance();
-            EXPECT_EQ(getPlatformEventHandler(), static_cast<IPlatformEventHandler*>(&handler));
+            EXPECT_EQ(fetched, static_cast<IPlatformEventHandler*>(&handler));
+            EXPECT_EQ(getPlatformEventHandler(), fetched);
             EXPECT_STREQ(handler.getClassName(), "CocoaEventHandler");
             EXPECT_TRUE(handler.isOfClass("FObject", true));
 
@@ -88,6 +95,20 @@ TEST_F(CocoaEventHandlerTest, AnswersItsInterfaceAndOnlyTimerMessages) {
 
             EXPECT_EQ(handler.countPendingEvents(), 0);
             EXPECT_FALSE(handler.isUserCancelPending());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CocoaEventHandlerTest, AnotherHandlerGoingLeavesTheProcessHandlerToBeBuilt) {
+    EXPECT_EXIT(
+        {
+            auto* other = new CocoaEventHandler;
+            EXPECT_EQ(getPlatformEventHandler(), static_cast<IPlatformEventHandler*>(other));
+            other->dropReference();
+            EXPECT_EQ(peekPlatformEventHandler(), nullptr);
+            EXPECT_EQ(getPlatformEventHandler(),
+                      static_cast<IPlatformEventHandler*>(&CocoaEventHandler::instance()));
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "");

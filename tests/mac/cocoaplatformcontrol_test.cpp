@@ -372,6 +372,39 @@ TEST_F(CocoaPlatformControlTest, ScrollBarsOverRangesWiderThan32Bits) {
     }
 }
 
+TEST_F(CocoaPlatformControlTest, TheDraggedKnobsPlaceIsCutTowardsZeroAfterTheMinimumIsAdded) {
+    UWindow* window = open();
+    // The knob dragged from the minimum over a part of its travel: the place
+    // is part x range + minimum, cut towards zero (cutting the product
+    // before adding a negative minimum would land one lower).
+    struct Case {
+        int32 min, max;
+        double part;
+        int32 expected;
+    };
+    for (const Case& c : {Case{-100, 73, 0.2526, -56}, Case{-1000, -10, 0.371, -632},
+                          Case{-7, 3, 0.13, -5}, Case{10, 1000, 0.371, 377}}) {
+        SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
+        auto* scrollValue = new UScrollValue;
+        scrollValue->setMin(c.min);
+        scrollValue->setMax(c.max);
+        scrollValue->setVisibleSize(1);
+        scrollValue->setValue(c.min);
+        values.push_back(scrollValue);
+        auto* bar = new UScrollBar(URect(20, 10, 35, 210), UScrollBar::kVertical, scrollValue);
+        window->addView(bar);
+        auto* scroller = static_cast<NSScroller*>(native(bar)->getNativeControl());
+        ASSERT_NE(scroller, nullptr);
+        NSRect knob = scroller->rectForPart(NSScrollerKnob);
+        NSPoint grab{knob.origin.x + knob.size.width / 2, knob.origin.y + knob.size.height / 2};
+        double travel = scroller->rectForPart(NSScrollerKnobSlot).size.height - knob.size.height;
+        click(scroller, grab, {grab.x, grab.y + travel * c.part});
+        EXPECT_EQ(scrollValue->getValue(), c.expected);
+        window->removeView(bar);
+        bar->dropReference();
+    }
+}
+
 TEST_F(CocoaPlatformControlTest, TheFirstFittedControlFixesTheWindowsControlSize) {
     UWindow* window = open();
     // The help button neither writes the size nor is it shrunk.

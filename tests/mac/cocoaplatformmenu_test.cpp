@@ -1,6 +1,6 @@
 // The Cocoa menus on the window-system stand-in (offscreen): the bar in the
 // main menu of the nib, native entries, validation, key equivalents and
-// popups answered by a scripted choice.
+// popups in framework windows answered by a scripted choice.
 #include "frame/mac/cocoaplatformmenu.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,14 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nspopupbuttoncell.h"
+#include "appkit/nsscreen.h"
 #include "appkit/nswindow.h"
 #include "components/fmessage.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uwindow.h"
 
 namespace Kestrovan {
 namespace {
@@ -71,6 +75,16 @@ protected:
         NSSetWindowBackend(nullptr);
     }
     NSMenu* fileNative() { return nib->itemAtIndex(1)->submenu(); }
+    // A framework window on a screen of 1024 x 768, the one the mouse was
+    // last in.
+    UWindow* openMouseWindow() {
+        backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 1024, 768, 0)});
+        auto* window =
+            new UWindow(URect(100, 100, 500, 400), "owner", UWindow::kFrame | UWindow::kTitle);
+        EXPECT_TRUE(window->open());
+        UDesktop::instance()->setMouseWindow(window);
+        return window;
+    }
 
     NSAutoreleasePool pool;
     NSOffscreenBackend backend;
@@ -183,6 +197,7 @@ TEST_F(CocoaMenuTest, ValidationAsksTheEntryAndKeyEquivalentsSelectIt) {
 }
 
 TEST_F(CocoaMenuTest, APopupHandsBackTheChosenEntryWithoutSelectingIt) {
+    UWindow* window = openMouseWindow();
     auto* menu = new UMenu(u"Popup");
     UMenuItem* first = menu->addCommandItem(u"First", 10, &handler);
     first->setEnabled(false);
@@ -210,6 +225,51 @@ TEST_F(CocoaMenuTest, APopupHandsBackTheChosenEntryWithoutSelectingIt) {
     NSPopUpButtonCell::scriptedChoice() = [&](NSMenu*, NSPoint) -> NSMenuItem* { return nullptr; };
     EXPECT_EQ(menu->popup(Point(0, 0)), -1);
     menu->dropReference();
+    window->closeWindow();
+}
+
+// A popup opens in a framework window: at the point in the window the mouse
+// was last in, or pulled down from its view's rectangle, each time over a
+// view of the window's content view that goes with the menu; with neither a
+// view nor a mouse window it is not shown.
+TEST_F(CocoaMenuTest, APopupOpensAtThePointInTheMouseWindowOrUnderItsView) {
+    UWindow* window = openMouseWindow();
+    NSView* content = CocoaWindow::ofWindow(window)->getContentView();
+    ASSERT_NE(content, nullptr);
+    const size_t before = content->subviews().size();
+    auto* menu = new UMenu(u"Popup");
+    menu->addCommandItem(u"Only", 5, &handler);
+    struct Shown {
+        NSPoint topLeft;
+        size_t contentViews;
+    };
+    std::vector<Shown> shown;
+    NSPopUpButtonCell::scriptedChoice() = [&](NSMenu* native, NSPoint topLeft) -> NSMenuItem* {
+        shown.push_back({topLeft, content->subviews().size()});
+        return native->itemAtIndex(0);
+    };
+
+    int32 tag = 0;
+    EXPECT_EQ(menu->popup(Point(300, 200), -1, &tag), 0);
+    EXPECT_EQ(tag, 5);
+    auto* view = new UView(URect(20, 30, 120, 50), "under");
+    window->addView(view);
+    Point below(0, view->getHeight());
+    view->localToScreenPoint(below);
+    UDesktop::instance()->setMouseWindow(nullptr);
+    EXPECT_EQ(menu->popup(Point(0, 0), -1, nullptr, UMenu::kNoPreselection, nullptr, view), 0);
+    EXPECT_EQ(menu->popup(Point(300, 200)), -1);
+
+    const CGFloat height = NSScreen::primaryHeight();
+    ASSERT_EQ(shown.size(), 2u) << "no menu without a window";
+    EXPECT_EQ(shown[0].topLeft.x, 300);
+    EXPECT_EQ(shown[0].topLeft.y, height - 200);
+    EXPECT_EQ(shown[1].topLeft.x, below.h);
+    EXPECT_EQ(shown[1].topLeft.y, height - below.v);
+    for (const Shown& s : shown) EXPECT_EQ(s.contentViews, before + 1);
+    EXPECT_EQ(content->subviews().size(), before);
+    menu->dropReference();
+    window->closeWindow();
 }
 
 TEST_F(CocoaMenuTest, KeysBecomeKeyEquivalentsAndMasks) {

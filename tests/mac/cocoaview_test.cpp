@@ -1,6 +1,7 @@
 // The content view as the input bridge, offscreen: mouse buttons and
 // routing to the capture window, the leave, keys and the Tab fallback,
-// modifier changes as keys, wheel messages, the standard actions' menu items.
+// modifier changes as keys, wheel messages, the standard actions' menu items,
+// and the class a window names told of its content view.
 #include "frame/mac/cocoaview.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "appkit/nsmenu.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
+#include "appkit/objcclass.h"
 #include "components/fmessage.h"
 #include "frame/mac/cocoawindow.h"
 #include "gui/core/iplatform.h"
@@ -268,6 +270,47 @@ TEST_F(CocoaViewTest, MenuItemsWithoutAFrameworkEntryAreDisabled) {
     copy->release();
     EXPECT_TRUE(view->respondsToSelector("saveDocumentAs:"));
     EXPECT_FALSE(view->respondsToSelector("print:"));
+}
+
+// A class of the window system that writes down the views it is told of.
+class ToldViewsClass : public NSClassObject {
+public:
+    ToldViewsClass(const std::string& name, bool answers) : NSClassObject(name), answers(answers) {}
+    bool respondsToSelector(SEL action) const override {
+        return answers && NSEqualSelectors(action, "createInstanceWithView:");
+    }
+    bool tryToPerform(SEL action, NSObject* view) override {
+        if (!respondsToSelector(action))
+            return false;
+        told.push_back(view);
+        return true;
+    }
+    bool answers;
+    std::vector<NSObject*> told;
+};
+
+// A window that names a class of the window system has it told of its new
+// content view; a class that does not answer, or a name no class has, is
+// told nothing.
+TEST_F(CocoaViewTest, TheClassTheWindowNamesIsToldOfItsContentView) {
+    auto* answering = new ToldViewsClass("TestAnimationContent", true);
+    auto* silent = new ToldViewsClass("TestSilentContent", false);
+    ASSERT_TRUE(objc_registerClassPair(answering));
+    ASSERT_TRUE(objc_registerClassPair(silent));
+    std::vector<UWindow*> opened;
+    for (const char* name : {"TestAnimationContent", "TestSilentContent", "TestNoSuchClass"}) {
+        auto* window = new UWindow(URect(100, 400, 300, 500), "named", UWindow::kFrame);
+        window->setString8(DWQLCocoa1250611512_CocoaView::kCoreAnimationClassAttribute, name);
+        EXPECT_TRUE(window->open());
+        opened.push_back(window);
+    }
+    EXPECT_EQ(answering->told, std::vector<NSObject*>{nsWindow(opened[0])->contentView()});
+    EXPECT_TRUE(silent->told.empty());
+    for (UWindow* window : opened) window->closeWindow();
+    objc_disposeClassPair(answering);
+    objc_disposeClassPair(silent);
+    answering->release();
+    silent->release();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The Cocoa platform windows offscreen: the kind, style and level table, the
 // contract's geometry, scrolling, tooltips, the modal modes, the flush list,
-// child overlays, and the delegate's closing, zooming, resizing and level
-// rules.
+// child overlays, the delegate's closing, zooming, resizing and level
+// rules, and a popup closed by a click in a Carbon window.
 #include "frame/mac/cocoawindow.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "appkit/nsrunloop.h"
 #include "appkit/nsstringobject.h"
 #include "appkit/nswindow.h"
+#include "carbon/carbonwindows.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "frame/mac/cocoaeventhandler.h"
@@ -22,9 +23,12 @@
 #include "frame/mac/cocoawindowdelegate.h"
 #include "frame/mac/cocoawindowflush.h"
 #include "frame/mac/platforminfo.h"
+#include "gui/graphics/ubitmap.h"
 #include "gui/values/fcontroller.h"
 #include "gui/views/udesktop.h"
+#include "gui/views/upopupwindow.h"
 #include "gui/views/uwindow.h"
+#include "mac/runloopwaits.h"
 #include "support/unknownobject.h"
 
 using namespace Kestrovan;
@@ -380,6 +384,63 @@ TEST_F(CocoaWindowTest, WindowsWithTheStaysAboveFlagArePinned) {
     EXPECT_EQ(native(document)->level(), CGWindowLevelForKey(kCGModalPanelWindowLevelKey));
     UWindow* panel = open(1, uint32(UWindow::kFrame) | CocoaWindow::kStaysAbove);
     EXPECT_EQ(native(panel)->level(), CGWindowLevelForKey(kCGStatusWindowLevelKey));
+}
+
+// A popup that closes when it loses the key closes too when the mouse goes
+// down in one of the program's Carbon windows, which need not take the key
+// (a Carbon popup never does): once the popup is key it watches them.
+TEST_F(CocoaWindowTest, APopupClosesWhenTheMouseGoesDownInACarbonWindow) {
+    UWindow* carbon =
+        open(3, uint32(UWindow::kFrame) | CocoaWindow::kCarbonWindow, URect(600, 200, 800, 400));
+    auto carbonRef = static_cast<WindowRef>(carbon->getNativeWindow());
+    ShowWindow(carbonRef);
+    auto* popup = new UPopupWindow(URect(100, 200, 300, 300), UWindow::kFrame);
+    popup->setWindowState(UPopupWindow::kCloseOnDeactivate, true);
+    popup->addReference();
+    ASSERT_TRUE(popup->open());
+    auto* watching = dynamic_cast<DWQLCocoa1250611512_PopupWindow*>(native(popup));
+    ASSERT_NE(watching, nullptr);
+    ASSERT_TRUE(watching->isKeyWindow());
+    EXPECT_TRUE(runLoopUntil([&] { return watching->countWatchedWindows() > 0; }));
+
+    NSWindow* clicked = GetStandInWindow(carbonRef);
+    NSApp->sendEvent(
+        NSEvent::mouseEventWithType(NSLeftMouseDown, {20, 20}, 0, 0, clicked->windowNumber(), 1));
+    EXPECT_FALSE(clicked->isKeyWindow()) << "the Carbon popup does not take the key";
+    EXPECT_FALSE(popup->isWindowOpen());
+    popup->dropReference();
+}
+
+// A pattern brush's picture tiles the window's background: in every 4 x 4
+// square of the content one pixel is the picture's red corner, the rest its
+// blue. A bitmap without a picture leaves the background as it was.
+TEST_F(CocoaWindowTest, APatternBrushTilesTheBackgroundWithItsPicture) {
+    UWindow* window = open(0, UWindow::kFrame);
+    auto* tile = new UBitmap(Point(4, 4));
+    tile->fill(UColor(uint32(0x0000ff)));
+    uint8* corner = tile->getRow(0);
+    corner[1] = 0xff, corner[2] = 0, corner[3] = 0;
+    tile->setChanged();
+    window->setBackgroundColor(UBrush(tile));
+    tile->dropReference();
+    native(window)->display();
+    int red = 0, blue = 0;
+    for (int v = 8; v < 16; v++)
+        for (int x = 8; x < 16; x++) {
+            uint32_t pixel = native(window)->pixelAt(x, v) & 0xffffff;
+            red += pixel == 0xff0000;
+            blue += pixel == 0x0000ff;
+        }
+    EXPECT_EQ(red, 4);
+    EXPECT_EQ(blue, 60);
+
+    window->setBackgroundColor(UBrush(UColor(uint32(0x336699))));
+    auto* empty = new UBitmap();
+    window->setBackgroundColor(UBrush(empty));
+    empty->dropReference();
+    native(window)->display();
+    EXPECT_EQ(native(window)->pixelAt(10, 10) & 0xffffff, 0x336699u);
+    EXPECT_EQ(cocoa(window)->getWindowRef(), nullptr) << "a window of its own has no Carbon window";
 }
 
 TEST_F(CocoaWindowTest, TransparencyNeedsAnOpaqueBackgroundToMakeTheWindowOpaque) {

@@ -307,7 +307,7 @@ public:
 TEST_F(CarbonEventHandlerTest, IdlePassesNestTimersAndEndTheirScreensAtTheEnd) {
     backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 1440, 900, 22)});
     auto* controller = new NestingController;
-    IPlatformEventHandler* before = getPlatformEventHandler();
+    IPlatformEventHandler* before = peekPlatformEventHandler();
     setPlatformEventHandler(handler);
     auto* window = new ScreenLogWindow;
     ASSERT_TRUE(window->open());

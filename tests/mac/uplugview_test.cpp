@@ -455,13 +455,14 @@ TEST_F(PlugViewTest, AnOlderPlugInViewGetsIdleEightBitKeysAndItsHIViewPlaced) {
     EXPECT_EQ(plug.references, 1);
 }
 
-TEST_F(PlugViewTest, AFirstGenerationViewGetsNoFrameFocusOrKeyUp) {
+TEST_F(PlugViewTest, AFirstGenerationViewTakesTheWindowsFocusButGetsNoFrameFocusCallOrKeyUp) {
     UWindow* window = open();
     TestPlugViewObsolete plug(false);
     plug.addReference();
     UView* view = UPlugViewObsolete::create(&plug);
     EXPECT_EQ(view->getFrame(), URect());
     window->addView(view);
+    EXPECT_EQ(window->getFocusView(), view);
     view->onFocus();
     EXPECT_FALSE(view->onKeyUp(UKeyCode(u'a', 0, 0)));
     EXPECT_EQ(plug.calls, std::vector<std::string>{"attached"});

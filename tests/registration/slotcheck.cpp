@@ -30,7 +30,7 @@
 #include "components/fpresetpool.h"
 #include "containers/ffiletype.h"
 #include "edit/commands/gcommandmanager.h"
-#include "frame/mac/cocoaeventhandler.h"
+#include "gui/core/iplatformeventhandler.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     // As app/main.cpp and startApplication start the uploader.
     Kestrovan::ProcessArguments::count = argc;
     Kestrovan::ProcessArguments::vector = argv;
-    Kestrovan::CocoaEventHandler::instance();
+    Kestrovan::getPlatformEventHandler();
     auto* application = new CheckedUploader;
     application->run();
     // run came back without opening the window.

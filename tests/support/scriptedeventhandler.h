@@ -17,7 +17,7 @@ namespace KestrovanTest {
 
 class ScriptedEventHandler : public Kestrovan::IPlatformEventHandler {
 public:
-    ScriptedEventHandler() : previous(Kestrovan::getPlatformEventHandler()) {
+    ScriptedEventHandler() : previous(Kestrovan::peekPlatformEventHandler()) {
         Kestrovan::setPlatformEventHandler(this);
     }
     ~ScriptedEventHandler() { Kestrovan::setPlatformEventHandler(previous); }

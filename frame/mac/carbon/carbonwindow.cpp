@@ -1496,7 +1496,10 @@ OSStatus popupAutoCloseHandler(EventHandlerCallRef next, EventRef event, void* d
         UWindow* target = clicked && desktop ? desktop->findWindow(filter) : nullptr;
         WindowClass windowClass = 0;
         GetWindowClass(clicked, &windowClass);
-        if (target != popup && windowClass != kStandInMenuWindowClass) {
+        // While a popup menu of the program is open the click is the menu's.
+        UController* controller = UController::peekInstance();
+        bool menuOpen = controller && controller->getPopupMenuFlag();
+        if (target != popup && !menuOpen && windowClass != kStandInMenuWindowClass) {
             popup->onActivate(false);
             return noErr;
         }

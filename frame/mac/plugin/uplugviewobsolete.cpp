@@ -140,11 +140,12 @@ OSStatus UPlugViewObsolete::mouseDown(EventHandlerCallRef next, EventRef event, 
 void UPlugViewObsolete::attached(UView* newParent) {
     Second second(plugView);
     UWindow* window = getWindow();
-    if (second) {
+    if (second)
         second->setPlugFrame(this);
-        if (window && !window->getFocusView())
-            window->setFocusView(this);
-    }
+    // The plug-in's view takes the window's focus when nothing has it, for
+    // either generation of plug-in.
+    if (window && !window->getFocusView())
+        window->setFocusView(this);
     void* native = window ? window->getNativeWindow() : nullptr;
     // The plug-in's HIView is looked for only in a Carbon window, whose
     // native window is a WindowRef.

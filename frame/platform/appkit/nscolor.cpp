@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "appkit/nsimage.h"
 #include "appkit/nsview.h"
 
 NSString const NSCalibratedRGBColorSpace = "NSCalibratedRGBColorSpace";
@@ -62,6 +63,18 @@ NSColor* NSColor::colorWithDeviceWhite(CGFloat white, CGFloat alpha) {
 
 NSColor* NSColor::patternColor() {
     return make(NSPatternColorSpace, 0, 0, 0, 1);
+}
+
+NSColor* NSColor::colorWithPatternImage(NSImage* image) {
+    NSColor* colour = patternColor();
+    if (image)
+        colour->pattern = static_cast<NSImage*>(image->retain());
+    return colour;
+}
+
+NSColor::~NSColor() {
+    if (pattern)
+        pattern->release();
 }
 
 NSColor* NSColor::colorUsingColorSpaceName(NSString target) const {

@@ -9,6 +9,8 @@
 #include "appkit/nsrunloop.h"
 #include "appkit/nswindow.h"
 
+class NSImage;
+
 extern NSString const NSCalibratedRGBColorSpace;
 extern NSString const NSDeviceRGBColorSpace;
 extern NSString const NSDeviceWhiteColorSpace;
@@ -21,8 +23,11 @@ public:
     static NSColor* colorWithCalibratedRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
     static NSColor* colorWithDeviceRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
     static NSColor* colorWithDeviceWhite(CGFloat white, CGFloat alpha);
-    // A colour that paints a picture: no RGB form.
+    // A colour that paints a picture: no RGB form. The first has no picture;
+    // the second tiles the image (retained) it is given.
     static NSColor* patternColor();
+    static NSColor* colorWithPatternImage(NSImage* image);
+    ~NSColor() override;
     // The system's window background (a light grey) and no colour at all.
     static NSColor* windowBackgroundColor();
     static NSColor* clearColor();
@@ -35,6 +40,8 @@ public:
     CGFloat greenComponent() const { return green; }
     CGFloat blueComponent() const { return blue; }
     CGFloat alphaComponent() const { return alpha; }
+    // The picture a pattern colour tiles; null for every other colour.
+    NSImage* patternImage() const { return pattern; }
 
 private:
     static NSColor* make(NSString space, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
@@ -43,6 +50,7 @@ private:
     CGFloat green = 0;
     CGFloat blue = 0;
     CGFloat alpha = 1;
+    NSImage* pattern = nullptr;
 };
 
 class NSColorPanel : public NSPanel {

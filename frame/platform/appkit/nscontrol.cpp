@@ -68,13 +68,7 @@ NSSize NSTextLineSize(const std::u16string& text, NSFont* font) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description,
-                                      font ? font->familyName().c_str() : "DejaVu Sans");
-    double size = font && font->pointSize() > 0 ? font->pointSize() : 13;
-    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-    if (font && font->isBold())
-        pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
+    PangoFontDescription* description = NSFont::createPangoDescription(font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     std::string utf8 = NSUTF8FromUTF16(text.empty() ? std::u16string(u"Wp") : text);
@@ -113,13 +107,7 @@ void NSDrawControlText(const std::u16string& text, NSFont* font, NSRect rect, bo
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description,
-                                      font ? font->familyName().c_str() : "DejaVu Sans");
-    double size = font && font->pointSize() > 0 ? font->pointSize() : 13;
-    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-    if (font && font->isBold())
-        pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
+    PangoFontDescription* description = NSFont::createPangoDescription(font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     std::string utf8 = NSUTF8FromUTF16(text);

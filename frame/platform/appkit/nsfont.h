@@ -1,6 +1,8 @@
-// Fonts of the window-system stand-in, as far as menus and controls use them:
-// the menu font, the title font of controls by control size, and the font
-// manager's conversion to a trait (bold, italic).
+// Fonts of the window-system stand-in, as far as menus, controls and text
+// use them: a family at a size with its traits (bold, italic, and the widths
+// condensed and expanded that the installed faces offer), the menu font,
+// the title font of controls by control size, the font manager's conversion
+// to a trait, and the Pango description the stand-in draws text with.
 #pragma once
 
 #include <string>
@@ -8,7 +10,14 @@
 #include "appkit/nsobject.h"
 #include "coregraphics/cggeometry.h"
 
-enum : NSUInteger { NSItalicFontMask = 1, NSBoldFontMask = 2 };
+enum : NSUInteger {
+    NSItalicFontMask = 0x1,
+    NSBoldFontMask = 0x2,
+    NSExpandedFontMask = 0x20,
+    NSCondensedFontMask = 0x40
+};
+
+typedef struct _PangoFontDescription PangoFontDescription;
 
 class NSFont : public NSObject {
 public:
@@ -27,6 +36,9 @@ public:
     CGFloat pointSize() const { return size; }
     NSUInteger traits() const { return traitMask; }
     bool isBold() const { return (traitMask & NSBoldFontMask) != 0; }
+    // The face the font draws with: family, size, weight, style and width
+    // (DejaVu Sans at 13 for a null font); the caller frees it.
+    static PangoFontDescription* createPangoDescription(const NSFont* font);
 
 private:
     std::string family;

@@ -31,19 +31,6 @@ int byteIndex(const std::u16string& text, size_t index) {
 constexpr double kInsetX = 3;
 constexpr double kInsetY = 2;
 
-PangoFontDescription* describe(NSFont* font) {
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description,
-                                      font ? font->familyName().c_str() : "DejaVu Sans");
-    double size = font && font->pointSize() > 0 ? font->pointSize() : 13;
-    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-    if (font && (font->traits() & NSBoldFontMask))
-        pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
-    if (font && (font->traits() & NSItalicFontMask))
-        pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
-    return description;
-}
-
 char16_t folded(char16_t c) {
     // Surrogates stay as they are: only whole characters of the basic plane fold.
     if (c >= 0xD800 && c <= 0xDFFF)
@@ -100,7 +87,7 @@ void NSDrawTextLine(const std::string& utf8, NSFont* font, NSTextAlignment align
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = describe(font);
+    PangoFontDescription* description = NSFont::createPangoDescription(font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
@@ -181,7 +168,7 @@ void NSTextView::setHorizontallyResizable(bool on) {
 
 PangoLayout* NSTextView::makeLayout(cairo_t* cr) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = describe(textFont);
+    PangoFontDescription* description = NSFont::createPangoDescription(textFont);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     std::string bytes = utf8();

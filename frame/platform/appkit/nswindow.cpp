@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "appkit/nsapplication.h"
+#include "appkit/nscolor.h"
 #include "appkit/nsforeignwindow.h"
+#include "appkit/nsimage.h"
 #include "appkit/nsnotificationcenter.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nstextview.h"
 #include "appkit/nstooltipwindow.h"
+#include "coregraphics/cgimage.h"
 #include "coregraphics/cgobjects.h"
 
 namespace {
@@ -59,6 +62,7 @@ NSWindow::~NSWindow() {
         foreignHost->release();
     if (surface)
         cairo_surface_destroy(surface);
+    CGImageRelease(backgroundPattern);
 }
 
 void NSWindow::makeBuffer() {
@@ -66,14 +70,14 @@ void NSWindow::makeBuffer() {
     int h = std::max(1, int(std::lround(frameRect.size.height)));
     cairo_surface_t* old = surface;
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    CGContextRelease(context);
+    context = CGStandIn::createSurfaceContext(surface, size_t(w), size_t(h));
     // A new buffer shows the window's background, and what the old one
     // showed keeps its place at the top-left, so that a resize does not
     // flash before the views draw again.
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgba(cr, background[0], background[1], background[2], background[3]);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    paintBackground(CGRectMake(0, 0, w, h));
     if (old) {
+        cairo_t* cr = cairo_create(surface);
         cairo_surface_flush(old);
         int oldHeight = cairo_image_surface_get_height(old);
         // The buffer's rows run top down; the window's content keeps its top.
@@ -81,13 +85,9 @@ void NSWindow::makeBuffer() {
         cairo_rectangle(cr, 0, 0, std::min(w, cairo_image_surface_get_width(old)),
                         std::min(h, oldHeight));
         cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    CGContextRelease(context);
-    context = nullptr;
-    if (old)
+        cairo_destroy(cr);
         cairo_surface_destroy(old);
-    context = CGStandIn::createSurfaceContext(surface, size_t(w), size_t(h));
+    }
 }
 
 void NSWindow::setLevel(NSInteger level) {
@@ -169,7 +169,35 @@ void NSWindow::setBackgroundColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
     background[1] = g;
     background[2] = b;
     background[3] = a;
+    CGImageRelease(backgroundPattern);
+    backgroundPattern = nullptr;
     invalidate(CGRectMake(0, 0, frameRect.size.width, frameRect.size.height));
+}
+
+void NSWindow::setBackgroundColor(NSColor* colour) {
+    if (!colour)
+        return;
+    NSImage* picture = colour->patternImage();
+    CGImageRef tiled = picture ? CGImageRetain(picture->CGImage()) : nullptr;
+    setBackgroundColor(colour->redComponent(), colour->greenComponent(), colour->blueComponent(),
+                       colour->alphaComponent());
+    backgroundPattern = tiled;
+}
+
+void NSWindow::paintBackground(NSRect part) {
+    CGContextClearRect(context, part);
+    if (backgroundPattern) {
+        CGContextSaveGState(context);
+        CGContextClipToRect(context, part);
+        CGContextDrawTiledImage(context,
+                                CGRectMake(0, 0, CGFloat(CGImageGetWidth(backgroundPattern)),
+                                           CGFloat(CGImageGetHeight(backgroundPattern))),
+                                backgroundPattern);
+        CGContextRestoreGState(context);
+        return;
+    }
+    CGContextSetRGBFillColor(context, background[0], background[1], background[2], background[3]);
+    CGContextFillRect(context, part);
 }
 
 void NSWindow::setOpaque(bool on) {
@@ -709,12 +737,7 @@ void NSWindow::displayIfNeeded() {
     displays++;
     CGContextSaveGState(context);
     CGContextClipToRects(context, passRects.data(), passRects.size());
-    for (const NSRect& part : passRects) {
-        CGContextClearRect(context, part);
-        CGContextSetRGBFillColor(context, background[0], background[1], background[2],
-                                 background[3]);
-        CGContextFillRect(context, part);
-    }
+    for (const NSRect& part : passRects) paintBackground(part);
     drawing = true;
     content->drawTree(context, area);
     drawing = false;

@@ -30,8 +30,10 @@ enum : NSInteger {
     NSPopUpMenuWindowLevel = 101,
 };
 
+class NSColor;
 class NSForeignWindow;
 class NSWindow;
+struct OpaqueWindowPtr;
 class NSTextView;
 
 // The window's delegate: told of what happens to the window and asked
@@ -143,8 +145,13 @@ public:
     void setOpaque(bool on);
     bool isOpaque() const { return opaque; }
     // The colour the display pass fills the window with before the views
-    // draw (r, g, b, a from 0 to 1).
+    // draw (r, g, b, a from 0 to 1), or, for a pattern colour with a
+    // picture, the picture tiled from the window's bottom-left corner.
     void setBackgroundColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a);
+    void setBackgroundColor(NSColor* colour);
+    // The Carbon window this window stands in for; null for a window of its
+    // own.
+    virtual OpaqueWindowPtr* windowRef() const { return nullptr; }
     void setHasShadow(bool on) { shadow = on; }
     bool hasShadow() const { return shadow; }
     // Mouse events pass through the window (to nothing, in the stand-in).
@@ -273,6 +280,9 @@ private:
     CGFloat alphaValue = 1;
     bool opaque = true;
     CGFloat background[4] = {1, 1, 1, 1};
+    // The picture a pattern background tiles (retained), or null.
+    CGImageRef backgroundPattern = nullptr;
+    void paintBackground(NSRect part);
     bool shadow = true;
     bool ignoresMouse = false;
     std::vector<NSRect> outline;

@@ -49,14 +49,31 @@ bool matches(EventRef event, UInt32 count, const EventTypeSpec* list) {
     return false;
 }
 
+// Handlers removed while events are dispatched on this thread: a dispatch
+// under way may still hold them, so they are kept (and skipped) until the
+// outermost dispatch ends.
+struct RemovedHandlers {
+    int dispatching = 0;
+    std::vector<std::unique_ptr<OpaqueEventHandlerRef>> kept;
+};
+
+RemovedHandlers& removedHandlers() {
+    thread_local RemovedHandlers removed;
+    return removed;
+}
+
 OSStatus dispatch(OpaqueEventHandlerCallRef& call, EventRef event) {
-    while (call.next < call.rest.size()) {
+    RemovedHandlers& removed = removedHandlers();
+    removed.dispatching++;
+    OSStatus status = eventNotHandledErr;
+    while (status == eventNotHandledErr && call.next < call.rest.size()) {
         OpaqueEventHandlerRef* handler = call.rest[call.next++];
-        OSStatus status = handler->proc(&call, event, handler->userData);
-        if (status != eventNotHandledErr)
-            return status;
+        if (handler->proc)
+            status = handler->proc(&call, event, handler->userData);
     }
-    return eventNotHandledErr;
+    if (--removed.dispatching == 0)
+        removed.kept.clear();
+    return status;
 }
 
 // The events being dispatched on this thread, the innermost last.
@@ -268,6 +285,11 @@ OSStatus RemoveEventHandler(EventHandlerRef handler) {
     auto& handlers = handler->target->handlers;
     for (auto it = handlers.begin(); it != handlers.end(); ++it)
         if (it->get() == handler) {
+            RemovedHandlers& removed = removedHandlers();
+            if (removed.dispatching) {
+                handler->proc = nullptr;
+                removed.kept.push_back(std::move(*it));
+            }
             handlers.erase(it);
             return noErr;
         }

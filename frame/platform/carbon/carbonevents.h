@@ -134,6 +134,7 @@ void DisposeEventTarget(EventTargetRef target);
 // Handlers installed later are asked first.
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UInt32 numTypes,
                              const EventTypeSpec* list, void* userData, EventHandlerRef* outRef);
+// A handler removed while an event is dispatched is not asked any more.
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 // Offers the event to the target's handlers in turn until one answers other
 // than eventNotHandledErr; eventNotHandledErr when none took it.

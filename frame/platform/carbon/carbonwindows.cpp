@@ -354,6 +354,7 @@ public:
     CarbonStandInWindow(NSRect frame, NSUInteger style, WindowRef window)
         : NSWindow(frame, style), window(window) {}
     const char* className() const override { return "CarbonStandInWindow"; }
+    OpaqueWindowPtr* windowRef() const override { return window; }
     bool canBecomeKeyWindow() const override {
         return window && !(window->attributes & kWindowIgnoreClicksAttribute) &&
                window->activation != kWindowActivationScopeNone;
@@ -862,6 +863,36 @@ WindowRef FrontWindow() {
         if (auto* carbon = dynamic_cast<CarbonStandInWindow*>(ns); carbon && carbon->window)
             return carbon->window;
     return nullptr;
+}
+
+namespace {
+
+std::vector<WindowRef> windowsOfClass(WindowClass windowClass, bool mustBeVisible) {
+    auto fits = [&](WindowRef w) {
+        return w && (windowClass == kAllWindowClasses || w->windowClass == windowClass);
+    };
+    std::vector<WindowRef> found;
+    for (NSWindow* ns : NSWindow::orderedWindows())
+        if (auto* carbon = dynamic_cast<CarbonStandInWindow*>(ns); carbon && fits(carbon->window))
+            found.push_back(carbon->window);
+    if (!mustBeVisible)
+        for (const auto& entry : carbonWindowList())
+            if (fits(entry.get()) && entry->standIn && !IsWindowVisible(entry.get()))
+                found.push_back(entry.get());
+    return found;
+}
+
+}  // namespace
+
+WindowRef GetFrontWindowOfClass(WindowClass windowClass, bool mustBeVisible) {
+    std::vector<WindowRef> found = windowsOfClass(windowClass, mustBeVisible);
+    return found.empty() ? nullptr : found.front();
+}
+
+WindowRef GetNextWindowOfClass(WindowRef window, WindowClass windowClass, bool mustBeVisible) {
+    std::vector<WindowRef> found = windowsOfClass(windowClass, mustBeVisible);
+    auto at = std::find(found.begin(), found.end(), window);
+    return at == found.end() || at + 1 == found.end() ? nullptr : *(at + 1);
 }
 
 OSStatus CollapseWindow(WindowRef window, bool collapse) {

@@ -240,6 +240,13 @@ void BringToFront(WindowRef window);
 void HiliteWindow(WindowRef window, bool hilited);
 bool IsWindowHilited(WindowRef window);
 WindowRef FrontWindow();
+// The process's Carbon windows of a class (kAllWindowClasses: of any class)
+// front to back: the visible ones in their order on the screen, then, unless
+// only visible ones are asked for, the hidden ones. The first, and the one
+// after a window (null after the last).
+enum : WindowClass { kAllWindowClasses = 0xFFFFFFFFu };
+WindowRef GetFrontWindowOfClass(WindowClass windowClass, bool mustBeVisible);
+WindowRef GetNextWindowOfClass(WindowRef window, WindowClass windowClass, bool mustBeVisible);
 // Collapsing sends kEventWindowCollapsing first, then kEventWindowCollapsed;
 // expanding kEventWindowExpanded.
 OSStatus CollapseWindow(WindowRef window, bool collapse);

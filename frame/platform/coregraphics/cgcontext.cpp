@@ -702,6 +702,42 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
     });
 }
 
+void CGContextDrawTiledImage(CGContextRef context, CGRect rect, CGImageRef image) {
+    if (!context || !image || image->width == 0 || image->height == 0 || rect.size.width <= 0 ||
+        rect.size.height <= 0)
+        return;
+    keepingPath(context, [&](cairo_t* cr) {
+        double x1, y1, x2, y2;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+        // From user space to the image's pixels, whose rows run downwards
+        // from the top of the tile.
+        double sx = image->width / rect.size.width, sy = image->height / rect.size.height;
+        cairo_matrix_t toPixels;
+        cairo_matrix_init(&toPixels, sx, 0, 0, -sy, -rect.origin.x * sx,
+                          (rect.origin.y + rect.size.height) * sy);
+        cairo_pattern_t* tiles = cairo_pattern_create_for_surface(image->surface);
+        cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_matrix(tiles, &toPixels);
+        cairo_pattern_set_filter(tiles,
+                                 image->interpolate ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        static const CGFloat opaque[4] = {0, 0, 0, 1};
+        context->withShadow(opaque, fillBounds(cr), [&](const CGFloat* colour) {
+            cairo_save(cr);
+            cairo_clip(cr);
+            if (colour == opaque) {
+                cairo_set_source(cr, tiles);
+                cairo_paint_with_alpha(cr, context->state.alpha);
+            } else {
+                setSource(context, colour);
+                cairo_mask(cr, tiles);
+            }
+            cairo_restore(cr);
+        });
+        cairo_pattern_destroy(tiles);
+    });
+}
+
 void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y) {
     if (context)
         context->textPosition = CGPointMake(x, y);

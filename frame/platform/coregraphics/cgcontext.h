@@ -97,6 +97,9 @@ void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, si
 
 // The image's first row lies at the rectangle's top (its larger y).
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+// Fills the whole clip with copies of the image, each the size of rect,
+// placed so that one of them lies on rect.
+void CGContextDrawTiledImage(CGContextRef context, CGRect rect, CGImageRef image);
 
 void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y);
 CGPoint CGContextGetTextPosition(CGContextRef context);

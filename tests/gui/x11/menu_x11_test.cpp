@@ -1,5 +1,6 @@
-// A popup menu on a real X server: the menu window of the pop-up button
-// cell (override-redirect, drawn with Cairo and Pango) with a submenu, a
+// A popup menu on a real X server, opened at a point of the window the
+// mouse was last in: the menu window of the pop-up button cell
+// (override-redirect, drawn with Cairo and Pango) with a submenu, a
 // checked entry, a separator and a disabled entry, driven through XTest
 // from a second connection while the menu's tracking loop runs.
 #include <cairo.h>
@@ -18,7 +19,10 @@
 #include "appkit/nsx11backend.h"
 #include "components/fmessage.h"
 #include "frame/mac/cocoaplatformmenu.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/menus/umenu.h"
+#include "gui/views/udesktop.h"
+#include "gui/views/uwindow.h"
 #include "x11display.h"
 #include "x11pixels.h"
 
@@ -105,6 +109,13 @@ TEST_F(MenuX11Threaded, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
     UMenuItem* deep = sub->addCommandItem(u"Deep", 7, &recorder);
     sub->addCommandItem(u"Deeper", 8, &recorder);
 
+    // The menu opens at the point, in the window the mouse was last in.
+    setPlatformWindowMaker(createCocoaPlatformWindow);
+    auto* window =
+        new UWindow(URect(100, 100, 500, 400), "menu owner", UWindow::kFrame | UWindow::kTitle);
+    ASSERT_TRUE(window->open());
+    UDesktop::instance()->setMouseWindow(window);
+
     // The user, on a connection of its own while the menu tracks.
     std::string problem;
     cairo_surface_t* shot = nullptr;
@@ -183,6 +194,7 @@ TEST_F(MenuX11Threaded, APopupWithASubmenuHandsBackTheEntryChosenWithTheMouse) {
     int32 tag = 0;
     int32 leaf = menu->popup(Point(200, 150), -1, &tag, UMenu::kNoPreselection, &chosen);
     user.join();
+    window->closeWindow();
     ASSERT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(chosen, deep);
     EXPECT_EQ(tag, 7);

@@ -10,6 +10,7 @@
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nsscreen.h"
 #include "appkit/nswindow.h"
+#include "appkit/objcclass.h"
 #include "support/freshprocess.h"
 
 namespace {
@@ -45,6 +46,29 @@ TEST(NSObjectModel, MessagesToNullAnswerZero) {
     EXPECT_FALSE(NSSend(none, &NSWindow::isVisible));
     EXPECT_EQ(NSSend(none, &NSWindow::windowNumber), 0);
     NSSend(none, &NSWindow::orderFront);
+}
+
+TEST(NSObjectModel, AClassIsFoundByItsNameFromItsRegistrationToItsDisposal) {
+    int deleted = 0;
+    struct CountedClass : NSClassObject {
+        CountedClass(const char* name, int& deleted) : NSClassObject(name), deleted(deleted) {}
+        ~CountedClass() override { deleted++; }
+        int& deleted;
+    };
+    auto* first = new CountedClass("TestRegisteredClass", deleted);
+    auto* sameName = new CountedClass("TestRegisteredClass", deleted);
+    EXPECT_EQ(objc_lookUpClass("TestRegisteredClass"), nullptr);
+    EXPECT_TRUE(objc_registerClassPair(first));
+    EXPECT_FALSE(objc_registerClassPair(sameName)) << "a name is one class's";
+    EXPECT_EQ(objc_lookUpClass("TestRegisteredClass"), first);
+    objc_disposeClassPair(sameName);
+    EXPECT_EQ(objc_lookUpClass("TestRegisteredClass"), first);
+    sameName->release();
+    first->release();
+    EXPECT_EQ(deleted, 1) << "the registration holds the class";
+    objc_disposeClassPair(first);
+    EXPECT_EQ(objc_lookUpClass("TestRegisteredClass"), nullptr);
+    EXPECT_EQ(deleted, 2);
 }
 
 class AppKitTest : public ::testing::Test {

@@ -230,3 +230,62 @@ TEST_F(CarbonWindowsTest, InputAndCloseReachTheWindowTarget) {
     EXPECT_FALSE(IsValidWindowPtr(window));
     made.clear();
 }
+
+TEST_F(CarbonWindowsTest, TheStandInWindowNamesItsCarbonWindow) {
+    WindowRef window = make(kDocumentWindowClass, 0);
+    EXPECT_EQ(GetStandInWindow(window)->windowRef(), window);
+}
+
+TEST_F(CarbonWindowsTest, WindowsOfAClassComeFrontToBackTheHiddenOnesLast) {
+    WindowRef back = make(kDocumentWindowClass, 0);
+    WindowRef floating = make(kFloatingWindowClass, 0);
+    WindowRef front = make(kDocumentWindowClass, 0);
+    WindowRef hidden = make(kDocumentWindowClass, 0);
+    for (WindowRef window : {back, floating, front}) ShowWindow(window);
+    BringToFront(front);
+    auto listed = [](WindowClass windowClass, bool mustBeVisible) {
+        std::vector<WindowRef> found;
+        for (WindowRef w = GetFrontWindowOfClass(windowClass, mustBeVisible); w;
+             w = GetNextWindowOfClass(w, windowClass, mustBeVisible))
+            found.push_back(w);
+        return found;
+    };
+    EXPECT_EQ(listed(kAllWindowClasses, true), (std::vector<WindowRef>{floating, front, back}));
+    EXPECT_EQ(listed(kDocumentWindowClass, true), (std::vector<WindowRef>{front, back}));
+    EXPECT_EQ(listed(kDocumentWindowClass, false), (std::vector<WindowRef>{front, back, hidden}));
+}
+
+// A handler that removes the handlers it is told of, itself among them.
+struct RemovingHandlers {
+    std::vector<EventHandlerRef> removed;
+    int asked = 0;
+};
+
+OSStatus removeHandlers(EventHandlerCallRef, EventRef, void* data) {
+    auto* removing = static_cast<RemovingHandlers*>(data);
+    removing->asked++;
+    for (EventHandlerRef handler : removing->removed) RemoveEventHandler(handler);
+    return eventNotHandledErr;
+}
+
+TEST_F(CarbonWindowsTest, AHandlerRemovedWhileItsEventIsDispatchedIsNotAskedAfterwards) {
+    NSAutoreleasePool pool;
+    WindowRef window = make(kDocumentWindowClass, 0);
+    EventTypeSpec press{kEventClassMouse, kEventMouseDown};
+    SeenWindowEvents later;
+    RemovingHandlers first;
+    EventHandlerRef laterRef = nullptr, firstRef = nullptr;
+    InstallEventHandler(GetWindowEventTarget(window), recordWindowEvent, 1, &press, &later,
+                        &laterRef);
+    InstallEventHandler(GetWindowEventTarget(window), removeHandlers, 1, &press, &first, &firstRef);
+    first.removed = {firstRef, laterRef};
+    NSWindow* ns = GetStandInWindow(window);
+    ns->sendEvent(
+        NSEvent::mouseEventWithType(NSLeftMouseDown, {10, 190}, 0, 0, ns->windowNumber(), 1));
+    EXPECT_EQ(first.asked, 1);
+    EXPECT_TRUE(later.events.empty()) << "a removed handler was asked";
+    first.removed.clear();
+    ns->sendEvent(
+        NSEvent::mouseEventWithType(NSLeftMouseDown, {10, 190}, 0, 0, ns->windowNumber(), 1));
+    EXPECT_EQ(first.asked, 1);
+}

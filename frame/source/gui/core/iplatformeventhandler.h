@@ -1,9 +1,9 @@
 // IPlatformEventHandler: the user interface's one door to the window
 // system's event loop: the loop itself, quitting, the event pumps of the
 // framework's own loops and the state of mouse and keyboard. The platform
-// layer makes the process's handler and installs it here before the
-// application object exists; until then there is none and getPlatformEventHandler
-// answers null.
+// layer builds the process's handler on the first getPlatformEventHandler;
+// without a platform layer in the process there is none and the answer is
+// null.
 //
 // Kept in this header so that every library of the user interface reaches
 // the handler without linking the platform layer above it.
@@ -61,16 +61,29 @@ protected:
     ~IPlatformEventHandler() = default;
 };
 
+// Builds the process's handler (on its first call; later calls answer the
+// same one, null once it went at process exit). The platform layer fills it.
+typedef IPlatformEventHandler* (*PlatformEventHandlerMaker)();
+
 namespace PlatformGlobals {
 // Inline, so one handler per process across the shared libraries.
 inline IPlatformEventHandler* eventHandler = nullptr;
 inline const FSlot eventHandlerSlot{&eventHandler, "PlatformGlobals::eventHandler",
                                     "kestrovan_gui_core", FSlot::setWhileStarting("kestrovan_mac")};
+inline PlatformEventHandlerMaker eventHandlerMaker = nullptr;
+inline const FSlot eventHandlerMakerSlot{&eventHandlerMaker, "PlatformGlobals::eventHandlerMaker",
+                                         "kestrovan_gui_core", FSlot::filledBy("kestrovan_mac")};
 }  // namespace PlatformGlobals
 
-// The process's event handler (no reference added), or null before the
-// platform layer installed one.
+// The process's event handler (no reference added): the installed one, else
+// the platform layer's, built on this first call; null without either.
 inline IPlatformEventHandler* getPlatformEventHandler() {
+    if (!PlatformGlobals::eventHandler && PlatformGlobals::eventHandlerMaker)
+        PlatformGlobals::eventHandler = PlatformGlobals::eventHandlerMaker();
+    return PlatformGlobals::eventHandler;
+}
+// The installed handler, without building one (null when none is).
+inline IPlatformEventHandler* peekPlatformEventHandler() {
     return PlatformGlobals::eventHandler;
 }
 // Installed by the platform layer (null when it goes). The handler is not
