@@ -549,7 +549,7 @@ bool CocoaWindow::flushGraphics() {
     return true;
 }
 
-WindowRef CocoaWindow::getWindowRef() const {
+OpaqueWindowPtr* CocoaWindow::getWindowRef() const {
     return nativeWindow ? nativeWindow->windowRef() : nullptr;
 }
 

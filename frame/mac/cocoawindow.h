@@ -11,12 +11,12 @@
 // layer is loaded.
 #pragma once
 
-#include "carbon/carbonevents.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "gui/views/uwindow.h"
 
 class NSTimer;
 struct NSModalSession;
+struct OpaqueWindowPtr;
 class DWQLCocoa1250611512_WindowDelegate;
 
 namespace Kestrovan {
@@ -94,8 +94,8 @@ public:
     void reportZoomState(bool minimized);
     // The view takes the old content view's place.
     void replaceContentView(NSView* view);
-    // The Carbon window of the native window; null without one.
-    WindowRef getWindowRef() const;
+    // The Carbon window (WindowRef) of the native window; null without one.
+    OpaqueWindowPtr* getWindowRef() const;
 
 private:
     void makeNativeWindow();

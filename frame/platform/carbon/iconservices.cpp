@@ -64,21 +64,6 @@ IconRef makeProgramIcon(const std::string& path) {
 
 }  // namespace
 
-OSStatus FSPathMakeRef(const uint8_t* path, FSRef* ref, bool* isDirectory) {
-    if (!path || !ref)
-        return paramErr;
-    size_t length = std::strlen(reinterpret_cast<const char*>(path));
-    if (length >= sizeof(ref->path))
-        return paramErr;
-    struct stat info;
-    if (::stat(reinterpret_cast<const char*>(path), &info) != 0)
-        return fnfErr;
-    std::memcpy(ref->path, path, length + 1);
-    if (isDirectory)
-        *isDirectory = S_ISDIR(info.st_mode);
-    return noErr;
-}
-
 OSErr GetIconRef(int16_t, OSType creator, OSType iconType, IconRef* theIconRef) {
     if (!theIconRef)
         return paramErr;
@@ -96,7 +81,7 @@ OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long, const uint16_t*,
     if (!inRef)
         return paramErr;
     struct stat info;
-    if (::stat(inRef->path, &info) != 0)
+    if (::stat(inRef->path.c_str(), &info) != 0)
         return fnfErr;
     OSType type = kGenericDocumentIcon;
     if (S_ISDIR(info.st_mode)) {
@@ -104,7 +89,7 @@ OSErr GetIconRefFromFileInfo(const FSRef* inRef, unsigned long, const uint16_t*,
         // A mount point (or the root) lies on another device than its parent.
         std::string parent = std::string(inRef->path) + "/..";
         struct stat above;
-        if (std::strcmp(inRef->path, "/") == 0 ||
+        if (inRef->path == "/" ||
             (::stat(parent.c_str(), &above) == 0 &&
              (above.st_dev != info.st_dev || above.st_ino == info.st_ino)))
             type = kGenericHardDiskIcon;

@@ -10,6 +10,7 @@
 #include "carbon/rgbcolor.h"
 #include "corefoundation/cfstring.h"
 #include "coregraphics/cgimage.h"
+#include "coreservices/fsref.h"
 
 typedef uint32_t OSType;
 typedef int16_t OSErr;
@@ -35,14 +36,6 @@ enum : int16_t { kTransformNone = 0 };
 enum : uint32_t { kPlotIconRefNormalFlags = 0 };
 enum : uint32_t { kFSCatInfoNone = 0 };
 enum : uint32_t { kIconServicesNormalUsageFlag = 0 };
-
-// A file-system reference: the POSIX path of an existing item.
-struct FSRef {
-    char path[1024];
-};
-
-// fnfErr for a path that names nothing; paramErr for a null or too long one.
-OSStatus FSPathMakeRef(const uint8_t* path, FSRef* ref, bool* isDirectory);
 
 // The icon of the type (creator 'macs' on the system disk) with one
 // acquisition for the caller; noResultErr for a type the set lacks.
