@@ -441,7 +441,9 @@ TEST_F(UControllerTest, thePlatformPartAnswersForTheController) {
 // the idle gate nor a delayed message may stall across the wrap.
 TEST_F(UControllerTest, theIdleGateAndDelayedMessagesWorkAcrossTheClockWrap) {
     uint64_t nowMs = PlatformClock::now() / 1000000u;
-    uint64_t target = (uint64_t(1) << 32) - 40;
+    // 200 ms below the wrap, so that a slow start on a busy machine still
+    // makes the controller before it.
+    uint64_t target = (uint64_t(1) << 32) - 200;
     uint64_t step = (target - (nowMs & 0xFFFFFFFFu)) & 0xFFFFFFFFu;
     if (!PlatformClock::advance(step * 1000000u))
         GTEST_SKIP() << "the clock moves only under CTest (KESTROVAN_TEST=1)";
@@ -453,16 +455,19 @@ TEST_F(UControllerTest, theIdleGateAndDelayedMessagesWorkAcrossTheClockWrap) {
     LoggingReceiver receiver("receiver");
     controller->addIdleReceiver(&receiver);
     MessageRecorder delivered;
-    // The timer falls due 80 ms after it is made: between these two bounds.
-    const uint32 earliest = UController::readTicks() + 80;
-    new UMessageTimer(&delivered, 80, newMessage("Late"));
-    const uint32 latest = UController::readTicks() + 80;
+    // The timer falls due 300 ms after it is made (past the wrap): between
+    // these two bounds.
+    const uint32 earliest = UController::readTicks() + 300;
+    new UMessageTimer(&delivered, 300, newMessage("Late"));
+    const uint32 latest = UController::readTicks() + 300;
     int passes = 0;
     while (delivered.ids.empty() && passes < 100) {
+        // The pass looks at the timers at least 11 ms after this.
+        const uint32 before = UController::readTicks();
         nextPass();
         passes++;
         if (delivered.ids.empty()) {
-            EXPECT_LT(int32(UController::readTicks() - latest), 0);
+            EXPECT_LT(int32(before + 11 - latest), 0) << "a pass after the due time kept the message";
         }
     }
     EXPECT_EQ(delivered.ids, std::vector<std::string>{"Late"});
