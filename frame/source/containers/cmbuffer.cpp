@@ -37,8 +37,10 @@ bool CmBuffer::load(FArchive& archive) {
 namespace {
 
 // Guards which threads' spares belong to which pool: taken when a thread
-// starts keeping spares of a pool, when it ends, and when a pool is
-// destroyed; never while a pool's own lock is held.
+// starts keeping spares of a pool, when it ends, when a pool is destroyed,
+// and to reach other threads' spares (a take that found none of its own, a
+// trim, a count). The order is this lock, then a place's guard, then the
+// pool's own lock; never this one while either of those is held.
 constinit std::mutex placesLock;
 constinit std::atomic<uint64> nextSerial{1};
 
@@ -49,6 +51,7 @@ void CmBufferPool::ThreadSpares::leave() {
     ThreadSpares** link = &pool->threadSpares;
     while (*link != this) link = &(*link)->next;
     *link = next;
+    pool->placeCount.fetch_sub(1, std::memory_order_relaxed);
     pool = nullptr;
     next = nullptr;
     key = nullptr;
@@ -97,6 +100,7 @@ CmBufferPool::~CmBufferPool() {
             own = next;
         }
         threadSpares = nullptr;
+        placeCount.store(0, std::memory_order_relaxed);
     }
     spares.setOwnership(CmContainer::kOwns);
     spares.removeAll();
@@ -137,6 +141,7 @@ CmBufferPool::ThreadSpares* CmBufferPool::attachOwn() {
     free->pool = this;
     free->next = threadSpares;
     threadSpares = free;
+    placeCount.fetch_add(1, std::memory_order_relaxed);
     return free;
 }
 
@@ -194,7 +199,10 @@ inline CmBuffer* CmBufferPool::takeSpare(ThreadSpares* own, uint32 size) {
         if (CmBuffer* spare = takeOwnLocked(*own, size))
             return spare;
     }
-    // A spare another thread gave back is offered here too.
+    // A spare another thread gave back is offered here too, when another
+    // thread keeps spares of the pool at all.
+    if (placeCount.load(std::memory_order_relaxed) <= (own ? 1 : 0))
+        return nullptr;
     std::lock_guard<std::mutex> places(placesLock);
     for (ThreadSpares* other = threadSpares; other; other = other->next) {
         if (other == own)

@@ -184,8 +184,10 @@ private:
     // same address.
     const uint64 serial;
     // The threads' spares of this pool, linked under the process's lock of
-    // them.
+    // them, and how many there are (changed under that lock, read without
+    // it).
     ThreadSpares* threadSpares = nullptr;
+    std::atomic<int32> placeCount{0};
 };
 
 inline CmBuffer* CmBufferPool::takeOwnLocked(ThreadSpares& place, uint32 size) {
