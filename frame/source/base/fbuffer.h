@@ -111,9 +111,13 @@ public:
     bool prependChar16(char16 c);
 
     // A positive count opens a gap of count bytes at position (growing when
-    // needed; contents undefined); a negative one removes -count bytes there,
-    // but only when the fill size is greater than -count. A position at or
-    // beyond the fill size moves nothing. False when growing fails.
+    // needed; contents undefined). A position at or beyond the fill size moves
+    // nothing: the fill size grows by count, so the gap lies at the old end,
+    // not at position, and the capacity reaches fill size + count only. A
+    // negative count removes -count bytes at position, but only when the fill
+    // size is greater than -count and the bytes lie within it. False when
+    // growing fails, and for a count of 0 or less at a position beyond the
+    // fill size.
     bool makeRoomAt(uint32 position, int32 count);
     // Copies size bytes from source to destination (overlapping ranges
     // included), growing the capacity to destination + size when needed; the

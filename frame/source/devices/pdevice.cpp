@@ -766,6 +766,15 @@ Rect PDeviceNode::windowRectFor(int32 width, int32 height) {
     return Rect(100, 100, 100 + width, 100 + height);
 }
 
+UWindow* PDeviceNode::makeWindowAround(UView* view, const Rect& frame, bool redraw) {
+    String title(view->getTitle());
+    title.narrow(0);
+    UWindow* window = new UDocWindow(URect(frame), kDeviceWindowStyle, title.chars8());
+    view->setFrame(URect(0, 0, view->getWidth(), view->getHeight()), redraw);
+    window->addView(view);
+    return window;
+}
+
 UWindow* PDeviceNode::openWindow(PDeviceNode* node, bool show) {
     UView* view = node ? node->createSetupView(0) : nullptr;
     if (!view)
@@ -778,18 +787,13 @@ UWindow* PDeviceNode::openWindow(PDeviceNode* node, bool show) {
             return nullptr;
         window = static_cast<UWindow*>(up);
     } else {
-        String title(view->getTitle());
-        title.narrow(0);
-        window = new UDocWindow(URect(windowRectFor(view->getWidth(), view->getHeight())),
-                                kDeviceWindowStyle, title.chars8());
-        view->setFrame(URect(0, 0, view->getWidth(), view->getHeight()), false);
-        window->addView(view);
+        window = makeWindowAround(view, windowRectFor(view->getWidth(), view->getHeight()), false);
     }
     if (show && window) {
         // Opened, the window is released by its own closing.
         window->open();
         if (!window->getParentWindow())
-            UDesktop::instance()->addChildWindow(window);
+            window->attachToDesktop();
     }
     return window;
 }

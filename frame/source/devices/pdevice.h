@@ -296,6 +296,11 @@ public:
     static int32 openWindowForObjects(Kestrovan::CmContainer* container);
     // The rectangle of a new window around a view of that size.
     static Kestrovan::Rect windowRectFor(int32 width, int32 height);
+    // A new document window of kDeviceWindowStyle with the frame, titled by
+    // the view, holding the view moved to its top left corner (redrawn with
+    // redraw). Not opened.
+    static Kestrovan::UWindow* makeWindowAround(Kestrovan::UView* view,
+                                                const Kestrovan::Rect& frame, bool redraw);
 
     // The node as a device node when it is one.
     static PDeviceNode* asDeviceNode(Kestrovan::FNode* node);

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "components/fmessage.h"
+#include "devices/pdevice.h"
 #include "devices/ppanelmaker.h"
 #include "devices/ppanelstrip.h"
 #include "devices/pstudio.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/app/ubaseview.h"
-#include "gui/app/udocwindow.h"
 #include "gui/app/uwindowmanager.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/umenu.h"
@@ -249,18 +249,13 @@ UWindow* PStudio::openPanelWindow(PPanelMaker* maker, bool show) {
     } else if (view->isOfClass(UBaseView::kClassName, true)) {
         window = static_cast<UBaseView*>(view)->openWindow(4, false, show, nullptr);
     } else {
-        const int32 width = view->getWidth(), height = view->getHeight();
-        String title(view->getTitle() ? view->getTitle() : u"");
-        title.narrow(0);
-        auto* docWindow = new UDocWindow(URect(100, 100, width, height), 0xFD, title.chars8());
-        view->setFrame(URect(0, 0, width, height), true);
-        docWindow->addView(view);
-        window = docWindow;
+        window = PDeviceNode::makeWindowAround(
+            view, Rect(100, 100, view->getWidth(), view->getHeight()), true);
     }
     if (window) {
         if (show)
             window->open();
-        UDesktop::instance()->addChildWindow(window);
+        window->attachToDesktop();
         tellPanelListeners(maker, window);
     }
     return window;

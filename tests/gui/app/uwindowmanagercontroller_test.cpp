@@ -218,7 +218,7 @@ TEST_F(OrganizerTest, ActivatingClosesTheOrganizerUnlessItIsKeptOpen) {
     EXPECT_EQ(stored, 0);
 }
 
-TEST_F(OrganizerTest, ACopyKeepsTheListsAndCopiesTheValues) {
+TEST_F(OrganizerTest, ACopyCopiesTheValuesButNotTheViews) {
     UWindowManagerController* c = openIt();
     ASSERT_NE(c, nullptr);
     c->getValue("keepOpen")->setValue(0);
@@ -226,9 +226,10 @@ TEST_F(OrganizerTest, ACopyKeepsTheListsAndCopiesTheValues) {
     auto* copy = dynamic_cast<UWindowManagerController*>(made.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, c);
-    EXPECT_EQ(copy->getLayoutListView(), c->getLayoutListView());
-    EXPECT_EQ(copy->getWorkspaceListView(), c->getWorkspaceListView());
-    EXPECT_EQ(copy->getTitleLabel(), c->getTitleLabel());
+    // The views belong to the organizer's window; the copy holds none.
+    EXPECT_EQ(copy->getLayoutListView(), nullptr);
+    EXPECT_EQ(copy->getWorkspaceListView(), nullptr);
+    EXPECT_EQ(copy->getTitleLabel(), nullptr);
     ASSERT_EQ(copy->getValueCount(), c->getValueCount());
     for (int32 i = 0; i < c->getValueCount(); i++) {
         EXPECT_NE(copy->getValueAt(i), c->getValueAt(i));

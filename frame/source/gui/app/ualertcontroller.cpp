@@ -110,10 +110,18 @@ String breakLongWords(const char16* text, const UFont& font, int32 width) {
         while (end < all.size() && !isSpace(all[end])) end++;
         std::u16string word = all.substr(at, end - at);
         while (!word.empty() && !narrower(word)) {
-            // The longest front part that fits, ending at a separator if one
-            // does.
+            // The longest front part that fits (one character at least),
+            // ending at a separator if one does. A front part grows no
+            // narrower as it grows longer, so halving the range finds it.
             size_t fits = 1;
-            while (fits < word.size() && narrower(word.substr(0, fits + 1))) fits++;
+            size_t longest = word.size();
+            while (fits < longest) {
+                const size_t middle = fits + (longest - fits + 1) / 2;
+                if (narrower(word.substr(0, middle)))
+                    fits = middle;
+                else
+                    longest = middle - 1;
+            }
             const size_t separator = word.find_last_of(u'/', fits - 1);
             const size_t cut =
                 separator != std::u16string::npos && separator > 0 ? separator + 1 : fits;

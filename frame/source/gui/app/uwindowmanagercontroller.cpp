@@ -123,10 +123,10 @@ UWindowManagerController::~UWindowManagerController() {
     removeAllValues();
 }
 
-UWindowManagerController::UWindowManagerController(const UWindowManagerController& source, CopyTag)
-    : workspaceListView(source.workspaceListView),
-      layoutListView(source.layoutListView),
-      titleLabel(source.titleLabel) {
+// The views stay with the source's window: the copy builds its own when a
+// view tree is made with it.
+UWindowManagerController::UWindowManagerController(const UWindowManagerController& source,
+                                                   CopyTag) {
     addCopiesOf(source);
 }
 

@@ -54,8 +54,8 @@ public:
     ~UWindowManagerController() override;
     UWindowManagerController(const UWindowManagerController&) = delete;
     UWindowManagerController& operator=(const UWindowManagerController&) = delete;
-    // A new controller with this one's list views and title label and
-    // copies of its values (not a dependent of the manager).
+    // A new controller with copies of this one's values, without list views
+    // or title label (not a dependent of the manager).
     UValueContainer* clone() const override;
 
     // Brings the organizer to front, or builds and opens it as a panel.

@@ -33,8 +33,6 @@ enum : int32 {
 enum : int32 { kLabelFont = 1, kDataFont = 4 };
 enum : int32 { kBlackColour = 0, kBlueColour = 18 };
 constexpr int32 kMarginMetric = 0;
-// The style bit of dialog windows.
-constexpr uint32 kDialogWindowStyle = 0x40000;
 
 void line(UDrawPort& port, int32 h1, int32 v1, int32 h2, int32 v2) {
     port.moveTo(UPoint(h1, v1));
@@ -78,7 +76,7 @@ CGContextRef deviceContext(UDrawPort& port) {
 UColor plateColour(UDrawPort& port, const UColor& windowBack) {
     UView* view = port.getView();
     UWindow* window = view ? view->getWindow() : nullptr;
-    if (window && (window->getStyle() & kDialogWindowStyle)) {
+    if (window && (window->getStyle() & UWindow::kSystemBackground)) {
         CFObject<CGColorRef> theme;
         if (HIThemeBrushCreateCGColor(kThemeBrushModelessDialogBackgroundActive, &theme) ==
                 kHIThemeNoErr &&

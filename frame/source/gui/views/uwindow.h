@@ -77,11 +77,12 @@ public:
         kRememberViews = 0x4000,
         kClientMovable = 0x8000,
         kCloseWindowKeys = 0x20000,
+        kSystemBackground = 0x40000,  // the system's dialog background
         kFollowsParentActivation = 0x20000000,
         kTransparent = 0x40000000,
         kWindowStyle = 0xfd,
         kPanelStyle = 0xd0,
-        kDialogStyle = 0x400f0,
+        kDialogStyle = kSystemBackground | kFrame | kTitle | kMenu | kCloseButton,
         kSkinStyle = 0x8200
     };
     // The window types.
