@@ -55,9 +55,11 @@ void onSignal(int signalNumber) {
     }
     // A second Ctrl+C (or termination request) insists; another kind right
     // after the first (a session manager sends SIGTERM and SIGHUP at logout)
-    // is the same request, answered as the first is.
+    // is the same request, answered as the first is. A first signal whose
+    // time is not stored yet came just now.
+    int64_t firstTime = 0;
     if (signalNumber == first || patienceOver.load() ||
-        monotonicNow() - firstSignalTime.load() >= kPatience) {
+        ((firstTime = firstSignalTime.load()) != 0 && monotonicNow() - firstTime >= kPatience)) {
         signal(signalNumber, SIG_DFL);
         raise(signalNumber);
     }

@@ -16,6 +16,7 @@
 #include "frame/mac/cocoabasewindow.h"
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoatexteditor.h"
+#include "frame/mac/cocoawindow.h"
 #include "gui/controls/uscrollbar.h"
 #include "gui/graphics/udibitmap.h"
 #include "gui/values/uvalue.h"
@@ -31,15 +32,7 @@ using Target = DWQLCocoa1250611512_ControlTarget;
 // The platform window of the control's window when it is a Cocoa window
 // ("CocoaWindow") with a content view, else null.
 CocoaBaseWindow* cocoaWindowOf(UView* control) {
-    UWindow* window = control ? control->getWindow() : nullptr;
-    IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
-    FObject* object = platform ? FObject::unknownToObject(platform) : nullptr;
-    if (!object)
-        return nullptr;
-    object->dropReference();  // the window holds it
-    if (std::string_view(object->getClassName()) != "CocoaWindow")
-        return nullptr;
-    auto* cocoa = dynamic_cast<CocoaBaseWindow*>(object);
+    CocoaWindow* cocoa = CocoaWindow::ofWindow(control ? control->getWindow() : nullptr);
     return cocoa && cocoa->getContentView() ? cocoa : nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "coretext/ctfont.h"
 #include "frame/mac/cocoabasewindow.h"
 #include "frame/mac/cocoaconversions.h"
+#include "frame/mac/cocoawindow.h"
 #include "frame/mac/machelpers.h"
 #include "gui/controls/uplatformcontrol.h"
 #include "gui/core/ukeycode.h"
@@ -87,15 +88,7 @@ namespace {
 
 // The content view of the control's window when that is a Cocoa window.
 NSView* cocoaContentViewOf(UView* control) {
-    UWindow* window = control ? control->getWindow() : nullptr;
-    IPlatformWindow* platform = window ? window->getPlatformWindow() : nullptr;
-    FObject* object = platform ? FObject::unknownToObject(platform) : nullptr;
-    if (!object)
-        return nullptr;
-    object->dropReference();  // the window holds it
-    if (std::string_view(object->getClassName()) != "CocoaWindow")
-        return nullptr;
-    auto* cocoa = dynamic_cast<CocoaBaseWindow*>(object);
+    CocoaWindow* cocoa = CocoaWindow::ofWindow(control ? control->getWindow() : nullptr);
     return cocoa ? cocoa->getContentView() : nullptr;
 }
 

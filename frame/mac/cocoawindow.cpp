@@ -416,10 +416,10 @@ void CocoaWindow::setBackground(const UBrush& brush) {
         // changes nothing.
         CGImageRef image = pattern->getCGImage();
         NSImage* picture = image ? makeNSImage(image, 1.0f) : nullptr;
-        if (picture)
+        if (picture) {
             colour = NSColor::colorWithPatternImage(picture);
-        if (picture)
             picture->release();
+        }
         CGImageRelease(image);
         if (!colour)
             return;

@@ -200,10 +200,7 @@ DWQLCocoa1250611512_PopupWindow::DWQLCocoa1250611512_PopupWindow(NSRect contentR
 }
 
 DWQLCocoa1250611512_PopupWindow::~DWQLCocoa1250611512_PopupWindow() {
-    for (const WatchedWindow& watched : windowEventHandlers) {
-        RemoveEventHandler(watched.handler);
-        ReleaseWindow(watched.window);
-    }
+    removeCarbonEventHandlers();
     NSNotificationCenter::defaultCenter()->removeObserver(this);
 }
 
@@ -231,6 +228,9 @@ void DWQLCocoa1250611512_PopupWindow::installCarbonEventHandlers() {
                                             {kEventClassWindow, kEventWindowCollapse},
                                             {kEventClassWindow, kEventWindowZoom},
                                             {kEventClassMouse, kEventMouseDown}};
+    // The windows of an earlier turn as key are watched afresh: one handler
+    // on each window now visible, none on a window gone since.
+    removeCarbonEventHandlers();
     for (WindowRef window = GetFrontWindowOfClass(kAllWindowClasses, true); window;
          window = GetNextWindowOfClass(window, kAllWindowClasses, true)) {
         EventHandlerRef handler = nullptr;
@@ -242,6 +242,14 @@ void DWQLCocoa1250611512_PopupWindow::installCarbonEventHandlers() {
         RetainWindow(window);
         windowEventHandlers.push_back({window, handler});
     }
+}
+
+void DWQLCocoa1250611512_PopupWindow::removeCarbonEventHandlers() {
+    for (const WatchedWindow& watched : windowEventHandlers) {
+        RemoveEventHandler(watched.handler);
+        ReleaseWindow(watched.window);
+    }
+    windowEventHandlers.clear();
 }
 
 OSStatus DWQLCocoa1250611512_PopupWindow::popupWindowCarbonEventHandler(EventHandlerCallRef,

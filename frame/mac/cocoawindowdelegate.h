@@ -96,8 +96,7 @@ public:
     // window still handles the event).
     static OSStatus popupWindowCarbonEventHandler(EventHandlerCallRef next, EventRef event,
                                                   void* popup);
-    // The Carbon windows watched so far (once for each time the popup
-    // became key).
+    // The Carbon windows watched since the popup last became key.
     size_t countWatchedWindows() const { return windowEventHandlers.size(); }
 
 private:
@@ -106,6 +105,8 @@ private:
         WindowRef window;
         EventHandlerRef handler;
     };
+    // Takes every handler off its window and lets go of the window.
+    void removeCarbonEventHandlers();
     std::vector<WatchedWindow> windowEventHandlers;
 };
 

@@ -388,21 +388,35 @@ TEST_F(CocoaWindowTest, WindowsWithTheStaysAboveFlagArePinned) {
 
 // A popup that closes when it loses the key closes too when the mouse goes
 // down in one of the program's Carbon windows, which need not take the key
-// (a Carbon popup never does): once the popup is key it watches them.
+// (a Carbon popup never does): once the popup is key it watches them, once
+// however often it becomes key.
 TEST_F(CocoaWindowTest, APopupClosesWhenTheMouseGoesDownInACarbonWindow) {
     UWindow* carbon =
         open(3, uint32(UWindow::kFrame) | CocoaWindow::kCarbonWindow, URect(600, 200, 800, 400));
     auto carbonRef = static_cast<WindowRef>(carbon->getNativeWindow());
     ShowWindow(carbonRef);
     auto* popup = new UPopupWindow(URect(100, 200, 300, 300), UWindow::kFrame);
-    popup->setWindowState(UPopupWindow::kCloseOnDeactivate, true);
     popup->addReference();
     ASSERT_TRUE(popup->open());
     auto* watching = dynamic_cast<DWQLCocoa1250611512_PopupWindow*>(native(popup));
     ASSERT_NE(watching, nullptr);
     ASSERT_TRUE(watching->isKeyWindow());
     EXPECT_TRUE(runLoopUntil([&] { return watching->countWatchedWindows() > 0; }));
+    const size_t watched = watching->countWatchedWindows();
 
+    // Key again after another window: the Carbon windows are watched once,
+    // not once more for each time.
+    native(open(0, UWindow::kFrame))->makeKeyWindow();
+    ASSERT_FALSE(watching->isKeyWindow());
+    watching->makeKeyWindow();
+    ASSERT_TRUE(watching->isKeyWindow());
+    bool turned = false;
+    NSRunLoop::currentRunLoop()->performAfterDelay([&turned] { turned = true; }, 0.0,
+                                                   {NSRunLoopCommonModes});
+    EXPECT_TRUE(runLoopUntil([&] { return turned; }));
+    EXPECT_EQ(watching->countWatchedWindows(), watched);
+
+    popup->setWindowState(UPopupWindow::kCloseOnDeactivate, true);
     NSWindow* clicked = GetStandInWindow(carbonRef);
     NSApp->sendEvent(
         NSEvent::mouseEventWithType(NSLeftMouseDown, {20, 20}, 0, 0, clicked->windowNumber(), 1));

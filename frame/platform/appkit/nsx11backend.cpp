@@ -839,7 +839,7 @@ void NSX11Backend::windowFrameChanged(NSWindow* window) {
     native->configureSerial = NextRequest(xdisplay);
     XMoveResizeWindow(xdisplay, native->xid, x, y, unsigned(width), unsigned(height));
     if (native->managed)
-        describeSizes(window, *native, x, y, false);
+        describeSizes(window, *native, x, y);
     // A transparent window the stand-in composites shows another part of
     // its parent after a move.
     if (native->mapped && !window->isOpaque() && !native->argb && window->parentWindow())
@@ -869,11 +869,15 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
             if (native->managed && !native->extentsKnown)
                 requestFrameExtents(*native);
             // Placed again: a window manager may have moved it while hidden.
+            // The sizes are given afresh with the place (the place in them
+            // is not rewritten by moves that keep the limits).
+            native->minWidth = native->minHeight = native->maxWidth = native->maxHeight = -1;
             windowFrameChanged(window);
-            if (native->managed) {
+            if (native->managed && native->minWidth < 0) {
+                // Not placed: it follows a move the server made.
                 int x, y, width, height;
                 nativePlacement(window, x, y, width, height);
-                describeSizes(window, *native, x, y, true);
+                describeSizes(window, *native, x, y);
             }
             XMapWindow(xdisplay, native->xid);
             native->mapped = true;
@@ -1003,7 +1007,7 @@ void NSX11Backend::requestFrameExtents(Native& native) {
     }
 }
 
-void NSX11Backend::describeSizes(NSWindow* window, Native& native, int x, int y, bool force) {
+void NSX11Backend::describeSizes(NSWindow* window, Native& native, int x, int y) {
     // The delegate's answers to the smallest and the largest sizes: what
     // it makes of them are the limits.
     constexpr double kLargest = 32767;
@@ -1016,7 +1020,7 @@ void NSX11Backend::describeSizes(NSWindow* window, Native& native, int x, int y,
         maxWidth = int(std::clamp(std::lround(largest.width), long(minWidth), long(kLargest)));
         maxHeight = int(std::clamp(std::lround(largest.height), long(minHeight), long(kLargest)));
     }
-    if (!force && minWidth == native.minWidth && minHeight == native.minHeight &&
+    if (minWidth == native.minWidth && minHeight == native.minHeight &&
         maxWidth == native.maxWidth && maxHeight == native.maxHeight)
         return;
     native.minWidth = minWidth, native.minHeight = minHeight;

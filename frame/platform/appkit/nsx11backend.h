@@ -176,9 +176,9 @@ private:
     // Reads _NET_FRAME_EXTENTS of the window into the native.
     void readFrameExtents(Native& native);
     // WM_NORMAL_HINTS: the place asked for, the size, and the smallest and
-    // largest sizes the window's delegate allows; written when they change
-    // (always with force).
-    void describeSizes(NSWindow* window, Native& native, int x, int y, bool force);
+    // largest sizes the window's delegate allows; written when the limits
+    // change (the native's limits at -1 have it written).
+    void describeSizes(NSWindow* window, Native& native, int x, int y);
     void restack();
     void queryPointer(int& rootX, int& rootY, unsigned int& mask);
     void focus(NSWindow* window, Native& native);

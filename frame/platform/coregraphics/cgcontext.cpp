@@ -673,32 +673,49 @@ void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, si
     });
 }
 
+namespace {
+
+// Paints the image through the current path, with the image's pixels laid
+// over rect, their rows running downwards from its top (in the y-up user
+// space its larger y): once (CAIRO_EXTEND_NONE) or as tiles repeated
+// across the path (CAIRO_EXTEND_REPEAT). A shadow takes the image's shape.
+void drawImageThroughPath(CGContextRef context, CGRect rect, CGImageRef image,
+                          cairo_extend_t extend) {
+    cairo_t* cr = context->cairo;
+    double sx = image->width / rect.size.width, sy = image->height / rect.size.height;
+    cairo_matrix_t toPixels;
+    cairo_matrix_init(&toPixels, sx, 0, 0, -sy, -rect.origin.x * sx,
+                      (rect.origin.y + rect.size.height) * sy);
+    cairo_pattern_t* pixels = cairo_pattern_create_for_surface(image->surface);
+    cairo_pattern_set_extend(pixels, extend);
+    cairo_pattern_set_matrix(pixels, &toPixels);
+    cairo_pattern_set_filter(pixels, image->interpolate ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    static const CGFloat opaque[4] = {0, 0, 0, 1};
+    context->withShadow(opaque, fillBounds(cr), [&](const CGFloat* colour) {
+        cairo_save(cr);
+        cairo_clip(cr);
+        if (colour == opaque) {
+            cairo_set_source(cr, pixels);
+            cairo_paint_with_alpha(cr, context->state.alpha);
+        } else {
+            setSource(context, colour);
+            cairo_mask(cr, pixels);
+        }
+        cairo_restore(cr);
+    });
+    cairo_pattern_destroy(pixels);
+}
+
+}  // namespace
+
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
-    if (!context || !image || image->width == 0 || image->height == 0)
+    // An empty rectangle shows nothing (and has no mapping onto the pixels).
+    if (!context || !image || image->width == 0 || image->height == 0 || rect.size.width == 0 ||
+        rect.size.height == 0)
         return;
     keepingPath(context, [&](cairo_t* cr) {
-        // The image's rows run downwards from the top of the rectangle, which
-        // in the y-up user space is its larger y.
-        double w = rect.size.width, h = rect.size.height;
-        cairo_rectangle(cr, rect.origin.x, rect.origin.y, w, h);
-        static const CGFloat opaque[4] = {0, 0, 0, 1};
-        context->withShadow(opaque, fillBounds(cr), [&](const CGFloat* colour) {
-            cairo_save(cr);
-            cairo_clip(cr);
-            cairo_translate(cr, rect.origin.x, rect.origin.y + h);
-            cairo_scale(cr, w / image->width, -h / image->height);
-            if (colour == opaque) {
-                cairo_set_source_surface(cr, image->surface, 0, 0);
-                cairo_pattern_set_filter(cairo_get_source(cr), image->interpolate
-                                                                   ? CAIRO_FILTER_GOOD
-                                                                   : CAIRO_FILTER_NEAREST);
-                cairo_paint_with_alpha(cr, context->state.alpha);
-            } else {
-                setSource(context, colour);
-                cairo_mask_surface(cr, image->surface, 0, 0);
-            }
-            cairo_restore(cr);
-        });
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        drawImageThroughPath(context, rect, image, CAIRO_EXTEND_NONE);
     });
 }
 
@@ -710,31 +727,7 @@ void CGContextDrawTiledImage(CGContextRef context, CGRect rect, CGImageRef image
         double x1, y1, x2, y2;
         cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
         cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-        // From user space to the image's pixels, whose rows run downwards
-        // from the top of the tile.
-        double sx = image->width / rect.size.width, sy = image->height / rect.size.height;
-        cairo_matrix_t toPixels;
-        cairo_matrix_init(&toPixels, sx, 0, 0, -sy, -rect.origin.x * sx,
-                          (rect.origin.y + rect.size.height) * sy);
-        cairo_pattern_t* tiles = cairo_pattern_create_for_surface(image->surface);
-        cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_matrix(tiles, &toPixels);
-        cairo_pattern_set_filter(tiles,
-                                 image->interpolate ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-        static const CGFloat opaque[4] = {0, 0, 0, 1};
-        context->withShadow(opaque, fillBounds(cr), [&](const CGFloat* colour) {
-            cairo_save(cr);
-            cairo_clip(cr);
-            if (colour == opaque) {
-                cairo_set_source(cr, tiles);
-                cairo_paint_with_alpha(cr, context->state.alpha);
-            } else {
-                setSource(context, colour);
-                cairo_mask(cr, tiles);
-            }
-            cairo_restore(cr);
-        });
-        cairo_pattern_destroy(tiles);
+        drawImageThroughPath(context, rect, image, CAIRO_EXTEND_REPEAT);
     });
 }
 

@@ -115,6 +115,9 @@ TEST_F(ToolTipX11Test, TheTooltipWindowFollowsTheViewUnderThePointer) {
     tempo->setTooltip(u"Tempo\nin beats per minute");
     window->addView(tempo);
     window->addView(new UView(URect(150, 20, 250, 60), "plain"));
+    // The pointer starts outside the window, wherever an earlier test left
+    // it: its first moves come below.
+    pointerTo(0, 0);
     ASSERT_TRUE(window->open());
     window->updateNow();
     pump();

@@ -21,6 +21,7 @@
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 // Fontconfig and Xlib keep their caches and tables for the life of the
@@ -338,6 +339,60 @@ TEST_F(X11Test, TheCloseBoxAsksTheDelegate) {
     backend->sync();
     backend->pollEvents();
     EXPECT_FALSE(window->isVisible());
+    window->setDelegate(nullptr);
+}
+
+// Sizes below 150 x 80 give way to 150 x 80.
+class LimitingDelegate : public NSWindowDelegate {
+public:
+    NSSize windowWillResizeToSize(NSWindow*, NSSize proposed) override {
+        return {std::max(proposed.width, CGFloat(150)), std::max(proposed.height, CGFloat(80))};
+    }
+};
+
+// Each time a window is shown the desktop is told its place and its limits
+// once (WM_NORMAL_HINTS): shown as made, and shown again after a move while
+// hidden, the place being where it was moved.
+TEST_F(X11Test, AShownWindowGivesItsPlaceAndSizesOnce) {
+    const double height = backend->screens()[0].frame.size.height;
+    NSWindow* window = makeWindow(CGRectMake(100, height - 400, 300, 200));
+    LimitingDelegate delegate;
+    window->setDelegate(&delegate);
+    Display* watcher = XOpenDisplay(DisplayString(display()));
+    ASSERT_NE(watcher, nullptr);
+    const Atom normalHints = XInternAtom(watcher, "WM_NORMAL_HINTS", False);
+    XSelectInput(watcher, backend->xwindow(window), PropertyChangeMask);
+    XSync(watcher, False);
+    auto writes = [&] {
+        XSync(watcher, False);
+        int count = 0;
+        while (XPending(watcher)) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            count += event.type == PropertyNotify && event.xproperty.atom == normalHints;
+        }
+        return count;
+    };
+    for (int x : {100, 250}) {
+        SCOPED_TRACE("shown at " + std::to_string(x));
+        if (x != window->frame().origin.x)
+            window->setFrameOrigin({double(x), height - 400});
+        (void)writes();
+        window->orderFront();
+        backend->sync();
+        EXPECT_EQ(writes(), 1);
+        XSizeHints hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(display(), backend->xwindow(window), &hints, &supplied));
+        EXPECT_EQ(hints.x, x);
+        EXPECT_EQ(hints.y, 200);
+        EXPECT_TRUE(hints.flags & PMinSize);
+        EXPECT_EQ(hints.min_width, 150);
+        EXPECT_EQ(hints.min_height, 80);
+        window->orderOut();
+        backend->sync();
+    }
+    XCloseDisplay(watcher);
     window->setDelegate(nullptr);
 }
 
