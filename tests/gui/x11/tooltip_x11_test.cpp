@@ -107,9 +107,6 @@ TEST_F(ToolTipX11Test, TheDesktopReadsAndMovesTheXPointer) {
 }
 
 TEST_F(ToolTipX11Test, TheTooltipWindowFollowsTheViewUnderThePointer) {
-    // The pointer starts outside the window, wherever an earlier test left it.
-    pointerTo(5, 5);
-    pump();
     auto* window = new UWindow(URect(200, 200, 500, 400), "tips", UWindow::kPanelStyle);
     auto* tempo = new UView(URect(20, 20, 120, 60), "tempo");
     tempo->setTooltip(u"Tempo\nin beats per minute");
