@@ -50,31 +50,15 @@ String textNaming(TranslatedString& text, const FPath& file) {
     return textNaming(text, path);
 }
 
-// What tells a file of a skin from the others: its full path with "."
-// parts and doubled separators dropped and ".." parts taken back.
+// What tells a file of a skin from the others: its full path cleaned as
+// the description cleans the paths it names ("." parts dropped, ".." parts
+// taken back).
 std::u16string fileKey(const FPath& file) {
-    String path;
+    String path, cleaned;
     file.getFullPath(path);
     path.widen(65001);
-    const std::u16string full(path.isEmpty() ? u"" : path.chars16());
-    std::vector<std::u16string> parts;
-    size_t start = 0;
-    while (start <= full.size()) {
-        size_t end = full.find(u'/', start);
-        if (end == std::u16string::npos)
-            end = full.size();
-        std::u16string part = full.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == u".")
-            continue;
-        if (part == u".." && !parts.empty() && parts.back() != u"..")
-            parts.pop_back();
-        else
-            parts.push_back(std::move(part));
-    }
-    std::u16string key;
-    for (const std::u16string& part : parts) key += u"/" + part;
-    return key;
+    const String& key = UIDescription::normalizeFilePath(path, cleaned) ? cleaned : path;
+    return key.isEmpty() ? std::u16string() : std::u16string(key.chars16());
 }
 
 // The description of the current skin: the current wizard's, else the
