@@ -59,8 +59,7 @@ constexpr int32 kTemplatesPerFile = 10;
 // includes them.
 std::string skinOf(int32 n, bool shared) {
     static SkinFolder folder;
-    const std::string skin =
-        folder.root + (shared ? "/shared" : "/flat") + std::to_string(n);
+    const std::string skin = folder.root + (shared ? "/shared" : "/flat") + std::to_string(n);
     const std::string main = skin + "/skin.xml";
     if (folder.root.empty() || std::filesystem::exists(main))
         return main;

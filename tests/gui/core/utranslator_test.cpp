@@ -369,8 +369,8 @@ TEST(TranslatorKeyHash, AtMostThirtyUnitsCountEachReadAsSigned) {
         {u"\uFFFF", 7, 3},
         {u"\u8000a", 1000, int32((uint32(0xFFFF8000u) % 1000 * 63 + 97) % 1000)},
         // The sums wrap at 32 bits.
-        {u"\uFFFF\uFFFF", 0x7FFFFFFF, int32((0xFFFFFFFFu % 0x7FFFFFFFu * 63u + 0xFFFFFFFFu) %
-                                             0x7FFFFFFFu)},
+        {u"\uFFFF\uFFFF", 0x7FFFFFFF,
+         int32((0xFFFFFFFFu % 0x7FFFFFFFu * 63u + 0xFFFFFFFFu) % 0x7FFFFFFFu)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bucket, UTranslator::hashKey(UTranslator::Association(c.key), c.buckets))
@@ -380,10 +380,9 @@ TEST(TranslatorKeyHash, AtMostThirtyUnitsCountEachReadAsSigned) {
 // Keys that share their bucket are still told apart by their whole text.
 TEST_F(Translator, KeysAlikeInTheirFirstThirtyUnitsKeepTheirOwnTranslations) {
     const std::string common(30, 'k');
-    auto translator =
-        startWith("de", document("<language key=\"de\">Deutsch</language>",
-                                 "<String Key=\"" + common + "a\"><de>A</de></String>\n"
-                                 "<String Key=\"" + common + "b\"><de>B</de></String>\n"));
+    const std::string strings = "<String Key=\"" + common + "a\"><de>A</de></String>\n" +
+                                "<String Key=\"" + common + "b\"><de>B</de></String>\n";
+    auto translator = startWith("de", document("<language key=\"de\">Deutsch</language>", strings));
     const std::u16string key(30, u'k');
     EXPECT_EQ(u"A", text(translator->translate((key + u"a").c_str())));
     EXPECT_EQ(u"B", text(translator->translate((key + u"b").c_str())));

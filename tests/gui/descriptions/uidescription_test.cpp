@@ -253,8 +253,9 @@ public:
 // A translation document declaring the language and giving the key an
 // English text.
 std::string translationDocument(const char* language, const char* key, const char* text) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable>"
-                       "<language key=\"") +
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable>"
+               "<language key=\"") +
            language + "\">" + language + "</language></LanguageTable><StringTable><String Key=\"" +
            key + "\"><us>" + text + "</us></String></StringTable></Translation>\n";
 }

@@ -127,8 +127,9 @@ TEST_F(UIWizardSkinsTest, AnIncludeThatCannotBeTakenFailsTheLoadNamingTheFile) {
 // Two files that include the same third: it is read and merged once, and
 // that is no loop.
 TEST_F(UIWizardSkinsTest, AFileIncludedTwiceIsTakenOnce) {
-    ASSERT_TRUE(skins.writeSkin("shared", "<include file=\"a.xml\"/><include file=\"b.xml\"/>"
-                                          "<include file=\"c.xml\"/>"));
+    ASSERT_TRUE(skins.writeSkin("shared",
+                                "<include file=\"a.xml\"/><include file=\"b.xml\"/>"
+                                "<include file=\"c.xml\"/>"));
     ASSERT_TRUE(skins.folder.write("shared/a.xml", SkinFixture::chain("c.xml", "A")));
     ASSERT_TRUE(skins.folder.write("shared/b.xml", SkinFixture::chain("c.xml", "B")));
     ASSERT_TRUE(skins.folder.write("shared/c.xml", SkinFixture::chain("", "C")));

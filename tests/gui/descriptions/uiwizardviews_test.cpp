@@ -397,8 +397,8 @@ TEST_F(BuildElement, AnImageTakesItsCollectionThenItsBitmapProperties) {
     auto* frame = new UIntValue(0, 4);
     controller.values["frame"] = frame;
 
-    auto* image = dynamic_cast<UImage*>(wizard->buildView(
-        parent, firstViewElement(description->findTemplate("T")), &controller));
+    auto* image = dynamic_cast<UImage*>(
+        wizard->buildView(parent, firstViewElement(description->findTemplate("T")), &controller));
     ASSERT_NE(image, nullptr);
     std::vector<UBitmap*> shown;
     for (int32 i = 0; i < image->getBitmapCount(); i++) shown.push_back(image->getBitmapAt(i));

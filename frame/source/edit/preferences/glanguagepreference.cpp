@@ -1,7 +1,7 @@
 // The language preference under "General", titled "a language": a list of
-// the languages that the translation data declares. Showing it selects the language in use;
-// choosing another one records it for the next start (the translator's
-// change callback). The translator builds it at the end of its set-up when
+// the languages that the translation data declares. Showing it selects the
+// language in use; choosing another one records it for the next start (the
+// translator's change callback). The translator builds it at the end of its set-up when
 // a preference manager exists.
 #include "containers/translatedstring.h"
 #include "edit/preferences/gpreferencemanager.h"
