@@ -1,6 +1,7 @@
-// The preference "Language" that the translator's set-up offers through the
-// preference manager: it lists the declared languages, shows the one in
-// use, and a choice is written to the language file for the next start.
+// The language preference that the translator's set-up offers through the
+// preference manager, titled with the translated "a language": it lists the
+// declared languages, shows the one in use, and a choice is written to the
+// language file for the next start.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,9 +37,8 @@ const std::string kTwoLanguages =
     "<language key=\"de\">Deutsch</language><language key=\"fr\">Fran\xC3\xA7"
     "ais</language></LanguageTable><StringTable>"
     "<String Key=\"File\"><de>Datei</de><fr>Fichier</fr></String>"
+    "<String Key=\"a language\"><de>eine Sprache</de><fr>une langue</fr></String>"
     "</StringTable></Translation>\n";
-
-const char16* const kLanguagePath[] = {u"General", u"Language", nullptr};
 
 class LanguagePreference : public ::testing::Test {
 protected:
@@ -64,11 +64,12 @@ protected:
         UController::getPreferencesFolder() = savedPreferences;
         UController::getApplicationFolder() = savedApplication;
     }
-    // The preference as the manager holds it after the global translator's
-    // set-up.
-    GPreferenceValue* startUp() {
+    // The preference as the manager holds it under "General" and its title
+    // after the global translator's set-up.
+    GPreferenceValue* startUp(const char16* title) {
         UTranslator::getGlobal()->setup(false);
-        CmObject* found = manager->findPreference(kLanguagePath);
+        const char16* const path[] = {u"General", title, nullptr};
+        CmObject* found = manager->findPreference(path);
         return found && found->isOfClass(GPreferenceValue::kClassName, true)
                    ? static_cast<GPreferenceValue*>(found)
                    : nullptr;
@@ -115,8 +116,9 @@ TEST_F(LanguagePreference, WithoutTranslationDataOnlyTheBuiltInLanguageIsOffered
 void LanguagePreference::chooseALanguage() {
     temporary.write("prefs/lang.cfg", "fr");
     temporary.write("app/translation.xml", kTwoLanguages);
-    GPreferenceValue* preference = startUp();
+    GPreferenceValue* preference = startUp(u"une langue");
     ASSERT_NE(preference, nullptr);
+    EXPECT_EQ(std::u16string(preference->getTitle().chars16()), u"une langue");
     EXPECT_EQ(preference->getKind(), GPreferenceValue::kList);
     EXPECT_EQ(preference->getValue()->getTag(), int32(UTranslator::kLanguageTag));
     EXPECT_EQ(choices(preference), (std::vector<std::u16string>{u"Deutsch", u"Fran\u00E7ais"}));
@@ -143,7 +145,7 @@ void LanguagePreference::chooseALanguage() {
 }
 
 void LanguagePreference::chooseWithoutTranslationData() {
-    GPreferenceValue* preference = startUp();
+    GPreferenceValue* preference = startUp(u"a language");
     ASSERT_NE(preference, nullptr);
     EXPECT_EQ(choices(preference), std::vector<std::u16string>{u"American English (built-in)"});
     preference->getValue()->setValueAndPerform(0);

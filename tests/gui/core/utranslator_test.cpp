@@ -347,12 +347,14 @@ TEST_F(Translator, AMalformedDocumentIsReportedAndKeepsWhatCameBefore) {
     EXPECT_EQ(std::u16string(context.errorText.chars16()), alerts[0]);
 }
 
-TEST(TranslatorKeyHash, EveryUnitCountsUnsigned) {
+TEST(TranslatorKeyHash, AtMostThirtyUnitsCountEachReadAsSigned) {
     std::u16string common(30, u'k');
     std::u16string a = common + u"a", b = common + u"b";
     UTranslator::Association first(a.c_str()), second(b.c_str());
-    EXPECT_NE(UTranslator::hashKey(first, 2048), UTranslator::hashKey(second, 2048))
-        << "the units after the thirtieth count too";
+    EXPECT_EQ(UTranslator::hashKey(first, 2048), UTranslator::hashKey(second, 2048))
+        << "keys alike in their first 30 units share a bucket";
+    EXPECT_EQ(UTranslator::hashKey(first, 2048),
+              UTranslator::hashKey(UTranslator::Association(common.c_str()), 2048));
     EXPECT_EQ(0, UTranslator::hashKey(UTranslator::Association(u""), 2048));
     EXPECT_EQ(0, UTranslator::hashKey(UTranslator::Association(), 2048));
     struct Case {
@@ -361,21 +363,31 @@ TEST(TranslatorKeyHash, EveryUnitCountsUnsigned) {
         int32 bucket;
     } cases[] = {
         {u"ab", 2048, (97 * 63 + 98) % 2048},
-        // A unit above 0x7FFF is its unsigned value: 0xFFFF mod 7 is 1, the
-        // sign-extended 0xFFFFFFFF would give 3.
-        {u"\uFFFF", 7, 0xFFFF % 7},
-        {u"\u8000a", 1000, (0x8000 % 1000 * 63 + 97) % 1000},
+        // A unit above 0x7FFF counts as a negative number: 0xFFFF is -1,
+        // 0xFFFFFFFF in 32 bits, which leaves 3 modulo 7 (unsigned, 0xFFFF
+        // would leave 1).
+        {u"\uFFFF", 7, 3},
+        {u"\u8000a", 1000, int32((uint32(0xFFFF8000u) % 1000 * 63 + 97) % 1000)},
+        // The sums wrap at 32 bits.
+        {u"\uFFFF\uFFFF", 0x7FFFFFFF,
+         int32((0xFFFFFFFFu % 0x7FFFFFFFu * 63u + 0xFFFFFFFFu) % 0x7FFFFFFFu)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bucket, UTranslator::hashKey(UTranslator::Association(c.key), c.buckets))
             << c.buckets;
+}
 
-    UTranslator translator;
-    translator.addLanguage("de", u"Deutsch");
-    translator.addTranslation(a.c_str(), "us", u"A");
-    translator.addTranslation(b.c_str(), "us", u"B");
-    EXPECT_EQ(a, text(translator.untranslate(u"A")));
-    EXPECT_EQ(b, text(translator.untranslate(u"B")));
+// Keys that share their bucket are still told apart by their whole text.
+TEST_F(Translator, KeysAlikeInTheirFirstThirtyUnitsKeepTheirOwnTranslations) {
+    const std::string common(30, 'k');
+    const std::string strings = "<String Key=\"" + common + "a\"><de>A</de></String>\n" +
+                                "<String Key=\"" + common + "b\"><de>B</de></String>\n";
+    auto translator = startWith("de", document("<language key=\"de\">Deutsch</language>", strings));
+    const std::u16string key(30, u'k');
+    EXPECT_EQ(u"A", text(translator->translate((key + u"a").c_str())));
+    EXPECT_EQ(u"B", text(translator->translate((key + u"b").c_str())));
+    EXPECT_EQ(key + u"c", text(translator->translate((key + u"c").c_str())));
+    EXPECT_EQ(key + u"b", text(translator->untranslate(u"B")));
 }
 
 TEST(FormatConversions, TranslationsMustTakeTheKeysArguments) {

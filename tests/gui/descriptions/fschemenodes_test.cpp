@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "containers/fmemorystream.h"
 #include "gui/descriptions/fstructurenodes.h"
@@ -239,6 +240,12 @@ TEST(SchemeSectionNodes, TheSchemeTakesAndSavesItsEntriesThroughTheNodes) {
     UIDescription saved;
     ASSERT_TRUE(saved.saveScheme(&*scheme));
     FTagNode* section = saved.getSchemeNode();
+    // The colours first, then the metrics, then the fonts.
+    std::vector<int32> runs;
+    for (int32 i = 0; i < section->getChildCount(); i++)
+        if (runs.empty() || runs.back() != section->getChild(i)->getTagId())
+            runs.push_back(section->getChild(i)->getTagId());
+    EXPECT_EQ(runs, (std::vector<int32>{FTagNode::kColor, FTagNode::kSize, FTagNode::kFont}));
     auto* height = static_cast<FSizeNode*>(section->findChild("buttonheight", 23, false));
     ASSERT_NE(height, nullptr);
     EXPECT_EQ(height->value, 31);

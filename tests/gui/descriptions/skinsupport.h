@@ -1,14 +1,18 @@
 // What the skin tests share: a stand-in application whose folders lie in a
 // temporary folder (the bundle "App.app" with its "Contents"), a translator
-// of a settable language, and skin files.
+// of a settable language, a real translator of the process's own, and skin
+// files.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "containers/itranslator.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
+#include "gui/core/utranslator.h"
 #include "storage/fnpath.h"
 #include "support/temporaryfolder.h"
 
@@ -81,6 +85,55 @@ private:
     } standIn;
     Kestrovan::FNPath savedApplication;
     Kestrovan::FNPath savedPreferences;
+};
+
+// A translator set up from folders of its own (no translations of the
+// application), the process's while it lives.
+class SkinTranslator {
+public:
+    SkinTranslator() : previous(Kestrovan::TranslatorGlobals::translator) {
+        Kestrovan::TranslatorGlobals::translator = nullptr;
+        savedApplication = Kestrovan::UController::getApplicationFolder();
+        savedPreferences = Kestrovan::UController::getPreferencesFolder();
+        folder.makeFolder("app");
+        folder.makeFolder("prefs");
+        setFolder(Kestrovan::UController::getApplicationFolder(), folder / "app");
+        setFolder(Kestrovan::UController::getPreferencesFolder(), folder / "prefs");
+        translator = std::make_unique<Kestrovan::UTranslator>();
+        translator->setup(false);
+    }
+    ~SkinTranslator() {
+        translator.reset();
+        Kestrovan::TranslatorGlobals::translator = previous;
+        Kestrovan::UController::getApplicationFolder() = savedApplication;
+        Kestrovan::UController::getPreferencesFolder() = savedPreferences;
+    }
+    SkinTranslator(const SkinTranslator&) = delete;
+    SkinTranslator& operator=(const SkinTranslator&) = delete;
+
+    std::string translate(const char16* key) {
+        std::u16string text(translator->translate(key));
+        return std::string(text.begin(), text.end());
+    }
+    // The codes of the declared languages, in their order.
+    std::vector<std::string> languages() const {
+        std::vector<std::string> codes;
+        for (int32 i = 0; i < translator->getLanguageCount(); i++)
+            codes.emplace_back(translator->getLanguageCodeAt(i));
+        return codes;
+    }
+
+private:
+    static void setFolder(Kestrovan::FNPath& path, const std::string& posix) {
+        path.setFromPosixPath(posix.c_str());
+        path.setKind(Kestrovan::FPath::kFolder);
+    }
+
+    TemporaryFolder folder;
+    Kestrovan::ITranslator2* previous;
+    Kestrovan::FNPath savedApplication{Kestrovan::FPath::kFolder};
+    Kestrovan::FNPath savedPreferences{Kestrovan::FPath::kFolder};
+    std::unique_ptr<Kestrovan::UTranslator> translator;
 };
 
 }  // namespace KestrovanTest

@@ -21,6 +21,7 @@
 #include "gui/descriptions/fschemenodes.h"
 #include "gui/descriptions/fscriptnodes.h"
 #include "gui/descriptions/nodesupport.h"
+#include "gui/descriptions/skinsupport.h"
 #include "gui/descriptions/ucustomviewsettings.h"
 #include "gui/descriptions/uiconditions.h"
 #include "gui/descriptions/uiparser.h"
@@ -235,10 +236,7 @@ public:
     }
     int32 addReference() override { return 1; }
     int32 dropReference() override { return 1; }
-    int32 loadTranslationData(const void* data, int32 size, int32*) override {
-        loaded.emplace_back(static_cast<const char*>(data), static_cast<size_t>(size));
-        return 0;
-    }
+    int32 loadTranslationData(const void*, int32, int32*) override { return 1; }
     int32 getVersion() override { return 3; }
     int32 getLanguageCode(char* buffer) override {
         if (buffer)
@@ -250,27 +248,34 @@ public:
         return std::u16string(key) == u"Title" ? u"Titel" : key;
     }
     int32 loadTranslationResource(void*, const char*, const char*) override { return 1; }
-
-    std::vector<std::string> loaded;
 };
 
-TEST(UIDescriptionFiles, TranslationsOfTheHeaderReachTheTranslator) {
+// A translation document declaring the language and giving the key an
+// English text.
+std::string translationDocument(const char* language, const char* key, const char* text) {
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Translation><LanguageTable>"
+               "<language key=\"") +
+           language + "\">" + language + "</language></LanguageTable><StringTable><String Key=\"" +
+           key + "\"><us>" + text + "</us></String></StringTable></Translation>\n";
+}
+
+// The header's translation files reach the translator with their
+// languages.
+TEST(UIDescriptionFiles, TranslationsOfTheHeaderReachTheTranslatorWithTheirLanguages) {
     KestrovanTest::TemporaryFolder folder;
     folder.makeFolder("lang");
-    ASSERT_TRUE(folder.write("lang/t.xml", "<translations/>"));
-    ASSERT_TRUE(folder.write("secret.xml", "secret"));
-    RecordingTranslator translator;
-    TranslatorGlobals::translator = &translator;
-    Held<FNPath> base(posixPathOfKind(folder / "skins", FPath::kFolder));
+    ASSERT_TRUE(folder.write("lang/t.xml", translationDocument("fr", "Title", "Heading")));
+    ASSERT_TRUE(folder.write("secret.xml", translationDocument("de", "Secret", "Read")));
+    KestrovanTest::SkinTranslator translator;
     Held<FNPath> skinFolder(posixPathOfKind(folder.path(), FPath::kFolder));
     auto description = parsed(
         "<header><translations file=\"lang\\t.xml\"/><translations file=\"missing.xml\"/>"
         "<translations file=\"../secret.xml\"/></header>",
         FNFileSystem::instance(), skinFolder.get());
-    TranslatorGlobals::translator = nullptr;
-    // Loaded at the end tags inside the header and at its own end tag.
-    ASSERT_FALSE(translator.loaded.empty());
-    for (const std::string& data : translator.loaded) EXPECT_EQ(data, "<translations/>");
+    EXPECT_EQ(translator.translate(u"Title"), "Heading");
+    EXPECT_EQ(translator.languages(), std::vector<std::string>{"fr"});
+    EXPECT_EQ(translator.translate(u"Secret"), "Secret");
 }
 
 // A preset file as the preset lists write it: the attribute tree under
@@ -290,32 +295,39 @@ std::string presetFile(const char* element, CmObject* other = nullptr) {
                        static_cast<size_t>(stream->getSize()));
 }
 
-TEST(UIDescriptionFiles, PresetsAreTakenOnlyAsAttributeTrees) {
+TEST(UIDescriptionFiles, AnyObjectStoredAsThePresetIsTaken) {
     KestrovanTest::TemporaryFolder folder;
-    std::string good = presetFile("SkinListPreset");
-    ASSERT_TRUE(folder.write("good.xml", good));
+    std::string tree = presetFile("SkinListPreset");
+    ASSERT_TRUE(folder.write("tree.xml", tree));
     // A file naming another class for the stored object.
     Held<UColor> color(new UColor(0x123456u));
-    std::string bad = presetFile("SkinListPreset", color.get());
-    ASSERT_NE(bad.find("UColor"), std::string::npos) << bad;
-    ASSERT_TRUE(folder.write("bad.xml", bad));
+    std::string colour = presetFile("SkinListPreset", color.get());
+    ASSERT_NE(colour.find("UColor"), std::string::npos) << colour;
+    ASSERT_TRUE(folder.write("colour.xml", colour));
     Held<FNPath> base(posixPathOfKind(folder.path(), FPath::kFolder));
     auto description = parsed(
-        "<resources><preset name=\"Good\" data=\"SkinList\" path=\"good.xml\" flags=\"temporary\"/>"
-        "<preset name=\"Bad\" data=\"SkinList\" path=\"bad.xml\"/>"
-        "<preset name=\"Out\" data=\"SkinList\" path=\"../good.xml\"/></resources>",
+        "<resources><preset name=\"Tree\" data=\"SkinList\" path=\"tree.xml\" "
+        "flags=\"temporary\"/>"
+        "<preset name=\"Colour\" data=\"SkinList\" path=\"colour.xml\"/>"
+        "<preset name=\"Out\" data=\"SkinList\" path=\"../tree.xml\"/></resources>",
         FNFileSystem::instance(), base.get());
     ASSERT_EQ(description->getResourcesNode()->getChildCount(), 3);
-    EXPECT_EQ(static_cast<FPresetNode*>(description->getResourcesNode()->getChild(1))->flags, 1u);
     description->loadPresets();
     FPresetList* list = FPresetPool::instance()->findList(String(u"SkinList"));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->countPresets(), 1);
-    EXPECT_EQ(text8(String(list->getPresetName(0))), "Good");
-    CmObject* object = list->getPresetObject(0);
-    ASSERT_NE(object, nullptr);
-    EXPECT_TRUE(object->isOfClass(FAttributes::kClassName, true));
-    EXPECT_FALSE(list->isPresetModifiable(0));
+    // In the order of the resources, which are sorted by name.
+    ASSERT_EQ(list->countPresets(), 2);
+    EXPECT_EQ(text8(String(list->getPresetName(0))), "Colour");
+    CmObject* stored = list->getPresetObject(0);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(stored->isOfClass("UColor", true));
+    EXPECT_EQ(static_cast<UColor*>(stored)->getRGB(), 0x123456u);
+    EXPECT_TRUE(list->isPresetModifiable(0));
+    EXPECT_EQ(text8(String(list->getPresetName(1))), "Tree");
+    stored = list->getPresetObject(1);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->isOfClass(FAttributes::kClassName, true));
+    EXPECT_FALSE(list->isPresetModifiable(1));
 }
 
 TEST(UIDescriptionCustomSettings, ItemsAndVariantsFromTheNodes) {

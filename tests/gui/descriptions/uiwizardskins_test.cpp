@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "gui/views/uscheme.h"
 #include "nodesupport.h"
 #include "skinfixture.h"
+#include "skinsupport.h"
 #include "storage/fnpath.h"
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
@@ -91,12 +93,54 @@ TEST_F(UIWizardSkinsTest, IncludesLoadTwoLevelsDeepAndNoDeeper) {
     UIDescription* before = wizard.peekDescription();
     EXPECT_FALSE(load(wizard, "deep/skin.xml"));
     EXPECT_EQ(wizard.peekDescription(), before);
+    EXPECT_EQ(text8(wizard.getLoadError()),
+              "The skin file is included too deeply: " + skins.folder / "deep/three.xml");
 
     // Two levels load.
     ASSERT_TRUE(skins.folder.write("deep/two.xml", SkinFixture::chain("", "Two")));
     ASSERT_TRUE(load(wizard, "deep/skin.xml")) << text8(wizard.getLoadError());
     EXPECT_NE(wizard.peekDescription()->findTemplate("Two"), nullptr);
     EXPECT_EQ(wizard.peekDescription()->findTemplate("Three"), nullptr);
+}
+
+TEST_F(UIWizardSkinsTest, AnIncludeThatCannotBeTakenFailsTheLoadNamingTheFile) {
+    struct Case {
+        const char* include;  // of skin.xml
+        const char* other;    // the file "other.xml", when not empty
+        std::string error;
+    } cases[] = {
+        {"skin.xml", "", "The skin file includes itself: " + skins.folder / "loop/skin.xml"},
+        {"other.xml", "<skin><header><include file=\"skin.xml\"/></header></skin>",
+         "The skin file includes itself: " + skins.folder / "loop/skin.xml"},
+        {"missing.xml", "", "The skin file cannot be read: " + skins.folder / "loop/missing.xml"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(skins.writeSkin("loop", std::string("<include file=\"") + c.include + "\"/>"));
+        ASSERT_TRUE(skins.folder.write("loop/other.xml", c.other));
+        UIWizard wizard;
+        EXPECT_FALSE(load(wizard, "loop/skin.xml")) << c.include;
+        EXPECT_EQ(wizard.peekDescription(), nullptr) << c.include;
+        EXPECT_EQ(text8(wizard.getLoadError()), c.error) << c.include;
+    }
+}
+
+// Two files that include the same third: it is read and merged once, and
+// that is no loop.
+TEST_F(UIWizardSkinsTest, AFileIncludedTwiceIsTakenOnce) {
+    ASSERT_TRUE(skins.writeSkin("shared",
+                                "<include file=\"a.xml\"/><include file=\"b.xml\"/>"
+                                "<include file=\"c.xml\"/>"));
+    ASSERT_TRUE(skins.folder.write("shared/a.xml", SkinFixture::chain("c.xml", "A")));
+    ASSERT_TRUE(skins.folder.write("shared/b.xml", SkinFixture::chain("c.xml", "B")));
+    ASSERT_TRUE(skins.folder.write("shared/c.xml", SkinFixture::chain("", "C")));
+    UIWizard wizard;
+    ASSERT_TRUE(load(wizard, "shared/skin.xml")) << text8(wizard.getLoadError());
+    std::vector<std::string> names;
+    FTagNode* templates = wizard.peekDescription()->getTemplatesNode();
+    for (int32 i = 0; i < templates->getChildCount(); i++)
+        names.push_back(text8(templates->getChild(i)->name));
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
 }
 
 TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
@@ -115,45 +159,6 @@ TEST_F(UIWizardSkinsTest, AFailedLoadLeavesTheSchemeAsItWas) {
     ASSERT_TRUE(load(wizard, "good/skin.xml"));
     EXPECT_EQ(scheme->getMetric(margin), original + 17);
 }
-
-// A translator set up from folders of its own (no translations of the
-// application), the process's while it lives.
-class SkinTranslator {
-public:
-    SkinTranslator() : previous(TranslatorGlobals::translator) {
-        TranslatorGlobals::translator = nullptr;
-        savedApplication = UController::getApplicationFolder();
-        savedPreferences = UController::getPreferencesFolder();
-        folder.makeFolder("app");
-        folder.makeFolder("prefs");
-        setFolder(UController::getApplicationFolder(), folder / "app");
-        setFolder(UController::getPreferencesFolder(), folder / "prefs");
-        translator = std::make_unique<UTranslator>();
-        translator->setup(false);
-    }
-    ~SkinTranslator() {
-        translator.reset();
-        TranslatorGlobals::translator = previous;
-        UController::getApplicationFolder() = savedApplication;
-        UController::getPreferencesFolder() = savedPreferences;
-    }
-    std::string translate(const char16* key) {
-        std::u16string text(translator->translate(key));
-        return std::string(text.begin(), text.end());
-    }
-
-private:
-    static void setFolder(FNPath& path, const std::string& posix) {
-        path.setFromPosixPath(posix.c_str());
-        path.setKind(FPath::kFolder);
-    }
-
-    KestrovanTest::TemporaryFolder folder;
-    ITranslator2* previous;
-    FNPath savedApplication{FPath::kFolder};
-    FNPath savedPreferences{FPath::kFolder};
-    std::unique_ptr<UTranslator> translator;
-};
 
 // A translation document of one English text.
 std::string translationOf(const std::string& key, const std::string& text) {
@@ -331,6 +336,28 @@ TEST_F(UIWizardSkinsTest, ReloadingReadsTheSkinAgainAndTellsItsDependents) {
     EXPECT_NE(font.getFont(), nullptr);
     bitmap->dropReference();
     collection->dropReference();
+    UIWizard::releaseDefault();
+}
+
+// A skin's bitmap font is looked up in the default builder's description,
+// whichever builder is current.
+TEST_F(UIWizardSkinsTest, ASkinBitmapFontComesFromTheDefaultBuildersSkin) {
+    ASSERT_TRUE(skins.writeSkin("skin"));
+    UIWizard::releaseDefault();
+    UIWizard* builder = UIWizard::getDefault();
+    UIWizard other;
+    UIWizard* previous = UIWizard::setCurrentWizard(&other);
+    ASSERT_TRUE(load(other, "skin", FPath::kFolder));
+    {
+        USkinBitmapFont font("digits");
+        EXPECT_EQ(font.getFont(), nullptr) << "the current builder's skin is not asked";
+        ASSERT_TRUE(load(*builder, "skin", FPath::kFolder));
+        builder->notifySkinDependents();
+        ASSERT_NE(font.getFont(), nullptr);
+        EXPECT_EQ(font.getFont()->getCellWidth(), 4);
+        EXPECT_EQ(font.getFont(), builder->peekDescription()->loadBitmapFont("digits"));
+    }
+    UIWizard::setCurrentWizard(previous);
     UIWizard::releaseDefault();
 }
 

@@ -4,6 +4,7 @@
 // takes it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -320,8 +321,11 @@ TEST_F(BuildElement, SwitchEventsWithoutTheirScriptOrContextGetNoHandler) {
 }
 
 TEST_F(BuildElement, ASwitchWithAnimationHandlersGoesWithItsAnimatedPicture) {
-    // Without a title and with one, the handlers play on the switch's picture.
+    // Without a title the handlers play on the switch's picture; a titled
+    // switch is never animated: it shows the picture itself and its
+    // animation events get no handler.
     for (const char* title : {"", "title=\"On\" "}) {
+        const bool titled = *title != 0;
         wizard = std::make_unique<UIWizard>();
         const std::string skin =
             std::string(
@@ -340,12 +344,20 @@ TEST_F(BuildElement, ASwitchWithAnimationHandlersGoesWithItsAnimatedPicture) {
         ASSERT_NE(view, nullptr) << title;
         UIEventCollection& events = UIEventCollection::instance();
         auto* on = dynamic_cast<UAnimationExecutor*>(events.getHandler(view, 4));
-        ASSERT_NE(on, nullptr) << title;
-        ASSERT_NE(on->getAnimatedBitmap(), nullptr);
-        EXPECT_EQ(on->getAnimatedBitmap()->getSource(), picture);
-        EXPECT_NE(events.getHandler(view, 5), nullptr) << title;
-        EXPECT_TRUE(events.fireEvent(view, 4));
-        EXPECT_EQ(on->getAnimatedBitmap()->getAnimation(), on->getAnimation());
+        if (titled) {
+            EXPECT_EQ(on, nullptr);
+            EXPECT_EQ(events.getHandler(view, 5), nullptr);
+            auto* shown = dynamic_cast<USwitchBase*>(view);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->getBitmap(), picture);
+        } else {
+            ASSERT_NE(on, nullptr);
+            ASSERT_NE(on->getAnimatedBitmap(), nullptr);
+            EXPECT_EQ(on->getAnimatedBitmap()->getSource(), picture);
+            EXPECT_NE(events.getHandler(view, 5), nullptr);
+            EXPECT_TRUE(events.fireEvent(view, 4));
+            EXPECT_EQ(on->getAnimatedBitmap()->getAnimation(), on->getAnimation());
+        }
 
         // The switch goes before its event entry: the handlers let the
         // animated picture go last, and with it the picture.
@@ -355,6 +367,49 @@ TEST_F(BuildElement, ASwitchWithAnimationHandlersGoesWithItsAnimatedPicture) {
         EXPECT_EQ(picture->getReferenceCount(), held) << title;
         picture->dropReference();
     }
+}
+
+// An image with a collection shows the collection's bitmaps in place of its
+// own, then those of its "bitmap" properties.
+TEST_F(BuildElement, AnImageTakesItsCollectionThenItsBitmapProperties) {
+    wizard = std::make_unique<UIWizard>();
+    wizard->addDescription(
+        "<skin><resources><bitmap name=\"own\" path=\"own.png\"/>"
+        "<bitmap name=\"x\" path=\"x.png\"/><bitmap name=\"y\" path=\"y.png\"/>"
+        "<collection name=\"set\"><bitmap name=\"c0\" path=\"c0.png\"/>"
+        "<bitmap name=\"c1\" path=\"c1.png\"/><bitmap name=\"c2\" path=\"c2.png\"/>"
+        "</collection></resources><templates><template name=\"T\">"
+        "<image name=\"frame\" size=\"0,0,8,8\" bitmap=\"own\" collection=\"set\">"
+        "<property name=\"bitmap\" value=\"x\"/><property name=\"bitmap\" value=\"y\"/>"
+        "</image></template></templates></skin>");
+    UIDescription* description = wizard->getDescription();
+    std::map<std::string, UBitmap*> bitmaps;
+    auto give = [&](FTagNode* node) {
+        auto* bitmap = new UDIBitmap(Point(8, 8), 32);
+        static_cast<FBitmapNode*>(node)->setBitmapObject(bitmap);
+        bitmap->dropReference();
+        bitmaps[text8(node->name)] = bitmap;
+    };
+    for (const char* name : {"own", "x", "y"}) give(description->findBitmapNode(name));
+    FTagNode* set = description->getResourcesNode()->lookupChild("set", FTagNode::kCollection);
+    ASSERT_NE(set, nullptr);
+    for (int32 i = 0; i < set->getChildCount(); i++) give(set->getChild(i));
+    auto* frame = new UIntValue(0, 4);
+    controller.values["frame"] = frame;
+
+    auto* image = dynamic_cast<UImage*>(
+        wizard->buildView(parent, firstViewElement(description->findTemplate("T")), &controller));
+    ASSERT_NE(image, nullptr);
+    std::vector<UBitmap*> shown;
+    for (int32 i = 0; i < image->getBitmapCount(); i++) shown.push_back(image->getBitmapAt(i));
+    EXPECT_EQ(shown, (std::vector<UBitmap*>{bitmaps["c0"], bitmaps["c1"], bitmaps["c2"],
+                                            bitmaps["x"], bitmaps["y"]}));
+    // Bound again after the bitmaps changed: the value picks among all five.
+    UpdateHandler::instance()->deliverDeferredChanges(nullptr);
+    EXPECT_EQ(image->getBitmap(), bitmaps["c0"]);
+    frame->setValue(4);
+    image->objectUpdated(frame, 1);
+    EXPECT_EQ(image->getBitmap(), bitmaps["y"]);
 }
 
 // An animated image bound to a value runs only while the value is not

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "components/fmessage.h"
+#include "edit/commands/gcommandmanager.h"
+#include "edit/commands/iactionmanager.h"
 #include "gui/core/utimerface.h"
 #include "gui/descriptions/uidescription.h"
 #include "gui/descriptions/uiwizard.h"
@@ -110,6 +112,67 @@ TEST_F(ScriptApplicationTest, CommandsNeedTwoNamesAndOnlyAllowedOnesArePerformed
     USApplication::allowCommand("View", "Zoom");
     EXPECT_TRUE(USApplication::isAllowed("View", "Zoom"));
     EXPECT_FALSE(USApplication::isAllowed("View", "Quit"));
+}
+
+// An outside handler of the category "Script Test" that records what it is
+// asked: "do" when asked to perform, "test" when asked whether it can.
+class RecordingActionHandler : public IActionHandler {
+public:
+    RecordingActionHandler() {
+        GCommandManager::instance()->getInterface(IActionManager2::iid,
+                                                  reinterpret_cast<void**>(&manager));
+        if (manager)
+            manager->addActionHandler(this);
+    }
+    ~RecordingActionHandler() {
+        if (!manager)
+            return;
+        manager->removeActionHandler(this);
+        manager->dropReference();
+    }
+    int32 getInterface(const FUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 addReference() override { return 1; }
+    int32 dropReference() override { return 1; }
+    int32 interpret(const char* category, const char* name, bool test) override {
+        if (std::string(category) != "Script Test")
+            return 1;
+        calls.push_back(std::string(test ? "test " : "do ") + name);
+        return IActionManager::kDone;
+    }
+
+    IActionManager2* manager = nullptr;
+    std::vector<std::string> calls;
+};
+
+// A script performs only the commands allowed to it; any other it may only
+// test.
+TEST_F(ScriptApplicationTest, ARefusedCommandIsOnlyTestedAndAnAllowedOneIsPerformed) {
+    RecordingActionHandler handler;
+    ASSERT_NE(handler.manager, nullptr);
+    USApplication::allowCommand("Script Test", "Allowed");
+    struct Case {
+        const char* name;
+        std::vector<VariantValue> more;  // after category and name
+        const char* asked;
+    } cases[] = {
+        {"Refused", {}, "test Refused"},
+        {"Refused", {scriptInt(1)}, "test Refused"},
+        {"Allowed", {}, "do Allowed"},
+        {"Allowed", {scriptString("any")}, "do Allowed"},
+        {"Allowed", {scriptInt(0)}, "test Allowed"},
+    };
+    for (const Case& c : cases) {
+        handler.calls.clear();
+        std::vector<VariantValue> arguments{scriptString("Script Test"), scriptString(c.name)};
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        VariantValue result;
+        ASSERT_EQ(invokeService(&object, 0, arguments, &result), kResultOk) << c.asked;
+        EXPECT_EQ(handler.calls, std::vector<std::string>{c.asked});
+        EXPECT_EQ(intOf(result), 1) << c.asked;
+    }
 }
 
 TEST_F(ScriptApplicationTest, NameAndVersionAreBorrowedFromTheApplication) {

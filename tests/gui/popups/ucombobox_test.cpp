@@ -253,6 +253,8 @@ TEST_F(ComboBoxTest, TheDescriptionsComboboxBindsItsValuesAndReadsItsStyle) {
                   "<control class=\"combobox\" name=\"name\" menu=\"names\"/>"
                   "<control class=\"combobox\" name=\"name\" menu=\"names\" size=\"0,30,80,20\""
                   " style=\"border noTargetUpdateOnSelect\"/>"
+                  "<control class=\"combobox\" name=\"name\" size=\"0,60,80,20\""
+                  " style=\"immediate always-notify default\"/>"
                   "</template>"),
               nullptr);
     UView* view = wizard.createView("t", &controller, nullptr);
@@ -263,7 +265,7 @@ TEST_F(ComboBoxTest, TheDescriptionsComboboxBindsItsValuesAndReadsItsStyle) {
         if (child->isExactClass(UComboBox::kClassName))
             boxes.push_back(static_cast<UComboBox*>(child));
     }
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0]->getValue(), controller.getValue("name"));
     EXPECT_EQ(boxes[0]->getChoices(), controller.getValue("names"));
     // Width 0: the scheme's data-field width and height.
@@ -273,6 +275,11 @@ TEST_F(ComboBoxTest, TheDescriptionsComboboxBindsItsValuesAndReadsItsStyle) {
     EXPECT_EQ(boxes[1]->getWidth(), 80);
     EXPECT_EQ(boxes[1]->getOptions(), 0);
     EXPECT_TRUE(boxes[1]->getEdit()->getStyle() & 0x1);
+    // The box is an edit: it reads the edit's words, and "default" (a
+    // button's word) sets nothing.
+    const int32 editWords = UTextEdit::kImmediate | UTextEdit::kAlwaysNotify;
+    EXPECT_EQ(boxes[2]->getEdit()->getStyle() & editWords, editWords);
+    EXPECT_EQ(boxes[2]->getEdit()->getStyle() & 0x1, 0) << "no border";
     view->dropReference();
 }
 

@@ -1,7 +1,7 @@
-// The preference "Language" under "General": a list of the languages that
-// the translation data declares. Showing it selects the language in use;
-// choosing another one records it for the next start (the translator's
-// change callback). The translator builds it at the end of its set-up when
+// The language preference under "General", titled "a language": a list of
+// the languages that the translation data declares. Showing it selects the
+// language in use; choosing another one records it for the next start (the
+// translator's change callback). The translator builds it at the end of its set-up when
 // a preference manager exists.
 #include "containers/translatedstring.h"
 #include "edit/preferences/gpreferencemanager.h"
@@ -16,6 +16,7 @@ namespace {
 TranslatedString languageText{u"Language", nullptr};
 TranslatedString generalText{u"General", nullptr};
 TranslatedString builtInText{u"American English (built-in)", nullptr};
+TranslatedString titleText{u"a language", nullptr};
 
 void languageValueChanged(UValue* value, int32 direction) {
     UTranslator* translator = UTranslator::getGlobal();
@@ -40,6 +41,9 @@ void buildLanguagePreference(UTranslator& translator) {
     auto* preference =
         new GPreferenceValue(GPreferenceValue::kList, TranslatedString::get(languageText),
                              &languageValueChanged, UTranslator::kLanguageTag, names);
+    // Made under the name "Language"; its title replaces the name, in the
+    // editor and in the preference tree.
+    preference->setTitle(TranslatedString::get(titleText));
     const char16* path[] = {TranslatedString::get(generalText), nullptr};
     manager->addPreference(preference, path, nullptr);
 }

@@ -139,9 +139,12 @@ int32 UTranslator::hashKey(const Association& entry, int32 size) {
     const char16* text = entry.key.text;
     if (!text || !*text || size <= 0)
         return 0;
-    // Every unit counts, as the unsigned 16-bit value it is.
-    uint64 h = 0;
-    for (int32 i = 0; text[i]; ++i) h = (uint64(text[i]) + 63u * h) % static_cast<uint64>(size);
+    // At most the first 30 units count, each read as a signed 16-bit value;
+    // the sums wrap at 32 bits and the remainder is unsigned.
+    uint32 h = 0;
+    for (int32 i = 0; i < kHashedUnits && text[i]; ++i)
+        h = (static_cast<uint32>(static_cast<int32>(static_cast<int16>(text[i]))) + 63u * h) %
+            static_cast<uint32>(size);
     return static_cast<int32>(h);
 }
 

@@ -80,7 +80,12 @@ public:
         int32 errorLine = -1;
     };
 
-    enum : int32 { kBucketCount = 2048, kPoolBlockSize = 40960, kLanguageTag = 1000 };
+    enum : int32 {
+        kBucketCount = 2048,
+        kPoolBlockSize = 40960,
+        kLanguageTag = 1000,
+        kHashedUnits = 30  // the units of a key that decide its bucket
+    };
 
     // Empty and not set up; becomes the global translator unless one exists.
     UTranslator();

@@ -7,7 +7,6 @@
 
 #include "gui/controls/ucombobox.h"
 #include "gui/descriptions/fcontrolnodes.h"
-#include "gui/descriptions/fstylewords.h"
 #include "gui/descriptions/uiclassregistry.h"
 #include "gui/graphics/ufont.h"
 #include "gui/values/fcontroller.h"
@@ -29,10 +28,12 @@ UView* createComboBox(FTagNode* element, IController* controller) {
     UValue* value = controller ? controller->getValue(node->name.chars8()) : nullptr;
     const char* menuName = node->getAttribute("menu");
     UValue* choices = controller && *menuName ? controller->getValue(menuName) : nullptr;
-    const char* words = node->getAttribute("style");
-    const int32 style =
-        int32(parseTextStyle(words) | uint32(parseStyleFlags(words, StyleWords::buttonStyle)));
-    const uint32 just = parseJustification(node->getAttribute("just"), 0);
+    // The box is an edit: the text-display words and the edit's own
+    // ("immediate", "always-notify") make the edit's style.
+    uint32 style = 0;
+    node->getEditStyleFlags(style);
+    uint32 just = 0;
+    node->getJustification(just);
     URect* given = node->getRect();
     URect rect(*given);
     given->dropReference();
@@ -40,12 +41,12 @@ UView* createComboBox(FTagNode* element, IController* controller) {
         rect.right = rect.left + metricOf("datafieldwidth");
     if (rect.getHeight() == 0)
         rect.bottom = rect.top + metricOf("datafieldheight");
-    auto* box = new UComboBox(rect, style, value, choices, nullptr, 0);
+    auto* box = new UComboBox(rect, int32(style), value, choices, nullptr, 0);
     box->setJustification(int32(just));
     UFont font;
     if (element->getEnclosingFont(font))
         box->setFont(font);
-    if (std::strstr(words, "noTargetUpdateOnSelect"))
+    if (std::strstr(node->getAttribute("style"), "noTargetUpdateOnSelect"))
         box->setOptions(box->getOptions() & ~UComboBox::kTellTextTarget);
     if (node->attach)
         box->setAttachFlags(node->attach);

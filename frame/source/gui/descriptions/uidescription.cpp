@@ -14,6 +14,7 @@
 #include "containers/fxmlobject.h"
 #include "containers/iptr.h"
 #include "containers/itranslator.h"
+#include "gui/core/utranslator.h"
 #include "gui/descriptions/fbitmapnodes.h"
 #include "gui/descriptions/flogicnodes.h"
 #include "gui/descriptions/fschemenodes.h"
@@ -347,7 +348,8 @@ int32 UIDescription::collectTranslationFiles(CmContainer* container) {
 }
 
 void UIDescription::loadTranslations() {
-    if (!fileSystem || !TranslatorGlobals::translator)
+    UTranslator* translator = UTranslator::getGlobal();
+    if (!fileSystem || !translator)
         return;
     CmArray files(0, 10);
     files.setOwnership(CmContainer::kOwns);
@@ -363,9 +365,9 @@ void UIDescription::loadTranslations() {
             continue;
         std::vector<uint8> bytes(static_cast<size_t>(size));
         int64 got = stream->readRaw(bytes.data(), size);
+        // The languages a skin's table declares are offered with the others.
         if (got > 0)
-            TranslatorGlobals::translator->loadTranslationData(bytes.data(),
-                                                               static_cast<int32>(got), nullptr);
+            translator->loadFromMemory(bytes.data(), static_cast<int32>(got), true);
         fileSystem->closeStream(stream);
     }
 }
@@ -389,11 +391,11 @@ void UIDescription::loadPresets() {
         {
             Held<FAttributes> tree(FAttributes::newTree());
             FXmlArchive archive(stream, FArchive::kReading);
-            // Only an attribute tree is taken: a record naming any other
-            // class is never made.
+            // Any object stored under the key is the preset; a record of a
+            // class that is no object of the framework is never made.
             if (tree && archive.read(rootName.chars8(), tree.get()))
                 object = FXmlObject::asObjectOf(FXmlObject::storedValue(*tree, kPresetKey),
-                                                FAttributes::kClassName);
+                                                CmObject::kClassName);
             if (object)
                 object->addReference();
         }

@@ -179,9 +179,11 @@ public:
     // New FPaths of the header's translation files beside this description's
     // file; the count.
     int32 collectTranslationFiles(CmContainer* container);
-    // Hands every readable translation file to the translator.
+    // Hands every readable translation file to the translator, with the
+    // languages it declares.
     void loadTranslations();
-    // Adds the attribute trees of the 'preset' resources to the preset pool.
+    // Adds the objects stored in the 'preset' resources' files to the preset
+    // pool.
     void loadPresets();
     // The settings of a 'customsettings' node (the caller's), or null.
     UCustomViewSettings* createCustomSettings(FTagNode* node);

@@ -185,7 +185,9 @@ public:
     // when it cannot be opened or read. Shows nothing.
     bool loadSkin(const FPath& skinPath);
     // A new description (one reference for the caller) of the file with
-    // its includes merged in, or null; the load error describes the file.
+    // its includes merged in, each file read once, or null; the load error
+    // describes the fault and names the file (one that includes itself,
+    // directly or through others, is refused).
     UIDescription* readDescriptionFile(FFileSystem* fileSystem, const FPath& path, int32 depth);
     // The text of a "DATA" resource as the description (merge: merged into
     // the present one); true when it parsed.
@@ -269,9 +271,13 @@ private:
 
     // Makes a loaded skin the description (the reference is taken over).
     void takeSkin(UIDescription* loaded);
-    // readDescriptionFile of a file of the skin whose main file is given.
+    // What one read of a skin keeps across its files: the main file, the
+    // files being read (a file met again among them includes itself) and
+    // the files read and merged (met again, they are not read again).
+    struct SkinRead;
+    // readDescriptionFile of a file of the skin being read.
     UIDescription* readSkinFile(FFileSystem* fileSystem, const FPath& path, int32 depth,
-                                const FPath& mainFile);
+                                SkinRead& read);
     std::vector<ISkinDependent*>& skinList();
     void moveByOffset(UView* parent, int32 firstNew, const Point& offset);
     // Sets the load error for a text that grows too long; the empty result.

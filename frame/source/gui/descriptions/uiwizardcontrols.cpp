@@ -165,9 +165,10 @@ UView* buildSwitch(ElementBuild& build) {
         build.defaultSize(kButtonWidth, kButtonHeight);
     UBitmap* bitmap = build.bitmap(node->bitmap, true);
     UBitmap* icon = build.bitmap(node->icon, true);
-    // With event handlers the switch shows its icon (else its bitmap) as an
-    // animated picture that the handlers' animations play on.
-    if (handlers && (icon || bitmap)) {
+    // With event handlers an untitled switch shows its icon (else its
+    // bitmap) as an animated picture that the handlers' animations play on;
+    // a titled switch is never animated.
+    if (handlers && build.title.isEmpty() && (icon || bitmap)) {
         animated = new UAnimatedBitmap(icon ? icon : bitmap);
         (icon ? icon : bitmap) = animated;
     }

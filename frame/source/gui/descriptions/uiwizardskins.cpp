@@ -1,7 +1,11 @@
 // UIWizard's skin loading: skins from folders, description files and skin
 // packages, with their includes; descriptions from application resources;
 // reloading; the load-error alert.
+#include <algorithm>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "containers/cmarray.h"
 #include "containers/fstream.h"
@@ -26,6 +30,36 @@ namespace Kestrovan {
 namespace {
 
 TranslatedString invalidSkinText{u"Invalid Skin File!", nullptr};
+TranslatedString cycleText{u"The skin file includes itself: ", nullptr};
+TranslatedString tooDeepText{u"The skin file is included too deeply: ", nullptr};
+TranslatedString unreadableText{u"The skin file cannot be read: ", nullptr};
+
+// A load error: the text followed by the file's path (as UTF-8).
+String textNaming(TranslatedString& text, String path) {
+    path.widen(65001);
+    String error;
+    error.assignText16(TranslatedString::get(text));
+    error.appendString(path);
+    error.narrow(65001);
+    return error;
+}
+
+String textNaming(TranslatedString& text, const FPath& file) {
+    String path;
+    file.getFullPath(path);
+    return textNaming(text, path);
+}
+
+// What tells a file of a skin from the others: its full path cleaned as
+// the description cleans the paths it names ("." parts dropped, ".." parts
+// taken back).
+std::u16string fileKey(const FPath& file) {
+    String path, cleaned;
+    file.getFullPath(path);
+    path.widen(65001);
+    const String& key = UIDescription::normalizeFilePath(path, cleaned) ? cleaned : path;
+    return key.isEmpty() ? std::u16string() : std::u16string(key.chars16());
+}
 
 // The description of the current skin: the current wizard's, else the
 // default wizard's.
@@ -49,8 +83,11 @@ UBitmapCollection* findSkinCollection(const char* name) {
     return description ? description->getCollection(name) : nullptr;
 }
 
+// A skin's bitmap font is the default builder's, whichever builder is
+// current.
 UBitmapFont* findSkinFont(const char* name) {
-    UIDescription* description = skinDescription();
+    UIWizard* wizard = UIWizard::peekDefault();
+    UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
     return description ? description->loadBitmapFont(name) : nullptr;
 }
 
@@ -125,21 +162,36 @@ bool UIWizard::loadSkin(const FPath& skinPath) {
     return true;
 }
 
+struct UIWizard::SkinRead {
+    explicit SkinRead(const FPath& mainFile) : mainFile(mainFile) {}
+
+    const FPath& mainFile;
+    std::vector<std::u16string> open;
+    std::set<std::u16string> done;
+};
+
 UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& path,
                                              int32 depth) {
-    return readSkinFile(fileSystem, path, depth, path);
+    SkinRead read(path);
+    return readSkinFile(fileSystem, path, depth, read);
 }
 
 UIDescription* UIWizard::readSkinFile(FFileSystem* fileSystem, const FPath& path, int32 depth,
-                                      const FPath& mainFile) {
-    if (depth > kMaxIncludeDepth || !fileSystem)
+                                      SkinRead& read) {
+    if (!fileSystem)
         return nullptr;
+    if (depth > kMaxIncludeDepth) {
+        setLoadError(textNaming(tooDeepText, path), String());
+        return nullptr;
+    }
     Held<FPath> file(static_cast<FPath*>(path.clone()));
-    if (!UIDescription::isReadableFile(fileSystem, file.get(), kMaxDescriptionSize))
+    FStream* stream = UIDescription::isReadableFile(fileSystem, file.get(), kMaxDescriptionSize)
+                          ? fileSystem->openRead(file.get(), FFileSystem::kCopyReadMode, nullptr)
+                          : nullptr;
+    if (!stream) {
+        setLoadError(textNaming(unreadableText, path), String());
         return nullptr;
-    FStream* stream = fileSystem->openRead(file.get(), FFileSystem::kCopyReadMode, nullptr);
-    if (!stream)
-        return nullptr;
+    }
     // The scheme and translations change while the main file and its
     // includes are read; a failed read puts them back.
     std::optional<SkinSectionsGuard> sections;
@@ -147,10 +199,16 @@ UIDescription* UIWizard::readSkinFile(FFileSystem* fileSystem, const FPath& path
         sections.emplace();
         resetSchemeForLoad();
     }
+    read.open.push_back(fileKey(path));
     UIParser parser(stream, fileSystem, &path);
     UIDescription* loaded = nullptr;
     if (parser.parse(static_cast<IConditionEvaluator*>(this)))
         loaded = parser.takeDescription(false);
+    String error, line;
+    parser.getErrorText(error);
+    parser.getLineText(line);
+    setLoadError(error, line);
+    fileSystem->closeStream(stream);
     if (loaded && (guiFlags & kMergeIncludes)) {
         CmArray includes(0, 10);
         includes.setOwnership(CmContainer::kOwns);
@@ -158,17 +216,27 @@ UIDescription* UIWizard::readSkinFile(FFileSystem* fileSystem, const FPath& path
         for (int32 i = 0; i < includes.getCount() && loaded; i++) {
             // A name alone, or a path from the separator on, is taken from
             // the skin's folder (the main file's); any other path from the
-            // including file's folder. Whatever it names is read; one that
-            // cannot be read fails the whole read.
-            String file;
-            static_cast<FPath*>(includes.at(i))->getFullPath(file);
-            file.widen(65001);
-            const int32 slash = file.searchForwardChar16(0, u'/');
-            const FPath& from = slash <= 0 ? mainFile : path;
-            Held<FPath> include(UIDescription::makeFilePathIn(fileSystem, &from, file));
-            UIDescription* included =
-                include.get() ? readSkinFile(fileSystem, *include.get(), depth + 1, mainFile)
-                              : nullptr;
+            // including file's folder. Whatever it names is read once; one
+            // that cannot be read, or that is being read (it includes
+            // itself), fails the whole read, its error naming the file.
+            String name;
+            static_cast<FPath*>(includes.at(i))->getFullPath(name);
+            name.widen(65001);
+            const int32 slash = name.searchForwardChar16(0, u'/');
+            const FPath& from = slash <= 0 ? read.mainFile : path;
+            Held<FPath> include(UIDescription::makeFilePathIn(fileSystem, &from, name));
+            UIDescription* included = nullptr;
+            if (!include.get()) {
+                setLoadError(textNaming(unreadableText, name), String());
+            } else {
+                const std::u16string key = fileKey(*include.get());
+                if (read.done.count(key))
+                    continue;
+                if (std::find(read.open.begin(), read.open.end(), key) != read.open.end())
+                    setLoadError(textNaming(cycleText, *include.get()), String());
+                else
+                    included = readSkinFile(fileSystem, *include.get(), depth + 1, read);
+            }
             if (!included) {
                 loaded->dropReference();
                 loaded = nullptr;
@@ -178,12 +246,11 @@ UIDescription* UIWizard::readSkinFile(FFileSystem* fileSystem, const FPath& path
             included->dropReference();
         }
     }
-    fileSystem->closeStream(stream);
-    String error, line;
-    parser.getErrorText(error);
-    parser.getLineText(line);
-    setLoadError(error, line);
-    if (loaded && depth == 0) {
+    read.open.pop_back();
+    if (!loaded)
+        return nullptr;
+    read.done.insert(fileKey(path));
+    if (depth == 0) {
         FTagNode* templates = loaded->getTemplatesNode();
         for (int32 i = 0; i < templates->getChildCount(); i++) templates->getChild(i)->prepare();
         sections->keep();

@@ -142,7 +142,7 @@ UView* buildImage(ElementBuild& build) {
     auto* node = static_cast<FImageNode*>(build.element);
     UIDescription* description = build.description();
     UBitmap* bitmap = build.bitmap(node->bitmap, true);
-    CmObject* collection =
+    UBitmapCollection* collection =
         node->collection.isEmpty()
             ? nullptr
             : description->getCollection(build.expanded8(node->collection, false).c_str());
@@ -157,13 +157,12 @@ UView* buildImage(ElementBuild& build) {
         UValue* value = build.controller->getValue(build.expanded8(node->name, false).c_str());
         image->setValue(value);
     };
-    // A collection is a bitmap collection of the resource layer: it lists its
-    // bitmaps as a container.
-    if (auto* list = dynamic_cast<CmContainer*>(collection); list && list->getCount() > 0) {
+    // The collection's bitmaps replace the image's own, in their order.
+    if (collection && collection->getCount() > 0) {
         image->clearBitmaps();
-        for (int32 i = 0; i < list->getCount(); i++)
-            if (CmObject* entry = list->at(i); entry && entry->isOfClass("UBitmap", true))
-                image->addBitmap(static_cast<UBitmap*>(entry));
+        for (int32 i = 0; i < collection->getCount(); i++)
+            if (UBitmap* entry = collection->at(i))
+                image->addBitmap(entry);
         rebind();
     }
     int32 count = node->countProperties("bitmap");

@@ -1,7 +1,7 @@
 // What the description model asks the global scheme when it reads a colour:
 // the current colour of a standard scheme colour name ("buttonface", ...)
 // and a skin colour entry of the scheme; and the scheme's colours, metrics
-// and fonts written into a description's scheme section. Without a scheme
+// and fonts written, in that order, into a description's scheme section. Without a scheme
 // a scheme colour name does not resolve and nothing is written.
 #pragma once
 
@@ -31,16 +31,16 @@ struct USchemeColors {
         return scheme && name && scheme->findSkinColor(name, out) == 1;
     }
 
-    // Writes the scheme's metrics, fonts and colours (null: the global
-    // scheme) into the section, replacing its 'size', 'font' and 'color'
-    // entries.
+    // Writes the scheme's colours, then its metrics, then its fonts (null:
+    // the global scheme) into the section, replacing its 'color', 'size' and
+    // 'font' entries.
     static bool saveToSection(void* scheme, FTagNode* section) {
         auto* saved = scheme ? static_cast<UScheme*>(scheme) : current();
         if (!saved || !section)
             return false;
+        saved->saveColors(*section, true);
         saved->saveMetrics(*section, true);
         saved->saveFonts(*section, true);
-        saved->saveColors(*section, true);
         return true;
     }
 };
