@@ -362,9 +362,13 @@ TEST_F(PreferenceEditorTest, AStoredConfigurationIsReadBackFromItsFileAndRecalle
         press(window, GPreferenceEditor::kStorePresetTag);
         stored = presets->getValue();
         ASSERT_GE(stored, 0);
-        // Choosing it again reads the file and recalls what it holds.
+        // Choosing it again reads the file and recalls what it holds: the
+        // configuration read from the file, not the manager it was stored from.
         presets->setValue(stored);
         EXPECT_EQ(presets->getValue(), stored);
+        CmObject* recalled = presets->getWatchedObject();
+        EXPECT_TRUE(recalled && recalled->isOfClass(GPreferenceManager::kClassName, true));
+        EXPECT_NE(recalled, static_cast<CmObject*>(manager));
         presets->setNameCallback(nullptr);
         press(window, GPreferenceEditor::kCancelTag);
     };

@@ -1,10 +1,13 @@
-// The Windows menu of a menu bar: its fixed entries, the window entries in
-// the flat and the tree form with their limit and overflow list, the
-// separator before them, and the window commands.
+// The Windows menu of a menu bar: its fixed entries, the workspaces of an
+// initialised window manager, the window entries in the flat and the tree
+// form with their limit and overflow list, the separator before them, and
+// the window commands.
 #include "gui/app/uwindowsmenu.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,10 @@
 #include "gui/app/uwindowmanager.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/nativepaths.h"
+#include "support/windowfactorydouble.h"
 
 using namespace Kestrovan;
 
@@ -36,6 +41,12 @@ public:
         bar->removeWindowEntry(this);
         return true;
     }
+    using UWindow::setWindowState;
+    void setWindowState(int32 newState) override {
+        states.push_back(newState);
+        UWindow::setWindowState(newState);
+    }
+    std::vector<int32> states;  // the states set, in turn
     UMenuBar* bar;
     bool refuse = false;
     int asked = 0;
@@ -124,6 +135,35 @@ TEST_F(WindowsMenuTest, TheFixedEntriesComeFirstAndWindowsFollowASeparator) {
     EXPECT_EQ(menu->getItemCount(), 8) << "the separator goes with the last window";
 }
 
+// Whether a new bar's Windows menu holds the "Workspaces" submenu.
+bool offersWorkspaces() {
+    Held<UMenuBar> bar(new UMenuBar);
+    bar->addWindowsMenu();
+    for (UMenuItem* entry : bar->getWindowsMenu()->getItemArray())
+        if (entry->getSubMenu() && KestrovanTest::text8(String(entry->getTitle())) == "Workspaces")
+            return true;
+    return false;
+}
+
+// In a process of its own, where nothing has initialised the window manager
+// yet: a registered window factory makes the manager, the application then
+// initialises it.
+[[noreturn]] void offerWorkspacesBeforeAndAfterInitialising() {
+    Held<KestrovanTest::TestWindowFactory> factory(new KestrovanTest::TestWindowFactory("Panel"));
+    const bool made = UWindowManager::peekInstance() != nullptr;
+    const bool before = offersWorkspaces();
+    UWindowManager::initialize();
+    const bool after = offersWorkspaces();
+    std::fprintf(stderr, "manager %d; before %d; after %d;\n", made, before, after);
+    std::exit(0);
+}
+
+TEST_F(WindowsMenuTest, WorkspacesAreOfferedOnlyOnceTheWindowManagerIsInitialised) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(offerWorkspacesBeforeAndAfterInitialising(), ::testing::ExitedWithCode(0),
+                "manager 1; before 0; after 1;");
+}
+
 TEST_F(WindowsMenuTest, TenWindowsAreListedFlatAndTheRestWaitInTurn) {
     KindApplication application(1);
     std::vector<ListedWindow*> made;
@@ -157,6 +197,17 @@ TEST_F(WindowsMenuTest, TheTreeFormListsAChildBelowItsParentAndItsListedDescenda
     bar->addWindowEntry(second);
     EXPECT_EQ(titles(9),
               (std::vector<std::string>{"Top", "  Child", "    Grandchild", "  Second", "Other"}));
+
+    // A window of the desktop is on the first level, and so are its
+    // children's parents: the desktop is no level.
+    ListedWindow* attached = window("Attached", UDesktop::instance());
+    bar->addWindowEntry(attached);
+    ListedWindow* below = window("Below", attached);
+    bar->addWindowEntry(below);
+    attached->setTitle(u"Retitled");
+    bar->updateWindowEntry(attached);
+    EXPECT_EQ(titles(14), (std::vector<std::string>{"Retitled", "  Below"}));
+    UDesktop::instance()->removeChildWindow(attached);
 }
 
 TEST_F(WindowsMenuTest, CloseAllPassesAWindowThatRefuses) {
@@ -179,11 +230,21 @@ TEST_F(WindowsMenuTest, MinimizeAllAndRestoreAllReachWaitingWindowsToo) {
         made.push_back(window("W"));
         bar->addWindowEntry(made.back());
     }
+    // The menu entry un-maximises a window before it minimises it; the
+    // command only minimises.
     made[0]->setMaximized(true);
+    made[0]->states.clear();
     EXPECT_EQ(send("MenuSelect", UWindowsMenu::kMinimizeAllTag), 1);
     for (ListedWindow* each : made) EXPECT_TRUE(each->isMinimized());
+    EXPECT_EQ(made[0]->states, (std::vector<int32>{UWindow::kNormal, UWindow::kMinimized}));
     EXPECT_EQ(interpret("Restore All", false), 1);
     for (ListedWindow* each : made) EXPECT_FALSE(each->isMinimized());
+    made[0]->setMaximized(true);
+    made[0]->states.clear();
+    EXPECT_EQ(interpret("Minimize All", false), 1);
+    for (ListedWindow* each : made) EXPECT_TRUE(each->isMinimized());
+    EXPECT_EQ(made[0]->states, (std::vector<int32>{UWindow::kMinimized}));
+    EXPECT_EQ(interpret("Restore All", false), 1);
 
     EXPECT_EQ(interpret("Unknown", true), 0);
     Held<GAction> foreign(new GAction("Edit", "Undo"));

@@ -236,10 +236,19 @@ TEST_F(ScrollViewTest, DraggingPastAnEdgeScrollsAutomatically) {
     EXPECT_TRUE(scroller.scroll());
     EXPECT_EQ(view->getVerticalPosition(), 15);
     EXPECT_EQ(scroller.getVerticalStart(), 0);
+    // The next step scrolls on from there; the start stays the drag's.
+    EXPECT_EQ(UScroller::autoScroll(scroller, content), view);
+    EXPECT_TRUE(scroller.scroll());
+    EXPECT_EQ(view->getVerticalPosition(), 30);
+    EXPECT_EQ(scroller.getVerticalStart(), 0);
+    EXPECT_EQ(scroller.getHorizontalStart(), -1);
     // Inside, away from the edges: nothing to do.
     platform.mouse = Point(50, 60);
     EXPECT_EQ(UScroller::autoScroll(scroller, content), nullptr);
     EXPECT_FALSE(scroller.scroll());
+    EXPECT_EQ(scroller.getVerticalStart(), 0);
+    scroller.reset();
+    EXPECT_EQ(scroller.getVerticalStart(), -1);
     window.removeView(view);
     view->dropReference();
 }
@@ -282,6 +291,33 @@ TEST_F(ScrollViewTest, ARectangleOfAViewInsideIsScrolledIntoView) {
     KestrovanTest::deliverChanges();
     EXPECT_TRUE(row->scrollRectIntoView(row->getLocalRect(), false));
     EXPECT_EQ(view->getVerticalPosition(), 300);  // the top shows
+}
+
+// In an open window a scroll into view runs the controller's immediate
+// update (an idle pass, the key modifiers, the platform's pending events);
+// with the window's updates deferred, or nothing scrolled, it does not.
+TEST_F(ScrollViewTest, ScrollingIntoViewUpdatesThroughTheController) {
+    MouseWindow window(platform, URect(0, 0, 300, 300));
+    window.attachHeadless();
+    UScrollView* view = make(UScrollView::kVScroll, 100, 100, 100, 1000);
+    window.addView(view);
+    auto* row = new UView(URect(0, 300, 100, 320), nullptr);
+    content->addView(row);
+    platform.modifiers = UController::kShift;
+    int tracked = platform.count("trackEvents");
+    EXPECT_TRUE(row->scrollRectIntoView(row->getLocalRect(), false));
+    EXPECT_EQ(platform.count("trackEvents"), tracked + 1);
+    EXPECT_EQ(UController::getKeyModifiers(), uint32(UController::kShift));
+
+    EXPECT_FALSE(row->scrollRectIntoView(row->getLocalRect(), false));
+    window.setUpdateDeferred(true);
+    view->setVerticalPosition(400);
+    KestrovanTest::deliverChanges();
+    EXPECT_TRUE(row->scrollRectIntoView(row->getLocalRect(), false));
+    EXPECT_EQ(platform.count("trackEvents"), tracked + 1);
+    window.setUpdateDeferred(false);
+    window.removeView(view);
+    view->dropReference();
 }
 
 // A refusal of the automatic-scroll limiter on the vertical axis ends the

@@ -285,6 +285,11 @@ TEST_F(TextEditTest, APasswordIsMaskedWhereItIsDrawnAndNowhereShown) {
     String tooltip;
     password->getTooltip(Point(), tooltip);
     EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "");
+    // The display's own "autotooltip" path, reached past the text edit,
+    // shows only the mask.
+    password->UTextDisplay::onMouseEnter(Point(1, 1));
+    password->getTooltip(Point(), tooltip);
+    EXPECT_EQ(KestrovanTest::asciiOf(tooltip), "***");
     UValue* named = nullptr;
     String valueText;
     EXPECT_TRUE(password->getValueText(Point(1, 1), false, named, valueText));

@@ -415,6 +415,8 @@ TEST_F(MenuTest, TheBarInstallsItsMenusAndFindsThemByNameAndPath) {
     EXPECT_EQ(std::string(path.chars8()), "/MainMenu/File/Recent/a.syx");
     EXPECT_EQ(bar->findMenuByName("file"), file);
     EXPECT_EQ(bar->findMenuByPath("File/Recent"), recent);
+    EXPECT_EQ(bar->findMenuByPath(" File / Recent "), recent) << "blanks around the parts";
+    EXPECT_EQ(bar->findMenuByPath("File//Recent/"), recent) << "empty parts";
     EXPECT_EQ(bar->findMenuByPath("File/Open"), nullptr);
     EXPECT_EQ(bar->findMenuByPath(""), nullptr);
     EXPECT_EQ(bar->findMenu("File/Recent"), recent->asIMenu());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -246,14 +247,15 @@ TEST_F(PresetListValueTest, WatchedObjectIsFoundRecalledAndFollowed) {
     EXPECT_EQ(presets->getValue(), 1);
     EXPECT_EQ(presets->getWatchedObject(), watched.get());
 
-    // Another pointer to the same object follows the recall.
+    // The value's own pointer takes a copy of the preset's object; another
+    // pointer to the object it watched keeps that object.
     FPresetPointer other(watched.get(), nullptr);
     presets->setValue(2);
     auto* recalled = static_cast<NumberedObject*>(presets->getWatchedObject());
     ASSERT_NE(recalled, watched.get());
     EXPECT_EQ(recalled->number, 12);
     EXPECT_NE(recalled, objects->getPresetObject(2));
-    EXPECT_EQ(other.getTarget(), recalled);
+    EXPECT_EQ(other.getTarget(), watched.get());
     EXPECT_EQ(presets->getValue(), 2);
 
     // A change of the watched object looks it up again.
@@ -489,6 +491,32 @@ TEST_F(PresetListValueTest, FolderListOverwriteReplacesTheFile) {
     dialogs.names = {u"a/b"};
     EXPECT_FALSE(presets->renameCurrentPreset());
     EXPECT_EQ(namesOf(*files), (std::vector<std::u16string>{u"Mine"}));
+}
+
+// A folder list hands out the object it reads from the chosen preset's file:
+// that object itself is recalled, and the list's reference is the value's.
+TEST_F(PresetListValueTest, AFolderListRecallsTheObjectReadFromTheChosenFile) {
+    KestrovanTest::TemporaryFolder temporary;
+    ASSERT_TRUE(temporary.isValid());
+    Held<FFilePresetList> files(new FFilePresetList(
+        new FNPath(ConstString(temporary.path().c_str()), FPath::kFolder), nullptr));
+    ASSERT_GE(files->addPreset(numbered(1), u"One", true, -1), 0);
+    ASSERT_GE(files->addPreset(numbered(2), u"Two", true, -1), 0);
+    const std::vector<std::u16string> names = namesOf(*files);
+    const int32 two = int32(std::find(names.begin(), names.end(), u"Two") - names.begin());
+    ASSERT_LT(two, int32(names.size()));
+    Held<FAttributes> watched(numbered(0));
+    Held<UPresetListValue> presets(new UPresetListValue(watched.get(), files.get(), int16(0)));
+    presets->setValue(two);
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(presets->getValue(), two);
+    CmObject* recalled = presets->getWatchedObject();
+    ASSERT_TRUE(recalled && recalled->isOfClass(FAttributes::kClassName, true));
+    EXPECT_NE(recalled, watched.get());
+    int64 number = 0;
+    EXPECT_TRUE(static_cast<FAttributes*>(recalled)->getInt64("Number", number));
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(recalled->getReferenceCount(), 1) << "the list's hand-out, held by the value";
 }
 
 TEST_F(PresetListValueTest, CopyKeepsStateAndIsRegisteredByName) {

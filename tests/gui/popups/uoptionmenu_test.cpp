@@ -126,6 +126,18 @@ protected:
     RecordingPlatformMenu::Script menus;
 };
 
+// A subclass that is made bare and given its frame and value later (the
+// preset option menu's way) stands its text left, as the others do.
+TEST_F(OptionMenuTest, ABareMadeMenuStandsItsTextLeftAsAFramedOneDoes) {
+    Owned<UStringValue> value(new UStringValue(u"Port"));
+    auto* bare = new UOptionMenu;
+    bare->setFrame(URect(20, 40, 140, 58), false);
+    bare->setValue(value.get());
+    place(bare);
+    for (UOptionMenu* menu : {bare, optionMenu(value.get(), 0)})
+        EXPECT_EQ(menu->getJustification(), UTextDisplay::kLeft);
+}
+
 TEST_F(OptionMenuTest, MenuModePreparesTheMenuAndMakesTheChoiceOneEdit) {
     auto* value = new LoggedMenuValue(menuOf({{u"In A", 0}, {u"In B", 3}, {u"In C", 7}}), true);
     value->getUMenu()->dropReference();

@@ -144,7 +144,9 @@ TEST(UValueProxy, RefusesASubjectWhoseChainLeadsBackToIt) {
     one->setSubject(other.get());
     EXPECT_EQ(nullptr, one->getSubject());
     EXPECT_EQ(0, other->getValue());
-    EXPECT_EQ(one.get(), other->getFinalSubject());
+    // The chain ends in a proxy without a subject: in nothing.
+    EXPECT_EQ(nullptr, other->getFinalSubject());
+    EXPECT_EQ(nullptr, other->getFinalSubjectInterface());
     other->setSubject(nullptr);
 }
 

@@ -161,3 +161,34 @@ TEST(UOffscreenContext, DrawingReachesThePixelsAndTheAlphaFloorLiftsTheRest) {
     EXPECT_TRUE(made.object->getPort()->isOfClass("UOffscreen", false));
     EXPECT_EQ(made.object->getPort()->getReferenceCount(), 1);
 }
+
+// Handing the bitmap out keeps what the caller set through the context: the
+// pen and brush draw on in their colours, the font measures as before, the
+// clip still holds.
+TEST(UOffscreenContext, PenBrushFontAndClipStayAfterTheBitmapIsHandedOut) {
+    Made made;
+    ASSERT_EQ(made.offscreen->createBitmap(20, 10), 0);
+    made.draw->setFrameColor(0x00FF00, 1, 1.0f);
+    made.draw->setFillColor(0xFF0000, 1.0f);
+    made.draw->setFont(u"", 30, 0, 1.0f);
+    Rect clip{0, 0, 10, 10};
+    made.draw->setClipRect(&clip);
+    int32 wide = 0;
+    ASSERT_EQ(made.draw->getStringWidth(u"MMMM", &wide), 0);
+
+    void* out = nullptr;
+    ASSERT_EQ(made.offscreen->getBitmap(&out, 0), 0);
+    Rect kept{};
+    made.draw->getClipRect(&kept);
+    EXPECT_EQ(URect(kept), URect(clip));
+    int32 width = 0;
+    ASSERT_EQ(made.draw->getStringWidth(u"MMMM", &width), 0);
+    EXPECT_EQ(width, wide);
+    Rect all{0, 0, 20, 10};
+    made.draw->drawRect(&all, IDrawContext::kFillAndFrame);
+    ASSERT_EQ(made.offscreen->getBitmap(&out, 0), 0);
+    auto* bitmap = static_cast<UBitmap*>(static_cast<FObject*>(static_cast<FUnknown*>(out)));
+    EXPECT_EQ(pixel(bitmap, 5, 5), 0xFFFF0000u) << "the brush";
+    EXPECT_EQ(pixel(bitmap, 0, 5), 0xFF00FF00u) << "the pen";
+    EXPECT_EQ(pixel(bitmap, 15, 5), 0x00000000u) << "the clip";
+}

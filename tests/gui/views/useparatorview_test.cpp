@@ -162,6 +162,37 @@ protected:
         platform.buttons = 0;
     }
 
+    // A column of three panes, 100 wide and 300 high in the window, the
+    // first ending at topBottom, the second from middleTop to middleBottom,
+    // the third from bottomTop; stacked bars with "multiple" between them.
+    struct Stack {
+        UView* column;
+        UView* top;
+        UView* middle;
+        UView* bottom;
+        USeparatorView* upper;
+        USeparatorView* lower;
+    };
+    Stack stack(int32 topBottom, int32 middleTop, int32 middleBottom, int32 bottomTop) {
+        Stack made{};
+        made.column = new UView(URect(0, 0, 100, 300), nullptr);
+        window.addView(made.column);
+        made.top = new UView(URect(0, 0, 100, topBottom), nullptr);
+        made.middle = new UView(URect(0, middleTop, 100, middleBottom), nullptr);
+        made.bottom = new UView(URect(0, bottomTop, 100, 300), nullptr);
+        for (UView* v : {made.top, made.middle, made.bottom}) made.column->addView(v);
+        uint32 stacked = USeparatorView::kVertical | USeparatorView::kMultiple;
+        made.upper = new USeparatorView(made.top, made.middle, stacked, nullptr);
+        made.lower = new USeparatorView(made.middle, made.bottom, stacked, nullptr);
+        made.column->addView(made.upper);
+        made.column->addView(made.lower);
+        return made;
+    }
+    void removeStack(const Stack& made) {
+        window.removeView(made.column);
+        made.column->dropReference();
+    }
+
     MouseWindow window{platform};
     SeparatedPane* pane = nullptr;
     UView* first = nullptr;
@@ -244,27 +275,32 @@ TEST_F(SeparatorTest, ThePositionIsStoredAndLoaded) {
 }
 
 TEST_F(SeparatorTest, StackedBarsMoveTogether) {
-    auto* column = new UView(URect(0, 0, 100, 300), nullptr);
-    window.addView(column);
-    auto* top = new UView(URect(0, 0, 100, 95), nullptr);
-    auto* middle = new UView(URect(0, 100, 100, 195), nullptr);
-    auto* bottom = new UView(URect(0, 200, 100, 300), nullptr);
-    for (UView* v : {top, middle, bottom}) column->addView(v);
-    uint32 stacked = USeparatorView::kVertical | USeparatorView::kMultiple;
-    auto* upper = new USeparatorView(top, middle, stacked, nullptr);
-    auto* lower = new USeparatorView(middle, bottom, stacked, nullptr);
-    column->addView(upper);
-    column->addView(lower);
-    lower->moveBy(-20, true);
-    EXPECT_EQ(upper->getFrame().top, 75);
-    EXPECT_EQ(lower->getFrame().top, 175);
-    EXPECT_EQ(top->getFrame().bottom, 75);
-    EXPECT_EQ(middle->getFrame(), URect(0, 80, 100, 175));
-    EXPECT_EQ(bottom->getFrame().top, 180);
-    upper->moveBy(10, true);  // the one above moves alone
-    EXPECT_EQ(lower->getFrame().top, 175);
-    window.removeView(column);
-    column->dropReference();
+    Stack s = stack(95, 100, 195, 200);
+    s.lower->moveBy(-20, true);
+    EXPECT_EQ(s.upper->getFrame().top, 75);
+    EXPECT_EQ(s.lower->getFrame().top, 175);
+    EXPECT_EQ(s.top->getFrame().bottom, 75);
+    EXPECT_EQ(s.middle->getFrame(), URect(0, 80, 100, 175));
+    EXPECT_EQ(s.bottom->getFrame().top, 180);
+    s.upper->moveBy(10, true);  // the one above moves alone
+    EXPECT_EQ(s.lower->getFrame().top, 175);
+    removeStack(s);
+}
+
+// A stacked bar whose own panes keep their minimums still gives room to the
+// topmost pane above when that one is too small: its move down takes the
+// bars above along, so only that pane grows.
+TEST_F(SeparatorTest, AStackedBarGrowsTheTopmostPaneAboveWhenThatIsTooSmall) {
+    Stack s = stack(20, 25, 65, 70);  // the top pane 15 below its minimum
+    // A narrower column resizes both bars. The upper one cannot help: the
+    // middle pane would fall below its minimum.
+    s.column->setFrame(URect(0, 0, 90, 300), false);
+    EXPECT_EQ(s.top->getFrame().bottom, 35);
+    EXPECT_EQ(s.upper->getFrame().top, 35);
+    EXPECT_EQ(s.middle->getFrame(), URect(0, 40, 90, 80));
+    EXPECT_EQ(s.lower->getFrame().top, 80);
+    EXPECT_EQ(s.bottom->getFrame().top, 85);
+    removeStack(s);
 }
 
 TEST_F(SeparatorTest, ThePlainSeparatorRedrawsWhenItsFrameChanges) {

@@ -215,6 +215,18 @@ TEST_F(WindowInput, RightClicksAskTheControllerThenShowTheContextMenu) {
     log.clear();
     EXPECT_TRUE(rightClick(Point(20, 20)));
     EXPECT_EQ(log, (std::vector<std::string>{"spot down"}));
+
+    // The right button with another one held is no right click: the press
+    // goes to the view tree, as a left click does.
+    owner->rightClickAnswer = 1;
+    owner->rightClickView = nullptr;
+    Spot* plain = new Spot(URect(70, 10, 120, 60), "plain");
+    first->addView(plain);
+    log.clear();
+    services->setMouseEvent(Point(80, 20), 5);
+    EXPECT_TRUE(first->handleMouseEvent(UWindow::kMouseDown, Point(80, 20), 5, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"plain down"}));
+    EXPECT_EQ(owner->rightClickView, nullptr);
     services->setMouseEvent(Point(0, 0), 0);
 }
 

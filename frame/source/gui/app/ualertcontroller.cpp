@@ -95,43 +95,73 @@ int32 messageWrapWidth() {
 // that keeps a piece narrower, else after the last character that does
 // (one at least), so that no line of the wrapped text is wider than the
 // width. Other words, and all characters, stay as they are.
+//
+// A front part grows no narrower as it grows longer, so the longest piece
+// that fits is searched for by doubling from the last line's length and
+// then halving: each line measures pieces about a line long, never the
+// rest of the word, and a long word takes time in proportion to its length.
 String breakLongWords(const char16* text, const UFont& font, int32 width) {
-    auto narrower = [&](const std::u16string& piece) {
+    const std::u16string all(text ? text : u"");
+    auto narrower = [&](size_t from, size_t count) {
+        const std::u16string piece = all.substr(from, count);
         UPoint size;
         UFormatString::getTextSize(piece.c_str(), font, size);
         return size.h < width;
     };
     auto isSpace = [](char16 c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    // A first guess at a line's length: most words are shorter and are
+    // measured once, whole.
+    constexpr size_t kFirstGuess = 128;
     std::u16string out;
-    const std::u16string all(text ? text : u"");
+    out.reserve(all.size());
     size_t at = 0;
     while (at < all.size()) {
         size_t end = at;
         while (end < all.size() && !isSpace(all[end])) end++;
-        std::u16string word = all.substr(at, end - at);
-        while (!word.empty() && !narrower(word)) {
-            // The longest front part that fits (one character at least),
-            // ending at a separator if one does. A front part grows no
-            // narrower as it grows longer, so halving the range finds it.
-            size_t fits = 1;
-            size_t longest = word.size();
-            while (fits < longest) {
-                const size_t middle = fits + (longest - fits + 1) / 2;
-                if (narrower(word.substr(0, middle)))
+        size_t guess = kFirstGuess;
+        while (at < end) {
+            const size_t rest = end - at;
+            // fits: the longest length known to fit (0: none yet); tooLong:
+            // the shortest known not to (rest + 1: none yet).
+            size_t fits = 0;
+            size_t tooLong = rest + 1;
+            for (size_t probe = std::min(std::max<size_t>(guess, 1), rest);;
+                 probe = std::min(probe * 2, rest)) {
+                if (!narrower(at, probe)) {
+                    tooLong = probe;
+                    break;
+                }
+                fits = probe;
+                if (probe == rest)
+                    break;
+            }
+            if (fits == rest) {
+                out.append(all, at, rest);
+                at = end;
+                break;
+            }
+            while (tooLong - fits > 1) {
+                const size_t middle = fits + (tooLong - fits) / 2;
+                if (narrower(at, middle))
                     fits = middle;
                 else
-                    longest = middle - 1;
+                    tooLong = middle;
             }
-            const size_t separator = word.find_last_of(u'/', fits - 1);
-            const size_t cut =
-                separator != std::u16string::npos && separator > 0 ? separator + 1 : fits;
-            out += word.substr(0, cut);
+            fits = std::max<size_t>(fits, 1);
+            // After the last separator inside the piece (not its first
+            // character), else after the piece.
+            size_t cut = fits;
+            for (size_t i = fits; i > 1; i--)
+                if (all[at + i - 1] == u'/') {
+                    cut = i;
+                    break;
+                }
+            out.append(all, at, cut);
             out += u'\n';
-            word.erase(0, cut);
+            at += cut;
+            guess = fits;
         }
-        out += word;
-        while (end < all.size() && isSpace(all[end])) out += all[end++];
-        at = end;
+        while (at < all.size() && isSpace(all[at])) out += all[at++];
     }
     return String(out.c_str());
 }

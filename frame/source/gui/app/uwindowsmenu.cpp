@@ -38,6 +38,12 @@ UWindow* windowOf(CmObject* object) {
                                                                   : nullptr;
 }
 
+// The window's parent window, null for one whose parent is the desktop.
+UWindow* realParent(UWindow* window) {
+    UWindow* parent = window->getParentWindow();
+    return parent && parent != UDesktop::peekInstance() ? parent : nullptr;
+}
+
 UWindow* entryWindow(UMenuItem* entry) {
     return entry && entry->getItemTag() == UWindowsMenu::kWindowTag ? windowOf(entry->getHandler())
                                                                     : nullptr;
@@ -87,7 +93,7 @@ private:
     static String indentedTitle(UMenuBar& bar, UWindow* window) {
         UWindow* owner = windowOf(bar.getOwner());
         String title;
-        for (UWindow* up = window->getParentWindow(); up && up != owner; up = up->getParentWindow())
+        for (UWindow* up = realParent(window); up && up != owner; up = realParent(up))
             title.appendText8("  ");
         title.appendText16(window->getTitle() ? window->getTitle() : u"");
         return title;
@@ -123,9 +129,11 @@ private:
                 i++;
         }
     }
-    static void setAllMinimized(UWindowsMenu* menu, bool minimized) {
+    // Every listed and waiting window that can be minimised is minimised
+    // (un-maximised first when asked) or restored.
+    static void setAllMinimized(UWindowsMenu* menu, bool minimized, bool unmaximizeFirst) {
         std::vector<UWindow*> windows = collect(menu);
-        if (minimized)
+        if (minimized && unmaximizeFirst)
             for (UWindow* window : windows)
                 if (window->hasStyle(UWindow::kMinimize))
                     window->setMaximized(false);
@@ -173,9 +181,12 @@ bool WindowsMenuService::addWindowsMenu(UMenuBar& bar) {
                              &bar);
     }
     menu->addSeparator();
-    if (UWindowManager* manager = UWindowManager::peekInstance())
-        if (UMenu* workspaces = manager->createWorkspacesMenu())
-            menu->addItem(workspaces);
+    // Any window factory makes a window manager; its workspaces are offered
+    // only once the application has initialised it.
+    if (UWindowManager::isInitialized())
+        if (UWindowManager* manager = UWindowManager::peekInstance())
+            if (UMenu* workspaces = manager->createWorkspacesMenu())
+                menu->addItem(workspaces);
     menu->addCommandItem(TranslatedString::get(browserText), UWindowsMenu::kBrowserTag, &bar);
     menu->fixedCount = menu->getItemCount();
     bar.setWindowsMenu(menu);
@@ -194,7 +205,7 @@ void WindowsMenuService::addWindowEntry(UMenuBar& bar, CmObject* object) {
     bool full = listed >= UWindowsMenu::kMaxWindowEntries;
     if (listed == 0)
         menu->addSeparator();
-    UWindow* parent = window->getParentWindow();
+    UWindow* parent = realParent(window);
     bool flat = isFlat(bar);
     String title =
         flat ? String(window->getTitle() ? window->getTitle() : u"") : indentedTitle(bar, window);
@@ -313,7 +324,7 @@ int32 WindowsMenuService::interpret(UMenuBar& bar, FMessage& message, bool canOn
     }
     if (name == "Minimize All" || name == "Restore All") {
         if (!canOnly)
-            setAllMinimized(menu, name == "Minimize All");
+            setAllMinimized(menu, name == "Minimize All", false);
         return 1;
     }
     return 0;
@@ -366,10 +377,10 @@ int32 WindowsMenuService::handleMessage(UMenuBar& bar, FMessage& message) {
                 active->setMaximized(!active->isMaximized());
             break;
         case UWindowsMenu::kMinimizeAllTag:
-            setAllMinimized(menu, true);
+            setAllMinimized(menu, true, true);
             break;
         case UWindowsMenu::kRestoreAllTag:
-            setAllMinimized(menu, false);
+            setAllMinimized(menu, false, false);
             break;
         default:
             break;

@@ -672,8 +672,15 @@ bool UScrollView::revealRect(UView*, const URect& visible, const URect& rect, bo
         return false;
     bool scrolled = vertical == Reveal::kScrolled || horizontal == Reveal::kScrolled;
     UWindow* window = getWindow();
-    if (scrolled && window && isWindowOpen() && !window->isUpdateDeferred())
-        window->updateNow();
+    if (scrolled && window && isWindowOpen() && !window->isUpdateDeferred()) {
+        // The controller's immediate update: an idle pass (the content follows
+        // the values), the key modifiers read again, and the platform's
+        // pending events, which draw the window.
+        if (UController* controller = UController::peekInstance())
+            controller->processPendingEvents();
+        else
+            window->updateNow();
+    }
     return scrolled;
 }
 
@@ -692,7 +699,8 @@ bool UScrollView::scrollOriginTo(const Point& origin, const Point& target) {
 }
 
 bool UScrollView::autoScroll(UScroller& scroller, UView* view) {
-    scroller.reset();
+    // The starts stay: they belong to the whole drag.
+    scroller.setPending(nullptr, 0, 0);
     if (!view || !view->isDescendantOf(this))
         return false;
     scroller.setPending(this, 0, 0);

@@ -177,7 +177,7 @@ bool UTextDisplay::onMouseDown(const Point& where) {
 bool UTextDisplay::onMouseEnter(const Point& where) {
     if (style & kAutoTooltip) {
         String text;
-        getText(text);
+        getScreenText(text);
         setTooltip(text.chars16());
     }
     return UControl::onMouseEnter(where);
@@ -326,7 +326,7 @@ UFont& UTextDisplay::getTextFont() {
 
 void UTextDisplay::drawText(UDrawPort& port, const URect& rect) {
     String text;
-    getText(text);
+    getScreenText(text);
     if (!units.isEmpty() && (value->isEnabled() || !(style & kHideInactive))) {
         text.appendText8(" ");
         text.appendString(units);

@@ -90,6 +90,9 @@ public:
     // Empty while the value is disabled with "hide-inactive", else the
     // value's text.
     virtual void getText(String& text);
+    // The text as the screen shows it, in the field and in the automatic
+    // tooltip: getText's here; a password display shows only a mask.
+    virtual void getScreenText(String& text) { getText(text); }
     // The value's fromString; false while the value is disabled.
     virtual bool setText(const char16* text);
     virtual void setUnits(const char16* text);

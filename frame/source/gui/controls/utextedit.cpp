@@ -143,7 +143,7 @@ void UTextEdit::getTextEditText(String& text) {
 void UTextEdit::onTextChanged() {
     if (!editor || !(style & kImmediate) || !value)
         return;
-    // The typed text itself: a password display hands out only its mask.
+    // The typed text itself, never the mask a password display shows.
     String typed;
     getTypedText(typed);
     value->fromString(typed.chars16());
@@ -416,20 +416,12 @@ CmObject* UPasswordDisplay::clone() const {
     return new UPasswordDisplay(*this, ControlCopyTag());
 }
 
-void UPasswordDisplay::getText(String& text) {
-    UTextEdit::getText(text);
-    if (!masking)
-        return;
+void UPasswordDisplay::getScreenText(String& text) {
+    getText(text);
     text.widen(0);
     const int32 length = text.length();
     text = String(u"");
     text.appendChar16(u'*', length);
-}
-
-void UPasswordDisplay::drawText(UDrawPort& port, const URect& rect) {
-    masking = true;
-    UTextEdit::drawText(port, rect);
-    masking = false;
 }
 
 UPasswordDisplay* UPasswordDisplay::create(const URect& frame, UValue* value, const char16* title,

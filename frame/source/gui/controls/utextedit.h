@@ -119,11 +119,10 @@ public:
     UPasswordDisplay();
 
     CmObject* clone() const override;
-    // The text edit's text; while the display draws, one "*" per character.
-    void getText(String& text) override;
-    // Draws the masked text. The text edit shows no tooltip, so the plain
-    // text reaches the editor and the callers, never the screen.
-    void drawText(UDrawPort& port, const URect& rect) override;
+    // One "*" per character of the text, in the field and in the display's
+    // automatic tooltip alike; the plain text (getText) reaches the editor
+    // and the callers, never the screen.
+    void getScreenText(String& text) override;
 
     // What the description element "password" makes: style kSecure
     // exactly, whatever style words the element has.
@@ -132,11 +131,6 @@ public:
 
 protected:
     UPasswordDisplay(const UPasswordDisplay& source, ControlCopyTag tag) : UTextEdit(source, tag) {}
-
-private:
-    // Set while drawing (a flag of its own: the style bit "immediate" must
-    // not mask the text an immediate field hands out).
-    bool masking = false;
 };
 
 }  // namespace Kestrovan

@@ -7,7 +7,9 @@
 
 #include "base/classfactory.h"
 #include "components/fmessage.h"
+#include "containers/cmarray.h"
 #include "containers/cmcontainer.h"
+#include "containers/cmstring.h"
 #include "gui/core/ucontroller.h"
 #include "gui/menus/iplatformmenu.h"
 #include "gui/views/udesktop.h"
@@ -205,24 +207,15 @@ UMenu* UMenuBar::findMenuByName(const char* text) const {
 }
 
 UMenu* UMenuBar::findMenuByPath(const char* path) const {
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char* p = path ? path : "";; p++) {
-        if (*p == '/' || !*p) {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-            if (!*p)
-                break;
-        } else {
-            part += *p;
-        }
-    }
-    if (parts.empty())
+    // The parts between the separators, blanks around each trimmed ("File /
+    // Recent"), empty ones dropped.
+    CmArray parts;
+    if (!path || CmString::splitToArray(path, &parts, '/', true, true) == 0)
         return nullptr;
-    UMenu* menu = findMenuByName(parts[0].c_str());
-    for (size_t i = 1; menu && i < parts.size(); i++) {
-        UMenuItem* entry = menu->findItemByName(parts[i].c_str());
+    auto part = [&parts](int32 i) { return static_cast<CmString*>(parts.at(i))->chars8(); };
+    UMenu* menu = findMenuByName(part(0));
+    for (int32 i = 1; menu && i < parts.getCount(); i++) {
+        UMenuItem* entry = menu->findItemByName(part(i));
         menu = entry ? entry->getSubMenu() : nullptr;
     }
     return menu;

@@ -395,8 +395,10 @@ bool UPresetListValue::recallCurrent() {
     Held<CmObject> recalled(ownReference ? (handedOut.release(), object) : object->clone());
     if (!recalled)
         return false;
-    // The value knows the index already: it does not look it up again.
-    pointer.replaceTarget(recalled.get(), this);
+    // Only this value's pointer takes the recalled object: other pointers
+    // at the object it watched keep theirs. The value knows the index
+    // already and does not look it up again.
+    pointer.set(recalled.get(), this);
     return true;
 }
 

@@ -140,7 +140,9 @@ public:
     // when the sub-list is not in the tree.
     int32 getBaseIndex(FPresetList* subList) const;
     // Recalls the current preset; false when it cannot be found or has no
-    // object (an alert then, and no current preset).
+    // object (an alert then, and no current preset). Outside attribute mode
+    // the value's own pointer takes the preset's object (a copy, unless a
+    // folder list handed out its own); other pointers are not redirected.
     bool recallCurrent();
     // -3 no name or read-only, -2 cancelled, -1 a new name, else the index
     // of the preset to overwrite.

@@ -119,10 +119,9 @@ void UValueProxy::setSubjectTarget(FObject* target, int32 tag) {
 }
 
 UValue* UValueProxy::getFinalSubject() {
-    if (subject && subject->isOfClass(UValueProxy::kClassName, true)) {
-        UValue* further = static_cast<UValueProxy*>(subject)->getFinalSubject();
-        return further ? further : subject;
-    }
+    // A chain that ends in a proxy without a subject ends in nothing.
+    if (subject && subject->isOfClass(UValueProxy::kClassName, true))
+        return static_cast<UValueProxy*>(subject)->getFinalSubject();
     return subject;
 }
 

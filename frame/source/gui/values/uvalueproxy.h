@@ -92,7 +92,8 @@ public:
     virtual void setSubject(UValue* subject);
     virtual void setSubjectTarget(FObject* target, int32 tag);
     virtual UValue* getProxyValue() { return this; }
-    // The end of the chain of proxies; null without a subject.
+    // The end of the chain of proxies; null when the chain ends without a
+    // subject.
     virtual UValue* getFinalSubject();
 
     // IValueProxy

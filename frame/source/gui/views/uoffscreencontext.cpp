@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "base/classfactory.h"
+#include "gui/graphics/ubrush.h"
 #include "gui/graphics/udibitmap.h"
+#include "gui/graphics/ufont.h"
 #include "gui/graphics/uoffscreen.h"
+#include "gui/graphics/upen.h"
 
 namespace Kestrovan {
 
@@ -72,7 +75,13 @@ int32 UOffscreenContext::getBitmap(void** out, int32 alphaFloor) {
         return 1;
     // What was drawn reaches the bitmap's pixels when its offscreen ends; a
     // fresh one over the same pixels draws on from what the bitmap holds
-    // now, floored alpha included.
+    // now, floored alpha included, with the pen, brush, font and clip the
+    // caller set.
+    UPen pen(device->getPen());
+    UBrush brush(device->getBrush());
+    UFont font(device->getFont());
+    URect clip;
+    device->getClipRect(clip);
     drawn->addReference();
     setPort(nullptr);
     if (drawn->isOfClass("UDIBitmap", true) && alphaFloor > 0) {
@@ -80,6 +89,11 @@ int32 UOffscreenContext::getBitmap(void** out, int32 alphaFloor) {
         drawn->setChanged();
     }
     drawInto(drawn);
+    UDrawDevice* fresh = getPort();
+    fresh->setPen(pen);
+    fresh->setBrush(brush);
+    fresh->setFont(font);
+    fresh->setClipRect(clip);
     *out = static_cast<FUnknown*>(static_cast<FObject*>(drawn));
     drawn->dropReference();
     return 0;

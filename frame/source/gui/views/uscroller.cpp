@@ -32,7 +32,7 @@ UView* UScroller::autoScroll(UScroller& scroller, UView* view) {
         scrollView = scrollView->getParent();
     IScrollViewValues* face = scrollViewValuesOf(scrollView);
     if (!face || !face->autoScroll(scroller, view)) {
-        scroller.reset();
+        scroller.setPending(nullptr, 0, 0);
         return nullptr;
     }
     return scrollView;

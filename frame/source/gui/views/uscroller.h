@@ -76,7 +76,7 @@ public:
 
     // The nearest enclosing scroll view (at any depth) of the view that needs to scroll
     // for the mouse, its amounts pending in the scroller; null when nothing
-    // needs to scroll.
+    // needs to scroll. The starts of the drag's earlier steps stay.
     static UView* autoScroll(UScroller& scroller, UView* view);
 
 private:

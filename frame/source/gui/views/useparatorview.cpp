@@ -456,25 +456,29 @@ void USeparatorView::onSizeChanged(const URect& oldBounds) {
     UView* b = getFirstBottomRight();
     if (!a || !b)
         return;
-    int32 aSize = along(a), bSize = along(b);
-    bool aSmall = aSize < minTopLeft, bSmall = bSize < minBottomRight;
-    int32 move = 0;
-    if (aSmall && !bSmall) {
-        if (bSize - (minTopLeft - aSize) >= minBottomRight)
-            move = minTopLeft - aSize;
-    } else if (!aSmall && bSmall) {
-        // With stacked bars above, the topmost pane above gives the room.
-        UView* giver = a;
-        int32 giverMinimum = minTopLeft;
-        if ((style & kMultiple) && isStacked()) {
-            std::vector<USeparatorView*> above;
-            collectSeparatorsAbove(above);
-            if (!above.empty() && above.front()->getFirstTopLeft()) {
-                giver = above.front()->getFirstTopLeft();
-                giverMinimum = above.front()->getMinimumTopLeft();
-            }
+    bool aSmall = along(a) < minTopLeft;
+    // With stacked bars above that move along, the bar's moves grow or
+    // shrink only the topmost pane above them: unless the pane just above
+    // the bar is itself too small, that topmost pane stands in for it,
+    // against its own bar's minimum.
+    UView* pane = a;
+    int32 paneMinimum = minTopLeft;
+    if (!aSmall && (style & kMultiple) && isStacked()) {
+        std::vector<USeparatorView*> above;
+        collectSeparatorsAbove(above);
+        if (!above.empty() && above.front()->getFirstTopLeft()) {
+            pane = above.front()->getFirstTopLeft();
+            paneMinimum = above.front()->getMinimumTopLeft();
         }
-        if (along(giver) - (minBottomRight - bSize) >= giverMinimum)
+    }
+    int32 paneSize = along(pane), bSize = along(b);
+    bool paneSmall = paneSize < paneMinimum, bSmall = bSize < minBottomRight;
+    int32 move = 0;
+    if (paneSmall && !bSmall) {
+        if (bSize - (paneMinimum - paneSize) >= minBottomRight)
+            move = paneMinimum - paneSize;
+    } else if (!paneSmall && bSmall) {
+        if (paneSize - (minBottomRight - bSize) >= paneMinimum)
             move = -(minBottomRight - bSize);
     }
     if (move == 0)

@@ -234,7 +234,8 @@ bool UWindow::onMouseDown(const Point& where) {
         events->onMouseDown(this, where);
 
     bool handled = false;
-    if (currentButtons() & 4) {
+    // A right click is the right button alone.
+    if (currentButtons() == 4) {
         UWantRightMouseFilter wantsRight;
         if (findViewAt(where, true, &wantsRight))
             handled = UView::onMouseDown(where);
