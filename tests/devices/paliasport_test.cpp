@@ -367,7 +367,7 @@ protected:
 
     UIWizard wizard;
     CheckingRegistry registry;
-    Held<PDevice> interface{new PDevice("Interface", nullptr)};
+    Held<PDevice> interface { new PDevice("Interface", nullptr) };
     Held<PDevice> synth{new PDevice("Synth", nullptr)};
 };
 

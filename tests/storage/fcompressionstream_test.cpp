@@ -68,6 +68,15 @@ protected:
         return output;
     }
 
+    // A stream that reads the 5000 sample bytes back, compressed after a
+    // header of the underlying stream.
+    FCompressionStream* readingTheSample(MemoryStream*& input) {
+        input = compressed(sample(5000), "HEADER");
+        auto* reading = new FCompressionStream(input, nullptr);
+        EXPECT_TRUE(reading->openForReading(-1));
+        return reading;
+    }
+
     void TearDown() override { EXPECT_EQ(ZlibEngine::live, 0); }
 
     CompressionEngines registry;
@@ -214,10 +223,8 @@ TEST_F(FCompressionStreamTest, EstimatesTheRatioOfTheFirstEightKilobytes) {
 // was for a mode it does not take.
 TEST_F(FCompressionStreamTest, SeeksByReadingAnswerThePositionTheyReach) {
     std::vector<uint8> data = sample(5000);
-    // The compressed data starts after a header of the underlying stream.
-    MemoryStream* input = compressed(data, "HEADER");
-    auto* reading = new FCompressionStream(input, nullptr);
-    ASSERT_TRUE(reading->openForReading(-1));
+    MemoryStream* input = nullptr;
+    FCompressionStream* reading = readingTheSample(input);
     struct Case {
         int64 from;
         int64 offset;
@@ -229,9 +236,9 @@ TEST_F(FCompressionStreamTest, SeeksByReadingAnswerThePositionTheyReach) {
         {100, 150, FStreamer::kSeekSet, 150},
         {100, 100, FStreamer::kSeekSet, 100},
         {100, 0, FStreamer::kSeekCurrent, 100},
-        {100, 6000, FStreamer::kSeekSet, 5000},      // the data ends first
+        {100, 6000, FStreamer::kSeekSet, 5000},  // the data ends first
         {100, INT64_MAX, FStreamer::kSeekCurrent, 5000},
-        {100, 0, FStreamer::kSeekEnd, 100},          // not taken: no move
+        {100, 0, FStreamer::kSeekEnd, 100},  // not taken: no move
         {100, 3, 7, 100},
     };
     for (const Case& c : cases) {
@@ -267,19 +274,16 @@ TEST_F(FCompressionStreamTest, SeeksByReadingAnswerThePositionTheyReach) {
 // and reads on to the target. One before the start stops at the start.
 TEST_F(FCompressionStreamTest, ASeekBehindThePositionRewindsAndReadsOnToItsTarget) {
     std::vector<uint8> data = sample(5000);
-    MemoryStream* input = compressed(data, "HEADER");
-    auto* reading = new FCompressionStream(input, nullptr);
-    ASSERT_TRUE(reading->openForReading(-1));
+    MemoryStream* input = nullptr;
+    FCompressionStream* reading = readingTheSample(input);
     struct Case {
         int64 offset;
         int32 mode;
         int64 reached;
     };
     const Case cases[] = {
-        {40, FStreamer::kSeekSet, 40},
-        {-110, FStreamer::kSeekCurrent, 40},
-        {0, FStreamer::kSeekSet, 0},
-        {-5, FStreamer::kSeekSet, 0},
+        {40, FStreamer::kSeekSet, 40},      {-110, FStreamer::kSeekCurrent, 40},
+        {0, FStreamer::kSeekSet, 0},        {-5, FStreamer::kSeekSet, 0},
         {-200, FStreamer::kSeekCurrent, 0},
     };
     for (const Case& c : cases) {

@@ -193,8 +193,7 @@ private:
 TEST(GAction, TargetsLoseTheirReferencesFromTheLastToTheFirst) {
     std::vector<std::string> ends;
     auto* action = new GAction("Edit", "Move");
-    for (const char* name : {"a", "b", "c"})
-        action->addTarget(new EndingTarget(ends, name), false);
+    for (const char* name : {"a", "b", "c"}) action->addTarget(new EndingTarget(ends, name), false);
     action->dropReference();
     EXPECT_EQ(ends, (std::vector<std::string>{"c", "b", "a"}));
 }

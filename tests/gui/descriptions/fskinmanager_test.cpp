@@ -170,11 +170,11 @@ TEST_F(FSkinManagerTest, TheSkinsFolderIsLookedForInTheBundleAndFurtherUp) {
 // whose "Contents" is the application folder and holds a skin in
 // "Resources".
 TEST_F(FSkinManagerTest, ASearchThatReachesTheRootFindsNoSkinsNotEvenInResources) {
-    for (const char* folder : {"bundle", "bundle/Contents", "bundle/Contents/Resources",
-                               "bundle/skins"})
+    for (const char* folder :
+         {"bundle", "bundle/Contents", "bundle/Contents/Resources", "bundle/skins"})
         world.folder.makeFolder(folder);
-    ASSERT_TRUE(world.folder.write("bundle/Contents/Resources/skin.xml",
-                                   SkinWorld::skinXml("Packed", "")));
+    ASSERT_TRUE(
+        world.folder.write("bundle/Contents/Resources/skin.xml", SkinWorld::skinXml("Packed", "")));
     ASSERT_TRUE(world.folder.write("bundle/skins/Found.xml", SkinWorld::skinXml("Found", "")));
     PathPtr archivePath = nativePath(world.folder / "bundle.krf");
     PathPtr source = nativePath(world.folder / "bundle", FPath::kFolder);
