@@ -112,7 +112,9 @@ public:
 
 private:
     bool route(NSEvent* event, int32_t kind, int16_t buttons);
-    // Step 1 of the destination methods: the drag's point to the window.
+    // What each drag destination method does first: the drag's point, in
+    // this view's coordinates, goes to the window as a mouse event of the
+    // kind (4 entered, 6 moved, 5 exited) with the modifier keys held now.
     void tellDragPoint(NSDraggingInfo* info, int32_t kind);
     void buildTrackingAreas();
     void dropTrackingAreas();

@@ -203,20 +203,22 @@ TEST(IDSet, GrowsByItsStepWhenFull) {
     EXPECT_EQ(2u, noStep.getBitCount());
 }
 
-TEST(IDSet, ReleasingAnIDBeforeTheSetIsIgnoredAndOnePastItsEndGrowsIt) {
+// An ID the set never handed out, before its first ID or anywhere past its
+// end, is ignored: the set does not grow to hold it.
+TEST(IDSet, ReleasingAnIDBeforeOrPastTheSetIsIgnoredWithoutGrowingIt) {
     Counting<IDSet> ids(1000, 128);
     EXPECT_EQ(1000, ids.allocateID());
     EXPECT_EQ(1, ids.changes);
     ids.releaseID(999);
     ids.releaseID(-2147483647 - 1);
+    ids.releaseID(1128);
+    ids.releaseID(1130);
+    ids.releaseID(2147483647);
     EXPECT_EQ(1, ids.changes);
     EXPECT_EQ(128u, ids.getBitCount());
-    ids.releaseID(1130);
-    EXPECT_EQ(2, ids.changes);
-    EXPECT_EQ(131u, ids.getBitCount());
     EXPECT_EQ(1u, ids.countSet(BitSet::kAllBits));
     EXPECT_EQ(1001, ids.allocateID());
     ids.releaseID(1000);
-    EXPECT_EQ(4, ids.changes);
+    EXPECT_EQ(3, ids.changes);
     EXPECT_FALSE(ids.test(0));
 }

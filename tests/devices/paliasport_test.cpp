@@ -22,7 +22,11 @@
 #include "edit/trees/gtreeentry.h"
 #include "edit/treeviewer/gtreeview.h"
 #include "edit/treeviewer/gtreeviewerbase.h"
+#include "gui/app/dialogfixture.h"
+#include "gui/app/umodaldialog.h"
+#include "gui/app/ustandarddialog.h"
 #include "gui/descriptions/ftagnode.h"
+#include "gui/descriptions/uiwizard.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
@@ -322,6 +326,90 @@ TEST_F(PAliasPortDialog, ApplyMovesTheConnectionsAndRemembersTheMapping) {
     EXPECT_FALSE(registry.listsPort(alias));
     // Next time the port is missing, the mapping finds its replacement.
     EXPECT_EQ(registry.resolveMissingPort(PPortID("O|Interface|Gone"), false), &replacement);
+    out.disconnectAll();
+    registry.unregisterPort(&replacement);
+}
+
+// --- The dialog in a standard dialog --------------------------------------------------
+
+namespace {
+
+// The missing-ports dialog as the program runs it: a GUI description with
+// the template, the schemes of the dialogs and scripted modal runs.
+class PAliasPortStandardDialog : public KestrovanTest::DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        wizard.addDescription(
+            "<skin><templates>"
+            "<template name=\"MissingPortsDialog\" title=\"Missing Ports\" buttons=\"ok cancel\" "
+            "size=\"0,0,420,200\"><view name=\"Mappings\" size=\"0,0,420,200\"/></template>"
+            "</templates></skin>");
+    }
+    void TearDown() override {
+        FMessenger::instance()->dispatchPosted();
+        DialogFixture::TearDown();
+    }
+    // Chooses the port for every row of the running dialog's controller,
+    // then presses the key.
+    void chooseThenPress(PPort* choice, uint8 key) {
+        runs.script = [choice, key](UWindow* window) {
+            EXPECT_STREQ(window->getIdentifier(), "MissingPortsDialog");
+            EXPECT_EQ(std::u16string(window->getTitle()), u"Missing Ports");
+            EXPECT_NE(UModalDialog::findControlByTag(window, UStandardDialog::kCancelTag), nullptr);
+            auto* controller = dynamic_cast<PAliasPortController*>(window->getController());
+            ASSERT_NE(controller, nullptr);
+            for (int32 i = 0; i < controller->countMappings(); i++)
+                controller->getMapping(i)->setDestPort(choice);
+            press(window, 0, key);
+        };
+    }
+
+    UIWizard wizard;
+    CheckingRegistry registry;
+    Held<PDevice> interface { new PDevice("Interface", nullptr) };
+    Held<PDevice> synth{new PDevice("Synth", nullptr)};
+};
+
+}  // namespace
+
+TEST_F(PAliasPortStandardDialog, OkAppliesTheChoicesCancelDoesNotAndTheAnswerTellsWhich) {
+    TestPort replacement(interface.get(), "Here", true);
+    registry.registerPort(&replacement);
+    struct Case {
+        const char* what;
+        uint8 key;
+        int32 answer;
+    };
+    const Case cases[] = {{"OK", UModalDialog::kReturnKey, 1},
+                          {"Cancel", UModalDialog::kEscapeKey, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Held<PPortDescriptor> descriptor = describe("O|Interface|Gone", "midi");
+        PPort* alias = registry.createAliasPort(descriptor.get());
+        TestPort out(synth.get(), "Out", false);
+        out.connect(alias);
+        CmArray ports(0, 10);
+        ports.add(alias);
+        Held<PAliasPortController> controller(new PAliasPortController(&ports));
+        chooseThenPress(&replacement, c.key);
+        EXPECT_EQ(PMissingPortsDialog::run(controller.get()), c.answer);
+        EXPECT_EQ(out.isConnectedTo(&replacement), c.answer == 1);
+        EXPECT_EQ(out.isConnectedTo(alias), c.answer == 0);
+        out.disconnectAll();
+        FMessenger::instance()->dispatchPosted();
+    }
+    EXPECT_EQ(runs.runs, 2);
+
+    // The registry's check of the missing ports runs the same dialog.
+    Held<PPortDescriptor> descriptor = describe("O|Interface|Gone", "midi");
+    PPort* alias = registry.createAliasPort(descriptor.get());
+    TestPort out(synth.get(), "Out", false);
+    out.connect(alias);
+    chooseThenPress(&replacement, UModalDialog::kReturnKey);
+    registry.checkMissingPorts(true, nullptr);
+    EXPECT_EQ(runs.runs, 3);
+    EXPECT_TRUE(out.isConnectedTo(&replacement));
     out.disconnectAll();
     registry.unregisterPort(&replacement);
 }

@@ -384,7 +384,10 @@ public:
 
 class DeviceWindows : public KestrovanTest::PopupFixture {};
 
-TEST_F(DeviceWindows, ASetupViewOpensInADocumentWindowOfTheDesktop) {
+// The window keeps the view's own size at 100, 100 (its right and bottom are
+// 100 plus the width and the height, not the width and the height
+// themselves, which would leave a small view no window to show in).
+TEST_F(DeviceWindows, ASetupViewOpensInADocumentWindowOfItsOwnSizeAt100And100) {
     Held<SetupNode> node(new SetupNode);
     EXPECT_EQ(PDeviceNode::openWindow(nullptr, true), nullptr);
     CmLinkedList objects;

@@ -53,7 +53,9 @@ TEST_F(PMidiInSocketSysex, AssemblesAMessageAcrossCallsWithTheTimeOfItsStart) {
     EXPECT_EQ(receiver.starts[0], 4.0);
 }
 
-TEST_F(PMidiInSocketSysex, AnyOtherStatusByteDropsTheUnfinishedMessage) {
+// Any status byte but a realtime one ends the SysEx unfinished, as MIDI has
+// it, where a pending message would otherwise wait for its end.
+TEST_F(PMidiInSocketSysex, ANonRealtimeStatusByteEndsTheSysExUnfinishedAsMidiHasIt) {
     for (uint8 status : {0x90, 0xC0, 0xF1, 0xF4, 0xF6}) {
         SCOPED_TRACE(status);
         feed(1.0, {0xF0, 0x7E, 0x00, status, 0x7F, 0xF7});

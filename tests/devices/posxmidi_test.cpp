@@ -287,13 +287,13 @@ TEST_F(POSXMidiReader, bytesBecomeEventsAsTheTableSays) {
         {"undefined system bytes", {0xF4, 0xF6, 0xF9, 0xFD, 0xFF, 0xF7}, {}},
         {"one data byte", {0xF1, 0x05}, {{0xF1, 0x05, 0}}},
         {"song position", {0xF2, 0x01, 0x02}, {{0xF2, 0x01, 0x02}}},
-        // Any other status byte ends the SysEx unfinished: what follows is
-        // never taken for the rest of it.
-        {"channel message inside SysEx",
+        // Any status byte but a realtime one ends the SysEx unfinished, as
+        // MIDI has it: what follows is never taken for the rest of it.
+        {"a channel status ends the SysEx unfinished",
          {0xF0, 0x01, 0x91, 0x02, 0x03, 0x04, 0xF7},
          {{0x91, 0x02, 0x03}}},
-        {"undefined status inside SysEx", {0xF0, 0x7E, 0x00, 0xF4, 0x7F, 0xF7}, {}},
-        {"system message inside SysEx, then a whole one",
+        {"an undefined status ends the SysEx unfinished", {0xF0, 0x7E, 0x00, 0xF4, 0x7F, 0xF7}, {}},
+        {"a system status ends the SysEx unfinished, then a whole one",
          {0xF0, 0x7E, 0xF1, 0x05, 0xF0, 0x7E, 0x00, 0x7F, 0xF7},
          {{0xF1, 0x05, 0}, {0xF0, 0, 0, 0xF0, 0x7E, 0x00, 0x7F, 0xF7}}},
         {"a new start drops the unfinished",

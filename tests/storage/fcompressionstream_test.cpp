@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,15 @@ protected:
         writing->dropReference();
         output->seek(static_cast<int64>(prefix.size()), FStreamer::kSeekSet);
         return output;
+    }
+
+    // A stream that reads the 5000 sample bytes back, compressed after a
+    // header of the underlying stream.
+    FCompressionStream* readingTheSample(MemoryStream*& input) {
+        input = compressed(sample(5000), "HEADER");
+        auto* reading = new FCompressionStream(input, nullptr);
+        EXPECT_TRUE(reading->openForReading(-1));
+        return reading;
     }
 
     void TearDown() override { EXPECT_EQ(ZlibEngine::live, 0); }
@@ -208,31 +218,82 @@ TEST_F(FCompressionStreamTest, EstimatesTheRatioOfTheFirstEightKilobytes) {
     source->dropReference();
 }
 
-TEST_F(FCompressionStreamTest, SeeksReachTheirTargetOrFail) {
+// Without a decompressor that seeks, a seek reads forward and answers the
+// position it reached: the end of the data when that comes first, where it
+// was for a mode it does not take.
+TEST_F(FCompressionStreamTest, SeeksByReadingAnswerThePositionTheyReach) {
     std::vector<uint8> data = sample(5000);
-    // The compressed data starts after a header of the underlying stream.
-    MemoryStream* input = compressed(data, "HEADER");
-    auto* reading = new FCompressionStream(input, nullptr);
-    ASSERT_TRUE(reading->openForReading(-1));
-    auto byteAtPosition = [&] {
-        uint8 byte = 0;
-        EXPECT_EQ(reading->readRaw(&byte, 1), 1);
-        return byte;
+    MemoryStream* input = nullptr;
+    FCompressionStream* reading = readingTheSample(input);
+    struct Case {
+        int64 from;
+        int64 offset;
+        int32 mode;
+        int64 reached;
     };
-    EXPECT_EQ(reading->seek(100, FStreamer::kSeekSet), 100);
-    EXPECT_EQ(reading->seek(50, FStreamer::kSeekCurrent), 150);
-    EXPECT_EQ(byteAtPosition(), data[150]);
-    // Backwards: from the start again, on to the target.
-    EXPECT_EQ(reading->seek(40, FStreamer::kSeekSet), 40);
-    EXPECT_EQ(byteAtPosition(), data[40]);
-    EXPECT_EQ(reading->seek(0, FStreamer::kSeekSet), 0);
-    EXPECT_EQ(byteAtPosition(), data[0]);
-    EXPECT_EQ(reading->seek(-5, FStreamer::kSeekSet), -1);
-    EXPECT_EQ(reading->seek(0, FStreamer::kSeekEnd), -1);
-    EXPECT_EQ(reading->seek(6000, FStreamer::kSeekSet), -1);
-    reading->rewind();
-    EXPECT_EQ(reading->tell(), 0);
-    EXPECT_EQ(byteAtPosition(), data[0]);
+    const Case cases[] = {
+        {100, 50, FStreamer::kSeekCurrent, 150},  // reads 50 bytes
+        {100, 150, FStreamer::kSeekSet, 150},
+        {100, 100, FStreamer::kSeekSet, 100},
+        {100, 0, FStreamer::kSeekCurrent, 100},
+        {100, 6000, FStreamer::kSeekSet, 5000},  // the data ends first
+        {100, INT64_MAX, FStreamer::kSeekCurrent, 5000},
+        {100, 0, FStreamer::kSeekEnd, 100},  // not taken: no move
+        {100, 3, 7, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.offset << " " << c.mode);
+        reading->rewind();
+        ASSERT_EQ(reading->seek(c.from, FStreamer::kSeekSet), c.from);
+        EXPECT_EQ(reading->seek(c.offset, c.mode), c.reached);
+        EXPECT_EQ(reading->tell(), c.reached);
+        uint8 byte = 0;
+        if (c.reached < 5000) {
+            ASSERT_EQ(reading->readRaw(&byte, 1), 1);
+            EXPECT_EQ(byte, data[size_t(c.reached)]);
+        } else {
+            EXPECT_EQ(reading->readRaw(&byte, 1), 0);
+        }
+    }
+    reading->dropReference();
+    input->dropReference();
+
+    // A compressing stream has nothing to read: it keeps its count.
+    auto* output = new MemoryStream;
+    auto* writing = new FCompressionStream(output, ZlibEngine::kClassID);
+    ASSERT_TRUE(writing->openForWriting(6));
+    ASSERT_EQ(writing->writeRaw(data.data(), 10), 10);
+    EXPECT_EQ(writing->seek(0, FStreamer::kSeekSet), 10);
+    EXPECT_EQ(writing->seek(20, FStreamer::kSeekSet), 10);
+    EXPECT_EQ(writing->tell(), 10);
+    writing->dropReference();
+    output->dropReference();
+}
+
+// A target behind the position is not left at the start: the stream rewinds
+// and reads on to the target. One before the start stops at the start.
+TEST_F(FCompressionStreamTest, ASeekBehindThePositionRewindsAndReadsOnToItsTarget) {
+    std::vector<uint8> data = sample(5000);
+    MemoryStream* input = nullptr;
+    FCompressionStream* reading = readingTheSample(input);
+    struct Case {
+        int64 offset;
+        int32 mode;
+        int64 reached;
+    };
+    const Case cases[] = {
+        {40, FStreamer::kSeekSet, 40},      {-110, FStreamer::kSeekCurrent, 40},
+        {0, FStreamer::kSeekSet, 0},        {-5, FStreamer::kSeekSet, 0},
+        {-200, FStreamer::kSeekCurrent, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.mode);
+        ASSERT_EQ(reading->seek(150, FStreamer::kSeekSet), 150);
+        EXPECT_EQ(reading->seek(c.offset, c.mode), c.reached);
+        uint8 byte = 0;
+        ASSERT_EQ(reading->readRaw(&byte, 1), 1);
+        EXPECT_EQ(byte, data[size_t(c.reached)]);
+    }
     reading->dropReference();
     input->dropReference();
 }

@@ -268,13 +268,14 @@ TEST_F(FUrlTest, ArchivesReadTheLoginAndTheObjectAfterTheUrl) {
         UrlArchiveKind archive;
         UrlRecord record;
         const char* user;
+        int32 version;  // the class version the record carries (a simple archive keeps none)
     };
     const Case cases[] = {
-        {UrlArchiveKind::kNew, UrlRecord::kCurrent, "u"},
-        {UrlArchiveKind::kNew, UrlRecord::kVersion0WithLogin, "u"},
-        {UrlArchiveKind::kNew, UrlRecord::kVersion0WithoutLogin, ""},
-        {UrlArchiveKind::kSimple, UrlRecord::kCurrent, "u"},
-        {UrlArchiveKind::kSimple, UrlRecord::kVersion0WithLogin, "u"},
+        {UrlArchiveKind::kNew, UrlRecord::kCurrent, "u", 1},
+        {UrlArchiveKind::kNew, UrlRecord::kVersion0WithLogin, "u", 0},
+        {UrlArchiveKind::kNew, UrlRecord::kVersion0WithoutLogin, "", 0},
+        {UrlArchiveKind::kSimple, UrlRecord::kCurrent, "u", 0},
+        {UrlArchiveKind::kSimple, UrlRecord::kVersion0WithLogin, "u", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.archive) * 10 + static_cast<int>(c.record));
@@ -300,6 +301,7 @@ TEST_F(FUrlTest, ArchivesReadTheLoginAndTheObjectAfterTheUrl) {
         ASSERT_NE(url, nullptr);
         EXPECT_EQ(textOf(static_cast<FUrl*>(url)->getFile()), "d/f");
         EXPECT_EQ(textOf(static_cast<FUrl*>(url)->getUser()), c.user);
+        EXPECT_EQ(reader->getClassVersion(FUrl::kClassName), c.version);
         CmObject* next = reader->readObject(CmString::kClassName);
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(text8(*static_cast<CmString*>(next)), "after");

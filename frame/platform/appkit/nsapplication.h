@@ -65,7 +65,11 @@ public:
     // The shared application, made on the first call.
     static NSApplication* sharedApplication();
     // The shared application; when there is none yet, make() makes it (an
-    // application of a subclass).
+    // application of a subclass). The maker is an argument, not a stored
+    // slot: the program's platform layer (DWQLApplication::sharedApplication,
+    // frame/mac/cocoaapplication.cpp) passes the maker of its subclass on its
+    // first call, before anything else asks for the shared application;
+    // tests that never start that layer get the plain NSApplication.
     static NSApplication* sharedApplicationMadeBy(NSApplication* (*make)());
 
     // Adds an event to the queue, at its front with atStart; any thread.

@@ -19,6 +19,9 @@ OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* launchedURL);
 
 // The opener that LSOpenCFURLRef hands URLs to, in place of starting
 // "xdg-open": it gets the URL's text and the context and answers the status.
-// Null restores "xdg-open". For tests, which record what would be opened.
+// Null restores "xdg-open". Only tests set it (tests/support/
+// recordingurlopener.h records what would be opened); no library of the
+// program does, so the program always starts "xdg-open". It has no FSlot
+// record: this stand-in lies below base, where the records are kept.
 typedef OSStatus (*LSURLOpener)(const char* urlText, void* context);
 void LSSetURLOpener(LSURLOpener opener, void* context);

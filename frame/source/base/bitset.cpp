@@ -217,9 +217,11 @@ int32 IDSet::allocateID() {
 }
 
 void IDSet::releaseID(int32 id) {
-    // An ID past the set's end first grows the set to hold it.
+    // Only an ID the set can have handed out is freed: one before its first
+    // ID or past its end never was, and is ignored without growing the set
+    // (an ID near INT32_MAX would otherwise reserve hundreds of megabytes).
     int64 index = int64(id) - firstID;
-    if (index < 0 || index > INT32_MAX)
+    if (index < 0 || index >= int64(getBitCount()))
         return;
     if (changeBit(static_cast<int32>(index), Change::kClear))
         bitsChanged();

@@ -1,16 +1,19 @@
 #include "devices/pmissingportsdialog.h"
 
 #include "devices/paliasportcontroller.h"
-#include "gui/descriptions/uiwizard.h"
+#include "gui/app/ustandarddialog.h"
 
 using namespace Kestrovan;
 
 namespace {
 
+// The template in a standard dialog: its OK and Cancel, help, size limits,
+// background and title come from the template; OK sends "modal apply" to
+// the controller, which applies the choices then.
 int32 runTemplate(PAliasPortController* controller, const char* templateName, int32 flags) {
-    UIWizard* wizard = UIWizard::peekDefault();
-    return wizard && wizard->runModalDialog(templateName, static_cast<IController*>(controller),
-                                            static_cast<uint32>(flags), nullptr, 0)
+    return UStandardDialog::runTemplate(templateName, static_cast<IController*>(controller),
+                                        static_cast<uint32>(flags), nullptr, nullptr, nullptr,
+                                        nullptr)
                ? 1
                : 0;
 }

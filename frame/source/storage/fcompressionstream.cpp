@@ -1,6 +1,7 @@
 #include "storage/fcompressionstream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -136,14 +137,13 @@ int64 FCompressionStream::writeRaw(const void* buffer, int64 count) {
     return given;
 }
 
-bool FCompressionStream::skipTo(int64 target) {
+void FCompressionStream::skipTo(int64 target) {
     uint8 scrap[4096];
     while (position < target) {
         int32 want = static_cast<int32>(std::min<int64>(sizeof scrap, target - position));
         if (readRaw(scrap, want) <= 0)
-            return false;
+            return;
     }
-    return position == target;
 }
 
 int64 FCompressionStream::seek(int64 offset, int32 mode) {
@@ -154,22 +154,23 @@ int64 FCompressionStream::seek(int64 offset, int32 mode) {
         position = reached;
         return position;
     }
+    // Otherwise by reading; the answer is the position reached. A
+    // compressing stream has nothing to read and keeps its count.
+    if (!decompressor)
+        return position;
     int64 target;
     if (mode == kSeekSet)
         target = offset;
     else if (mode == kSeekCurrent)
-        target = position + offset;
+        target = offset > INT64_MAX - position ? INT64_MAX : position + offset;
     else
-        return -1;
-    if (target < 0)
-        return -1;
-    if (target == position)
         return position;
-    if (!decompressor)
-        return -1;
+    // A target behind the position is read to from the start again (one
+    // before the start stays there).
     if (target < position)
         rewind();
-    return skipTo(target) ? position : -1;
+    skipTo(target);
+    return position;
 }
 
 void FCompressionStream::rewind() {

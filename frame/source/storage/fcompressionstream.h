@@ -77,9 +77,10 @@ public:
     int64 readRaw(void* buffer, int64 count) override;
     // The count when the compressor took it all, else 0.
     int64 writeRaw(const void* buffer, int64 count) override;
-    // Mode 0 and 1 reach the target (reading forward, from the start when it
-    // lies behind) or fail with -1: beyond the end, before the start, mode 2,
-    // or a stream opened for writing asked to move.
+    // The decompressor's own seek when it can; otherwise mode 0 and 1 read
+    // forward to the target (from the start again when it lies behind) and
+    // stop where the data ends; any other mode, and a stream opened for
+    // writing, do not move. The answer is the position reached.
     int64 seek(int64 offset, int32 mode) override;
     int64 tell() override { return position; }
     using FStream::seek;
@@ -92,9 +93,9 @@ public:
 
 private:
     void takeStream(FStream* newStream);
-    // Reads and discards until the position reaches the target; false when
-    // the data ends or fails first.
-    bool skipTo(int64 target);
+    // Reads and discards until the position reaches the target, or the data
+    // ends or fails first.
+    void skipTo(int64 target);
     int32 readDecompressed(void* buffer, int32 count);
 
     FStream* stream = nullptr;

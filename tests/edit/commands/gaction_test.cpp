@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "components/fmessage.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/commands/gcommandmanager.h"
@@ -166,6 +169,33 @@ TEST(GAction, SameTargetsAndTakingTargets) {
     EXPECT_EQ(none->countTargets(), 2);
     EXPECT_EQ(second->countTargets(), 0);
     EXPECT_EQ(none->getState(), ActionState::kDone);
+}
+
+namespace {
+
+// Notes its end in a shared log.
+class EndingTarget : public GActionTarget {
+public:
+    EndingTarget(std::vector<std::string>& ends, std::string name)
+        : ends(ends), name(std::move(name)) {}
+    ~EndingTarget() override { ends.push_back(name); }
+    bool doAction() override { return true; }
+    bool undoAction() override { return true; }
+    bool redoAction() override { return true; }
+
+private:
+    std::vector<std::string>& ends;
+    std::string name;
+};
+
+}  // namespace
+
+TEST(GAction, TargetsLoseTheirReferencesFromTheLastToTheFirst) {
+    std::vector<std::string> ends;
+    auto* action = new GAction("Edit", "Move");
+    for (const char* name : {"a", "b", "c"}) action->addTarget(new EndingTarget(ends, name), false);
+    action->dropReference();
+    EXPECT_EQ(ends, (std::vector<std::string>{"c", "b", "a"}));
 }
 
 TEST(GAction, AttributesAndOwnedObjects) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
+#include "containers/cmlinkedlist.h"
 #include "containers/iptr.h"
 #include "edit/commands/gactionprocessor.h"
 #include "edit/trees/gtree.h"
@@ -122,6 +124,52 @@ TEST_F(GTreeCommands, MovingTwiceBringsTheEntryBack) {
     ASSERT_TRUE(move->execute(IActionTarget::kUndo));
     EXPECT_EQ(a1->getParentEntry(), a);
     EXPECT_EQ(move->getTarget(), b);
+    expectWhole(*tree);
+}
+
+// Onto its own parent, onto itself or into its own subtree (which would make
+// a parent cycle) an entry is not moved, whichever way it is asked.
+TEST_F(GTreeCommands, MovesOntoTheEntryItsParentOrItsSubtreeChangeNothingOnEveryRoute) {
+    Held<GTree> tree(new GTree(u"R", nullptr, 0));
+    GTreeEntry* root = tree->getRoot();
+    GTreeEntry* a = tree->insertEntry(root, u"A", -1);
+    GTreeEntry* b = tree->insertEntry(root, u"B", -1);
+    GTreeEntry* a1 = tree->insertEntry(a, u"A1", -1);
+    GTreeEntry* a11 = tree->insertEntry(a1, u"A11", -1);
+    struct Case {
+        const char* what;
+        GTreeEntry* entry;
+        GTreeEntry* target;
+    };
+    const Case cases[] = {{"onto itself", a, a},
+                          {"onto its parent", a1, a},
+                          {"into its child", a, a1},
+                          {"into its grandchild", a, a11}};
+    const char* routes[] = {"moveEntry", "moveEntries", "move command"};
+    for (const Case& c : cases) {
+        for (const char* route : routes) {
+            SCOPED_TRACE(std::string(c.what) + " by " + route);
+            bool moved = false;
+            if (route == routes[0]) {
+                moved = tree->moveEntry(c.entry, c.target);
+            } else if (route == routes[1]) {
+                CmLinkedList list;
+                list.add(c.entry);
+                moved = tree->moveEntries(list, c.target);
+                list.removeAll();
+            } else {
+                moved = perform(new GTreeMoveCommand(tree.get(), c.entry, c.target, false));
+            }
+            EXPECT_FALSE(moved);
+            // Stops at the first change: walks up a cycle would never end.
+            ASSERT_EQ(a->getParentEntry(), root);
+            ASSERT_EQ(a1->getParentEntry(), a);
+            ASSERT_EQ(a11->getParentEntry(), a1);
+            ASSERT_EQ(root->getFirstChild(), a);
+            ASSERT_EQ(root->getLastChild(), b);
+        }
+    }
+    EXPECT_EQ(processor->getUndoAction(), nullptr);
     expectWhole(*tree);
 }
 

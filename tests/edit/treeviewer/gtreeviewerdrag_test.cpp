@@ -1,9 +1,10 @@
 // The outline's drags: the row that takes a drop (the nearest accepting one
 // above the pointer, the root below the last row, only the pointer's row
 // with style 0x10000), its highlight in the informer, moves of the viewer's
-// own entries (one undoable action, or at once below loaded parents),
-// copies the informer does not take carried out as moves, foreign objects
-// inserted, and the drag the viewer starts with its image.
+// own entries (one undoable action, or at once below loaded parents), copies
+// the informer does not take carried out as moves where a move may go,
+// refused moves answering 0, foreign objects inserted, and the drag the
+// viewer starts with its image.
 #include <gtest/gtest.h>
 
 #include "containers/cmstring.h"
@@ -154,6 +155,70 @@ TEST_F(TreeViewerDrags, ACopyTheInformerDoesNotTakeIsCarriedOutAsAnUndoableMove)
     deliver();
     EXPECT_EQ(a1->getParentEntry(), alpha);
     EXPECT_TRUE(childTitles(tree, gamma).empty());
+}
+
+// A copy the informer does not take goes as a move only where a move may
+// go: onto the entry's own parent or into its own subtree nothing changes
+// and the drop answers 0, below loaded parents (moved at once) or not.
+TEST_F(TreeViewerDrags, ACopyCarriedOutAsAMoveIsRefusedOntoTheParentOrIntoTheSubtree) {
+    open(V::kForcedDrag);
+    GTreeEntry* sub = tree->insertEntry(alpha, u"Sub", -1);
+    tree->setExpanded(alpha, true);
+    deliver();
+    struct Case {
+        const char* what;
+        GTreeEntry* entry;
+        GTreeEntry* target;
+        bool loadedParent;
+    };
+    // Onto the parent first: a move into the subtree that went through
+    // would make a parent cycle, and the walks up from it never end.
+    const Case cases[] = {{"onto its parent", a1, alpha, false},
+                          {"onto its parent, loaded", a1, alpha, true},
+                          {"into its subtree, loaded", alpha, sub, true},
+                          {"into its subtree", alpha, sub, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GTreeEntry* parent = c.entry->getParentEntry();
+        parent->changeFlag(GTreeEntry::kLoaded, c.loadedParent);
+        click(c.entry, true);
+        UDragPack* pack = dragSelection(UDragPack::kAllowCopy);
+        const Point over = atRow(viewer->rowOfEntry(c.target));
+        pack->dragMove(over, UKeyCode::kOption, false);
+        ASSERT_EQ(target(), c.target);
+        ASSERT_TRUE(pack->isCopyDrop());
+        EXPECT_EQ(drop(pack, over, UKeyCode::kOption), 0);
+        parent->changeFlag(GTreeEntry::kLoaded, false);
+        ASSERT_EQ(alpha->getParentEntry(), tree->getRoot());
+        ASSERT_EQ(sub->getParentEntry(), alpha);
+        ASSERT_EQ(childTitles(tree, alpha), (Titles{u"a1", u"a2", u"a3", u"Sub"}));
+        EXPECT_EQ(processor->getUndoAction(), nullptr);
+    }
+}
+
+// Entries whose parent has its children from the informer are moved at
+// once; when the informer refuses the move nothing moved and the drop
+// answers 0.
+TEST_F(TreeViewerDrags, AMoveBelowLoadedParentsThatTheInformerRefusesAnswers0) {
+    open(0);
+    informer->setChildren(u"Source", {informer->object(u"s1")});
+    informer->setChildren(u"Destination", {});
+    GTreeEntry* source = tree->addEntry(tree->getRoot(), informer->object(u"Source"), nullptr, -1);
+    GTreeEntry* destination =
+        tree->addEntry(tree->getRoot(), informer->object(u"Destination"), nullptr, -1);
+    tree->setExpanded(source, true);
+    deliver();
+    ASSERT_TRUE(source->hasFlag(GTreeEntry::kLoaded));
+    GTreeEntry* s1 = source->getFirstChild();
+    ASSERT_NE(s1, nullptr);
+    informer->refuseMoves = true;
+    click(s1, true);
+    UDragPack* pack = dragSelection(0);
+    pack->dragMove(atRow(viewer->rowOfEntry(destination)), 0, false);
+    ASSERT_EQ(target(), destination);
+    EXPECT_EQ(drop(pack, atRow(viewer->rowOfEntry(destination))), 0);
+    EXPECT_EQ(s1->getParentEntry(), source);
+    EXPECT_EQ(informer->log, (std::vector<std::string>{"move 1"}));
 }
 
 TEST_F(TreeViewerDrags, WithoutForcedDragsADragNeverCopies) {

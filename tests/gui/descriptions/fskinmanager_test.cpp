@@ -14,6 +14,8 @@
 #include "gui/menus/umenu.h"
 #include "gui/values/ustringvalue.h"
 #include "skinsupport.h"
+#include "storage/farchivemanager.h"
+#include "storage/fnfilesystem.h"
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
@@ -160,6 +162,42 @@ TEST_F(FSkinManagerTest, TheSkinsFolderIsLookedForInTheBundleAndFurtherUp) {
         }
         fs::remove_all(world.folder / c.skins);
     }
+}
+
+// Two steps up from its "Skins" the search reaches a root: it stops there
+// with no skins, looking neither for "skins" at the root and above nor in
+// the application's "Resources". The root here is that of a mounted archive,
+// whose "Contents" is the application folder and holds a skin in
+// "Resources".
+TEST_F(FSkinManagerTest, ASearchThatReachesTheRootFindsNoSkinsNotEvenInResources) {
+    for (const char* folder :
+         {"bundle", "bundle/Contents", "bundle/Contents/Resources", "bundle/skins"})
+        world.folder.makeFolder(folder);
+    ASSERT_TRUE(
+        world.folder.write("bundle/Contents/Resources/skin.xml", SkinWorld::skinXml("Packed", "")));
+    ASSERT_TRUE(world.folder.write("bundle/skins/Found.xml", SkinWorld::skinXml("Found", "")));
+    PathPtr archivePath = nativePath(world.folder / "bundle.krf");
+    PathPtr source = nativePath(world.folder / "bundle", FPath::kFolder);
+    Held<FResourceArchive> built(new FResourceArchive(*archivePath));
+    ASSERT_TRUE(
+        built->buildFromFolder(source.get(), FResourceArchive::kSubFolders, nullptr, nullptr));
+    built->close();
+    Held<FResourceArchive> archive(new FResourceArchive(*archivePath));
+    ASSERT_TRUE(archive->open());
+    const std::string root = "krf://0123456789ABCDEF0123456789ABCDEF/";
+    ASSERT_TRUE(FArchiveManager::instance()->registerArchive(
+        archive.get(), String("krf"), String("0123456789ABCDEF0123456789ABCDEF")));
+    UController::getApplicationFolder() =
+        FNPath(String((root + "Contents").c_str()), FPath::kFolder);
+    FNPath inResources(String((root + "Contents/Resources/skin.xml").c_str()), FPath::kFile);
+    FNPath skinsAtTheRoot(String((root + "skins").c_str()), FPath::kFolder);
+    ASSERT_TRUE(FNFileSystem::instance()->exists(&inResources)) << "the skin is there";
+    ASSERT_TRUE(FNFileSystem::instance()->folderExists(&skinsAtTheRoot));
+
+    EXPECT_EQ(manager->scanSkins(FString(u"skin")), 0);
+    EXPECT_TRUE(manager->getDefaultSkinPath().getName().isEmpty());
+    FArchiveManager::instance()->unregisterArchive(
+        String("krf"), String("0123456789ABCDEF0123456789ABCDEF"), true);
 }
 
 TEST_F(FSkinManagerTest, AddingMakesTheSkinCurrentAndTheMenuChecksIt) {

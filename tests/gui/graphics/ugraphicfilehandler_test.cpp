@@ -272,9 +272,11 @@ TEST(BmpReading, RefusesDamagedFilesWithAClearError) {
         "width of the lowest int", [](BmpFile& f) { f.width = INT32_MIN; },
         UBitmapFileHandler::kBadSize);
     // Huge but allowed sizes whose rows the file does not hold: refused
-    // before any pixel is allocated.
+    // up front as cut short, before any pixel is allocated, where a file
+    // cut short otherwise keeps the rows it holds.
     add(
-        "32767 squared", [](BmpFile& f) { f.width = 32767, f.height = 32767, f.depth = 32; },
+        "32767 squared without its rows: refused up front, nothing allocated",
+        [](BmpFile& f) { f.width = 32767, f.height = 32767, f.depth = 32; },
         UBitmapFileHandler::kTruncated);
     add(
         "header cut short", [](BmpFile&) {}, UBitmapFileHandler::kTruncated, 30);

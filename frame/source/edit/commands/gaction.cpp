@@ -62,7 +62,11 @@ GAction::GAction(const GAction& other)
     time.setSeconds(other.time.getSeconds());
 }
 
-GAction::~GAction() = default;
+GAction::~GAction() {
+    // The targets lose their references from the last to the first, the
+    // reverse of the order they were added in.
+    while (!targets.empty()) targets.pop_back();
+}
 
 CmObject* GAction::clone() const {
     return new GAction(*this);

@@ -318,11 +318,22 @@ bool GTree::relink(GTreeEntry* entry, GTreeEntry* oldParent, GTreeEntry* newPare
     return false;
 }
 
+namespace {
+
+// A move that would change nothing (onto the entry's own parent) or tear the
+// entry's subtree off the tree (onto the entry itself or into its subtree,
+// a parent cycle).
+bool refusedMove(GTreeEntry* entry, GTreeEntry* oldParent, GTreeEntry* newParent) {
+    return newParent == oldParent || newParent == entry || entry->isDescendant(newParent, true);
+}
+
+}  // namespace
+
 bool GTree::moveEntry(GTreeEntry* entry, GTreeEntry* newParent) {
     if (!entry || !newParent)
         return false;
     GTreeEntry* oldParent = entry->getParentEntry();
-    if (!oldParent)
+    if (!oldParent || refusedMove(entry, oldParent, newParent))
         return false;
     if (informer && entry->getData() && oldParent->getData() && newParent->getData()) {
         loadBeforeMove(newParent);
@@ -340,7 +351,7 @@ bool GTree::moveEntries(CmContainer& entries, GTreeEntry* newParent) {
     if (!newParent || !siblingsOf(entries, list, oldParent))
         return false;
     for (GTreeEntry* entry : list)
-        if (entry == newParent || entry->isDescendant(newParent, true))
+        if (refusedMove(entry, oldParent, newParent))
             return false;
     if (informer && oldParent->getData() && newParent->getData()) {
         loadBeforeMove(newParent);

@@ -87,6 +87,8 @@ public:
     bool removeEntries(CmContainer& entries);
     bool removeEntryByData(CmObject* object);
     bool removeEntryMatching(CmObject* object);
+    // A move onto the entry's own parent, onto the entry itself or into its
+    // subtree changes nothing and answers false.
     bool moveEntry(GTreeEntry* entry, GTreeEntry* newParent);
     bool moveEntries(CmContainer& entries, GTreeEntry* newParent);
     void discardChildren(GTreeEntry* entry);
@@ -134,7 +136,9 @@ public:
     bool loadAttributes(FAttributes& attributes) override;
 
 private:
-    // Step 3 of a move: out of the old parent, into the new one.
+    // The link change of a move, once it is allowed: out of the old parent,
+    // into the new one (sorted or at the end); back into the old parent
+    // when the new one does not take it. True when moved.
     bool relink(GTreeEntry* entry, GTreeEntry* oldParent, GTreeEntry* newParent);
     // Loads the new parent's children when it may have some and has none.
     void loadBeforeMove(GTreeEntry* newParent);

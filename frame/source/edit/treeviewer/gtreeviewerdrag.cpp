@@ -284,13 +284,28 @@ int32 GTreeViewerBase::onDrop(const Point& where, UDragPack* pack) {
         list.removeAll();
         return copy ? 2 : 1;
     }
-    // A copy the informer does not take is carried out as a move.
+    // A copy the informer does not take is carried out as a move, so only
+    // the entries that may move there go: none onto itself, its own parent
+    // or into its own subtree.
+    CmLinkedList moving;
+    CmIterator* each = list.newIterator();
+    while (!each->done()) {
+        auto* entry = static_cast<GTreeEntry*>(each->next());
+        if (!copy || tree->canMoveEntry(entry, target))
+            moving.add(entry);
+    }
+    delete each;
+    list.removeAll();
+    if (moving.isEmpty())
+        return 0;
+    bool moved = true;
     if (loadedParents) {
-        if (tree->moveEntries(list, target))
+        moved = tree->moveEntries(moving, target);
+        if (moved)
             tree->deferChange(1);
     } else {
         auto* action = new GAction("Edit", "Move");
-        CmIterator* each = list.newIterator();
+        each = moving.newIterator();
         while (!each->done())
             action->addTarget(
                 new GTreeMoveCommand(tree, static_cast<GTreeEntry*>(each->next()), target, false),
@@ -299,8 +314,8 @@ int32 GTreeViewerBase::onDrop(const Point& where, UDragPack* pack) {
         performCommands(action, TranslatedString::get(moveTitle));
         action->dropReference();
     }
-    list.removeAll();
-    return 1;
+    moving.removeAll();
+    return moved ? 1 : 0;
 }
 
 }  // namespace Kestrovan

@@ -102,7 +102,9 @@ private:
     // Stores under a key (taking over the key's reference when a new entry
     // is made, else releasing it).
     void storeIcon(CmObject* key, UBitmap* icon, bool adopt, int32 variant);
-    // Steps 1 and 2 of the path icon: folders and files.
+    // The icon of a local path: the folder icon (open or closed) for a
+    // folder; for a file the icon stored for its file type, else, for a
+    // native path, one made for the type and stored.
     UBitmap* getIconForLocalPath(const FPath& path, bool open, int32 variant);
 
     UBitmap* folderIcon;

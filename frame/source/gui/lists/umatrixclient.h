@@ -155,7 +155,9 @@ protected:
     URect rowRect(int32 row);
     bool lastStretches() const;
     int32 rowTop(int32 row);
-    // The row's cells from x = 0 (step 4.6 of a pass, or the single row).
+    // The row's cells from x = 0, column by column, each clipped to its
+    // cell: for every row of a drawing pass (drawContent), or for the one
+    // row redrawn alone (redrawRow, singleRow: with its vertical lines).
     void drawRowCells(UDrawPort& port, const UFont& listFont, int32 row, const URect& rowArea,
                       const URect& limit, bool singleRow, bool selected);
     void fillSelection(UDrawPort& port, URect rowArea, int32 row);

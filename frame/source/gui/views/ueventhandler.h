@@ -6,6 +6,7 @@
 // rest of the system.
 #pragma once
 
+#include "base/fslotregistry.h"
 #include "base/tarray.h"
 #include "containers/cmobject.h"
 #include "gui/core/ukeycode.h"
@@ -68,6 +69,8 @@ private:
     TArray<IEventHandler*> handlers;
     // Inline, so one pointer per process across the shared libraries.
     static inline UEventHandler* global = nullptr;
+    static inline const FSlot globalSlot{&global, "UEventHandler::global", "kestrovan_gui_views",
+                                         FSlot::setWhileStarting("kestrovan_gui_app")};
 };
 
 }  // namespace Kestrovan

@@ -207,10 +207,29 @@ public:
     typedef bool (*FontReader)(FTagNode* node, UFont& font);
 
     // The slots (inline, so one of each per process across the libraries).
+    // The application's schemes, made as it starts (gui/app,
+    // ApplicationCore::createSchemes) and released with its globals.
     static inline UScheme* mainScheme = nullptr;
+    static inline const FSlot mainSchemeSlot{&mainScheme, "UScheme::mainScheme",
+                                             "kestrovan_gui_views",
+                                             FSlot::setWhileStarting("kestrovan_gui_app")};
     static inline UScheme* dialogScheme = nullptr;
+    static inline const FSlot dialogSchemeSlot{&dialogScheme, "UScheme::dialogScheme",
+                                               "kestrovan_gui_views",
+                                               FSlot::setWhileStarting("kestrovan_gui_app")};
     static inline UScheme* systemScheme = nullptr;
+    static inline const FSlot systemSchemeSlot{&systemScheme, "UScheme::systemScheme",
+                                               "kestrovan_gui_views",
+                                               FSlot::setWhileStarting("kestrovan_gui_app")};
+    // The scheme tool panels answer (GToolPanel). Nothing in the framework
+    // sets it, so it stays null and a tool panel answers the scheme any
+    // window answers (UWindow::getScheme).
     static inline UScheme* toolPanelScheme = nullptr;
+    static inline const FSlot toolPanelSchemeSlot{
+        &toolPanelScheme, "UScheme::toolPanelScheme", "kestrovan_gui_views",
+        FSlot::optional("nothing sets a scheme of their own for tool panels: they answer the "
+                        "scheme any window answers")};
+    // Set for the scope of a dialog's run (OverrideScope), null otherwise.
     static inline UScheme* overrideScheme = nullptr;
     // Sets the override scheme for a scope (when one is given) and puts the
     // previous one back.
