@@ -85,24 +85,37 @@ struct RefusedFile {
     uint64 hash = 0;
 };
 
-// The 64-bit FNV-1a hash of the contents of the open file; false when it
-// cannot be read to its end.
+// A hash of the contents of the open file, eight bytes a step (the file is
+// read in whole blocks, so the steps do not depend on what each read
+// returns); false when it cannot be read to its end.
 bool hashContents(int fd, uint64& hash) {
+    constexpr uint64 kPrime = 0x100000001b3ull;
     hash = 0xcbf29ce484222325ull;
-    char block[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        for (ssize_t i = 0; i < got; i++) {
-            hash ^= static_cast<unsigned char>(block[i]);
-            hash *= 0x100000001b3ull;
+    std::vector<unsigned char> block(65536);
+    for (bool end = false; !end;) {
+        size_t filled = 0;
+        while (filled < block.size()) {
+            ssize_t got = ::read(fd, block.data() + filled, block.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0) {
+                end = true;
+                break;
+            }
+            filled += static_cast<size_t>(got);
         }
+        size_t at = 0;
+        for (; at + 8 <= filled; at += 8) {
+            uint64 word;
+            std::memcpy(&word, block.data() + at, 8);
+            hash = (hash ^ word) * kPrime;
+            hash ^= hash >> 29;
+        }
+        for (; at < filled; at++) hash = (hash ^ block[at]) * kPrime;
     }
+    return true;
 }
 
 // The file at the path as it is now; contents only when asked.
