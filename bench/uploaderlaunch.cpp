@@ -250,8 +250,10 @@ bool ensureDisplay() {
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0), dup2(null, 1), dup2(null, 2);
         std::string fd = std::to_string(ends[1]);
+        // Without a reset when the last client leaves: a benchmark's
+        // connection would otherwise find the server regenerating.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1440x900x24", "-nolisten",
-               "tcp", nullptr);
+               "tcp", "-noreset", nullptr);
         _exit(127);
     }
     close(ends[1]);

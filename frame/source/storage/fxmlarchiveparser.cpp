@@ -466,7 +466,20 @@ void FXmlArchiveParser::characterData(const char* text, int32 length, void* user
         context.digitCount = 0;
         return;
     }
+    const size_t kept = runBytes.size();
+    runBytes.resize(kept + static_cast<size_t>(length) / 2 + 1);
+    uint8* out = runBytes.data() + kept;
     for (int32 i = 0; i < length; i++) {
+        // Two digits of one byte, as the writer puts them: at once.
+        if (context.digitCount == 0 && i + 1 < length) {
+            const uint8 high = kTextByteKinds[text[i]];
+            const uint8 low = kTextByteKinds[text[i + 1]];
+            if ((high | low) < 16) {
+                *out++ = static_cast<uint8>((high << 4) | low);
+                i++;
+                continue;
+            }
+        }
         const uint8 kind = kTextByteKinds[text[i]];
         if (kind == kWhiteSpaceByte)
             continue;
@@ -479,10 +492,11 @@ void FXmlArchiveParser::characterData(const char* text, int32 length, void* user
             context.firstDigit = kind;
             context.digitCount = 1;
         } else {
-            runBytes.push_back(static_cast<uint8>((context.firstDigit << 4) | kind));
+            *out++ = static_cast<uint8>((context.firstDigit << 4) | kind);
             context.digitCount = 0;
         }
     }
+    runBytes.resize(static_cast<size_t>(out - runBytes.data()));
 }
 
 // --- The reading operations of FXmlArchive --------------------------------------------
