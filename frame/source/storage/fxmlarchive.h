@@ -34,6 +34,9 @@ class FFileType;
 class FNPath;
 class FStream;
 class FXmlObjectTable;
+namespace SafeSave {
+class SaveUnderWay;
+}
 
 // Tells the user about a settings file (one refused as it was loaded, or
 // one that could not be saved): the application's alert box fills it in as
@@ -143,6 +146,9 @@ public:
         int32 linkRefusal = 0;
         FNPath* linkedFile = nullptr;
         bool declined = false;
+        // Once the replace question (where there is one) is answered, until
+        // the save ends: a forced end of the process waits for it.
+        SafeSave::SaveUnderWay* underWay = nullptr;
         Saving() = default;
         ~Saving();
         Saving(const Saving&) = delete;

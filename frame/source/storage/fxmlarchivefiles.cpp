@@ -74,8 +74,8 @@ std::string pathText(FPath* path) {
 }
 
 // A file as a load refused it: the file of the path then (links followed),
-// by device and inode, and, where it could be read, its size and a hash of
-// its contents.
+// by device and inode, and, where it could be read (and is not too large),
+// its size and a hash of its contents.
 struct RefusedFile {
     bool identified = false;
     dev_t device = 0;
@@ -118,6 +118,10 @@ bool hashContents(int fd, uint64& hash) {
     return true;
 }
 
+// The largest file whose contents identify it; a larger one is known by
+// its device and inode alone (reading it whole would hold up the start).
+constexpr off_t kMostHashedBytes = 64 << 20;
+
 // The file at the path as it is now; contents only when asked.
 RefusedFile identify(const std::string& path, bool withContents) {
     RefusedFile file;
@@ -128,7 +132,7 @@ RefusedFile identify(const std::string& path, bool withContents) {
     file.device = status.st_dev;
     file.inode = status.st_ino;
     file.size = status.st_size;
-    if (withContents && S_ISREG(status.st_mode)) {
+    if (withContents && S_ISREG(status.st_mode) && status.st_size <= kMostHashedBytes) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             file.read = hashContents(fd, file.hash);
@@ -339,7 +343,7 @@ void reportRefused(const ConstString& name, FNPath* path, int error) {
     tell({line});
 }
 
-// Why the save of the setting's file failed, in the notices' words.
+// Why the save of the settings file failed, in the notices' words.
 std::string failureReason(const FXmlArchive::Saving& saving) {
     switch (saving.linkRefusal) {
         case SafeSave::kLinkNotTrusted:
@@ -404,6 +408,7 @@ FXmlArchive::Saving::~Saving() {
     release(temporary);
     release(keptCopy);
     release(linkedFile);
+    delete underWay;
 }
 
 FNPath* FXmlArchive::newFilePath(const ConstString& name, int32 location, bool create) {
@@ -539,6 +544,7 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
         saving.declined = true;
         return nullptr;
     }
+    saving.underWay = new SafeSave::SaveUnderWay;
     // A settings file kept elsewhere through a symbolic link is written
     // there, beside the file the link names: the links stay. A link that
     // another user may have placed is not followed, nor one into a missing
@@ -688,7 +694,6 @@ bool FXmlArchive::saveFile(const ConstString& name, const char* rootName, FAttri
                            bool askBeforeReplacing) {
     if (!tree || !rootName)
         return false;
-    SafeSave::SaveUnderWay underWay;
     Saving saving;
     FStream* stream = openFileForWriting(name, askBeforeReplacing, saving);
     if (!stream) {
@@ -710,7 +715,6 @@ bool FXmlArchive::saveObject(const ConstString& name, const char* rootName, CmOb
                              bool askBeforeReplacing) {
     if (!object || !rootName)
         return false;
-    SafeSave::SaveUnderWay underWay;
     Saving saving;
     FStream* stream = openFileForWriting(name, askBeforeReplacing, saving);
     if (!stream) {
