@@ -581,6 +581,12 @@ protected:
                      name.rfind("Port Setup.xml.saving", 0) == 0;
         return count;
     }
+    // The preferences folder and a folder of the user's, kept/, where its
+    // links lead.
+    void makeLinkFolders() {
+        ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+        ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    }
     bool savePortSetup(int64 value) {
         Held<FAttributes> tree(new FAttributes);
         tree->setInt64("Port", value);
@@ -1036,8 +1042,7 @@ TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone
 // makes the file it names.
 TEST_F(FXmlArchiveFiles, ASaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsTheLink) {
     AlertRecorder alerts;
-    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const std::string link = temporary / "prefs/Port Setup.xml";
     auto isLink = [&] {
         struct stat info;
@@ -1192,8 +1197,7 @@ void expectSaveRefused(const std::string& file, const std::string& reason) {
 // told, naming the file; the link and the file it names stay as they were.
 TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
     AlertRecorder alerts;
-    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const struct {
         const char* what;
         const char16* name;
@@ -1244,8 +1248,7 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
     AlertRecorder alerts;
-    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const std::string link = temporary / "prefs/Port Setup.xml";
     const std::string guarded = temporary / "kept/guarded";
     ASSERT_TRUE(temporary.write("kept/guarded", "only root writes this"));
@@ -1285,20 +1288,19 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
 // there makes no folder: the save is refused and told.
 TEST_F(FXmlArchiveFiles, ALinkedFileKeepsItsModeAndALinkIntoAMissingFolderMakesNone) {
     AlertRecorder alerts;
-    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const struct {
         const char* what;
-        const char16* name;
-        const char* file;
         bool linked;
         mode_t before;
         mode_t after;
+        const char16* name;
+        const char* file;
     } cases[] = {
-        {"a linked file others may read", u"Port Setup", "Port Setup.xml", true, 0644, 0644},
-        {"a linked file its group may write", u"Port Setup", "Port Setup.xml", true, 0660, 0660},
-        {"a file of its own", u"Port Setup", "Port Setup.xml", false, 0644, 0600},
-        {"the passwords", FXmlArchive::kPasswordsName, "Passwords.xml", false, 0644, 0600},
+        {"a linked file others may read", true, 0644, 0644, u"Port Setup", "Port Setup.xml"},
+        {"a linked file its group may write", true, 0660, 0660, u"Port Setup", "Port Setup.xml"},
+        {"a file of its own", false, 0644, 0600, u"Port Setup", "Port Setup.xml"},
+        {"the passwords", false, 0644, 0600, FXmlArchive::kPasswordsName, "Passwords.xml"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
