@@ -302,7 +302,9 @@ SafeSave::SaveUnderWay::~SaveUnderWay() {
 bool SafeSave::endAfterSaves(int signalNumber) {
     uint64_t saves = gSaves.load();
     do {
-        if ((saves & kSaveCountMask) == 0)
+        // No save under way; or one that has not ended since the last
+        // forced end (a file system that hangs): this one insists.
+        if ((saves & kSaveCountMask) == 0 || (saves >> 32) != 0)
             return false;
     } while (!gSaves.compare_exchange_weak(
         saves, (saves & kSaveCountMask) | (static_cast<uint64_t>(signalNumber) << 32)));

@@ -87,7 +87,8 @@ public:
 // For the handler of a signal that is to end the process at once:
 // async-signal-safe. True when a save is under way: the process then ends
 // by that signal as the last save under way is over, and nothing after it
-// runs. False when none is: the caller ends the process itself.
+// runs. False when none is, or when an earlier forced end is waiting still
+// (a save that hangs): the caller ends the process itself.
 bool endAfterSaves(int signalNumber);
 
 }  // namespace SafeSave
