@@ -1519,9 +1519,8 @@ TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhe
     // A folder its user may not write to.
     ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
     ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0500));
-    EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), [&] {
-        expectTold("its contents are damaged", false);
-    }));
+    EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(
+        temporary.path(), [&] { expectTold("its contents are damaged", false); }));
     chmod((temporary / "prefs").c_str(), 0700);
 }
 

@@ -603,10 +603,9 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     // The temporary file: the file's name with a suffix and this process's
     // ID, made the user's alone as it is made: it will hold the settings,
     // the passwords among them.
-    FStream* stream =
-        SafeSave::createTemporaryFile(saving.target, kSavingSuffix,
-                                      kCreateForWriting | FFileSystem::kModePrivate,
-                                      saving.temporary);
+    FStream* stream = SafeSave::createTemporaryFile(saving.target, kSavingSuffix,
+                                                    kCreateForWriting | FFileSystem::kModePrivate,
+                                                    saving.temporary);
     if (!stream) {
         saving.systemError = errno;
         commitFile(false, nullptr, saving);

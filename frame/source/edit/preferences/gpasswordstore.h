@@ -4,9 +4,10 @@
 // "Passwords.xml" in the application's preferences folder: written, as every
 // attribute file, only by the user's own programs, readable by the user alone
 // (mode 0600, also where it was not) and replaced in one step, so that a
-// failed write leaves the old file; never written through a symbolic link. Each defaults section is a sub-tree; its keys hold the passwords as
-// texts. A file that cannot be read is told and kept aside at the next write,
-// as other settings files are.
+// failed write leaves the old file; never written through a symbolic link.
+// Each defaults section is a sub-tree; its keys hold the passwords as texts.
+// A file that cannot be read is told and kept aside at the next write, as
+// other settings files are.
 //
 // The passwords stand in the file as typed: the file's mode protects them,
 // not an encoding. Main thread only.
