@@ -483,6 +483,25 @@ TEST(FXmlArchiveReading, ReadsValuesAsTheDialectGivesThem) {
                      : 0);
 }
 
+// Bytes far longer than a piece of text the reader hands on at once (with
+// digit pairs cut by the pieces' ends) read back whole, and a damaged
+// digit among them refuses the document.
+TEST(FXmlArchiveReading, LongBytesReadBackWholeAcrossTheReadersPieces) {
+    std::vector<uint8> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8>(i * 7 + i / 256);
+    Held<FAttributes> tree(new FAttributes);
+    tree->setBinary("b", bytes.data(), static_cast<uint32>(bytes.size()), true);
+    const std::string stored = written(tree.get());
+    Held<FAttributes> read = readTree(stored);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(bytes.size(), read->getBinarySize("b"));
+    EXPECT_EQ(0, std::memcmp(bytes.data(), read->getBinaryData("b"), bytes.size()));
+
+    std::string damaged = stored;
+    damaged[damaged.rfind("</bin>") - 40] = 'g';
+    EXPECT_FALSE(readTree(damaged));
+}
+
 TEST(FXmlArchiveReading, TiesReferencesToTheirRecordsByID) {
     Held<FAttributes> tree = readTree(document(
         "<obj name=\"early\" ID=\"16\"/><obj name=\"lost\" ID=\"99\"/>"
