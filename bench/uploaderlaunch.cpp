@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -80,10 +81,15 @@ const std::string& childHome() {
     return home;
 }
 
+// Where the settings holding a value of 30 MB are.
+std::string hugeSettingsFolder(bool readable) {
+    return childHome() + (readable ? "/huge-bytes" : "/huge-text");
+}
+
 // A settings folder of its own whose "Defaults.xml" holds a value of 30 MB,
 // one the reader takes or one it refuses; empty when it cannot be written.
 std::string hugeSettingsHome(bool readable) {
-    const std::string home = childHome() + (readable ? "/huge-bytes" : "/huge-text");
+    const std::string home = hugeSettingsFolder(readable);
     const std::string folder = home + "/Pulsarbrick Firmware Uploader";
     std::filesystem::create_directories(folder);
     std::ofstream file(folder + "/Defaults.xml", std::ios::binary | std::ios::trunc);
@@ -257,10 +263,20 @@ bool ensureDisplay() {
         _exit(127);
     }
     close(ends[1]);
+    // The number and its line end may come in two writes: the pipe stays
+    // open until the line is whole, or the server fails writing it and ends.
     char number[32] = {};
-    ssize_t got = read(ends[0], number, sizeof number - 1);
+    size_t got = 0;
+    while (got < sizeof number - 1 && !std::memchr(number, '\n', got)) {
+        ssize_t more = read(ends[0], number + got, sizeof number - 1 - got);
+        if (more < 0 && errno == EINTR)
+            continue;
+        if (more <= 0)
+            break;
+        got += static_cast<size_t>(more);
+    }
     close(ends[0]);
-    if (got <= 0)
+    if (got == 0)
         return false;
     std::string display = ":" + std::string(number, strcspn(number, "\n"));
     setenv("DISPLAY", display.c_str(), 1);
@@ -300,6 +316,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The settings of 30 MB go; the children's home holds little else.
+    std::error_code failed;
+    for (bool readable : {true, false})
+        std::filesystem::remove_all(hugeSettingsFolder(readable), failed);
     if (gServer > 0)
         end(gServer);
     return 0;
