@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "mach/platformclock.h"
+#include "storage/fsafesave.h"
 
 namespace Kestrovan {
 
@@ -60,8 +61,12 @@ void onSignal(int signalNumber) {
     int64_t firstTime = 0;
     if (signalNumber == first || patienceOver.load() ||
         ((firstTime = firstSignalTime.load()) != 0 && monotonicNow() - firstTime >= kPatience)) {
-        signal(signalNumber, SIG_DFL);
-        raise(signalNumber);
+        // A settings file being saved is finished first (a few
+        // milliseconds); what would follow it is not.
+        if (!SafeSave::endAfterSaves(signalNumber)) {
+            signal(signalNumber, SIG_DFL);
+            raise(signalNumber);
+        }
     }
     errno = saved;
 }

@@ -7,7 +7,8 @@
 // process at once by the signal; one of another kind (a session manager
 // sends SIGTERM and SIGHUP together at logout) is the same request, until
 // the request has waited three seconds: then any quit signal ends the
-// process at once.
+// process at once, or, while a settings file is being saved, as soon as
+// that save is over (a further signal meanwhile ends it at once).
 #pragma once
 
 namespace Kestrovan {

@@ -1,7 +1,11 @@
 // The uploader program started afresh until its window is mapped on an X
 // display, against a bare Xlib program that opens one window in the same
-// run (bench_barewindow, built with it); and the first build of the uploader window's template in a
-// fresh process (fonts, metrics and measuring all cold), against a budget of 30 ms.
+// run (bench_barewindow, built with it); the uploader started with a
+// "Defaults.xml" holding a 30 MB value, against its start with none: a
+// value the reader takes (bytes), and one it refuses (a text far beyond
+// its bound), whose notice is then the first window; and the first build
+// of the uploader window's template in a fresh process (fonts, metrics and
+// measuring all cold), against a budget of 30 ms.
 //
 // Every start is a new child process; the time runs from just before the
 // fork to the MapNotify of the child's first top-level window, which this
@@ -20,11 +24,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,11 +81,41 @@ const std::string& childHome() {
     return home;
 }
 
-pid_t spawn(const std::vector<std::string>& arguments) {
+// Where the settings holding a value of 30 MB are.
+std::string hugeSettingsFolder(bool readable) {
+    return childHome() + (readable ? "/huge-bytes" : "/huge-text");
+}
+
+// A settings folder of its own whose "Defaults.xml" holds a value of 30 MB,
+// one the reader takes or one it refuses; empty when it cannot be written.
+std::string hugeSettingsHome(bool readable) {
+    const std::string home = hugeSettingsFolder(readable);
+    const std::string folder = home + "/Pulsarbrick Firmware Uploader";
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder + "/Defaults.xml", std::ios::binary | std::ios::trunc);
+    constexpr size_t kValueSize = 30'000'000;
+    file << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r<Defaults>\r"
+            "   <list name=\"Entries\" type=\"list\">\r      <item>\r"
+            "         <string name=\"Group\" value=\"Window Manager\"/>\r"
+            "         <member name=\"Values\">\r"
+            "            <int name=\"Keep Open\" value=\"1\"/>\r            ";
+    if (readable) {
+        file << "<bin name=\"Huge\">";
+        for (size_t written = 0; written < kValueSize; written += 64)
+            file << "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+        file << "</bin>";
+    } else {
+        file << "<string name=\"Huge\" value=\"" << std::string(kValueSize, 'x') << "\"/>";
+    }
+    file << "\r         </member>\r      </item>\r   </list>\r</Defaults>\r";
+    return file.good() ? home : std::string();
+}
+
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& settings) {
     pid_t child = fork();
     if (child == 0) {
         setenv("HOME", childHome().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", childHome().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
         setenv("XDG_DATA_HOME", childHome().c_str(), 1);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0), dup2(null, 1), dup2(null, 2);
@@ -102,11 +138,11 @@ void end(pid_t child) {
 // Starts the program and times it to its first top-level window mapped;
 // false when it ended or showed nothing within a minute.
 bool timeToMappedWindow(Display* display, const std::vector<std::string>& program,
-                        double& seconds) {
+                        const std::string& settings, double& seconds) {
     Window root = DefaultRootWindow(display);
     XSync(display, True);  // events of earlier children are dropped
     Clock::time_point start = Clock::now();
-    pid_t child = spawn(program);
+    pid_t child = spawn(program, settings);
     Clock::time_point limit = start + std::chrono::seconds(60);
     bool mapped = false;
     while (!mapped && Clock::now() < limit) {
@@ -129,7 +165,12 @@ bool timeToMappedWindow(Display* display, const std::vector<std::string>& progra
     return mapped;
 }
 
-void runStarts(benchmark::State& state, const std::vector<std::string>& program) {
+void runStarts(benchmark::State& state, const std::vector<std::string>& program,
+               const std::string& settings = childHome()) {
+    if (settings.empty()) {
+        state.SkipWithError("the settings could not be written");
+        return;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         state.SkipWithError("no X display");
@@ -138,7 +179,7 @@ void runStarts(benchmark::State& state, const std::vector<std::string>& program)
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     for (auto _ : state) {
         double seconds = 0;
-        if (!timeToMappedWindow(display, program, seconds)) {
+        if (!timeToMappedWindow(display, program, settings, seconds)) {
             state.SkipWithError("the program mapped no window");
             break;
         }
@@ -163,6 +204,10 @@ void BareXlibWindowStart(benchmark::State& state) {
 
 void UploaderStartToWindow(benchmark::State& state) {
     runStarts(state, {uploaderPath()});
+}
+
+void UploaderStartWithAHugeSettingsValue(benchmark::State& state) {
+    runStarts(state, {uploaderPath()}, hugeSettingsHome(state.range(0) != 0));
 }
 
 void FirstTemplateBuild(benchmark::State& state) {
@@ -211,15 +256,27 @@ bool ensureDisplay() {
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0), dup2(null, 1), dup2(null, 2);
         std::string fd = std::to_string(ends[1]);
+        // Without a reset when the last client leaves: a benchmark's
+        // connection would otherwise find the server regenerating.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1440x900x24", "-nolisten",
-               "tcp", nullptr);
+               "tcp", "-noreset", nullptr);
         _exit(127);
     }
     close(ends[1]);
+    // The number and its line end may come in two writes: the pipe stays
+    // open until the line is whole, or the server fails writing it and ends.
     char number[32] = {};
-    ssize_t got = read(ends[0], number, sizeof number - 1);
+    size_t got = 0;
+    while (got < sizeof number - 1 && !std::memchr(number, '\n', got)) {
+        ssize_t more = read(ends[0], number + got, sizeof number - 1 - got);
+        if (more < 0 && errno == EINTR)
+            continue;
+        if (more <= 0)
+            break;
+        got += static_cast<size_t>(more);
+    }
     close(ends[0]);
-    if (got <= 0)
+    if (got == 0)
         return false;
     std::string display = ":" + std::string(number, strcspn(number, "\n"));
     setenv("DISPLAY", display.c_str(), 1);
@@ -233,6 +290,13 @@ bool ensureDisplay() {
 // the same load of the machine.
 BENCHMARK(BareXlibWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(UploaderStartToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(UploaderStartWithAHugeSettingsValue)
+    ->ArgName("readable")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(FirstTemplateBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ThirtyMilliseconds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -252,6 +316,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The settings of 30 MB go; the children's home holds little else.
+    std::error_code failed;
+    for (bool readable : {true, false})
+        std::filesystem::remove_all(hugeSettingsFolder(readable), failed);
     if (gServer > 0)
         end(gServer);
     return 0;

@@ -1,23 +1,31 @@
 // The uploader's settings files as its user meets them: one that cannot be
 // read is told when the program starts, once, by its path, and kept as
 // "Defaults.damaged" when the program quits; a save at quit that fails is
-// told with the file and the system's reason. Each run of the application
+// told with the file and the system's reason; a second Ctrl+C during the
+// save at quit lets the file being saved finish and skips the rest. Each run of the application
 // object is a fresh child of this program, as the process's defaults pool
 // and studio are made once; the child checks what it left on the disk.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/pulsarbrickapp.h"
+#include "app/quitsignals.h"
 #include "containers/fattributes.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
+#include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
 #include "support/recordedalerts.h"
 #include "support/temporaryfolder.h"
@@ -40,6 +48,29 @@ void startAndQuit(const std::function<void()>& afterStart) {
         pool->applyLoadedData();
     afterStart();
     application->dropReference();
+}
+
+// Every settings file in the folder reads back whole; their number.
+int expectSettingsFilesWhole(const TemporaryFolder& home) {
+    int readBack = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home / kFolder)) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::string text = home.read(kFolder + ("/" + entry.path().filename().string()));
+        size_t open = text.find("\r<") + 2;
+        std::string root = text.substr(open, text.find('>', open) - open);
+        FMemoryStream stream;
+        stream.writeRaw(text.data(), static_cast<int64>(text.size()));
+        stream.rewind();
+        FXmlArchive reader(&stream, FXmlArchive::kReading);
+        Held<FAttributes> tree(new FAttributes);
+        EXPECT_TRUE(text.find("<rootObjects>") != std::string::npos
+                        ? reader.readRootObjects(root.c_str(), nullptr, false)
+                        : reader.read(root.c_str(), tree.get()));
+        readBack++;
+    }
+    return readBack;
 }
 
 TEST(PulsarbrickAppSettings, ADamagedDefaultsFileIsToldAtStartOnceAndKeptAtQuit) {
@@ -70,25 +101,7 @@ TEST(PulsarbrickAppSettings, ADamagedDefaultsFileIsToldAtStartOnceAndKeptAtQuit)
             EXPECT_NE(std::string::npos,
                       home.read(kFolder + std::string("/Defaults.xml")).find("<Defaults>"));
             // Every settings file the program wrote reads back whole.
-            int readBack = 0;
-            for (const auto& entry : std::filesystem::directory_iterator(home / kFolder)) {
-                if (entry.path().extension() != ".xml")
-                    continue;
-                SCOPED_TRACE(entry.path().string());
-                std::string text = home.read(kFolder + ("/" + entry.path().filename().string()));
-                size_t open = text.find("\r<") + 2;
-                std::string root = text.substr(open, text.find('>', open) - open);
-                FMemoryStream stream;
-                stream.writeRaw(text.data(), static_cast<int64>(text.size()));
-                stream.rewind();
-                FXmlArchive reader(&stream, FXmlArchive::kReading);
-                Held<FAttributes> tree(new FAttributes);
-                EXPECT_TRUE(text.find("<rootObjects>") != std::string::npos
-                                ? reader.readRootObjects(root.c_str(), nullptr, false)
-                                : reader.read(root.c_str(), tree.get()));
-                readBack++;
-            }
-            EXPECT_GE(readBack, 2);
+            EXPECT_GE(expectSettingsFilesWhole(home), 2);
             std::filesystem::remove_all(home.path());
             KestrovanTest::exitWithTheFailures();
         },
@@ -114,6 +127,58 @@ TEST(PulsarbrickAppSettings, ASaveAtQuitThatFailsIsToldWithTheFileAndTheReason) 
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The native file system that takes two Ctrl+C as the first file of the
+// save at quit is made: the second insists that the program end at once.
+class InterruptingFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        FStream* stream = native->createFile(path, mode, error);
+        if (!interrupted) {
+            interrupted = true;
+            raise(SIGINT);
+            raise(SIGINT);
+        }
+        return stream;
+    }
+    bool interrupted = false;
+};
+
+// A forced end never cuts a save: the settings file being saved is
+// finished, whole and in place, with no temporary file left, and the
+// program ends by the signal before it saves another. The child that the
+// program runs in is started afresh and ends by the signal: it saves into
+// the parent's folder, named to it in the environment, for the parent to
+// look into.
+TEST(PulsarbrickAppSettings, ASecondCtrlCDuringTheSaveAtQuitLetsTheFileBeingSavedFinish) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kHomeVariable = "KESTROVAN_TEST_INTERRUPTED_HOME";
+    std::unique_ptr<TemporaryFolder> made;
+    if (!std::getenv(kHomeVariable)) {
+        made = std::make_unique<TemporaryFolder>();
+        ASSERT_EQ(0, mkdir((*made / kFolder).c_str(), 0700));
+        setenv(kHomeVariable, made->path().c_str(), 1);
+    }
+    const std::string home = std::getenv(kHomeVariable);
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+            signal(SIGINT, SIG_DFL);
+            ASSERT_TRUE(QuitSignals::install());
+            static std::unique_ptr<InterruptingFileSystem> interrupting;
+            startAndQuit([] { interrupting = std::make_unique<InterruptingFileSystem>(); });
+            std::fprintf(stderr, "the program went on after the second Ctrl+C\n");
+            std::exit(1);
+        },
+        testing::KilledBySignal(SIGINT), "");
+    unsetenv(kHomeVariable);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(*made / kFolder))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(1u, names.size()) << "one file saved, nothing left of another";
+    EXPECT_EQ(".xml", std::filesystem::path(names[0]).extension().string()) << names[0];
+    EXPECT_EQ(1, expectSettingsFilesWhole(*made));
 }
 
 }  // namespace

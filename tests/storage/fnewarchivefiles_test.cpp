@@ -1,6 +1,7 @@
 // BIN files by bare name in the application's standard folders.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "containers/cmstring.h"
@@ -11,6 +12,16 @@
 using namespace Kestrovan;
 
 namespace {
+
+// Whether a temporary file of a save ("state.bin.saving-<process>") is left
+// in the folder.
+bool temporaryLeft(const KestrovanTest::TemporaryFolder& temporary, const char* folder) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary / folder, failed))
+        if (entry.path().filename().string().find(".saving") != std::string::npos)
+            return true;
+    return false;
+}
 
 // Its data: an int32 and a tracked text object. A save can be told to fail
 // half-way, after it has written something.
@@ -68,7 +79,7 @@ TEST_F(FNewArchiveFiles, SavedObjectLoadsBackFromTheBinFileInThePreferencesFolde
     // The folder is made, the name gets the type's extension, and no
     // temporary file is left beside it.
     EXPECT_TRUE(temporary.exists("prefs/state.bin"));
-    EXPECT_FALSE(temporary.exists("prefs/state.bin.saving"));
+    EXPECT_FALSE(temporaryLeft(temporary, "prefs"));
     EXPECT_TRUE(FNewArchive::fileExists("state"));
     EXPECT_TRUE(FNewArchive::fileExists(u"state.bin"));
 
@@ -105,7 +116,7 @@ TEST_F(FNewArchiveFiles, FailedSaveKeepsTheOldFile) {
     second->dropReference();
 
     EXPECT_EQ(before, temporary.read("prefs/state.bin"));
-    EXPECT_FALSE(temporary.exists("prefs/state.bin.saving"));
+    EXPECT_FALSE(temporaryLeft(temporary, "prefs"));
     Settings loaded;
     ASSERT_TRUE(FNewArchive::loadFromFile("state", &loaded));
     EXPECT_EQ(1, loaded.value);
@@ -122,7 +133,7 @@ TEST_F(FNewArchiveFiles, ASaveReplacesTheEarlierFile) {
     ASSERT_TRUE(FNewArchive::loadFromFile("state", &loaded));
     EXPECT_EQ(2, loaded.value);
     EXPECT_EQ("second", labelOf(loaded));
-    EXPECT_FALSE(temporary.exists("prefs/state.bin.saving"));
+    EXPECT_FALSE(temporaryLeft(temporary, "prefs"));
 }
 
 TEST_F(FNewArchiveFiles, LoadOfDamagedDataFails) {

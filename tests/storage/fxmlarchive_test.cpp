@@ -1,10 +1,12 @@
 #include "storage/fxmlarchive.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "storage/ualert.h"
 #include "storage/uprogresshook.h"
 #include "support/countedobject.h"
+#include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
 #include "support/fulldiskfilesystem.h"
 #include "support/recordedalerts.h"
@@ -480,6 +483,25 @@ TEST(FXmlArchiveReading, ReadsValuesAsTheDialectGivesThem) {
                      : 0);
 }
 
+// Bytes far longer than a piece of text the reader hands on at once (with
+// digit pairs cut by the pieces' ends) read back whole, and a damaged
+// digit among them refuses the document.
+TEST(FXmlArchiveReading, LongBytesReadBackWholeAcrossTheReadersPieces) {
+    std::vector<uint8> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8>(i * 7 + i / 256);
+    Held<FAttributes> tree(new FAttributes);
+    tree->setBinary("b", bytes.data(), static_cast<uint32>(bytes.size()), true);
+    const std::string stored = written(tree.get());
+    Held<FAttributes> read = readTree(stored);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(bytes.size(), read->getBinarySize("b"));
+    EXPECT_EQ(0, std::memcmp(bytes.data(), read->getBinaryData("b"), bytes.size()));
+
+    std::string damaged = stored;
+    damaged[damaged.rfind("</bin>") - 40] = 'g';
+    EXPECT_FALSE(readTree(damaged));
+}
+
 TEST(FXmlArchiveReading, TiesReferencesToTheirRecordsByID) {
     Held<FAttributes> tree = readTree(document(
         "<obj name=\"early\" ID=\"16\"/><obj name=\"lost\" ID=\"99\"/>"
@@ -560,12 +582,29 @@ protected:
         struct stat info;
         return lstat((temporary / relative).c_str(), &info) == 0;
     }
-    // The names in the preferences folder.
+    // The names in the folder, in order; none where there is no folder.
+    std::vector<std::string> entries(const std::string& relative) {
+        std::vector<std::string> names;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary / relative, failed))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The port setup's names in the preferences folder: the file, its kept
+    // copy and temporary files.
     int countFiles() {
         int count = 0;
-        for (const char* name : {"Port Setup.xml", "Port Setup_old.xml", "Port Setup.xml.saving"})
-            count += present(std::string("prefs/") + name);
+        for (const std::string& name : entries("prefs"))
+            count += name == "Port Setup.xml" || name == "Port Setup_old.xml" ||
+                     name.rfind("Port Setup.xml.saving", 0) == 0;
         return count;
+    }
+    // The preferences folder and a folder of the user's, kept/, where its
+    // links lead.
+    void makeLinkFolders() {
+        ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+        ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
     }
     bool savePortSetup(int64 value) {
         Held<FAttributes> tree(new FAttributes);
@@ -638,11 +677,9 @@ TEST_F(FXmlArchiveFiles, AskingBeforeReplacingAsksTheUserAndOnlyReplaceReplaces)
 
 // The native file system, with streams that stop writing after some bytes
 // (a disk that fills up midway, or at once).
-class FillingFileSystem : public FFileSystem {
+class FillingFileSystem : public KestrovanTest::ForwardingFileSystem {
 public:
-    explicit FillingFileSystem(int32 room) : native(gFileSystem), room(room) { gFileSystem = this; }
-    ~FillingFileSystem() override { gFileSystem = native; }
-    FFileSystem* clone() const override { return nullptr; }
+    explicit FillingFileSystem(int32 room) : room(room) {}
     FStream* createFile(FPath* path, int32 mode, int32* error) override {
         FStream* stream = native->createFile(path, mode, error);
         if (stream)
@@ -651,14 +688,6 @@ public:
         hook.used = 0;
         return stream;
     }
-    FStream* openRead(FPath* path, int32 mode, int32* error) override {
-        return native->openRead(path, mode, error);
-    }
-    bool closeStream(FStream* stream) override { return native->closeStream(stream); }
-    bool remove(FPath* file) override { return native->remove(file); }
-    bool exists(FPath* path) override { return native->exists(path); }
-    bool rename(FPath* path, const char16* name) override { return native->rename(path, name); }
-    bool createFolder(FPath* path) override { return native->createFolder(path); }
 
     class Hook : public UProgressHook {
     public:
@@ -674,7 +703,6 @@ public:
         int32 used = 0;
         int32 full = 0;
     } hook;
-    FFileSystem* native;
     int32 room;
 };
 
@@ -1033,8 +1061,7 @@ TEST_F(FXmlArchiveFiles, ReadsFromTheApplicationFolderWhenThePreferencesHaveNone
 // makes the file it names.
 TEST_F(FXmlArchiveFiles, ASaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsTheLink) {
     AlertRecorder alerts;
-    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const std::string link = temporary / "prefs/Port Setup.xml";
     auto isLink = [&] {
         struct stat info;
@@ -1072,7 +1099,8 @@ TEST_F(FXmlArchiveFiles, ASaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsThe
         EXPECT_NE(std::string::npos,
                   contents(each.target).find("<int name=\"Port\" value=\"2\"/>"));
         EXPECT_TRUE(AlertRecorder::texts().empty());
-        EXPECT_FALSE(present("kept/setup.xml.saving"));
+        for (const std::string& name : entries("kept"))
+            EXPECT_EQ(std::string::npos, name.find(".saving")) << name;
         EXPECT_FALSE(present("prefs/Port Setup_old.xml"));
         std::remove(absolute.c_str());
     }
@@ -1150,6 +1178,369 @@ TEST_F(FXmlArchiveFiles, TwoProcessesSavingOneFileAtOnceEachWriteAFileOfTheirOwn
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "");
+}
+
+// --- Links, modes, left-overs and refused files ----------------------------------------
+
+// A tree with one value, saved under the name.
+bool saveNamed(const char16* name, int64 value) {
+    Held<FAttributes> tree(new FAttributes);
+    tree->setInt64("Port", value);
+    return FXmlArchive::saveFile(ConstString(name), "PortSetup", tree.get(), false);
+}
+
+// The text of the symbolic link; empty when the path is none.
+std::string linkText(const std::string& link) {
+    char text[4096];
+    ssize_t length = readlink(link.c_str(), text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Whether the notice tells that the file could not be saved for the reason.
+void expectSaveRefused(const std::string& file, const std::string& reason) {
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    const std::string& notice = AlertRecorder::texts()[0];
+    EXPECT_NE(std::string::npos, notice.find("\"" + file + "\" could not be saved (" + reason))
+        << notice;
+}
+
+// A settings file that is a symbolic link is written where it points only
+// when no other user can have placed the link there: the user's own link in
+// a folder nobody else may write to, or in a sticky folder of the link's
+// owner. Otherwise, and for the passwords always, the save is refused and
+// told, naming the file; the link and the file it names stay as they were.
+TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
+    AlertRecorder alerts;
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+    const struct {
+        const char* what;
+        const char16* name;
+        const char* file;
+        mode_t folderMode;
+        bool followed;
+    } cases[] = {
+        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, true},
+        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777, true},
+        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, false},
+        {"a folder its group may write to", u"Port Setup", "Port Setup.xml", 0770, false},
+        {"the passwords, in the user's own folder", FXmlArchive::kPasswordsName, "Passwords.xml",
+         0700, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string link = temporary / (std::string("prefs/") + each.file);
+        const std::string text = std::string("../kept/") + each.file;
+        ASSERT_TRUE(temporary.write(std::string("kept/") + each.file, "linked"));
+        ASSERT_EQ(0, symlink(text.c_str(), link.c_str()));
+        ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), each.folderMode));
+        AlertRecorder::texts().clear();
+        bool saved;
+        {
+            FXmlArchive::FailedSaves told;
+            saved = saveNamed(each.name, 7);
+        }
+        EXPECT_EQ(each.followed, saved);
+        EXPECT_EQ(text, linkText(link)) << "the link stays";
+        if (each.followed) {
+            EXPECT_NE(std::string::npos,
+                      contents(std::string("kept/") + each.file).find("value=\"7\""));
+            EXPECT_TRUE(AlertRecorder::texts().empty());
+        } else {
+            EXPECT_EQ("linked", contents(std::string("kept/") + each.file));
+            expectSaveRefused(link, "it is a symbolic link");
+        }
+        EXPECT_EQ(std::vector<std::string>{each.file}, entries("prefs"));
+        ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0700));
+        unlink(link.c_str());
+    }
+}
+
+// The attack itself: as root, a link another user placed in root's settings
+// folder, to a file only root may write, or root's own link in a sticky
+// folder of another user. Neither is followed.
+TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWas) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
+    AlertRecorder alerts;
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+    const std::string link = temporary / "prefs/Port Setup.xml";
+    const std::string guarded = temporary / "kept/guarded";
+    ASSERT_TRUE(temporary.write("kept/guarded", "only root writes this"));
+    ASSERT_EQ(0, chmod(guarded.c_str(), 0644));
+    ASSERT_EQ(0, symlink(guarded.c_str(), link.c_str()));
+    const struct {
+        const char* what;
+        uid_t linkOwner;
+        uid_t folderOwner;
+        mode_t folderMode;
+    } cases[] = {
+        {"a link of another user in root's folder", KestrovanTest::kUnprivilegedID, 0, 0700},
+        {"root's link in a sticky folder of another user", 0, KestrovanTest::kUnprivilegedID,
+         01777},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        ASSERT_EQ(0, lchown(link.c_str(), each.linkOwner, each.linkOwner));
+        ASSERT_EQ(0, chown((temporary / "prefs").c_str(), each.folderOwner, each.folderOwner));
+        ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), each.folderMode));
+        AlertRecorder::texts().clear();
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(savePortSetup(1));
+        }
+        expectSaveRefused(link, "it is a symbolic link another user may have placed");
+        EXPECT_EQ("only root writes this", contents("kept/guarded"));
+        EXPECT_EQ(0644u, modeOf(guarded));
+        EXPECT_EQ(guarded, linkText(link));
+        EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs"));
+    }
+}
+
+// A file reached through the user's own link keeps its mode (one kept in a
+// repository of settings files); any other settings file, and the
+// passwords' always, is the user's alone. A link into a folder that is not
+// there makes no folder: the save is refused and told.
+TEST_F(FXmlArchiveFiles, ALinkedFileKeepsItsModeAndALinkIntoAMissingFolderMakesNone) {
+    AlertRecorder alerts;
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+    const struct {
+        const char* what;
+        bool linked;
+        mode_t before;
+        mode_t after;
+        const char16* name;
+        const char* file;
+    } cases[] = {
+        {"a linked file others may read", true, 0644, 0644, u"Port Setup", "Port Setup.xml"},
+        {"a linked file its group may write", true, 0660, 0660, u"Port Setup", "Port Setup.xml"},
+        {"a file of its own", false, 0644, 0600, u"Port Setup", "Port Setup.xml"},
+        {"the passwords", false, 0644, 0600, FXmlArchive::kPasswordsName, "Passwords.xml"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string place = std::string(each.linked ? "kept/" : "prefs/") + each.file;
+        ASSERT_TRUE(temporary.write(place, "before"));
+        ASSERT_EQ(0, chmod((temporary / place).c_str(), each.before));
+        const std::string link = temporary / (std::string("prefs/") + each.file);
+        if (each.linked) {
+            ASSERT_EQ(0, symlink((temporary / place).c_str(), link.c_str()));
+        }
+        ASSERT_TRUE(saveNamed(each.name, 3));
+        EXPECT_NE(std::string::npos, contents(place).find("value=\"3\""));
+        EXPECT_EQ(each.after, modeOf(temporary / place));
+        unlink(link.c_str());
+        unlink((temporary / place).c_str());
+    }
+
+    AlertRecorder::texts().clear();
+    const std::string link = temporary / "prefs/Port Setup.xml";
+    ASSERT_EQ(0, symlink("../gone/deeper/setup.xml", link.c_str()));
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(4));
+    }
+    expectSaveRefused(link, "it is a symbolic link to \"" + (temporary / "gone/deeper/setup.xml") +
+                                "\", in a folder that does not exist");
+    EXPECT_FALSE(present("gone"));
+    EXPECT_EQ("../gone/deeper/setup.xml", linkText(link));
+}
+
+// The native file system, noting the permissions each new file has as it
+// is made.
+class ModeNotingFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        FStream* stream = native->createFile(path, mode, error);
+        struct stat info;
+        if (stream && stream->isOfClass(FFileStream::kClassName, true) &&
+            fstat(static_cast<FFileStream*>(stream)->getSystemDescriptor(), &info) == 0)
+            modes.push_back(info.st_mode & 0777);
+        return stream;
+    }
+    std::vector<mode_t> modes;
+};
+
+// The temporary file that will hold the settings (or the passwords) is the
+// user's alone from the moment it is made, whatever the umask.
+TEST_F(FXmlArchiveFiles, ATemporaryFileIsTheUsersAloneFromItsOpen) {
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    for (mode_t mask : {022, 0}) {
+        SCOPED_TRACE(mask);
+        const mode_t before = umask(mask);
+        ModeNotingFileSystem noting;
+        EXPECT_TRUE(savePortSetup(1));
+        EXPECT_TRUE(saveNamed(FXmlArchive::kPasswordsName, 1));
+        umask(before);
+        EXPECT_EQ((std::vector<mode_t>{0600, 0600}), noting.modes);
+    }
+}
+
+// The native file system, stopping the process as a save closes its file,
+// just before the rename that would put it in place.
+class StoppingFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    bool closeStream(FStream* stream) override {
+        bool closed = native->closeStream(stream);
+        raise(SIGSTOP);
+        return closed;
+    }
+};
+
+// A save cut short just before its rename (the process killed there)
+// leaves its temporary file, named by its process: while that process
+// lives (another copy saving) the file is left alone; the next save after
+// its end removes it.
+TEST_F(FXmlArchiveFiles, ATemporaryFileOfASaveCutShortGoesAtTheNextSaveOnceItsProcessEnded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+            ASSERT_TRUE(savePortSetup(1));
+            std::fflush(nullptr);
+            pid_t saver = fork();
+            ASSERT_GE(saver, 0);
+            if (saver == 0) {
+                StoppingFileSystem stopping;
+                savePortSetup(2);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(saver, waitpid(saver, &status, WUNTRACED));
+            ASSERT_TRUE(WIFSTOPPED(status));
+            const std::string left = "prefs/Port Setup.xml.saving-" + std::to_string(saver);
+            EXPECT_TRUE(present(left)) << "named by its process";
+            EXPECT_TRUE(savePortSetup(3));
+            EXPECT_TRUE(present(left)) << "the file of a running save is left alone";
+            kill(saver, SIGKILL);
+            ASSERT_EQ(saver, waitpid(saver, &status, 0));
+            EXPECT_TRUE(savePortSetup(4));
+            EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs"));
+            EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"4\""));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Two copies of the program refused one damaged file as they started. The
+// first to save keeps it as the damaged copy and writes a good file; the
+// second finds that good file in its place, no refused file, and replaces
+// it without touching the damaged copy. A file of the refused file's
+// contents made anew is still the refused file.
+TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepTheDamagedOriginal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AlertRecorder alerts;
+            ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+            ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged original"));
+            int loaded[2];
+            int saved[2];
+            ASSERT_EQ(0, pipe(loaded));
+            ASSERT_EQ(0, pipe(saved));
+            std::fflush(nullptr);
+            pid_t second = fork();
+            ASSERT_GE(second, 0);
+            XmlKnob knob;
+            char byte = 1;
+            if (second == 0) {
+                EXPECT_FALSE(
+                    FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+                EXPECT_EQ(1, write(loaded[1], &byte, 1));
+                EXPECT_EQ(1, read(saved[0], &byte, 1));
+                EXPECT_TRUE(savePortSetup(20));
+                _exit(testing::Test::HasFailure() ? 1 : 0);
+            }
+            ASSERT_EQ(1, read(loaded[0], &byte, 1));
+            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+            ASSERT_EQ(1u, AlertRecorder::texts().size());
+            EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
+            ASSERT_TRUE(savePortSetup(10));
+            EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+            ASSERT_EQ(1, write(saved[1], &byte, 1));
+            int status = 0;
+            ASSERT_EQ(second, waitpid(second, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "in the second copy";
+            EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+            EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"20\""));
+
+            ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
+            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+            ASSERT_TRUE(temporary.write("prefs/copy", "damaged again"));
+            ASSERT_EQ(0, rename((temporary / "prefs/copy").c_str(),
+                                (temporary / "prefs/Port Setup.xml").c_str()));
+            ASSERT_TRUE(savePortSetup(30));
+            EXPECT_EQ("damaged again", contents("prefs/Port Setup.damaged"));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The notice of a refused file says what it is, shows its path as the user
+// finds it, and promises the kept copy only where a save can make it.
+TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhereItCanBeMade) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((temporary / "other").c_str(), 0700));
+    // The folder named with a step up and back.
+    preferencesFolder().setFromPosixPath((temporary / "other/../prefs").c_str());
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    XmlKnob loaded;
+    // What the notice says at loading: its reason, and whether the kept copy
+    // is promised.
+    auto expectTold = [&](const std::string& reason, bool promised) {
+        AlertRecorder::texts().clear();
+        EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        ASSERT_EQ(1u, AlertRecorder::texts().size());
+        const std::string& notice = AlertRecorder::texts()[0];
+        EXPECT_NE(std::string::npos,
+                  notice.find("\"" + file + "\" could not be read (" + reason + ")"))
+            << notice;
+        EXPECT_EQ(promised, notice.find("keeps it as \"Port Setup.damaged\"") != std::string::npos)
+            << notice;
+        EXPECT_EQ(!promised, notice.find("leaves it as it is") != std::string::npos) << notice;
+    };
+    // A file read whole again ends the refusal.
+    auto readAgain = [&] {
+        std::filesystem::remove_all(file);
+        ASSERT_TRUE(temporary.write("prefs/Port Setup.xml",
+                                    document("<int name=\"Value\" value=\"1\"/>\r", "PortSetup")));
+        ASSERT_TRUE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    };
+
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
+    expectTold("its contents are damaged", true);
+    readAgain();
+
+    ASSERT_EQ(0, unlink(file.c_str()));
+    ASSERT_EQ(0, mkdir(file.c_str(), 0700));
+    expectTold("it is a folder", false);
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(2));
+    }
+    expectSaveRefused(file, "it is a folder");
+    EXPECT_FALSE(present("prefs/Port Setup.damaged")) << "a folder is not moved";
+    readAgain();
+
+    ASSERT_EQ(0, unlink(file.c_str()));
+    ASSERT_EQ(0, symlink("loop.xml", file.c_str()));
+    ASSERT_EQ(0, symlink("Port Setup.xml", (temporary / "prefs/loop.xml").c_str()));
+    expectTold(std::strerror(ELOOP), false);
+    ASSERT_EQ(0, unlink((temporary / "prefs/loop.xml").c_str()));
+    readAgain();
+
+    // A folder its user may not write to.
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
+    ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0500));
+    EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(
+        temporary.path(), [&] { expectTold("its contents are damaged", false); }));
+    chmod((temporary / "prefs").c_str(), 0700);
 }
 
 }  // namespace

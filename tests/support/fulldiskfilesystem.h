@@ -10,16 +10,13 @@
 
 #include "base/ftypes.h"
 #include "storage/ffilestream.h"
-#include "storage/ffilesystem.h"
 #include "storage/uprogresshook.h"
+#include "support/forwardingfilesystem.h"
 
 namespace KestrovanTest {
 
-class FullDiskFileSystem : public Kestrovan::FFileSystem {
+class FullDiskFileSystem : public ForwardingFileSystem {
 public:
-    FullDiskFileSystem() : native(Kestrovan::gFileSystem) { Kestrovan::gFileSystem = this; }
-    ~FullDiskFileSystem() override { Kestrovan::gFileSystem = native; }
-    Kestrovan::FFileSystem* clone() const override { return nullptr; }
     Kestrovan::FStream* createFile(Kestrovan::FPath* path, int32 mode, int32* error) override {
         Kestrovan::FStream* stream = native->createFile(path, mode, error);
         if (stream && stream->isOfClass(Kestrovan::FFileStream::kClassName, true)) {
@@ -28,20 +25,11 @@ public:
         }
         return stream;
     }
-    Kestrovan::FStream* openRead(Kestrovan::FPath* path, int32 mode, int32* error) override {
-        return native->openRead(path, mode, error);
-    }
     bool closeStream(Kestrovan::FStream* stream) override {
         if (stream == hook.stream)
             hook.stream = nullptr;
         return native->closeStream(stream);
     }
-    bool remove(Kestrovan::FPath* file) override { return native->remove(file); }
-    bool exists(Kestrovan::FPath* path) override { return native->exists(path); }
-    bool rename(Kestrovan::FPath* path, const char16* name) override {
-        return native->rename(path, name);
-    }
-    bool createFolder(Kestrovan::FPath* path) override { return native->createFolder(path); }
 
     // Hears of every write before it is made.
     class Hook : public Kestrovan::UProgressHook {
@@ -62,7 +50,6 @@ public:
         int32 used = 0;
         int32 cancelled = 0;
     } hook;
-    Kestrovan::FFileSystem* native;
 };
 
 }  // namespace KestrovanTest

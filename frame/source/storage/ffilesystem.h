@@ -34,6 +34,10 @@ public:
     // createFile: makes the file only when nothing holds its name yet, in
     // one step with the test (the native file system opens with O_EXCL).
     static constexpr int32 kModeExclusive = 64;
+    // createFile: a file made new is readable and writable by its owner
+    // alone (0600) from the moment it is there, whatever the umask: the
+    // mode is given to the open that makes it.
+    static constexpr int32 kModePrivate = 128;
     // newIterator: alias files are resolved to what they point to.
     static constexpr int32 kResolveAliases = 1;
 

@@ -63,6 +63,8 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
     PosixText posix(path);
     bool readWrite = (mode & (FNFileSystem::kModeReadWrite | FNFileSystem::kModeReadWriteToo)) != 0;
     bool exclusive = (mode & FFileSystem::kModeExclusive) != 0;
+    // The permissions of a file made new, before the umask.
+    const mode_t permissions = (mode & FFileSystem::kModePrivate) ? 0600 : 0666;
     FFileStream* stream = new FFileStream(mode);
     stream->setPath(path);
     if (create)
@@ -75,7 +77,7 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
         // A created file starts empty, as the buffered mode's "wb" makes it.
         if (create)
             flags |= O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
-        int fd = open(posix, flags | O_CLOEXEC, 0666);
+        int fd = open(posix, flags | O_CLOEXEC, permissions);
         if (fd < 0) {
             failure = errno;
         } else {
@@ -86,11 +88,21 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
                 stream->setBlockSize(static_cast<int32>(volume.f_bsize));
         }
     } else {
-        // "x" opens with O_EXCL.
-        const char* fileMode = create ? (exclusive ? (readWrite ? "wb+x" : "wbx")
-                                                   : (readWrite ? "wb+" : "wb"))
-                                      : (readWrite ? "rb+" : "rb");
-        FILE* file = std::fopen(posix, fileMode);
+        // A created file is opened as "wb" ("wb+") opens it, with O_EXCL
+        // where it must be new, and its permissions in the same step.
+        FILE* file = nullptr;
+        if (create) {
+            int flags = (readWrite ? O_RDWR : O_WRONLY) | O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
+            int fd = open(posix, flags | O_CLOEXEC, permissions);
+            file = fd >= 0 ? fdopen(fd, readWrite ? "wb+" : "wb") : nullptr;
+            if (fd >= 0 && !file) {
+                int error = errno;
+                close(fd);
+                errno = error;
+            }
+        } else {
+            file = std::fopen(posix, readWrite ? "rb+" : "rb");
+        }
         if (!file) {
             failure = errno;
         } else {

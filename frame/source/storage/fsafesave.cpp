@@ -1,11 +1,17 @@
 #include "storage/fsafesave.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "containers/ffiletype.h"
@@ -21,19 +27,140 @@ namespace {
 
 // The folder's entries reach the disk (after a rename in it).
 void syncFolderOf(const char* file) {
-    std::string folder(file);
-    size_t slash = folder.rfind('/');
-    if (slash == std::string::npos)
+    if (!std::strchr(file, '/'))
         return;
-    folder.resize(slash == 0 ? 1 : slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(SafeSave::folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
+// The link whose status is given may be followed (see isTrustedLink).
+bool mayFollow(const std::string& link, const struct stat& status) {
+    const uid_t user = ::geteuid();
+    if (status.st_uid != user && status.st_uid != 0)
+        return false;
+    struct stat folder;
+    if (::stat(SafeSave::folderOf(link).c_str(), &folder) != 0)
+        return false;
+    // Root may write anywhere; the folder's owner may change its modes.
+    const bool othersMayWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+                                (folder.st_uid != user && folder.st_uid != 0);
+    return !othersMayWrite || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == status.st_uid);
+}
+
+// When the process of the ID started (seconds since 1970); false when
+// that cannot be read.
+bool processStartTime(pid_t process, time_t& started) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(process));
+    FILE* file = std::fopen(name, "re");
+    if (!file)
+        return false;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The start time, in clock ticks since the boot, is the 20th field
+    // after the command's name, which ends with the line's last ')'.
+    const char* field = read ? std::strrchr(line, ')') : nullptr;
+    for (int skipped = 0; field && skipped < 20; skipped++) field = std::strchr(field + 1, ' ');
+    if (!field)
+        return false;
+    const unsigned long long ticks = std::strtoull(field + 1, nullptr, 10);
+    unsigned long long boot = 0;
+    if (FILE* status = std::fopen("/proc/stat", "re")) {
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "btime ", 6) == 0)
+                boot = std::strtoull(line + 6, nullptr, 10);
+        std::fclose(status);
+    }
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (boot == 0 || perSecond <= 0)
+        return false;
+    started = static_cast<time_t>(boot + ticks / static_cast<unsigned long long>(perSecond));
+    return true;
+}
+
+// Whether the process that made a temporary file, last changed at the time
+// given, may still be writing it: a process of the ID runs (this one
+// included) and started no later than that change. Where that cannot be
+// told, it may.
+bool makerMayRun(pid_t process, time_t changed) {
+    if (process <= 0 || process == ::getpid())
+        return true;
+    if (::kill(process, 0) != 0 && errno == ESRCH)
+        return false;
+    time_t started = 0;
+    // The start time is whole seconds since the boot, itself a whole second.
+    constexpr time_t kRounding = 2;
+    return !processStartTime(process, started) || started <= changed + kRounding;
+}
+
+// The process ID a temporary file's name gives after the prefix
+// ("<ID>" or "<ID>-<number>"); 0 for a name of another form.
+pid_t makerOf(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char* at = name + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    long process = std::strtol(at, &end, 10);
+    if (end == at || *at < '1' || *at > '9' || errno != 0 || process <= 0)
+        return 0;
+    if (*end == '-') {
+        const char* number = end + 1;
+        std::strtol(number, &end, 10);
+        if (end == number || *number < '1' || *number > '9')
+            return 0;
+    }
+    return *end == 0 ? static_cast<pid_t>(process) : 0;
+}
+
+// Removes the user's temporary files named "<prefix><ID>[-<number>]" in the
+// folder whose making process has ended.
+void removeLeftovers(const std::string& folder, const std::string& prefix) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries)
+        return;
+    const int at = ::dirfd(entries);
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t maker = makerOf(entry->d_name, prefix);
+        struct stat status;
+        if (maker == 0 || ::fstatat(at, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+            makerMayRun(maker, status.st_mtim.tv_sec))
+            continue;
+        ::unlinkat(at, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+// The saves under way (the low 32 bits) and the signal that ends the
+// process once they are over (the high 32 bits, 0 for none), in one word:
+// a signal handler and a save that ends see each other's change.
+std::atomic<uint64_t> gSaves{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "a signal handler changes it");
+constexpr uint64_t kSaveCountMask = 0xFFFFFFFFu;
+
+[[noreturn]] void endBy(int signalNumber) {
+    ::signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    ::_exit(128 + signalNumber);
+}
+
 }  // namespace
+
+std::string SafeSave::folderOf(const std::string& file) {
+    size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return file.substr(0, slash == 0 ? 1 : slash);
+}
 
 bool SafeSave::isBareName(const String& name) {
     if (name.isEmpty() || !name.isWideText() || name.countChar16(FPath::kSeparator) > 0)
@@ -47,7 +174,14 @@ bool SafeSave::flushToDisk(FStream* stream) {
            static_cast<FFileStream*>(stream)->flushToDisk();
 }
 
-FNPath* SafeSave::newResolvedTarget(FNPath* target) {
+bool SafeSave::isTrustedLink(const char* link) {
+    struct stat status;
+    return link && ::lstat(link, &status) == 0 && S_ISLNK(status.st_mode) &&
+           mayFollow(link, status);
+}
+
+FNPath* SafeSave::newResolvedTarget(FNPath* target, bool followLinks, int32& refusal) {
+    refusal = kLinkFollowed;
     if (!target)
         return nullptr;
     PosixText start(target);
@@ -59,9 +193,13 @@ FNPath* SafeSave::newResolvedTarget(FNPath* target) {
     // As the system follows links: a bounded number of them.
     constexpr int kMostLinks = 40;
     for (int followed = 0;; followed++) {
-        struct stat info;
-        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        struct stat status;
+        if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             break;
+        if (!followLinks || !mayFollow(file, status)) {
+            refusal = followLinks ? kLinkNotTrusted : kLinkNotWanted;
+            break;
+        }
         if (followed == kMostLinks) {
             errno = ELOOP;
             return nullptr;
@@ -78,6 +216,12 @@ FNPath* SafeSave::newResolvedTarget(FNPath* target) {
             named = file.substr(0, file.rfind('/') + 1) + named;
         file = named;
     }
+    // A link to a file in a folder that is not there: the save would make
+    // the folders wherever the link points.
+    struct stat folder;
+    if (refusal == kLinkFollowed && file != start.text &&
+        (::stat(SafeSave::folderOf(file).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+        refusal = kLinkIntoMissingFolder;
     auto* resolved = static_cast<FNPath*>(target->clone());
     if (file != start.text)
         resolved->setFromPosixPath(file.c_str());
@@ -89,16 +233,32 @@ FStream* SafeSave::createTemporaryFile(FNPath* target, const char16* suffix, int
     temporary = nullptr;
     if (!target || !gFileSystem)
         return nullptr;
+    PosixText file(target);
+    if (file) {
+        String narrowSuffix(suffix);
+        narrowSuffix.narrow(65001);
+        const std::string text(file);
+        const std::string prefix = text.substr(text.rfind('/') + 1) +
+                                   (narrowSuffix.chars8() ? narrowSuffix.chars8() : "") + "-";
+        removeLeftovers(SafeSave::folderOf(text), prefix);
+    }
     Held<FNPath> candidate(static_cast<FNPath*>(target->clone()));
     candidate->setFileType(FFileType());
-    String name(target->getName());
-    name.appendText16(suffix);
-    candidate->setName(name);
-    // The free name makeUnique finds may be taken before the file is made
-    // (another copy of the program saving the same file): then the next one.
+    // The name tells whose the file is: the process's ID, numbered where
+    // the process has a save of the target under way already.
+    std::u16string owned = suffix;
+    owned += u'-';
+    for (char digit : std::to_string(::getpid())) owned += static_cast<char16>(digit);
     constexpr int kMostTries = 100;
-    for (int tries = 0; tries < kMostTries; tries++) {
-        candidate->makeUnique();
+    for (int tries = 1; tries <= kMostTries; tries++) {
+        std::u16string numbered = owned;
+        if (tries > 1) {
+            numbered += u'-';
+            for (char digit : std::to_string(tries)) numbered += static_cast<char16>(digit);
+        }
+        String name(target->getName());
+        name.appendText16(numbered.c_str());
+        candidate->setName(name);
         int32 error = 0;
         errno = 0;
         FStream* stream =
@@ -126,6 +286,28 @@ bool SafeSave::replaceFile(FNPath* temporary, FNPath* target) {
     if (!from || !to || std::rename(from, to) != 0)
         return false;
     syncFolderOf(to);
+    return true;
+}
+
+SafeSave::SaveUnderWay::SaveUnderWay() {
+    gSaves.fetch_add(1);
+}
+
+SafeSave::SaveUnderWay::~SaveUnderWay() {
+    const uint64_t left = gSaves.fetch_sub(1) - 1;
+    if ((left & kSaveCountMask) == 0 && (left >> 32) != 0)
+        endBy(static_cast<int>(left >> 32));
+}
+
+bool SafeSave::endAfterSaves(int signalNumber) {
+    uint64_t saves = gSaves.load();
+    do {
+        // No save under way; or one that has not ended since the last
+        // forced end (a file system that hangs): this one insists.
+        if ((saves & kSaveCountMask) == 0 || (saves >> 32) != 0)
+            return false;
+    } while (!gSaves.compare_exchange_weak(
+        saves, (saves & kSaveCountMask) | (static_cast<uint64_t>(signalNumber) << 32)));
     return true;
 }
 

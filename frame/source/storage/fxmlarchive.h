@@ -34,6 +34,9 @@ class FFileType;
 class FNPath;
 class FStream;
 class FXmlObjectTable;
+namespace SafeSave {
+class SaveUnderWay;
+}
 
 // Tells the user about a settings file (one refused as it was loaded, or
 // one that could not be saved): the application's alert box fills it in as
@@ -55,6 +58,10 @@ public:
     // replaces it ("Defaults.damaged"); one generation, the next refused file
     // replaces it.
     static constexpr const char16* kDamagedSuffix = u".damaged";
+    // The attribute file of the passwords ("Passwords.xml"): whatever mode
+    // it had, it is written the user's alone (0600), and never through a
+    // symbolic link.
+    static constexpr const char16* kPasswordsName = u"Passwords";
 
     FXmlArchive(FStream* stream, int32 mode);
     // Trims the line-buffer pool to no spare buffer.
@@ -103,7 +110,8 @@ public:
     // A file in the preferences folder that cannot be opened or read is
     // refused, and the user told at once (in the log and, where the
     // application shows alerts, in an alert), naming the file and why; the
-    // next save or removal of the name keeps it as "<name>.damaged".
+    // next save or removal of the name keeps it as "<name>.damaged" (the
+    // notice says so only where that can be done).
     static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
@@ -130,10 +138,17 @@ public:
         FNPath* keptCopy = nullptr;
         // Why the save did not end with the new file in place: the system's
         // error number of the call that failed (0 when none was given, as
-        // when the writer refused what it was to write), or declined when
-        // the replace question answered no.
+        // when the writer refused what it was to write), the symbolic link
+        // the save would not follow (SafeSave::LinkRefusal, with the file it
+        // names where that lies in a missing folder), or declined when the
+        // replace question answered no.
         int32 systemError = 0;
+        int32 linkRefusal = 0;
+        FNPath* linkedFile = nullptr;
         bool declined = false;
+        // Once the replace question (where there is one) is answered, until
+        // the save ends: a forced end of the process waits for it.
+        SafeSave::SaveUnderWay* underWay = nullptr;
         Saving() = default;
         ~Saving();
         Saving(const Saving&) = delete;
@@ -153,9 +168,13 @@ public:
     // Before a save replaces a refused file (or a removal removes it): keeps
     // it as "<name>.damaged" (the user was told so when it was refused),
     // beside file, the file the save replaces (the one target links to;
-    // target itself when null). False, with errno set and an older kept
-    // copy left as it was, when it could be kept neither way: the save must
-    // not go on.
+    // target itself when null). Only the file that was refused is kept: the
+    // same file (device and inode) or one of the same contents; another
+    // file in its place (another copy of the program saved meanwhile) is
+    // replaced as any file is, and the kept copy left alone. False, with
+    // errno set and an older kept copy left as it was, when it could be
+    // kept neither way (a folder is never moved: EISDIR): the save must not
+    // go on.
     static bool keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file);
     // A stream on a new temporary file beside the target, with the previous
     // file kept as its "_old" copy; null when the save cannot start.

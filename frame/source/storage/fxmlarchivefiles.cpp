@@ -11,17 +11,24 @@
 // A file of the preferences folder that a load refuses (it cannot be opened,
 // or its document is damaged) is not lost: the user is told at once, naming
 // the file, and the next save (or removal) of it keeps it as
-// "<name>.damaged" first. A save that fails leaves the old file and tells
-// the user which file and the reason the system gave.
+// "<name>.damaged" first, where it can. A save that fails leaves the old
+// file and tells the user which file and the reason the system gave.
+//
+// A settings file that is a symbolic link is written where the link points
+// when no other user can have placed the link (SafeSave::isTrustedLink),
+// and the file there keeps its mode; the passwords' file is never written
+// through a link. A forced end of the process lets a save under way finish.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -61,30 +68,130 @@ void release(FNPath*& path) {
     path = nullptr;
 }
 
-// The files of the preferences folder refused at loading, by their path.
-std::mutex gRefusedLock;
-std::set<std::string> gRefused;
-
 std::string pathText(FPath* path) {
     PosixText text(path);
     return text ? std::string(text) : std::string();
 }
+
+// A file as a load refused it: the file of the path then (links followed),
+// by device and inode, and, where it could be read (and is not too large),
+// its size and a hash of its contents.
+struct RefusedFile {
+    bool identified = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool read = false;
+    off_t size = 0;
+    uint64 hash = 0;
+};
+
+// A hash of the contents of the open file, eight bytes a step (the file is
+// read in whole blocks, so the steps do not depend on what each read
+// returns); false when it cannot be read to its end.
+bool hashContents(int fd, uint64& hash) {
+    constexpr uint64 kPrime = 0x100000001b3ull;
+    hash = 0xcbf29ce484222325ull;
+    std::vector<unsigned char> block(65536);
+    for (bool end = false; !end;) {
+        size_t filled = 0;
+        while (filled < block.size()) {
+            ssize_t got = ::read(fd, block.data() + filled, block.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0) {
+                end = true;
+                break;
+            }
+            filled += static_cast<size_t>(got);
+        }
+        size_t at = 0;
+        for (; at + 8 <= filled; at += 8) {
+            uint64 word;
+            std::memcpy(&word, block.data() + at, 8);
+            hash = (hash ^ word) * kPrime;
+            hash ^= hash >> 29;
+        }
+        for (; at < filled; at++) hash = (hash ^ block[at]) * kPrime;
+    }
+    return true;
+}
+
+// The largest file whose contents identify it; a larger one is known by
+// its device and inode alone (reading it whole would hold up the start).
+constexpr off_t kMostHashedBytes = 64 << 20;
+
+// The file at the path as it is now; contents only when asked.
+RefusedFile identify(const std::string& path, bool withContents) {
+    RefusedFile file;
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return file;
+    file.identified = true;
+    file.device = status.st_dev;
+    file.inode = status.st_ino;
+    file.size = status.st_size;
+    if (withContents && S_ISREG(status.st_mode) && status.st_size <= kMostHashedBytes) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            file.read = hashContents(fd, file.hash);
+            ::close(fd);
+        }
+    }
+    return file;
+}
+
+// Whether the file now at the path is the one refused: the same file, or
+// one of the same contents.
+bool isTheRefusedFile(const std::string& path, const RefusedFile& refused) {
+    RefusedFile now = identify(path, false);
+    if (!now.identified || !refused.identified)
+        return false;
+    if (now.device == refused.device && now.inode == refused.inode)
+        return true;
+    if (!refused.read || now.size != refused.size)
+        return false;
+    now = identify(path, true);
+    return now.read && now.hash == refused.hash;
+}
+
+// The files of the preferences folder refused at loading, by their path.
+std::mutex gRefusedLock;
+std::map<std::string, RefusedFile> gRefused;
 
 // True when the mark changed.
 bool markRefused(FPath* path, bool refused) {
     std::string text = pathText(path);
     if (text.empty())
         return false;
+    if (!refused) {
+        std::lock_guard<std::mutex> guard(gRefusedLock);
+        return gRefused.erase(text) != 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(gRefusedLock);
+        if (gRefused.count(text) != 0)
+            return false;
+    }
+    RefusedFile file = identify(text, true);
     std::lock_guard<std::mutex> guard(gRefusedLock);
-    if (refused)
-        return gRefused.insert(text).second;
-    return gRefused.erase(text) != 0;
+    return gRefused.emplace(text, file).second;
 }
 
-bool isRefused(FPath* path) {
+bool findRefused(FPath* path, RefusedFile& file) {
     std::string text = pathText(path);
     std::lock_guard<std::mutex> guard(gRefusedLock);
-    return !text.empty() && gRefused.count(text) != 0;
+    auto found = text.empty() ? gRefused.end() : gRefused.find(text);
+    if (found == gRefused.end())
+        return false;
+    file = found->second;
+    return true;
+}
+
+// The passwords' file: never through a link, always the user's alone.
+bool isPrivateFile(const ConstString& name) {
+    return name.findMismatch(String(FXmlArchive::kPasswordsName)) < 0;
 }
 
 // The preferences folder as the system names it, made or not; empty when
@@ -129,16 +236,78 @@ int folderError(const std::string& folder) {
     return 0;
 }
 
+// The path as the user finds it: without repeated separators and "." or
+// ".." steps; a ".." after a symbolic link to a folder goes up from where
+// the link leads, as the system goes.
+std::string normalised(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return path;
+    std::vector<std::string> parts;
+    auto joined = [&parts] {
+        std::string text;
+        for (const std::string& part : parts) text += "/" + part;
+        return text.empty() ? std::string("/") : text;
+    };
+    for (size_t at = 1; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part != "..") {
+            parts.push_back(part);
+            continue;
+        }
+        struct stat status;
+        char real[PATH_MAX];
+        std::string above = joined();
+        if (!parts.empty() && ::lstat(above.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+            ::realpath(above.c_str(), real)) {
+            parts.clear();
+            for (std::string rest = real; !rest.empty() && rest != "/";) {
+                size_t slash = rest.rfind('/');
+                parts.insert(parts.begin(), rest.substr(slash + 1));
+                rest.resize(slash);
+            }
+        }
+        if (!parts.empty())
+            parts.pop_back();
+    }
+    return joined();
+}
+
 // The file's path as the user finds it, else where the settings folder keeps
 // it, else its bare name.
 std::string shownName(const ConstString& name, FNPath* path) {
     if (std::string text = path ? pathText(path) : std::string(); !text.empty())
-        return text;
+        return normalised(text);
     String file(name);
     file.narrow(65001);
     const std::string bare = file.chars8() ? file.chars8() : "";
     const std::string folder = preferencesFolderText();
-    return !folder.empty() && file.chars8() ? folder + "/" + bare + ".xml" : bare;
+    return !folder.empty() && file.chars8() ? normalised(folder + "/" + bare + ".xml") : bare;
+}
+
+// The system's reason, in the notices' words.
+std::string reasonOf(int error) {
+    return error == EISDIR ? "it is a folder" : std::strerror(error);
+}
+
+// Whether a save of the name could keep the refused file at the path as
+// "<name>.damaged": the file it replaces is reached (the links to it
+// followed), is no folder, and its folder takes a new name.
+bool refusedFileCanBeKept(const ConstString& name, FNPath* path) {
+    int32 refusal = 0;
+    Held<FNPath> file(SafeSave::newResolvedTarget(path, !isPrivateFile(name), refusal));
+    if (!file || refusal != SafeSave::kLinkFollowed)
+        return false;
+    const std::string text = pathText(file.get());
+    struct stat status;
+    if (text.empty() || (::stat(text.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+        return false;
+    return ::access(SafeSave::folderOf(text).c_str(), W_OK | X_OK) == 0;
 }
 
 // Tells the user: a line of the log each, and the application's alert box
@@ -158,16 +327,38 @@ void tell(const std::vector<std::string>& lines) {
     }
 }
 
-// Refused as it was loaded: told once, when the refusal begins.
+// Refused as it was loaded: told once, when the refusal begins. The notice
+// promises the kept copy only where a save can make it.
 void reportRefused(const ConstString& name, FNPath* path, int error) {
     String keptName(name);
     keptName.appendText16(FXmlArchive::kDamagedSuffix);
     keptName.narrow(65001);
     std::string line = "The settings file \"" + shownName(name, path) + "\" could not be read (" +
-                       (error != 0 ? std::strerror(error) : "its contents are damaged") +
-                       "); the program goes on without it. A save of the settings keeps it as \"" +
-                       keptName.chars8() + "\".";
+                       (error != 0 ? reasonOf(error) : "its contents are damaged") + "); ";
+    if (refusedFileCanBeKept(name, path))
+        line += "the program goes on without it. A save of the settings keeps it as \"" +
+                std::string(keptName.chars8()) + "\".";
+    else
+        line += "the program goes on without it and leaves it as it is.";
     tell({line});
+}
+
+// Why the save of the settings file failed, in the notices' words.
+std::string failureReason(const FXmlArchive::Saving& saving) {
+    switch (saving.linkRefusal) {
+        case SafeSave::kLinkNotTrusted:
+            return "it is a symbolic link another user may have placed: it belongs to another "
+                   "user, or lies in a folder others may write to, so it is not followed";
+        case SafeSave::kLinkNotWanted:
+            return "it is a symbolic link, and this file is never written through one";
+        case SafeSave::kLinkIntoMissingFolder:
+            return "it is a symbolic link to \"" +
+                   normalised(saving.linkedFile ? pathText(saving.linkedFile) : std::string()) +
+                   "\", in a folder that does not exist";
+        default:
+            return saving.systemError != 0 ? reasonOf(saving.systemError)
+                                           : "its settings cannot be written";
+    }
 }
 
 // The failed saves gathered on this thread while a FailedSaves lives.
@@ -198,9 +389,7 @@ void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving
     Held<FNPath> path(saving.target ? static_cast<FNPath*>(saving.target->clone())
                                     : newFilePath(name, FNPath::kPreferencesFolder, false));
     std::string line = "The settings file \"" + shownName(name, path.get()) +
-                       "\" could not be saved (" +
-                       (saving.systemError != 0 ? std::strerror(saving.systemError)
-                                                : "its settings cannot be written") +
+                       "\" could not be saved (" + failureReason(saving) +
                        "); it is left as it was, without this session's changes.";
     // Alone, a failed save is its caller's to show; the log has it.
     if (tFailedLines)
@@ -218,6 +407,8 @@ FXmlArchive::Saving::~Saving() {
     release(target);
     release(temporary);
     release(keptCopy);
+    release(linkedFile);
+    delete underWay;
 }
 
 FNPath* FXmlArchive::newFilePath(const ConstString& name, int32 location, bool create) {
@@ -243,9 +434,11 @@ FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPref
     for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
         Held<FNPath> path(newFilePath(name, location, false));
         errno = 0;
+        int32 error = 0;
         FStream* stream =
-            path ? gFileSystem->openRead(path.get(), kOpenForReading, nullptr) : nullptr;
-        int error = errno;
+            path ? gFileSystem->openRead(path.get(), kOpenForReading, &error) : nullptr;
+        if (error == 0)
+            error = errno;
         if (stream) {
             fromPreferences = location == FNPath::kPreferencesFolder;
             return stream;
@@ -299,9 +492,21 @@ bool linkInPlaceOf(const char* from, const char* to) {
 }  // namespace
 
 bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file) {
-    if (!isRefused(target))
+    RefusedFile refusedFile;
+    if (!findRefused(target, refusedFile))
         return true;
     FNPath* refused = file ? file : target;
+    // Another file took the refused one's place (another copy of the
+    // program kept it and saved a good one): that one is no damaged file.
+    if (!isTheRefusedFile(pathText(refused), refusedFile)) {
+        markRefused(target, false);
+        return true;
+    }
+    struct stat status;
+    if (PosixText place(refused); place && ::stat(place, &status) == 0 && S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
     String keptName(name);
     keptName.appendText16(kDamagedSuffix);
     Held<FNPath> kept(static_cast<FNPath*>(refused->clone()));
@@ -339,11 +544,23 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
         saving.declined = true;
         return nullptr;
     }
+    saving.underWay = new SafeSave::SaveUnderWay;
     // A settings file kept elsewhere through a symbolic link is written
-    // there, beside the file the link names: the links stay.
-    Held<FNPath> file(SafeSave::newResolvedTarget(saving.target));
+    // there, beside the file the link names: the links stay. A link that
+    // another user may have placed is not followed, nor one into a missing
+    // folder, nor any for the passwords: that save is refused, link and
+    // target as they were.
+    const bool privateFile = isPrivateFile(name);
+    int32 refusal = SafeSave::kLinkFollowed;
+    Held<FNPath> file(SafeSave::newResolvedTarget(saving.target, !privateFile, refusal));
     if (!file) {
         saving.systemError = errno;
+        return nullptr;
+    }
+    if (refusal != SafeSave::kLinkFollowed) {
+        saving.linkRefusal = refusal;
+        if (refusal == SafeSave::kLinkIntoMissingFolder)
+            saving.linkedFile = file.release();
         return nullptr;
     }
     if (exists) {
@@ -352,9 +569,20 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
             return nullptr;
         }
     }
+    const bool linked = pathText(file.get()) != pathText(saving.target);
     release(saving.target);
     saving.target = file.release();
     exists = gFileSystem->exists(saving.target);
+    // The new file is the user's alone; one reached through a link keeps
+    // the mode of the file it replaces (kept in a repository of the user's
+    // settings, say), the passwords' file aside.
+    mode_t fileMode = kFileMode;
+    struct stat status;
+    if (linked && !privateFile && exists) {
+        PosixText target(saving.target);
+        if (target && ::stat(target, &status) == 0 && S_ISREG(status.st_mode))
+            fileMode = status.st_mode & 0777;
+    }
 
     if (exists) {
         // The kept copy: a second link to the previous file, which itself
@@ -372,10 +600,11 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
         }
     }
 
-    // The temporary file: the file's name with a suffix, numbered when that
-    // is taken (a save that was cut short, or one of another copy of the
-    // program under way, holds it).
-    FStream* stream = SafeSave::createTemporaryFile(saving.target, kSavingSuffix, kCreateForWriting,
+    // The temporary file: the file's name with a suffix and this process's
+    // ID, made the user's alone as it is made: it will hold the settings,
+    // the passwords among them.
+    FStream* stream = SafeSave::createTemporaryFile(saving.target, kSavingSuffix,
+                                                    kCreateForWriting | FFileSystem::kModePrivate,
                                                     saving.temporary);
     if (!stream) {
         saving.systemError = errno;
@@ -385,7 +614,7 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     if (stream->isOfClass(FFileStream::kClassName, true)) {
         int32 fd = static_cast<FFileStream*>(stream)->getSystemDescriptor();
         if (fd >= 0)
-            ::fchmod(fd, kFileMode);
+            ::fchmod(fd, fileMode);
     }
     return stream;
 }
@@ -509,6 +738,7 @@ bool FXmlArchive::removeFile(const ConstString& name) {
     Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
     if (!path || !gFileSystem->exists(path.get()))
         return false;
+    SafeSave::SaveUnderWay underWay;
     // A refused file is moved aside, never lost.
     errno = 0;
     if (keepRefusedFile(name, path.get(), nullptr) && gFileSystem->remove(path.get()))

@@ -54,6 +54,25 @@ bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// What each byte is in a text run: a hexadecimal digit's value (0 to 15),
+// white space, or damage.
+constexpr uint8 kWhiteSpaceByte = 16;
+constexpr uint8 kDamageByte = 17;
+struct TextByteKinds {
+    uint8 kinds[256];
+    TextByteKinds() {
+        for (int32 c = 0; c < 256; c++) {
+            const char byte = static_cast<char>(c);
+            const int32 digit = hexDigitValue(byte);
+            kinds[c] = isWhiteSpace(byte) ? kWhiteSpaceByte
+                       : digit >= 0       ? static_cast<uint8>(digit)
+                                          : kDamageByte;
+        }
+    }
+    uint8 operator[](char c) const { return kinds[static_cast<uint8>(c)]; }
+};
+const TextByteKinds kTextByteKinds;
+
 bool isPureAscii(const std::string& text) {
     for (unsigned char c : text) {
         if (c >= 0x80)
@@ -426,34 +445,58 @@ void FXmlArchiveParser::characterData(const char* text, int32 length, void* user
     // and the elements in it would be lost without a word.
     const bool bytesWanted = context.kind == kByteValue && context.target &&
                              context.target->isOfClass(FMemoryStream::kClassName, true);
-    for (int32 i = 0; i < length; i++) {
-        if (isWhiteSpace(text[i]) || (bytesWanted && hexDigitValue(text[i]) >= 0))
-            continue;
-        errorCode = kMalformed;
+    if (!bytesWanted) {
+        for (int32 i = 0; i < length; i++) {
+            if (kTextByteKinds[text[i]] != kWhiteSpaceByte) {
+                errorCode = kMalformed;
+                return;
+            }
+        }
         return;
     }
-    if (!bytesWanted)
-        return;
     auto* bytes = static_cast<FMemoryStream*>(context.target);
     if (length == 0) {
+        // The run's bytes, gathered as they were read, go to the stream in
+        // one write: byte by byte it would grow a step at a time.
+        if (!runBytes.empty())
+            bytes->writeRaw(runBytes.data(), static_cast<int64>(runBytes.size()));
+        runBytes.clear();
         bytes->trimCapacity();
         bytes->seek(0, FStreamer::kSeekSet);
         context.digitCount = 0;
         return;
     }
+    const size_t kept = runBytes.size();
+    runBytes.resize(kept + static_cast<size_t>(length) / 2 + 1);
+    uint8* out = runBytes.data() + kept;
     for (int32 i = 0; i < length; i++) {
-        int32 digit = hexDigitValue(text[i]);
-        if (digit < 0)
+        // Two digits of one byte, as the writer puts them: at once.
+        if (context.digitCount == 0 && i + 1 < length) {
+            const uint8 high = kTextByteKinds[text[i]];
+            const uint8 low = kTextByteKinds[text[i + 1]];
+            if ((high | low) < 16) {
+                *out++ = static_cast<uint8>((high << 4) | low);
+                i++;
+                continue;
+            }
+        }
+        const uint8 kind = kTextByteKinds[text[i]];
+        if (kind == kWhiteSpaceByte)
             continue;
+        if (kind == kDamageByte) {
+            runBytes.clear();
+            errorCode = kMalformed;
+            return;
+        }
         if (context.digitCount == 0) {
-            context.firstDigit = static_cast<uint8>(digit);
+            context.firstDigit = kind;
             context.digitCount = 1;
         } else {
-            uint8 byte = static_cast<uint8>((context.firstDigit << 4) | digit);
-            bytes->writeRaw(&byte, 1);
+            *out++ = static_cast<uint8>((context.firstDigit << 4) | kind);
             context.digitCount = 0;
         }
     }
+    runBytes.resize(static_cast<size_t>(out - runBytes.data()));
 }
 
 // --- The reading operations of FXmlArchive --------------------------------------------

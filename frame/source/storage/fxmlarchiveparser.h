@@ -91,6 +91,9 @@ private:
     std::vector<FXmlReference*> references;
     // Which instance holds which, for the ring check of the references.
     FXmlRecordTies ties;
+    // The bytes of the "bin" text run being read, written to its stream as
+    // the run ends.
+    std::vector<uint8> runBytes;
     bool rootFound;
 };
 

@@ -1,5 +1,6 @@
 #include "storage/fxmlparser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -577,6 +578,26 @@ void FXmlParser::readText(const char* token, int32 length, void* userData) {
     int32 count = 0;
     bool atMarkup = false;
     while (errorCode == kNoError) {
+        // The run of plain bytes in the window (up to a '<', a 0 byte or
+        // the block's room) in one copy.
+        if (readIndex < fillSize) {
+            const uint8* from = window + readIndex;
+            size_t room = std::min<size_t>(fillSize - readIndex, size_t(kMaxTokenLength - count));
+            if (const void* markup = std::memchr(from, '<', room))
+                room = static_cast<size_t>(static_cast<const uint8*>(markup) - from);
+            if (const void* zero = std::memchr(from, 0, room))
+                room = static_cast<size_t>(static_cast<const uint8*>(zero) - from);
+            std::memcpy(textBlock + count, from, room);
+            count += static_cast<int32>(room);
+            readIndex += static_cast<uint32>(room);
+            if (count == kMaxTokenLength) {
+                textBlock[count] = 0;
+                if (!skipping)
+                    characterData(textBlock, count, userData);
+                count = 0;
+                continue;
+            }
+        }
         uint8 c = getChar();
         if (c == 0) {
             errorCode = kUnexpectedEndOfFile;

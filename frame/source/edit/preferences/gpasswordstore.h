@@ -3,23 +3,25 @@
 // copy, back up and hand on, but in an attribute file of their own,
 // "Passwords.xml" in the application's preferences folder: written, as every
 // attribute file, only by the user's own programs, readable by the user alone
-// (mode 0600) and replaced in one step, so that a failed write leaves the old
-// file. Each defaults section is a sub-tree; its keys hold the passwords as
-// texts. A file that cannot be read is told and kept aside at the next write,
-// as other settings files are.
+// (mode 0600, also where it was not) and replaced in one step, so that a
+// failed write leaves the old file; never written through a symbolic link.
+// Each defaults section is a sub-tree; its keys hold the passwords as texts.
+// A file that cannot be read is told and kept aside at the next write, as
+// other settings files are.
 //
 // The passwords stand in the file as typed: the file's mode protects them,
 // not an encoding. Main thread only.
 #pragma once
 
 #include "base/fstring.h"
+#include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
 
 class GPasswordStore {
 public:
     // The file's name (the attribute file type adds ".xml") and its root.
-    static constexpr const char16* kFileName = u"Passwords";
+    static constexpr const char16* kFileName = FXmlArchive::kPasswordsName;
     static constexpr const char* kRootName = "Passwords";
 
     // The password stored under the section and key; false when there is
