@@ -16,6 +16,7 @@
 #include "gui/app/uwindowmanager.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "support/nativepaths.h"
 
@@ -122,6 +123,23 @@ TEST_F(WindowsMenuTest, TheFixedEntriesComeFirstAndWindowsFollowASeparator) {
 
     bar->removeWindowEntry(only);
     EXPECT_EQ(menu->getItemCount(), 8) << "the separator goes with the last window";
+}
+
+// A component's window that attaches itself to the desktop is listed in the
+// application's Windows menu, and leaves it with the desktop's list.
+TEST_F(WindowsMenuTest, AWindowAttachedToTheDesktopIsListedInTheApplicationsMenu) {
+    controller->installMenuBar(bar);
+    ListedWindow* component = window("Component");
+    component->asIWindow()->attachToDesktop();
+    CmArray listed;
+    listed.setOwnership(0);
+    EXPECT_TRUE(bar->collectWindows(listed));
+    ASSERT_EQ(listed.getCount(), 1);
+    EXPECT_EQ(listed.at(0), static_cast<CmObject*>(component));
+    EXPECT_EQ(menu->getItemCount(), 8 + 2) << "a separator and the window's entry";
+    UDesktop::instance()->removeChildWindow(component);
+    EXPECT_EQ(menu->getItemCount(), 8);
+    controller->installMenuBar(nullptr);
 }
 
 TEST_F(WindowsMenuTest, TenWindowsAreListedFlatAndTheRestWaitInTurn) {
