@@ -241,7 +241,6 @@ bool DWQLCocoa1250611512_CocoaFileSelectorDelegate::panelShouldShowFilename(
         return true;
     CFStringRef fileType = type.string;
     HeldString targetType(nullptr);
-    std::string named = filename;
     if (UTTypeConformsTo(type.string, kUTTypeAliasFile)) {
         FSRef target = ref;
         Boolean targetIsFolder = false, wasAliased = false;
@@ -256,29 +255,24 @@ bool DWQLCocoa1250611512_CocoaFileSelectorDelegate::panelShouldShowFilename(
                 return false;
             }
             fileType = targetType.string;
-            named = target.path;
         }
     }
-    // What the file is called (for an alias, its target), whose extension
-    // decides as the program that opens it decides: exactly, with its case.
-    named = named.substr(named.rfind('/') + 1);
-    const size_t dot = named.rfind('.');
-    const std::string extension =
-        dot == std::string::npos || dot == 0 ? std::string() : named.substr(dot + 1);
+    // An allowed type takes the file when it is the file's type or a kind
+    // of it (a file of plain data, without an extension, is taken by every
+    // type of data), and when its extension is the file's but for case.
+    HeldString fileExtension(
+        UTTypeCopyPreferredTagWithClass(fileType, kUTTagClassFilenameExtension));
     for (const std::string& identifier : allowed) {
         HeldString allowedType(utf8String(identifier));
         if (!allowedType.string)
             continue;
+        if (UTTypeConformsTo(allowedType.string, fileType))
+            return true;
         HeldString allowedExtension(
             UTTypeCopyPreferredTagWithClass(allowedType.string, kUTTagClassFilenameExtension));
-        if (allowedExtension.string) {
-            if (!extension.empty() && extension == utf8Of(allowedExtension.string))
-                return true;
-            continue;
-        }
-        // A type without an extension of its own takes the files of its
-        // kinds.
-        if (UTTypeConformsTo(fileType, allowedType.string))
+        if (allowedExtension.string && fileExtension.string &&
+            CFStringCompare(allowedExtension.string, fileExtension.string,
+                            kCFCompareCaseInsensitive) == kCFCompareEqualTo)
             return true;
     }
     return false;

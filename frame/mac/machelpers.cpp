@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "appkit/nscolor.h"
+#include "appkit/nscolorpanel.h"
 #include "carbon/carbonevents.h"
 #include "carbon/keyboardlayout.h"
 #include "containers/cmtime.h"
@@ -117,8 +118,9 @@ bool pickColor(UColor& colour) {
     NSColor* start = makeNSColor(colour, 1.0f);
     panel->setColor(start);
     start->release();
+    panel->center();
     runModalWindow(panel);
-    return convertNSColor(panel->color(), colour, nullptr);
+    return panel->isAccepted() && convertNSColor(panel->color(), colour, nullptr);
 }
 
 namespace {

@@ -20,9 +20,10 @@ NSColor* makeNSColor(const UColor& colour, float alpha);
 // asked, its alpha; false, with out unchanged, for a colour without an RGB
 // form.
 bool convertNSColor(NSColor* colour, UColor& out, float* alpha);
-// Runs the colour panel with the colour until the user closes it; the colour
-// chosen is written back. False (colour unchanged) when the panel's colour
-// has no RGB form.
+// Runs the colour panel modally from the colour until the user ends it: with
+// OK the colour chosen is written back; Cancel, Escape and the close box
+// answer false and leave the colour as it was (so does a chosen colour
+// without an RGB form).
 bool pickColor(UColor& colour);
 // getSystemColor (the platform's system colours by index, one fixed light
 // table, channels × 65534) is the scheme's, declared with it.

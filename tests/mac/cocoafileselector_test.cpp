@@ -53,7 +53,7 @@ protected:
         backend.setScreens({NSOffscreenBackend::screenOfSize(0, 0, 1024, 768, 0)});
         NSSetWindowBackend(&backend);
         ASSERT_TRUE(folder.isValid());
-        for (const char* name : {"a.chf", "b.bin", "c.rbf", "d.txt", "E.CHF"})
+        for (const char* name : {"a.chf", "b.bin", "c.rbf", "d.txt", "E.CHF", "readme"})
             ASSERT_TRUE(folder.write(name, "x"));
         ASSERT_EQ(mkdir((folder / "sub").c_str(), 0700), 0);
         ASSERT_EQ(symlink("sub", (folder / "toFolder").c_str()), 0);
@@ -119,12 +119,14 @@ TEST_F(CocoaFileSelectorTest, SeveralTypesGetAPopupThatFiltersTheListAndOkAddsTh
     EXPECT_EQ(popup, (std::vector<std::string>{"All File Types", "Firmware chunk file",
                                                "Binary image", "Raw image"}));
     // The way up first; folders and volumes always; a link to a folder, a
-    // link to a file of an allowed type; never a file whose extension
-    // matches but for its case (the program would refuse it), the other
-    // types, a link to one, or a link to nothing.
-    const Names everything{"../", "a.chf", "b.bin", "c.rbf", "sub/", "toChunk", "toFolder/"};
+    // link to a file of an allowed type; a file whose extension matches but
+    // for its case; a file of plain data (no extension), of which every
+    // allowed type is a kind; never the other types, a link to one, or a
+    // link to nothing.
+    const Names everything{"../",    "E.CHF", "a.chf",   "b.bin",    "c.rbf",
+                           "readme", "sub/",  "toChunk", "toFolder/"};
     EXPECT_EQ(all, everything);
-    EXPECT_EQ(binOnly, (Names{"../", "b.bin", "sub/", "toFolder/"}));
+    EXPECT_EQ(binOnly, (Names{"../", "b.bin", "readme", "sub/", "toFolder/"}));
     EXPECT_EQ(again, everything);
     // The paths in the list's order; the selection and the start reported.
     ASSERT_EQ(selector.countPaths(), 2);

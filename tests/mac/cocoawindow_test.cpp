@@ -64,6 +64,16 @@ public:
     int asked = 0;
 };
 
+// A platform window over the native window that stands in for a Carbon
+// window, as a window made elsewhere and handed over would be.
+class CarbonBackedWindow : public CocoaWindow {
+public:
+    explicit CarbonBackedWindow(WindowRef carbon) : CocoaWindow(nullptr, nullptr) {
+        nativeWindow = GetStandInWindow(carbon);
+    }
+    ~CarbonBackedWindow() override { nativeWindow = nullptr; }  // the Carbon window's own
+};
+
 class CocoaWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -455,6 +465,17 @@ TEST_F(CocoaWindowTest, APatternBrushTilesTheBackgroundWithItsPicture) {
     native(window)->display();
     EXPECT_EQ(native(window)->pixelAt(10, 10) & 0xffffff, 0x336699u);
     EXPECT_EQ(cocoa(window)->getWindowRef(), nullptr) << "a window of its own has no Carbon window";
+}
+
+TEST_F(CocoaWindowTest, TheWindowRefIsTheCarbonWindowTheNativeWindowStandsFor) {
+    QDRect bounds{100, 50, 300, 250};
+    WindowRef carbon = nullptr;
+    ASSERT_EQ(noErr,
+              CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &carbon));
+    auto* platform = new CarbonBackedWindow(carbon);
+    EXPECT_EQ(platform->getWindowRef(), carbon);
+    platform->dropReference();
+    ReleaseWindow(carbon);
 }
 
 TEST_F(CocoaWindowTest, TransparencyNeedsAnOpaqueBackgroundToMakeTheWindowOpaque) {

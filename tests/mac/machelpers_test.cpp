@@ -11,6 +11,7 @@
 #include <string>
 
 #include "appkit/nscolor.h"
+#include "appkit/nscolorpanel.h"
 #include "appkit/nscursor.h"
 #include "appkit/nsimage.h"
 #include "appkit/nsoffscreenbackend.h"
@@ -75,17 +76,21 @@ protected:
         handler->dropReference();
         NSSetWindowBackend(nullptr);
     }
-    // What the user does in the panel once it runs: picks a colour, closes.
-    void userPicks(NSColor* colour) {
+    // What the user does in the panel once it runs: picks a colour, then
+    // presses OK (or closes the panel without it).
+    void userPicks(NSColor* colour, bool ok = true) {
         NSColorPanel* panel = NSColorPanel::sharedColorPanel();
         colour->retain();
         NSPerformAfterDelay(
             panel,
-            [panel, colour] {
+            [panel, colour, ok] {
                 EXPECT_TRUE(panel->isVisible());
                 panel->setColor(colour);
                 colour->release();
-                panel->orderOut();
+                if (ok)
+                    panel->ok();
+                else
+                    panel->performClose();
             },
             0.02);
     }
@@ -106,6 +111,13 @@ TEST_F(ColorPanelTest, ThePanelRunsUntilClosedAndHandsBackTheChosenColour) {
     userPicks(NSColor::patternColor());
     EXPECT_FALSE(pickColor(colour));
     EXPECT_EQ(colour.green, 32767);  // unchanged
+
+    // Closed without OK: nothing chosen.
+    userPicks(NSColor::colorWithCalibratedRed(1, 1, 1, 1), false);
+    EXPECT_FALSE(pickColor(colour));
+    EXPECT_EQ(colour.red, 0);
+    EXPECT_EQ(colour.green, 32767);
+    EXPECT_FALSE(NSColorPanel::sharedColorPanel()->isVisible());
 }
 
 // The cross-hair preference's colour cells ask for the platform's panel:

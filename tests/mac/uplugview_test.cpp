@@ -455,6 +455,23 @@ TEST_F(PlugViewTest, AnOlderPlugInViewGetsIdleEightBitKeysAndItsHIViewPlaced) {
     EXPECT_EQ(plug.references, 1);
 }
 
+// Attached, a second-generation older view takes the size its plug-in
+// gives, at its own top-left corner, in a Carbon window and in any other.
+TEST_F(PlugViewTest, ASecondGenerationOlderViewTakesThePlugInsSizeInEveryWindow) {
+    for (uint32 style : {kPlugViewCarbonStyle, uint32(0)}) {
+        SCOPED_TRACE(style);
+        UWindow* window = open(style);
+        TestPlugViewObsolete plug;
+        plug.addReference();
+        UView* view = UPlugViewObsolete::create(&plug);
+        view->setFrame(URect(40, 50, 45, 52), false);
+        window->addView(view);
+        EXPECT_EQ(view->getFrame(), URect(40, 50, 160, 110));
+        window->removeView(view);
+        view->dropReference();
+    }
+}
+
 TEST_F(PlugViewTest, AFirstGenerationViewTakesTheWindowsFocusButGetsNoFrameFocusCallOrKeyUp) {
     UWindow* window = open();
     TestPlugViewObsolete plug(false);

@@ -149,8 +149,8 @@ void UPlugViewObsolete::attached(UView* newParent) {
     void* native = window ? window->getNativeWindow() : nullptr;
     // The plug-in's HIView is looked for only in a Carbon window, whose
     // native window is a WindowRef.
-    CarbonWindow* carbon = CarbonWindow::ofWindow(window);
-    if (!second || !carbon) {
+    CarbonWindow* carbon = second ? CarbonWindow::ofWindow(window) : nullptr;
+    if (!carbon) {
         plugView->attached(native);
     } else {
         const Point origin = windowOrigin();
@@ -177,14 +177,15 @@ void UPlugViewObsolete::attached(UView* newParent) {
                                     press, this, &mouseHandler);
             }
         }
-        Rect size;
-        if (second->getSize(&size) == kPlugYes) {
-            URect wanted(plugRectAt(frame.left, frame.top, size));
-            if (!parent)
-                UView::setFrame(wanted, true);
-            else
-                parent->onChildSizeRequest(this, wanted, true);
-        }
+    }
+    // A second-generation plug-in view gives its size in any window.
+    Rect size;
+    if (second && second->getSize(&size) == kPlugYes) {
+        URect wanted(plugRectAt(frame.left, frame.top, size));
+        if (!parent)
+            UView::setFrame(wanted, true);
+        else
+            parent->onChildSizeRequest(this, wanted, true);
     }
     if (!idleReceiver)
         if (UController* controller = UController::peekInstance()) {

@@ -21,22 +21,6 @@ bool sameSpace(NSString a, NSString b) {
     return a && b && std::strcmp(a, b) == 0;
 }
 
-// The panel's content: its colour as one swatch.
-class ColorSwatchView : public NSView {
-public:
-    explicit ColorSwatchView(NSRect frame) : NSView(frame) {}
-    NSColor* shown = nullptr;
-    void drawRect(NSRect) override {
-        NSGraphicsContext* current = NSGraphicsContext::currentContext();
-        CGContextRef context = current ? current->graphicsPort() : nullptr;
-        if (!context || !shown)
-            return;
-        CGContextSetRGBFillColor(context, shown->redComponent(), shown->greenComponent(),
-                                 shown->blueComponent(), 1);
-        CGContextFillRect(context, bounds());
-    }
-};
-
 }  // namespace
 
 NSColor* NSColor::make(NSString space, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
@@ -85,30 +69,6 @@ NSColor* NSColor::colorUsingColorSpaceName(NSString target) const {
         return make(target, white, white, white, alpha);
     }
     return make(target ? target : NSDeviceRGBColorSpace, red, green, blue, alpha);
-}
-
-NSColorPanel::NSColorPanel() : NSPanel(CGRectMake(100, 100, 220, 160), NSTitledWindowMask) {
-    setTitle("Colors");
-    auto* swatch = new ColorSwatchView(CGRectMake(0, 0, 220, 160));
-    setContentView(swatch);
-    swatch->release();
-}
-
-NSColorPanel* NSColorPanel::sharedColorPanel() {
-    static NSColorPanel* panel = new NSColorPanel;
-    return panel;
-}
-
-void NSColorPanel::setColor(NSColor* newColor) {
-    if (newColor)
-        newColor->retain();
-    if (current)
-        current->release();
-    current = newColor;
-    if (auto* swatch = dynamic_cast<ColorSwatchView*>(contentView())) {
-        swatch->shown = current;
-        swatch->setNeedsDisplay(true);
-    }
 }
 
 NSColor* NSColor::windowBackgroundColor() {

@@ -1,7 +1,6 @@
 // Colours of the window-system stand-in: RGB components (0...1) and alpha in
 // a named colour space (calibrated or device RGB, device white), or a
-// pattern, which has no RGB form; and the colour panel, a panel that holds
-// the colour the user picks and is run as a modal session until it closes.
+// pattern, which has no RGB form.
 #pragma once
 
 #include <string>
@@ -51,18 +50,4 @@ private:
     CGFloat blue = 0;
     CGFloat alpha = 1;
     NSImage* pattern = nullptr;
-};
-
-class NSColorPanel : public NSPanel {
-public:
-    const char* className() const override { return "NSColorPanel"; }
-    // The one panel of the process (kept for its life).
-    static NSColorPanel* sharedColorPanel();
-    // Shows the colour it holds (retained) and tells the observer.
-    void setColor(NSColor* newColor);
-    NSColor* color() const { return current; }
-
-private:
-    NSColorPanel();
-    NSColor* current = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nsbutton.h"
 #include "appkit/nsfont.h"
+#include "appkit/nspanelcontentview.h"
 #include "appkit/nsscroller.h"
 #include "appkit/nsstringobject.h"
 
@@ -63,25 +64,15 @@ std::string homeFolder() {
 }
 
 // The panel's content: the folder shown and the name field's label.
-class NSSavePanelContentView : public NSView {
+class NSSavePanelContentView : public NSPanelContentView {
 public:
-    NSSavePanelContentView(NSRect frame, NSSavePanel* panel) : NSView(frame), panel(panel) {}
+    NSSavePanelContentView(NSRect frame, NSSavePanel* panel)
+        : NSPanelContentView(frame), panel(panel) {}
     const char* className() const override { return "NSSavePanelContentView"; }
-    bool isFlipped() const override { return true; }
-    bool isOpaque() const override { return true; }
-    void drawRect(NSRect) override {
-        NSGraphicsContext* current = NSGraphicsContext::currentContext();
-        CGContextRef context = current ? current->graphicsPort() : nullptr;
-        if (!context)
-            return;
-        CGContextSetRGBFillColor(context, 0.93, 0.93, 0.93, 1);
-        CGContextFillRect(context, bounds());
-        NSFont* font = NSFont::controlContentFontOfSize(0);
-        NSDrawControlText(NSUTF16FromUTF8(panel->directory()), font,
-                          rectOf(kMargin, 8, bounds().size.width - 2 * kMargin, 20), false, 0.1,
-                          0.1, 0.1);
-        NSDrawControlText(panel->isOpenPanel() ? u"Path:" : u"Name:", font,
-                          rectOf(kMargin, 36, 50, 22), false, 0.1, 0.1, 0.1);
+    std::vector<Text> texts() const override {
+        return {{NSUTF16FromUTF8(panel->directory()),
+                 rectOf(kMargin, 8, bounds().size.width - 2 * kMargin, 20)},
+                {panel->isOpenPanel() ? u"Path:" : u"Name:", rectOf(kMargin, 36, 50, 22)}};
     }
 
 private:
@@ -216,7 +207,7 @@ NSSavePanel* NSSavePanel::savePanel() {
 }
 
 NSSavePanel::NSSavePanel()
-    : NSPanel(rectOf(0, 0, kWidth, 340), NSTitledWindowMask | NSClosableWindowMask),
+    : NSModalPanel(rectOf(0, 0, kWidth, 340), NSTitledWindowMask | NSClosableWindowMask),
       folder(homeFolder()) {
     setReleasedWhenClosed(false);
     setLevel(NSModalPanelWindowLevel);
@@ -603,9 +594,12 @@ NSInteger NSSavePanel::runModal() {
 NSInteger NSSavePanel::runModalForDirectoryFile(const std::string& directory,
                                                 const std::string& file) {
     setChosen({});
+    // The folder is listed afresh, through the delegate set by now, also
+    // when none is given or the one given is no folder.
+    const std::string shown = folder;
     if (!directory.empty())
         setDirectory(directory);
-    else
+    if (folder == shown)
         reload();
     // The file is preset: the save panel's name, the open panel's selection.
     if (!isOpenPanel())
@@ -673,20 +667,6 @@ bool NSSavePanel::tryToPerform(SEL action, NSObject*) {
     else
         return false;
     return true;
-}
-
-void NSSavePanel::keyDown(NSEvent* event) {
-    switch (event->keyCode()) {
-        case kVK_Return:
-        case kVK_ANSI_KeypadEnter:
-            ok();
-            return;
-        case kVK_Escape:
-            cancel();
-            return;
-        default:
-            NSPanel::keyDown(event);
-    }
 }
 
 // --- NSOpenPanel -------------------------------------------------------------------

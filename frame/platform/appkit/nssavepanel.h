@@ -48,7 +48,7 @@ public:
     }
 };
 
-class NSSavePanel : public NSPanel, public NSTextFieldDelegate, public NSActionTarget {
+class NSSavePanel : public NSModalPanel, public NSTextFieldDelegate, public NSActionTarget {
 public:
     // A new panel, autoreleased.
     static NSSavePanel* savePanel();
@@ -114,8 +114,8 @@ public:
     // is chosen (the save panel takes the name in the folder).
     void enterPath(const std::string& text);
     // The default button and Cancel; while running they end the run.
-    void ok();
-    void cancel();
+    void ok() override;
+    void cancel() override;
     // The controls, for tests that operate them through the window.
     NSTextField* nameField() const { return field; }
     NSButton* okButton() const { return defaultButton; }
@@ -137,7 +137,6 @@ public:
     // NSActionTarget: "ok:", "cancel:", "newFolder:".
     bool respondsToSelector(SEL action) const override;
     bool tryToPerform(SEL action, NSObject* sender) override;
-    void keyDown(NSEvent* event) override;
 
 protected:
     // The paths the run answers (for OK); the open panel's are its

@@ -784,3 +784,17 @@ uint32_t NSWindow::pixelAt(int x, int v) const {
                                size_t(v) * size_t(cairo_image_surface_get_stride(surface));
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
+
+void NSModalPanel::keyDown(NSEvent* event) {
+    switch (event->keyCode()) {
+        case kVK_Return:
+        case kVK_ANSI_KeypadEnter:
+            ok();
+            return;
+        case kVK_Escape:
+            cancel();
+            return;
+        default:
+            NSPanel::keyDown(event);
+    }
+}

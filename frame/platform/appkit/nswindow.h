@@ -303,6 +303,19 @@ public:
     void setFloatingPanel(bool on) { setLevel(on ? NSFloatingWindowLevel : NSNormalWindowLevel); }
 };
 
+// The stand-in's own panels that run until the user ends them with their
+// default button or with Cancel (the open and save panels, the colour
+// panel): Return and Enter are the default button, Escape is Cancel.
+class NSModalPanel : public NSPanel {
+public:
+    using NSPanel::NSPanel;
+    const char* className() const override { return "NSModalPanel"; }
+    // The default button's work, and Cancel's.
+    virtual void ok() = 0;
+    virtual void cancel() = 0;
+    void keyDown(NSEvent* event) override;
+};
+
 // The pixels the rectangles touch (each widened to whole pixels), as
 // rectangles that do not overlap: what a display pass clears and draws.
 std::vector<NSRect> NSDisjointPixelRects(const std::vector<NSRect>& rects);

@@ -17,7 +17,8 @@
 
 namespace {
 
-double now() {
+// Seconds of the monotonic clock.
+double monotonicSeconds() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
@@ -375,7 +376,7 @@ void NSX11DragAndDrop::moveTo(Outgoing& drag, int rootX, int rootY, unsigned lon
 }
 
 bool NSX11DragAndDrop::awaitMessage(unsigned long type, XEvent& message, double timeout) {
-    double deadline = now() + timeout;
+    double deadline = monotonicSeconds() + timeout;
     for (;;) {
         while (XPending(display)) {
             XEvent event;
@@ -387,7 +388,7 @@ bool NSX11DragAndDrop::awaitMessage(unsigned long type, XEvent& message, double 
             }
             serveWhileDragging(event);
         }
-        double left = deadline - now();
+        double left = deadline - monotonicSeconds();
         if (left <= 0)
             return false;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -447,9 +448,9 @@ NSDragOperation NSX11DragAndDrop::drop(Outgoing& drag, unsigned long time) {
     send(target.xid, xdndDrop, long(selection.windowId()), 0, long(time), 0, 0);
     drag.target = Target();
     NSDragOperation operation = NSDragOperationNone;
-    double deadline = now() + kTimeout;
-    while (now() < deadline) {
-        if (!awaitMessage(xdndFinished, message, deadline - now()))
+    double deadline = monotonicSeconds() + kTimeout;
+    while (monotonicSeconds() < deadline) {
+        if (!awaitMessage(xdndFinished, message, deadline - monotonicSeconds()))
             break;
         if ((unsigned long)(message.xclient.data.l[0]) != target.xid)
             continue;
@@ -507,16 +508,16 @@ NSDragOperation NSX11DragAndDrop::run(const NSDragSessionRequest& request) {
     bool ended = !(mask & Button1Mask);
     unsigned long endTime = CurrentTime;
     bool cancelled = false;
-    double quietSince = now();
+    double quietSince = monotonicSeconds();
     while (!ended) {
         if (!XPending(display)) {
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
             poll(&fd, 1, 50);
             // A release this loop missed (a grab that failed) ends the drag.
-            if (!XPending(display) && now() - quietSince > 0.1) {
+            if (!XPending(display) && monotonicSeconds() - quietSince > 0.1) {
                 XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY,
                               &x, &y, &mask);
-                quietSince = now();
+                quietSince = monotonicSeconds();
                 if (!(mask & Button1Mask)) {
                     moveTo(drag, rootX, rootY, CurrentTime);
                     ended = true;
@@ -524,7 +525,7 @@ NSDragOperation NSX11DragAndDrop::run(const NSDragSessionRequest& request) {
             }
             continue;
         }
-        quietSince = now();
+        quietSince = monotonicSeconds();
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {

@@ -1,6 +1,8 @@
 #include "coretext/ctfontcollection.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 #include <sys/stat.h>
 
 #include <set>
@@ -25,9 +27,16 @@ OSStatus ATSFontActivateFromFileReference(const char* folderPath, ATSFontContext
 
 OSStatus ATSFontNotify(ATSFontNotifyAction action, void*) {
     if (action == kATSFontNotifyActionFontsChanged) {
-        // The shared font map looks faces up again from here on, and fonts
-        // made by name are made afresh.
-        pango_font_map_changed(pango_context_get_font_map(CTStandIn::context()));
+        // The font maps (the stand-in's own and the default one, which the
+        // window system draws its text with) read the configuration's faces
+        // again, so that faces activated after the first text was set are
+        // found from here on; fonts made by name are made afresh.
+        for (PangoFontMap* map :
+             {pango_context_get_font_map(CTStandIn::context()), pango_cairo_font_map_get_default()})
+            if (PANGO_IS_FC_FONT_MAP(map))
+                pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+            else
+                pango_font_map_changed(map);
         CTStandIn::forgetFonts();
     }
     return kATSNoErr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "edit/commands/gaction.h"
 #include "edit/controller/geditcontroller.h"
 #include "editcontrollerdoubles.h"
+#include "gui/core/uapplication.h"
 #include "gui/popups/gtoolbutton.h"
 #include "gui/popups/popupfixture.h"
 #include "gui/values/unumericvalue.h"
@@ -150,6 +152,42 @@ TEST_F(ToolPopupTest, TheFirstReleaseClosesIt) {
     FMessenger::instance()->dispatchPosted();
     EXPECT_EQ(edit->getToolIndexValue()->getValue(), 0) << "released outside: no choice";
     popup->dropReference();
+}
+
+// The popup holds the mouse, and the platform never activates it: it loses
+// activation, and closes, when another window or another program is
+// activated; its own activation keeps it open.
+TEST_F(ToolPopupTest, ItClosesWhenAnotherWindowOrProgramIsActivated) {
+    struct Program : UApplication {
+        Program() : previous(getApplication()) { setApplication(this); }
+        ~Program() override { setApplication(previous); }
+        UApplication* previous;
+    } program;
+    const struct Case {
+        const char* what;
+        std::function<void(GToolPopup*)> activate;
+        bool staysOpen;
+    } cases[] = {
+        {"the popup itself", [](GToolPopup* popup) { popup->onActivate(true); }, true},
+        {"another window", [this](GToolPopup*) { owner.onActivate(true); }, false},
+        {"another program", [this](GToolPopup*) { controller->setApplicationActive(false); },
+         false},
+    };
+    tools(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->setApplicationActive(true);
+        GToolPopup* popup = open(300, 300);
+        ASSERT_EQ(UDesktop::instance()->getCaptureWindow(), popup);
+        popup->addReference();
+        c.activate(popup);
+        EXPECT_EQ(popup->isOpen(), c.staysOpen);
+        EXPECT_EQ(UDesktop::instance()->getCaptureWindow() == popup, c.staysOpen);
+        if (popup->isOpen())
+            popup->closeWindow();
+        popup->dropReference();
+    }
+    controller->setApplicationActive(true);
 }
 
 TEST_F(ToolPopupTest, WithoutTheToolboxBitmapOrAControllerNothingOpens) {

@@ -164,6 +164,25 @@ TEST_F(WindowsMenuTest, WorkspacesAreOfferedOnlyOnceTheWindowManagerIsInitialise
                 "manager 1; before 0; after 1;");
 }
 
+// A component's window that attaches itself to the desktop is listed in the
+// application's Windows menu, and leaves it with the desktop's list.
+TEST_F(WindowsMenuTest, AWindowAttachedToTheDesktopIsListedInTheApplicationsMenu) {
+    controller->installMenuBar(bar);
+    ListedWindow* component = window("Component");
+    component->asIWindow()->attachToDesktop();
+    CmArray listed;
+    listed.setOwnership(0);
+    EXPECT_TRUE(bar->collectWindows(listed));
+    ASSERT_EQ(listed.getCount(), 1);
+    EXPECT_EQ(listed.at(0), static_cast<CmObject*>(component));
+    EXPECT_EQ(menu->getItemCount(), 8 + 2) << "a separator and the window's entry";
+    EXPECT_EQ(titles(8), (std::vector<std::string>{"~-~", "Component"}))
+        << "a window whose parent is the desktop is on the first level";
+    UDesktop::instance()->removeChildWindow(component);
+    EXPECT_EQ(menu->getItemCount(), 8);
+    controller->installMenuBar(nullptr);
+}
+
 TEST_F(WindowsMenuTest, TenWindowsAreListedFlatAndTheRestWaitInTurn) {
     KindApplication application(1);
     std::vector<ListedWindow*> made;

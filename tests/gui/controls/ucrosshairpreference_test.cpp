@@ -13,7 +13,9 @@
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "gui/controls/ucontrol.h"
+#include "gui/core/ucolorselectorface.h"
 #include "gui/core/utemplateviewbuilder.h"
+#include "gui/graphics/ucolorselector.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/views/ucrosshaircursor.h"
 #include "support/crosshairpreferencefixture.h"
@@ -208,20 +210,55 @@ TEST_F(CrossHairPreferenceTest, ACopyHoldsItsOwnReferencesToTheValuesItShares) {
     width->dropReference();
 }
 
-// The colour a cell picks comes from the platform's colour panel (tested
-// with the platform layer); a cell bound to another kind of value, or to
+// A colour cell edits its colour value in the platform's colour panel:
+// without an editor nothing is chosen; a colour chosen with OK reaches the
+// value, while the cross-hair's setting waits for apply; a panel ended
+// without OK changes nothing. A cell bound to another kind of value, or to
 // none, picks nothing.
-TEST_F(CrossHairPreferenceTest, AColourCellWithoutAColourValuePicksNothing) {
+TEST_F(CrossHairPreferenceTest, AColourCellPicksItsColourInThePlatformPanel) {
     auto* colour = static_cast<UColorValue*>(preference->getValue("lineColor"));
     colour->setColor(UColor(uint32(0x102030)));
+    auto* cell = new UControl(URect(0, 0, 10, 10), nullptr, colour, 0);
+    FMessage message("ColorCell Selected");
+    message.setObject("ColorCell", cell, FMessage::kBorrow);
+    auto* savedPanel = ColorSelectorFace::pickColor;
+    auto* savedDialog = ColorSelectorFace::runDialog;
+    ColorSelectorFace::runDialog = [](UColorSelector&) { ADD_FAILURE() << "the dialog ran"; };
+
+    // Without an editor nothing is chosen.
+    ColorSelectorFace::pickColor = nullptr;
+    EXPECT_EQ(preference->handleMessage(message), 1);
+    EXPECT_EQ(colour->getValue(), 0x102030);
+
+    static uint32 offered = 0;
+    ColorSelectorFace::pickColor = [](UColor& picked) {
+        offered = picked.getRGB();
+        picked = UColor(uint32(0xA0B0C0));
+        return true;
+    };
+    EXPECT_EQ(preference->handleMessage(message), 1);
+    EXPECT_EQ(offered, 0x102030u);
+    EXPECT_EQ(colour->getValue(), 0xA0B0C0);
+    EXPECT_EQ(UCrossHairCursor::getLineColor(), 0u) << "the setting waits for apply";
+
+    ColorSelectorFace::pickColor = [](UColor& picked) {
+        picked = UColor(uint32(0x010203));
+        return false;
+    };
+    EXPECT_EQ(preference->handleMessage(message), 1);
+    EXPECT_EQ(colour->getValue(), 0xA0B0C0) << "ended without OK";
+    ColorSelectorFace::pickColor = savedPanel;
+    ColorSelectorFace::runDialog = savedDialog;
+
     auto* plain = new UControl(URect(0, 0, 10, 10), nullptr, nullptr, 0);
     FMessage other("ColorCell Selected");
     other.setObject("ColorCell", plain, FMessage::kBorrow);
     EXPECT_EQ(preference->handleMessage(other), 1);
     FMessage empty("ColorCell Selected");
     EXPECT_EQ(preference->handleMessage(empty), 1);
-    EXPECT_EQ(colour->getValue(), 0x102030);
+    EXPECT_EQ(colour->getValue(), 0xA0B0C0);
     plain->dropReference();
+    cell->dropReference();
 }
 
 TEST_F(CrossHairPreferenceTest, ThePageIsTheTemplateMovedToThePointWithValuesFromTheSettings) {

@@ -1,9 +1,10 @@
-// Native text in a condensed font on a real X server: a text field the user
-// clicks into and a multi-line editor show the same words narrower in the
-// condensed font than in the plain one. Kept as
-// "x11_condensed_text_plain.png" and "x11_condensed_text.png" in the build
-// folder (the plain field edited, then the condensed one) and measured on
-// the files' pixels.
+// Native text in condensed and extended fonts on a real X server: text
+// fields the user clicks into and multi-line editors show the same words
+// narrower in the condensed font and wider in the extended one than in the
+// plain one. The machine has no expanded face of its own: the test activates
+// one (support/expandedfont.h). Kept as "x11_condensed_text_plain.png",
+// "x11_condensed_text.png" and "x11_extended_text.png" in the build folder
+// (each field edited in turn) and measured on the files' pixels.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "gui/graphics/ufont.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uwindow.h"
+#include "support/expandedfont.h"
 #include "support/unknownobject.h"
 #include "x11pixels.h"
 #include "x11pump.h"
@@ -53,26 +55,35 @@ protected:
     }
 };
 
-TEST_F(CondensedTextX11Test, FieldsAndEditorsShowCondensedWordsNarrower) {
-    const UFont plain(0, u"Geneva", 14, 0);
-    const UFont condensed(0, u"Geneva", 14, UFont::kCondense);
-    window = new UWindow(URect(120, 140, 580, 380), "fonts", UWindow::kPanelStyle);
+TEST_F(CondensedTextX11Test, FieldsAndEditorsShowCondensedWordsNarrowerAndExtendedWider) {
+    ASSERT_TRUE(KestrovanTest::activateExpandedDejaVuSans());
+    const struct Width {
+        int16 style;
+        NSUInteger trait;
+        const char* shot;
+    } widths[] = {
+        {0, 0, "x11_condensed_text_plain.png"},
+        {UFont::kCondense, NSCondensedFontMask, "x11_condensed_text.png"},
+        {UFont::kExtend, NSExpandedFontMask, "x11_extended_text.png"},
+    };
+    window = new UWindow(URect(120, 140, 580, 480), "fonts", UWindow::kPanelStyle);
     window->setBackgroundColor(UBrush(UColor(uint32(0xffffff))));
-    UTextEdit* fields[2];
-    UTextEditorView* editors[2];
-    for (int i = 0; i < 2; i++) {
+    UTextEdit* fields[3];
+    UTextEditorView* editors[3];
+    for (int i = 0; i < 3; i++) {
+        const UFont font(0, u"Geneva", 14, widths[i].style);
         auto* words = new UStringValue(kWords);
         fields[i] = new UTextEdit(URect(20, 20 + 40 * i, 440, 44 + 40 * i), 0, words, nullptr, 0);
-        fields[i]->setFont(i ? condensed : plain);
+        fields[i]->setFont(font);
         window->addView(fields[i]);
         words->dropReference();
-        editors[i] = new UTextEditorView(URect(20, 110 + 50 * i, 440, 150 + 50 * i),
+        editors[i] = new UTextEditorView(URect(20, 150 + 50 * i, 440, 190 + 50 * i),
                                          UTextEditorView::kWordWrap);
         window->addView(editors[i]);
     }
     ASSERT_TRUE(window->open());
-    for (int i = 0; i < 2; i++) {
-        editors[i]->setFont(i ? condensed : plain);
+    for (int i = 0; i < 3; i++) {
+        editors[i]->setFont(UFont(0, u"Geneva", 14, widths[i].style));
         editors[i]->setNativeText(kWords, true);
     }
 
@@ -87,31 +98,36 @@ TEST_F(CondensedTextX11Test, FieldsAndEditorsShowCondensedWordsNarrower) {
         return URect(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3);
     };
 
-    edit(fields[0]);
-    cairo_surface_t* first = shoot("x11_condensed_text_plain.png");
-    ASSERT_NE(first, nullptr);
-    const int plainField = inkWidth(first, fieldInside(0));
-    cairo_surface_destroy(first);
+    // Each field edited in turn: its words in the native field; the editors
+    // measured on the last picture.
+    int field[3] = {}, editor[3] = {};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(widths[i].shot);
+        edit(fields[i]);
+        auto* native = KestrovanTest::objectOf<CocoaTextEdit>(fields[i]->getEditor());
+        ASSERT_NE(native, nullptr);
+        ASSERT_NE(native->getTextField()->font(), nullptr);
+        EXPECT_EQ(
+            native->getTextField()->font()->traits() & (NSCondensedFontMask | NSExpandedFontMask),
+            widths[i].trait);
+        cairo_surface_t* shot = shoot(widths[i].shot);
+        ASSERT_NE(shot, nullptr);
+        field[i] = inkWidth(shot, fieldInside(i));
+        if (i == 2)
+            for (int j = 0; j < 3; j++) editor[j] = inkWidth(shot, editorLine(j));
+        cairo_surface_destroy(shot);
+    }
 
-    edit(fields[1]);
-    auto* native = KestrovanTest::objectOf<CocoaTextEdit>(fields[1]->getEditor());
-    ASSERT_NE(native, nullptr);
-    ASSERT_NE(native->getTextField()->font(), nullptr);
-    EXPECT_TRUE(native->getTextField()->font()->traits() & NSCondensedFontMask);
-    cairo_surface_t* shot = shoot("x11_condensed_text.png");
-    ASSERT_NE(shot, nullptr);
-    const int condensedField = inkWidth(shot, fieldInside(1));
-    const int plainEditor = inkWidth(shot, editorLine(0));
-    const int condensedEditor = inkWidth(shot, editorLine(1));
-    cairo_surface_destroy(shot);
-
-    // The same words, narrower in the condensed font.
-    ASSERT_GT(plainField, 100) << "the plain field shows its words";
-    ASSERT_GT(plainEditor, 100) << "the plain editor shows its words";
-    EXPECT_GT(condensedField, plainField / 2);
-    EXPECT_LT(condensedField, plainField * 19 / 20);
-    EXPECT_GT(condensedEditor, plainEditor / 2);
-    EXPECT_LT(condensedEditor, plainEditor * 19 / 20);
+    // The same words, narrower in the condensed font, wider in the extended.
+    ASSERT_GT(field[0], 100) << "the plain field shows its words";
+    ASSERT_GT(editor[0], 100) << "the plain editor shows its words";
+    for (const int* widthsOf : {field, editor}) {
+        SCOPED_TRACE(widthsOf == field ? "fields" : "editors");
+        EXPECT_GT(widthsOf[1], widthsOf[0] / 2);
+        EXPECT_LT(widthsOf[1], widthsOf[0] * 19 / 20);
+        EXPECT_GT(widthsOf[2], widthsOf[0] * 21 / 20);
+        EXPECT_LT(widthsOf[2], widthsOf[0] * 2);
+    }
 }
 
 }  // namespace

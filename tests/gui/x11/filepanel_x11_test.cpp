@@ -27,6 +27,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uscheme.h"
+#include "modalpanelsteps.h"
 #include "support/scopedenvironment.h"
 #include "support/temporaryfolder.h"
 #include "x11display.h"
@@ -43,7 +44,7 @@
 namespace Kestrovan {
 namespace {
 
-class FilePanelX11Test : public ::testing::Test {
+class FilePanelX11Test : public ::testing::Test, protected ModalPanelX11Steps<NSSavePanel> {
 protected:
     void SetUp() override {
         KESTROVAN_OPEN_X11_DISPLAY(backend);
@@ -58,8 +59,7 @@ protected:
     }
     void TearDown() override {
         UScheme::mainScheme = savedScheme;
-        if (timer)
-            timer->invalidate();
+        stopSteps();
         if (controller)
             controller->dropReference();
         setPlatformWindowMaker(nullptr);
@@ -67,44 +67,6 @@ protected:
             app->discardEventsMatchingMask(NSAnyEventMask);
             NSSetWindowBackend(nullptr);
         }
-    }
-    // While the next panel runs modally: each step in turn, once the panel
-    // is up and what the step before did has been handled and drawn (on the
-    // main thread, from the modal loop's timer). A panel that does not settle
-    // in 30 s fails the test, and the step runs all the same.
-    void whilePanelRuns(std::vector<std::function<void(NSSavePanel*)>> steps) {
-        ticks = 0;
-        next = 0;
-        timer = NSTimer::timerWithTimeInterval(0.05, true, [this, steps](NSTimer* fired) {
-            auto* panel = dynamic_cast<NSSavePanel*>(app->modalWindow());
-            if (!panel)
-                return;
-            if (!x11WindowSettled(app, backend.get(), panel) && ++ticks < 600)
-                return;
-            if (ticks >= 600)
-                ADD_FAILURE() << "the panel did not settle in 30 s";
-            ticks = 0;
-            steps[next++](panel);
-            if (next == steps.size()) {
-                fired->invalidate();
-                timer = nullptr;
-            }
-        });
-        NSRunLoop* loop = NSRunLoop::currentRunLoop();
-        loop->addTimer(timer, NSModalPanelRunLoopMode);
-        loop->addTimer(timer, NSRunLoopCommonModes);
-    }
-    // A click at a point of the panel's content (top-left origin).
-    void clickAt(NSSavePanel* panel, NSPoint where) {
-        Display* x = backend->display();
-        ::Window child;
-        int ox = 0, oy = 0;
-        XTranslateCoordinates(x, backend->xwindow(panel), DefaultRootWindow(x), 0, 0, &ox, &oy,
-                              &child);
-        XTestFakeMotionEvent(x, -1, ox + int(where.x), oy + int(where.y), CurrentTime);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XSync(x, False);
     }
     // A path selector for firmware chunk files ("chf"), its path empty.
     UPathSelectorView* chunkFileSelector() {
@@ -115,29 +77,11 @@ protected:
         view->addFileType(&chunk);
         return view;
     }
-    // The centre of a view of the panel (flipped content coordinates).
-    static NSPoint centreOf(NSView* view) {
-        NSRect frame = view->frame();
-        return NSPoint{frame.origin.x + frame.size.width / 2,
-                       frame.origin.y + frame.size.height / 2};
-    }
-    void type(const std::vector<KeySym>& keys) {
-        Display* x = backend->display();
-        for (KeySym sym : keys) {
-            KeyCode code = XKeysymToKeycode(x, sym);
-            XTestFakeKeyEvent(x, code, True, CurrentTime);
-            XTestFakeKeyEvent(x, code, False, CurrentTime);
-        }
-        XSync(x, False);
-    }
+    NSX11Backend* x11() const override { return backend.get(); }
 
     NSAutoreleasePool pool;
     std::unique_ptr<NSX11Backend> backend;
-    NSApplication* app = NSApplication::sharedApplication();
     UController* controller = nullptr;
-    NSTimer* timer = nullptr;
-    int ticks = 0;
-    size_t next = 0;
     USystemScheme scheme;
     UScheme* savedScheme = nullptr;
     FFileType chunk{"Firmware chunk file", nullptr, "chf"};
@@ -264,17 +208,20 @@ TEST_F(FilePanelX11Test, ALongFolderScrollsByItsBarAndTheWayUpLeadsAbove) {
     view->getButton()->getValue()->setValue(1, true);
     view->dropReference();
 
-    // The way up, then the 30 chunk files; not "OLD.CHF", not "readme".
-    ASSERT_EQ(listed.size(), 31u);
+    // The way up, then "OLD.CHF" (a chunk file but for its case), "readme"
+    // (plain data, which a chunk file is a kind of) and the 30 chunk files.
+    ASSERT_EQ(listed.size(), 33u);
     EXPECT_EQ(listed.front(), "..");
-    EXPECT_EQ(listed[1], "v00.chf");
+    EXPECT_EQ(listed[1], "OLD.CHF");
+    EXPECT_EQ(listed[2], "readme");
+    EXPECT_EQ(listed[3], "v00.chf");
     EXPECT_EQ(listed.back(), "v29.chf");
     EXPECT_EQ(windowName, "Open");
     EXPECT_TRUE(barEnabled);
     EXPECT_EQ(start, 0.0f);
-    // 31 entries in 12 rows: one row is a 19th of the way, a page 12 rows.
-    EXPECT_NEAR(afterLine, 1.0 / 19, 1e-4);
-    EXPECT_NEAR(afterPage, 13.0 / 19, 1e-4);
+    // 33 entries in 12 rows: one row is a 21st of the way, a page 12 rows.
+    EXPECT_NEAR(afterLine, 1.0 / 21, 1e-4);
+    EXPECT_NEAR(afterPage, 13.0 / 21, 1e-4);
     EXPECT_EQ(above, folder.path());
 }
 

@@ -282,15 +282,17 @@ void uploadByClicks() {
         {"the open panel", [] { return openPanel() != nullptr; },
          [] {
              auto* panel = openPanel();
-             // Browse lists the way up and the chunk files the uploader
-             // takes: not one in capitals, nor a file without an extension.
+             // Browse lists the way up and the chunk files, their extension
+             // in any case, and the files of plain data (no extension).
              std::vector<std::string> listed;
              for (const auto& entry : panel->entries()) listed.push_back(entry.name);
-             EXPECT_EQ(listed, (std::vector<std::string>{"..", "both.chf"}));
+             EXPECT_EQ(listed,
+                       (std::vector<std::string>{"..", "UPPER.CHF", "both.chf", "noextension"}));
              EXPECT_EQ(panel->getTitle(), "Open");
+             // The third row: "both.chf".
              NSRect list = panel->fileListView()->frame();
              clickIn(panel, int(list.origin.x + 40),
-                     int(list.origin.y + NSSavePanel::kRowHeight * 3 / 2));
+                     int(list.origin.y + NSSavePanel::kRowHeight * 5 / 2));
          }},
         {"the file picked", nullptr,
          [] {

@@ -105,6 +105,33 @@ TEST_F(SavePanelTest, TheOpenPanelListsByExtensionTakesTypedPathsAndResolvesLink
     EXPECT_TRUE(panel->URLs().empty());
 }
 
+// A delegate set after the types decides the listing of the run, also when
+// the folder given to the run is gone and the panel stays where it is.
+TEST_F(SavePanelTest, TheRunListsThroughTheDelegateWhereverItStarts) {
+    struct Everything : NSOpenSavePanelDelegate {
+        bool panelShouldShowFilename(NSSavePanel*, const std::string&) override { return true; }
+    } everything;
+    const struct Case {
+        const char* start;
+        std::string folder;
+    } cases[] = {{"no folder", ""}, {"a folder that is gone", folder / "gone"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        NSOpenPanel* panel = NSOpenPanel::openPanel();
+        panel->setDirectory(folder.path());
+        panel->setAllowedFileTypes({"kestrovan.extension.chf"});
+        panel->setDelegate(&everything);
+        Names listed;
+        ScriptedPanel scripted([&](NSSavePanel* shown) -> NSInteger {
+            for (const auto& entry : shown->entries()) listed.push_back(entry.name);
+            return NSCancelButton;
+        });
+        panel->runModalForDirectoryFileTypes(c.folder, "", nullptr);
+        EXPECT_EQ(listed, (Names{"..", "a.chf", "b.CHF", "c.txt", "link.chf", "sub"}));
+        panel->setDelegate(nullptr);
+    }
+}
+
 TEST_F(SavePanelTest, TheSavePanelTakesANameOrATypedPathAndMakesNewFolders) {
     NSSavePanel* panel = NSSavePanel::savePanel();
     panel->setCanCreateDirectories(true);

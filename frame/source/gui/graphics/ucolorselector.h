@@ -25,10 +25,10 @@ public:
     UColor& getColor() { return color; }
     int32 usesPlatformPanel() const { return usePlatformPanel; }
 
-    // Edits the colour with the chosen editor. There is no colour panel of
-    // the platform here: the panel choice opens the framework dialog as
-    // well. True when an editor ran; false when the dialog's library is not
-    // there to run one.
+    // Edits the colour with the chosen editor: the platform's colour panel
+    // (its OK sets the colour; Cancel leaves it; without the platform
+    // layer nothing runs) or the framework dialog. True, except when the
+    // dialog's library is not there to run the dialog.
     bool run();
     // Runs the framework dialog on (0, 0, 400, 310) modally.
     bool runDialog();

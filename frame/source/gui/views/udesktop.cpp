@@ -18,6 +18,7 @@
 #include "gui/views/ucursor.h"
 #include "gui/views/udragpack.h"
 #include "gui/views/ufocusnavigator.h"
+#include "gui/views/upopupwindow.h"
 #include "gui/views/uscreen.h"
 #include "gui/views/utooltip.h"
 #include "gui/views/uwindowfilters.h"
@@ -315,11 +316,27 @@ void UDesktop::setTrackingWindow(UWindow* window) {
 void UDesktop::setActiveWindowEx(UWindow* window, bool activate) {
     if (!window)
         return;
+    if (activate)
+        captureLosesActivation(window);
     if (activate && !(getWindowState() & kFocusSuspended))
         updateFocus(window);
     if (window->isOfClass("UPopupWindow", true) || window->isOfClass("UFullScreenWindow", true))
         return;
     activeWindow = activate ? window : nullptr;
+}
+
+void UDesktop::captureLosesActivation(UWindow* activated) {
+    // A popup that holds the mouse is the window the user works in, though
+    // the platform never activated it: it loses activation when another
+    // window of the program, or another program, is activated.
+    UWindow* popup = trackingWindow;
+    if (!popup || !popup->isOfClass(UPopupWindow::kClassName, true) ||
+        !(popup->getWindowState() & UPopupWindow::kCloseOnDeactivate))
+        return;
+    for (UWindow* inside = activated; inside; inside = inside->getParentWindow())
+        if (inside == popup)
+            return;
+    popup->onActivate(false);
 }
 
 // --- Searches ------------------------------------------------------------------------------
@@ -514,6 +531,7 @@ void UDesktop::releaseTemporaryFocus(UWindow* window) {
 bool UDesktop::onActivate(bool activate) {
     active = activate;
     if (!activate) {
+        captureLosesActivation(nullptr);
         savedFocusView = appFocusView;
         if (savedFocusView)
             if (UWindow* window = savedFocusView->getWindow(); window && window != this) {

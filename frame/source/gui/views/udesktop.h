@@ -140,7 +140,10 @@ public:
     // window the mouse is in, when another, is told that the mouse left it.
     void setTrackingWindow(UWindow* window);
     UWindow* getTrackingWindow() const { return trackingWindow; }
-    // The platform activated (true) or deactivated the window.
+    // The platform activated (true) or deactivated the window. A popup
+    // that closes on deactivation and holds the mouse is deactivated when
+    // another window (not one of its own) is activated, and when the
+    // program is (onActivate).
     void setActiveWindowEx(UWindow* window, bool active);
     UWindow* getActiveWindow() const { return activeWindow; }
     // Makes the window the active one as it is (null: none), without
@@ -327,6 +330,10 @@ private:
     // closing them.
     static bool asksToClose(UWindow* window);
     static bool inWindow(UView* view, UWindow* window);
+    // The capture window, when it is a popup closing on deactivation, is
+    // deactivated unless the window activated (null: another program) is
+    // the popup or one of its own.
+    void captureLosesActivation(UWindow* activated);
 
     UView* appFocusView = nullptr;
     UView* savedFocusView = nullptr;
