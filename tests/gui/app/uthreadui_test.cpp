@@ -214,15 +214,22 @@ TEST_F(UThreadUIThreaded, aWorkerWaitsUntilADialogThatDoesNotRunModallyCloses) {
         });
         // The request handled: the document window opened, the dialog's run
         // begun (and returned at once, without a platform window).
-        ASSERT_TRUE(passUntil([&] {
+        const bool handled = passUntil([&] {
             return document ? dialog->isOpen() : heard->count("Window beginModal") == 1;
-        }));
-        EXPECT_FALSE(endsUnanswered(done)) << "the worker went on while its dialog was open";
-        EXPECT_TRUE(dialog->isOpen());
-        dialog->closeWindow();
+        });
+        EXPECT_TRUE(handled) << "the dialog was not shown";
+        // Held across the closing, which drops the reference the run (or
+        // the request) took for it.
+        dialog->addReference();
+        if (handled) {
+            EXPECT_FALSE(endsUnanswered(done)) << "the worker went on while its dialog was open";
+            EXPECT_TRUE(dialog->isOpen());
+            dialog->closeWindow();
+        }
         serve(worker, done);
-        EXPECT_EQ(dialog->getReferenceCount(), 1) << "the caller's own reference is left";
-        dialog->dropReference();
+        const int32 left = dialog->getReferenceCount();
+        EXPECT_EQ(left, 2) << "the caller's own and the test's";
+        for (int32 i = 0; i < left; i++) dialog->dropReference();
         heard->dropReference();
     }
 }
