@@ -189,9 +189,9 @@ void PulsarbrickApp::cancelModalWindow(NSWindow* modal) {
         panel->cancel();
     else
         application->abortModal();
-    application->postEvent(NSEvent::otherEventWithType(NSApplicationDefined, {0, 0}, 0,
-                                                       NSDate::now(), 0, 0, 0, 0),
-                           false);
+    application->postEvent(
+        NSEvent::otherEventWithType(NSApplicationDefined, {0, 0}, 0, NSDate::now(), 0, 0, 0, 0),
+        false);
 }
 
 int32 startApplication() {

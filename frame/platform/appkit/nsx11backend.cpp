@@ -1357,7 +1357,8 @@ void NSX11Backend::handle(XEvent& event) {
             // last focus change are ignored, or two windows would pass the
             // focus back and forth.
             if (event.xfocus.serial >= focusSerial && event.xfocus.mode == NotifyNormal) {
-                if (NSWindow* modal = NSApplication::sharedApplication()->modalWindowBlocking(window)) {
+                if (NSWindow* modal =
+                        NSApplication::sharedApplication()->modalWindowBlocking(window)) {
                     handBackTo(modal);
                 } else if (!window->isKeyWindow() && window->canBecomeKeyWindow()) {
                     followingFocus = true;
@@ -1389,7 +1390,8 @@ void NSX11Backend::handle(XEvent& event) {
             // A click in a window a modal window blocks hands the keyboard
             // back to the modal window (the click itself goes nowhere).
             if (event.type == ButtonPress)
-                if (NSWindow* modal = NSApplication::sharedApplication()->modalWindowBlocking(window))
+                if (NSWindow* modal =
+                        NSApplication::sharedApplication()->modalWindowBlocking(window))
                     handBackTo(modal);
             NSInteger button = e.button == 1   ? 0
                                : e.button == 3 ? 1

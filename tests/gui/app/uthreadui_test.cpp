@@ -202,7 +202,8 @@ TEST_F(UThreadUIThreaded, aWorkerWaitsUntilADialogThatDoesNotRunModallyCloses) {
     ScriptedModalRuns modal;
     for (bool document : {true, false}) {
         SCOPED_TRACE(document ? "a document window" : "a dialog without a platform window");
-        auto* dialog = new DialogWindow(document ? UWindow::kDocumentWindow : UWindow::kModalDialog);
+        auto* dialog =
+            new DialogWindow(document ? UWindow::kDocumentWindow : UWindow::kModalDialog);
         auto* heard = new AnsweringController;
         dialog->setController(heard);
         if (!document)
@@ -214,9 +215,8 @@ TEST_F(UThreadUIThreaded, aWorkerWaitsUntilADialogThatDoesNotRunModallyCloses) {
         });
         // The request handled: the document window opened, the dialog's run
         // begun (and returned at once, without a platform window).
-        const bool handled = passUntil([&] {
-            return document ? dialog->isOpen() : heard->count("Window beginModal") == 1;
-        });
+        const bool handled = passUntil(
+            [&] { return document ? dialog->isOpen() : heard->count("Window beginModal") == 1; });
         EXPECT_TRUE(handled) << "the dialog was not shown";
         // Held across the closing, which drops the reference the run (or
         // the request) took for it.
@@ -259,4 +259,3 @@ TEST_F(UThreadUIThreaded, aWorkersRequestsAreAnsweredCancelledOnceTheQuitIsAgree
     for (int i = 0; i < 3; i++) nextPass();
     EXPECT_TRUE(gShown.empty());
 }
-

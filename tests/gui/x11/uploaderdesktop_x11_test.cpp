@@ -388,10 +388,10 @@ void keepTheKeyboardInTheOpenPanel() {
              // that ignores the hints gives it.
              Display* other = XOpenDisplay(std::getenv("DISPLAY"));
              ASSERT_NE(other, nullptr);
-             XSetInputFocus(other,
-                            run.backend->xwindow(
-                                static_cast<NSWindow*>(uploaderWindow()->getNativeWindow())),
-                            RevertToParent, CurrentTime);
+             XSetInputFocus(
+                 other,
+                 run.backend->xwindow(static_cast<NSWindow*>(uploaderWindow()->getNativeWindow())),
+                 RevertToParent, CurrentTime);
              XCloseDisplay(other);
          }},
         {"the keyboard back with the file dialog", keyboardWithTheOpenPanel,
