@@ -2,9 +2,13 @@
 #include <sys/resource.h>
 
 #include "app/pulsarbrickapp.h"
+#include "appkit/nsbackend.h"
 #include "gui/core/iplatformeventhandler.h"
 
 int main(int argc, char** argv) {
+    // The display first: a program that cannot show its window says so and
+    // ends here, before it reads or writes any settings.
+    NSGetWindowBackend();
     Kestrovan::ProcessArguments::count = argc;
     Kestrovan::ProcessArguments::vector = argv;
     rlimit limit{};

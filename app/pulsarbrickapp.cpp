@@ -10,6 +10,7 @@
 #include "appkit/nsapplication.h"
 #include "appkit/nsimage.h"
 #include "appkit/nsmenuwindow.h"
+#include "appkit/nssavepanel.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "coregraphics/cgimage.h"
@@ -155,14 +156,42 @@ void PulsarbrickApp::answerQuitRequest() {
         return;
     }
     // Not while an alert, the file dialog or a menu is open over the window:
-    // the request waits until the user has answered it.
-    if (NSApplication::sharedApplication()->modalWindow() != window->getNativeWindow() ||
-        !NSMenuTracking::openWindows().empty())
+    // the request waits until the user has answered it, but not for ever (a
+    // logout's request finds nobody to answer): once it has waited as long
+    // as a second signal is waited for, the alert or dialog is closed as
+    // cancelled, and a later pass answers the request.
+    NSWindow* modal = NSApplication::sharedApplication()->modalWindow();
+    if (modal != window->getNativeWindow() || !NSMenuTracking::openWindows().empty()) {
+        if (modal && modal != window->getNativeWindow() && QuitSignals::anySignalEndsAtOnce())
+            cancelModalWindow(modal);
         return;
+    }
     auto* setup = dynamic_cast<PPulsarbrickLoaderSetup*>(window->getController());
     // During an upload the window refuses, and the request waits for its end.
     if (setup && setup->quitUnlessBusy())
         quitPending = false;
+}
+
+void PulsarbrickApp::cancelModalWindow(NSWindow* modal) {
+    // An alert or a dialog of the framework closes without a button: an
+    // alert answers 0, a dialog its cancel.
+    if (UDesktop* desktop = UDesktop::peekInstance())
+        for (UWindow* each : desktop->getWindows())
+            if (each->getNativeWindow() == modal) {
+                each->closeWindow();
+                return;
+            }
+    // The file dialog is cancelled as its Cancel does, any other modal run
+    // stopped; the loop that waits for its next event sees it with an event
+    // behind it.
+    NSApplication* application = NSApplication::sharedApplication();
+    if (auto* panel = dynamic_cast<NSSavePanel*>(modal))
+        panel->cancel();
+    else
+        application->abortModal();
+    application->postEvent(
+        NSEvent::otherEventWithType(NSApplicationDefined, {0, 0}, 0, NSDate::now(), 0, 0, 0, 0),
+        false);
 }
 
 int32 startApplication() {

@@ -10,6 +10,8 @@
 
 #include "gui/core/uapplication.h"
 
+class NSWindow;
+
 namespace Kestrovan {
 
 class PulsarbrickApp : public UApplication {
@@ -32,11 +34,16 @@ public:
     UMenuBar* createMenuBar() override { return nullptr; }
     // "Idle": a quit signal that came (see QuitSignals) is answered as the
     // Quit button is, once the uploader window is in front and idle; a
-    // request that must wait stays pending.
+    // request that must wait stays pending. An alert or dialog still open
+    // over the window once the request has waited three seconds is closed
+    // as cancelled; an upload is waited for.
     int32 handleMessage(FMessage& message) override;
 
 private:
     void answerQuitRequest();
+    // Closes the alert or dialog that runs modally over the window (an open
+    // panel, a window of the framework, else any modal run) as cancelled.
+    void cancelModalWindow(NSWindow* modal);
 
     bool quitPending = false;
     bool receivingIdle = false;

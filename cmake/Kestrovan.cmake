@@ -310,7 +310,8 @@ function(kestrovan_tests name folder)
     return()
   endif()
   _kestrovan_check_test_links(${name} ${ARG_LINKS})
-  add_executable(${name} ${sources})
+  # Their windows drawn offscreen unless a run asks otherwise.
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/offscreenbydefault.cpp)
   kestrovan_test_headers(${name})
   kestrovan_note_threaded(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kestrovan_test_support

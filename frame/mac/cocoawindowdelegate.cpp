@@ -204,6 +204,13 @@ DWQLCocoa1250611512_PopupWindow::~DWQLCocoa1250611512_PopupWindow() {
     NSNotificationCenter::defaultCenter()->removeObserver(this);
 }
 
+void DWQLCocoa1250611512_PopupWindow::orderOut() {
+    // A hidden popup closes on nothing: a Carbon window closed meanwhile
+    // goes at once, not when the popup is key again.
+    removeCarbonEventHandlers();
+    NSPanel::orderOut();
+}
+
 void DWQLCocoa1250611512_PopupWindow::menuTrackingStart() {
     if (NSWindowDelegate* owner = delegate())
         owner->windowDidResignKey(nullptr);
@@ -229,8 +236,11 @@ void DWQLCocoa1250611512_PopupWindow::installCarbonEventHandlers() {
                                             {kEventClassWindow, kEventWindowZoom},
                                             {kEventClassMouse, kEventMouseDown}};
     // The windows of an earlier turn as key are watched afresh: one handler
-    // on each window now visible, none on a window gone since.
+    // on each window now visible, none on a window gone since. A popup
+    // hidden before this turn came watches none.
     removeCarbonEventHandlers();
+    if (!isVisible())
+        return;
     for (WindowRef window = GetFrontWindowOfClass(kAllWindowClasses, true); window;
          window = GetNextWindowOfClass(window, kAllWindowClasses, true)) {
         EventHandlerRef handler = nullptr;

@@ -79,14 +79,17 @@ public:
 // or when the user turns to one of the program's Carbon windows, which need
 // not take the key: each time the popup becomes key, on the run loop's next
 // turn, it watches every visible Carbon window for a mouse-down and for
-// moving, sizing, zooming and collapsing.
+// moving, sizing, zooming and collapsing, until it is hidden or closed: then
+// it takes its handlers off and lets go of the windows.
 class DWQLCocoa1250611512_PopupWindow : public NSPanel {
 public:
     DWQLCocoa1250611512_PopupWindow(NSRect contentRect, NSUInteger styleMask);
     ~DWQLCocoa1250611512_PopupWindow() override;
     const char* className() const override { return "DWQLCocoa1250611512_PopupWindow"; }
     bool canBecomeKeyWindow() const override { return true; }
-    bool worksWhenModal() const { return true; }
+    bool worksWhenModal() const override { return true; }
+    // Hidden (or closed): the Carbon windows are no longer watched.
+    void orderOut() override;
     void menuTrackingStart();
     // The popup became key: the Carbon windows are watched from the next
     // turn of the run loop.

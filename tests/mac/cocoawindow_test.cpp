@@ -435,6 +435,40 @@ TEST_F(CocoaWindowTest, APopupClosesWhenTheMouseGoesDownInACarbonWindow) {
     popup->dropReference();
 }
 
+// A popup that goes (hidden to be shown again, or closed while something
+// still holds its window) stops watching the Carbon windows: its handlers
+// come off and it lets go of each window, so that a Carbon window the
+// program closes meanwhile goes at once, and a click in one reaches the
+// popup no more.
+TEST_F(CocoaWindowTest, APopupThatGoesLetsGoOfTheCarbonWindowsItWatched) {
+    for (bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "closed while its window is held");
+        QDRect bounds{200, 600, 400, 800};
+        WindowRef carbon = nullptr;
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &carbon), noErr);
+        ShowWindow(carbon);
+        auto* popup = new UPopupWindow(URect(100, 200, 300, 300), UWindow::kFrame);
+        popup->addReference();
+        ASSERT_TRUE(popup->open());
+        auto* watching = dynamic_cast<DWQLCocoa1250611512_PopupWindow*>(native(popup));
+        ASSERT_NE(watching, nullptr);
+        watching->retain();
+        ASSERT_TRUE(runLoopUntil([&] { return watching->countWatchedWindows() > 0; }));
+        if (hidden)
+            popup->close();
+        else
+            popup->closeWindow();
+        EXPECT_EQ(watching->countWatchedWindows(), 0u);
+        // The program closes the Carbon window: nothing keeps it.
+        ReleaseWindow(carbon);
+        EXPECT_FALSE(IsValidWindowPtr(carbon));
+        if (hidden)
+            popup->closeWindow();
+        watching->release();
+        popup->dropReference();
+    }
+}
+
 // A pattern brush's picture tiles the window's background: in every 4 x 4
 // square of the content one pixel is the picture's red corner, the rest its
 // blue. A bitmap without a picture leaves the background as it was.

@@ -235,6 +235,14 @@ void NSApplication::terminate() {
 NSModalSession* NSApplication::beginModalSessionForWindow(NSWindow* window) {
     auto* session = new NSModalSession{window, NSModalResponseContinue};
     if (window) {
+        // The window the user worked in, which the session blocks: the
+        // window system keeps the modal window over it and hands it the
+        // keyboard in its place.
+        NSWindow* owner = sessions.empty() ? (main ? main : key) : sessions.back()->window;
+        if (owner && owner != window && !owner->isClosed() && !owner->foreignParent()) {
+            session->owner = owner;
+            NSGetWindowBackend()->windowModalChanged(window, owner);
+        }
         // The window of a modal session comes above every ordinary and
         // pinned window for the session: an alert run while a window of the
         // modal-panel level is up would otherwise open hidden behind it,
@@ -267,6 +275,8 @@ void NSApplication::endModalSession(NSModalSession* session) {
     if (session && session->window && session->raisedFrom >= 0 &&
         session->window->level() == NSModalPanelWindowLevel)
         session->window->setLevel(session->raisedFrom);
+    if (session && session->window && session->owner)
+        NSGetWindowBackend()->windowModalChanged(session->window, nullptr);
     std::erase(sessions, session);
     delete session;
 }
@@ -278,6 +288,16 @@ void NSApplication::stopModalWithCode(NSInteger code) {
 
 NSWindow* NSApplication::modalWindow() const {
     return sessions.empty() ? nullptr : sessions.back()->window;
+}
+
+NSWindow* NSApplication::modalWindowBlocking(const NSWindow* window) const {
+    NSWindow* modal = modalWindow();
+    if (!modal || !window || window->worksWhenModal())
+        return nullptr;
+    for (const NSWindow* w = window; w; w = w->parentWindow())
+        if (w == modal)
+            return nullptr;
+    return modal;
 }
 
 NSInteger NSApplication::runModalForWindow(NSWindow* window) {

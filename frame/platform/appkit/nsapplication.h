@@ -54,6 +54,9 @@ public:
 struct NSModalSession {
     NSWindow* window;
     NSInteger response;
+    // The window the session blocks that the user worked in: the window of
+    // the session around it, else the main (or key) window; null for none.
+    NSWindow* owner = nullptr;
     // The level the window had when the session raised it to the modal-panel
     // level (-1 when it was not raised).
     NSInteger raisedFrom = -1;
@@ -120,6 +123,11 @@ public:
     NSInteger runModalSession(NSModalSession* session);
     void endModalSession(NSModalSession* session);
     NSWindow* modalWindow() const;
+    // The modal window that keeps the window from input: the innermost
+    // session's window, unless the window is that window, one of its child
+    // windows, or a window that works while a modal window runs (menus,
+    // popups); null when nothing blocks it.
+    NSWindow* modalWindowBlocking(const NSWindow* window) const;
 
     // The program's own picture (retained; null: none), which the window
     // system shows for its windows, and the name by which the window system

@@ -1,5 +1,7 @@
 #include "appkit/nsbackend.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,16 +72,37 @@ NSWindowBackend*& currentBackend() {
     return backend;
 }
 
+// A program without its display shows nothing and cannot be answered: it
+// says which display it tried and ends at once, before it has read or
+// written anything more.
+[[noreturn]] void endWithoutDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name)
+        std::fprintf(stderr,
+                     "%s: cannot open the X display \"%s\"; start it on an X display, or under "
+                     "xvfb-run\n",
+                     program_invocation_short_name, name);
+    else
+        std::fprintf(stderr,
+                     "%s: cannot open an X display: DISPLAY is not set; start it on an X display, "
+                     "or under xvfb-run\n",
+                     program_invocation_short_name);
+    std::fflush(stderr);
+    // No exit handlers: nothing the program made so far is saved.
+    std::_Exit(1);
+}
+
 NSWindowBackend* chooseBackend() {
+    // The offscreen back end is for tests, and only when asked for.
     const char* choice = std::getenv("KESTROVAN_WINDOW_BACKEND");
-    bool offscreenOnly = choice && std::strcmp(choice, "offscreen") == 0;
-    if (!offscreenOnly) {
-        static std::unique_ptr<NSX11Backend> x11(NSX11Backend::open(nullptr));
-        if (x11)
-            return x11.get();
+    if (choice && std::strcmp(choice, "offscreen") == 0) {
+        static NSOffscreenBackend offscreen;
+        return &offscreen;
     }
-    static NSOffscreenBackend offscreen;
-    return &offscreen;
+    static std::unique_ptr<NSX11Backend> x11(NSX11Backend::open(nullptr));
+    if (!x11)
+        endWithoutDisplay();
+    return x11.get();
 }
 
 }  // namespace

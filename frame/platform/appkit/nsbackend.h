@@ -32,6 +32,11 @@ public:
     virtual void windowOrdered(NSWindow*) {}
     // The window became the key window: it takes the keyboard focus.
     virtual void windowBecameKey(NSWindow*) {}
+    // A modal session began for the window, over its owner (the window it
+    // blocks that the user worked in), or ended (owner null): the back end
+    // tells the window system, so that it keeps the window over its owner
+    // and gives it the keyboard in the owner's place.
+    virtual void windowModalChanged(NSWindow*, NSWindow* /*owner*/) {}
     virtual void windowTitleChanged(NSWindow*) {}
     // The application's picture changed (NSApplication::applicationIconImage):
     // the back end shows it for every window.
@@ -84,10 +89,12 @@ protected:
     bool pointerVisible = true;
 };
 
-// The back end in use. Until one is set, the first call chooses: X11 when
-// a display can be opened ($DISPLAY), the offscreen one otherwise (a single
-// 1440 x 900 screen with a 22-pixel menu bar); KESTROVAN_WINDOW_BACKEND set
-// to "offscreen" or "x11" decides instead. The stand-in does not own a back
-// end that is set.
+// The back end in use. Until one is set, the first call chooses: the
+// offscreen one (a single 1440 x 900 screen with a 22-pixel menu bar) when
+// KESTROVAN_WINDOW_BACKEND is "offscreen", as tests ask, else X11 on the
+// display $DISPLAY names. A process whose display cannot be opened writes
+// one line naming the display (or that DISPLAY is not set) to the standard
+// error output and ends at once with status 1, without exit handlers. The
+// stand-in does not own a back end that is set.
 NSWindowBackend* NSGetWindowBackend();
 void NSSetWindowBackend(NSWindowBackend* backend);

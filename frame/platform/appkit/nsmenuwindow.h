@@ -19,6 +19,8 @@ public:
     ~NSMenuWindow() override;
     const char* className() const override { return "NSMenuWindow"; }
     bool canBecomeKeyWindow() const override { return false; }
+    // A menu opened over a modal window is used while it runs.
+    bool worksWhenModal() const override { return true; }
 
     NSMenu* menu() const { return shown; }
     // The entries shown (not hidden), top to bottom.

@@ -83,6 +83,8 @@ public:
 
     virtual bool canBecomeKeyWindow() const { return true; }
     virtual bool canBecomeMainWindow() const { return styleMask() & NSTitledWindowMask; }
+    // Whether the window takes input while a modal window of another runs.
+    virtual bool worksWhenModal() const { return false; }
     virtual void becomeKeyWindow();
     virtual void resignKeyWindow();
     virtual void becomeMainWindow();
@@ -114,7 +116,8 @@ public:
 
     void orderFront();
     void orderBack();
-    void orderOut();
+    // Hides the window (close hides it this way too).
+    virtual void orderOut();
     void makeKeyAndOrderFront();
     void makeKeyWindow();
     void makeMainWindow();

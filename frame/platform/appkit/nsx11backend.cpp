@@ -864,8 +864,11 @@ void NSX11Backend::windowOrdered(NSWindow* window) {
         return;
     if (window->isVisible()) {
         if (!native->mapped) {
-            if (!window->foreignParent())
+            if (!window->foreignParent()) {
                 describe(window, *native);
+                if (native->modal)
+                    describeModality(*native, true);
+            }
             if (native->managed && !native->extentsKnown)
                 requestFrameExtents(*native);
             // Placed again: a window manager may have moved it while hidden.
@@ -1066,6 +1069,57 @@ void NSX11Backend::focus(NSWindow*, Native& native) {
 void NSX11Backend::windowBecameKey(NSWindow* window) {
     if (Native* native = find(window); native && window->isVisible())
         focus(window, *native);
+}
+
+void NSX11Backend::windowModalChanged(NSWindow* window, NSWindow* owner) {
+    Native* native = find(window);
+    if (!native || !native->managed)
+        return;
+    Native* over = owner ? find(owner) : nullptr;
+    if (over)
+        XSetTransientForHint(xdisplay, native->xid, over->xid);
+    else
+        XDeleteProperty(xdisplay, native->xid, XA_WM_TRANSIENT_FOR);
+    if (native->modal != (over != nullptr)) {
+        native->modal = over != nullptr;
+        describeModality(*native, native->modal);
+    }
+    XFlush(xdisplay);
+}
+
+void NSX11Backend::describeModality(Native& native, bool add) {
+    const Atom state = XInternAtom(xdisplay, "_NET_WM_STATE", False);
+    const Atom modal = XInternAtom(xdisplay, "_NET_WM_STATE_MODAL", False);
+    if (native.mapped) {
+        // The manager owns the state of a mapped window.
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = native.xid;
+        request.xclient.message_type = state;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+        request.xclient.data.l[1] = long(modal);
+        request.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        return;
+    }
+    std::vector<long> states = longProperty(xdisplay, native.xid, state, XA_ATOM, 64);
+    const bool has = std::find(states.begin(), states.end(), long(modal)) != states.end();
+    if (add && !has)
+        XChangeProperty(xdisplay, native.xid, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(&modal), 1);
+}
+
+void NSX11Backend::handBackTo(NSWindow* modal) {
+    Native* native = find(modal);
+    if (!native || !modal->isVisible())
+        return;
+    restack();
+    if (!modal->isKeyWindow() && modal->canBecomeKeyWindow())
+        modal->makeKeyWindow();
+    else
+        focus(modal, *native);
 }
 
 void NSX11Backend::paint(NSWindow* window, Native& native, int x, int y, int width, int height) {
@@ -1298,14 +1352,19 @@ void NSX11Backend::handle(XEvent& event) {
         }
         case FocusIn:
             // Focus given from outside (a window manager, a click): the
-            // window becomes key. Events older than the stand-in's own last
-            // focus change are ignored, or two windows would pass the focus
-            // back and forth.
-            if (event.xfocus.serial >= focusSerial && event.xfocus.mode == NotifyNormal &&
-                !window->isKeyWindow() && window->canBecomeKeyWindow()) {
-                followingFocus = true;
-                window->makeKeyWindow();
-                followingFocus = false;
+            // window becomes key, unless a modal window blocks it, which
+            // takes the focus back. Events older than the stand-in's own
+            // last focus change are ignored, or two windows would pass the
+            // focus back and forth.
+            if (event.xfocus.serial >= focusSerial && event.xfocus.mode == NotifyNormal) {
+                if (NSWindow* modal =
+                        NSApplication::sharedApplication()->modalWindowBlocking(window)) {
+                    handBackTo(modal);
+                } else if (!window->isKeyWindow() && window->canBecomeKeyWindow()) {
+                    followingFocus = true;
+                    window->makeKeyWindow();
+                    followingFocus = false;
+                }
             }
             break;
         case FocusOut:
@@ -1328,6 +1387,12 @@ void NSX11Backend::handle(XEvent& event) {
                 }
                 break;
             }
+            // A click in a window a modal window blocks hands the keyboard
+            // back to the modal window (the click itself goes nowhere).
+            if (event.type == ButtonPress)
+                if (NSWindow* modal =
+                        NSApplication::sharedApplication()->modalWindowBlocking(window))
+                    handBackTo(modal);
             NSInteger button = e.button == 1   ? 0
                                : e.button == 3 ? 1
                                : e.button == 2 ? 2

@@ -71,6 +71,10 @@ public:
     void windowFrameChanged(NSWindow* window) override;
     void windowOrdered(NSWindow* window) override;
     void windowBecameKey(NSWindow* window) override;
+    // The modal window is transient for its owner (WM_TRANSIENT_FOR) and
+    // modal (_NET_WM_STATE_MODAL) while its session runs: a window manager
+    // keeps it over the owner and focuses it in the owner's place.
+    void windowModalChanged(NSWindow* window, NSWindow* owner) override;
     void windowTitleChanged(NSWindow* window) override;
     // Every window's _NET_WM_ICON follows the application's picture.
     void applicationIconChanged() override;
@@ -155,6 +159,8 @@ private:
         bool extentsKnown = false;
         // The sizes last given to the desktop (WM_NORMAL_HINTS).
         int minWidth = -1, minHeight = -1, maxWidth = -1, maxHeight = -1;
+        // In a modal session (over an owner): told as _NET_WM_STATE_MODAL.
+        bool modal = false;
     };
     explicit NSX11Backend(_XDisplay* display);
     Native* find(const NSWindow* window);
@@ -182,6 +188,14 @@ private:
     void restack();
     void queryPointer(int& rootX, int& rootY, unsigned int& mask);
     void focus(NSWindow* window, Native& native);
+    // Input for a window that a modal window blocks (the focus given to it
+    // from outside, a click in it): the modal window comes to the front and
+    // takes the keyboard back.
+    void handBackTo(NSWindow* modal);
+    // Adds _NET_WM_STATE_MODAL to a modal window's state: on the property
+    // before the window is mapped, else by asking the window manager (with
+    // remove, the state is taken back).
+    void describeModality(Native& native, bool add);
     // Paints the window's area from its buffer, then the transparent
     // windows over it.
     void paint(NSWindow* window, Native& native, int x, int y, int width, int height);

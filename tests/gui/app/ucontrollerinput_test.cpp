@@ -284,6 +284,41 @@ TEST_F(UControllerInputTest, aKeyTravelsTheWholeRouteUntilAStopTakesIt) {
     UEventHandler::setGlobal(savedHandler);
 }
 
+// A view under the mouse whose handler of a modifier key closes its window
+// (which releases the window, the view and its ancestors) ends the walk up
+// the views there, on the press and on the release alike; the sanitizer
+// builds see any read of what the closing released.
+TEST_F(UControllerInputTest, aHandlerUnderTheMouseMayCloseItsWindow) {
+    static bool released;
+    class Closer : public Stop<UView> {
+    public:
+        Closer() : Stop<UView>("closer", URect(0, 0, 100, 50), nullptr) { released = false; }
+        ~Closer() override { released = true; }
+        bool onKeyDown(const UKeyCode& key) override { return closeAfter(Stop::onKeyDown(key)); }
+        bool onKeyUp(const UKeyCode& key) override { return closeAfter(Stop::onKeyUp(key)); }
+        bool closeAfter(bool taken) {
+            getWindow()->closeWindow();
+            return taken;
+        }
+    };
+    KestrovanTest::ScriptedModalRuns platformWindows;
+    const uint32 shift = UKeyCode(0, 0x38, UKeyCode::kShift).toInt();
+    for (bool down : {true, false}) {
+        SCOPED_TRACE(down ? "pressed" : "released");
+        auto* document = new StopWindow("document", UWindow::kDocumentWindow);
+        auto* group = new Stop<UView>("group", URect(0, 0, 200, 100), nullptr);
+        group->addView(new Closer);
+        document->addView(group);
+        ASSERT_TRUE(document->open());
+        document->handleMouseEvent(UWindow::kMouseMove, Point(10, 10), 0, 0);
+        gAsked.clear();
+        EXPECT_FALSE(down ? controller->dispatchKeyDown(shift) : controller->dispatchKeyUp(shift));
+        EXPECT_EQ(gAsked, std::vector<std::string>{down ? "closer down" : "closer up"});
+        EXPECT_TRUE(released) << "the view went with its window";
+        EXPECT_EQ(UDesktop::instance()->getMouseWindow(), nullptr);
+    }
+}
+
 // Tab with no focus view anywhere gives the first view of the front dialog
 // that takes the focus the focus.
 TEST_F(UControllerInputTest, tabWithoutAFocusViewFocusesTheFirstCandidateOfTheFrontDialog) {

@@ -2,6 +2,9 @@
 #include "gui/app/uthreadui.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "components/fmessenger.h"
@@ -36,11 +39,13 @@ int32 pressSecond(const char16* text, int32 kind, const char16* button1, const c
     return 2;
 }
 
-// A modal dialog of 120 x 60.
+// A window of 120 x 60, a modal dialog unless told otherwise.
 class DialogWindow : public UWindow {
 public:
-    DialogWindow() : UWindow(URect(0, 0, 120, 60), "Question", kDialogStyle) {}
-    int32 getWindowType() const override { return kModalDialog; }
+    explicit DialogWindow(int32 type = kModalDialog)
+        : UWindow(URect(0, 0, 120, 60), "Question", kDialogStyle), type(type) {}
+    int32 getWindowType() const override { return type; }
+    int32 type;
 };
 
 }  // namespace
@@ -53,10 +58,38 @@ protected:
         KestrovanTest::standInForAlertBox(&pressSecond);
     }
 
-    // Runs idle passes on this (the main) thread until the worker is done.
+    // Runs idle passes on this (the main) thread until the condition holds,
+    // a minute at most; whether it came.
+    bool passUntil(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition() && std::chrono::steady_clock::now() < limit) nextPass();
+        return condition();
+    }
+
+    // Runs idle passes until the worker is done, and joins it. A worker
+    // still waiting after a minute fails the test instead of hanging it: its
+    // request is answered as cancelled, as at the application's end, and
+    // a worker that does not wake even then is left behind.
     void serve(std::thread& worker, std::atomic<bool>& done) {
-        for (int i = 0; i < 2000 && !done; i++) nextPass();
+        if (!passUntil([&] { return done.load(); })) {
+            ADD_FAILURE() << "the worker still waits for the main thread";
+            UThreadUI::setRequestsEnded(true);
+            const bool woke = passUntil([&] { return done.load(); });
+            UThreadUI::setRequestsEnded(false);
+            if (!woke) {
+                worker.detach();
+                return;
+            }
+        }
         worker.join();
+    }
+
+    // Whether the worker ends within a few passes while nothing answers it
+    // (as a request answered too early lets it).
+    static bool endsUnanswered(std::atomic<bool>& done) {
+        for (int i = 0; i < 20 && !done; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done;
     }
 };
 
@@ -159,4 +192,70 @@ TEST_F(UThreadUIThreaded, aWorkersDialogRunsModallyCentredWhileTheWorkerWaits) {
     dialog->dropReference();
     heard->dropReference();
     UDesktop::instance()->setDesktopFrame(0, 0, 0, 0);
+}
+
+// A dialog that does not run modally stays open when the window's run
+// returns: a document window (opened for the worker, as it cannot run
+// modally) and a dialog without a platform window. The worker waits until
+// the dialog closes, as it does for a modal run.
+TEST_F(UThreadUIThreaded, aWorkerWaitsUntilADialogThatDoesNotRunModallyCloses) {
+    ScriptedModalRuns modal;
+    for (bool document : {true, false}) {
+        SCOPED_TRACE(document ? "a document window" : "a dialog without a platform window");
+        auto* dialog =
+            new DialogWindow(document ? UWindow::kDocumentWindow : UWindow::kModalDialog);
+        auto* heard = new AnsweringController;
+        dialog->setController(heard);
+        if (!document)
+            dialog->attachHeadless();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            UThreadUI::runModal(dialog);
+            done = true;
+        });
+        // The request handled: the document window opened, the dialog's run
+        // begun (and returned at once, without a platform window).
+        const bool handled = passUntil(
+            [&] { return document ? dialog->isOpen() : heard->count("Window beginModal") == 1; });
+        EXPECT_TRUE(handled) << "the dialog was not shown";
+        // Held across the closing, which drops the reference the run (or
+        // the request) took for it.
+        dialog->addReference();
+        if (handled) {
+            EXPECT_FALSE(endsUnanswered(done)) << "the worker went on while its dialog was open";
+            EXPECT_TRUE(dialog->isOpen());
+            dialog->closeWindow();
+        }
+        serve(worker, done);
+        const int32 left = dialog->getReferenceCount();
+        EXPECT_EQ(left, 2) << "the caller's own and the test's";
+        for (int32 i = 0; i < left; i++) dialog->dropReference();
+        heard->dropReference();
+    }
+}
+
+// Once the controller's quit is agreed no loop answers a worker: a request
+// that waits is answered as cancelled, unshown, and so is any later one, at
+// once; a worker that the application's end joins is never left waiting.
+TEST_F(UThreadUIThreaded, aWorkersRequestsAreAnsweredCancelledOnceTheQuitIsAgreed) {
+    std::atomic<bool> done{false};
+    int32 first = -1, later = -1;
+    std::thread worker([&] {
+        first = UThreadUI::alert(u"Software Upload failed.");
+        later = UThreadUI::question(u"Again?", u"Yes", u"No");
+        done = true;
+    });
+    // Posted, not yet handled: the quit comes first.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!FMessenger::instance()->hasPosted(nullptr, "alert") &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    EXPECT_TRUE(FMessenger::instance()->hasPosted(nullptr, "alert"));
+    EXPECT_TRUE(controller->quit());
+    serve(worker, done);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(later, 0);
+    // The cancelled request's message, delivered late, shows nothing.
+    for (int i = 0; i < 3; i++) nextPass();
+    EXPECT_TRUE(gShown.empty());
 }

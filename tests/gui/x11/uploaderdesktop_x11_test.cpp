@@ -4,7 +4,8 @@
 // notice about a damaged settings file fits and its OK is clicked, and a
 // window manager that decorates its windows (openbox), under which the
 // window starts where it was left, five times over, and tells the manager
-// the smallest size it takes.
+// the smallest size it takes, and the file dialog is modal over the window:
+// a click in the window leaves the keyboard with the dialog.
 //
 // The program's threads make the suite a threaded one. The small screen
 // with the notice is kept as "x11_uploader_small_screen_notice.png" in the
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -288,6 +290,145 @@ TEST_F(UploaderDesktopX11Threaded, UnderADecoratingManagerFiveStartsLeaveTheWind
     XCloseDisplay(display);
     for (size_t start = 1; start < places.size(); start++)
         EXPECT_EQ(places[start], places[0]) << "start " << start + 1;
+}
+
+// --- A modal dialog under the manager ------------------------------------------------
+
+// The variable by which the test hands its child the managed screen.
+constexpr const char* kManagedScreenVariable = "UPLOADER_MANAGED_SCREEN";
+
+// The window that has the X input focus, as the server tells.
+::Window inputFocus() {
+    ::Window focused = None;
+    int revert = 0;
+    XGetInputFocus(run.backend->display(), &focused, &revert);
+    return focused;
+}
+
+// Whether the manager reads the panel as a modal dialog of the uploader's
+// window: transient for it (WM_TRANSIENT_FOR) and modal (_NET_WM_STATE).
+bool readAsModalOverTheWindow(NSSavePanel* panel) {
+    Display* display = run.backend->display();
+    const ::Window xpanel = run.backend->xwindow(panel);
+    ::Window owner = None;
+    if (!XGetTransientForHint(display, xpanel, &owner) ||
+        owner != run.backend->xwindow(static_cast<NSWindow*>(uploaderWindow()->getNativeWindow())))
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool modal = false;
+    const Atom wanted = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    if (XGetWindowProperty(display, xpanel, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* states = reinterpret_cast<const unsigned long*>(data);
+        modal = std::find(states, states + count, wanted) != states + count;
+    }
+    if (data)
+        XFree(data);
+    return modal;
+}
+
+// Whether the file dialog has the keyboard: the X input focus, and the key
+// window.
+bool keyboardWithTheOpenPanel() {
+    NSSavePanel* panel = openPanel();
+    return panel && inputFocus() == run.backend->xwindow(panel) &&
+           NSApplication::sharedApplication()->keyWindow() == panel;
+}
+
+// The child: Browse opens the file dialog, which the manager reads as modal
+// over the window; a click in the window (blocked while the dialog runs)
+// leaves the keyboard with the dialog, and so does the focus given to the
+// window from outside; the dialog's Escape then cancels it.
+void keepTheKeyboardInTheOpenPanel() {
+    setenv("DISPLAY", std::getenv(kManagedScreenVariable), 1);
+    std::vector<Step> steps = {
+        {"the window idle", [] { return pathSelector() != nullptr; },
+         [] { clickView(pathSelector()->getButton()); }},
+        {"the file dialog read as modal, with the keyboard",
+         [] {
+             NSSavePanel* panel = openPanel();
+             return panel && readAsModalOverTheWindow(panel) &&
+                    inputFocus() == run.backend->xwindow(panel);
+         },
+         [] {
+             // A click in the window, at a corner the dialog (with its
+             // frame) leaves uncovered.
+             Display* display = run.backend->display();
+             auto* window = static_cast<NSWindow*>(uploaderWindow()->getNativeWindow());
+             auto onScreen = [display](::Window xid, int& x, int& y, int& w, int& h) {
+                 XWindowAttributes attributes{};
+                 XGetWindowAttributes(display, xid, &attributes);
+                 ::Window child;
+                 XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y,
+                                       &child);
+                 w = attributes.width, h = attributes.height;
+             };
+             int wx, wy, ww, wh, px, py, pw, ph;
+             onScreen(run.backend->xwindow(window), wx, wy, ww, wh);
+             onScreen(run.backend->xwindow(openPanel()), px, py, pw, ph);
+             const int frame = 40;
+             for (auto [x, y] : {std::pair{4, 4}, std::pair{ww - 5, 4}, std::pair{4, wh - 5},
+                                 std::pair{ww - 5, wh - 5}}) {
+                 const bool covered = wx + x >= px - frame && wx + x < px + pw + frame &&
+                                      wy + y >= py - frame && wy + y < py + ph + frame;
+                 if (!covered) {
+                     clickIn(window, x, y);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "the file dialog covers the window";
+         }},
+        {"the keyboard with the file dialog after the click", keyboardWithTheOpenPanel,
+         [] {
+             // The focus given to the window from outside, as a manager
+             // that ignores the hints gives it.
+             Display* other = XOpenDisplay(std::getenv("DISPLAY"));
+             ASSERT_NE(other, nullptr);
+             XSetInputFocus(
+                 other,
+                 run.backend->xwindow(static_cast<NSWindow*>(uploaderWindow()->getNativeWindow())),
+                 RevertToParent, CurrentTime);
+             XCloseDisplay(other);
+         }},
+        {"the keyboard back with the file dialog", keyboardWithTheOpenPanel,
+         [] { tap(XK_Escape); }},
+        {"the file dialog cancelled by its Escape", [] { return openPanel() == nullptr; },
+         [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }},
+        {"the uploader ended by Quit", [] { return false; }, nullptr},
+    };
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
+// Under openbox the file dialog of Browse is transient for the window and
+// modal; a click in the window while it runs, or the focus given to the
+// window, hands the keyboard back to the dialog, so that what the user types
+// reaches it.
+TEST_F(UploaderDesktopX11Threaded, UnderTheManagerAClickInTheWindowLeavesTheKeyboardWithTheDialog) {
+    // Made by the test, not again by its child, which runs the test's body
+    // up to its own run.
+    std::unique_ptr<TemporaryFolder> folder;
+    std::unique_ptr<PrivateXServer> managed;
+    if (!std::getenv(kManagedScreenVariable)) {
+        folder = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(folder->isValid());
+        ASSERT_EQ(mkdir((*folder / "manager").c_str(), 0700), 0);
+        managed = std::make_unique<PrivateXServer>(1280, 1024);
+        ASSERT_TRUE(managed->isRunning()) << managed->problem();
+        ASSERT_TRUE(managed->startWindowManager(*folder / "manager")) << managed->problem();
+        setenv(kManagedScreenVariable, managed->name().c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            keepTheKeyboardInTheOpenPanel();
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "the uploader quit");
+    if (managed)
+        unsetenv(kManagedScreenVariable);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // Firmware" with a close refused while the upload runs, the alert at the
 // end, "Quit". The quit
 // signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
-// does.
+// does, closing an alert or the file dialog that nobody answers.
 //
 // The upload runs on its own thread, so the suite is a threaded one. The
 // window before, during and after the upload is kept as
@@ -592,15 +592,44 @@ void signalDuringTheUpload(SecondSignal second) {
                         [] { sendSignal(SIGHUP); }});
         rest.push_back(endedBy("the uploader ended by the later signal"));
     } else {
-        rest.push_back({"the upload's alert", [] { return alertWindow() != nullptr; },
-                        [] {
-                            clickView(UModalDialog::findControlByTag(
-                                alertWindow(), UAlertController::kButton1Tag));
-                        }});
-        rest.push_back(endedBy("the uploader ended once the alert was answered"));
+        // The request has waited its seconds by the upload's end: the
+        // upload's alert is closed unanswered, and the uploader ends.
+        rest.push_back(endedBy("the uploader ended once the upload had ended"));
     }
     steps.insert(steps.end(), rest.begin(), rest.end());
     runTheUploader(writeTheBinFile, std::move(steps));
+}
+
+// What stands open over the window when the termination request comes.
+enum class OpenOverTheWindow { kAlert, kOpenPanel };
+
+// A termination request (a logout's) while an alert or the file dialog is
+// open and nobody answers it: once the request has waited its seconds, the
+// alert or dialog is closed as cancelled and the uploader ends as its Quit
+// ends it, writing its settings.
+void signalWithAWindowOpen(OpenOverTheWindow open) {
+    std::vector<Step> steps = {
+        {"the window idle", [] { return pathSelector() != nullptr; },
+         [open] {
+             if (open == OpenOverTheWindow::kAlert)
+                 typeIntoThePathField(*run.folder / "home/missing.chf");
+             else
+                 clickView(pathSelector()->getButton());
+         }},
+        {"the alert or the file dialog",
+         [open] {
+             return open == OpenOverTheWindow::kAlert ? alertWindow() != nullptr
+                                                      : openPanel() != nullptr;
+         },
+         [open] {
+             if (open == OpenOverTheWindow::kAlert) {
+                 EXPECT_EQ(alertText(alertWindow()), u"Invalid firmware file.");
+             }
+             sendSignal(SIGTERM);
+         }},
+        endedBy("the uploader ended with the alert or dialog closed"),
+    };
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
 }
 
 // The files below the folder, one a line.
@@ -737,6 +766,26 @@ TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSi
             KestrovanTest::exitWithTheFailures();
         },
         testing::KilledBySignal(SIGHUP), "");
+}
+
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestClosesAnUnansweredAlertOrDialogAndSaves) {
+    takeQuitSignalsByDefault();
+    ASSERT_NO_FATAL_FAILURE(shareSettings());
+    for (OpenOverTheWindow open : {OpenOverTheWindow::kAlert, OpenOverTheWindow::kOpenPanel}) {
+        SCOPED_TRACE(open == OpenOverTheWindow::kAlert ? "an alert" : "the file dialog");
+        if (settings)
+            unlink(defaults.c_str());
+        EXPECT_EXIT(
+            {
+                signalWithAWindowOpen(open);
+                KestrovanTest::exitWithTheFailures();
+            },
+            testing::ExitedWithCode(0), "the uploader quit");
+        struct stat info;
+        if (settings) {
+            EXPECT_EQ(stat(defaults.c_str(), &info), 0) << "no " << defaults;
+        }
+    }
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {

@@ -6,11 +6,15 @@
 // which also runs inside modal loops.
 //
 // A request made on the main thread itself is done at once; without a
-// messenger nobody could handle it, and it answers 0 at once.
+// messenger nobody could handle it, and it answers 0 at once. Once the
+// controller's quit is agreed no loop will handle a request: every request
+// still waiting, and every later one, is answered as cancelled (0), so that
+// a worker the shutdown joins is never left waiting for the main thread.
 #pragma once
 
 #include "base/fcondition.h"
 #include "containers/cmobject.h"
+#include "gui/views/iwindow.h"
 
 namespace Kestrovan {
 
@@ -46,7 +50,7 @@ public:
     int32* notAgain;
 };
 
-class UThreadUI : public CmObject {
+class UThreadUI : public CmObject, private ICloseWindowNotification {
     FCLASS(UThreadUI, CmObject)
 
 public:
@@ -61,14 +65,23 @@ public:
     static int32 question(const char16* text, const char16* button1 = nullptr,
                           const char16* button2 = nullptr, const char16* button3 = nullptr,
                           int32* notAgain = nullptr);
-    // Has the main thread run the window modally (UWindow::runModal: a
-    // document window does not run); returns when the dialog ended. At once
-    // for a null window.
+    // Has the main thread run the window modally (UWindow::runModal); a
+    // document window, which does not run modally, is opened instead.
+    // Returns when the dialog has closed: a window that is still open when
+    // its run returns (a document window, one without a platform window) is
+    // waited for until it closes. At once for a null window, or one that
+    // could not be opened.
     static void runModal(UWindow* dialog);
 
     // The main thread's side: "alert" (object "params") and "runModal"
     // (object "dlg").
     int32 handleMessage(FMessage& message) override;
+
+    // Whether the main thread's answers have ended (main thread): with true
+    // every request waiting is answered as cancelled, and every later one
+    // at once; with false requests are handled again. The controller tells
+    // (UController::workerRequestsEnd).
+    static void setRequestsEnded(bool ended);
 
 private:
     UThreadUI() = default;
@@ -78,9 +91,18 @@ private:
     // request's result.
     static int32 request(FMessage* message);
     static int32 runAlert(UAlertParams* params);
+    // Main thread: the worker gets the answer and wakes, unless the request
+    // was answered already (cancelled).
+    void answer(int32 value);
+    // The dialog the worker waits for closed.
+    void windowClosed(IWindow* window) override;
 
     FCondition done;
     int32 result = 0;
+    // Main thread only: answered (or cancelled), and the dialog whose
+    // closing is awaited (held by a reference of this request's own).
+    bool answered = false;
+    UWindow* awaited = nullptr;
 };
 
 }  // namespace Kestrovan

@@ -61,6 +61,8 @@ UController::UController(int32 applicationKind)
         state.startupFailed = true;
         OneTimeProcedure::deleteLists();
     }
+    if (workerRequestsEnd)
+        workerRequestsEnd(quitting != 0);
 }
 
 UController::~UController() {
@@ -360,6 +362,10 @@ bool UController::quit(int32) {
         control && !control->isClosingAllWindows() && !control->closeAllWindows())
         return false;
     quitting = 1;
+    // No loop answers a worker's request from here on; a worker the
+    // shutdown joins must not wait for one.
+    if (workerRequestsEnd)
+        workerRequestsEnd(true);
     if (IPlatformEventHandler* handler = getPlatformEventHandler())
         handler->quit();
     return true;

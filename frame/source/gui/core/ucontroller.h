@@ -162,6 +162,17 @@ public:
         &menuShortcutHandler, "UController::menuShortcutHandler", "kestrovan_gui_core",
         FSlot::filledBy("kestrovan_gui_menus")};
 
+    // The main thread's answers to the worker threads' requests (UThreadUI):
+    // told whether they have ended when a controller is made (a start that
+    // failed runs no loop) and once its quit is agreed, from when every
+    // request waiting for the main thread, and every later one, is answered
+    // as cancelled; the dialogs library fills it.
+    using WorkerRequestsEnd = void (*)(bool ended);
+    static inline WorkerRequestsEnd workerRequestsEnd = nullptr;
+    static inline const FSlot workerRequestsEndSlot{
+        &workerRequestsEnd, "UController::workerRequestsEnd", "kestrovan_gui_core",
+        FSlot::filledBy("kestrovan_gui_app")};
+
     // --- Application state and input -----------------------------------------
 
     void setApplicationActive(bool active);

@@ -42,9 +42,21 @@ public:
         UPoint where;
         if (!window || !window->getMousePosition(where))
             return false;
-        for (UView* view = window->findViewAt(where, true, nullptr); view; view = view->getParent())
-            if (down ? view->onKeyDown(code) : view->onKeyUp(code))
+        // Each view is held across its handler, which may close its window
+        // and release it; its parent is read, and held, before it goes.
+        UView* view = window->findViewAt(where, true, nullptr);
+        if (view)
+            view->addReference();
+        while (view) {
+            const bool taken = down ? view->onKeyDown(code) : view->onKeyUp(code);
+            UView* parent = taken ? nullptr : view->getParent();
+            if (parent)
+                parent->addReference();
+            view->dropReference();
+            if (taken)
                 return true;
+            view = parent;
+        }
         return false;
     }
 

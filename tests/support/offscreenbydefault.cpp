@@ -1,0 +1,16 @@
+// Compiled into every test program of the libraries (kestrovan_tests): their
+// windows are drawn offscreen, whatever display the shell names, since the
+// window system's stand-in opens no offscreen back end unless asked and ends
+// a process whose display does not open. A run that sets
+// KESTROVAN_WINDOW_BACKEND itself keeps its choice. The X11 tests
+// (tests/gui/x11/) are built apart and open their display themselves.
+#include <stdlib.h>
+
+namespace {
+
+const bool offscreenAsked = [] {
+    setenv("KESTROVAN_WINDOW_BACKEND", "offscreen", 0);
+    return true;
+}();
+
+}  // namespace
