@@ -166,13 +166,21 @@ TEST_F(ScriptApplicationTest, ARefusedCommandIsOnlyTestedAndAnAllowedOneIsPerfor
     };
     for (const Case& c : cases) {
         handler.calls.clear();
-        std::vector<VariantValue> arguments{scriptString("Script Test"), scriptString(c.name)};
+        // Room for all at once: a growing vector would copy its holders and
+        // leave the old copies owning their texts.
+        std::vector<VariantValue> arguments;
+        arguments.reserve(2 + c.more.size());
+        arguments.push_back(scriptString("Script Test"));
+        arguments.push_back(scriptString(c.name));
         arguments.insert(arguments.end(), c.more.begin(), c.more.end());
         VariantValue result;
-        ASSERT_EQ(invokeService(&object, 0, arguments, &result), kResultOk) << c.asked;
+        ASSERT_EQ(invokeService(&object, 0, std::move(arguments), &result), kResultOk) << c.asked;
         EXPECT_EQ(handler.calls, std::vector<std::string>{c.asked});
         EXPECT_EQ(intOf(result), 1) << c.asked;
     }
+    // A holder frees what it owns only when emptied.
+    for (Case& c : cases)
+        for (VariantValue& value : c.more) value.empty();
 }
 
 TEST_F(ScriptApplicationTest, NameAndVersionAreBorrowedFromTheApplication) {

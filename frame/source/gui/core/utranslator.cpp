@@ -127,8 +127,9 @@ UTranslator::~UTranslator() {
 }
 
 UTranslator* UTranslator::getGlobal() {
-    // Only translators store themselves there.
-    return static_cast<UTranslator*>(TranslatorGlobals::translator);
+    // The global translator is a UTranslator in the program; whatever else
+    // stands there (a test's recorder of texts) is no translator of ours.
+    return dynamic_cast<UTranslator*>(TranslatorGlobals::translator);
 }
 
 FObject* UTranslator::createInstance() {
