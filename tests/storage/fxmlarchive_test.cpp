@@ -1118,7 +1118,8 @@ TEST_F(FXmlArchiveFiles, ASaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsThe
 
 // A refused file whose copy cannot be made (a folder holds its name, which
 // can be neither linked nor moved onto a file) leaves the copy of an earlier
-// refusal as it was; the next refused file takes its place once it is there.
+// refusal as it was; the next refused file, refused again in the folder's
+// place, takes its place once it is there.
 TEST_F(FXmlArchiveFiles, AnEarlierDamagedCopyStaysUntilTheNewCopyTakesItsPlace) {
     AlertRecorder alerts;
     ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
@@ -1131,7 +1132,10 @@ TEST_F(FXmlArchiveFiles, AnEarlierDamagedCopyStaysUntilTheNewCopyTakesItsPlace) 
     EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
     EXPECT_EQ("earlier", contents("prefs/Port Setup.damaged"));
 
-    ASSERT_EQ(0, rmdir((temporary / "prefs/Port Setup.xml").c_str()));
+    // The folder moves away, kept, so that the file in its place cannot
+    // take its inode: only the file refused last is the one to keep.
+    ASSERT_EQ(0, rename((temporary / "prefs/Port Setup.xml").c_str(),
+                        (temporary / "the folder").c_str()));
     ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
     EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
     ASSERT_TRUE(savePortSetup(2));

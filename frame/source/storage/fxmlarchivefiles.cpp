@@ -169,14 +169,15 @@ bool markRefused(FPath* path, bool refused) {
         std::lock_guard<std::mutex> guard(gRefusedLock);
         return gRefused.erase(text) != 0;
     }
-    {
-        std::lock_guard<std::mutex> guard(gRefusedLock);
-        if (gRefused.count(text) != 0)
-            return false;
-    }
+    // Refused again: the file refused last is the one a save keeps (another
+    // may have taken the place of the first since), though the refusal is
+    // told only once.
     RefusedFile file = identify(text, true);
     std::lock_guard<std::mutex> guard(gRefusedLock);
-    return gRefused.emplace(text, file).second;
+    auto [entry, added] = gRefused.emplace(text, file);
+    if (!added)
+        entry->second = file;
+    return added;
 }
 
 bool findRefused(FPath* path, RefusedFile& file) {
