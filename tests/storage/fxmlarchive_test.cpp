@@ -1,15 +1,19 @@
 #include "storage/fxmlarchive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -610,6 +614,19 @@ protected:
         Held<FAttributes> tree(new FAttributes);
         tree->setInt64("Port", value);
         return FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false);
+    }
+    // The name of the port setup's temporary file of the process in the
+    // preferences folder, "Port Setup.xml.saving-<system>-<process>" (the
+    // system's mark 16 hexadecimal digits); empty when there is none.
+    std::string temporaryOf(pid_t process) {
+        const std::string prefix = "Port Setup.xml.saving-";
+        const std::string end = "-" + std::to_string(process);
+        for (const std::string& name : entries("prefs"))
+            if (name.size() == prefix.size() + 16 + end.size() && name.rfind(prefix, 0) == 0 &&
+                name.compare(name.size() - end.size(), end.size(), end) == 0 &&
+                name.find_first_not_of("0123456789abcdef", prefix.size()) == prefix.size() + 16)
+                return name;
+        return std::string();
     }
 };
 
@@ -1416,7 +1433,7 @@ TEST_F(FXmlArchiveFiles, ATemporaryFileOfASaveCutShortGoesAtTheNextSaveOnceItsPr
             int status = 0;
             ASSERT_EQ(saver, waitpid(saver, &status, WUNTRACED));
             ASSERT_TRUE(WIFSTOPPED(status));
-            const std::string left = "prefs/Port Setup.xml.saving-" + std::to_string(saver);
+            const std::string left = "prefs/" + temporaryOf(saver);
             EXPECT_TRUE(present(left)) << "named by its process";
             EXPECT_TRUE(savePortSetup(3));
             EXPECT_TRUE(present(left)) << "the file of a running save is left alone";
@@ -1425,6 +1442,181 @@ TEST_F(FXmlArchiveFiles, ATemporaryFileOfASaveCutShortGoesAtTheNextSaveOnceItsPr
             EXPECT_TRUE(savePortSetup(4));
             EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs"));
             EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"4\""));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The native file system, running a step as a save closes its file, just
+// before the rename that puts it in place.
+class AtRenameFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    explicit AtRenameFileSystem(std::function<void()> step) : step(std::move(step)) {}
+    bool closeStream(FStream* stream) override {
+        bool closed = native->closeStream(stream);
+        step();
+        return closed;
+    }
+    std::function<void()> step;
+};
+
+// A process ID no process has: that of a child that has ended.
+pid_t endedProcess() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save goes only with temporary files of the program's own form whose
+// save can no longer be under way. A name of another form stays whatever
+// process it seems to name (a file of the user's such as "Port
+// Setup.xml.saving-2024"), as does a folder or a link; one of another system
+// (another machine sharing the folder, a container) stays until it has not
+// changed for a day.
+TEST_F(FXmlArchiveFiles, OnlyTheProgramsOwnTemporaryFilesOfSavesThatEndedGo) {
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    const std::string prefix = "Port Setup.xml.saving-";
+    std::string mine;
+    {
+        AtRenameFileSystem noting([&] { mine = temporaryOf(getpid()); });
+        ASSERT_TRUE(savePortSetup(1));
+    }
+    EXPECT_FALSE(mine.empty()) << "a save's temporary file carries the system's mark";
+    const std::string mark = mine.empty() ? std::string(16, '0') : mine.substr(prefix.size(), 16);
+    std::string capitals = mark;
+    for (char& c : capitals) c = static_cast<char>(std::toupper(c));
+    const std::string other = mark == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+    const std::string ended = std::to_string(endedProcess());
+
+    struct Entry {
+        std::string name;
+        char kind;  // 'f' a file, 'd' a folder, 'l' a link to a file
+        bool dayOld;
+        bool goes;
+    };
+    const Entry cases[] = {
+        {prefix + ended, 'f', false, false},
+        {prefix + ended + "-2", 'f', true, false},
+        {prefix + "2024", 'f', false, false},
+        {prefix + mark + "-" + ended + "x", 'f', false, false},
+        {prefix + mark + "-0" + ended, 'f', false, false},
+        {prefix + mark + "-" + ended + "-", 'f', false, false},
+        {prefix + mark + "-" + ended + "-0", 'f', false, false},
+        {prefix + capitals + "-" + ended, 'f', false, capitals == mark},
+        {prefix + mark.substr(1) + "-" + ended, 'f', false, false},
+        {prefix + mark + "-" + ended + "-4", 'd', false, false},
+        {prefix + mark + "-" + ended + "-5", 'l', false, false},
+        {prefix + other + "-" + ended, 'f', false, false},
+        {prefix + other + "-" + ended + "-2", 'f', true, true},
+        {prefix + mark + "-" + ended, 'f', false, true},
+        {prefix + mark + "-" + ended + "-3", 'f', false, true},
+    };
+    ASSERT_TRUE(temporary.write("a file", "a file of the user's"));
+    for (const Entry& entry : cases) {
+        const std::string path = temporary / ("prefs/" + entry.name);
+        if (entry.kind == 'd')
+            ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+        else if (entry.kind == 'l')
+            ASSERT_EQ(0, symlink((temporary / "a file").c_str(), path.c_str()));
+        else
+            ASSERT_TRUE(temporary.write("prefs/" + entry.name, "kept"));
+        if (entry.dayOld) {
+            const timespec twoDaysAgo{time(nullptr) - 2 * 24 * 60 * 60, 0};
+            const timespec times[2] = {twoDaysAgo, twoDaysAgo};
+            ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW));
+        }
+    }
+    ASSERT_TRUE(savePortSetup(2));
+    for (const Entry& entry : cases)
+        EXPECT_EQ(!entry.goes, present("prefs/" + entry.name)) << entry.name;
+    EXPECT_EQ("a file of the user's", contents("a file"));
+}
+
+// Whether this process may start processes in namespaces of their own.
+bool mayMakeNamespaces() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(unshare(CLONE_NEWUTS | CLONE_NEWPID) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Starts, in new UTS and process-ID namespaces (as on another machine
+// sharing the folder, or in a container), the step in a process of the ID
+// given there; the process returned here ends with the step's status.
+pid_t startElsewhere(pid_t process, const std::function<int()>& step) {
+    std::fflush(nullptr);
+    pid_t outer = fork();
+    if (outer != 0)
+        return outer;
+    if (unshare(CLONE_NEWUTS | CLONE_NEWPID) != 0 || sethostname("elsewhere", 9) != 0)
+        _exit(4);
+    // The first process in the namespace sets the ID the next one takes.
+    pid_t first = fork();
+    if (first == 0) {
+        FILE* last = std::fopen("/proc/sys/kernel/ns_last_pid", "w");
+        if (!last || std::fprintf(last, "%d", process - 1) <= 0 || std::fclose(last) != 0)
+            _exit(5);
+        pid_t inner = fork();
+        if (inner == 0)
+            _exit(getpid() == process ? step() : 6);
+        int status = 0;
+        _exit(waitpid(inner, &status, 0) == inner && WIFEXITED(status) ? WEXITSTATUS(status) : 7);
+    }
+    int status = 0;
+    _exit(waitpid(first, &status, 0) == first && WIFEXITED(status) ? WEXITSTATUS(status) : 8);
+}
+
+// A save of another system, under way in the same folder with a process ID
+// that no process has here, is not taken for one cut short: the save here
+// leaves its temporary file, and both saves end well, leaving nothing.
+TEST_F(FXmlArchiveFiles, ASaveOfAnotherSystemUnderWayIsNotBrokenByASaveHere) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting a save in other UTS and process-ID namespaces needs root";
+    if (!mayMakeNamespaces())
+        GTEST_SKIP() << "this system refuses new UTS and process-ID namespaces";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+            ASSERT_TRUE(savePortSetup(1));
+            // A process ID free here, below the largest the system gives.
+            pid_t unused = 0;
+            std::ifstream largest("/proc/sys/kernel/pid_max");
+            ASSERT_TRUE(largest >> unused);
+            do unused--;
+            while (kill(unused, 0) == 0 || errno != ESRCH);
+            int held[2];
+            int release[2];
+            ASSERT_EQ(0, pipe(held));
+            ASSERT_EQ(0, pipe(release));
+            // The other save, held at its rename.
+            pid_t elsewhere = startElsewhere(unused, [&] {
+                AtRenameFileSystem holding([&] {
+                    char byte = 1;
+                    if (write(held[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1)
+                        _exit(3);
+                });
+                return savePortSetup(2) ? 0 : 1;
+            });
+            ASSERT_GT(elsewhere, 0);
+            close(held[1]);
+            char byte = 0;
+            ASSERT_EQ(1, read(held[0], &byte, 1)) << "the other save reached its rename";
+            const std::string others = temporaryOf(unused);
+            EXPECT_FALSE(others.empty()) << "its temporary file is there";
+            EXPECT_TRUE(savePortSetup(3));
+            EXPECT_TRUE(present("prefs/" + others)) << "and stays while its save is under way";
+            ASSERT_EQ(1, write(release[1], &byte, 1));
+            int status = 0;
+            ASSERT_EQ(elsewhere, waitpid(elsewhere, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "the other save failed: status " << status;
+            EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs"));
+            EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"2\""));
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "");

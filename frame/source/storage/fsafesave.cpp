@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "containers/ffiletype.h"
@@ -50,9 +51,63 @@ bool mayFollow(const std::string& link, const struct stat& status) {
     return !othersMayWrite || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == status.st_uid);
 }
 
+// What the name of a file of this process's carries besides the process's
+// ID: a mark of the running system, made of the kernel's start (a new one at
+// every boot of every machine) and of the namespace the process IDs belong
+// to (a container's own), as 16 hexadecimal digits. A process ID in a name
+// is one of this system only under this system's mark: a file of another
+// machine sharing the folder (over the network), of an earlier start of this
+// one or of a container names a process there. known is false where the
+// system cannot be told (no /proc): then no mark is certainly this system's.
+struct SystemMark {
+    std::string text;
+    bool known = false;
+};
+
+SystemMark thisSystem() {
+    std::string identity;
+    bool known = false;
+    if (FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+        char boot[64];
+        known = std::fgets(boot, sizeof boot, file) != nullptr && std::strlen(boot) >= 32;
+        if (known)
+            identity = boot;
+        std::fclose(file);
+    }
+    struct stat space;
+    if (::stat("/proc/self/ns/pid", &space) == 0)
+        identity += std::to_string(space.st_dev) + ":" + std::to_string(space.st_ino);
+    else
+        known = false;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : identity) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return {text, known};
+}
+
+// "<system's mark>-<process ID>": what ends the name of a file of this
+// process's.
+std::string ownerText() {
+    return thisSystem().text + "-" + std::to_string(::getpid());
+}
+
+// Whether /proc shows the processes of this process's namespace: in a
+// container seeing the machine's /proc, "/proc/<ID>" is another process.
+bool procShowsOurProcesses() {
+    char self[32];
+    const ssize_t length = ::readlink("/proc/self", self, sizeof self - 1);
+    if (length <= 0)
+        return false;
+    self[length] = 0;
+    return std::strtol(self, nullptr, 10) == static_cast<long>(::getpid());
+}
+
 // When the process of the ID started (seconds since 1970); false when
 // that cannot be read.
 bool processStartTime(pid_t process, time_t& started) {
+    if (!procShowsOurProcesses())
+        return false;
     char name[64];
     std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(process));
     FILE* file = std::fopen(name, "re");
@@ -82,10 +137,10 @@ bool processStartTime(pid_t process, time_t& started) {
     return true;
 }
 
-// Whether the process that made a temporary file, last changed at the time
-// given, may still be writing it: a process of the ID runs (this one
-// included) and started no later than that change. Where that cannot be
-// told, it may.
+// Whether the process of this system that made a temporary file, last
+// changed at the time given, may still be writing it: a process of the ID
+// runs (this one included) and started no later than that change. Where
+// that cannot be told, it may.
 bool makerMayRun(pid_t process, time_t changed) {
     if (process <= 0 || process == ::getpid())
         return true;
@@ -97,43 +152,71 @@ bool makerMayRun(pid_t process, time_t changed) {
     return !processStartTime(process, started) || started <= changed + kRounding;
 }
 
-// The process ID a temporary file's name gives after the prefix
-// ("<ID>" or "<ID>-<number>"); 0 for a name of another form.
-pid_t makerOf(const char* name, const std::string& prefix) {
+// The maker a file's name gives after the prefix: "<mark>-<ID>" or
+// "<mark>-<ID>-<number>", the mark 16 hexadecimal digits. False for a name
+// of any other form.
+bool makerOf(const char* name, const std::string& prefix, std::string& mark, pid_t& process) {
     if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
-        return 0;
+        return false;
     const char* at = name + prefix.size();
-    char* end = nullptr;
-    errno = 0;
-    long process = std::strtol(at, &end, 10);
-    if (end == at || *at < '1' || *at > '9' || errno != 0 || process <= 0)
-        return 0;
-    if (*end == '-') {
-        const char* number = end + 1;
-        std::strtol(number, &end, 10);
-        if (end == number || *number < '1' || *number > '9')
-            return 0;
-    }
-    return *end == 0 ? static_cast<pid_t>(process) : 0;
+    constexpr size_t kMarkLength = 16;
+    for (size_t i = 0; i < kMarkLength; i++)
+        if (!(at[i] >= '0' && at[i] <= '9') && !(at[i] >= 'a' && at[i] <= 'f'))
+            return false;
+    mark.assign(at, kMarkLength);
+    at += kMarkLength;
+    if (*at++ != '-')
+        return false;
+    // A whole number without a sign or leading zero, up to the end or a '-'.
+    auto number = [](const char*& text, long& value) {
+        char* end = nullptr;
+        errno = 0;
+        value = *text >= '1' && *text <= '9' ? std::strtol(text, &end, 10) : 0;
+        if (value <= 0 || errno != 0 || (*end != 0 && *end != '-'))
+            return false;
+        text = end;
+        return true;
+    };
+    long value = 0;
+    if (!number(at, value) || value > INT32_MAX)
+        return false;
+    process = static_cast<pid_t>(value);
+    long count = 0;
+    return *at == 0 || (*++at != 0 && number(at, count) && *at == 0);
 }
 
-// Removes the user's temporary files named "<prefix><ID>[-<number>]" in the
-// folder whose making process has ended.
+// Removes the user's files named "<prefix><mark>-<ID>[-<number>]" in the
+// folder that no save can be writing: of this system, when the process has
+// ended; of another (or where this one cannot be told), when unchanged for
+// a day. A file of any other name, kind or owner stays.
 void removeLeftovers(const std::string& folder, const std::string& prefix) {
     DIR* entries = ::opendir(folder.c_str());
     if (!entries)
         return;
+    const SystemMark here = thisSystem();
+    constexpr time_t kDay = 24 * 60 * 60;
+    const time_t now = ::time(nullptr);
     const int at = ::dirfd(entries);
     while (const dirent* entry = ::readdir(entries)) {
-        const pid_t maker = makerOf(entry->d_name, prefix);
+        std::string mark;
+        pid_t maker = 0;
         struct stat status;
-        if (maker == 0 || ::fstatat(at, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-            makerMayRun(maker, status.st_mtim.tv_sec))
+        if (!makerOf(entry->d_name, prefix, mark, maker) ||
+            ::fstatat(at, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
             continue;
-        ::unlinkat(at, entry->d_name, 0);
+        const time_t changed = status.st_mtim.tv_sec;
+        const bool ended =
+            here.known && mark == here.text ? !makerMayRun(maker, changed) : changed < now - kDay;
+        if (ended)
+            ::unlinkat(at, entry->d_name, 0);
     }
     ::closedir(entries);
+}
+
+// The leftovers of files of the form "<file><suffix>-<mark>-<ID>[-<number>]".
+void removeLeftoversOf(const std::string& file, const std::string& suffix) {
+    removeLeftovers(SafeSave::folderOf(file), file.substr(file.rfind('/') + 1) + suffix + "-");
 }
 
 // The saves under way (the low 32 bits) and the signal that ends the
@@ -228,27 +311,28 @@ FNPath* SafeSave::newResolvedTarget(FNPath* target, bool followLinks, int32& ref
     return resolved;
 }
 
+std::string SafeSave::ownFileName(const std::string& file, const std::string& suffix) {
+    removeLeftoversOf(file, suffix);
+    return file + suffix + "-" + ownerText();
+}
+
 FStream* SafeSave::createTemporaryFile(FNPath* target, const char16* suffix, int32 mode,
                                        FNPath*& temporary) {
     temporary = nullptr;
     if (!target || !gFileSystem)
         return nullptr;
-    PosixText file(target);
-    if (file) {
+    if (PosixText file(target); file) {
         String narrowSuffix(suffix);
         narrowSuffix.narrow(65001);
-        const std::string text(file);
-        const std::string prefix = text.substr(text.rfind('/') + 1) +
-                                   (narrowSuffix.chars8() ? narrowSuffix.chars8() : "") + "-";
-        removeLeftovers(SafeSave::folderOf(text), prefix);
+        removeLeftoversOf(std::string(file), narrowSuffix.chars8() ? narrowSuffix.chars8() : "");
     }
     Held<FNPath> candidate(static_cast<FNPath*>(target->clone()));
     candidate->setFileType(FFileType());
-    // The name tells whose the file is: the process's ID, numbered where
-    // the process has a save of the target under way already.
+    // The name tells whose the file is: the system's mark and the process's
+    // ID, numbered where the process has a save of the target under way
+    // already.
     std::u16string owned = suffix;
-    owned += u'-';
-    for (char digit : std::to_string(::getpid())) owned += static_cast<char16>(digit);
+    for (char c : "-" + ownerText()) owned += static_cast<char16>(c);
     constexpr int kMostTries = 100;
     for (int tries = 1; tries <= kMostTries; tries++) {
         std::u16string numbered = owned;

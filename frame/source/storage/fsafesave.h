@@ -1,8 +1,9 @@
 // The pieces every save into the application's folders shares: names that
 // stay in their folder, data that reaches the disk, symbolic links followed
 // only where no other user can have placed them, temporary files that tell
-// whose they are, a finished temporary file that takes the place of the old
-// one in one step, and saves that a forced end of the process lets finish.
+// which process of which system they are of, a finished temporary file that
+// takes the place of the old one in one step, and saves that a forced end of
+// the process lets finish.
 #pragma once
 
 #include <string>
@@ -58,15 +59,27 @@ bool isTrustedLink(const char* link);
 // when the links run in a loop or their texts do not fit a path.
 FNPath* newResolvedTarget(FNPath* target, bool followLinks, int32& refusal);
 
+// The path of a file of this process's beside the file,
+// "<file><suffix>-<system>-<process ID>", the form of the temporary files
+// below. <system> is a mark of the running system (this start of this
+// machine, and the container the process runs in), so that a file of
+// another machine sharing the folder, or of a container, is never taken for
+// one of a process here. Files of that form that no process can be writing
+// any more are removed first (see createTemporaryFile).
+std::string ownFileName(const std::string& file, const std::string& suffix);
+
 // A new, empty temporary file for a save to the target: beside it, named
-// "<target's name><suffix>-<process ID>" ("-2", "-3", ... after that where
-// this process holds the name already), and made only where nothing held
-// the name, in one step with that test (O_EXCL), so that two saves at once
-// never write into one file. A temporary file of the target left by a
-// process that has ended (a save cut short) is removed first; one of a
-// running process is left alone. The stream is opened with the mode's bits
-// and handed to the caller as the file system's createFile hands it,
-// temporary names the file; null, with errno set, when none can be made.
+// "<target's name><suffix>-<system>-<process ID>" (see ownFileName; "-2",
+// "-3", ... after that where this process holds the name already), and made
+// only where nothing held the name, in one step with that test (O_EXCL), so
+// that two saves at once never write into one file. Files of that form left
+// by saves cut short are removed first: one of this system once its process
+// has ended, one of another system (another machine, a container, an earlier
+// start of this machine) once it has not changed for a day; one of a running
+// process here, and any file of another name, kind or owner, stay. The stream
+// is opened with the mode's bits and handed to the caller as the file
+// system's createFile hands it, temporary names the file; null, with errno
+// set, when none can be made.
 FStream* createTemporaryFile(FNPath* target, const char16* suffix, int32 mode, FNPath*& temporary);
 
 // Renames the finished temporary file over the target, replacing it in one
