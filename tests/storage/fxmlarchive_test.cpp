@@ -36,6 +36,7 @@
 #include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
 #include "support/fulldiskfilesystem.h"
+#include "support/heldlinks.h"
 #include "support/recordedalerts.h"
 #include "support/standardfolders.h"
 #include "support/unprivilegeduser.h"
@@ -1157,8 +1158,7 @@ TEST_F(FXmlArchiveFiles, AnEarlierDamagedCopyStaysUntilTheNewCopyTakesItsPlace) 
     EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
     ASSERT_TRUE(savePortSetup(2));
     EXPECT_EQ("damaged again", contents("prefs/Port Setup.damaged"));
-    EXPECT_FALSE(present("prefs/Port Setup.damaged.keeping"));
-    EXPECT_EQ(1, countFiles());
+    EXPECT_EQ((std::vector<std::string>{"Port Setup.damaged", "Port Setup.xml"}), entries("prefs"));
 }
 
 // Two copies of the program saving one file over and over: each save ends
@@ -1622,47 +1622,73 @@ TEST_F(FXmlArchiveFiles, ASaveOfAnotherSystemUnderWayIsNotBrokenByASaveHere) {
         testing::ExitedWithCode(0), "");
 }
 
-// Two copies of the program refused one damaged file as they started. The
-// first to save keeps it as the damaged copy and writes a good file; the
-// second finds that good file in its place, no refused file, and replaces
-// it without touching the damaged copy. A file of the refused file's
-// contents made anew is still the refused file.
-TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepTheDamagedOriginal) {
+// Two copies of the program refused one damaged file as they started, and
+// one is held while the other loads it too and saves whole: before its save
+// (it then finds the other's good file in place of the refused one, and
+// replaces it without touching the damaged copy); between its check of the
+// file and its keeping of it (the good file taking the damaged one's place
+// meanwhile), also where no hard link can be made; or after keeping it, so
+// that both keep the same file. Each time the damaged original is the kept
+// copy, the save ended last holds the name, and no other file is left. A
+// file of the refused file's contents made anew is still the refused file.
+TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepOnlyTheOriginalWhereverOneIsHeld) {
+    struct Hold {
+        // The link held at, in the name it makes; none: before the save.
+        const char* at;
+        bool refused;
+    };
+    const Hold holds[] = {
+        {nullptr, false}, {".keeping", false}, {".keeping", true}, {"_old.xml", false}};
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             AlertRecorder alerts;
-            ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
-            ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged original"));
-            int loaded[2];
-            int saved[2];
-            ASSERT_EQ(0, pipe(loaded));
-            ASSERT_EQ(0, pipe(saved));
-            std::fflush(nullptr);
-            pid_t second = fork();
-            ASSERT_GE(second, 0);
             XmlKnob knob;
-            char byte = 1;
-            if (second == 0) {
+            for (const Hold& hold : holds) {
+                SCOPED_TRACE(std::string(hold.at ? hold.at : "before the save") +
+                             (hold.refused ? ", no link" : ""));
+                std::filesystem::remove_all(temporary / "prefs");
+                ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+                ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged original"));
+                int held[2];
+                int release[2];
+                ASSERT_EQ(0, pipe(held));
+                ASSERT_EQ(0, pipe(release));
+                std::fflush(nullptr);
+                pid_t second = fork();
+                ASSERT_GE(second, 0);
+                char byte = 1;
+                if (second == 0) {
+                    EXPECT_FALSE(
+                        FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+                    if (hold.at)
+                        KestrovanTest::holdLinkNamed(hold.at, held[1], release[0], hold.refused);
+                    else
+                        EXPECT_TRUE(write(held[1], &byte, 1) == 1 &&
+                                    read(release[0], &byte, 1) == 1);
+                    EXPECT_TRUE(savePortSetup(20));
+                    _exit(testing::Test::HasFailure() ? 1 : 0);
+                }
+                close(held[1]);
+                ASSERT_EQ(1, read(held[0], &byte, 1)) << "the second copy is held";
+                AlertRecorder::texts().clear();
                 EXPECT_FALSE(
                     FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
-                EXPECT_EQ(1, write(loaded[1], &byte, 1));
-                EXPECT_EQ(1, read(saved[0], &byte, 1));
-                EXPECT_TRUE(savePortSetup(20));
-                _exit(testing::Test::HasFailure() ? 1 : 0);
+                ASSERT_EQ(1u, AlertRecorder::texts().size());
+                EXPECT_NE(std::string::npos,
+                          AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
+                EXPECT_TRUE(savePortSetup(10));
+                EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+                ASSERT_EQ(1, write(release[1], &byte, 1));
+                int status = 0;
+                ASSERT_EQ(second, waitpid(second, &status, 0));
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "in the second copy";
+                EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+                EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"20\""));
+                EXPECT_EQ((std::vector<std::string>{"Port Setup.damaged", "Port Setup.xml"}),
+                          entries("prefs"));
+                for (int fd : {held[0], release[0], release[1]}) close(fd);
             }
-            ASSERT_EQ(1, read(loaded[0], &byte, 1));
-            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
-            ASSERT_EQ(1u, AlertRecorder::texts().size());
-            EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
-            ASSERT_TRUE(savePortSetup(10));
-            EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
-            ASSERT_EQ(1, write(saved[1], &byte, 1));
-            int status = 0;
-            ASSERT_EQ(second, waitpid(second, &status, 0));
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "in the second copy";
-            EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
-            EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"20\""));
 
             ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
             EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));

@@ -170,11 +170,11 @@ public:
     // beside file, the file the save replaces (the one target links to;
     // target itself when null). Only the file that was refused is kept: the
     // same file (device and inode) or one of the same contents; another
-    // file in its place (another copy of the program saved meanwhile) is
-    // replaced as any file is, and the kept copy left alone. False, with
-    // errno set and an older kept copy left as it was, when it could be
-    // kept neither way (a folder is never moved: EISDIR): the save must not
-    // go on.
+    // file in its place (another copy of the program saved meanwhile, even
+    // while this one keeps it) is replaced as any file is, and the kept copy
+    // left alone. False, with errno set and an older kept copy left as it
+    // was, when it could be kept neither way (a folder is never moved:
+    // EISDIR): the save must not go on.
     static bool keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file);
     // A stream on a new temporary file beside the target, with the previous
     // file kept as its "_old" copy; null when the save cannot start.

@@ -78,6 +78,7 @@ std::string pathText(FPath* path) {
 // its size and a hash of its contents.
 struct RefusedFile {
     bool identified = false;
+    bool folder = false;
     dev_t device = 0;
     ino_t inode = 0;
     bool read = false;
@@ -122,30 +123,34 @@ bool hashContents(int fd, uint64& hash) {
 // its device and inode alone (reading it whole would hold up the start).
 constexpr off_t kMostHashedBytes = 64 << 20;
 
-// The file at the path as it is now; contents only when asked.
+// The file at the path as it is now; contents only when asked. Where they
+// are read, the file known is the one read.
 RefusedFile identify(const std::string& path, bool withContents) {
     RefusedFile file;
     struct stat status;
     if (path.empty() || ::stat(path.c_str(), &status) != 0)
         return file;
-    file.identified = true;
-    file.device = status.st_dev;
-    file.inode = status.st_ino;
-    file.size = status.st_size;
     if (withContents && S_ISREG(status.st_mode) && status.st_size <= kMostHashedBytes) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0) {
-            file.read = hashContents(fd, file.hash);
+            if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                status.st_size <= kMostHashedBytes)
+                file.read = hashContents(fd, file.hash);
             ::close(fd);
         }
     }
+    file.identified = true;
+    file.folder = S_ISDIR(status.st_mode);
+    file.device = status.st_dev;
+    file.inode = status.st_ino;
+    file.size = status.st_size;
     return file;
 }
 
 // Whether the file now at the path is the one refused: the same file, or
-// one of the same contents.
-bool isTheRefusedFile(const std::string& path, const RefusedFile& refused) {
-    RefusedFile now = identify(path, false);
+// one of the same contents. now is the file looked at.
+bool isTheRefusedFile(const std::string& path, const RefusedFile& refused, RefusedFile& now) {
+    now = identify(path, false);
     if (!now.identified || !refused.identified)
         return false;
     if (now.device == refused.device && now.inode == refused.inode)
@@ -464,30 +469,79 @@ void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool 
 
 namespace {
 
-// Gives the file from a second name, to, replacing what to names only once
-// the new name is in place: a link under a free name beside it first, then
-// renamed over to in one step. False, with errno set and to as it was, when
-// no link can be made.
-bool linkInPlaceOf(const char* from, const char* to) {
+// Whether the file at the path is the one seen.
+bool isTheFileSeen(const std::string& path, const RefusedFile& seen) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && status.st_dev == seen.device &&
+           status.st_ino == seen.inode;
+}
+
+// Puts a file moved aside by mistake back to its name, unless another has
+// taken that name meanwhile (a newer file): it goes then.
+void putBack(const std::string& aside, const std::string& name) {
+    if (renameWithoutReplacing(aside.c_str(), name.c_str()) == EEXIST)
+        ::unlink(aside.c_str());
+}
+
+enum class Keeping { kept, notRefused, failed };
+
+// Keeps the refused file at from as to, replacing what to names only once
+// the refused file is there. The check that the file at from is the refused
+// one and its keeping are one: the file goes to a name of this process's
+// first (a second link, or, where none can be made, the file itself moved),
+// and only when that is the file checked does it take to's place; another
+// file that took from's place meanwhile (another copy of the program kept
+// the refused file and saved a good one) is left where it was, and checked
+// in turn. Nothing is left under the name of this process's.
+Keeping keepRefused(const std::string& from, const std::string& to, const RefusedFile& refused) {
+    // One keep at a time in the process: the name is the process's own.
+    static std::mutex keeping;
+    std::lock_guard<std::mutex> guard(keeping);
+    const std::string placed = SafeSave::ownFileName(to, ".keeping");
     constexpr int kMostTries = 100;
     for (int tries = 0; tries < kMostTries; tries++) {
-        std::string placed = std::string(to) + ".keeping";
-        if (tries > 0)
-            placed += "-" + std::to_string(tries + 1);
-        if (::link(from, placed.c_str()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
+        RefusedFile seen;
+        if (!isTheRefusedFile(from, refused, seen))
+            return Keeping::notRefused;
+        if (seen.folder) {
+            errno = EISDIR;
+            return Keeping::failed;
         }
-        if (std::rename(placed.c_str(), to) == 0)
-            return true;
-        int error = errno;
+        bool moved = false;
+        if (::link(from.c_str(), placed.c_str()) != 0) {
+            const int error = errno;
+            // Gone meanwhile: checked again. Left by an earlier process of
+            // this one's ID, cut short: it goes.
+            if (error == ENOENT || (error == EEXIST && ::unlink(placed.c_str()) == 0))
+                continue;
+            if (error == EEXIST || std::rename(from.c_str(), placed.c_str()) != 0)
+                return Keeping::failed;
+            moved = true;
+        }
+        if (!isTheFileSeen(placed, seen)) {
+            if (moved)
+                putBack(placed, from);
+            else
+                ::unlink(placed.c_str());
+            continue;
+        }
+        // An older kept file gives way, but only to the new copy in its
+        // place. Where to names the refused file already (another copy
+        // kept it too), the rename leaves both names: this one goes.
+        if (std::rename(placed.c_str(), to.c_str()) != 0) {
+            const int error = errno;
+            if (moved)
+                putBack(placed, from);
+            else
+                ::unlink(placed.c_str());
+            errno = error;
+            return Keeping::failed;
+        }
         ::unlink(placed.c_str());
-        errno = error;
-        return false;
+        return Keeping::kept;
     }
-    errno = EEXIST;
-    return false;
+    errno = EAGAIN;
+    return Keeping::failed;
 }
 
 }  // namespace
@@ -497,17 +551,6 @@ bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPat
     if (!findRefused(target, refusedFile))
         return true;
     FNPath* refused = file ? file : target;
-    // Another file took the refused one's place (another copy of the
-    // program kept it and saved a good one): that one is no damaged file.
-    if (!isTheRefusedFile(pathText(refused), refusedFile)) {
-        markRefused(target, false);
-        return true;
-    }
-    struct stat status;
-    if (PosixText place(refused); place && ::stat(place, &status) == 0 && S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
     String keptName(name);
     keptName.appendText16(kDamagedSuffix);
     Held<FNPath> kept(static_cast<FNPath*>(refused->clone()));
@@ -519,14 +562,18 @@ bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPat
         errno = ENAMETOOLONG;
         return false;
     }
-    // One generation: an older kept file gives way, but only to the new copy
-    // in its place. A second link keeps the refused file where it is until
-    // the new one is complete; where no link can be made, the file moves
-    // aside, in one step too.
-    if (!linkInPlaceOf(from, to) && std::rename(from, to) != 0)
-        return false;
-    markRefused(target, false);
-    return true;
+    switch (keepRefused(std::string(from), std::string(to), refusedFile)) {
+        case Keeping::failed:
+            return false;
+        case Keeping::kept:
+        case Keeping::notRefused:
+            // Kept; or another file took the refused one's place (another
+            // copy of the program kept it and saved a good one), which is no
+            // damaged file: either way none is at the name any more.
+            markRefused(target, false);
+            return true;
+    }
+    return false;
 }
 
 FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Saving& saving) {
