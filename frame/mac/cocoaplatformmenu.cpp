@@ -541,6 +541,10 @@ UMenuItem* CocoaPlatformMenu::popup(UMenu* menu, const Point& where, UView* view
         borderless->release();
     }
     shown->flags &= ~kPopupShown;
+    // The menu showed its own pointer while it was open: the one the views
+    // asked for comes back.
+    if (UDesktop* desktop = UDesktop::peekInstance())
+        desktop->restoreCursor();
     return shown->chosenItem;
 }
 

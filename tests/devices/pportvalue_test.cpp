@@ -266,6 +266,22 @@ TEST_F(PPortPopupList, ColumnsAreAtLeast100WideAndTheSecondOnlyWithConnections) 
     EXPECT_EQ(100, without->getVisibleWidth());
 }
 
+// The list's "size" flag offers resize zones; a column cannot be made
+// narrower than its texts were measured.
+TEST_F(PPortPopupList, AColumnCannotBeNarrowedBelowItsMeasuredWidth) {
+    port<TypedOutput>(deviceA, "out")->connect(port<TypedInput>(deviceB, "in"));
+    Held<PPortValue> value{new PPortValue(nullptr, PPortFilter(PPortFilter::kOutputs))};
+    value->updateMenu();
+    Held<UColumnList> columns{PPortValue::createColumnList(value.get())};
+    ASSERT_EQ(2, columns->countVisibleColumns());
+    for (int32 i = 0; i < 2; i++) {
+        const int32 number = columns->getVisibleColumnNumber(i);
+        const int32 measured = columns->findColumn(number)->getWidth();
+        EXPECT_EQ(0, columns->setColumnWidth(number, measured - 1)) << "column " << i;
+        EXPECT_EQ(measured, columns->findColumn(number)->getWidth()) << "column " << i;
+    }
+}
+
 TEST(PPortPopupFit, MovesUpThenScrollsWhenTheRowsDoNotFitBelowThePoint) {
     struct Case {
         int32 rows, top;

@@ -17,8 +17,10 @@
 #include "frame/mac/cocoawindow.h"
 #include "gui/menus/umenu.h"
 #include "gui/menus/umenubar.h"
+#include "gui/views/ucursor.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/recordingplatformcursor.h"
 
 namespace Kestrovan {
 namespace {
@@ -268,6 +270,30 @@ TEST_F(CocoaMenuTest, APopupOpensAtThePointInTheMouseWindowOrUnderItsView) {
     EXPECT_EQ(shown[1].topLeft.y, height - below.v);
     for (const Shown& s : shown) EXPECT_EQ(s.contentViews, before + 1);
     EXPECT_EQ(content->subviews().size(), before);
+    menu->dropReference();
+    window->closeWindow();
+}
+
+// While a popup is open the menu shows its own pointer; when it closes,
+// chosen or cancelled, the cursor the views asked for is shown again.
+TEST_F(CocoaMenuTest, AClosedPopupGivesBackTheCursorTheViewsAskedFor) {
+    KestrovanTest::RecordingCursorPlatform cursors;
+    UWindow* window = openMouseWindow();
+    auto* menu = new UMenu(u"Popup");
+    menu->addCommandItem(u"Only", 5, &handler);
+    auto* asked = new UCursor(new KestrovanTest::RecordingPlatformCursor(101));
+    UDesktop::instance()->setCursor(asked, &handler);
+    for (bool choose : {true, false}) {
+        NSPopUpButtonCell::scriptedChoice() = [&](NSMenu* native, NSPoint) -> NSMenuItem* {
+            UCursor::setCursorByName("arrow");
+            return choose ? native->itemAtIndex(0) : nullptr;
+        };
+        EXPECT_EQ(menu->popup(Point(300, 200)), choose ? 0 : -1);
+        ASSERT_NE(cursors.shown(), nullptr);
+        EXPECT_EQ(cursors.shown()->kind, 101) << (choose ? "chosen" : "cancelled");
+    }
+    UDesktop::instance()->setCursor(nullptr, nullptr);
+    asked->dropReference();
     menu->dropReference();
     window->closeWindow();
 }

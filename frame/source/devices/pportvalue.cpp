@@ -374,10 +374,12 @@ UColumnList* PPortValue::createColumnList(PPortValue* value) {
             }
         }
     }
+    // Each column's minimum is its measured width (-1), so no resize
+    // narrows a column below its texts.
     auto* columns = new UColumnList(2);
-    columns->addColumn(nameWidth, nullptr, 0, 0, nullptr);
+    columns->addColumn(nameWidth, nullptr, -1, 0, nullptr);
     if (connectionWidth > 0)
-        columns->addColumn(connectionWidth, nullptr, 0, 0, nullptr);
+        columns->addColumn(connectionWidth, nullptr, -1, 0, nullptr);
     return columns;
 }
 

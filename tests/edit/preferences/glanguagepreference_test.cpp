@@ -1,5 +1,6 @@
 // The language preference that the translator's set-up offers through the
-// preference manager, titled with the translated "a language": it lists the
+// preference manager under the translated "General", titled with the plain
+// text "a language" even where the data translates it: it lists the
 // declared languages, shows the one in use, and a choice is written to the
 // language file for the next start.
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ const std::string kTwoLanguages =
     "ais</language></LanguageTable><StringTable>"
     "<String Key=\"File\"><de>Datei</de><fr>Fichier</fr></String>"
     "<String Key=\"a language\"><de>eine Sprache</de><fr>une langue</fr></String>"
+    "<String Key=\"General\"><de>Allgemein</de><fr>G\xC3\xA9n\xC3\xA9ral</fr></String>"
+    "<String Key=\"Language\"><de>Sprache</de><fr>Langue</fr></String>"
     "</StringTable></Translation>\n";
 
 class LanguagePreference : public ::testing::Test {
@@ -64,11 +67,11 @@ protected:
         UController::getPreferencesFolder() = savedPreferences;
         UController::getApplicationFolder() = savedApplication;
     }
-    // The preference as the manager holds it under "General" and its title
-    // after the global translator's set-up.
-    GPreferenceValue* startUp(const char16* title) {
+    // The preference as the manager holds it on the page and under the
+    // title given, after the global translator's set-up.
+    GPreferenceValue* startUp(const char16* page, const char16* title) {
         UTranslator::getGlobal()->setup(false);
-        const char16* const path[] = {u"General", title, nullptr};
+        const char16* const path[] = {page, title, nullptr};
         CmObject* found = manager->findPreference(path);
         return found && found->isOfClass(GPreferenceValue::kClassName, true)
                    ? static_cast<GPreferenceValue*>(found)
@@ -116,9 +119,9 @@ TEST_F(LanguagePreference, WithoutTranslationDataOnlyTheBuiltInLanguageIsOffered
 void LanguagePreference::chooseALanguage() {
     temporary.write("prefs/lang.cfg", "fr");
     temporary.write("app/translation.xml", kTwoLanguages);
-    GPreferenceValue* preference = startUp(u"une langue");
-    ASSERT_NE(preference, nullptr);
-    EXPECT_EQ(std::u16string(preference->getTitle().chars16()), u"une langue");
+    GPreferenceValue* preference = startUp(u"G\u00E9n\u00E9ral", u"a language");
+    ASSERT_NE(preference, nullptr) << "on the translated page, under the plain title";
+    EXPECT_EQ(std::u16string(preference->getTitle().chars16()), u"a language");
     EXPECT_EQ(preference->getKind(), GPreferenceValue::kList);
     EXPECT_EQ(preference->getValue()->getTag(), int32(UTranslator::kLanguageTag));
     EXPECT_EQ(choices(preference), (std::vector<std::u16string>{u"Deutsch", u"Fran\u00E7ais"}));
@@ -145,7 +148,7 @@ void LanguagePreference::chooseALanguage() {
 }
 
 void LanguagePreference::chooseWithoutTranslationData() {
-    GPreferenceValue* preference = startUp(u"a language");
+    GPreferenceValue* preference = startUp(u"General", u"a language");
     ASSERT_NE(preference, nullptr);
     EXPECT_EQ(choices(preference), std::vector<std::u16string>{u"American English (built-in)"});
     preference->getValue()->setValueAndPerform(0);

@@ -186,6 +186,22 @@ TEST(UFontTable, KeepsUsedFacesOnceAndListsTheInstalledOnesFirst) {
     });
 }
 
+// An empty name is a name: it gets an entry of its own at the end of the
+// used list, once. Only a null name is refused.
+TEST(UFontTable, AnEmptyNameIsAddedToTheUsedFacesButANullOneIsNot) {
+    inFreshProcess([] {
+        FixtureFonts fixture(kThreeFaces);
+        CountingTable table(fixture.fontFolder().c_str());
+        EXPECT_EQ(table.addUsedFont(u"DejaVu Serif"), 0);
+        EXPECT_EQ(table.addUsedFont(u""), 1);
+        EXPECT_EQ(table.addUsedFont(u""), 1) << "kept once";
+        EXPECT_EQ(table.addUsedFont(static_cast<const char16*>(nullptr)), 0);
+        EXPECT_EQ(table.getUsedCount(), 2);
+        EXPECT_EQ(table.changes, (std::vector<int32>{1, 1}));
+        EXPECT_TRUE(table.isUsedFont(1, u""));
+    });
+}
+
 // Without any face: no default, every lookup empty, and a null entry has
 // nothing to stand for.
 TEST(UFontTable, AnEmptyTableAnswersNothing) {

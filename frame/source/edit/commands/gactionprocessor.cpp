@@ -25,6 +25,11 @@ MetaClass GActionProcessor::metaClass("GActionProcessor", &GActionProcessor::cre
 namespace {
 
 GActionProcessorBase* gGlobalProcessor = nullptr;
+const FSlot globalProcessorSlot{
+    &gGlobalProcessor, "GActionProcessorBase::setGlobalProcessor", "kestrovan_edit_commands",
+    FSlot::optional("an editing application (GApplication, kestrovan_edit_application) sets "
+                    "its own processor; the uploader is no editing application and leaves it "
+                    "empty")};
 int32 gMaximumUndo = -1;
 bool gUndoBranches = false;
 bool gGlobalGrouping = false;

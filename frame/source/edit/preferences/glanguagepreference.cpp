@@ -1,4 +1,5 @@
-// The language preference under "General", titled "a language": a list of
+// The language preference under the translated "General", titled with the
+// plain text "a language": a list of
 // the languages that the translation data declares. Showing it selects the
 // language in use; choosing another one records it for the next start (the
 // translator's change callback). The translator builds it at the end of its set-up when
@@ -16,7 +17,8 @@ namespace {
 TranslatedString languageText{u"Language", nullptr};
 TranslatedString generalText{u"General", nullptr};
 TranslatedString builtInText{u"American English (built-in)", nullptr};
-TranslatedString titleText{u"a language", nullptr};
+// The title is plain text: translation data never changes it.
+constexpr const char16* kTitle = u"a language";
 
 void languageValueChanged(UValue* value, int32 direction) {
     UTranslator* translator = UTranslator::getGlobal();
@@ -43,7 +45,7 @@ void buildLanguagePreference(UTranslator& translator) {
                              &languageValueChanged, UTranslator::kLanguageTag, names);
     // Made under the name "Language"; its title replaces the name, in the
     // editor and in the preference tree.
-    preference->setTitle(TranslatedString::get(titleText));
+    preference->setTitle(kTitle);
     const char16* path[] = {TranslatedString::get(generalText), nullptr};
     manager->addPreference(preference, path, nullptr);
 }

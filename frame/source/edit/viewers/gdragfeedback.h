@@ -33,8 +33,10 @@ public:
     void show(UDragPack* pack, UView* view) override;
     void hide(UDragPack* pack, UView* view) override;
     void move(UDragPack* pack, UView* view, const Point& screenPoint) override;
-    // Never: the overlay has no view of its own.
-    virtual bool isShown() { return false; }
+    // Never: the overlay has no view of its own, so an auto-scroll step
+    // moves the outline (and the cross-hair) instead of wiping and
+    // redrawing it.
+    bool hidesWhileScrolling() override { return false; }
 
     // The outline's rectangle at the current position (viewer
     // coordinates); with draw it is painted and joined, grown by 2, into

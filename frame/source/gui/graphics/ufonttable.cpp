@@ -231,23 +231,27 @@ UFontDesc* UFontTable::findInstalled(const UFont& font) const {
     return nullptr;
 }
 
+int16 UFontTable::addUsedEntry(const UFont& font) {
+    if (UFontDesc* installed = findInstalled(font))
+        return addToUsed(installed, usedFonts);
+    auto* made = new UFontDesc(0, font.getName());
+    int16 index = addToUsed(made, usedFonts);
+    made->dropReference();
+    return index;
+}
+
 int16 UFontTable::addUsedFont(const UFont& font) {
     const char16* name = font.getName();
     if (!name || !*name)
         return 0;
-    if (UFontDesc* installed = findInstalled(font))
-        return addToUsed(installed, usedFonts);
-    auto* made = new UFontDesc(0, name);
-    int16 index = addToUsed(made, usedFonts);
-    made->dropReference();
-    return index;
+    return addUsedEntry(font);
 }
 
 int16 UFontTable::addUsedFont(const char16* name) {
     if (!name)
         return 0;
     UFontDesc asked(0, name);
-    return addUsedFont(asked);
+    return addUsedEntry(asked);
 }
 
 int16 UFontTable::addToUsed(UFont* entry, std::vector<UFont*>& list) {

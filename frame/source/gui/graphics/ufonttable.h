@@ -88,7 +88,8 @@ public:
     UFontDesc* getFont(int32 index) const;
 
     // Puts a face into the used list (installed or not); answers its index
-    // there. 0 for a font without a name and for a null name.
+    // there. 0, with nothing added, for a font without a name and for a
+    // null name; an empty name is a name like any other.
     int16 addUsedFont(const UFont& font);
     int16 addUsedFont(const char16* name);
     // Appends the entry (a null one: a copy of the default font) unless an
@@ -113,6 +114,8 @@ public:
 
 private:
     UFontDesc* findInstalled(const UFont& font) const;
+    // The installed entry equal to the font, else a new entry for its name.
+    int16 addUsedEntry(const UFont& font);
 
     std::vector<UFontDesc*> fonts;     // owned, sorted by name
     std::vector<UFont*> usedFonts;     // one reference each

@@ -34,6 +34,8 @@ public:
     virtual void hide(UDragPack* pack, UView* view) = 0;
     // point: the drag position in screen coordinates.
     virtual void move(UDragPack* pack, UView* view, const Point& point) = 0;
+    // True: the pack hides the feedback before each auto-scroll step and
+    // shows it again after; false: it is moved to the drag position.
     virtual bool hidesWhileScrolling() { return true; }
 };
 

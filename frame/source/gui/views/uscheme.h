@@ -231,6 +231,10 @@ public:
                         "scheme any window answers")};
     // Set for the scope of a dialog's run (OverrideScope), null otherwise.
     static inline UScheme* overrideScheme = nullptr;
+    static inline const FSlot overrideSchemeSlot{
+        &overrideScheme, "UScheme::overrideScheme", "kestrovan_gui_views",
+        FSlot::optional("the dialogs of kestrovan_gui_app (and the builders of windows) set it "
+                        "only while a dialog is built or run: it is null between dialogs")};
     // Sets the override scheme for a scope (when one is given) and puts the
     // previous one back.
     class OverrideScope {
