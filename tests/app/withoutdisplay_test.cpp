@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "support/temporaryfolder.h"
-#include "support/unserveddisplay.h"
+#include "support/unopeneddisplays.h"
 
 namespace {
 
 using KestrovanTest::TemporaryFolder;
-using KestrovanTest::unservedDisplay;
 
 // The names in a folder, sorted.
 std::vector<std::string> entries(const std::string& path) {
@@ -102,17 +101,8 @@ Ending runTheProgram(const TemporaryFolder& folder, const char* display) {
 }
 
 TEST(UploaderWithoutDisplay, SaysWhichDisplayItTriedAndEndsAtOnceWritingNoSettings) {
-    const std::string unserved = unservedDisplay();
-    ASSERT_FALSE(unserved.empty()) << "every display number has a server";
-    const struct {
-        const char* what;
-        const char* display;
-        std::string told;
-    } cases[] = {
-        {"DISPLAY unset", nullptr, "DISPLAY is not set"},
-        {"DISPLAY empty", "", "DISPLAY is not set"},
-        {"no server on the display", unserved.c_str(), "\"" + unserved + "\""},
-    };
+    const auto cases = KestrovanTest::unopenedDisplays();
+    ASSERT_EQ(cases.size(), 3u) << "every display number has a server";
     for (const auto& one : cases) {
         SCOPED_TRACE(one.what);
         TemporaryFolder folder;

@@ -16,7 +16,7 @@
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
 #include "support/freshprocess.h"
-#include "support/unserveddisplay.h"
+#include "support/unopeneddisplays.h"
 
 namespace {
 
@@ -59,18 +59,8 @@ void useTheWindowSystem(const char* display, const std::string& told) {
 }
 
 TEST(WindowSystemWithoutDisplay, AnswersWhyAndTheProcessGoesOn) {
-    const std::string unserved = KestrovanTest::unservedDisplay();
-    ASSERT_FALSE(unserved.empty()) << "every display number has a server";
-    const struct {
-        const char* what;
-        const char* display;
-        std::string told;
-    } cases[] = {
-        {"DISPLAY unset", nullptr, "cannot open an X display: DISPLAY is not set"},
-        {"DISPLAY empty", "", "cannot open an X display: DISPLAY is not set"},
-        {"no server on the display", unserved.c_str(),
-         "cannot open the X display \"" + unserved + "\""},
-    };
+    const auto cases = KestrovanTest::unopenedDisplays();
+    ASSERT_EQ(cases.size(), 3u) << "every display number has a server";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& one : cases) {
         SCOPED_TRACE(one.what);
