@@ -1,14 +1,24 @@
 // The Pulsarbrick Firmware Uploader.
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
 #include "app/pulsarbrickapp.h"
 #include "appkit/nsbackend.h"
 #include "gui/core/iplatformeventhandler.h"
 
 int main(int argc, char** argv) {
-    // The display first: a program that cannot show its window says so and
-    // ends here, before it reads or writes any settings.
-    NSGetWindowBackend();
+    // The display first: a program that cannot show its window says which
+    // display it tried and ends here, before it reads or writes any
+    // settings.
+    const std::string failure = NSGetWindowBackend()->failure();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s: %s; start it on an X display, or under xvfb-run\n",
+                     program_invocation_short_name, failure.c_str());
+        return 1;
+    }
     Kestrovan::ProcessArguments::count = argc;
     Kestrovan::ProcessArguments::vector = argv;
     rlimit limit{};

@@ -178,7 +178,7 @@ void runModalWindow(NSWindow* window) {
         if (!NSSend(window, &NSWindow::isVisible))
             break;
         if (IPlatformEventHandler* handler = getPlatformEventHandler())
-            handler->trackEvents();
+            handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     }
     NSApp->endModalSession(session);
 }

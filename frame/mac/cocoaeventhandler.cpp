@@ -221,15 +221,15 @@ bool isMouseDown(NSEventType type) {
 
 }  // namespace
 
-void CocoaEventHandler::trackEvents() {
+void CocoaEventHandler::trackEvents(double wait) {
     AutoreleasePool pool;
-    guardCocoaCall([] {
+    guardCocoaCall([wait] {
         flushPendingWindows();
         NSApp->updateWindows();
-        NSApp->nextEventMatchingMask(kTrackPeekMask, NSDate::dateWithTimeIntervalSinceNow(1.0 / 60),
+        NSApp->nextEventMatchingMask(kTrackPeekMask, NSDate::dateWithTimeIntervalSinceNow(wait),
                                      NSEventTrackingRunLoopMode, false);
         if (NSEvent* event = NSApp->nextEventMatchingMask(
-                kTrackTakeMask, NSDate::dateWithTimeIntervalSinceNow(1.0 / 120),
+                kTrackTakeMask, NSDate::dateWithTimeIntervalSinceNow(wait / 2),
                 NSEventTrackingRunLoopMode, true)) {
             NSApp->sendEvent(event);
             return;
@@ -380,7 +380,7 @@ bool CocoaEventHandler::detectDrag() {
         if (!(delay > 0 && int64(controller->getTicks()) - int64(start) <= delay) &&
             !NSPointInRect(NSEvent::mouseLocation(), square))
             return true;
-        trackEvents();
+        trackEvents(kTrackingWait);
     }
 }
 

@@ -43,7 +43,7 @@ public:
     void applicationStarted(UApplication* application) override;
     void run() override;
     void quit() override;
-    void trackEvents() override;
+    void trackEvents(double wait) override;
     void dispatchPendingEvents() override;
     int32 countPendingEvents() override { return 0; }
     bool waitForKeyRelease(uint32 key) override;

@@ -1,14 +1,13 @@
 // The built program started as a user starts it, where it cannot show its
 // window: with DISPLAY unset, and with DISPLAY naming a display no server
 // serves. It writes one line naming the display it tried (or that DISPLAY
-// is not set) and ends at once with a status that is not 0, leaving the
-// settings folder as it was; it never falls back to drawing offscreen, which
-// only tests ask for.
+// is not set) and ends at once with status 1, leaving the settings folder
+// as it was; it never falls back to drawing offscreen, which only tests ask
+// for.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,23 +18,11 @@
 #include <vector>
 
 #include "support/temporaryfolder.h"
+#include "support/unopeneddisplays.h"
 
 namespace {
 
 using KestrovanTest::TemporaryFolder;
-
-// A display name that no server on this machine answers: a number with no
-// socket and no lock file.
-std::string unservedDisplay() {
-    for (int number = 4000; number < 5000; number++) {
-        const std::string n = std::to_string(number);
-        struct stat info;
-        if (stat(("/tmp/.X11-unix/X" + n).c_str(), &info) != 0 &&
-            stat(("/tmp/.X" + n + "-lock").c_str(), &info) != 0)
-            return ":" + n;
-    }
-    return "";
-}
 
 // The names in a folder, sorted.
 std::vector<std::string> entries(const std::string& path) {
@@ -114,17 +101,8 @@ Ending runTheProgram(const TemporaryFolder& folder, const char* display) {
 }
 
 TEST(UploaderWithoutDisplay, SaysWhichDisplayItTriedAndEndsAtOnceWritingNoSettings) {
-    const std::string unserved = unservedDisplay();
-    ASSERT_FALSE(unserved.empty()) << "every display number has a server";
-    const struct {
-        const char* what;
-        const char* display;
-        std::string told;
-    } cases[] = {
-        {"DISPLAY unset", nullptr, "DISPLAY is not set"},
-        {"DISPLAY empty", "", "DISPLAY is not set"},
-        {"no server on the display", unserved.c_str(), "\"" + unserved + "\""},
-    };
+    const auto cases = KestrovanTest::unopenedDisplays();
+    ASSERT_EQ(cases.size(), 3u) << "every display number has a server";
     for (const auto& one : cases) {
         SCOPED_TRACE(one.what);
         TemporaryFolder folder;
@@ -137,7 +115,7 @@ TEST(UploaderWithoutDisplay, SaysWhichDisplayItTriedAndEndsAtOnceWritingNoSettin
 
         const Ending ending = runTheProgram(folder, one.display);
         ASSERT_TRUE(ending.ended) << "still running a minute after its start";
-        EXPECT_TRUE(WIFEXITED(ending.status) && WEXITSTATUS(ending.status) != 0)
+        EXPECT_TRUE(WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == 1)
             << "status " << ending.status;
         // One line, naming the display tried, and how to start it instead.
         EXPECT_EQ(ending.errors.find('\n'), ending.errors.size() - 1) << ending.errors;

@@ -28,6 +28,16 @@ using KestrovanTest::StandInCocoaWindow;
 
 namespace {
 
+// The offscreen back end, keeping the instant of every wait asked of it.
+class WaitRecordingBackend : public NSOffscreenBackend {
+public:
+    void waitForEvents(double until) override {
+        waits.push_back(until);
+        NSOffscreenBackend::waitForEvents(until);
+    }
+    std::vector<double> waits;
+};
+
 class CocoaEventTrackingTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +65,7 @@ protected:
             NSEvent::keyEventWithType(type, {0, 0}, 0, 0, 0, text, text, repeat, keyCode));
     }
 
-    NSOffscreenBackend backend;
+    WaitRecordingBackend backend;
     CocoaEventHandler* handler = nullptr;
     std::vector<std::string> log;
 };
@@ -66,7 +76,7 @@ TEST_F(CocoaEventTrackingTest, ATrackingPassFlushesThenDispatchesOneMoveOrWaitsA
     addToWindowFlushList(&flushed);
     inject(NSMouseMoved, window.native->windowNumber());
     inject(NSMouseMoved, window.native->windowNumber());
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     EXPECT_EQ(flushed.flushes, 1);
     EXPECT_EQ(log, std::vector<std::string>{"W 5"});
     EXPECT_EQ(NSApp->queuedCount(), 1u);
@@ -75,7 +85,7 @@ TEST_F(CocoaEventTrackingTest, ATrackingPassFlushesThenDispatchesOneMoveOrWaitsA
     // A click is not taken by a tracking pass.
     inject(NSLeftMouseDown, window.native->windowNumber());
     auto start = std::chrono::steady_clock::now();
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(waited, 0.020);
     EXPECT_LT(waited, 0.5);
@@ -96,12 +106,33 @@ TEST_F(CocoaEventTrackingTest, ATrackingPassFlushesThenDispatchesOneMoveOrWaitsA
     EventRef carbon = nullptr;
     CreateEvent(nullptr, kEventClassMouse, kEventMouseMoved, 0, 0, &carbon);
     PostEventToQueue(GetMainEventQueue(), carbon, kEventPriorityStandard);
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     EXPECT_EQ(carbonSeen, 1);
     EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u);
     EXPECT_EQ(GetEventRetainCount(carbon), 1u);
     ReleaseEvent(carbon);
     RemoveEventHandler(installed);
+}
+
+// The immediate update's pass: the windows flushed and a pending movement
+// dispatched as in a tracking pass, but nothing waited for, not even with
+// an event queued that the pass does not take.
+TEST_F(CocoaEventTrackingTest, APassWithoutAWaitHandlesWhatIsPendingAndNeverWaits) {
+    StandInCocoaWindow window(CGRectMake(0, 0, 100, 100), "W", log);
+    RecordingCocoaWindow flushed;
+    addToWindowFlushList(&flushed);
+    inject(NSMouseMoved, window.native->windowNumber());
+    handler->trackEvents(0);
+    EXPECT_EQ(flushed.flushes, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"W 5"});
+
+    inject(NSLeftMouseDown, window.native->windowNumber());
+    handler->trackEvents(0);
+    EXPECT_EQ(backend.waits, std::vector<double>{});
+    EXPECT_EQ(NSApp->queuedCount(), 1u);
+    // A tracking pass waits for the mouse.
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
+    EXPECT_FALSE(backend.waits.empty());
 }
 
 TEST_F(CocoaEventTrackingTest, TheCaptureWindowTakesKeysAndSeesClicksOutsideItFirst) {

@@ -99,8 +99,8 @@ TEST_F(CarbonEventHandlerTest, TrackingPassesAreSpacedAcrossTheClockWrap) {
     post(kEventClassControl, kEventControlDraw);
     post(kEventClassControl, kEventControlDraw);
     post(kEventClassMouse, kEventMouseDown);
-    handler->trackEvents();
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     EXPECT_EQ(1u, drawn.size());
     // Mouse events stay queued for the framework's own tracking.
     EXPECT_EQ(2u, GetNumEventsInQueue(GetMainEventQueue()));

@@ -1,9 +1,10 @@
-// Compiled into every test program of the libraries (kestrovan_tests): their
-// windows are drawn offscreen, whatever display the shell names, since the
-// window system's stand-in opens no offscreen back end unless asked and ends
-// a process whose display does not open. A run that sets
-// KESTROVAN_WINDOW_BACKEND itself keeps its choice. The X11 tests
-// (tests/gui/x11/) are built apart and open their display themselves.
+// Compiled into every test program of the libraries (kestrovan_tests) and
+// into the benchmark programs that draw offscreen (bench/): their windows
+// are drawn offscreen, whatever display the shell names or whether there is
+// one, since the window system's stand-in opens no offscreen back end unless
+// asked. A run that sets KESTROVAN_WINDOW_BACKEND itself keeps its choice.
+// The X11 tests (tests/gui/x11/) are built apart and open their display
+// themselves.
 #include <stdlib.h>
 
 namespace {

@@ -1,9 +1,10 @@
 // ScriptedEventHandler: a platform event handler for the tests of the user
 // interface. It is the process's handler while it lives; it answers what
 // the test scripts (pending events, mouse and keyboard state, the answers of
-// initialize, isDoubleClick and detectDrag), counts every call, and runs the
-// test's code for a dispatched event or a tracking pass. Its run and quit
-// return at once (the real quit ends the process).
+// initialize, isDoubleClick and detectDrag), counts every call, keeps the
+// wait given to each tracking pass, and runs the test's code for a
+// dispatched event or a tracking pass. Its run and quit return at once (the
+// real quit ends the process).
 #pragma once
 
 #include <functional>
@@ -63,8 +64,9 @@ public:
             onRun();
     }
     void quit() override { note("quit"); }
-    void trackEvents() override {
+    void trackEvents(double wait) override {
         note("trackEvents");
+        trackWaits.push_back(wait);
         if (onTrack)
             onTrack();
     }
@@ -135,6 +137,8 @@ public:
     // What was seen.
     std::map<std::string, int> calls;
     std::vector<std::string> order;
+    // The wait given to each tracking pass, in order.
+    std::vector<double> trackWaits;
     int32 initializedMode = -1;
     bool terminatedWithFailure = false;
     Kestrovan::UApplication* startedApplication = nullptr;

@@ -127,7 +127,7 @@ bool UCarbonEventHandler::isTrackDue(uint32 now, uint32 last) {
     return int32(now - last) >= 20;
 }
 
-void UCarbonEventHandler::trackEvents() {
+void UCarbonEventHandler::trackEvents(double) {
     if (!isTrackDue(ticks(), lastTrackTime))
         return;
     static const EventTypeSpec drawing[] = {{kEventClassWindow, kEventWindowUpdate},

@@ -35,7 +35,8 @@ public:
     void applicationStarted(UApplication* application) override;
     void run() override;
     void quit() override;
-    void trackEvents() override;
+    // Never waits, whatever the wait given.
+    void trackEvents(double wait) override;
     void dispatchPendingEvents() override;
     int32 countPendingEvents() override;
     bool waitForKeyRelease(uint32 key) override;

@@ -1,14 +1,17 @@
 #include "appkit/nsbackend.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "appkit/nsapplication.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nswindow.h"
 #include "appkit/nsx11backend.h"
+#include "mach/platformclock.h"
 
 void NSWindowBackend::noteEvent(NSEvent* event) {
     if (!event)
@@ -65,6 +68,30 @@ void NSWindowBackend::noteEvent(NSEvent* event) {
     modifiers = event->modifierFlags() & NSDeviceIndependentModifierFlagsMask;
 }
 
+void NSWindowBackend::waitForEvents(double until) {
+    std::unique_lock<std::mutex> guard(wakeLock);
+    while (!wakePending) {
+        double now = NSDate::now();
+        if (until >= 0 && now >= until)
+            break;
+        if (until < 0) {
+            woken.wait(guard);
+        } else {
+            double real = (until - now) / PlatformClock::getScale();
+            woken.wait_for(guard, std::chrono::duration<double>(std::min(real, 3600.0)));
+        }
+    }
+    wakePending = false;
+}
+
+void NSWindowBackend::wake() {
+    {
+        std::lock_guard<std::mutex> guard(wakeLock);
+        wakePending = true;
+    }
+    woken.notify_all();
+}
+
 namespace {
 
 NSWindowBackend*& currentBackend() {
@@ -72,37 +99,38 @@ NSWindowBackend*& currentBackend() {
     return backend;
 }
 
-// A program without its display shows nothing and cannot be answered: it
-// says which display it tried and ends at once, before it has read or
-// written anything more.
-[[noreturn]] void endWithoutDisplay() {
+// The answer where the window system could not be opened: no screens, no
+// window shown, no input; it tells why.
+class NSUnopenedBackend : public NSWindowBackend {
+public:
+    explicit NSUnopenedBackend(std::string reason) : reason(std::move(reason)) {}
+    std::string failure() const override { return reason; }
+    std::vector<NSScreenInfo> screens() override { return {}; }
+
+private:
+    std::string reason;
+};
+
+std::string displayFailure() {
     const char* name = std::getenv("DISPLAY");
     if (name && *name)
-        std::fprintf(stderr,
-                     "%s: cannot open the X display \"%s\"; start it on an X display, or under "
-                     "xvfb-run\n",
-                     program_invocation_short_name, name);
-    else
-        std::fprintf(stderr,
-                     "%s: cannot open an X display: DISPLAY is not set; start it on an X display, "
-                     "or under xvfb-run\n",
-                     program_invocation_short_name);
-    std::fflush(stderr);
-    // No exit handlers: nothing the program made so far is saved.
-    std::_Exit(1);
+        return std::string("cannot open the X display \"") + name + "\"";
+    return "cannot open an X display: DISPLAY is not set";
 }
 
 NSWindowBackend* chooseBackend() {
-    // The offscreen back end is for tests, and only when asked for.
+    // The offscreen back end is for tests and benchmarks, and only when
+    // asked for.
     const char* choice = std::getenv("KESTROVAN_WINDOW_BACKEND");
     if (choice && std::strcmp(choice, "offscreen") == 0) {
         static NSOffscreenBackend offscreen;
         return &offscreen;
     }
     static std::unique_ptr<NSX11Backend> x11(NSX11Backend::open(nullptr));
-    if (!x11)
-        endWithoutDisplay();
-    return x11.get();
+    if (x11)
+        return x11.get();
+    static NSUnopenedBackend unopened(displayFailure());
+    return &unopened;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // a real window system (X11).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "appkit/nsevent.h"
@@ -22,6 +25,9 @@ struct NSScreenInfo {
 class NSWindowBackend {
 public:
     virtual ~NSWindowBackend() = default;
+    // Why the window system could not be opened ("cannot open the X display
+    // \":5\""); empty for a back end that shows windows.
+    virtual std::string failure() const { return {}; }
     // The screens; the first is the primary screen.
     virtual std::vector<NSScreenInfo> screens() = 0;
     virtual void windowCreated(NSWindow*) {}
@@ -53,9 +59,12 @@ public:
     virtual void pollEvents() {}
     // Waits until the instant (platform clock seconds; negative: no limit)
     // for native events, which it posts to the application, or until woken.
-    virtual void waitForEvents(double until) = 0;
+    // Without native events of its own a back end waits for the instant or
+    // the wake alone (the instant in real time: the platform clock may run
+    // faster in tests).
+    virtual void waitForEvents(double until);
     // Ends a wait; safe from any thread.
-    virtual void wake() = 0;
+    virtual void wake();
 
     // The input devices as the back end last saw them: the mouse's place
     // on the screen (y up), the mouse buttons held (bit 0 left, bit 1
@@ -87,14 +96,22 @@ protected:
     NSUInteger modifiers = 0;
     NSCursor* shownCursor = nullptr;
     bool pointerVisible = true;
+
+private:
+    std::mutex wakeLock;
+    std::condition_variable woken;
+    bool wakePending = false;
 };
 
 // The back end in use. Until one is set, the first call chooses: the
 // offscreen one (a single 1440 x 900 screen with a 22-pixel menu bar) when
-// KESTROVAN_WINDOW_BACKEND is "offscreen", as tests ask, else X11 on the
-// display $DISPLAY names. A process whose display cannot be opened writes
-// one line naming the display (or that DISPLAY is not set) to the standard
-// error output and ends at once with status 1, without exit handlers. The
-// stand-in does not own a back end that is set.
+// KESTROVAN_WINDOW_BACKEND is "offscreen", as tests and benchmarks ask, else
+// X11 on the display $DISPLAY names. When that display cannot be opened the
+// answer is a back end whose failure() names the display (or tells that
+// DISPLAY is not set): it has no screens, shows no window, reads no input,
+// and its waits end at their instant or when woken, so that every call of
+// the stand-in returns and the process goes on; a program that needs its
+// window checks failure() first. The stand-in does not own a back end that
+// is set.
 NSWindowBackend* NSGetWindowBackend();
 void NSSetWindowBackend(NSWindowBackend* backend);

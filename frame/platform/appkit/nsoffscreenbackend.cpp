@@ -1,10 +1,8 @@
 #include "appkit/nsoffscreenbackend.h"
 
-#include <chrono>
-#include <cmath>
+#include <utility>
 
 #include "appkit/nsapplication.h"
-#include "mach/platformclock.h"
 
 NSScreenInfo NSOffscreenBackend::screenOfSize(CGFloat x, CGFloat y, CGFloat width, CGFloat height,
                                               CGFloat menuBar) {
@@ -30,31 +28,6 @@ void NSOffscreenBackend::injectEvent(NSEvent* event) {
         noteEvent(event);
     }
     NSApplication::sharedApplication()->postEvent(event, false);
-}
-
-void NSOffscreenBackend::waitForEvents(double until) {
-    std::unique_lock<std::mutex> guard(lock);
-    while (!pending) {
-        double now = NSDate::now();
-        if (until >= 0 && now >= until)
-            break;
-        if (until < 0) {
-            woken.wait(guard);
-        } else {
-            // Real time to wait: the platform clock may run faster in tests.
-            double real = (until - now) / PlatformClock::getScale();
-            woken.wait_for(guard, std::chrono::duration<double>(std::min(real, 3600.0)));
-        }
-    }
-    pending = false;
-}
-
-void NSOffscreenBackend::wake() {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        pending = true;
-    }
-    woken.notify_all();
 }
 
 NSPoint NSOffscreenBackend::mouseLocation() {

@@ -2,7 +2,6 @@
 // injects events, and reads window pixels from their buffers.
 #pragma once
 
-#include <condition_variable>
 #include <mutex>
 
 #include "appkit/nsbackend.h"
@@ -21,8 +20,6 @@ public:
 
     std::vector<NSScreenInfo> screens() override;
     void windowFlushed(NSWindow*, NSRect) override { flushes++; }
-    void waitForEvents(double until) override;
-    void wake() override;
     NSPoint mouseLocation() override;
     NSUInteger pressedMouseButtons() override;
     NSUInteger modifierFlags() override;
@@ -33,6 +30,4 @@ public:
 private:
     std::vector<NSScreenInfo> configured;
     std::mutex lock;
-    std::condition_variable_any woken;
-    bool pending = false;
 };

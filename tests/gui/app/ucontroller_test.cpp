@@ -417,11 +417,19 @@ TEST_F(UControllerTest, modalStepsServeEventsBeforePostedWork) {
     EXPECT_EQ(controller->serviceOnce(), 0);
 }
 
+// The loops that track the mouse or wait for the user pass the tracking
+// wait; the immediate update handles what is pending without waiting.
 TEST_F(UControllerTest, processingPendingEventsReadsTheModifiersAndTracks) {
     platform.modifiers = UController::kShift | UController::kCommand;
     EXPECT_EQ(controller->processPendingEvents(), 1);
     EXPECT_EQ(UController::getKeyModifiers(), 5u);
-    EXPECT_EQ(platform.count("trackEvents"), 1);
+    EXPECT_EQ(platform.trackWaits, std::vector<double>{IPlatformEventHandler::kTrackingWait});
+
+    platform.modifiers = UController::kOption;
+    controller->updateNow();
+    EXPECT_EQ(UController::getKeyModifiers(), 2u);
+    EXPECT_EQ(platform.trackWaits,
+              (std::vector<double>{IPlatformEventHandler::kTrackingWait, 0.0}));
 }
 
 TEST_F(UControllerTest, thePlatformPartAnswersForTheController) {

@@ -294,9 +294,10 @@ TEST_F(ScrollViewTest, ARectangleOfAViewInsideIsScrolledIntoView) {
 }
 
 // In an open window a scroll into view runs the controller's immediate
-// update (an idle pass, the key modifiers, the platform's pending events);
-// with the window's updates deferred, or nothing scrolled, it does not.
-TEST_F(ScrollViewTest, ScrollingIntoViewUpdatesThroughTheController) {
+// update (an idle pass, the key modifiers, the platform's pending events,
+// with no wait for more); with the window's updates deferred, or nothing
+// scrolled, it does not.
+TEST_F(ScrollViewTest, ScrollingIntoViewUpdatesThroughTheControllerWithoutWaiting) {
     MouseWindow window(platform, URect(0, 0, 300, 300));
     window.attachHeadless();
     UScrollView* view = make(UScrollView::kVScroll, 100, 100, 100, 1000);
@@ -307,6 +308,7 @@ TEST_F(ScrollViewTest, ScrollingIntoViewUpdatesThroughTheController) {
     int tracked = platform.count("trackEvents");
     EXPECT_TRUE(row->scrollRectIntoView(row->getLocalRect(), false));
     EXPECT_EQ(platform.count("trackEvents"), tracked + 1);
+    EXPECT_EQ(platform.trackWaits.back(), 0.0);
     EXPECT_EQ(UController::getKeyModifiers(), uint32(UController::kShift));
 
     EXPECT_FALSE(row->scrollRectIntoView(row->getLocalRect(), false));

@@ -30,7 +30,7 @@ inline bool flushEvents() {
     IPlatformEventHandler* handler = getPlatformEventHandler();
     if (!handler)
         return false;
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     return true;
 }
 

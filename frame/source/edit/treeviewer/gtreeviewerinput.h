@@ -52,7 +52,7 @@ inline bool trackEvents() {
     IPlatformEventHandler* handler = getPlatformEventHandler();
     if (!handler)
         return false;
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     return true;
 }
 

@@ -675,9 +675,9 @@ bool UScrollView::revealRect(UView*, const URect& visible, const URect& rect, bo
     if (scrolled && window && isWindowOpen() && !window->isUpdateDeferred()) {
         // The controller's immediate update: an idle pass (the content follows
         // the values), the key modifiers read again, and the platform's
-        // pending events, which draw the window.
+        // pending events, which draw the window; it waits for nothing.
         if (UController* controller = UController::peekInstance())
-            controller->processPendingEvents();
+            controller->updateNow();
         else
             window->updateNow();
     }

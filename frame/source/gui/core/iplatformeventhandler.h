@@ -33,8 +33,16 @@ public:
     // Stops the idle timer, releases the application object and ends the
     // event loop (and with it the process).
     virtual void quit() = 0;
-    // One pass of the event pump while the framework tracks or waits.
-    virtual void trackEvents() = 0;
+    // The wait of a pass of the event pump while the framework tracks the
+    // mouse or waits for the user: a 60th of a second (and a 120th more
+    // for a mouse movement).
+    static constexpr double kTrackingWait = 1.0 / 60;
+    // One pass of the event pump: the windows drawn, then the events that
+    // are pending or come within the wait (seconds), and at most one mouse
+    // movement taken within half the wait more. The tracking and waiting
+    // loops of the framework give kTrackingWait; an immediate update gives
+    // 0 and handles what is pending without waiting.
+    virtual void trackEvents(double wait) = 0;
     // Takes and dispatches at most one event.
     virtual void dispatchPendingEvents() = 0;
     virtual int32 countPendingEvents() = 0;

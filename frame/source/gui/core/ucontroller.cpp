@@ -225,8 +225,15 @@ int32 UController::processPendingEvents() {
     onIdle();
     refreshKeyModifiers();
     if (IPlatformEventHandler* handler = getPlatformEventHandler())
-        handler->trackEvents();
+        handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     return 1;
+}
+
+void UController::updateNow() {
+    onIdle();
+    refreshKeyModifiers();
+    if (IPlatformEventHandler* handler = getPlatformEventHandler())
+        handler->trackEvents(0);
 }
 
 void UController::serviceDuringWork() {

@@ -100,8 +100,12 @@ public:
     // Always 1. Virtual, so that the libraries below reach it.
     virtual int32 onIdle();
     // One idle pass, the key modifiers read again, then the platform's
-    // pending events. 1.
+    // pending events and those that come within a tracking pass's wait.
+    // For the loops that track the mouse or wait for the user. 1.
     int32 processPendingEvents() override;
+    // The immediate update: as processPendingEvents, but the platform
+    // handles only what is pending (the windows drawn) and never waits.
+    void updateNow();
     // For long work: keeps the user interface alive (at most every 50 ms,
     // the platform's own dispatch at least every 250 ms).
     void serviceDuringWork();

@@ -54,7 +54,7 @@ bool flushEvents() {
     IPlatformEventHandler* handler = getPlatformEventHandler();
     if (!handler)
         return false;
-    handler->trackEvents();
+    handler->trackEvents(IPlatformEventHandler::kTrackingWait);
     return true;
 }
 

@@ -58,7 +58,7 @@ bool flushEvents() {
         return controller->processPendingEvents() != 0;
     if (!handler())
         return false;
-    handler()->trackEvents();
+    handler()->trackEvents(IPlatformEventHandler::kTrackingWait);
     return true;
 }
 
