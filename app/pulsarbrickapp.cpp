@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -17,10 +18,12 @@
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
 #include "devices/pstudio.h"
+#include "gui/app/ualertcontroller.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
+#include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
 
@@ -127,8 +130,13 @@ bool PulsarbrickApp::initApplication() {
 
 int32 PulsarbrickApp::handleMessage(FMessage& message) {
     if (message.isMessage("Idle")) {
-        if (QuitSignals::takeRequest())
+        if (QuitSignals::takeRequest()) {
             quitPending = true;
+            // Nobody may be there to answer a notice (a logout's request):
+            // what a save fails to write is told on the standard error
+            // output, and the quit does not wait for an OK.
+            gSettingsNoticesUnattended = true;
+        }
         // Answered as a posted message, outside the idle pass: closing the
         // window takes back the messages posted to it, which must not wait on
         // the messenger while the pass holds the controller's idle lock.
@@ -158,12 +166,18 @@ void PulsarbrickApp::answerQuitRequest() {
     // Not while an alert, the file dialog or a menu is open over the window:
     // the request waits until the user has answered it, but not for ever (a
     // logout's request finds nobody to answer): once it has waited as long
-    // as a second signal is waited for, the alert or dialog is closed as
-    // cancelled, and a later pass answers the request.
+    // as a second signal is waited for, the menu is closed as dismissed, the
+    // alert or dialog as cancelled (the menu first: it may be open over the
+    // dialog), and a later pass answers the request.
     NSWindow* modal = NSApplication::sharedApplication()->modalWindow();
-    if (modal != window->getNativeWindow() || !NSMenuTracking::openWindows().empty()) {
-        if (modal && modal != window->getNativeWindow() && QuitSignals::anySignalEndsAtOnce())
-            cancelModalWindow(modal);
+    const bool menuOpen = !NSMenuTracking::openWindows().empty();
+    if (modal != window->getNativeWindow() || menuOpen) {
+        if (QuitSignals::anySignalEndsAtOnce()) {
+            if (menuOpen)
+                NSMenuTracking::cancel();
+            else if (modal)
+                cancelModalWindow(modal);
+        }
         return;
     }
     auto* setup = dynamic_cast<PPulsarbrickLoaderSetup*>(window->getController());
@@ -178,6 +192,7 @@ void PulsarbrickApp::cancelModalWindow(NSWindow* modal) {
     if (UDesktop* desktop = UDesktop::peekInstance())
         for (UWindow* each : desktop->getWindows())
             if (each->getNativeWindow() == modal) {
+                tellClosedAlert(each);
                 each->closeWindow();
                 return;
             }
@@ -192,6 +207,25 @@ void PulsarbrickApp::cancelModalWindow(NSWindow* modal) {
     application->postEvent(
         NSEvent::otherEventWithType(NSApplicationDefined, {0, 0}, 0, NSDate::now(), 0, 0, 0, 0),
         false);
+}
+
+void PulsarbrickApp::tellClosedAlert(UWindow* window) {
+    // What the alert said (an upload's result among others) is seen by
+    // nobody: it goes to the standard error output, where a log keeps it.
+    IController* controller = window->getController();
+    void* found = nullptr;
+    if (!controller || controller->getInterface(FObject::iid, &found) != kResultOk || !found)
+        return;
+    auto* object = static_cast<FObject*>(found);
+    if (object->isOfClass(CmObject::kClassName, true) &&
+        object->isOfClass(UAlertController::kClassName, true))
+        if (const char16* text = static_cast<UAlertController*>(object)->getText()) {
+            String line(text);
+            line.narrow(65001);
+            if (line.chars8())
+                std::fprintf(stderr, "%s\n", line.chars8());
+        }
+    object->dropReference();
 }
 
 int32 startApplication() {

@@ -34,9 +34,11 @@ public:
     UMenuBar* createMenuBar() override { return nullptr; }
     // "Idle": a quit signal that came (see QuitSignals) is answered as the
     // Quit button is, once the uploader window is in front and idle; a
-    // request that must wait stays pending. An alert or dialog still open
-    // over the window once the request has waited three seconds is closed
-    // as cancelled; an upload is waited for.
+    // request that must wait stays pending. A menu, alert or dialog still
+    // open over the window once the request has waited three seconds is
+    // closed as cancelled (an alert's text goes to the standard error
+    // output); an upload is waited for. From the request on, a settings
+    // file that cannot be saved is told on the standard error output only.
     int32 handleMessage(FMessage& message) override;
 
 private:
@@ -44,6 +46,9 @@ private:
     // Closes the alert or dialog that runs modally over the window (an open
     // panel, a window of the framework, else any modal run) as cancelled.
     void cancelModalWindow(NSWindow* modal);
+    // Writes the text of the alert the window shows (when it is an alert)
+    // to the standard error output.
+    static void tellClosedAlert(UWindow* window);
 
     bool quitPending = false;
     bool receivingIdle = false;

@@ -256,6 +256,11 @@ std::vector<NSMenuWindow*>& levels() {
     return open;
 }
 
+// Set by cancel until the tracking has ended; the event cancel posts (of
+// this subtype) wakes the tracking, which waits for its events.
+bool cancelled = false;
+constexpr short kCancelSubtype = 0x4D43;
+
 void closeFrom(size_t level) {
     auto& open = levels();
     while (open.size() > level) {
@@ -347,9 +352,21 @@ const std::vector<NSMenuWindow*>& NSMenuTracking::openWindows() {
     return levels();
 }
 
+bool NSMenuTracking::cancel() {
+    if (levels().empty())
+        return false;
+    cancelled = true;
+    NSApplication::sharedApplication()->postEvent(
+        NSEvent::otherEventWithType(NSApplicationDefined, {0, 0}, 0, NSDate::now(), 0,
+                                    kCancelSubtype, 0, 0),
+        false);
+    return true;
+}
+
 NSMenuItem* NSMenuTracking::track(NSMenu* menu, NSPoint topLeft) {
     if (!menu || !levels().empty())
         return nullptr;
+    cancelled = false;
     NSApplication* app = NSApp;
     NSNotificationCenter::defaultCenter()->postNotificationName(
         "NSMenuDidBeginTrackingNotification", menu);
@@ -358,9 +375,13 @@ NSMenuItem* NSMenuTracking::track(NSMenu* menu, NSPoint topLeft) {
     bool done = false;
     const unsigned long long mask =
         NSLeftMouseDownMask | NSLeftMouseUpMask | NSLeftMouseDraggedMask | NSMouseMovedMask |
-        NSKeyDownMask | NSEventMaskFromType(NSRightMouseDown) | NSEventMaskFromType(NSRightMouseUp);
+        NSKeyDownMask | NSEventMaskFromType(NSRightMouseDown) | NSEventMaskFromType(NSRightMouseUp) |
+        NSApplicationDefinedMask;
+    // The application's own events that are not the cancel's wake a loop
+    // that waits after the tracking: queued again as they were when it ends.
+    std::vector<NSEvent*> aside;
     double opened = NSDate::now();
-    while (!done) {
+    while (!done && !cancelled) {
         NSAutoreleasePool pool;
         NSEvent* event = app->nextEventMatchingMask(mask, NSDate::distantFuture(),
                                                     NSEventTrackingRunLoopMode, true);
@@ -442,9 +463,22 @@ NSMenuItem* NSMenuTracking::track(NSMenu* menu, NSPoint topLeft) {
                 }
                 break;
             }
+            case NSApplicationDefined:
+                if (event->subtype() != kCancelSubtype) {
+                    event->retain();
+                    aside.push_back(event);
+                }
+                break;
             default:
                 break;
         }
+    }
+    if (cancelled)
+        chosen = nullptr;
+    cancelled = false;
+    for (auto each = aside.rbegin(); each != aside.rend(); ++each) {
+        app->postEvent(*each, true);
+        (*each)->release();
     }
     if (chosen)
         chosen->retain()->autorelease();

@@ -58,4 +58,9 @@ NSMenuItem* track(NSMenu* menu, NSPoint topLeft);
 // The menu windows open now, outermost first (for tests and the drawing).
 const std::vector<NSMenuWindow*>& openWindows();
 
+// Ends the tracking under way as a dismissal does (track answers null):
+// called on the main thread from a timer or a pass that runs inside the
+// tracking. False when no menu is open.
+bool cancel();
+
 }  // namespace NSMenuTracking

@@ -20,6 +20,8 @@
 // any failure leaves it exactly as it was and is told to the user.
 #pragma once
 
+#include <atomic>
+
 #include "base/fslotregistry.h"
 #include "base/fstring.h"
 #include "containers/cmstring.h"
@@ -45,6 +47,10 @@ inline void (*gSettingsFileNotice)(const char16* text) = nullptr;
 inline const FSlot gSettingsFileNoticeSlot{&gSettingsFileNotice, "gSettingsFileNotice",
                                            "kestrovan_storage",
                                            FSlot::filledBy("kestrovan_storage")};
+// Set once nobody may be there to answer a notice (the program was asked
+// from outside to end, as at a logout): the notices about settings files
+// then go to the standard error output only, and nothing waits for them.
+inline std::atomic<bool> gSettingsNoticesUnattended{false};
 
 class FXmlArchive : public FAttributeArchiveBase {
 public:

@@ -317,7 +317,8 @@ bool refusedFileCanBeKept(const ConstString& name, FNPath* path) {
 }
 
 // Tells the user: a line of the log each, and the application's alert box
-// (where there is one) all of them in one box.
+// (where there is one, and someone may be there to answer it) all of them in
+// one box.
 void tell(const std::vector<std::string>& lines) {
     if (lines.empty())
         return;
@@ -326,7 +327,7 @@ void tell(const std::vector<std::string>& lines) {
         std::fprintf(stderr, "%s\n", line.c_str());
         all += all.empty() ? line : "\n" + line;
     }
-    if (gSettingsFileNotice) {
+    if (gSettingsFileNotice && !gSettingsNoticesUnattended.load()) {
         String text;
         text.assignUtf8(all.c_str());
         gSettingsFileNotice(text.chars16());

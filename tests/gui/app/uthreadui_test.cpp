@@ -28,12 +28,16 @@ struct Shown {
 std::vector<Shown> gShown;
 bool gTicked = false;
 std::thread::id gPresentedOn;
+// Runs while the alert is open, before the user's press.
+std::function<void()> gWhileOpen;
 
 // The user presses button 2 and ticks the check box when there is one.
 int32 pressSecond(const char16* text, int32 kind, const char16* button1, const char16*,
                   const char16*, bool* dontAsk) {
     gPresentedOn = std::this_thread::get_id();
     gShown.push_back({text ? text : u"", kind, button1 ? button1 : u"", dontAsk != nullptr});
+    if (gWhileOpen)
+        gWhileOpen();
     if (dontAsk)
         *dontAsk = gTicked;
     return 2;
@@ -55,7 +59,12 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         gShown.clear();
+        gWhileOpen = nullptr;
         KestrovanTest::standInForAlertBox(&pressSecond);
+    }
+    void TearDown() override {
+        gWhileOpen = nullptr;
+        ControllerFixture::TearDown();
     }
 
     // Runs idle passes on this (the main) thread until the condition holds,
@@ -258,4 +267,43 @@ TEST_F(UThreadUIThreaded, aWorkersRequestsAreAnsweredCancelledOnceTheQuitIsAgree
     // The cancelled request's message, delivered late, shows nothing.
     for (int i = 0; i < 3; i++) nextPass();
     EXPECT_TRUE(gShown.empty());
+}
+
+// The quit agreed while a worker's question is open answers the worker
+// cancelled, and the worker goes on: its flag may be gone (freed, as its
+// frame is once it returns) or left behind. When the alert then ends, the
+// user's tick reaches neither.
+TEST_F(UThreadUIThreaded, aQuestionEndingAfterTheQuitWritesNothingOfItsGoneWorker) {
+    for (bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "the worker frees its flag" : "the worker leaves its flag");
+        if (!freed) {
+            // A controller that has not quit: requests are answered again.
+            controller->dropReference();
+            controller = new UController;
+        }
+        gShown.clear();
+        gTicked = true;
+        int32 left = 0;
+        int32 answer = -1;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            {
+                auto own = std::make_unique<int32>(0);
+                answer = UThreadUI::question(u"Replace?", u"Yes", u"No", nullptr,
+                                             freed ? own.get() : &left);
+            }
+            done = true;
+        });
+        gWhileOpen = [&] {
+            EXPECT_TRUE(controller->quit());
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!done && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+            EXPECT_TRUE(done) << "the worker still waits after the quit";
+        };
+        serve(worker, done);
+        gWhileOpen = nullptr;
+        EXPECT_EQ(gShown.size(), 1u);
+        EXPECT_EQ(answer, 0) << "cancelled";
+        EXPECT_EQ(left, 0) << "written after the worker went on";
+    }
 }

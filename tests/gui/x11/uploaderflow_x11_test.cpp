@@ -10,12 +10,13 @@
 // Firmware" with a close refused while the upload runs, the alert at the
 // end, "Quit". The quit
 // signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
-// does, closing an alert or the file dialog that nobody answers.
+// does, closing an alert, the file dialog or a menu that nobody answers.
 //
 // The upload runs on its own thread, so the suite is a threaded one. The
 // window before, during and after the upload is kept as
 // "x11_uploader_flow_{start,before,during,after}.png" in the build folder.
 #include <cairo.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -601,25 +602,35 @@ void signalDuringTheUpload(SecondSignal second) {
 }
 
 // What stands open over the window when the termination request comes.
-enum class OpenOverTheWindow { kAlert, kOpenPanel };
+enum class OpenOverTheWindow { kAlert, kOpenPanel, kPortMenu };
 
-// A termination request (a logout's) while an alert or the file dialog is
-// open and nobody answers it: once the request has waited its seconds, the
-// alert or dialog is closed as cancelled and the uploader ends as its Quit
-// ends it, writing its settings.
+// A termination request (a logout's) while an alert, the file dialog or a
+// port menu is open and nobody answers it: once the request has waited its
+// seconds, the alert or dialog is closed as cancelled, the menu as
+// dismissed, and the uploader ends as its Quit ends it, writing its
+// settings.
 void signalWithAWindowOpen(OpenOverTheWindow open) {
     std::vector<Step> steps = {
-        {"the window idle", [] { return pathSelector() != nullptr; },
+        {"the window idle",
+         [] { return pathSelector() != nullptr && portMenu(PMidiSetupView::kInputTag); },
          [open] {
              if (open == OpenOverTheWindow::kAlert)
                  typeIntoThePathField(*run.folder / "home/missing.chf");
-             else
+             else if (open == OpenOverTheWindow::kOpenPanel)
                  clickView(pathSelector()->getButton());
+             else
+                 clickView(portMenu(PMidiSetupView::kInputTag));
          }},
-        {"the alert or the file dialog",
+        {"the alert, the file dialog or the menu",
          [open] {
-             return open == OpenOverTheWindow::kAlert ? alertWindow() != nullptr
-                                                      : openPanel() != nullptr;
+             switch (open) {
+                 case OpenOverTheWindow::kAlert:
+                     return alertWindow() != nullptr;
+                 case OpenOverTheWindow::kOpenPanel:
+                     return openPanel() != nullptr;
+                 default:
+                     return !NSMenuTracking::openWindows().empty();
+             }
          },
          [open] {
              if (open == OpenOverTheWindow::kAlert) {
@@ -627,7 +638,7 @@ void signalWithAWindowOpen(OpenOverTheWindow open) {
              }
              sendSignal(SIGTERM);
          }},
-        endedBy("the uploader ended with the alert or dialog closed"),
+        endedBy("the uploader ended with the alert, dialog or menu closed"),
     };
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
 }
@@ -748,12 +759,18 @@ TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPor
 // a few seconds; one of another kind right after it is the same request.
 TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {
     takeQuitSignalsByDefault();
+    // The upload's result (the device reports other versions than the raw
+    // image's), in an alert the request closes unanswered, is told on the
+    // standard error output.
     EXPECT_EXIT(
         {
             signalDuringTheUpload(SecondSignal::kOtherKindAtOnce);
             KestrovanTest::exitWithTheFailures();
         },
-        testing::ExitedWithCode(0), "the uploader quit");
+        testing::ExitedWithCode(0),
+        testing::AllOf(testing::HasSubstr(
+                           "The firmware was sent, but the Pulsarbrick did not confirm it.\n"),
+                       testing::HasSubstr("the uploader quit")));
     EXPECT_EXIT(
         {
             signalDuringTheUpload(SecondSignal::kSameKind);
@@ -768,11 +785,14 @@ TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSi
         testing::KilledBySignal(SIGHUP), "");
 }
 
-TEST_F(UploaderFlowX11Threaded, ATerminationRequestClosesAnUnansweredAlertOrDialogAndSaves) {
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestClosesAnUnansweredMenuAlertOrDialogAndSaves) {
     takeQuitSignalsByDefault();
     ASSERT_NO_FATAL_FAILURE(shareSettings());
-    for (OpenOverTheWindow open : {OpenOverTheWindow::kAlert, OpenOverTheWindow::kOpenPanel}) {
-        SCOPED_TRACE(open == OpenOverTheWindow::kAlert ? "an alert" : "the file dialog");
+    for (OpenOverTheWindow open : {OpenOverTheWindow::kAlert, OpenOverTheWindow::kOpenPanel,
+                                   OpenOverTheWindow::kPortMenu}) {
+        SCOPED_TRACE(open == OpenOverTheWindow::kAlert        ? "an alert"
+                     : open == OpenOverTheWindow::kOpenPanel ? "the file dialog"
+                                                              : "a port menu held open");
         if (settings)
             unlink(defaults.c_str());
         EXPECT_EXIT(
@@ -786,6 +806,30 @@ TEST_F(UploaderFlowX11Threaded, ATerminationRequestClosesAnUnansweredAlertOrDial
             EXPECT_EQ(stat(defaults.c_str(), &info), 0) << "no " << defaults;
         }
     }
+}
+
+// A termination request (a logout's) where the settings cannot be saved
+// (the settings folder cannot be made: a file stands where its parent
+// would be): the failure is told on the standard error output, and the
+// uploader ends without waiting for anyone to answer a notice.
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestTellsAFailedSaveOnStandardErrorWithoutWaiting) {
+    takeQuitSignalsByDefault();
+    std::unique_ptr<TemporaryFolder> made;
+    if (!std::getenv(kSettingsVariable)) {
+        made = std::make_unique<TemporaryFolder>();
+        ASSERT_TRUE(made->write("config", "a file"));
+        setenv(kSettingsVariable, (*made / "config").c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            signalWhenIdle({SIGTERM});
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0),
+        testing::AllOf(testing::HasSubstr("Defaults.xml\" could not be saved (Not a directory)"),
+                       testing::HasSubstr("the uploader quit")));
+    if (made)
+        unsetenv(kSettingsVariable);
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {

@@ -12,6 +12,7 @@
 #include "appkit/nsmenuwindow.h"
 #include "appkit/nsoffscreenbackend.h"
 #include "appkit/nspopupbuttoncell.h"
+#include "appkit/nsrunloop.h"
 #include "appkit/nswindow.h"
 #include "support/fontconfigleaks.h"
 
@@ -221,6 +222,37 @@ TEST_F(NSPopUpTest, TheMenuWindowFollowsTheKeysIntoSubmenus) {
     EXPECT_TRUE(NSMenuTracking::openWindows().empty());
     queueKey(0x1B);
     EXPECT_EQ(NSMenuTracking::track(menu, {200, 600}), nullptr);
+    menu->release();
+}
+
+// A cancel from a timer that runs inside the tracking ends it as a
+// dismissal does; an event of the application's own that came meanwhile is
+// still there for the loop after it, and the next tracking is not ended by
+// the cancel before.
+TEST_F(NSPopUpTest, ACancelFromInsideTheTrackingEndsItAsADismissal) {
+    NSAutoreleasePool pool;
+    auto* menu = new NSMenu("Pop");
+    NSMenuItem* first = menu->addItemWithTitle("First", nullptr, u"");
+    EXPECT_FALSE(NSMenuTracking::cancel()) << "no menu open";
+    NSApp->postEvent(
+        NSEvent::otherEventWithType(NSApplicationDefined, {0, 0}, 0, 0, 0, 7, 0, 0), false);
+    bool cancelled = false;
+    size_t openWhenCancelled = 0;
+    NSTimer* timer = NSTimer::timerWithTimeInterval(0.01, false, [&](NSTimer*) {
+        openWhenCancelled = NSMenuTracking::openWindows().size();
+        cancelled = NSMenuTracking::cancel();
+    });
+    NSRunLoop::currentRunLoop()->addTimer(timer, NSEventTrackingRunLoopMode);
+    EXPECT_EQ(NSMenuTracking::track(menu, {200, 600}), nullptr);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(openWhenCancelled, 1u);
+    EXPECT_TRUE(NSMenuTracking::openWindows().empty());
+    NSEvent* kept =
+        NSApp->nextEventMatchingMask(NSApplicationDefinedMask, nullptr, NSDefaultRunLoopMode, true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->subtype(), 7);
+    for (char16_t c : {char16_t(NSDownArrowFunctionKey), char16_t(u'\r')}) queueKey(c);
+    EXPECT_EQ(NSMenuTracking::track(menu, {200, 600}), first);
     menu->release();
 }
 

@@ -43,6 +43,8 @@ public:
     // otherwise.
     int32 run();
     int32 getResult() const { return result; }
+    // The message's text; null for a box that shows a view of its own.
+    const char16* getText() const { return text; }
 
     // The buttons and the check box.
     void objectUpdated(CmObject* changed, int32 message) override;

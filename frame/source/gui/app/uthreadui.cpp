@@ -31,42 +31,64 @@ const bool requestsEndRegistered = [] {
     return true;
 }();
 
+// A text as the request keeps it, and back.
+std::optional<std::u16string> copied(const char16* text) {
+    return text ? std::optional<std::u16string>(text) : std::nullopt;
+}
+
+const char16* chars(const std::optional<std::u16string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
 }  // namespace
 
-int32 UAlertParams::show() const {
+UAlertParams::UAlertParams(int32 kind, const char16* text, const char16* button1,
+                           const char16* button2, const char16* button3, const int32* notAgain)
+    : kind(kind),
+      text(copied(text)),
+      button1(copied(button1)),
+      button2(copied(button2)),
+      button3(copied(button3)),
+      hasNotAgain(notAgain != nullptr),
+      notAgain(notAgain ? *notAgain : 0) {}
+
+int32 UAlertParams::show() {
     if (kind == kQuestion) {
-        bool dontAsk = notAgain && *notAgain != 0;
-        int32 pressed =
-            showAlert(text, 1, button1, button2, button3, notAgain ? &dontAsk : nullptr);
-        if (notAgain)
-            *notAgain = dontAsk ? 1 : 0;
+        bool dontAsk = notAgain != 0;
+        int32 pressed = showAlert(chars(text), 1, chars(button1), chars(button2), chars(button3),
+                                  hasNotAgain ? &dontAsk : nullptr);
+        notAgain = dontAsk ? 1 : 0;
         return pressed;
     }
-    return showAlert(text, 0, button1, button2, button3, nullptr);
+    return showAlert(chars(text), 0, chars(button1), chars(button2), chars(button3), nullptr);
 }
 
 int32 UThreadUI::alert(const char16* text, const char16* button1, const char16* button2,
                        const char16* button3, int32*) {
     return runAlert(
-        new UAlertParams(UAlertParams::kWarning, text, button1, button2, button3, nullptr));
+        new UAlertParams(UAlertParams::kWarning, text, button1, button2, button3, nullptr),
+        nullptr);
 }
 
 int32 UThreadUI::question(const char16* text, const char16* button1, const char16* button2,
                           const char16* button3, int32* notAgain) {
     return runAlert(
-        new UAlertParams(UAlertParams::kQuestion, text, button1, button2, button3, notAgain));
+        new UAlertParams(UAlertParams::kQuestion, text, button1, button2, button3, notAgain),
+        notAgain);
 }
 
-int32 UThreadUI::runAlert(UAlertParams* params) {
+int32 UThreadUI::runAlert(UAlertParams* params, int32* notAgain) {
     if (UController::isMainThread()) {
         // Posting would wait for the main thread's own idle pass forever.
         int32 pressed = params->show();
+        if (notAgain && params->hasNotAgain)
+            *notAgain = params->notAgain;
         params->dropReference();
         return pressed;
     }
     FMessage* message = new FMessage("alert");
     message->setObject("params", params, FMessage::kOwn);
-    return request(message);
+    return request(message, notAgain);
 }
 
 void UThreadUI::runModal(UWindow* dialog) {
@@ -83,7 +105,7 @@ void UThreadUI::runModal(UWindow* dialog) {
     request(message);
 }
 
-int32 UThreadUI::request(FMessage* message) {
+int32 UThreadUI::request(FMessage* message, int32* notAgain) {
     FMessenger* messenger = FMessenger::instance();
     if (!messenger) {
         message->dropReference();
@@ -112,16 +134,25 @@ int32 UThreadUI::request(FMessage* message) {
         std::lock_guard<std::mutex> guard(shared.lock);
         std::erase(shared.waiting, pending);
     }
+    // Answered by the alert, the request carries the flag; cancelled, it
+    // carries none, and the alert that may still be open writes only into
+    // its own request.
     int32 answer = pending->result;
+    if (notAgain && pending->flagAnswered)
+        *notAgain = pending->flag;
     pending->dropReference();
     return answer;
 }
 
-void UThreadUI::answer(int32 value) {
+void UThreadUI::answer(int32 value, const UAlertParams* alert) {
     if (answered)
         return;
     answered = true;
     result = value;
+    if (alert && alert->hasNotAgain) {
+        flagAnswered = true;
+        flag = alert->notAgain;
+    }
     done.signalAll();
 }
 
@@ -135,15 +166,18 @@ int32 UThreadUI::handleMessage(FMessage& message) {
     const bool alert = message.isMessage("alert");
     if (!alert && !message.isMessage("runModal"))
         return 0;
-    // Cancelled before it came: the worker is gone, and with it the texts.
+    // Cancelled before it came: the worker has gone on, nobody to show it to.
     if (answered)
         return 1;
     if (alert) {
-        int32 pressed = 0;
-        CmObject* params = message.getObject("params");
-        if (params && params->isOfClass(UAlertParams::kClassName, true))
-            pressed = static_cast<UAlertParams*>(params)->show();
-        answer(pressed);
+        CmObject* object = message.getObject("params");
+        auto* params = object && object->isOfClass(UAlertParams::kClassName, true)
+                           ? static_cast<UAlertParams*>(object)
+                           : nullptr;
+        // The message keeps the request's texts and flag alive while the
+        // alert runs, also when the worker is cancelled meanwhile.
+        const int32 pressed = params ? params->show() : 0;
+        answer(pressed, params);
         return 1;
     }
     CmObject* object = message.getObject("dlg");

@@ -12,6 +12,9 @@
 // a worker the shutdown joins is never left waiting for the main thread.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "base/fcondition.h"
 #include "containers/cmobject.h"
 #include "gui/views/iwindow.h"
@@ -20,8 +23,11 @@ namespace Kestrovan {
 
 class UWindow;
 
-// One alert request; the message that carries it owns it. The texts and the
-// flag belong to the worker, which stays blocked while they are used.
+// One alert request; the message that carries it owns it, and it owns what
+// the alert reads and writes: copies of the texts, and the not-again flag.
+// The worker may be gone before the alert ends (answered cancelled once the
+// quit is agreed), so nothing of the worker's is used on the main thread;
+// the worker copies the flag back only when it is answered.
 class UAlertParams : public CmObject {
     FCLASS(UAlertParams, CmObject)
 
@@ -30,24 +36,19 @@ public:
     // (the reverse of showAlert's kinds).
     enum Kind : int32 { kQuestion = 0, kWarning = 1 };
 
+    // The box's check box starts as the flag says (none without a flag).
     UAlertParams(int32 kind, const char16* text, const char16* button1, const char16* button2,
-                 const char16* button3, int32* notAgain)
-        : kind(kind),
-          text(text),
-          button1(button1),
-          button2(button2),
-          button3(button3),
-          notAgain(notAgain) {}
+                 const char16* button3, const int32* notAgain);
 
-    // Shows the alert (main thread) and answers the button pressed.
-    int32 show() const;
+    // Shows the alert (main thread), writes the flag with the user's choice
+    // and answers the button pressed.
+    int32 show();
 
     int32 kind;
-    const char16* text;
-    const char16* button1;
-    const char16* button2;
-    const char16* button3;
-    int32* notAgain;
+    // A text not given is absent, as a null pointer was.
+    std::optional<std::u16string> text, button1, button2, button3;
+    bool hasNotAgain;
+    int32 notAgain;
 };
 
 class UThreadUI : public CmObject, private ICloseWindowNotification {
@@ -88,17 +89,23 @@ private:
     ~UThreadUI() override = default;
 
     // Posts the message to a new request and waits for the main thread; the
-    // request's result.
-    static int32 request(FMessage* message);
-    static int32 runAlert(UAlertParams* params);
-    // Main thread: the worker gets the answer and wakes, unless the request
-    // was answered already (cancelled).
-    void answer(int32 value);
+    // request's result. The flag, when given, gets the alert's flag when the
+    // request was answered by the alert (not when it was cancelled).
+    static int32 request(FMessage* message, int32* notAgain = nullptr);
+    // Takes over the reference to the request.
+    static int32 runAlert(UAlertParams* params, int32* notAgain);
+    // Main thread: the worker gets the answer (and the alert's flag, when
+    // there is one) and wakes, unless the request was answered already
+    // (cancelled).
+    void answer(int32 value, const UAlertParams* alert = nullptr);
     // The dialog the worker waits for closed.
     void windowClosed(IWindow* window) override;
 
     FCondition done;
     int32 result = 0;
+    // The alert's flag, for the worker, when the alert answered.
+    bool flagAnswered = false;
+    int32 flag = 0;
     // Main thread only: answered (or cancelled), and the dialog whose
     // closing is awaited (held by a reference of this request's own).
     bool answered = false;
