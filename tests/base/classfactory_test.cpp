@@ -98,25 +98,12 @@ public:
 // A class made for its face: registered under the face's ID only, as
 // outside code asks for it. The face is its second base, so that a face
 // pointer and the object pointer differ.
-class Gizmo : public FObject, public IPersistent {
-    FCLASS(Gizmo, FObject)
+class Gizmo : public PersistentComponent {
+    FCLASS(Gizmo, PersistentComponent)
 
 public:
-    Gizmo() { alive++; }
+    Gizmo() : PersistentComponent(IPersistent::iid) { alive++; }
     ~Gizmo() override { alive--; }
-    int32 getInterface(const FUID& iid, void** obj) override {
-        if (supplyInterface<IPersistent>(this, iid, obj))
-            return kResultOk;
-        return FObject::getInterface(iid, obj);
-    }
-    int32 addReference() override { return FObject::addReference(); }
-    int32 dropReference() override { return FObject::dropReference(); }
-    int32 getClassID(uint8* classID) override {
-        for (int i = 0; i < 16; i++) classID[i] = IPersistent::iid.bytes()[i];
-        return kResultOk;
-    }
-    int32 saveState(IAttributes*) override { return kResultFalse; }
-    int32 loadState(IAttributes*) override { return kResultFalse; }
 
     static inline int alive = 0;
 };
