@@ -42,8 +42,8 @@ Rect rect(KestrovanFuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KestrovanFuzz::Input in(data, size);
-    FObject* made = ClassFactory::instance()->createByCID(IOffscreenContext::iid.bytes());
-    auto* offscreen = static_cast<IOffscreenContext*>(reinterpret_cast<FUnknown*>(made));
+    auto* offscreen =
+        ClassFactory::instance()->createInstance<IOffscreenContext>(IOffscreenContext::iid.bytes());
     auto* context = static_cast<UOffscreenContext*>(offscreen);
     IDrawContext* draw = context;
     auto* polygon = new UHostPolygon;

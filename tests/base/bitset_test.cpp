@@ -203,8 +203,11 @@ TEST(IDSet, GrowsByItsStepWhenFull) {
     EXPECT_EQ(2u, noStep.getBitCount());
 }
 
-// An ID the set never handed out, before its first ID or anywhere past its
-// end, is ignored: the set does not grow to hold it.
+// An ID before the set's first ID or at or past its end is ignored, and a
+// release never grows the set. The set grows only as it hands out IDs, so
+// every ID it handed out lies inside it: one past its end was never handed
+// out and is free already. Growing to it would keep a bit for every ID up to
+// it, and one release of an ID near the top of the range would take 256 MiB.
 TEST(IDSet, ReleasingAnIDBeforeOrPastTheSetIsIgnoredWithoutGrowingIt) {
     Counting<IDSet> ids(1000, 128);
     EXPECT_EQ(1000, ids.allocateID());

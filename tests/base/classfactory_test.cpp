@@ -95,6 +95,24 @@ public:
     int32 references = 1;
 };
 
+// A class made for its face: registered under the face's ID only, as
+// outside code asks for it. The face is its second base, so that a face
+// pointer and the object pointer differ.
+class Gizmo : public PersistentComponent {
+    FCLASS(Gizmo, PersistentComponent)
+
+public:
+    Gizmo() : PersistentComponent(IPersistent::iid) { alive++; }
+    ~Gizmo() override { alive--; }
+
+    static inline int alive = 0;
+};
+
+FObject* createGizmo() {
+    return new Gizmo;
+}
+MetaClass gizmoByFace(nullptr, &createGizmo, IPersistent::iid.bytes());
+
 std::string hexText(const FUID& id) {
     char text[33];
     id.toHexText(text);
@@ -276,4 +294,46 @@ TEST(ClassFactory, ClassIdentifierFallsBackToThePersistentClassID) {
 
     EXPECT_FALSE(factory->getClassIdentifier(nullptr, &receiver, false));
     EXPECT_FALSE(factory->getClassIdentifier(&bare, nullptr, false));
+}
+
+TEST(ClassFactory, CreatesAClassForItsFaceByClassAndInterfaceID) {
+    ClassFactory* factory = ClassFactory::instance();
+    // The create function answers the object, also under a face's ID.
+    FObject* made = factory->createByCID(IPersistent::iid.bytes());
+    ASSERT_NE(nullptr, made);
+    EXPECT_STREQ("Gizmo", made->getClassName());
+    made->dropReference();
+
+    void* face = nullptr;
+    ASSERT_EQ(kResultOk, factory->createInstance(IPersistent::iid.bytes(), IPersistent::iid, &face));
+    auto* persistent = static_cast<IPersistent*>(face);
+    FUID id;
+    EXPECT_EQ(kResultOk, persistent->getClassID(id.bytes()));
+    EXPECT_EQ(IPersistent::iid, id);
+    FObject* object = FObject::unknownToObject(persistent);
+    ASSERT_NE(nullptr, object);
+    EXPECT_NE(static_cast<void*>(object), face);
+    EXPECT_EQ(2, object->getReferenceCount());
+    object->dropReference();
+    EXPECT_EQ(0, persistent->dropReference()) << "the face holds the caller's one reference";
+    EXPECT_EQ(0, Gizmo::alive);
+
+    IPersistent* typed = factory->createInstance<IPersistent>(IPersistent::iid.bytes());
+    ASSERT_NE(nullptr, typed);
+    EXPECT_EQ(0, typed->dropReference());
+
+    // A face the class lacks: nothing, and the object made is gone again.
+    face = &face;
+    EXPECT_EQ(kNoInterface, factory->createInstance(IPersistent::iid.bytes(), IStringResult::iid, &face));
+    EXPECT_EQ(nullptr, face);
+    EXPECT_EQ(0, Gizmo::alive);
+    EXPECT_EQ(nullptr, factory->createInstance<IStringResult>(kGadgetID.bytes()));
+
+    // No class, or no place for the face.
+    face = &face;
+    EXPECT_EQ(kResultFalse, factory->createInstance(kUnregisteredID.bytes(), IPersistent::iid, &face));
+    EXPECT_EQ(nullptr, face);
+    EXPECT_EQ(kResultFalse, factory->createInstance(nullptr, IPersistent::iid, &face));
+    EXPECT_EQ(kInvalidArgument, factory->createInstance(IPersistent::iid.bytes(), IPersistent::iid, nullptr));
+    EXPECT_EQ(0, Gizmo::alive);
 }

@@ -204,6 +204,26 @@ protected:
         socket->readPackets(list.get());
     }
 
+    // The socket connected to another input for one scope: it lets the
+    // input go however the scope ends, a failed assertion included, so that
+    // no later read reaches an input that is gone.
+    class ConnectedTo {
+    public:
+        ConnectedTo(POSXMidiInSocket* socket, PMidiInput* input) : socket(socket) {
+            socket->disconnectAll();
+            socket->connect(input);
+        }
+        ~ConnectedTo() {
+            socket->closeEndpoint();
+            socket->disconnectAll();
+        }
+        ConnectedTo(const ConnectedTo&) = delete;
+        ConnectedTo& operator=(const ConnectedTo&) = delete;
+
+    private:
+        POSXMidiInSocket* socket;
+    };
+
     RecordingInput input;
     POSXMidiInSocket* socket = new POSXMidiInSocket(nullptr, "1", 0, "Source");
 };
@@ -304,8 +324,7 @@ TEST_F(POSXMidiReader, bytesBecomeEventsAsTheTableSays) {
     for (const Case& one : cases) {
         SCOPED_TRACE(one.what);
         RecordingInput fresh;
-        socket->disconnectAll();
-        socket->connect(&fresh);
+        ConnectedTo connected(socket, &fresh);
         read(hostTimeOf(1.0), one.in);
         std::vector<Received> events = fresh.taken();
         ASSERT_EQ(events.size(), one.out.size());
@@ -318,8 +337,6 @@ TEST_F(POSXMidiReader, bytesBecomeEventsAsTheTableSays) {
                 EXPECT_EQ(events[i].data2, one.out[i][2]);
             }
         }
-        socket->closeEndpoint();
-        socket->disconnectAll();
     }
 }
 

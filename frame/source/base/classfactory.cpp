@@ -152,6 +152,22 @@ FObject* ClassFactory::createByCID(const void* classID) const {
     return metaClass && metaClass->createFunction ? metaClass->createFunction() : nullptr;
 }
 
+int32 ClassFactory::createInstance(const void* classID, const FUID& interfaceID,
+                                   void** face) const {
+    if (!face)
+        return kInvalidArgument;
+    *face = nullptr;
+    FObject* made = createByCID(classID);
+    if (!made)
+        return kResultFalse;
+    int32 result = made->getInterface(interfaceID, face);
+    made->dropReference();  // the face holds the caller's reference
+    if (result == kResultOk && *face)
+        return kResultOk;
+    *face = nullptr;
+    return kNoInterface;
+}
+
 const MetaClass* ClassFactory::findByIdentifier(const char* className) const {
     if (!className)
         return nullptr;

@@ -12,7 +12,12 @@ namespace Kestrovan {
 class IStringResult;
 
 struct MetaClass {
-    // Makes a new instance (reference count 1, owned by the caller).
+    // Makes a new instance (reference count 1, owned by the caller) and
+    // answers the object itself, never one of its faces: every create
+    // function answers an FObject that callers may treat as one. This holds
+    // for records under an interface's ID too; a caller that wants the face
+    // creates through ClassFactory::createInstance, which asks the object
+    // for it.
     typedef FObject* (*CreateFunction)();
 
     // classID points to 16 bytes or is null (all zero). A record with a create
@@ -108,6 +113,21 @@ public:
     // By name; a name that is no registered class is read as the 32 hex digits
     // of a class ID.
     FObject* createByName(const char* className) const;
+
+    // A new instance of the class under the ID, as the face with the
+    // interface ID: the object's getInterface answers the face, which holds
+    // the caller's one reference, and kResultOk. Otherwise null in *face and
+    // kResultFalse for an unknown class or one without a create function,
+    // kNoInterface for an object without that face (which is freed again),
+    // or kInvalidArgument for no place to put the face.
+    int32 createInstance(const void* classID, const FUID& interfaceID, void** face) const;
+    // The same for interface I; null when there is none.
+    template <class I>
+    I* createInstance(const void* classID) const {
+        void* face = nullptr;
+        return createInstance(classID, I::iid, &face) == kResultOk ? static_cast<I*>(face)
+                                                                   : nullptr;
+    }
 
     // Hands the object's class name (its persistent name with the persistent
     // flag), or the hex text of its IPersistent class ID, to the receiver.

@@ -10,6 +10,7 @@
 #include "gui/lists/ustringlist.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/createdface.h"
 #include "support/recordingplatformwindow.h"
 
 using namespace Kestrovan;
@@ -32,15 +33,9 @@ protected:
         UScheme::mainScheme = previous;
         ControllerFixture::TearDown();
     }
-    // The panel made by the class factory, behind its interface.
+    // The panel made by the class factory for its interface.
     IStringListPanel* made() {
-        FObject* object = ClassFactory::instance()->createByCID(&IStringListPanel::iid);
-        if (!object)
-            return nullptr;
-        void* face = nullptr;
-        object->getInterface(IStringListPanel::iid, &face);
-        object->dropReference();
-        return static_cast<IStringListPanel*>(face);
+        return KestrovanTest::createdFace<IStringListPanel>(&IStringListPanel::iid);
     }
 
     UScheme scheme;

@@ -20,6 +20,7 @@
 #include "gui/values/ivalue.h"
 #include "gui/values/ustringvalue.h"
 #include "matrixfixture.h"
+#include "support/createdface.h"
 #include "support/recordingdrawport.h"
 
 namespace KestrovanTest {
@@ -214,18 +215,14 @@ TEST_F(PlugMatrixTest, WithoutAViewTheTableKeepsItsRowCount) {
 }
 
 TEST_F(PlugMatrixTest, APlugInMakesTheValueByClassID) {
-    FObject* made = ClassFactory::instance()->createByCID(UMatrixValue::kClassID.bytes());
-    ASSERT_NE(made, nullptr);
-    auto* face = reinterpret_cast<FUnknown*>(made);
-    IValue2* asValue = queryInterface<IValue2>(face);
-    IMatrix* matrix = queryInterface<IMatrix>(face);
-    ASSERT_NE(asValue, nullptr);
+    IMatrix* matrix = createdFace<IMatrix>(UMatrixValue::kClassID.bytes());
     ASSERT_NE(matrix, nullptr);
+    IValue2* asValue = queryInterface<IValue2>(matrix);
+    ASSERT_NE(asValue, nullptr);
     matrix->setRowCount(2);
     EXPECT_EQ(matrix->getRowCount(), 2);
-    matrix->dropReference();
     asValue->dropReference();
-    face->dropReference();
+    EXPECT_EQ(matrix->dropReference(), 0);
 }
 
 }  // namespace KestrovanTest

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "components/fmessage.h"
 #include "gui/core/uelementmakers.h"
 #include "gui/core/ukeycode.h"
+#include "gui/graphics/udibitmap.h"
 #include "gui/lists/umatrixclient.h"
 #include "gui/lists/umatrixview.h"
 #include "gui/lists/ustringlist.h"
@@ -126,16 +128,35 @@ protected:
     RecordingPlatformMenu::Script menus;
 };
 
+// The leftmost column of the text drawn into the menu's field: the first
+// with a pixel of another colour than the field's; -1 when there is none.
+int32 drawnTextLeft(UOptionMenu& menu) {
+    UDIBitmap* shot = menu.createSnapshot(false, 1, 1);
+    int32 left = -1;
+    const uint8* field = shot->getRow(0);
+    for (int32 x = 0; x < shot->getWidth() && left < 0; x++)
+        for (int32 y = 0; y < shot->getHeight(); y++)
+            if (!std::equal(field, field + 4, shot->getRow(y) + 4 * x)) {
+                left = x;
+                break;
+            }
+    shot->dropReference();
+    return left;
+}
+
 // A subclass that is made bare and given its frame and value later (the
-// preset option menu's way) stands its text left, as the others do.
+// preset option menu's way) draws its text at the left of the field, where a
+// menu made with its frame draws it.
 TEST_F(OptionMenuTest, ABareMadeMenuStandsItsTextLeftAsAFramedOneDoes) {
     Owned<UStringValue> value(new UStringValue(u"Port"));
-    auto* bare = new UOptionMenu;
+    Owned<UOptionMenu> bare(new UOptionMenu);
     bare->setFrame(URect(20, 40, 140, 58), false);
     bare->setValue(value.get());
-    place(bare);
-    for (UOptionMenu* menu : {bare, optionMenu(value.get(), 0)})
-        EXPECT_EQ(menu->getJustification(), UTextDisplay::kLeft);
+    Owned<UOptionMenu> framed(new UOptionMenu(URect(20, 40, 140, 58), 0, value.get(), nullptr, 0));
+    const int32 left = drawnTextLeft(*framed.get());
+    ASSERT_GT(left, 0) << "the text is drawn inside the field";
+    EXPECT_LT(left, 20) << "the text stands left, a margin in";
+    EXPECT_EQ(drawnTextLeft(*bare.get()), left);
 }
 
 TEST_F(OptionMenuTest, MenuModePreparesTheMenuAndMakesTheChoiceOneEdit) {

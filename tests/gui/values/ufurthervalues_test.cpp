@@ -7,6 +7,7 @@
 #include "gui/values/uformatedvalue.h"
 #include "gui/values/ustringvalue.h"
 #include "gui/values/uvalueproxy.h"
+#include "support/createdface.h"
 #include "valuetesting.h"
 
 using namespace Kestrovan;
@@ -161,9 +162,7 @@ TEST(ValueRegistration, ClassesAreMadeByNameAndByID) {
     const int32 types[] = {IValue::kPlain,   IValue::kFloat,   IValue::kText,
                            IValue::kInteger, IValue::kInteger, IValue::kFloat};
     for (int32 i = 0; i < 6; i++) {
-        FObject* made = factory->createByCID(ids[i].bytes());
-        ASSERT_NE(nullptr, made);
-        IValue2* face = queryInterface<IValue2>(reinterpret_cast<FUnknown*>(made));
+        IValue2* face = createdFace<IValue2>(ids[i].bytes());
         ASSERT_NE(nullptr, face);
         EXPECT_EQ(types[i], face->getType());
         FObject* object = FObject::unknownToObject(face);
@@ -171,7 +170,6 @@ TEST(ValueRegistration, ClassesAreMadeByNameAndByID) {
         UValue* value = static_cast<UValue*>(static_cast<CmObject*>(object));
         EXPECT_EQ(ids[i] == ValueClassIDs::kIntDefValue, value->isStepped());
         object->dropReference();
-        face->dropReference();
-        reinterpret_cast<FUnknown*>(made)->dropReference();
+        EXPECT_EQ(0, face->dropReference()) << "the face held the caller's one reference";
     }
 }

@@ -19,6 +19,7 @@
 #include "gui/views/udrawport.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/createdface.h"
 #include "support/fakehostclient.h"
 #include "support/recordingplatformwindow.h"
 #include "support/scopeddesktop.h"
@@ -28,12 +29,6 @@ using KestrovanTest::FakeHostClient;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-template <class I>
-I* created(const FUID& classID) {
-    FObject* made = ClassFactory::instance()->createByCID(classID.bytes());
-    return static_cast<I*>(reinterpret_cast<FUnknown*>(made));
-}
 
 class HostView : public ::testing::Test {
 protected:
@@ -65,7 +60,7 @@ TEST(HostViewCreation, ClassFactoryMakesBothByClassIdOnly) {
     EXPECT_EQ(ClassFactory::instance()->findByName("UHostView"), nullptr);
     EXPECT_EQ(ClassFactory::instance()->findByName("UHostPolygon"), nullptr);
 
-    IHostView* host = created<IHostView>(IHostView::iid);
+    IHostView* host = KestrovanTest::createdFace<IHostView>(IHostView::iid.bytes());
     ASSERT_NE(host, nullptr);
     auto* object = static_cast<UHostView*>(host);
     EXPECT_EQ(object->getReferenceCount(), 1);
@@ -82,7 +77,7 @@ TEST(HostViewCreation, ClassFactoryMakesBothByClassIdOnly) {
     second->dropReference();
     EXPECT_EQ(host->dropReference(), 0);
 
-    IPolygon* polygon = created<IPolygon>(IPolygon::iid);
+    IPolygon* polygon = KestrovanTest::createdFace<IPolygon>(IPolygon::iid.bytes());
     ASSERT_NE(polygon, nullptr);
     auto* points = static_cast<UHostPolygon*>(polygon);
     EXPECT_EQ(points->getReferenceCount(), 1);

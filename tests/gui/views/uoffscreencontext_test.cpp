@@ -12,16 +12,20 @@
 #include "gui/graphics/udibitmap.h"
 #include "gui/graphics/ufont.h"
 #include "gui/graphics/uoffscreen.h"
+#include "support/createdface.h"
 
 using namespace Kestrovan;
 
 namespace {
 
-// The context as outside code gets it from the class factory.
+// The context as outside code gets it from the class factory: made for its
+// IOffscreenContext face.
 struct Made {
     Made() {
-        FObject* made = ClassFactory::instance()->createByCID(IOffscreenContext::iid.bytes());
-        offscreen = static_cast<IOffscreenContext*>(reinterpret_cast<FUnknown*>(made));
+        offscreen = KestrovanTest::createdFace<IOffscreenContext>(IOffscreenContext::iid.bytes());
+        EXPECT_NE(offscreen, nullptr);
+        if (!offscreen)  // one failure, not a crash in every test
+            offscreen = new UOffscreenContext;
         object = static_cast<UOffscreenContext*>(offscreen);
         draw = object;
     }

@@ -303,6 +303,31 @@ TEST_F(SeparatorTest, AStackedBarGrowsTheTopmostPaneAboveWhenThatIsTooSmall) {
     removeStack(s);
 }
 
+// A stacked bar whose view below is too small takes the room from the
+// topmost pane above: its move up takes the bars above along, so the pane
+// just above keeps its size, and only the topmost pane's room counts.
+TEST_F(SeparatorTest, AStackedBarMakesRoomBelowFromTheTopmostPaneWhileThePaneAboveKeepsItsSize) {
+    // The middle pane at its minimum, the top one with room to give.
+    Stack roomy = stack(195, 200, 235, 240);
+    roomy.column->setFrame(URect(0, 0, 90, 250), false);  // the bottom pane: 10 high
+    EXPECT_EQ(roomy.top->getFrame().bottom, 170);
+    EXPECT_EQ(roomy.upper->getFrame().top, 170);
+    EXPECT_EQ(roomy.middle->getFrame(), URect(0, 175, 90, 210));
+    EXPECT_EQ(roomy.lower->getFrame().top, 210);
+    EXPECT_EQ(roomy.bottom->getFrame(), URect(0, 215, 90, 250));
+    removeStack(roomy);
+
+    // The top pane near its minimum: the middle pane's room does not count,
+    // as moving would squeeze the top pane instead, so nothing moves.
+    Stack tight = stack(40, 45, 195, 200);
+    tight.column->setFrame(URect(0, 0, 90, 220), false);  // the bottom pane: 20 high
+    EXPECT_EQ(tight.top->getFrame().bottom, 40);
+    EXPECT_EQ(tight.middle->getFrame(), URect(0, 45, 90, 195));
+    EXPECT_EQ(tight.lower->getFrame().top, 195);
+    EXPECT_EQ(tight.bottom->getFrame(), URect(0, 200, 90, 220));
+    removeStack(tight);
+}
+
 TEST_F(SeparatorTest, ThePlainSeparatorRedrawsWhenItsFrameChanges) {
     auto* line = new USeparator(URect(0, 0, 100, 2));
     EXPECT_TRUE(line->setFrame(URect(0, 0, 120, 2), true));

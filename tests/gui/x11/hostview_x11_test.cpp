@@ -121,8 +121,7 @@ protected:
     }
     // A host view made as outside code makes it, with the client set.
     static UHostView* hostFor(FakeHostClient& client) {
-        FObject* made = ClassFactory::instance()->createByCID(IHostView::iid.bytes());
-        auto* host = static_cast<IHostView*>(reinterpret_cast<FUnknown*>(made));
+        auto* host = ClassFactory::instance()->createInstance<IHostView>(IHostView::iid.bytes());
         host->setClient(&client);
         return static_cast<UHostView*>(host);
     }
@@ -148,8 +147,7 @@ TEST_F(HostViewX11Test, TheClientPaintsThroughItsContextAndHearsTheClick) {
         context->setFillColor(kHostRed, 1.0f);
         context->setFrameColor(0x000000, 3, 1.0f);
         context->drawEllipse(&oval, 2);
-        FObject* made = ClassFactory::instance()->createByCID(IPolygon::iid.bytes());
-        auto* polygon = static_cast<IPolygon*>(reinterpret_cast<FUnknown*>(made));
+        auto* polygon = ClassFactory::instance()->createInstance<IPolygon>(IPolygon::iid.bytes());
         for (Point p : {Point(150, 30), Point(230, 30), Point(190, 140)}) polygon->addPoint(&p);
         context->setFillColor(kHostGreen, 1.0f);
         context->drawPolygon(polygon, 1);

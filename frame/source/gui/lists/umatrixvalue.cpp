@@ -36,10 +36,7 @@ UMatrixValue::~UMatrixValue() {
 }
 
 FObject* UMatrixValue::createInstance() {
-    auto* value = new UMatrixValue;
-    IValue2* face = value->getIValue();
-    value->dropReference();  // the interface holds the one left
-    return reinterpret_cast<FObject*>(static_cast<FUnknown*>(face));
+    return new UMatrixValue;
 }
 
 int32 UMatrixValue::getInterface(const FUID& iid, void** obj) {

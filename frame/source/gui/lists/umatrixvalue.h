@@ -39,7 +39,8 @@ public:
     // this value.
     UIntValue* clone() const override { return new UIntValue(*this); }
 
-    // The factory's create function: the new value's IValue2 interface.
+    // The factory's create function (under kClassID): a new value with a
+    // table of its own.
     static FObject* createInstance();
 
     // FUnknown: IMatrix besides the value's interfaces.

@@ -25,35 +25,30 @@ int32 readPart(const ConstString& part, int32 fallback) {
     return truncateToInt32(number);
 }
 
-// The class-ID create functions answer the new value's value face.
-FObject* asFace(UValue* value) {
-    return reinterpret_cast<FObject*>(static_cast<FUnknown*>(value->asIValue()));
-}
-
 FObject* createPlainByID() {
-    return asFace(new UValue);
+    return new UValue;
 }
 
 FObject* createFloatDefByID() {
-    return asFace(new UFloatDefValue(0.0f, 1.0f, 0.0f));
+    return new UFloatDefValue(0.0f, 1.0f, 0.0f);
 }
 
 FObject* createStringByID() {
-    return asFace(new UStringValue);
+    return new UStringValue;
 }
 
 FObject* createStringListByID() {
-    return asFace(new UStringListValue);
+    return new UStringListValue;
 }
 
 FObject* createIntDefByID() {
     UIntDefValue* value = new UIntDefValue(0, 1, 0);
     value->setStepped(true);
-    return asFace(value);
+    return value;
 }
 
 FObject* createFloatTransformByID() {
-    return asFace(new UFloatTransformValue(nullptr));
+    return new UFloatTransformValue(nullptr);
 }
 
 }  // namespace

@@ -42,8 +42,7 @@ UHostView::~UHostView() {
 }
 
 FObject* UHostView::createInstance() {
-    auto* view = new UHostView;
-    return reinterpret_cast<FObject*>(static_cast<FUnknown*>(static_cast<IHostView*>(view)));
+    return new UHostView;
 }
 
 CmObject* UHostView::clone() const {
@@ -294,8 +293,7 @@ int32 UHostView::getFont(const char* name, void** font) {
 // --- UHostPolygon -------------------------------------------------------------------
 
 FObject* UHostPolygon::createInstance() {
-    auto* polygon = new UHostPolygon;
-    return reinterpret_cast<FObject*>(static_cast<FUnknown*>(static_cast<IPolygon*>(polygon)));
+    return new UHostPolygon;
 }
 
 int32 UHostPolygon::getInterface(const FUID& iid, void** obj) {

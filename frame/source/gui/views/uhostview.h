@@ -29,7 +29,8 @@ public:
     // Lets the client go, then the view.
     ~UHostView() override;
 
-    // The registered create function: the new view's IHostView interface.
+    // The registered create function (under the IHostView ID): a new view
+    // without client.
     static FObject* createInstance();
 
     // FUnknown: IHostView, IHostView2 and IScheme, else as the view.
@@ -101,7 +102,8 @@ public:
     UHostPolygon(const UHostPolygon& other) : CmObject(), IPolygon(), polygon(other.polygon) {}
     UHostPolygon& operator=(const UHostPolygon&) = delete;
 
-    // The registered create function: the new polygon's IPolygon interface.
+    // The registered create function (under the IPolygon ID): a new empty
+    // polygon.
     static FObject* createInstance();
 
     int32 getInterface(const FUID& iid, void** obj) override;

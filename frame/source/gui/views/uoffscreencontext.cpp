@@ -25,9 +25,7 @@ UOffscreenContext::~UOffscreenContext() {
 }
 
 FObject* UOffscreenContext::createInstance() {
-    auto* context = new UOffscreenContext;
-    return reinterpret_cast<FObject*>(
-        static_cast<FUnknown*>(static_cast<IOffscreenContext*>(context)));
+    return new UOffscreenContext;
 }
 
 int32 UOffscreenContext::getInterface(const FUID& iid, void** obj) {

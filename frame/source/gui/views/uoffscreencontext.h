@@ -24,7 +24,8 @@ public:
     // Drops the bitmap, then the device.
     ~UOffscreenContext() override;
 
-    // The registered create function: the new context's IOffscreenContext.
+    // The registered create function (under the IOffscreenContext ID): a new
+    // empty context.
     static FObject* createInstance();
 
     // FUnknown: IOffscreenContext and IDrawContext, else as FObject.
