@@ -73,15 +73,20 @@ PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
 }
 
 PulsarbrickApp::~PulsarbrickApp() {
+    // The settings go to disk while the devices and their ports are still
+    // there for the save hooks to store. The quit signals are still taken
+    // meanwhile: the notice of a save that fails waits for an OK, and the
+    // idle passes of its modal run answer a request from outside (a
+    // logout's) that comes while it waits (see answerQuitRequest).
+    savingAtQuit = true;
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        pool->save(true);
+    savingAtQuit = false;
     if (receivingIdle)
         if (UController* controller = UController::peekInstance())
             controller->removeIdleReceiver(this);
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(static_cast<CmObject*>(this));
-    // The settings go to disk while the devices and their ports are still
-    // there for the save hooks to store.
-    if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->save(true);
     if (PStudio* studio = PStudio::getStudio()) {
         studio->shutdown();
         studio->removeAllDevices();
@@ -154,6 +159,16 @@ int32 PulsarbrickApp::handleMessage(FMessage& message) {
 }
 
 void PulsarbrickApp::answerQuitRequest() {
+    // The window has gone and the settings are being written: the program
+    // ends once they are. A notice of a save that failed, which nobody may
+    // be there to answer, is closed as answered once the request has waited
+    // its seconds; what it says is on the standard error output already.
+    if (savingAtQuit) {
+        NSWindow* modal = NSApplication::sharedApplication()->modalWindow();
+        if (modal && QuitSignals::anySignalEndsAtOnce())
+            cancelModalWindow(modal, false);
+        return;
+    }
     UDesktop* desktop = UDesktop::peekInstance();
     UWindow* window =
         desktop ? desktop->findWindowByControllerId("PPulsarbrickLoaderSetup") : nullptr;
@@ -186,13 +201,14 @@ void PulsarbrickApp::answerQuitRequest() {
         quitPending = false;
 }
 
-void PulsarbrickApp::cancelModalWindow(NSWindow* modal) {
+void PulsarbrickApp::cancelModalWindow(NSWindow* modal, bool tellAlert) {
     // An alert or a dialog of the framework closes without a button: an
     // alert answers 0, a dialog its cancel.
     if (UDesktop* desktop = UDesktop::peekInstance())
         for (UWindow* each : desktop->getWindows())
             if (each->getNativeWindow() == modal) {
-                tellClosedAlert(each);
+                if (tellAlert)
+                    tellClosedAlert(each);
                 each->closeWindow();
                 return;
             }

@@ -21,7 +21,9 @@ public:
     // A stand-alone application of that title; makes the process's studio.
     PulsarbrickApp();
     // Saves the defaults pool (with its save hooks), then shuts the studio
-    // down, removes its devices and releases it.
+    // down, removes its devices and releases it. A quit request that comes
+    // while the notice of a failed save waits closes the notice after the
+    // request's three seconds.
     ~PulsarbrickApp() override;
 
     // The defaults pool's loaded data applied, the uploader window, then
@@ -44,14 +46,17 @@ public:
 private:
     void answerQuitRequest();
     // Closes the alert or dialog that runs modally over the window (an open
-    // panel, a window of the framework, else any modal run) as cancelled.
-    void cancelModalWindow(NSWindow* modal);
+    // panel, a window of the framework, else any modal run) as cancelled;
+    // with `tellAlert`, an alert's text goes to the standard error output.
+    void cancelModalWindow(NSWindow* modal, bool tellAlert = true);
     // Writes the text of the alert the window shows (when it is an alert)
     // to the standard error output.
     static void tellClosedAlert(UWindow* window);
 
     bool quitPending = false;
     bool receivingIdle = false;
+    // While the destructor writes the settings.
+    bool savingAtQuit = false;
 };
 
 // Makes the application, runs it and releases it; 0.

@@ -10,7 +10,8 @@
 // Firmware" with a close refused while the upload runs, the alert at the
 // end, "Quit". The quit
 // signals (SIGINT, SIGTERM, SIGHUP) the child sends itself end it as Quit
-// does, closing an alert, the file dialog or a menu that nobody answers.
+// does, closing an alert, the file dialog or a menu that nobody answers, and
+// the notice of a save that failed at the Quit.
 //
 // The upload runs on its own thread, so the suite is a threaded one. The
 // window before, during and after the upload is kept as
@@ -643,6 +644,26 @@ void signalWithAWindowOpen(OpenOverTheWindow open) {
     runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
 }
 
+// Quit pressed where the settings cannot be saved, and a termination
+// request (a logout's) once the notice of the failed save is up: the notice
+// is closed as answered once the request has waited its seconds, and the
+// uploader ends as its Quit ends it.
+void signalWhileTheNoticeOfAFailedSaveWaits() {
+    std::vector<Step> steps = {
+        {"the window idle",
+         [] { return uploaderWindow() != nullptr && portMenu(PMidiSetupView::kInputTag); },
+         [] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); }},
+        {"the notice of the failed save", [] { return alertWindow() != nullptr; },
+         [] {
+             EXPECT_NE(text8(alertText(alertWindow())).find("could not be saved"),
+                       std::string::npos);
+             sendSignal(SIGTERM);
+         }},
+        endedBy("the uploader ended with the notice closed"),
+    };
+    runTheUploader([](const TemporaryFolder&) {}, std::move(steps));
+}
+
 // The files below the folder, one a line.
 std::string listing(const std::string& folder) {
     std::string out;
@@ -808,12 +829,16 @@ TEST_F(UploaderFlowX11Threaded, ATerminationRequestClosesAnUnansweredMenuAlertOr
     }
 }
 
-// A termination request (a logout's) where the settings cannot be saved
-// (the settings folder cannot be made: a file stands where its parent
-// would be): the failure is told on the standard error output, and the
-// uploader ends without waiting for anyone to answer a notice.
-TEST_F(UploaderFlowX11Threaded, ATerminationRequestTellsAFailedSaveOnStandardErrorWithoutWaiting) {
-    takeQuitSignalsByDefault();
+// The settings cannot be saved (the settings folder cannot be made: a file
+// stands where its parent would be): the failure is told on the standard
+// error output, once, and the uploader ends as its Quit ends it (status 0).
+void expectAFailedSaveAndTheEnd(const std::function<void()>& child) {
+    const std::string failure = "Defaults.xml\" could not be saved (Not a directory)";
+    auto toldOnce = [failure](const std::string& output) {
+        const size_t first = output.find(failure);
+        return first != std::string::npos &&
+               output.find(failure, first + failure.size()) == std::string::npos;
+    };
     std::unique_ptr<TemporaryFolder> made;
     if (!std::getenv(kSettingsVariable)) {
         made = std::make_unique<TemporaryFolder>();
@@ -822,14 +847,27 @@ TEST_F(UploaderFlowX11Threaded, ATerminationRequestTellsAFailedSaveOnStandardErr
     }
     EXPECT_EXIT(
         {
-            signalWhenIdle({SIGTERM});
+            child();
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0),
-        testing::AllOf(testing::HasSubstr("Defaults.xml\" could not be saved (Not a directory)"),
-                       testing::HasSubstr("the uploader quit")));
+        testing::AllOf(testing::Truly(toldOnce), testing::HasSubstr("the uploader quit")));
     if (made)
         unsetenv(kSettingsVariable);
+}
+
+// A termination request (a logout's) where the settings cannot be saved:
+// the uploader ends without waiting for anyone to answer a notice.
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestTellsAFailedSaveOnStandardErrorWithoutWaiting) {
+    takeQuitSignalsByDefault();
+    expectAFailedSaveAndTheEnd([] { signalWhenIdle({SIGTERM}); });
+}
+
+// Quit with a save that fails, and the logout's request only once the
+// notice waits for its OK: the notice does not hold the uploader.
+TEST_F(UploaderFlowX11Threaded, ATerminationRequestClosesTheNoticeOfASaveFailedAtQuit) {
+    takeQuitSignalsByDefault();
+    expectAFailedSaveAndTheEnd(signalWhileTheNoticeOfAFailedSaveWaits);
 }
 
 TEST_F(UploaderFlowX11Threaded, PortsVerifyBrowseAndUploadByClicksThenQuit) {
