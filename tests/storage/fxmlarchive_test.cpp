@@ -1269,8 +1269,8 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
 // The attack itself: as root, a link another user placed in root's settings
 // folder, to a file only root may write (and that holds no settings), or
 // root's own link in a sticky folder of another user. Neither is followed,
-// to load or to save: the load is told as a link not followed, not as a
-// damaged file.
+// to load or to save, nor removed: the load is told as a link not followed,
+// not as a damaged file.
 TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWas) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -1319,6 +1319,7 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
             EXPECT_FALSE(savePortSetup(1));
         }
         expectSaveRefused(link, "it is a symbolic link another user may have placed");
+        EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
         EXPECT_EQ("only root writes this", contents("kept/guarded"));
         EXPECT_EQ(0644u, modeOf(guarded));
         EXPECT_EQ(guarded, linkText(link));

@@ -315,13 +315,17 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
                 ::close(entry);
             return stop(reason);
         }
-        if (S_ISLNK(status.st_mode) && !(own && (options & kStopAtOwnLink) != 0)) {
+        if (S_ISLNK(status.st_mode)) {
             struct stat holder;
             int32 refused = kLinkFollowed;
-            if (own && (options & kFollowOwnLink) == 0)
+            if (own && (options & (kFollowOwnLink | kStopAtOwnLink)) == 0)
                 refused = kLinkNotWanted;
             else if (::fstat(at, &holder) != 0 || !mayFollow(holder, status))
                 refused = kLinkNotTrusted;
+            if (refused == kLinkFollowed && own && (options & kStopAtOwnLink) != 0) {
+                ::close(entry);
+                return reach(at, step.name, here);
+            }
             // The link's text, read from the link whose owner and folder
             // were checked.
             char text[PATH_MAX];

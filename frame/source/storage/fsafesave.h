@@ -64,8 +64,9 @@ public:
         kMakeFolders = 2,
         // The path names a folder, made (mode 0700) when missing.
         kMakeOwnFolder = 4,
-        // A link at the path's own name is the entry itself: neither
-        // followed nor refused (to remove the link).
+        // A link at the path's own name that could be followed is the
+        // entry itself, not followed (to remove the link); one another user
+        // may have placed is refused.
         kStopAtOwnLink = 8,
     };
 

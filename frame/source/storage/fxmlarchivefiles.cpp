@@ -172,8 +172,8 @@ RefusedFile identifyChecked(const std::string& path, bool followOwnLink) {
     return checked.isReached() ? identify(checked.place(), true) : RefusedFile();
 }
 
-// True when the mark changed.
-// followOwnLink: whether the file is read through a link at its name.
+// True when the mark changed. followOwnLink: whether the file is read
+// through a link at its name.
 bool markRefused(FPath* path, bool refused, bool followOwnLink = true) {
     std::string text = pathText(path);
     if (text.empty())
@@ -854,8 +854,8 @@ bool FXmlArchive::removeFile(const ConstString& name) {
     Held<FNPath> path(newSettingsPath(name));
     if (!path)
         return false;
-    // The file's folder is reached through no link another user may have
-    // placed; a link at its name is removed itself.
+    // The file is reached through no link another user may have placed; a
+    // link at its name is removed itself.
     SafeSave::CheckedPath folders(pathText(path.get()), SafeSave::CheckedPath::kStopAtOwnLink);
     Held<FNPath> file(folders.isReached() ? newPathAt(folders.place()) : nullptr);
     if (file ? !gFileSystem->exists(file.get())
