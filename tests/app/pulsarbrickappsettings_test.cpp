@@ -1,6 +1,7 @@
 // The uploader's settings files as its user meets them: one that cannot be
-// read is told when the program starts, once, by its path, and kept as
-// "Defaults.damaged" when the program quits; a save at quit that fails is
+// read (or is no file, or lies behind another user's link) is told when the
+// program starts, once, by its path, and kept as "Defaults.damaged" when the
+// program quits (never what another user's link names); a save at quit that fails is
 // told with the file and the system's reason; a second Ctrl+C during the
 // save at quit lets the file being saved finish and skips the rest. Each run of the application
 // object is a fresh child of this program, as the process's defaults pool
@@ -29,6 +30,7 @@
 #include "support/freshprocess.h"
 #include "support/recordedalerts.h"
 #include "support/temporaryfolder.h"
+#include "support/unprivilegeduser.h"
 
 using namespace Kestrovan;
 using KestrovanTest::gAlerts8;
@@ -123,6 +125,96 @@ TEST(PulsarbrickAppSettings, ASaveAtQuitThatFailsIsToldWithTheFileAndTheReason) 
             EXPECT_NE(std::string::npos,
                       gAlerts8[0].find("\"" + file + "\" could not be saved (Not a directory)"))
                 << gAlerts8[0];
+            std::filesystem::remove_all(home.path());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A settings file that is no file, a named pipe, is told at start as what it
+// is, without waiting for a writer, and kept at quit as "Defaults.damaged"
+// once the new file is written.
+TEST(PulsarbrickAppSettings, ADefaultsFileThatIsANamedPipeIsToldAtStartWithoutWaiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    ASSERT_EQ(0, mkdir((home / kFolder).c_str(), 0700));
+    const std::string file = home / kFolder + "/Defaults.xml";
+    ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+            startAndQuit([&] {
+                ASSERT_EQ(1u, gAlerts8.size());
+                EXPECT_NE(std::string::npos,
+                          gAlerts8[0].find("\"" + file +
+                                           "\" could not be read (it is a named pipe, not a file)"))
+                    << gAlerts8[0];
+            });
+            EXPECT_EQ(1u, gAlerts8.size()) << "nothing more at quit";
+            struct stat kept;
+            ASSERT_EQ(0, lstat((home / kFolder + "/Defaults.damaged").c_str(), &kept));
+            EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+            EXPECT_NE(std::string::npos,
+                      home.read(kFolder + std::string("/Defaults.xml")).find("<Defaults>"));
+            std::filesystem::remove_all(home.path());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// As root with XDG_CONFIG_HOME a shared sticky folder, another user's link
+// there named as the settings folder is not followed: every file's load is
+// told at start, naming the link, the save at quit is refused and told, and
+// the folder the link names keeps its file as it was.
+TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAndTold) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr uid_t kOther = KestrovanTest::kUnprivilegedID;
+    TemporaryFolder home;
+    ASSERT_EQ(0, mkdir((home / "shared").c_str(), 01777));
+    ASSERT_EQ(0, chmod((home / "shared").c_str(), 01777));
+    ASSERT_EQ(0, mkdir((home / "theirs").c_str(), 0755));
+    const std::string theirs = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r<Defaults>\r</Defaults>\r";
+    ASSERT_TRUE(home.write("theirs/Defaults.xml", theirs));
+    ASSERT_EQ(0, chmod((home / "theirs/Defaults.xml").c_str(), 0644));
+    ASSERT_EQ(0, lchown((home / "theirs/Defaults.xml").c_str(), kOther, kOther));
+    ASSERT_EQ(0, lchown((home / "theirs").c_str(), kOther, kOther));
+    const std::string link = home / "shared/" + kFolder;
+    ASSERT_EQ(0, symlink((home / "theirs").c_str(), link.c_str()));
+    ASSERT_EQ(0, lchown(link.c_str(), kOther, kOther));
+    const std::string reason = "the folder \"" + link +
+                               "\" on its way is a symbolic link another user may have placed: "
+                               "it belongs to another user, or lies in a folder others may write "
+                               "to, so it is not followed";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", (home / "shared").c_str(), 1);
+            size_t atStart = 0;
+            startAndQuit([&] {
+                atStart = gAlerts8.size();
+                bool defaultsTold = false;
+                for (const std::string& alert : gAlerts8) {
+                    EXPECT_NE(std::string::npos, alert.find("could not be read (" + reason))
+                        << alert;
+                    defaultsTold = defaultsTold ||
+                                   alert.find("\"" + link + "/Defaults.xml\"") != std::string::npos;
+                }
+                EXPECT_TRUE(defaultsTold);
+            });
+            ASSERT_EQ(atStart + 1, gAlerts8.size()) << "the save at quit, told once";
+            EXPECT_NE(std::string::npos,
+                      gAlerts8.back().find("\"" + link + "/Defaults.xml\" could not be saved (" +
+                                           reason))
+                << gAlerts8.back();
+            EXPECT_EQ(theirs, home.read("theirs/Defaults.xml"));
+            struct stat status;
+            ASSERT_EQ(0, stat((home / "theirs/Defaults.xml").c_str(), &status));
+            EXPECT_EQ(0644u, status.st_mode & 07777);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(home / "theirs"))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(std::vector<std::string>{"Defaults.xml"}, names);
             std::filesystem::remove_all(home.path());
             KestrovanTest::exitWithTheFailures();
         },

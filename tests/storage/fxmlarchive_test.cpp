@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1282,8 +1284,10 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
 }
 
 // The attack itself: as root, a link another user placed in root's settings
-// folder, to a file only root may write, or root's own link in a sticky
-// folder of another user. Neither is followed.
+// folder, to a file only root may write (and that holds no settings), or
+// root's own link in a sticky folder of another user. Neither is followed,
+// to load or to save, nor removed: the load is told as a link not followed,
+// not as a damaged file.
 TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWas) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -1310,16 +1314,233 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
         ASSERT_EQ(0, chown((temporary / "prefs").c_str(), each.folderOwner, each.folderOwner));
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), each.folderMode));
         AlertRecorder::texts().clear();
+        XmlKnob loaded;
+        EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        // Told once, as the refusal begins.
+        if (&each != cases) {
+            EXPECT_TRUE(AlertRecorder::texts().empty());
+        } else {
+            ASSERT_EQ(1u, AlertRecorder::texts().size());
+            EXPECT_NE(std::string::npos,
+                  AlertRecorder::texts()[0].find(
+                      "\"" + link +
+                      "\" could not be read (it is a symbolic link another user may have placed: "
+                      "it belongs to another user, or lies in a folder others may write to, so "
+                      "it is not followed); the program goes on without it and leaves it as it "
+                      "is."))
+            << AlertRecorder::texts()[0];
+        }
+        AlertRecorder::texts().clear();
         {
             FXmlArchive::FailedSaves told;
             EXPECT_FALSE(savePortSetup(1));
         }
         expectSaveRefused(link, "it is a symbolic link another user may have placed");
+        EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
         EXPECT_EQ("only root writes this", contents("kept/guarded"));
         EXPECT_EQ(0644u, modeOf(guarded));
         EXPECT_EQ(guarded, linkText(link));
         EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs"));
     }
+}
+
+// A settings file and the passwords, saved and loaded back through the
+// preferences folder as it is set; both land in landing (below the
+// temporary folder), and nothing is told.
+void expectSavedAndLoadedBack(const KestrovanTest::TemporaryFolder& temporary,
+                              const std::string& landing, int64 value) {
+    AlertRecorder::texts().clear();
+    for (const char16* name : {u"Port Setup", FXmlArchive::kPasswordsName}) {
+        String file(name);
+        file.narrow(65001);
+        SCOPED_TRACE(file.chars8());
+        ASSERT_TRUE(saveNamed(name, value));
+        Held<FAttributes> tree(new FAttributes);
+        ASSERT_TRUE(FXmlArchive::loadFile(ConstString(name), "PortSetup", tree.get()));
+        VariantValue read;
+        ASSERT_TRUE(tree->findValueByPath("Port", read));
+        EXPECT_EQ(value, read.intValue);
+        EXPECT_NE(std::string::npos,
+                  temporary.read(landing + "/" + file.chars8() + ".xml")
+                      .find("value=\"" + std::to_string(value) + "\""));
+    }
+    EXPECT_TRUE(AlertRecorder::texts().empty());
+}
+
+// As root, another user's link on the way to the settings: the settings
+// folder itself, named as the application's folder in a shared sticky
+// folder (as XDG_CONFIG_HOME may name one), or the folder above it, in that
+// user's own folder (root run with that user's environment). Neither is
+// followed: each file's load, save and removal is refused and told, naming
+// the link, and what the link leads to stays as it was.
+TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherToLoadNorToSave) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
+    using KestrovanTest::kUnprivilegedID;
+    AlertRecorder alerts;
+    const struct {
+        const char* what;
+        const char* holder;  // the folder holding the link, below the temporary folder
+        mode_t holderMode;
+        bool holderTheirs;
+        const char* link;      // below the holder
+        const char* settings;  // the settings folder, below the holder
+        const char* below;     // the files' folder below the one the link names
+    } cases[] = {
+        {"the settings folder, in a shared sticky folder", "shared", 01777, false, "App", "App",
+         "."},
+        {"the folder above it, in that user's own folder", "theirs", 0755, true, "config",
+         "config/App", "App"},
+    };
+    const std::vector<std::string> names = {"Passwords.xml", "Port Setup.xml"};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string planted = std::string("planted-") + each.holder;
+        const std::string files = planted + "/" + each.below;
+        const std::string whole = document("<int name=\"Port\" value=\"1\"/>\r", "PortSetup");
+        ASSERT_EQ(0, mkdir((temporary / planted).c_str(), 0755));
+        mkdir((temporary / files).c_str(), 0755);
+        for (const std::string& name : names) {
+            ASSERT_TRUE(temporary.write(files + "/" + name, whole));
+            ASSERT_EQ(0, chmod((temporary / files + "/" + name).c_str(), 0644));
+        }
+        // The folder the link names is the other user's.
+        ASSERT_EQ(0, nftw((temporary / planted).c_str(), KestrovanTest::handToUnprivileged, 16,
+                          FTW_PHYS));
+        ASSERT_EQ(0, mkdir((temporary / each.holder).c_str(), each.holderMode));
+        ASSERT_EQ(0, chmod((temporary / each.holder).c_str(), each.holderMode));
+        if (each.holderTheirs) {
+            ASSERT_EQ(0, chown((temporary / each.holder).c_str(), kUnprivilegedID, kUnprivilegedID));
+        }
+        const std::string settings = temporary / each.holder + "/" + each.settings;
+        const std::string link = temporary / each.holder + "/" + each.link;
+        ASSERT_EQ(0, symlink((temporary / planted).c_str(), link.c_str()));
+        ASSERT_EQ(0, lchown(link.c_str(), kUnprivilegedID, kUnprivilegedID));
+        preferencesFolder().setFromPosixPath(settings.c_str());
+
+        AlertRecorder::texts().clear();
+        XmlKnob loaded;
+        EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        Held<FAttributes> tree(new FAttributes);
+        EXPECT_FALSE(FXmlArchive::loadFile(ConstString(FXmlArchive::kPasswordsName), "PortSetup",
+                                           tree.get()));
+        const std::string reason = "the folder \"" + link +
+                                   "\" on its way is a symbolic link another user may have "
+                                   "placed: it belongs to another user, or lies in a folder "
+                                   "others may write to, so it is not followed)";
+        ASSERT_EQ(2u, AlertRecorder::texts().size());
+        for (const std::string& notice : AlertRecorder::texts()) {
+            EXPECT_NE(std::string::npos, notice.find(" could not be read (" + reason +
+                                                     "; the program goes on without it and "
+                                                     "leaves it as it is."))
+                << notice;
+        }
+        EXPECT_NE(std::string::npos,
+                  AlertRecorder::texts()[0].find("\"" + settings + "/Port Setup.xml\""));
+        EXPECT_NE(std::string::npos,
+                  AlertRecorder::texts()[1].find("\"" + settings + "/Passwords.xml\""));
+
+        AlertRecorder::texts().clear();
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(savePortSetup(2));
+            EXPECT_FALSE(saveNamed(FXmlArchive::kPasswordsName, 2));
+        }
+        ASSERT_EQ(1u, AlertRecorder::texts().size());
+        for (const std::string& name : names)
+            EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(
+                                             "\"" + settings + "/" + name +
+                                             "\" could not be saved (" + reason))
+                << AlertRecorder::texts()[0];
+        EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+
+        EXPECT_EQ(temporary / planted, linkText(link)) << "the link stays";
+        EXPECT_EQ(names, entries(files));
+        for (const std::string& name : names) {
+            EXPECT_EQ(whole, contents(files + "/" + name)) << name;
+            EXPECT_EQ(0644u, modeOf(temporary / files + "/" + name)) << name;
+        }
+    }
+}
+
+// The passwords are read through no link at their name, the user's own
+// neither: the load is refused and told, and the link and the file it names
+// stay. A link of the user's own on the way to them is followed as for any
+// file.
+TEST_F(FXmlArchiveFiles, ThePasswordsAreReadThroughNoLinkAtTheirNameButThroughAFolderLink) {
+    AlertRecorder alerts;
+    ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+    const std::string link = temporary / "prefs/Passwords.xml";
+    const std::string whole = document("<int name=\"Port\" value=\"5\"/>\r", "PortSetup");
+    ASSERT_TRUE(temporary.write("kept/Passwords.xml", whole));
+    ASSERT_EQ(0, symlink("../kept/Passwords.xml", link.c_str()));
+    Held<FAttributes> tree(new FAttributes);
+    EXPECT_FALSE(FXmlArchive::loadFile(ConstString(FXmlArchive::kPasswordsName), "PortSetup",
+                                       tree.get()));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos,
+              AlertRecorder::texts()[0].find(
+                  "\"" + link +
+                  "\" could not be read (it is a symbolic link, and this file is never read "
+                  "through one); the program goes on without it and leaves it as it is."))
+        << AlertRecorder::texts()[0];
+    EXPECT_EQ(whole, contents("kept/Passwords.xml"));
+    EXPECT_EQ("../kept/Passwords.xml", linkText(link));
+
+    ASSERT_EQ(0, unlink(link.c_str()));
+    ASSERT_EQ(0, symlink("prefs", (temporary / "linked").c_str()));
+    preferencesFolder().setFromPosixPath((temporary / "linked").c_str());
+    expectSavedAndLoadedBack(temporary, "prefs", 6);
+}
+
+// The user's own links on the way to the settings are followed, to save and
+// to load: ~/.config as a link to a folder of the user's own (the settings
+// folder made there), and the settings folder itself as such a link.
+TEST_F(FXmlArchiveFiles, TheUsersOwnLinksOnTheWayToTheSettingsKeepWorkingBothWays) {
+    const struct {
+        const char* what;
+        const char* link;     // below home/
+        const char* linked;   // the link's text
+        const char* landing;  // where the files land, below the temporary folder
+    } cases[] = {
+        {"~/.config", ".config", "elsewhere", "home/elsewhere/App"},
+        {"the settings folder", ".config/App", "../mine", "home/mine"},
+    };
+    int64 value = 1;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::filesystem::remove_all(temporary / "home");
+        ASSERT_EQ(0, mkdir((temporary / "home").c_str(), 0700));
+        ASSERT_EQ(0, mkdir((temporary / "home/elsewhere").c_str(), 0700));
+        ASSERT_EQ(0, mkdir((temporary / "home/mine").c_str(), 0700));
+        if (std::string(each.link) != ".config") {
+            ASSERT_EQ(0, mkdir((temporary / "home/.config").c_str(), 0700));
+        }
+        ASSERT_EQ(0, symlink(each.linked, (temporary / "home/" + each.link).c_str()));
+        preferencesFolder().setFromPosixPath((temporary / "home/.config/App").c_str());
+        AlertRecorder alerts;
+        expectSavedAndLoadedBack(temporary, each.landing, value++);
+        EXPECT_EQ(0700u, modeOf(temporary / each.landing)) << "made as the user's alone";
+        EXPECT_EQ(each.linked, linkText(temporary / "home/" + each.link));
+    }
+}
+
+// Root's link in a folder only root may write (/home leading elsewhere) is
+// followed for every user.
+TEST_F(FXmlArchiveFiles, RootsLinkInRootsFolderOnTheWayKeepsWorkingForAnotherUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "root's link is followed by another user here, as root (setuid); run as "
+                        "root to test it";
+    KestrovanTest::TemporaryFolder rootSide;
+    ASSERT_TRUE(rootSide.isValid());
+    ASSERT_EQ(0, chmod(rootSide.path().c_str(), 0755));
+    ASSERT_EQ(0, mkdir((temporary / "home").c_str(), 0700));
+    ASSERT_EQ(0, symlink((temporary / "home").c_str(), (rootSide / "home").c_str()));
+    preferencesFolder().setFromPosixPath((rootSide / "home/.config/App").c_str());
+    EXPECT_TRUE(KestrovanTest::runAsUnprivilegedUser(temporary.path(), [&] {
+        AlertRecorder alerts;
+        expectSavedAndLoadedBack(temporary, "home/.config/App", 4);
+    }));
 }
 
 // A file reached through the user's own link keeps its mode (one kept in a
@@ -1713,8 +1934,8 @@ TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhe
     const std::string file = temporary / "prefs/Port Setup.xml";
     XmlKnob loaded;
     // What the notice says at loading: its reason, and whether the kept copy
-    // is promised.
-    auto expectTold = [&](const std::string& reason, bool promised) {
+    // is promised (-1: either).
+    auto expectTold = [&](const std::string& reason, int promised) {
         AlertRecorder::texts().clear();
         EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
         ASSERT_EQ(1u, AlertRecorder::texts().size());
@@ -1722,9 +1943,12 @@ TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhe
         EXPECT_NE(std::string::npos,
                   notice.find("\"" + file + "\" could not be read (" + reason + ")"))
             << notice;
-        EXPECT_EQ(promised, notice.find("keeps it as \"Port Setup.damaged\"") != std::string::npos)
+        if (promised < 0)
+            return;
+        EXPECT_EQ(promised == 1,
+                  notice.find("keeps it as \"Port Setup.damaged\"") != std::string::npos)
             << notice;
-        EXPECT_EQ(!promised, notice.find("leaves it as it is") != std::string::npos) << notice;
+        EXPECT_EQ(promised == 0, notice.find("leaves it as it is") != std::string::npos) << notice;
     };
     // A file read whole again ends the refusal.
     auto readAgain = [&] {
@@ -1755,6 +1979,34 @@ TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhe
     ASSERT_EQ(0, symlink("Port Setup.xml", (temporary / "prefs/loop.xml").c_str()));
     expectTold(std::strerror(ELOOP), false);
     ASSERT_EQ(0, unlink((temporary / "prefs/loop.xml").c_str()));
+    readAgain();
+
+    // What is no file is refused without waiting for it (a named pipe
+    // would wait for a writer at its open); the save keeps it.
+    ASSERT_EQ(0, unlink(file.c_str()));
+    ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+    expectTold("it is a named pipe, not a file", true);
+    ASSERT_TRUE(savePortSetup(3));
+    struct stat kept;
+    ASSERT_EQ(0, lstat((temporary / "prefs/Port Setup.damaged").c_str(), &kept));
+    EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+    EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"3\""));
+    ASSERT_EQ(0, unlink(file.c_str()));
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(file.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, file.c_str());
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    expectTold("it is a socket, not a file", true);
+    close(listener);
+    readAgain();
+    // A device, through the user's own link (no save: the link leads out of
+    // the test's folder).
+    ASSERT_EQ(0, unlink(file.c_str()));
+    ASSERT_EQ(0, symlink("/dev/null", file.c_str()));
+    expectTold("it is a device, not a file", -1);
     readAgain();
 
     // A folder its user may not write to.

@@ -17,6 +17,7 @@
 #include "storage/fdefaults.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnfilesystem.h"
+#include "storage/fsafesave.h"
 
 namespace Kestrovan {
 
@@ -332,12 +333,13 @@ std::string& applicationName() {
     return name;
 }
 
-// Makes the folder with mode 0700 unless it is there; whether it is a folder.
+// Makes the folder with mode 0700 unless it is there; whether it is a
+// folder, reached through no link another user may have placed.
 bool makePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0)
-        return true;
+    SafeSave::CheckedPath folder(
+        path, SafeSave::CheckedPath::kFollowOwnLink | SafeSave::CheckedPath::kMakeOwnFolder);
     struct stat status;
-    return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return folder.getStatus(status) && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -422,14 +424,20 @@ bool FNPath::setToStandardFolder(int32 location, const char16* subfolder, bool c
     }
     FNFileSystem* fileSystem = FNFileSystem::instance();
     FNPath here(folder, kFolder);
-    if (!fileSystem->folderExists(&here) && (!create || !fileSystem->createFolder(&here)))
+    // The settings folder and what it holds are reached (and made) only
+    // through links no other user can have placed.
+    const bool checked = location == kPreferencesFolder;
+    char text[kPosixBufferSize];
+    if (checked ? !here.getPosixPath(text) || !SafeSave::reachFolder(text, create)
+                 : !fileSystem->folderExists(&here) && (!create || !fileSystem->createFolder(&here)))
         return false;
     if (!subfolder || !*subfolder)
         return true;
     folder.appendText16(subfolder);
     if (create) {
         FNPath below(folder, kFolder);
-        if (!fileSystem->folderExists(&below) && !fileSystem->createFolder(&below))
+        if (checked ? !below.getPosixPath(text) || !SafeSave::reachFolder(text, true)
+                     : !fileSystem->folderExists(&below) && !fileSystem->createFolder(&below))
             return false;
     }
     folder.appendChar16(kSeparator);

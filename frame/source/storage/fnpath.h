@@ -125,7 +125,10 @@ public:
     // The preferences folder, when the application core has set none, is
     // the application's settings folder: $XDG_CONFIG_HOME/<application
     // name> (an absolute XDG_CONFIG_HOME only), else ~/.config/<application
-    // name>; both levels are made with mode 0700 when create is set.
+    // name>; both levels are made with mode 0700 when create is set. The
+    // preferences folder is reached, and its missing folders made (mode
+    // 0700), through no symbolic link another user may have placed
+    // (SafeSave::CheckedPath): false where such a link is on its way.
     bool setToStandardFolder(int32 location, const char16* subfolder, bool create);
     // The application's standard folders, one of each per process, which
     // the application core locates at start-up (empty folder paths until
@@ -140,7 +143,8 @@ public:
     static const char* getApplicationName();
     // The settings folder's POSIX path without a trailing '/', made (0700)
     // when create is set; empty when neither variable gives a folder or it
-    // cannot be made.
+    // cannot be made, or (with create) when a symbolic link another user
+    // may have placed is on its way (SafeSave::CheckedPath).
     static std::string getSettingsFolder(bool create);
 
     // The remembered folders in the defaults section "Default Paths": the

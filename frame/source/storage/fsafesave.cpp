@@ -8,12 +8,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "containers/ffiletype.h"
 #include "containers/iptr.h"
@@ -37,18 +40,17 @@ void syncFolderOf(const char* file) {
     }
 }
 
-// The link whose status is given may be followed (see isTrustedLink).
-bool mayFollow(const std::string& link, const struct stat& status) {
+// A link of the status given, in a folder of the status given, may be
+// followed: the user's own or root's, in a folder nobody else may write to
+// or in a sticky folder of the link's owner.
+bool mayFollow(const struct stat& folder, const struct stat& link) {
     const uid_t user = ::geteuid();
-    if (status.st_uid != user && status.st_uid != 0)
-        return false;
-    struct stat folder;
-    if (::stat(SafeSave::folderOf(link).c_str(), &folder) != 0)
+    if (link.st_uid != user && link.st_uid != 0)
         return false;
     // Root may write anywhere; the folder's owner may change its modes.
     const bool othersMayWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
                                 (folder.st_uid != user && folder.st_uid != 0);
-    return !othersMayWrite || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == status.st_uid);
+    return !othersMayWrite || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == link.st_uid);
 }
 
 // What the name of a file of this process's carries besides the process's
@@ -257,58 +259,257 @@ bool SafeSave::flushToDisk(FStream* stream) {
            static_cast<FFileStream*>(stream)->flushToDisk();
 }
 
-bool SafeSave::isTrustedLink(const char* link) {
-    struct stat status;
-    return link && ::lstat(link, &status) == 0 && S_ISLNK(status.st_mode) &&
-           mayFollow(link, status);
+namespace {
+
+// The path of an entry of the folder open as fd, leading through the
+// descriptor (the system's link of the descriptor to the folder it holds),
+// so that it reaches that folder whatever happens to the folder's own path;
+// where the system gives no such links, the folder's path text.
+std::string throughDescriptor(int fd, const std::string& folderText, const std::string& name) {
+    static const bool descriptorLinks = [] {
+        int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat held;
+        struct stat named;
+        const bool same = root >= 0 && ::fstat(root, &held) == 0 &&
+                          ::stat(("/proc/self/fd/" + std::to_string(root)).c_str(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (root >= 0)
+            ::close(root);
+        return same;
+    }();
+    const std::string folder =
+        descriptorLinks ? "/proc/self/fd/" + std::to_string(fd) : folderText.empty() ? "/" : folderText;
+    return name.empty() ? folder : (folder.back() == '/' ? folder : folder + "/") + name;
 }
 
-FNPath* SafeSave::newResolvedTarget(FNPath* target, bool followLinks, int32& refusal) {
-    refusal = kLinkFollowed;
-    if (!target)
-        return nullptr;
-    PosixText start(target);
-    if (!start) {
-        errno = ENAMETOOLONG;
-        return nullptr;
+// The names of a path's text, "." and empty ones left out.
+std::vector<std::string> namesOf(const std::string& path) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > at && path.compare(at, end - at, ".") != 0)
+            names.push_back(path.substr(at, end - at));
+        at = end + 1;
     }
-    std::string file(start);
-    // As the system follows links: a bounded number of them.
+    return names;
+}
+
+// One name of the walk: the caller's (given) or of a link's text; last
+// for the path's own name (or the last name of the links it leads to).
+struct WalkStep {
+    std::string name;
+    bool given;
+    bool last;
+};
+
+}  // namespace
+
+void SafeSave::CheckedPath::reach(int at, const std::string& entry, const std::string& text) {
+    folder = at;
+    name = entry;
+    folderText = text;
+    reached = true;
+}
+
+void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
+    // As the system follows links: a bounded number of them; and as many
+    // folders made again where another process removes them meanwhile.
     constexpr int kMostLinks = 40;
-    for (int followed = 0;; followed++) {
-        struct stat status;
-        if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            break;
-        if (!followLinks || !mayFollow(file, status)) {
-            refusal = followLinks ? kLinkNotTrusted : kLinkNotWanted;
-            break;
-        }
-        if (followed == kMostLinks) {
-            errno = ELOOP;
-            return nullptr;
-        }
-        char text[FNPath::kPosixBufferSize];
-        ssize_t length = ::readlink(file.c_str(), text, sizeof text);
-        if (length <= 0 || length >= static_cast<ssize_t>(sizeof text)) {
-            if (length >= 0)
-                errno = ENAMETOOLONG;
-            return nullptr;
-        }
-        std::string named(text, static_cast<size_t>(length));
-        if (named[0] != '/')
-            named = file.substr(0, file.rfind('/') + 1) + named;
-        file = named;
+    constexpr int kMostMade = 40;
+    std::deque<WalkStep> steps;
+    const std::vector<std::string> names = namesOf(path);
+    for (size_t at = 0; at < names.size(); at++)
+        steps.push_back({names[at], true, at + 1 == names.size()});
+    if (steps.empty() || steps.back().name == "..") {
+        error = path.empty() ? ENOENT : EISDIR;
+        return;
     }
-    // A link to a file in a folder that is not there: the save would make
-    // the folders wherever the link points.
-    struct stat folder;
-    if (refusal == kLinkFollowed && file != start.text &&
-        (::stat(SafeSave::folderOf(file).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
-        refusal = kLinkIntoMissingFolder;
-    auto* resolved = static_cast<FNPath*>(target->clone());
-    if (file != start.text)
-        resolved->setFromPosixPath(file.c_str());
-    return resolved;
+    // The folder at hand, open, and its path as the disk names it.
+    std::string here;
+    if (path[0] != '/') {
+        char current[PATH_MAX];
+        if (!::getcwd(current, sizeof current)) {
+            error = errno;
+            return;
+        }
+        here = std::strcmp(current, "/") == 0 ? "" : current;
+    }
+    int at = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) {
+        error = errno;
+        return;
+    }
+    // The caller's path up to the folder at hand, as the caller names it.
+    std::string given = path[0] == '/' ? "" : ".";
+    int links = 0;
+    int made = 0;
+    bool inOwnLink = false;
+    auto stop = [&](int number, int32 refused = kLinkFollowed) {
+        error = number;
+        refusal = refused;
+        ::close(at);
+    };
+    while (!steps.empty()) {
+        const WalkStep step = steps.front();
+        steps.pop_front();
+        if (step.name == "..") {
+            int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (up < 0)
+                return stop(errno);
+            ::close(at);
+            at = up;
+            here.resize(here.rfind('/') == std::string::npos ? 0 : here.rfind('/'));
+            if (step.given)
+                given += "/..";
+            continue;
+        }
+        const bool own = step.last && step.given;
+        const std::string named = (step.given ? given : here) + "/" + step.name;
+        int entry = ::openat(at, step.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int openError = entry < 0 ? errno : 0;
+        if (openError == ENOENT && step.given && made < kMostMade &&
+            (options & (step.last ? kMakeOwnFolder : kMakeFolders)) != 0) {
+            if (::mkdirat(at, step.name.c_str(), 0700) != 0 && errno != EEXIST)
+                return stop(errno);
+            made++;
+            steps.push_front(step);
+            continue;
+        }
+        if (own && (entry >= 0 || openError == ENOENT)) {
+            ownFolder = ::dup(at);
+            ownName = step.name;
+            ownFolderText = here;
+        }
+        // A missing entry: its folder is reached. A missing folder on the
+        // way of the link at the path's own name is the link's refusal.
+        if (openError == ENOENT && step.last)
+            return reach(at, step.name, here);
+        if (openError == ENOENT && inOwnLink) {
+            link = here + "/" + step.name;
+            for (const WalkStep& rest : steps) link += "/" + rest.name;
+            return stop(0, kLinkIntoMissingFolder);
+        }
+        struct stat status;
+        if (entry < 0 || ::fstat(entry, &status) != 0) {
+            const int reason = entry < 0 ? openError : errno;
+            if (entry >= 0)
+                ::close(entry);
+            return stop(reason);
+        }
+        if (S_ISLNK(status.st_mode)) {
+            struct stat holder;
+            int32 refused = kLinkFollowed;
+            if (own && (options & (kFollowOwnLink | kStopAtOwnLink)) == 0)
+                refused = kLinkNotWanted;
+            else if (::fstat(at, &holder) != 0 || !mayFollow(holder, status))
+                refused = kLinkNotTrusted;
+            if (refused == kLinkFollowed && own && (options & kStopAtOwnLink) != 0) {
+                ::close(entry);
+                return reach(at, step.name, here);
+            }
+            // The link's text, read from the link whose owner and folder
+            // were checked.
+            char text[PATH_MAX];
+            const ssize_t length =
+                refused == kLinkFollowed ? ::readlinkat(entry, "", text, sizeof text) : 0;
+            const int reason = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+            ::close(entry);
+            if (refused != kLinkFollowed) {
+                link = named;
+                ownLinkRefused = own;
+                return stop(0, refused);
+            }
+            if (++links > kMostLinks)
+                return stop(ELOOP);
+            if (length <= 0 || length >= static_cast<ssize_t>(sizeof text))
+                return stop(reason);
+            const std::string target(text, static_cast<size_t>(length));
+            const std::vector<std::string> targetNames = namesOf(target);
+            if (targetNames.empty() || (step.last && targetNames.back() == ".."))
+                return stop(step.last ? EISDIR : ENOENT);
+            for (size_t back = targetNames.size(); back-- > 0;)
+                steps.push_front(
+                    {targetNames[back], false, step.last && back + 1 == targetNames.size()});
+            if (target[0] == '/') {
+                int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (root < 0)
+                    return stop(errno);
+                ::close(at);
+                at = root;
+                here.clear();
+            }
+            if (step.given)
+                given = named;
+            inOwnLink = inOwnLink || own;
+            ownLinkFollowed = ownLinkFollowed || own;
+            continue;
+        }
+        if (step.last) {
+            ::close(entry);
+            return reach(at, step.name, here);
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            ::close(entry);
+            return stop(ENOTDIR);
+        }
+        ::close(at);
+        at = entry;
+        here += "/" + step.name;
+        if (step.given)
+            given = named;
+    }
+    // Not reached: the path's own name always ends the walk.
+    stop(ENOENT);
+}
+
+SafeSave::CheckedPath::CheckedPath(const std::string& path, int32 options) {
+    walk(path, options);
+}
+
+SafeSave::CheckedPath::~CheckedPath() {
+    if (folder >= 0)
+        ::close(folder);
+    if (ownFolder >= 0)
+        ::close(ownFolder);
+}
+
+bool SafeSave::CheckedPath::getStatus(struct stat& status) const {
+    if (!reached) {
+        errno = error != 0 ? error : EACCES;
+        return false;
+    }
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string SafeSave::CheckedPath::place(const char* otherName) const {
+    return reached ? throughDescriptor(folder, folderText, otherName ? otherName : name)
+                   : std::string();
+}
+
+std::string SafeSave::CheckedPath::ownPlace(const char* otherName) const {
+    return reached && ownFolder >= 0 ? throughDescriptor(ownFolder, ownFolderText,
+                                                         otherName ? otherName : ownName)
+                                     : place(otherName);
+}
+
+std::string SafeSave::CheckedPath::resolved() const {
+    return reached ? folderText + "/" + name : std::string();
+}
+
+bool SafeSave::reachFolder(const std::string& path, bool make) {
+    CheckedPath folder(path, CheckedPath::kFollowOwnLink |
+                                 (make ? CheckedPath::kMakeFolders | CheckedPath::kMakeOwnFolder
+                                       : 0));
+    struct stat status;
+    if (!folder.getStatus(status))
+        return false;
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 std::string SafeSave::ownFileName(const std::string& file, const std::string& suffix) {

@@ -6,6 +6,8 @@
 // the process lets finish.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "base/fstring.h"
@@ -28,7 +30,7 @@ std::string folderOf(const std::string& file);
 // is no file, or when the system reported a write error on the way.
 bool flushToDisk(FStream* stream);
 
-// Why newResolvedTarget stopped at a symbolic link instead of following it.
+// Why a CheckedPath stopped at a symbolic link instead of following it.
 enum LinkRefusal : int32 {
     kLinkFollowed = 0,
     // The link belongs to another user than this process's (and root), or
@@ -36,28 +38,98 @@ enum LinkRefusal : int32 {
     // user, one its group or everybody may write to) that is not a sticky
     // folder of the link's owner: another user may have placed it there.
     kLinkNotTrusted = 1,
-    // The caller follows no link.
+    // The caller follows no link at the path's own name.
     kLinkNotWanted = 2,
-    // The last link names a file in a folder that does not exist: a save
-    // would have to make folders where the link points.
+    // The link at the path's own name names a file in a folder that does
+    // not exist: a save would have to make folders where the link points.
     kLinkIntoMissingFolder = 3,
 };
 
-// Whether the symbolic link at the path may be followed: its owner is this
-// process's user or root, and the folder holding it is written by nobody
-// else, or is sticky and belongs to the link's owner (so that nobody else
-// can have put the link there or renamed another in its place).
-bool isTrustedLink(const char* link);
+// A path reached from the root of the file system one name at a time, each
+// folder opened through the one before it: a symbolic link on the way is
+// followed only when this process's user or root owns it and it lies in a
+// folder nobody else may write to, or in a sticky folder of the link's
+// owner (so that nobody else can have put the link there or renamed another
+// in its place). A link at the path's own name is followed so too where the
+// caller asks; the link's own folders are never made. The folders reached
+// stay open while the object lives, and the places it hands out lead into
+// them whatever is renamed or linked on the path meanwhile.
+class CheckedPath {
+public:
+    enum Option : int32 {
+        // A link at the path's own name is followed as one on the way is;
+        // without this, it is refused (kLinkNotWanted).
+        kFollowOwnLink = 1,
+        // The path's missing folders are made (mode 0700), the path's own
+        // name not.
+        kMakeFolders = 2,
+        // The path names a folder, made (mode 0700) when missing.
+        kMakeOwnFolder = 4,
+        // A link at the path's own name that could be followed is the
+        // entry itself, not followed (to remove the link); one another user
+        // may have placed is refused.
+        kStopAtOwnLink = 8,
+    };
 
-// The file a save to the target replaces: the target itself, or, where it is
-// a symbolic link (or a chain of them), the file the last link names,
-// whether it exists or not: the new file is written there and the links
-// stay. Only trusted links are followed (isTrustedLink), none when
-// followLinks is false; refusal says why one was not, and the path
-// returned is then the one reached (the link not followed, or the file in
-// the missing folder). A new path for the caller, or null, with errno set,
-// when the links run in a loop or their texts do not fit a path.
-FNPath* newResolvedTarget(FNPath* target, bool followLinks, int32& refusal);
+    CheckedPath(const std::string& path, int32 options);
+    ~CheckedPath();
+    CheckedPath(const CheckedPath&) = delete;
+    CheckedPath& operator=(const CheckedPath&) = delete;
+
+    // The folder holding the path's entry was reached, its links followed;
+    // the entry itself may be missing.
+    bool isReached() const { return reached; }
+    // Why not: the system's error number (0 where a link was refused), the
+    // link refused (LinkRefusal), and that link as the path names it (for
+    // kLinkIntoMissingFolder: the file it names, its folders resolved).
+    int getError() const { return error; }
+    int32 getRefusal() const { return refusal; }
+    const std::string& getLink() const { return link; }
+    // Whether the link refused is the one at the path's own name.
+    bool isOwnLinkRefused() const { return ownLinkRefused; }
+
+    // Whether a link at the path's own name was followed to the entry.
+    bool followedOwnLink() const { return ownLinkFollowed; }
+    // The entry's status, links not followed; false (errno set) when the
+    // entry is missing or the path was not reached.
+    bool getStatus(struct stat& status) const;
+    // The entry, or another name beside it (the folder itself for an empty
+    // name), as a path that leads through the folder reached; empty when
+    // the path was not reached.
+    std::string place(const char* otherName = nullptr) const;
+    // The same beside the path's own name (its link, where one was followed).
+    std::string ownPlace(const char* otherName = nullptr) const;
+    // The entry's path as its folders are named on the disk, links resolved:
+    // for the user.
+    std::string resolved() const;
+    // The folder reached, open for paths only (O_PATH), and the entry's name.
+    int getFolder() const { return folder; }
+    const std::string& getName() const { return name; }
+
+private:
+    void walk(const std::string& path, int32 options);
+    // The walk ends at the entry of the folder open as at, of the path text.
+    void reach(int at, const std::string& entry, const std::string& text);
+
+    int folder = -1;
+    std::string name;
+    std::string folderText;
+    int ownFolder = -1;
+    std::string ownName;
+    std::string ownFolderText;
+    bool reached = false;
+    bool ownLinkFollowed = false;
+    bool ownLinkRefused = false;
+    int error = 0;
+    int32 refusal = kLinkFollowed;
+    std::string link;
+};
+
+// Whether the folder of the path is reached through no link another user
+// may have placed (CheckedPath), and is a folder; made (each missing folder
+// of the path, mode 0700) when make is set. False with errno set when not
+// (EACCES for a link refused).
+bool reachFolder(const std::string& path, bool make);
 
 // The path of a file of this process's beside the file,
 // "<file><suffix>-<system>-<process ID>", the form of the temporary files

@@ -37,6 +37,7 @@ class FNPath;
 class FStream;
 class FXmlObjectTable;
 namespace SafeSave {
+class CheckedPath;
 class SaveUnderWay;
 }
 
@@ -113,11 +114,16 @@ public:
     // file types.
     static FFileType& getFileType();
 
-    // A file in the preferences folder that cannot be opened or read is
-    // refused, and the user told at once (in the log and, where the
-    // application shows alerts, in an alert), naming the file and why; the
-    // next save or removal of the name keeps it as "<name>.damaged" (the
-    // notice says so only where that can be done).
+    // A file in the preferences folder that cannot be opened or read (or is
+    // no file: a folder, a named pipe, a device) is refused, and the user
+    // told at once (in the log and, where the application shows alerts, in
+    // an alert), naming the file and why; the next save or removal of the
+    // name keeps it as "<name>.damaged" (the notice says so only where that
+    // can be done). Loads, saves and removals reach the file through no
+    // symbolic link another user may have placed, on its way or at its own
+    // name (SafeSave::CheckedPath; the passwords' file through none at its
+    // name): a load refused so is told as well, naming the link, and leaves
+    // the link and what it names as they are.
     static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
@@ -151,7 +157,17 @@ public:
         int32 systemError = 0;
         int32 linkRefusal = 0;
         FNPath* linkedFile = nullptr;
+        // The link refused where it is a folder on the file's way, not the
+        // file's own name.
+        FNPath* refusedLink = nullptr;
         bool declined = false;
+        // The file as the user finds it, for the notices: the file a link
+        // at its name leads to once the save has followed it.
+        FNPath* shown = nullptr;
+        // The folders the save goes through, reached through no link
+        // another user may have placed and held open while it runs: target,
+        // temporary and keptCopy lead through them.
+        SafeSave::CheckedPath* folders = nullptr;
         // Once the replace question (where there is one) is answered, until
         // the save ends: a forced end of the process waits for it.
         SafeSave::SaveUnderWay* underWay = nullptr;

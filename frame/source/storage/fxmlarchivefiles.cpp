@@ -14,10 +14,13 @@
 // "<name>.damaged" first, where it can. A save that fails leaves the old
 // file and tells the user which file and the reason the system gave.
 //
-// A settings file that is a symbolic link is written where the link points
-// when no other user can have placed the link (SafeSave::isTrustedLink),
-// and the file there keeps its mode; the passwords' file is never written
-// through a link. A forced end of the process lets a save under way finish.
+// A settings file is reached, to be read, written or removed, from the root
+// of its path one folder at a time, through no symbolic link another user
+// can have placed (SafeSave::CheckedPath): the folders and links on its way
+// and a link at its own name, which is then written where it points (the
+// file there keeps its mode); the passwords' file is never read or written
+// through a link at its name. A forced end of the process lets a save under
+// way finish.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,7 @@
 #include "containers/ffiletype.h"
 #include "containers/iptr.h"
 #include "containers/translatedstring.h"
+#include "storage/fapplicationglobals.h"
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
@@ -165,8 +169,17 @@ bool isTheRefusedFile(const std::string& path, const RefusedFile& refused, Refus
 std::mutex gRefusedLock;
 std::map<std::string, RefusedFile> gRefused;
 
-// True when the mark changed.
-bool markRefused(FPath* path, bool refused) {
+// The file at the settings path as it is now, reached through its checked
+// folders (a link at its name followed where the file is read through one);
+// unidentified where the path is not reached.
+RefusedFile identifyChecked(const std::string& path, bool followOwnLink) {
+    SafeSave::CheckedPath checked(path, followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0);
+    return checked.isReached() ? identify(checked.place(), true) : RefusedFile();
+}
+
+// True when the mark changed. followOwnLink: whether the file is read
+// through a link at its name.
+bool markRefused(FPath* path, bool refused, bool followOwnLink = true) {
     std::string text = pathText(path);
     if (text.empty())
         return false;
@@ -177,7 +190,7 @@ bool markRefused(FPath* path, bool refused) {
     // Refused again: the file refused last is the one a save keeps (another
     // may have taken the place of the first since), though the refusal is
     // told only once.
-    RefusedFile file = identify(text, true);
+    RefusedFile file = identifyChecked(text, followOwnLink);
     std::lock_guard<std::mutex> guard(gRefusedLock);
     auto [entry, added] = gRefused.emplace(text, file);
     if (!added)
@@ -211,6 +224,33 @@ std::string preferencesFolderText() {
     return text;
 }
 
+// The settings file of the name as the preferences folder's text places it:
+// nothing on its way checked or made (CheckedPath does that); null when the
+// name is not bare, or there is no application or settings folder.
+FNPath* newSettingsPath(const ConstString& name) {
+    const std::string folder = getApplication() ? preferencesFolderText() : std::string();
+    if (folder.empty())
+        return nullptr;
+    FNPath holder(FPath::kFolder);
+    holder.setFromPosixPath(folder.c_str());
+    auto* path = new FNPath(name, holder, FPath::kFile);
+    if (!SafeSave::isBareName(path->getName())) {
+        path->dropReference();
+        return nullptr;
+    }
+    path->setFileType(FXmlArchive::getFileType());
+    path->applyFileTypeExtension(false);
+    return path;
+}
+
+// A path of the text, of the settings files' type.
+FNPath* newPathAt(const std::string& text) {
+    auto* path = new FNPath(FPath::kFile);
+    path->setFromPosixPath(text.c_str());
+    path->setFileType(FXmlArchive::getFileType());
+    return path;
+}
+
 // Asks the user whether the existing file of the name is to be replaced;
 // true for the first button, "Replace".
 bool userAllowsReplacing(const ConstString& name) {
@@ -219,27 +259,6 @@ bool userAllowsReplacing(const ConstString& name) {
     question.appendText16(u"?");
     return showAlert(question.chars16(), 1, TranslatedString::get(replaceText),
                      TranslatedString::get(cancelText)) == 1;
-}
-
-// Why the folder cannot be made: the system's error number of the first of
-// its folders that is no folder and cannot be made; 0 when none fails.
-int folderError(const std::string& folder) {
-    if (folder.empty() || folder[0] != '/')
-        return 0;
-    for (size_t at = 1; at <= folder.size(); at++) {
-        if (at < folder.size() && folder[at] != '/')
-            continue;
-        std::string part = folder.substr(0, at);
-        struct stat info;
-        if (::stat(part.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode))
-                return ENOTDIR;
-            continue;
-        }
-        if (errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0)
-            return errno;
-    }
-    return 0;
 }
 
 // The path as the user finds it: without repeated separators and "." or
@@ -301,19 +320,52 @@ std::string reasonOf(int error) {
     return error == EISDIR ? "it is a folder" : std::strerror(error);
 }
 
+// Why an entry of the status given is no settings file; empty for a file.
+std::string notAFileReason(const struct stat& status) {
+    if (S_ISREG(status.st_mode))
+        return std::string();
+    if (S_ISDIR(status.st_mode))
+        return reasonOf(EISDIR);
+    return S_ISFIFO(status.st_mode)                               ? "it is a named pipe, not a file"
+           : S_ISSOCK(status.st_mode)                             ? "it is a socket, not a file"
+           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "it is a device, not a file"
+                                                                  : "it is not a file";
+}
+
+// Why a link on the way to the settings file was not followed, in the
+// notices' words: the link at its own name, or folderLink, one on its way;
+// linked, the file a link names in a missing folder; use, what is never
+// done through a link at the passwords' name ("read", "written").
+std::string linkRefusalReason(int32 refusal, const std::string& folderLink,
+                              const std::string& linked, const char* use) {
+    const std::string placed = "a symbolic link another user may have placed: it belongs to another "
+                               "user, or lies in a folder others may write to, so it is not followed";
+    switch (refusal) {
+        case SafeSave::kLinkNotTrusted:
+            return folderLink.empty() ? "it is " + placed
+                                      : "the folder \"" + normalised(folderLink) +
+                                            "\" on its way is " + placed;
+        case SafeSave::kLinkNotWanted:
+            return std::string("it is a symbolic link, and this file is never ") + use +
+                   " through one";
+        case SafeSave::kLinkIntoMissingFolder:
+            return "it is a symbolic link to \"" + normalised(linked) +
+                   "\", in a folder that does not exist";
+        default:
+            return std::string();
+    }
+}
+
 // Whether a save of the name could keep the refused file at the path as
 // "<name>.damaged": the file it replaces is reached (the links to it
 // followed), is no folder, and its folder takes a new name.
 bool refusedFileCanBeKept(const ConstString& name, FNPath* path) {
-    int32 refusal = 0;
-    Held<FNPath> file(SafeSave::newResolvedTarget(path, !isPrivateFile(name), refusal));
-    if (!file || refusal != SafeSave::kLinkFollowed)
-        return false;
-    const std::string text = pathText(file.get());
+    SafeSave::CheckedPath file(pathText(path),
+                               isPrivateFile(name) ? 0 : SafeSave::CheckedPath::kFollowOwnLink);
     struct stat status;
-    if (text.empty() || (::stat(text.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+    if (!file.isReached() || (file.getStatus(status) && S_ISDIR(status.st_mode)))
         return false;
-    return ::access(SafeSave::folderOf(text).c_str(), W_OK | X_OK) == 0;
+    return ::access(file.place("").c_str(), W_OK | X_OK) == 0;
 }
 
 // Tells the user: a line of the log each, and the application's alert box
@@ -334,15 +386,17 @@ void tell(const std::vector<std::string>& lines) {
     }
 }
 
-// Refused as it was loaded: told once, when the refusal begins. The notice
-// promises the kept copy only where a save can make it.
-void reportRefused(const ConstString& name, FNPath* path, int error) {
+// Refused as it was loaded, for the reason given: told once, when the
+// refusal begins. The notice promises the kept copy only where a save can
+// make it; never for a link not followed, which stays as it is.
+void reportRefused(const ConstString& name, FNPath* path, const std::string& reason,
+                   bool linkRefused = false) {
     String keptName(name);
     keptName.appendText16(FXmlArchive::kDamagedSuffix);
     keptName.narrow(65001);
-    std::string line = "The settings file \"" + shownName(name, path) + "\" could not be read (" +
-                       (error != 0 ? reasonOf(error) : "its contents are damaged") + "); ";
-    if (refusedFileCanBeKept(name, path))
+    std::string line =
+        "The settings file \"" + shownName(name, path) + "\" could not be read (" + reason + "); ";
+    if (!linkRefused && refusedFileCanBeKept(name, path))
         line += "the program goes on without it. A save of the settings keeps it as \"" +
                 std::string(keptName.chars8()) + "\".";
     else
@@ -352,20 +406,85 @@ void reportRefused(const ConstString& name, FNPath* path, int error) {
 
 // Why the save of the settings file failed, in the notices' words.
 std::string failureReason(const FXmlArchive::Saving& saving) {
-    switch (saving.linkRefusal) {
-        case SafeSave::kLinkNotTrusted:
-            return "it is a symbolic link another user may have placed: it belongs to another "
-                   "user, or lies in a folder others may write to, so it is not followed";
-        case SafeSave::kLinkNotWanted:
-            return "it is a symbolic link, and this file is never written through one";
-        case SafeSave::kLinkIntoMissingFolder:
-            return "it is a symbolic link to \"" +
-                   normalised(saving.linkedFile ? pathText(saving.linkedFile) : std::string()) +
-                   "\", in a folder that does not exist";
-        default:
-            return saving.systemError != 0 ? reasonOf(saving.systemError)
-                                           : "its settings cannot be written";
+    if (saving.linkRefusal != SafeSave::kLinkFollowed)
+        return linkRefusalReason(
+            saving.linkRefusal, saving.refusedLink ? pathText(saving.refusedLink) : std::string(),
+            saving.linkedFile ? pathText(saving.linkedFile) : std::string(), "written");
+    return saving.systemError != 0 ? reasonOf(saving.systemError)
+                                   : "its settings cannot be written";
+}
+
+// The save stopped on the way to its file: the system's reason, or the link
+// it did not follow.
+void noteNotReached(const SafeSave::CheckedPath& checked, FXmlArchive::Saving& saving) {
+    saving.systemError = checked.getError();
+    saving.linkRefusal = checked.getRefusal();
+    if (saving.linkRefusal == SafeSave::kLinkIntoMissingFolder)
+        saving.linkedFile = newPathAt(checked.getLink());
+    else if (saving.linkRefusal != SafeSave::kLinkFollowed && !checked.isOwnLinkRefused())
+        saving.refusedLink = newPathAt(checked.getLink());
+}
+
+// The settings file of the path opened for reading through its checked
+// folders: null when there is none (nothing at its name, or no folder on
+// its way), or, with the reason given, when it is refused.
+FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
+                         bool& linkRefused) {
+    linkRefused = false;
+    const std::string text = pathText(path);
+    SafeSave::CheckedPath checked(text, followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0);
+    if (!checked.isReached()) {
+        // A link into a missing folder holds nothing either.
+        if (checked.getRefusal() == SafeSave::kLinkIntoMissingFolder)
+            return nullptr;
+        if (checked.getRefusal() != SafeSave::kLinkFollowed) {
+            linkRefused = true;
+            refused = linkRefusalReason(checked.getRefusal(),
+                                        checked.isOwnLinkRefused() ? "" : checked.getLink(),
+                                        checked.getLink(), "read");
+            return nullptr;
+        }
+        // A loop of links at its name is a file that cannot be read; a
+        // folder on its way that is missing or none holds no file.
+        SafeSave::CheckedPath own(text, SafeSave::CheckedPath::kStopAtOwnLink);
+        struct stat status;
+        if (checked.getError() != ENOENT && own.getStatus(status))
+            refused = reasonOf(checked.getError());
+        return nullptr;
     }
+    // What is no file is refused before it is opened (a named pipe would
+    // wait for a writer), and again as it is opened, without waiting.
+    struct stat status;
+    if (!checked.getStatus(status))
+        return nullptr;
+    refused = notAFileReason(status);
+    if (!refused.empty())
+        return nullptr;
+    int fd = ::openat(checked.getFolder(), checked.getName().c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            refused = reasonOf(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &status) != 0 || !(refused = notAFileReason(status)).empty()) {
+        if (refused.empty())
+            refused = reasonOf(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        refused = reasonOf(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, FFileStream::kBufferSize);
+    auto* stream = new FFileStream(kOpenForReading);
+    stream->setPath(path);
+    stream->setFile(file);
+    return stream;
 }
 
 // The failed saves gathered on this thread while a FailedSaves lives.
@@ -393,8 +512,8 @@ FXmlArchive::FailedSaves::~FailedSaves() {
 void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving) {
     if (saving.declined)
         return;
-    Held<FNPath> path(saving.target ? static_cast<FNPath*>(saving.target->clone())
-                                    : newFilePath(name, FNPath::kPreferencesFolder, false));
+    FNPath* shown = saving.shown ? saving.shown : saving.target;
+    Held<FNPath> path(shown ? static_cast<FNPath*>(shown->clone()) : newSettingsPath(name));
     std::string line = "The settings file \"" + shownName(name, path.get()) +
                        "\" could not be saved (" + failureReason(saving) +
                        "); it is left as it was, without this session's changes.";
@@ -415,6 +534,9 @@ FXmlArchive::Saving::~Saving() {
     release(temporary);
     release(keptCopy);
     release(linkedFile);
+    release(refusedLink);
+    release(shown);
+    delete folders;
     delete underWay;
 }
 
@@ -438,34 +560,33 @@ FStream* FXmlArchive::openFileForReading(const ConstString& name) {
 
 FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPreferences) {
     fromPreferences = false;
-    for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
-        Held<FNPath> path(newFilePath(name, location, false));
-        errno = 0;
-        int32 error = 0;
-        FStream* stream =
-            path ? gFileSystem->openRead(path.get(), kOpenForReading, &error) : nullptr;
-        if (error == 0)
-            error = errno;
-        if (stream) {
-            fromPreferences = location == FNPath::kPreferencesFolder;
+    // The preferences folder's file, reached through its checked folders.
+    // There, but not to be opened (the user may not read it, or it is no
+    // file): the next save would replace it unseen, so it is refused and
+    // told. A link to a missing file holds nothing: the save writes the
+    // file it names. A link not followed is told too, and stays as it is.
+    if (Held<FNPath> path(newSettingsPath(name)); path) {
+        const bool followOwnLink = !isPrivateFile(name);
+        std::string refused;
+        bool linkRefused = false;
+        if (FStream* stream = openCheckedFile(path.get(), followOwnLink, refused, linkRefused)) {
+            fromPreferences = true;
             return stream;
         }
-        // There, but not to be opened (the user may not read it, or it is
-        // no file): the next save would replace it unseen. A link to a
-        // missing file holds nothing: the save writes the file it names.
-        if (path && location == FNPath::kPreferencesFolder && error != ENOENT &&
-            gFileSystem->exists(path.get()) && markRefused(path.get(), true))
-            reportRefused(name, path.get(), error != 0 ? error : EACCES);
+        if (!refused.empty() && markRefused(path.get(), true, followOwnLink))
+            reportRefused(name, path.get(), refused, linkRefused);
     }
-    return nullptr;
+    // The copy that comes with the application.
+    Held<FNPath> path(newFilePath(name, FNPath::kApplicationFolder, false));
+    return path ? gFileSystem->openRead(path.get(), kOpenForReading, nullptr) : nullptr;
 }
 
 void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool loaded) {
     if (!fromPreferences)
         return;
-    Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
-    if (path && markRefused(path.get(), !loaded) && !loaded)
-        reportRefused(name, path.get(), 0);
+    Held<FNPath> path(newSettingsPath(name));
+    if (path && markRefused(path.get(), !loaded, !isPrivateFile(name)) && !loaded)
+        reportRefused(name, path.get(), "its contents are damaged");
 }
 
 namespace {
@@ -579,74 +700,68 @@ bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPat
 
 FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Saving& saving) {
     errno = 0;
-    saving.target = newFilePath(name, FNPath::kPreferencesFolder, true);
-    if (!saving.target) {
-        // The settings folder cannot be made.
-        int error = errno;
-        saving.systemError = folderError(preferencesFolderText());
-        if (saving.systemError == 0)
-            saving.systemError = error;
+    saving.shown = newSettingsPath(name);
+    if (!saving.shown) {
+        saving.systemError = errno;
         return nullptr;
     }
-    bool exists = gFileSystem->exists(saving.target);
+    // The file is reached from the root of its path, the missing folders on
+    // its way made. A settings file kept elsewhere through a symbolic link
+    // is written there, beside the file the link names: the links stay. A
+    // link that another user may have placed, on the way or at the file's
+    // name, is not followed, nor one into a missing folder, nor any at the
+    // passwords' name: that save is refused, link and target as they were.
+    const bool privateFile = isPrivateFile(name);
+    saving.folders = new SafeSave::CheckedPath(
+        pathText(saving.shown), SafeSave::CheckedPath::kMakeFolders |
+                                    (privateFile ? 0 : SafeSave::CheckedPath::kFollowOwnLink));
+    const SafeSave::CheckedPath& folders = *saving.folders;
+    if (!folders.isReached()) {
+        noteNotReached(folders, saving);
+        return nullptr;
+    }
+    Held<FNPath> own(newPathAt(folders.ownPlace()));
+    bool exists = gFileSystem->exists(own.get());
     if (exists && ask && !userAllowsReplacing(name)) {
         saving.declined = true;
         return nullptr;
     }
     saving.underWay = new SafeSave::SaveUnderWay;
-    // A settings file kept elsewhere through a symbolic link is written
-    // there, beside the file the link names: the links stay. A link that
-    // another user may have placed is not followed, nor one into a missing
-    // folder, nor any for the passwords: that save is refused, link and
-    // target as they were.
-    const bool privateFile = isPrivateFile(name);
-    int32 refusal = SafeSave::kLinkFollowed;
-    Held<FNPath> file(SafeSave::newResolvedTarget(saving.target, !privateFile, refusal));
-    if (!file) {
-        saving.systemError = errno;
-        return nullptr;
-    }
-    if (refusal != SafeSave::kLinkFollowed) {
-        saving.linkRefusal = refusal;
-        if (refusal == SafeSave::kLinkIntoMissingFolder)
-            saving.linkedFile = file.release();
-        return nullptr;
-    }
+    saving.target = newPathAt(folders.place());
     if (exists) {
-        if (!keepRefusedFile(name, saving.target, file.get())) {
+        if (!keepRefusedFile(name, saving.shown, saving.target)) {
             saving.systemError = errno;
             return nullptr;
         }
     }
-    const bool linked = pathText(file.get()) != pathText(saving.target);
-    release(saving.target);
-    saving.target = file.release();
-    exists = gFileSystem->exists(saving.target);
+    const bool linked = folders.followedOwnLink();
+    if (linked) {
+        release(saving.shown);
+        saving.shown = newPathAt(folders.resolved());
+    }
     // The new file is the user's alone; one reached through a link keeps
     // the mode of the file it replaces (kept in a repository of the user's
     // settings, say), the passwords' file aside.
     mode_t fileMode = kFileMode;
     struct stat status;
-    if (linked && !privateFile && exists) {
-        PosixText target(saving.target);
-        if (target && ::stat(target, &status) == 0 && S_ISREG(status.st_mode))
-            fileMode = status.st_mode & 0777;
-    }
+    exists = folders.getStatus(status);
+    if (linked && !privateFile && exists && S_ISREG(status.st_mode))
+        fileMode = status.st_mode & 0777;
 
     if (exists) {
         // The kept copy: a second link to the previous file, which itself
         // stays where it is.
         String keptName(name);
         keptName.appendText16(kKeptSuffix);
-        saving.keptCopy = newFilePath(keptName, FNPath::kPreferencesFolder, false);
-        if (saving.keptCopy) {
-            if (gFileSystem->exists(saving.keptCopy))
-                gFileSystem->remove(saving.keptCopy);
-            PosixText from(saving.target);
-            PosixText to(saving.keptCopy);
-            if (!from || !to || ::link(from, to) != 0)
-                release(saving.keptCopy);
-        }
+        saving.keptCopy = static_cast<FNPath*>(own->clone());
+        saving.keptCopy->setName(keptName);
+        saving.keptCopy->applyFileTypeExtension(false);
+        if (gFileSystem->exists(saving.keptCopy))
+            gFileSystem->remove(saving.keptCopy);
+        PosixText from(saving.target);
+        PosixText to(saving.keptCopy);
+        if (!from || !to || ::link(from, to) != 0)
+            release(saving.keptCopy);
     }
 
     // The temporary file: the file's name with a suffix and this process's
@@ -784,18 +899,28 @@ bool FXmlArchive::saveObject(const ConstString& name, const char* rootName, CmOb
 }
 
 bool FXmlArchive::removeFile(const ConstString& name) {
-    Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
-    if (!path || !gFileSystem->exists(path.get()))
+    Held<FNPath> path(newSettingsPath(name));
+    if (!path)
+        return false;
+    // The file is reached through no link another user may have placed; a
+    // link at its name is removed itself.
+    SafeSave::CheckedPath folders(pathText(path.get()), SafeSave::CheckedPath::kStopAtOwnLink);
+    Held<FNPath> file(folders.isReached() ? newPathAt(folders.place()) : nullptr);
+    if (file ? !gFileSystem->exists(file.get())
+             : folders.getRefusal() == SafeSave::kLinkFollowed)
         return false;
     SafeSave::SaveUnderWay underWay;
     // A refused file is moved aside, never lost.
     errno = 0;
-    if (keepRefusedFile(name, path.get(), nullptr) && gFileSystem->remove(path.get()))
+    if (file && keepRefusedFile(name, path.get(), file.get()) && gFileSystem->remove(file.get()))
         return true;
     // The file stays with what it held: told as a failed save is.
     Saving saving;
-    saving.systemError = errno;
-    saving.target = path.release();
+    if (file)
+        saving.systemError = errno;
+    else
+        noteNotReached(folders, saving);
+    saving.shown = path.release();
     reportFailedSave(name, saving);
     return false;
 }
