@@ -16,14 +16,13 @@ namespace Kestrovan {
 
 IMemoryAllocator* hostMemoryAllocator() {
     ClassFactory* factory = ClassFactory::instance();
-    FObject* made = factory ? factory->createByCID(IMemoryAllocator::iid.bytes()) : nullptr;
-    IMemoryAllocator* allocator = queryInterface<IMemoryAllocator>(made);
+    IMemoryAllocator* allocator =
+        factory ? factory->createInstance<IMemoryAllocator>(IMemoryAllocator::iid.bytes())
+                : nullptr;
     // The host's allocator is one object for the whole process: the
-    // references of the lookup are given back at once.
+    // reference of the lookup is given back at once.
     if (allocator)
         allocator->dropReference();
-    if (made)
-        made->dropReference();
     return allocator;
 }
 

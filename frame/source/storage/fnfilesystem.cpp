@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "base/classfactory.h"
 #include "base/onetimeprocedure.h"
 #include "containers/cmdate.h"
 #include "containers/cmlinkedlist.h"
@@ -449,11 +448,7 @@ void FNFileSystem::signalPathChange(int32 kind, FPath* path, FPath* secondPath) 
         return;
     // The message is made through the class registry by its interface's ID:
     // the messages live in a library above this one.
-    ClassFactory* factory = ClassFactory::instance();
-    FObject* made = factory ? factory->createByCID(IMessage::iid.bytes()) : nullptr;
-    IMessage* message = queryInterface<IMessage>(made);
-    if (made)
-        made->dropReference();
+    IMessage* message = createMessage(FNMonitor::kPathChangedMessage);
     if (!message)
         return;
     auto nativeCopy = [](FPath* original) -> FNPath* {
@@ -470,7 +465,6 @@ void FNFileSystem::signalPathChange(int32 kind, FPath* path, FPath* secondPath) 
     FNPath* second = nativeCopy(secondPath);
     FNPath* main = nativeCopy(first ? first : second);
     auto* change = new FileSystemChange(kind, main, first, second);
-    message->setMessageID(FNMonitor::kPathChangedMessage);
     message->setUnknown(FNMonitor::kChangeKey, change);
     change->dropReference();
     if (messenger->post(monitor, message) != kResultOk)

@@ -251,8 +251,8 @@ public:
         if (chosen.isEmpty())
             return kFileSystemNotDone;
         ClassFactory* factory = ClassFactory::instance();
-        Held<FObject> made2(factory ? factory->createByCID(kHostListClassID.bytes()) : nullptr);
-        IHostList* list = queryInterface<IHostList>(made2.get());
+        IHostList* list =
+            factory ? factory->createInstance<IHostList>(kHostListClassID.bytes()) : nullptr;
         if (!list)
             return kFileSystemNotDone;
         std::unique_ptr<CmIterator> paths(chosen.newIterator());

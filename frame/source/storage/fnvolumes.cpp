@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/classfactory.h"
 #include "containers/cmcontainer.h"
 #include "containers/cmlinkedlist.h"
 #include "containers/translatedstring.h"
@@ -319,20 +318,14 @@ bool FNFileSystem::broadcastVolumeMessage(const char* messageId, FNPath* root) {
         (std::strcmp(messageId, "VolMount") != 0 && std::strcmp(messageId, "VolUnmount") != 0))
         return false;
     IMessenger* messenger = getMessenger();
-    ClassFactory* factory = ClassFactory::instance();
     std::unique_ptr<CmIterator> listeners(volumeListeners->newIterator());
     while (!listeners->done()) {
         CmObject* listener = listeners->next();
         // The messages live in a library above this one: each listener's own
         // message is made through the class registry.
-        FObject* made =
-            (messenger && factory) ? factory->createByCID(IMessage::iid.bytes()) : nullptr;
-        IMessage* message = queryInterface<IMessage>(made);
-        if (made)
-            made->dropReference();
+        IMessage* message = messenger ? createMessage(messageId) : nullptr;
         if (!message)
             continue;
-        message->setMessageID(messageId);
         if (root)
             message->setUnknown("kRootPath", static_cast<FObject*>(root));
         if (messenger->post(listener, message) != kResultOk)

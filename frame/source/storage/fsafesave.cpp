@@ -89,9 +89,9 @@ SystemMark thisSystem() {
 }
 
 // "<system's mark>-<process ID>": what ends the name of a file of this
-// process's.
-std::string ownerText() {
-    return thisSystem().text + "-" + std::to_string(::getpid());
+// process's, here the system's mark.
+std::string ownerText(const SystemMark& here) {
+    return here.text + "-" + std::to_string(::getpid());
 }
 
 // Whether /proc shows the processes of this process's namespace: in a
@@ -191,11 +191,10 @@ bool makerOf(const char* name, const std::string& prefix, std::string& mark, pid
 // folder that no save can be writing: of this system, when the process has
 // ended; of another (or where this one cannot be told), when unchanged for
 // a day. A file of any other name, kind or owner stays.
-void removeLeftovers(const std::string& folder, const std::string& prefix) {
+void removeLeftovers(const std::string& folder, const std::string& prefix, const SystemMark& here) {
     DIR* entries = ::opendir(folder.c_str());
     if (!entries)
         return;
-    const SystemMark here = thisSystem();
     constexpr time_t kDay = 24 * 60 * 60;
     const time_t now = ::time(nullptr);
     const int at = ::dirfd(entries);
@@ -217,8 +216,9 @@ void removeLeftovers(const std::string& folder, const std::string& prefix) {
 }
 
 // The leftovers of files of the form "<file><suffix>-<mark>-<ID>[-<number>]".
-void removeLeftoversOf(const std::string& file, const std::string& suffix) {
-    removeLeftovers(SafeSave::folderOf(file), file.substr(file.rfind('/') + 1) + suffix + "-");
+void removeLeftoversOf(const std::string& file, const std::string& suffix, const SystemMark& here) {
+    removeLeftovers(SafeSave::folderOf(file), file.substr(file.rfind('/') + 1) + suffix + "-",
+                    here);
 }
 
 // The saves under way (the low 32 bits) and the signal that ends the
@@ -513,8 +513,9 @@ bool SafeSave::reachFolder(const std::string& path, bool make) {
 }
 
 std::string SafeSave::ownFileName(const std::string& file, const std::string& suffix) {
-    removeLeftoversOf(file, suffix);
-    return file + suffix + "-" + ownerText();
+    const SystemMark here = thisSystem();
+    removeLeftoversOf(file, suffix, here);
+    return file + suffix + "-" + ownerText(here);
 }
 
 FStream* SafeSave::createTemporaryFile(FNPath* target, const char16* suffix, int32 mode,
@@ -522,10 +523,12 @@ FStream* SafeSave::createTemporaryFile(FNPath* target, const char16* suffix, int
     temporary = nullptr;
     if (!target || !gFileSystem)
         return nullptr;
+    const SystemMark here = thisSystem();
     if (PosixText file(target); file) {
         String narrowSuffix(suffix);
         narrowSuffix.narrow(65001);
-        removeLeftoversOf(std::string(file), narrowSuffix.chars8() ? narrowSuffix.chars8() : "");
+        removeLeftoversOf(std::string(file), narrowSuffix.chars8() ? narrowSuffix.chars8() : "",
+                          here);
     }
     Held<FNPath> candidate(static_cast<FNPath*>(target->clone()));
     candidate->setFileType(FFileType());
@@ -533,7 +536,7 @@ FStream* SafeSave::createTemporaryFile(FNPath* target, const char16* suffix, int
     // ID, numbered where the process has a save of the target under way
     // already.
     std::u16string owned = suffix;
-    for (char c : "-" + ownerText()) owned += static_cast<char16>(c);
+    for (char c : "-" + ownerText(here)) owned += static_cast<char16>(c);
     constexpr int kMostTries = 100;
     for (int tries = 1; tries <= kMostTries; tries++) {
         std::u16string numbered = owned;

@@ -63,10 +63,8 @@ inline IMessenger* getMessenger() {
 // the lower ones); null when there is none. One reference for the caller.
 inline IMessage* createMessage(const char* id) {
     ClassFactory* factory = ClassFactory::instance();
-    FObject* made = factory ? factory->createByCID(IMessage::iid.bytes()) : nullptr;
-    IMessage* message = queryInterface<IMessage>(made);
-    if (made)
-        made->dropReference();
+    IMessage* message =
+        factory ? factory->createInstance<IMessage>(IMessage::iid.bytes()) : nullptr;
     if (message)
         message->setMessageID(id);
     return message;

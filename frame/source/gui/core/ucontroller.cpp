@@ -222,18 +222,19 @@ void UController::emptyReleaseList() {
 }
 
 int32 UController::processPendingEvents() {
-    onIdle();
-    refreshKeyModifiers();
-    if (IPlatformEventHandler* handler = getPlatformEventHandler())
-        handler->trackEvents(IPlatformEventHandler::kTrackingWait);
+    updateWithin(IPlatformEventHandler::kTrackingWait);
     return 1;
 }
 
 void UController::updateNow() {
+    updateWithin(0);
+}
+
+void UController::updateWithin(double wait) {
     onIdle();
     refreshKeyModifiers();
     if (IPlatformEventHandler* handler = getPlatformEventHandler())
-        handler->trackEvents(0);
+        handler->trackEvents(wait);
 }
 
 void UController::serviceDuringWork() {

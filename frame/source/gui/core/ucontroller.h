@@ -308,6 +308,9 @@ private:
     // The storage library keeps them, so that the libraries below reach them.
     static FNPath& folderAt(int32 index) { return FNPath::standardFolder(index); }
 
+    // One idle pass, the key modifiers read again, then one pass of the
+    // platform's event pump with the wait given (seconds).
+    void updateWithin(double wait);
     // Releases every object of the release-later list.
     void emptyReleaseList();
     void deliverPostedWork();

@@ -146,8 +146,7 @@ UPresetListValue* UPresetListValue::clone() const {
 
 IList* UPresetListValue::createHooksList() {
     ClassFactory* factory = ClassFactory::instance();
-    Held<FObject> made(factory ? factory->createByCID(IList::iid.bytes()) : nullptr);
-    return queryInterface<IList>(made.get());
+    return factory ? factory->createInstance<IList>(IList::iid.bytes()) : nullptr;
 }
 
 // --- The flat index -------------------------------------------------------------------
