@@ -170,6 +170,20 @@ void GDragFeedback::setMouseFromScreen(const Point& screenPoint) {
     mouse = UPoint(local.h, local.v);
 }
 
+Point GDragFeedback::windowOrigin() const {
+    Point origin;
+    if (viewer)
+        viewer->localToWindowPoint(origin);
+    return origin;
+}
+
+URect GDragFeedback::drawnAreaNow() const {
+    URect area(drawnArea);
+    Point origin = windowOrigin();
+    area.offset(drawnOrigin.h - origin.h, drawnOrigin.v - origin.v);
+    return area;
+}
+
 bool GDragFeedback::readLabel(UDragPack* pack) {
     label = String();
     return viewer && viewer->getDragText(position, pack, label);
@@ -184,6 +198,7 @@ void GDragFeedback::show(UDragPack* pack, UView*) {
     if (flags & kShowsCrossHair)
         viewer->showCrossHair(position, nullptr, false, false, false);
     drawnArea = URect();
+    drawnOrigin = windowOrigin();
     drawOutline(pack, drawnArea, true);  // the outline grown by 2
     setMouseFromScreen(screen);
     if (readLabel(pack)) {
@@ -199,7 +214,9 @@ void GDragFeedback::move(UDragPack* pack, UView*, const Point& screenPoint) {
     if (!viewer || !pack)
         return;
     computePosition(pack, screenPoint, position);
-    URect region(drawnArea);
+    // Where the last outline is now: an auto-scroll step since moved the
+    // viewer under the overlay.
+    URect region(drawnAreaNow());
     URect outline;
     drawOutline(pack, outline, false);
     joinInto(region, outline);
@@ -216,6 +233,7 @@ void GDragFeedback::move(UDragPack* pack, UView*, const Point& screenPoint) {
     limitToVisible(region);
     overlay.draw(region, viewer, true);
     drawnArea = URect();
+    drawnOrigin = windowOrigin();
     drawOutline(pack, drawnArea, true);
     drawLabel(pack, viewer, true);
     if (getLabelRect(box))
@@ -226,7 +244,7 @@ void GDragFeedback::move(UDragPack* pack, UView*, const Point& screenPoint) {
 void GDragFeedback::hide(UDragPack*, UView*) {
     if (!viewer)
         return;
-    overlay.draw(drawnArea, viewer, heldMouseButtons() == 0);
+    overlay.draw(drawnAreaNow(), viewer, heldMouseButtons() == 0);
     drawnArea = URect();
     if (flags & kShowsCrossHair)
         viewer->removeCrossHair(false);

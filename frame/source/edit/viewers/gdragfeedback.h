@@ -56,6 +56,7 @@ public:
     const UPoint& getGrabOffset() const { return grabOffset; }
     const UPoint& getOriginOffset() const { return originOffset; }
     const UPoint& getPosition() const { return position; }
+    // In the viewer's coordinates when it was drawn.
     const URect& getDrawnArea() const { return drawnArea; }
     const String& getLabel() const { return label; }
     UOverlayDrawing& getOverlay() { return overlay; }
@@ -65,6 +66,11 @@ private:
     // The area limited to the viewer's visible rectangle.
     void limitToVisible(URect& area) const;
     void setMouseFromScreen(const Point& screenPoint);
+    // The viewer's corner in its window.
+    Point windowOrigin() const;
+    // The drawn area where its pixels lie now, in the viewer's coordinates:
+    // the overlay keeps them where they were drawn when the viewer scrolls.
+    URect drawnAreaNow() const;
     bool readLabel(UDragPack* pack);
 
     GViewer* viewer;
@@ -73,6 +79,7 @@ private:
     UPoint position;
     UPoint mouse;
     URect drawnArea;
+    Point drawnOrigin;  // windowOrigin when the area was drawn
     String label;
     uint32 flags = 0;
     UOverlayDrawing overlay;
