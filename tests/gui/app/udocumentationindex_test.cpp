@@ -200,8 +200,9 @@ TEST_F(DocumentationIndexThreaded, OnlyDocumentsInsideTheIndexFolderAreOpened) {
         EXPECT_EQ(entry->isOpenableDocument(), tag == 3)
             << "programs, launchers and links out are not opened";
     }
+    // Refused, each is not opened and the user hears that it is missing.
     for (int32 tag = 0; tag < 3; tag++) EXPECT_EQ(select(help, tag), 1);
-    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(gAlerts, std::vector<std::u16string>(3, u"Could not find the manual !\n"));
     EXPECT_EQ(select(help, 3), 1);
     EXPECT_EQ(opener.take(), folder / "docs/./..a.pdf");
 }

@@ -1,6 +1,6 @@
 // The string list panel behind its interface: answers without a window,
-// the window and list it makes, opening and closing, and creation through
-// the class factory by its class ID.
+// the window and list it makes, opening, hiding and closing for good, and
+// creation through the class factory by its class ID.
 #include "gui/app/ustringlistpanel.h"
 
 #include <gtest/gtest.h>
@@ -83,17 +83,32 @@ TEST_F(StringListPanelTest, CreateMakesAWindowWithAListThatFillsItAndKeepsItsRow
     panel->dropReference();
 }
 
-TEST_F(StringListPanelTest, ShowOpensTheWindowAndClosingLetsItGo) {
+TEST_F(StringListPanelTest, ShowOpensAndClosesOneWindowThatThePanelClosesForGoodAsItGoes) {
     IStringListPanel* panel = made();
     ASSERT_EQ(panel->create("Shown"), 0);
     UWindow* window = static_cast<UStringListPanel*>(panel)->getWindow();
+    window->addReference();
     EXPECT_EQ(panel->show(true), 0);
     EXPECT_TRUE(window->isOpen());
-    EXPECT_EQ(platform.made, 1);
+    EXPECT_EQ(panel->addString(u"early"), 0);
+
+    // Closed, the window and its rows stay for the next showing.
     EXPECT_EQ(panel->show(false), 0);
-    EXPECT_EQ(panel->addString(u"late"), 5);
-    EXPECT_EQ(panel->create("New"), 0);
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_EQ(panel->addString(u"late"), 0);
+    EXPECT_EQ(panel->getCount(), 2);
+    EXPECT_EQ(panel->create("New"), 1);
+    EXPECT_EQ(panel->show(true), 0);
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_EQ(static_cast<UStringListPanel*>(panel)->getWindow(), window);
+    EXPECT_EQ(platform.made, 1);
+
+    // Hidden when the panel goes: it closes the window for good.
+    EXPECT_EQ(panel->show(false), 0);
+    EXPECT_EQ(window->getWindowState() & UWindow::kClosed, 0u);
     panel->dropReference();
+    EXPECT_NE(window->getWindowState() & UWindow::kClosed, 0u);
+    window->dropReference();
 }
 
 }  // namespace

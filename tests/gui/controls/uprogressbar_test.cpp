@@ -273,3 +273,14 @@ TEST_F(PlatformProgressBarTest, TheSchemeMakesItForKind8) {
     EXPECT_TRUE(static_cast<UControl*>(made)->getValue()->isOfClass("UProgressIntValue", true));
     made->dropReference();
 }
+
+TEST_F(PlatformProgressBarTest, BothBarsOnlyShowTheirValue) {
+    Owned<UIntValue> value(new UIntValue(0, 100));
+    UControl* bars[] = {new UPlatformProgressBar(URect(0, 0, 100, 20), value.get(), 0),
+                        new UCustomProgressBar(URect(0, 0, 100, 20), value.get(), 0)};
+    for (UControl* bar : bars) {
+        SCOPED_TRACE(bar->getClassName());
+        EXPECT_FALSE(bar->isUserEditable());
+        bar->dropReference();
+    }
+}

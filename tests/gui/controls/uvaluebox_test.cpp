@@ -243,6 +243,18 @@ TEST_F(ValueBoxTest, AHeldStepZoneStepsAtOnceAfter200AndThenEvery50Milliseconds)
     EXPECT_TRUE(made->onMouseDownOutsideShape(Point(zone.left + 2, 2)));
     UValueBox* bare = box(value.get(), UValueBox::kNoStepZone);
     EXPECT_TRUE(bare->getStepZone().isEmpty());
+
+    // A wide range moves by a hundredth of it, as the wheel does.
+    Owned<UIntValue> wide(new UIntValue(0, 1000));
+    wide->setValue(500);
+    TimedValueBoxTarget wideTimed;
+    wide->setTarget(&wideTimed, 0, false);
+    UValueBox* wideBox = box(wide.get());
+    controller->setMouseEvent(Point(10 + zone.left + 3, 12), 1);
+    holdUntil(*wideBox, Point(10 + zone.left + 3, 12), 1, wideTimed, true);
+    ASSERT_FALSE(wideTimed.values.empty());
+    EXPECT_EQ(wideTimed.values.front(), 510);
+    wide->setTarget(nullptr, 0, false);
 }
 
 TEST_F(ValueBoxTest, ModeOneStepsDownWithTheLeftButtonAtTheClickPacesAndUpWithTheRight) {

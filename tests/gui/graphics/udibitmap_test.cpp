@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "containers/fmemorystream.h"
 #include "gui/graphics/uoffscreen.h"
 #include "support/bitmappixels.h"
 
@@ -24,6 +25,22 @@ TEST(UDIBitmap, ConstructionRowsAndRowAccess) {
     EXPECT_EQ(UDIBitmap(Point(16, 1), 32).getRowBytes(), 64);
     EXPECT_EQ(UDIBitmap(Point(17, 1), 32).getRowBytes(), 128);
     EXPECT_TRUE(UDIBitmap(Point(1, 1), 32).hasTransparency());
+}
+
+TEST(UDIBitmap, SizeOfABitmapWithoutPixelsIsItsFieldsAndAllocatesNothing) {
+    // A picture that could not be read keeps its 1 x 1 size and no pixels.
+    std::array<uint8, 5> text = {'h', 'e', 'l', 'l', 'o'};
+    FMemoryStream stream(text.data(), int32(text.size()));
+    UDIBitmap failed(&stream, 32);
+    UDIBitmap resized;
+    resized.setSize(UPoint(7, -3));
+    for (UDIBitmap* bitmap : {&failed, &resized}) {
+        UBitmap* asked = bitmap;
+        const UPoint expected = bitmap == &failed ? UPoint(1, 1) : UPoint(7, 3);
+        EXPECT_EQ(asked->getWidth(), expected.h);
+        EXPECT_EQ(asked->getHeight(), expected.v);
+        EXPECT_EQ(bitmap->getRow(0), nullptr);  // still not loaded
+    }
 }
 
 TEST(UDIBitmap, PremultipliesAndAppliesTransparentColours) {

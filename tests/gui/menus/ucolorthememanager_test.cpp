@@ -141,6 +141,31 @@ TEST_F(ColorThemeTest, DependentsAreToldInTheOrderOfTheirOrderNumbers) {
     for (Recorder* r : {&a, &c}) manager->removeDependent(r);
 }
 
+TEST_F(ColorThemeTest, ACopySharesThemesDependentsAndTheCurrentThemeWithItsOwnReferences) {
+    std::vector<std::pair<Recorder*, UColorThemeItem*>> log;
+    Recorder a(log);
+    manager->addDependent(&a, 0);
+    UColorTheme* other = manager->getTheme("A", true);
+    UColorTheme* current = manager->getCurrentTheme();
+    const int32 held = current->getReferenceCount();
+
+    CmObject* copied = static_cast<CmObject*>(manager)->clone();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_STREQ(copied->getClassName(), "UColorThemeManager");
+    auto* copy = static_cast<UColorThemeManager*>(copied);
+    EXPECT_EQ(copy->getTheme("A", false), other);
+    EXPECT_EQ(copy->getCurrentTheme(), current);
+    EXPECT_EQ(current->getReferenceCount(), held + 1);
+    copy->applyTheme(nullptr, nullptr);
+    EXPECT_EQ(log.size(), 1u);
+
+    // Each releases its own reference: the themes outlive the copy.
+    copied->dropReference();
+    EXPECT_EQ(current->getReferenceCount(), held);
+    EXPECT_EQ(manager->getTheme("A", false), other);
+    manager->removeDependent(&a);
+}
+
 // The menu's editor entry opening the editor is tested with the editor
 // (gui/app).
 TEST_F(ColorThemeTest, OtherMessagesAreNotTheManagersAndPresetsRestoreOnlyThemes) {

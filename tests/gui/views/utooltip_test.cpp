@@ -196,6 +196,19 @@ TEST_F(ToolTips, DestroyingTheShownViewHidesItAndEmptiesTheDisplays) {
     EXPECT_EQ(tips().getView(), panel);
 }
 
+TEST_F(ToolTips, AReportThatTheTrackedViewIsDestroyedStopsTheTracking) {
+    UToolTipDisplay display;
+    tips().update(window, Point(20, 20));
+    ASSERT_EQ(display.getTrackedView(), knob);
+    CmObject& watcher = display;
+    watcher.objectUpdated(knob, 1);   // another change
+    watcher.objectUpdated(plain, 2);  // another view
+    EXPECT_EQ(display.getTrackedView(), knob);
+    watcher.objectUpdated(knob, 2);
+    EXPECT_EQ(display.getTrackedView(), nullptr);
+    EXPECT_EQ(tipOf(display), "");
+}
+
 TEST_F(ToolTips, TheTemporaryFocusViewShowsNoTooltipAndTheSwitchIsKept) {
     UDesktop::instance()->setTemporaryFocusView(knob);
     tips().update(window, Point(20, 20));

@@ -440,10 +440,12 @@ int32 UOnlineHelp::handleMessage(FMessage& message) {
     auto* entry = dynamic_cast<UDocumentationEntry*>(documents.at(int32(tag)));
     if (!entry || !entry->getFile())
         return 1;
-    if (!fileExists(*entry->getFile()))
-        showAlert(TranslatedString::get(manualNotFoundText), 0);
-    else if (entry->isOpenableDocument())
+    // A missing file and one that is no document of the index's folder
+    // (a link out of it, a program, a launcher) are not opened alike.
+    if (fileExists(*entry->getFile()) && entry->isOpenableDocument())
         openDocumentWithApplication(nullptr, entry->getFile());
+    else
+        showAlert(TranslatedString::get(manualNotFoundText), 0);
     return 1;
 }
 

@@ -65,12 +65,12 @@ int32 UStringListPanel::create(const char* title) {
 int32 UStringListPanel::show(bool visible) {
     if (!window)
         return kNoWindow;
-    if (visible) {
+    // Closing only hides the window: the panel shows it again, and closes
+    // it for good as it goes.
+    if (visible)
         window->open();
-    } else if (window->isOpen()) {
-        window->closeWindow();
-        release();
-    }
+    else
+        window->close();
     return 0;
 }
 

@@ -40,8 +40,8 @@ public:
 
     // Without window and list.
     UStringListPanel() = default;
-    // A window that was never opened is closed; an open one is left to the
-    // user.
+    // A window that is not open (never opened, or closed by show) is
+    // closed for good; an open one is left to the user.
     ~UStringListPanel() override;
 
     UStringListPanel(const UStringListPanel&) = delete;
@@ -52,7 +52,7 @@ public:
     int32 dropReference() override { return CmObject::dropReference(); }
 
     int32 create(const char* title) override;
-    // Closing lets the window go; create makes a new one.
+    // Closing keeps the window and its list for the next showing.
     int32 show(bool visible) override;
     int32 addString(const char16* text) override;
     int32 removeAll() override;

@@ -44,6 +44,8 @@ public:
     // to the control.
     int32 handleMessage(FMessage& message) override;
     bool getValueText(const Point&, bool, UValue*&, String&) override { return false; }
+    // Shows its value only.
+    bool isUserEditable() override { return false; }
 
     CmObject* getTimer() const { return timer; }
 
@@ -116,6 +118,8 @@ public:
     // The scheme's frame around the content for the border style.
     bool drawBackground(const URect& region) override;
     bool getValueText(const Point&, bool, UValue*&, String&) override { return false; }
+    // Shows its value only.
+    bool isUserEditable() override { return false; }
 
     UProgressAnimation* getAnimation() const { return animation; }
 

@@ -491,10 +491,7 @@ void UValueBox::trackStepZone(const Point& where) {
             if (isReversed())
                 n = -n;
             beginEditIfBracketed();
-            if (n > 0)
-                value->increment();
-            else
-                value->decrement();
+            step(n);
             finishEdit();
             deadline = now + uint32(delay);
             delay = kZoneRepeat;

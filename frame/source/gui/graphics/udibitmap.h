@@ -38,6 +38,9 @@ public:
 
     CGImageRef load() override;
     URect getRect() override { return URect(0, 0, size.h, size.v); }
+    // The size fields: asking the size loads nothing.
+    int32 getWidth() override { return size.h; }
+    int32 getHeight() override { return size.v; }
     int32 getDepth() override { return depth; }
     void setTransparentColor(const UColor& colour) override;
     void clearTransparentColor() override;

@@ -74,6 +74,17 @@ UColorThemeManager::~UColorThemeManager() {
         theme->dropReference();
 }
 
+CmObject* UColorThemeManager::clone() const {
+    auto* copy = new UColorThemeManager;
+    for (UColorTheme* theme : themes) {
+        theme->addReference();
+        copy->themes.push_back(theme);
+    }
+    copy->currentTheme = currentTheme;
+    copy->dependents = dependents;
+    return copy;
+}
+
 UColorThemeManager* UColorThemeManager::instance() {
     return &theManager;
 }

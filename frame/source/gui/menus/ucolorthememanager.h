@@ -32,6 +32,9 @@ public:
     UColorThemeManager(const UColorThemeManager&) = delete;
     UColorThemeManager& operator=(const UColorThemeManager&) = delete;
     ~UColorThemeManager() override;
+    // A manager holding the same themes (a reference of its own on each),
+    // the same dependents and the same current theme.
+    CmObject* clone() const override;
 
     // The manager of the process.
     static UColorThemeManager* instance();

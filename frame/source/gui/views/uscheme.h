@@ -223,12 +223,9 @@ public:
                                                FSlot::setWhileStarting("kestrovan_gui_app")};
     // The scheme tool panels answer (GToolPanel). Nothing in the framework
     // sets it, so it stays null and a tool panel answers the scheme any
-    // window answers (UWindow::getScheme).
+    // window answers (UWindow::getScheme); the application's end releases
+    // one that was set.
     static inline UScheme* toolPanelScheme = nullptr;
-    static inline const FSlot toolPanelSchemeSlot{
-        &toolPanelScheme, "UScheme::toolPanelScheme", "kestrovan_gui_views",
-        FSlot::optional("nothing sets a scheme of their own for tool panels: they answer the "
-                        "scheme any window answers")};
     // Set for the scope of a dialog's run (OverrideScope), null otherwise.
     static inline UScheme* overrideScheme = nullptr;
     static inline const FSlot overrideSchemeSlot{

@@ -218,9 +218,14 @@ int32 UToolTipDisplay::handleMessage(FMessage& message) {
     return 1;
 }
 
-void UToolTipDisplay::dependencyChanged(FUnknown* changed, int32 message) {
-    if (message == 2 && trackedView && changed == static_cast<FUnknown*>(trackedView))
+void UToolTipDisplay::objectUpdated(CmObject* changed, int32 message) {
+    if (message == 2 && trackedView && changed == trackedView)
         stopTracking();
+}
+
+void UToolTipDisplay::dependencyChanged(FUnknown* changed, int32 message) {
+    if (trackedView && changed == static_cast<FUnknown*>(trackedView))
+        objectUpdated(trackedView, message);
 }
 
 }  // namespace Kestrovan

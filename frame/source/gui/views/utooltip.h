@@ -123,6 +123,10 @@ public:
     // "Idle": the text follows the mouse. 0 for other messages.
     int32 handleMessage(FMessage& message) override;
     // The tracked view is being destroyed (2): stop tracking it.
+    void objectUpdated(CmObject* changed, int32 message) override;
+    // The tracked view's reports go to objectUpdated straight: a view
+    // reports its end from its destructor, where it can no longer be asked
+    // for its interfaces.
     void dependencyChanged(FUnknown* changed, int32 message) override;
     FController* clone() const override { return new UToolTipDisplay; }
 
