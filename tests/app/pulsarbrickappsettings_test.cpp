@@ -26,6 +26,7 @@
 #include "containers/iptr.h"
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
+#include "support/deadline.h"
 #include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
 #include "support/recordedalerts.h"
@@ -143,6 +144,8 @@ TEST(PulsarbrickAppSettings, ADefaultsFileThatIsANamedPipeIsToldAtStartWithoutWa
     EXPECT_EXIT(
         {
             setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+            KestrovanTest::Deadline deadline(
+                10, "the start and quit with \"Defaults.xml\", a named pipe");
             startAndQuit([&] {
                 ASSERT_EQ(1u, gAlerts8.size());
                 EXPECT_NE(std::string::npos,

@@ -20,7 +20,9 @@
 #include "storage/fnpath.h"
 #include "storage/fxmlarchive.h"
 #include "support/countedobject.h"
+#include "support/deadline.h"
 #include "support/memorystream.h"
+#include "support/notafile.h"
 #include "support/standardfolders.h"
 
 using namespace Kestrovan;
@@ -436,6 +438,37 @@ TEST_F(FPresetPoolTest, FailedSavesAndLoadsAreReportedAndLoseNothing) {
         entries++;
     }
     EXPECT_EQ(1, entries);
+}
+
+// A pool file that is no file (a named pipe would wait for a writer) is a
+// failed load at once, and the next save keeps it as
+// "RAMPresets.xml.damaged" beside the new file. (A folder cannot be moved
+// aside: that save fails, above.)
+TEST_F(FPresetPoolTest, APoolFileThatIsNoFileIsRefusedAndKeptByTheNextSave) {
+    pool->findOrCreateList(u"Synth", false)->addPreset(settings(1), u"P", true, -1);
+    int folders = 0;
+    for (const KestrovanTest::NotAFile& entry : KestrovanTest::kNotAFile) {
+        if (entry.type == S_IFDIR)
+            continue;
+        SCOPED_TRACE(entry.kind);
+        const std::string relative = "store" + std::to_string(++folders) + "/Presets";
+        ASSERT_TRUE(std::filesystem::create_directories(temporary / relative));
+        Held<FNPath> folder = folderAt(relative);
+        const std::string file = temporary / relative + "/RAMPresets.xml";
+        ASSERT_TRUE(KestrovanTest::makeNotAFile(entry, file));
+        const ino_t inode = KestrovanTest::inodeAt(file);
+        {
+            KestrovanTest::Deadline deadline(
+                10, "the pool's load, its file " + std::string(entry.kind));
+            FPresetPool other;
+            EXPECT_FALSE(other.loadFromFolder(*folder));
+        }
+        EXPECT_TRUE(pool->saveToFolder(*folder));
+        EXPECT_TRUE(KestrovanTest::isStillThere(entry, file + ".damaged", inode));
+        FPresetPool other;
+        EXPECT_TRUE(other.loadFromFolder(*folder));
+        EXPECT_FALSE(other.getLists().isEmpty());
+    }
 }
 
 // --- The procedures ---------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "storage/farchivemanager.h"
 #include "storage/ffilestream.h"
 #include "storage/fnpath.h"
+#include "support/deadline.h"
 #include "support/nativepaths.h"
 #include "support/recordingmonitor.h"
 #include "support/scopedenvironment.h"
@@ -277,6 +278,7 @@ TEST_F(FNFileSystemTest, AFileExistsOnlyWhenItCanBeOpenedForReading) {
     } cases[] = {{"f.txt", true}, {"link", true},      {"pipe", true},       {"d", false},
                  {"none", false}, {"dangling", false}, {"locked.txt", false}};
     EXPECT_TRUE(runAsUnprivilegedUser(folder.path(), [&] {
+        KestrovanTest::Deadline deadline(10, "the tests of the files, a named pipe among them");
         for (const auto& c : cases) {
             PathPtr path = nativePath(folder / c.name);
             EXPECT_EQ(system.fileExists(path.get()), c.readable) << c.name;

@@ -35,6 +35,7 @@
 #include "storage/ualert.h"
 #include "storage/uprogresshook.h"
 #include "support/countedobject.h"
+#include "support/deadline.h"
 #include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
 #include "support/fulldiskfilesystem.h"
@@ -1985,7 +1986,10 @@ TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhe
     // would wait for a writer at its open); the save keeps it.
     ASSERT_EQ(0, unlink(file.c_str()));
     ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
-    expectTold("it is a named pipe, not a file", true);
+    {
+        KestrovanTest::Deadline deadline(10, "the load of \"Port Setup.xml\", a named pipe");
+        expectTold("it is a named pipe, not a file", true);
+    }
     ASSERT_TRUE(savePortSetup(3));
     struct stat kept;
     ASSERT_EQ(0, lstat((temporary / "prefs/Port Setup.damaged").c_str(), &kept));

@@ -33,7 +33,6 @@ constexpr const char* kElementSuffix = "Preset";
 // The suffix of the temporary file a write goes to first.
 constexpr const char16* kSavingSuffix = u".saving";
 constexpr int32 kCreateForWriting = 2;
-constexpr int32 kOpenForReading = 0;
 
 const FFileType& gPresetFileType = PresetFiles::getPresetFileType();
 const FFileType& gListFileType = PresetFiles::getListFileType();
@@ -71,7 +70,7 @@ std::string olderElementOf(const ConstString& prefix) {
 // The stored object of a preset file whose document element is element: any
 // object stored under "Preset", with one reference for the caller, or null.
 CmObject* readPresetFile(FNPath& file, const std::string& element) {
-    FStream* stream = gFileSystem->openRead(&file, kOpenForReading, nullptr);
+    FStream* stream = FXmlArchive::openSettingsFile(&file, file.getName());
     if (!stream)
         return nullptr;
     CmObject* object = nullptr;
@@ -143,6 +142,10 @@ bool PresetFiles::isFileOfType(FNPath& entry, const FFileType& type) {
 bool PresetFiles::writeFile(FNPath& target, bool replace,
                             const std::function<bool(FStream*)>& write) {
     if (!replace && gFileSystem->exists(&target))
+        return false;
+    // A file refused as it was read is kept, not replaced unseen.
+    SafeSave::SaveUnderWay underWay;
+    if (replace && !FXmlArchive::keepRefusedFile(target.getName(), &target, nullptr))
         return false;
     FNPath* made = nullptr;
     FStream* stream =

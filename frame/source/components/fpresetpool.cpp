@@ -294,7 +294,11 @@ FPresetPool::FolderLoad FPresetPool::loadFolder(const FNPath& folder) {
     FolderLoad result;
     Held<FNPath> poolFile(
         fileIn(folder, ConstString(kPoolFileName), PresetFiles::getPresetFileType()));
-    if (FStream* stream = gFileSystem->openRead(poolFile.get(), kOpenForReading, nullptr)) {
+    // The files are read as the settings files are: what is no file (a
+    // named pipe would hold up the start) is refused, told and kept.
+    bool refused = false;
+    if (FStream* stream =
+            FXmlArchive::openSettingsFile(poolFile.get(), poolFile->getName(), &refused)) {
         bool read;
         {
             FXmlArchive archive(stream, FArchive::kReading);
@@ -303,6 +307,8 @@ FPresetPool::FolderLoad FPresetPool::loadFolder(const FNPath& folder) {
         }
         gFileSystem->closeStream(stream);
         (read ? result.read : result.failed)++;
+    } else if (refused) {
+        result.failed++;
     }
 
     Held<FNPath> listFolder(static_cast<FNPath*>(folder.clone()));
@@ -313,7 +319,7 @@ FPresetPool::FolderLoad FPresetPool::loadFolder(const FNPath& folder) {
             !PresetFiles::isSafeName(entry->getName()) ||
             !PresetFiles::isFileOfType(*native, PresetFiles::getListFileType()))
             continue;
-        FStream* stream = gFileSystem->openRead(entry, kOpenForReading, nullptr);
+        FStream* stream = FXmlArchive::openSettingsFile(native, entry->getName());
         if (!stream) {
             result.failed++;
             continue;

@@ -8,6 +8,7 @@
 #include "storage/fnewarchive.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
+#include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
 
@@ -59,6 +60,10 @@ bool FNewArchive::saveToFile(const ConstString& name, CmObject* object) {
     if (!object || !path)
         return false;
 
+    // A file refused as it was read is kept first, not replaced unseen.
+    SafeSave::SaveUnderWay underWay;
+    if (!FXmlArchive::keepRefusedFile(path->getName(), path.get(), nullptr))
+        return false;
     // The temporary file: the file's name with a suffix, numbered when that
     // is taken (a save that was cut short, or one under way, holds it).
     FNPath* made = nullptr;
@@ -86,12 +91,17 @@ bool FNewArchive::loadFromFile(const ConstString& name, CmObject* object) {
     if (!object)
         return false;
     FStream* stream = nullptr;
-    for (int32 location : {FNPath::kPreferencesFolder, FNPath::kApplicationFolder}) {
-        if (Held<FNPath> path = binFilePath(name, location, false))
-            stream = gFileSystem->openRead(path.get(), kOpenForReading, nullptr);
-        if (stream)
-            break;
+    // The preferences folder's file is read as the settings files are: what
+    // is no file (a named pipe would wait for a writer) is refused, told,
+    // and kept by the next save; the application's copy is not read then.
+    if (Held<FNPath> path = binFilePath(name, FNPath::kPreferencesFolder, false)) {
+        bool refused = false;
+        stream = FXmlArchive::openSettingsFile(path.get(), path->getName(), &refused);
+        if (refused)
+            return false;
     }
+    if (Held<FNPath> path = stream ? nullptr : binFilePath(name, FNPath::kApplicationFolder, false))
+        stream = gFileSystem->openRead(path.get(), kOpenForReading, nullptr);
     if (!stream)
         return false;
     bool loaded;

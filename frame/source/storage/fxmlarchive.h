@@ -226,6 +226,19 @@ public:
         FailedSaves* outer;
     };
 
+    // Another file that the framework reads by itself from the preferences
+    // folder (the language choice, presets, key command sets, caches,
+    // binary archives), opened for reading as the settings files are:
+    // reached through no link another user may have placed, opened without
+    // waiting, and refused unless it is a file (a folder, a named pipe, a
+    // socket or a device is not). Null when nothing is at its name, or when
+    // it is refused: that is told once, as a settings file's refusal is,
+    // and the next save that calls keepRefusedFile with the same name keeps
+    // it as "<name>.damaged". name is the file's name in the notices;
+    // refused, where given, tells a refusal from a missing file.
+    static FStream* openSettingsFile(FNPath* path, const ConstString& name,
+                                     bool* refused = nullptr);
+
 private:
     struct Writing;
 

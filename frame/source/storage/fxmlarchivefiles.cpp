@@ -20,7 +20,9 @@
 // and a link at its own name, which is then written where it points (the
 // file there keeps its mode); the passwords' file is never read or written
 // through a link at its name. A forced end of the process lets a save under
-// way finish.
+// way finish. The other files the framework reads by itself from the
+// preferences folder are opened, refused, told and kept the same way
+// (openSettingsFile).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -928,6 +930,21 @@ bool FXmlArchive::removeFile(const ConstString& name) {
 bool FXmlArchive::fileExists(const ConstString& name) {
     Held<FNPath> path(newFilePath(name, FNPath::kPreferencesFolder, false));
     return path && gFileSystem->exists(path.get());
+}
+
+FStream* FXmlArchive::openSettingsFile(FNPath* path, const ConstString& name, bool* refused) {
+    std::string reason;
+    bool linkRefused = false;
+    FStream* stream = path ? openCheckedFile(path, true, reason, linkRefused) : nullptr;
+    if (refused)
+        *refused = !reason.empty();
+    if (!path)
+        return nullptr;
+    if (stream || reason.empty())
+        markRefused(path, false);
+    else if (markRefused(path, true))
+        reportRefused(name, path, reason, linkRefused);
+    return stream;
 }
 
 }  // namespace Kestrovan

@@ -12,9 +12,13 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/uformatconversions.h"
 #include "gui/core/ulanguage.h"
+#include "storage/fnposixtext.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
+#include "support/deadline.h"
 #include "support/freshprocess.h"
+#include "support/fulldiskfilesystem.h"
+#include "support/notafile.h"
 #include "support/recordingtranslationreceiver.h"
 #include "support/temporaryfolder.h"
 
@@ -315,13 +319,85 @@ TEST_F(Translator, AResourceIsReadOnlyThroughTheRegisteredOpener) {
 // be lost at the restart the notice asks for.
 TEST_F(Translator, AFailedSaveSaysSoInsteadOfTheRestartNoticeAndKeepsTheOldFile) {
     auto translator = startWith("de", kGerman);
-    // A folder where the new file would be written blocks the write.
-    ASSERT_EQ(0, mkdir((temporary / "prefs/lang.cfg.new").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((temporary / "prefs/lang.cfg.new/x").c_str(), 0700));
-    translator->writeLanguageFile(1);
+    {
+        // The new file's bytes meet a full disk.
+        KestrovanTest::FullDiskFileSystem full;
+        translator->writeLanguageFile(1);
+    }
     EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
     ASSERT_EQ(1u, alerts.size());
     EXPECT_EQ(u"The language choice could not be saved.", alerts[0]);
+}
+
+// The file system that plants a link to the victim at the name of the first
+// file a save makes, as the file is about to be made.
+class PlantingFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    explicit PlantingFileSystem(std::string target) : victim(std::move(target)) {}
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        if (PosixText name(path); planted.empty() && name) {
+            planted = std::string(name);
+            EXPECT_EQ(0, symlink(victim.c_str(), planted.c_str()));
+        }
+        return native->createFile(path, mode, error);
+    }
+    std::string victim;
+    std::string planted;
+};
+
+// A link planted where the language choice is written, between the check
+// of the name and the file's making, is not followed: the file it names
+// stays as it was, and the choice is stored all the same.
+TEST_F(Translator, ALinkPlantedWhereTheChoiceIsWrittenIsNotFollowed) {
+    auto translator = startWith("de", kGerman);
+    ASSERT_TRUE(temporary.write("victim", "must not change"));
+    PlantingFileSystem planting(temporary / "victim");
+    translator->writeLanguageFile(1);
+    EXPECT_EQ("must not change", temporary.read("victim"));
+    EXPECT_EQ("fr", temporary.read("prefs/lang.cfg"));
+    struct stat status;
+    ASSERT_FALSE(planting.planted.empty());
+    ASSERT_EQ(0, lstat(planting.planted.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the planted link stays as it was";
+}
+
+// A language file that is no file is refused as the settings files are,
+// without waiting, and the next choice keeps it as "lang.cfg.damaged"
+// beside the new file; a folder cannot be moved aside, so that choice is
+// not saved and the folder stays.
+TEST_F(Translator, ALanguageFileThatIsNoFileIsRefusedAndKeptByTheNextChoice) {
+    int folders = 0;
+    for (const KestrovanTest::NotAFile& entry : KestrovanTest::kNotAFile) {
+        SCOPED_TRACE(entry.kind);
+        const std::string prefs = "prefs" + std::to_string(++folders);
+        ASSERT_EQ(0, mkdir((temporary / prefs).c_str(), 0700));
+        UController::getPreferencesFolder().setFromPosixPath((temporary / prefs).c_str());
+        const std::string file = temporary / prefs + "/lang.cfg";
+        ASSERT_TRUE(KestrovanTest::makeNotAFile(entry, file));
+        const ino_t inode = KestrovanTest::inodeAt(file);
+        alerts.clear();
+        std::unique_ptr<UTranslator> translator;
+        {
+            KestrovanTest::Deadline deadline(
+                10, "reading the language file, " + std::string(entry.kind));
+            translator = startWith("", kGerman);
+        }
+        ASSERT_EQ(1u, alerts.size());
+        EXPECT_NE(std::string::npos,
+                  ascii(alerts[0].c_str())
+                      .find("\"" + file + "\" could not be read (" + entry.reason + ")"))
+            << ascii(alerts[0].c_str());
+        alerts.clear();
+        translator->writeLanguageFile(1);
+        ASSERT_EQ(1u, alerts.size());
+        if (entry.type == S_IFDIR) {
+            EXPECT_EQ(u"The language choice could not be saved.", alerts[0]);
+            EXPECT_TRUE(KestrovanTest::isStillThere(entry, file, inode));
+        } else {
+            EXPECT_EQ("fr", temporary.read(prefs + "/lang.cfg"));
+            EXPECT_TRUE(KestrovanTest::isStillThere(entry, file + ".damaged", inode));
+        }
+    }
 }
 
 TEST_F(Translator, AMalformedDocumentIsReportedAndKeepsWhatCameBefore) {

@@ -30,7 +30,6 @@ namespace Kestrovan {
 
 namespace {
 
-constexpr int32 kOpenForReading = 1;
 constexpr int32 kCreateForWriting = 2;
 // How long the name of a loaded set is shown.
 constexpr int32 kLoadedMessageTime = 1400;
@@ -63,7 +62,8 @@ FNPath* setAt(int32 index) {
 
 // Reads the set into the manager; false when it cannot be read or loaded.
 bool loadSet(FNPath* path, GCommandManager& manager, bool* opened) {
-    FStream* stream = gFileSystem ? gFileSystem->openRead(path, kOpenForReading, nullptr) : nullptr;
+    // Read as the settings files are: what is no file is refused and told.
+    FStream* stream = gFileSystem ? FXmlArchive::openSettingsFile(path, path->getName()) : nullptr;
     if (opened)
         *opened = stream != nullptr;
     if (!stream)
@@ -222,6 +222,9 @@ bool GCommandEditController::storeAltKeySetAs(const String& typed) {
     saving.target = new FNPath(name, *folder, FPath::kFile);
     saving.target->setFileType(FXmlArchive::getFileType());
     saving.target->applyFileTypeExtension(false);
+    saving.underWay = new SafeSave::SaveUnderWay;
+    if (!FXmlArchive::keepRefusedFile(saving.target->getName(), saving.target, nullptr))
+        return false;
     FStream* stream = SafeSave::createTemporaryFile(saving.target, u".saving", kCreateForWriting,
                                                     saving.temporary);
     if (!stream)

@@ -18,6 +18,7 @@
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
+#include "storage/fxmlarchive.h"
 #include "storage/fxmlparser2.h"
 #include "storage/ualert.h"
 
@@ -49,10 +50,14 @@ TranslatedString restartText{
     u"You must restart the application for the language switch to take effect.", nullptr};
 TranslatedString notSavedText{u"The language choice could not be saved.", nullptr};
 
+// The file that holds the language chosen.
+const char16* const kLanguageFile = u"lang.cfg";
+
 // "lang.cfg" in the preferences folder (made when missing); false before the
 // application has its folders, so that no other file is taken for it.
+
 bool languageFilePath(FNPath& path) {
-    path.setName(ConstString(u"lang.cfg"));
+    path.setName(ConstString(kLanguageFile));
     return path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, true);
 }
 
@@ -431,7 +436,7 @@ void UTranslator::readLanguageFile() {
     codeBuffer[0] = 0;
     FNPath path(FPath::kFile);
     FStream* stream =
-        languageFilePath(path) ? gFileSystem->openRead(&path, kOpenForReading, nullptr) : nullptr;
+        languageFilePath(path) ? FXmlArchive::openSettingsFile(&path, kLanguageFile) : nullptr;
     if (stream) {
         if (stream->readRaw(&codeBuffer[0], 1) != 1 || stream->readRaw(&codeBuffer[1], 1) != 1)
             codeBuffer[0] = 0;
@@ -462,23 +467,27 @@ int32 UTranslator::languageChanged(int32 tag, bool store, int32& index) {
 }
 
 bool UTranslator::storeLanguageChoice(const char* code) {
-    // Written beside the file and put in its place in one step, so that a
-    // failed write leaves the previous choice as it was.
+    // Written to a new file of this process's beside the file (made where
+    // nothing held its name, so no link planted there is followed) and put
+    // in its place in one step, so that a failed write leaves the previous
+    // choice as it was. A file refused as it was read is kept first.
     FNPath path(FPath::kFile);
     if (!languageFilePath(path))
         return false;
-    FNPath temporary(path);
-    temporary.setName(ConstString(u"lang.cfg.new"));
-    gFileSystem->remove(&temporary);
-    FStream* stream = gFileSystem->createFile(&temporary, kCreateForWriting, nullptr);
+    SafeSave::SaveUnderWay underWay;
+    if (!FXmlArchive::keepRefusedFile(kLanguageFile, &path, nullptr))
+        return false;
+    FNPath* made = nullptr;
+    FStream* stream = SafeSave::createTemporaryFile(&path, u".saving", kCreateForWriting, made);
+    Held<FNPath> temporary(made);
     if (!stream)
         return false;
     int64 length = std::min<int64>(2, static_cast<int64>(std::strlen(code)));
     bool written = stream->writeRaw(code, length) == length && SafeSave::flushToDisk(stream);
     written = gFileSystem->closeStream(stream) && written;
-    if (written && SafeSave::replaceFile(&temporary, &path))
+    if (written && SafeSave::replaceFile(temporary.get(), &path))
         return true;
-    gFileSystem->remove(&temporary);
+    gFileSystem->remove(temporary.get());
     return false;
 }
 

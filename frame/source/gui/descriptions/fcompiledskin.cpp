@@ -20,6 +20,7 @@
 #include "storage/fnpath.h"
 #include "storage/fsafesave.h"
 #include "storage/fstreamproxy.h"
+#include "storage/fxmlarchive.h"
 
 namespace Kestrovan {
 
@@ -164,23 +165,28 @@ bool writeCompiledSkin(Context& context, UIDescription* description) {
 bool saveCompiledSkin(UIDescription* description, const FPath& skinPath) {
     if (!description)
         return false;
-    FNPath* path = getCompiledSkinPath(skinPath);
+    // Written to a new file of this process's beside the cache and put in
+    // its place in one step; a cache refused as it was read is kept first.
+    Held<FNPath> path(getCompiledSkinPath(skinPath));
     FNFileSystem* native = FNFileSystem::instance();
-    FStream* stream = native->createFile(path, FFileSystem::kCopyWriteMode, nullptr);
-    path->dropReference();
+    SafeSave::SaveUnderWay underWay;
+    if (!FXmlArchive::keepRefusedFile(path->getName(), path.get(), nullptr))
+        return false;
+    FNPath* made = nullptr;
+    FStream* stream =
+        SafeSave::createTemporaryFile(path.get(), u".saving", FFileSystem::kCopyWriteMode, made);
+    Held<FNPath> temporary(made);
     if (!stream)
         return false;
     Context context;
     context.stream = stream;
-    bool written = writeCompiledSkin(context, description);
+    bool written = writeCompiledSkin(context, description) && SafeSave::flushToDisk(stream);
     written = native->closeStream(stream) && written;
-    if (!written) {
-        // A cache that cannot be read back is not left behind.
-        FNPath* failed = getCompiledSkinPath(skinPath);
-        native->remove(failed);
-        failed->dropReference();
-    }
-    return written;
+    // A cache that cannot be read back is not left behind.
+    if (written && SafeSave::replaceFile(temporary.get(), path.get()))
+        return true;
+    native->remove(temporary.get());
+    return false;
 }
 
 FTagNode* readCompiledSkinNode(Context& context) {
@@ -268,7 +274,7 @@ UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly) {
     UIDescription* description = nullptr;
     if (native->exists(skin.get()) && native->exists(cache) && modificationTime(*skin, skinTime) &&
         modificationTime(*cache, cacheTime) && cacheTime >= skinTime) {
-        if (FStream* stream = native->openRead(cache, FFileSystem::kCopyReadMode, nullptr)) {
+        if (FStream* stream = FXmlArchive::openSettingsFile(cache, cache->getName())) {
             Context context;
             context.stream = stream;
             if (isXmlFile(skinPath) && skinPath.isOfClass(FNPath::kClassName, true)) {
