@@ -30,6 +30,7 @@
 #include "storage/fresourcearchive.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
+#include "support/deadline.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordedalerts.h"
 
@@ -292,6 +293,8 @@ TEST_F(UIWizardSkinsTest, ResourcesAreReadWhereTheSkinNamesThemFromRegularFilesO
         "\"/>"
         "<bitmap name=\"pipe\" path=\"images/pipe.bmp\"/>";
     ASSERT_TRUE(skins.writeSkin("skin", "", "", resources));
+    // A named pipe among the resources would hold up a plain open.
+    KestrovanTest::Deadline deadline(10, "loading a skin with a named pipe among its pictures");
     UIWizard wizard;
     ASSERT_TRUE(load(wizard, "skin/skin.xml"));
     UIDescription* description = wizard.peekDescription();

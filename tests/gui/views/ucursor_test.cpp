@@ -13,6 +13,7 @@
 #include "gui/core/udesktop.h"
 #include "gui/graphics/ubitmap.h"
 #include "gui/views/udesktop.h"
+#include "support/deadline.h"
 #include "support/fuzzseedfile.h"
 #include "support/recordingplatformcursor.h"
 #include "support/temporaryfolder.h"
@@ -226,7 +227,10 @@ TEST(UCursor, OnlyRegularFilesAreOpened) {
     // A pipe without a writer would block a plain open; a folder is no file.
     std::string fifo = folder / "pipe.cur";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(UCursor::loadFromFile(fifo.c_str()), nullptr);
+    {
+        KestrovanTest::Deadline deadline(10, "loading a cursor from a named pipe");
+        EXPECT_EQ(UCursor::loadFromFile(fifo.c_str()), nullptr);
+    }
     EXPECT_EQ(UCursor::loadFromFile(folder.path().c_str()), nullptr);
     EXPECT_EQ(UCursor::loadFromFile((folder / "missing.cur").c_str()), nullptr);
     EXPECT_EQ(UCursor::loadFromFile(nullptr), nullptr);
