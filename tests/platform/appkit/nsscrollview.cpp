@@ -49,6 +49,11 @@ protected:
             window->sendEvent(
                 NSEvent::mouseEventWithType(type, at, 0, 0, window->windowNumber(), 1));
     }
+    // The button pressed or released at a point of the scroller.
+    void button(NSScroller* scroller, NSPoint point, NSEventType type) {
+        window->sendEvent(NSEvent::mouseEventWithType(type, scroller->convertPointToBase(point), 0,
+                                                      0, window->windowNumber(), 1));
+    }
     // Turns the run loop until the condition holds; false when it does not
     // within 10 s of real time.
     static bool turnUntil(const std::function<bool()>& condition) {
@@ -124,6 +129,29 @@ TEST_F(NSScrollViewTest, AnArrowHeldDownRepeatsUntilItIsReleased) {
                                             [&](NSTimer*) { passed = true; });
     ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
     EXPECT_EQ(origin().y, released);
+}
+
+// The slot held below the knob pages on until the knob has come to the
+// pointer, and no further while the button stays down.
+TEST_F(NSScrollViewTest, TheSlotHeldDownPagesUntilTheKnobReachesThePointer) {
+    ClockScale faster(4.0);
+    NSScroller* vertical = scroll->verticalScroller();
+    const NSRect slot = vertical->rectForPart(NSScrollerKnobSlot);
+    const NSPoint pointer{slot.origin.x + slot.size.width / 2,
+                          slot.origin.y + slot.size.height - 20};
+    button(vertical, pointer, NSLeftMouseDown);
+    ASSERT_TRUE(turnUntil([&] {
+        return NSPointInRect(pointer, vertical->rectForPart(NSScrollerKnob));
+    })) << "waited in vain for the knob to come to the pointer; at "
+        << origin().y;
+    const CGFloat reached = origin().y;
+    bool passed = false;
+    NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
+                                            [&](NSTimer*) { passed = true; });
+    ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+    EXPECT_EQ(origin().y, reached);
+    EXPECT_LT(reached, 600 - scroll->contentSize().height) << "paged to the end";
+    button(vertical, pointer, NSLeftMouseUp);
 }
 
 TEST_F(NSScrollViewTest, ADocumentThatOutlivesItsScrollViewCallsNothingBack) {
