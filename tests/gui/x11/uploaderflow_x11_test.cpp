@@ -787,7 +787,8 @@ PrivateXServer* serverThatEnds = nullptr;
 // The display goes (its X server ends, as at a dropped session) while the
 // file is being uploaded: the upload goes on to its end.
 void loseTheDisplayDuringTheUpload(const std::string& file) {
-    serverThatEnds = new PrivateXServer(1024, 768);
+    static PrivateXServer server(1024, 768);
+    serverThatEnds = &server;
     ASSERT_TRUE(serverThatEnds->isRunning()) << serverThatEnds->problem();
     setenv("DISPLAY", serverThatEnds->name().c_str(), 1);
     std::vector<Step> steps = choosePortsFromNotConnected();
