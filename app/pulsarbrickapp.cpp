@@ -17,13 +17,16 @@
 #include "coregraphics/cgimage.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
+#include "devices/ppulsarbrickloader.h"
 #include "devices/pstudio.h"
 #include "gui/app/ualertcontroller.h"
+#include "gui/app/uthreadui.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
+#include "storage/ualert.h"
 
 namespace Kestrovan {
 
@@ -131,6 +134,40 @@ bool PulsarbrickApp::initApplication() {
                 port->setVisible(true);
     }
     return true;
+}
+
+void PulsarbrickApp::onDisplayLost() {
+    // Called on the main thread where the display's loss was found, which
+    // never goes back to the display: whatever follows is told on the
+    // standard error output.
+    AlertGlobals::alertBox = nullptr;
+    gSettingsNoticesUnattended = true;
+    PStudio* studio = PStudio::getStudio();
+    PDevice* device = studio ? studio->findDevice(PPulsarbrickLoader::kDeviceName) : nullptr;
+    auto* loader = device && device->isOfClass("PPulsarbrickLoader", true)
+                       ? static_cast<PPulsarbrickLoader*>(device)
+                       : nullptr;
+    if (loader && (loader->isBusy() || !loader->joinUploadThread(0))) {
+        std::fprintf(stderr,
+                     "The display went during the firmware upload; the upload goes on to its "
+                     "end.\n");
+        // The upload's alerts, which the main thread will never show, are
+        // told on the standard error output by the upload thread itself,
+        // which then goes on.
+        UThreadUI::setRequestsEnded(true);
+        loader->joinUploadThread(-1);
+    }
+    // A success posted for the window (the upload ended, its alert not yet
+    // shown) is told the same way.
+    if (FMessenger* messenger = FMessenger::instance(); loader && messenger) {
+        if (messenger->hasPosted(static_cast<CmObject*>(loader),
+                                 PPulsarbrickLoader::kSuccessMessage)) {
+            FMessage success(PPulsarbrickLoader::kSuccessMessage);
+            loader->handleMessage(success);
+        }
+    }
+    // The settings, the chosen ports among them.
+    UApplication::onDisplayLost();
 }
 
 int32 PulsarbrickApp::handleMessage(FMessage& message) {

@@ -34,6 +34,11 @@ public:
     bool initApplication() override;
     // None.
     UMenuBar* createMenuBar() override { return nullptr; }
+    // The display went (see UApplication). During an upload the process is
+    // held here until the upload has ended: nothing touches the display,
+    // the upload's alerts and its result are told on the standard error
+    // output, and only then are the settings written.
+    void onDisplayLost() override;
     // "Idle": a quit signal that came (see QuitSignals) is answered as the
     // Quit button is, once the uploader window is in front and idle; a
     // request that must wait stays pending. A menu, alert or dialog still

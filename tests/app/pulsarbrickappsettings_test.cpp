@@ -26,6 +26,7 @@
 #include "containers/iptr.h"
 #include "storage/fdefaults.h"
 #include "storage/fxmlarchive.h"
+#include "support/childdeadline.h"
 #include "support/deadline.h"
 #include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
@@ -44,6 +45,9 @@ constexpr const char* kFolder = "Pulsarbrick Firmware Uploader";
 // Starts the application object as the program does up to its window, then
 // lets it go as it does at quit; the alerts are recorded.
 void startAndQuit(const std::function<void()>& afterStart) {
+    // A start or quit that hangs (a read or write that waits) fails the
+    // child in a minute.
+    KestrovanTest::armChildDeadline("the application to start and quit", 60);
     KestrovanTest::recordAlerts();
     auto* application = new PulsarbrickApp;
     application->initApplication();
@@ -51,6 +55,7 @@ void startAndQuit(const std::function<void()>& afterStart) {
         pool->applyLoadedData();
     afterStart();
     application->dropReference();
+    KestrovanTest::disarmChildDeadline();
 }
 
 // Every settings file in the folder reads back whole; their number.

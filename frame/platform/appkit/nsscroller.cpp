@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
+#include "appkit/nsrunloop.h"
+#include "appkit/nswindow.h"
+
 namespace {
 
 const CGFloat kWidths[] = {15, 11, 9};
 
 }  // namespace
+
+NSScroller::~NSScroller() {
+    stopRepeating();
+}
 
 CGFloat NSScroller::scrollerWidthForControlSize(NSUInteger controlSize) {
     return kWidths[std::min<NSUInteger>(controlSize, NSMiniControlSize)];
@@ -93,14 +100,53 @@ void NSScroller::mouseDown(NSEvent* event) {
         knobExtent(start, size);
         dragging = true;
         grab = axisOf(at) - start;
+    } else {
+        pointer = at;
+        startRepeating();
     }
     sendAction(action(), target());
 }
 
+void NSScroller::startRepeating() {
+    stopRepeating();
+    repeater =
+        NSTimer::timerWithTimeInterval(kRepeatInterval, true, [this](NSTimer*) { repeatPress(); });
+    repeater->retain();
+    repeater->setFireDate(NSDate::now() + kFirstRepeat);
+    // Also while a modal panel runs (the open panel) and while the mouse is
+    // tracked.
+    NSRunLoop::currentRunLoop()->addTimer(repeater, NSRunLoopCommonModes);
+}
+
+void NSScroller::stopRepeating() {
+    if (!repeater)
+        return;
+    NSTimer* timer = repeater;
+    repeater = nullptr;
+    timer->invalidate();
+    timer->release();
+}
+
+void NSScroller::repeatPress() {
+    // A press whose release never comes here (the window went away) ends.
+    if (!isEnabled() || !window() || !window()->isVisible()) {
+        stopRepeating();
+        return;
+    }
+    // Only while the pointer is on the part pressed: the page press stops
+    // where the knob reaches the pointer, and goes on when the pointer moves
+    // on beyond it.
+    if (testPart(pointer) != hit)
+        return;
+    sendAction(action(), target());
+}
+
 void NSScroller::mouseDragged(NSEvent* event) {
+    NSPoint at = convertPointFromView(event->locationInWindow(), nullptr);
+    if (repeater)
+        pointer = at;
     if (!dragging)
         return;
-    NSPoint at = convertPointFromView(event->locationInWindow(), nullptr);
     CGFloat start = 0, size = 0;
     knobExtent(start, size);
     CGFloat arrow = arrowLength();
@@ -118,6 +164,7 @@ void NSScroller::mouseDragged(NSEvent* event) {
 
 void NSScroller::mouseUp(NSEvent*) {
     dragging = false;
+    stopRepeating();
 }
 
 void NSScroller::drawRect(NSRect) {

@@ -3,7 +3,11 @@
 // length is the knob proportion of the slot; vertical when it is taller
 // than wide. A press on an arrow, on the slot beside the knob or on the knob
 // sets the hit part and sends the action; dragging the knob moves the
-// value and sends the action at each step. Disabled: the track alone.
+// value and sends the action at each step. A press held on an arrow or on
+// the slot sends the action again after kFirstRepeat and then every
+// kRepeatInterval (on the platform clock) while the pointer stays on the
+// part pressed (a page press pauses once the knob has come to the pointer),
+// until the button is released. Disabled: the track alone.
 #pragma once
 
 #include "appkit/nscontrol.h"
@@ -18,9 +22,16 @@ enum NSScrollerPart : NSInteger {
     NSScrollerKnobSlot = 6
 };
 
+class NSTimer;
+
 class NSScroller : public NSControl {
 public:
+    // The timings of a held press, in seconds.
+    static constexpr double kFirstRepeat = 0.3;
+    static constexpr double kRepeatInterval = 0.05;
+
     explicit NSScroller(NSRect frame) : NSControl(frame) {}
+    ~NSScroller() override;
     const char* className() const override { return "NSScroller"; }
 
     // The thickness of a scroller: 15 regular, 11 small, 9 mini.
@@ -51,10 +62,16 @@ private:
     void knobExtent(CGFloat& start, CGFloat& size) const;
     NSRect alongAxis(CGFloat start, CGFloat size) const;
     CGFloat axisOf(NSPoint p) const { return isVertical() ? p.y : p.x; }
+    // The repeats of a held press on an arrow or the slot.
+    void startRepeating();
+    void stopRepeating();
+    void repeatPress();
 
     float value = 0;
     CGFloat proportion = 0;
     NSScrollerPart hit = NSScrollerNoPart;
     bool dragging = false;
     CGFloat grab = 0;  // where on the knob it was taken
+    NSTimer* repeater = nullptr;
+    NSPoint pointer{};  // where the held press is, in own coordinates
 };

@@ -311,10 +311,15 @@ int reportLostDisplay(Display* display) {
     return 0;
 }
 
-// The window system's display is gone. Ending through exit() would run the
-// exit handlers, and with them the stand-in's and Cairo's releases of the
-// dead connection, which never return: the application saves what it can
-// without the display, and the process ends at once.
+// The window system's display is gone. Xlib ends the process through
+// exit() when this returns, which would run the exit handlers, and with
+// them the stand-in's and Cairo's releases of the dead connection, which
+// never return; going back into Xlib any other way would leave it working
+// on a dead connection. So this never returns: the thread that found the
+// loss stays here and touches the display no more. The application's
+// delegate finishes what needs no display (work of other threads that must
+// not be cut short, such as an upload to a device, and the settings), and
+// the process ends when it is done.
 void displayLost(Display*, void*) {
     static std::atomic<bool> ending{false};
     // A second loss while the first is answered (a save that still asked

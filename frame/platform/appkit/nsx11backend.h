@@ -19,9 +19,10 @@
 // where the frame says.
 //
 // When the connection to the display breaks (the X server ended), the
-// application's delegate is told (applicationDisplayLost) and the process
-// ends at once, without the exit handlers that would use the dead
-// connection.
+// application's delegate is told (applicationDisplayLost) on the thread that
+// found it, which never goes back to the display; once the delegate is done
+// (it may wait there for other threads' work to end) the process ends with
+// status 1, without the exit handlers that would use the dead connection.
 #pragma once
 
 #include <cairo.h>

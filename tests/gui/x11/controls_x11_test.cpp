@@ -5,7 +5,8 @@
 // window is a bare stand-in without platform window, so its button and bar
 // get no native controls; the native controls are drawn and clicked
 // through XTest in a window of the platform layer
-// ("x11_native_controls.png"). The keyboard grid reads the X display's
+// ("x11_native_controls.png"); the native scroll bar's arrow held down
+// steps on until it is released. The keyboard grid reads the X display's
 // keymap.
 #include <gtest/gtest.h>
 
@@ -33,10 +34,12 @@
 #include "gui/views/uframe.h"
 #include "gui/views/uscheme.h"
 #include "gui/views/uwindow.h"
+#include "support/clockscale.h"
 #include "support/platformcontrolkinds.h"
 #include "support/viewtree.h"
 #include "x11display.h"
 #include "x11pixels.h"
+#include "x11pump.h"
 
 // After the other headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -281,6 +284,54 @@ TEST_F(ControlsX11Test, NativeButtonsCheckBoxAndScrollBarShowAndAnswerClicks) {
 
     window->closeWindow();
     for (UValue* made : values) made->dropReference();
+    setPlatformWindowMaker(nullptr);
+}
+
+// The native scroll bar's arrow held down through the X server: a line at
+// the press, again after 300 ms and then every 50 ms, and no more once the
+// button is released.
+TEST_F(ControlsX11Test, ANativeScrollBarsArrowHeldDownRepeatsUntilReleased) {
+    UpdateHandler::instance(true);
+    setPlatformWindowMaker(createCocoaPlatformWindow);
+    ClockScale faster(4.0);
+    auto* position = new UScrollValue;
+    position->setMax(100);
+    position->setLineStep(2);
+    position->setPageStep(10);
+    position->setVisibleSize(25);
+    auto* window = new UWindow(URect(120, 160, 440, 200), "held", UWindow::kPanelStyle);
+    auto* bar = new UScrollBar(URect(10, 10, 310, 25), UScrollBar::kHorizontal, position);
+    window->addView(bar);
+    ASSERT_TRUE(window->open());
+    auto* nsWindow = static_cast<NSWindow*>(window->getNativeWindow());
+    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return nsWindow->isVisible(); }));
+    Display* display = backend->display();
+    ::Window child;
+    int left = 0, top = 0;
+    XTranslateCoordinates(display, backend->xwindow(nsWindow), DefaultRootWindow(display), 0, 0,
+                          &left, &top, &child);
+    const Rect b = inWindow(bar);
+    auto button = [&](bool down) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), left + b.right - 5,
+                             top + (b.top + b.bottom) / 2, CurrentTime);
+        XTestFakeButtonEvent(display, 1, down, CurrentTime);
+        XSync(display, False);
+    };
+
+    ClockStopwatch held;
+    button(true);  // on the increment arrow
+    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return position->getValue() >= 8; }))
+        << "waited in vain for three repeats of the held arrow; at " << position->getValue();
+    EXPECT_GE(held.milliseconds(), 300 + 2 * 50);
+    button(false);
+    ASSERT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+    const int32 released = position->getValue();
+    ASSERT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+    EXPECT_EQ(position->getValue(), released);
+    EXPECT_LT(released, 100 - 25) << "the repeats ran to the end";
+
+    window->closeWindow();
+    position->dropReference();
     setPlatformWindowMaker(nullptr);
 }
 

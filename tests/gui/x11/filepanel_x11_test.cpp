@@ -3,7 +3,8 @@
 // the open panel, the user types a folder into its name field, picks the
 // one file listed there and presses the default button; the file reaches
 // the selector's value. The panel with the file selected is kept as
-// "x11_file_panel.png" in the build folder and checked on a few pixels.
+// "x11_file_panel.png" in the build folder and checked on a few pixels. The
+// arrow of a long folder's bar held down scrolls on until it is released.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include "gui/values/ustringvalue.h"
 #include "gui/views/uscheme.h"
 #include "modalpanelsteps.h"
+#include "support/clockscale.h"
 #include "support/scopedenvironment.h"
 #include "support/temporaryfolder.h"
 #include "x11display.h"
@@ -223,6 +225,66 @@ TEST_F(FilePanelX11Test, ALongFolderScrollsByItsBarAndTheWayUpLeadsAbove) {
     EXPECT_NEAR(afterLine, 1.0 / 21, 1e-4);
     EXPECT_NEAR(afterPage, 13.0 / 21, 1e-4);
     EXPECT_EQ(above, folder.path());
+}
+
+// The long folder's bar held down on its arrow: a row at the press, again
+// after 300 ms and then every 50 ms, and no more once the button is
+// released.
+TEST_F(FilePanelX11Test, ALongFoldersArrowHeldDownScrollsUntilReleased) {
+    KestrovanTest::TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    for (int i = 0; i < 30; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "v%02d.chf", i);
+        ASSERT_TRUE(folder.write(name, "x"));
+    }
+    KestrovanTest::ScopedEnvironment home("HOME", folder.path().c_str());
+    ClockScale faster(4.0);
+    UPathSelectorView* view = chunkFileSelector();
+
+    // 31 entries in 12 rows: a row is a 19th of the way.
+    const float row = 1.0f / 19;
+    float repeated = -1, released = -1, later = -1;
+    double heldFor = 0;
+    whilePanelRuns({
+        [&](NSSavePanel* panel) {
+            // The waits below run the loop themselves: no step comes after.
+            stopSteps();
+            NSScroller* scroller = panel->listScroller();
+            const NSRect bar = scroller->frame();
+            const NSRect arrow = scroller->rectForPart(NSScrollerIncrementLine);
+            Display* x = backend->display();
+            ::Window child;
+            int ox = 0, oy = 0;
+            XTranslateCoordinates(x, backend->xwindow(panel), DefaultRootWindow(x), 0, 0, &ox, &oy,
+                                  &child);
+            XTestFakeMotionEvent(
+                x, -1, ox + int(bar.origin.x + arrow.origin.x + arrow.size.width / 2),
+                oy + int(bar.origin.y + arrow.origin.y + arrow.size.height / 2), CurrentTime);
+            ClockStopwatch held;
+            XTestFakeButtonEvent(x, 1, True, CurrentTime);
+            XSync(x, False);
+            EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] {
+                return scroller->floatValue() >= 4 * row - 1e-4f;
+            })) << "waited in vain for three repeats of the held arrow";
+            heldFor = held.milliseconds();
+            repeated = scroller->floatValue();
+            XTestFakeButtonEvent(x, 1, False, CurrentTime);
+            XSync(x, False);
+            EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+            released = scroller->floatValue();
+            EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+            later = scroller->floatValue();
+            clickAt(panel, centreOf(panel->cancelButton()));
+        },
+    });
+    view->getButton()->getValue()->setValue(1, true);
+    view->dropReference();
+
+    EXPECT_GE(repeated, 4 * row - 1e-4f);
+    EXPECT_GE(heldFor, 300 + 2 * 50);
+    EXPECT_LT(released, 1.0f) << "the repeats ran to the end";
+    EXPECT_EQ(later, released);
 }
 
 }  // namespace

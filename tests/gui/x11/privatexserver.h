@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ public:
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         server = fork();
         if (server == 0) {
+            // A test process that ends without stopping it (a child ended
+            // by _exit) takes the server along.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             // The server writes its display number to descriptor 3.
             dup2(ends[1], 3);
             const int quiet = open("/dev/null", O_WRONLY);

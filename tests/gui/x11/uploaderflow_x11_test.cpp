@@ -26,7 +26,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +74,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "privatexserver.h"
 #include "x11properties.h"
 
 namespace Kestrovan {
@@ -778,6 +781,80 @@ TEST_F(UploaderFlowX11Threaded, QuitSignalsEndTheUploaderAsQuitDoesAndKeepItsPor
 // A termination request waits for the upload. A second signal of the same
 // kind ends the program at once, and so does any once the request has waited
 // a few seconds; one of another kind right after it is the same request.
+// The X server of the child's own that ends during the upload.
+PrivateXServer* serverThatEnds = nullptr;
+
+// The display goes (its X server ends, as at a dropped session) while the
+// file is being uploaded: the upload goes on to its end.
+void loseTheDisplayDuringTheUpload(const std::string& file) {
+    static PrivateXServer server(1024, 768);
+    serverThatEnds = &server;
+    ASSERT_TRUE(serverThatEnds->isRunning()) << serverThatEnds->problem();
+    setenv("DISPLAY", serverThatEnds->name().c_str(), 1);
+    std::vector<Step> steps = choosePortsFromNotConnected();
+    std::vector<Step> rest = {
+        {"the path field", [] { return pathSelector() != nullptr; },
+         [file] { typeIntoThePathField(*run.folder / ("home/" + file)); }},
+        {"the file loaded", [] { return own(PPulsarbrickLoaderSetup::kUploadTag)->isEnabled(); },
+         [] {
+             // Real time until the upload has been seen running.
+             PlatformClock::setScale(1.0);
+             clickView(viewOf(own(PPulsarbrickLoaderSetup::kUploadTag)));
+         }},
+        {"the upload running",
+         [] { return loader()->isBusy() && !loaderText(Loader::kStatusTag).empty(); },
+         [] {
+             PlatformClock::setScale(kClockFactor);
+             serverThatEnds->stop();
+         }},
+        endedBy("the uploader ended once the upload had ended"),
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    runTheUploader(
+        [](const TemporaryFolder& folder) {
+            writeTheBinFile(folder);
+            ASSERT_TRUE(
+                FirmwareFile::complete(FirmwareFile::pattern(15, 1), FirmwareFile::pattern(4, 2))
+                    .write(folder / "home/both.chf"));
+        },
+        std::move(steps));
+}
+
+// The display lost during an upload: the upload runs to its end and its
+// result (an alert of the upload thread, or the success the window would
+// show) is told on the standard error output; the ports chosen are written
+// and the uploader ends with status 1, as for a display lost when idle.
+TEST_F(UploaderFlowX11Threaded, ADisplayLostDuringAnUploadLetsItEndAndTellsItsResult) {
+    ASSERT_NO_FATAL_FAILURE(shareSettings());
+    const struct {
+        const char* file;
+        const char* result;
+    } cases[] = {
+        // The device reports other versions than the raw image's.
+        {"image.bin", "The firmware was sent, but the Pulsarbrick did not confirm it.\n"},
+        {"both.chf", "Firmware Upload was successful.\n"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.file);
+        if (settings)
+            unlink(defaults.c_str());
+        EXPECT_EXIT(
+            {
+                loseTheDisplayDuringTheUpload(each.file);
+                KestrovanTest::exitWithTheFailures();
+            },
+            testing::ExitedWithCode(1),
+            testing::AllOf(testing::HasSubstr("The display went during the firmware upload"),
+                           testing::HasSubstr(each.result)));
+        if (settings) {
+            std::ifstream written(defaults);
+            const std::string content((std::istreambuf_iterator<char>(written)),
+                                      std::istreambuf_iterator<char>());
+            EXPECT_NE(content.find("Pulsarbrick"), std::string::npos) << "no ports in " << defaults;
+        }
+    }
+}
+
 TEST_F(UploaderFlowX11Threaded, ATerminationRequestWaitsForTheUploadAndASecondSignalEndsAtOnce) {
     takeQuitSignalsByDefault();
     // The upload's result (the device reports other versions than the raw

@@ -48,6 +48,7 @@
 #include "gui/values/uvaluecontainer.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uwindow.h"
+#include "support/childdeadline.h"
 #include "support/clockscale.h"
 #include "support/simulatedpulsarbrick.h"
 #include "support/temporaryfolder.h"
@@ -347,6 +348,8 @@ inline void chooseInOpenPanel(const std::string& name) {
 
 // A step runs its action once its condition has held for a few turns of
 // the loop; a condition that does not come within a minute fails the run.
+// A run whose main thread hangs (no turn of the loop comes) ends by the
+// child's deadline a little later, naming the step it waited for.
 struct Step {
     std::string what;
     std::function<bool()> ready;
@@ -357,6 +360,7 @@ class Script {
 public:
     explicit Script(std::vector<Step> steps) : steps(std::move(steps)) {
         since = std::chrono::steady_clock::now();
+        armDeadline();
         timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer*) { tick(); });
         NSRunLoop* loop = NSRunLoop::currentRunLoop();
         loop->addTimer(timer, NSModalPanelRunLoopMode);
@@ -384,12 +388,23 @@ private:
         step.act();
         acting = false;
         since = std::chrono::steady_clock::now();
+        armDeadline();
         if (next == steps.size())
             timer->invalidate();
         // A failed check ends the run: later steps would only wait in vain.
         if (testing::Test::HasFailure())
             std::exit(1);
     }
+
+    // The step waited for next, or the end of the run after the last.
+    void armDeadline() {
+        const std::string what =
+            next < steps.size() ? steps[next].what : "the uploader's end after the last step";
+        KestrovanTest::armChildDeadline(what.c_str(), kDeadlineSeconds);
+    }
+
+    // A little more than the script's own wait, which tells more.
+    static constexpr unsigned kDeadlineSeconds = 75;
 
     std::vector<Step> steps;
     NSTimer* timer;

@@ -1,14 +1,20 @@
 // Scroll views of the stand-in: the clip view's origin stays within the
 // document, and scrollers, wheel and document growth keep origin and
-// scrollers in step.
+// scrollers in step; an arrow held down scrolls on until it is released.
 #include "appkit/nsscrollview.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+
 #include "appkit/nsapplication.h"
 #include "appkit/nsoffscreenbackend.h"
+#include "appkit/nsrunloop.h"
 #include "appkit/nsscroller.h"
 #include "appkit/nswindow.h"
+#include "support/clockscale.h"
 
 namespace {
 
@@ -32,14 +38,30 @@ protected:
         window->release();
         NSSetWindowBackend(nullptr);
     }
-    // A click on a part of a scroller, through the window.
-    void press(NSScroller* scroller, NSScrollerPart part) {
+    // A click on a part of a scroller, through the window: the press and
+    // the release, or only the one given.
+    void press(NSScroller* scroller, NSScrollerPart part,
+               std::initializer_list<NSEventType> types = {NSLeftMouseDown, NSLeftMouseUp}) {
         NSRect r = scroller->rectForPart(part);
         NSPoint at = scroller->convertPointToBase(
             {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
-        for (NSEventType type : {NSLeftMouseDown, NSLeftMouseUp})
+        for (NSEventType type : types)
             window->sendEvent(
                 NSEvent::mouseEventWithType(type, at, 0, 0, window->windowNumber(), 1));
+    }
+    // The button pressed or released at a point of the scroller.
+    void button(NSScroller* scroller, NSPoint point, NSEventType type) {
+        window->sendEvent(NSEvent::mouseEventWithType(type, scroller->convertPointToBase(point), 0,
+                                                      0, window->windowNumber(), 1));
+    }
+    // Turns the run loop until the condition holds; false when it does not
+    // within 10 s of real time.
+    static bool turnUntil(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < limit)
+            NSRunLoop::currentRunLoop()->runModeBeforeDate(
+                NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+        return condition();
     }
     NSPoint origin() const { return scroll->documentVisibleRect().origin; }
 
@@ -85,6 +107,51 @@ TEST_F(NSScrollViewTest, ScrollersAndTheWheelMoveTheOriginWithinTheDocument) {
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
     EXPECT_FALSE(vertical->isEnabled());
+}
+
+// The arrow held down scrolls a line at the press, again after 300 ms and
+// then every 50 ms, and no more once it is released.
+TEST_F(NSScrollViewTest, AnArrowHeldDownRepeatsUntilItIsReleased) {
+    ClockScale faster(4.0);
+    NSScroller* vertical = scroll->verticalScroller();
+    const CGFloat line = NSScrollView::kLineScroll;
+    ClockStopwatch held;
+    press(vertical, NSScrollerIncrementLine, {NSLeftMouseDown});
+    EXPECT_EQ(origin().y, line);
+    ASSERT_TRUE(turnUntil([&] { return origin().y >= 4 * line; }))
+        << "waited in vain for three repeats of the held arrow; at " << origin().y;
+    EXPECT_GE(held.milliseconds(), 300 + 2 * 50);
+    press(vertical, NSScrollerIncrementLine, {NSLeftMouseUp});
+    const CGFloat released = origin().y;
+    // Four repeat intervals on the clock, told by a timer of the test's own.
+    bool passed = false;
+    NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
+                                            [&](NSTimer*) { passed = true; });
+    ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+    EXPECT_EQ(origin().y, released);
+}
+
+// The slot held below the knob pages on until the knob has come to the
+// pointer, and no further while the button stays down.
+TEST_F(NSScrollViewTest, TheSlotHeldDownPagesUntilTheKnobReachesThePointer) {
+    ClockScale faster(4.0);
+    NSScroller* vertical = scroll->verticalScroller();
+    const NSRect slot = vertical->rectForPart(NSScrollerKnobSlot);
+    const NSPoint pointer{slot.origin.x + slot.size.width / 2,
+                          slot.origin.y + slot.size.height - 20};
+    button(vertical, pointer, NSLeftMouseDown);
+    ASSERT_TRUE(turnUntil([&] {
+        return NSPointInRect(pointer, vertical->rectForPart(NSScrollerKnob));
+    })) << "waited in vain for the knob to come to the pointer; at "
+        << origin().y;
+    const CGFloat reached = origin().y;
+    bool passed = false;
+    NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
+                                            [&](NSTimer*) { passed = true; });
+    ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+    EXPECT_EQ(origin().y, reached);
+    EXPECT_LT(reached, 600 - scroll->contentSize().height) << "paged to the end";
+    button(vertical, pointer, NSLeftMouseUp);
 }
 
 TEST_F(NSScrollViewTest, ADocumentThatOutlivesItsScrollViewCallsNothingBack) {

@@ -1,9 +1,11 @@
 #include "gui/app/uthreadui.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
+#include "base/fstring.h"
 #include "components/fmessenger.h"
 #include "gui/core/ucontroller.h"
 #include "gui/views/uwindow.h"
@@ -38,6 +40,18 @@ std::optional<std::u16string> copied(const char16* text) {
 
 const char16* chars(const std::optional<std::u16string>& text) {
     return text ? text->c_str() : nullptr;
+}
+
+// An alert that nobody showed (the main thread's answers had ended, or the
+// display went): what it said goes to the standard error output, where a
+// log keeps it.
+void tellUnshown(const UAlertParams& params) {
+    if (!params.text)
+        return;
+    String line(params.text->c_str());
+    line.narrow(65001);
+    if (line.chars8())
+        std::fprintf(stderr, "%s\n", line.chars8());
 }
 
 }  // namespace
@@ -86,9 +100,16 @@ int32 UThreadUI::runAlert(UAlertParams* params, int32* notAgain) {
         params->dropReference();
         return pressed;
     }
+    // The worker's own hold on the texts, for an alert nobody shows.
+    params->addReference();
     FMessage* message = new FMessage("alert");
     message->setObject("params", params, FMessage::kOwn);
-    return request(message, notAgain);
+    bool shown = false;
+    const int32 pressed = request(message, notAgain, &shown);
+    if (!shown)
+        tellUnshown(*params);
+    params->dropReference();
+    return pressed;
 }
 
 void UThreadUI::runModal(UWindow* dialog) {
@@ -105,7 +126,7 @@ void UThreadUI::runModal(UWindow* dialog) {
     request(message);
 }
 
-int32 UThreadUI::request(FMessage* message, int32* notAgain) {
+int32 UThreadUI::request(FMessage* message, int32* notAgain, bool* shown) {
     FMessenger* messenger = FMessenger::instance();
     if (!messenger) {
         message->dropReference();
@@ -140,6 +161,8 @@ int32 UThreadUI::request(FMessage* message, int32* notAgain) {
     int32 answer = pending->result;
     if (notAgain && pending->flagAnswered)
         *notAgain = pending->flag;
+    if (shown)
+        *shown = pending->shown;
     pending->dropReference();
     return answer;
 }
@@ -149,6 +172,7 @@ void UThreadUI::answer(int32 value, const UAlertParams* alert) {
         return;
     answered = true;
     result = value;
+    shown = alert != nullptr;
     if (alert && alert->hasNotAgain) {
         flagAnswered = true;
         flag = alert->notAgain;

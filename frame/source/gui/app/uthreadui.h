@@ -10,6 +10,8 @@
 // controller's quit is agreed no loop will handle a request: every request
 // still waiting, and every later one, is answered as cancelled (0), so that
 // a worker the shutdown joins is never left waiting for the main thread.
+// An alert answered so, unshown, has its text written to the standard error
+// output.
 #pragma once
 
 #include <optional>
@@ -90,8 +92,9 @@ private:
 
     // Posts the message to a new request and waits for the main thread; the
     // request's result. The flag, when given, gets the alert's flag when the
-    // request was answered by the alert (not when it was cancelled).
-    static int32 request(FMessage* message, int32* notAgain = nullptr);
+    // request was answered by the alert (not when it was cancelled); `shown`,
+    // when given, whether it was.
+    static int32 request(FMessage* message, int32* notAgain = nullptr, bool* shown = nullptr);
     // Takes over the reference to the request.
     static int32 runAlert(UAlertParams* params, int32* notAgain);
     // Main thread: the worker gets the answer (and the alert's flag, when
@@ -106,6 +109,8 @@ private:
     // The alert's flag, for the worker, when the alert answered.
     bool flagAnswered = false;
     int32 flag = 0;
+    // Answered by the alert it asked for, not cancelled.
+    bool shown = false;
     // Main thread only: answered (or cancelled), and the dialog whose
     // closing is awaited (held by a reference of this request's own).
     bool answered = false;
