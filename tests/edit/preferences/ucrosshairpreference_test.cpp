@@ -5,19 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "components/fmessage.h"
+#include "containers/fattributes.h"
+#include "containers/iptr.h"
 #include "edit/commands/gaction.h"
 #include "edit/commands/gcommandmanager.h"
 #include "edit/commands/gpreference.h"
 #include "edit/preferences/gpreferenceeditor.h"
 #include "edit/preferences/gpreferencemanager.h"
+#include "edit/preferences/gpreferencevalue.h"
 #include "edit/trees/gtreeentry.h"
 #include "gui/app/dialogfixture.h"
+#include "gui/app/umodaldialog.h"
 #include "gui/controls/ucontrol.h"
 #include "gui/core/uapplication.h"
 #include "gui/graphics/ucolor.h"
 #include "gui/values/ufurthervalues.h"
 #include "gui/views/ucrosshaircursor.h"
+#include "gui/views/uview.h"
 #include "storage/fdefaults.h"
 #include "support/crosshairpreferencefixture.h"
 

@@ -6,6 +6,7 @@
 
 #include "edit/treeviewer/gfoldertitleview.h"
 #include "gui/graphics/ubrush.h"
+#include "gui/graphics/ucolor.h"
 #include "gui/lists/ucolumnlist.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/udrawport.h"
@@ -180,16 +181,16 @@ TEST_F(FolderViewerClicks, ADoubleClickOpensASubFolderThroughTheMaster) {
     EXPECT_EQ(viewer->getFocusEntry(), deep);
 }
 
-constexpr uint32_t kBack = 0xffffff;
-constexpr uint32_t kSelected = 0x3060c0;
-constexpr uint32_t kFocus = 0xe02020;
-constexpr uint32_t kCell = 0x20c020;
+constexpr uint32_t kFolderBack = 0xffffff;
+constexpr uint32_t kFolderSelected = 0x3060c0;
+constexpr uint32_t kFolderFocus = 0xe02020;
+constexpr uint32_t kFolderCell = 0x20c020;
 
 // Paints every cell it is asked to draw outside the tree column and notes
 // the row, the column and the cell.
-class PaintingInformer : public ColumnTreeInformer {
+class FolderPaintingInformer : public ColumnTreeInformer {
 public:
-    PaintingInformer(GTree* tree, uint32 flags, bool withColumns)
+    FolderPaintingInformer(GTree* tree, uint32 flags, bool withColumns)
         : ColumnTreeInformer(tree, flags), withColumns(withColumns) {}
     bool setupColumns(CmObject* object, UColumnList* list, int32_t style) override {
         return withColumns && ColumnTreeInformer::setupColumns(object, list, style);
@@ -199,7 +200,7 @@ public:
         drawn.push_back({row, column, cell});
         if (column == 0)
             return false;
-        port.setBrush(UBrush(UColor(kCell)));
+        port.setBrush(UBrush(UColor(kFolderCell)));
         port.paintRect(URect(cell.left, cell.top, cell.left + 6, cell.bottom));
         return true;
     }
@@ -221,12 +222,12 @@ protected:
     // a2 selected, a1 focused with the keyboard focus.
     void openAlpha(bool withColumns) {
         informer->dropReference();
-        painter = new PaintingInformer(tree, GTreeInformer::kNoRenaming, withColumns);
+        painter = new FolderPaintingInformer(tree, GTreeInformer::kNoRenaming, withColumns);
         informer = columns = painter;
         GTreeDrawStyle& style = informer->getStyle();
-        style.setBrush(UBrush(UColor(kBack)));
-        style.colors[GTreeDrawStyle::kSelectedBackground] = UColor(kSelected);
-        style.colors[GTreeDrawStyle::kFocusFrame] = UColor(kFocus);
+        style.setBrush(UBrush(UColor(kFolderBack)));
+        style.colors[GTreeDrawStyle::kSelectedBackground] = UColor(kFolderSelected);
+        style.colors[GTreeDrawStyle::kFocusFrame] = UColor(kFolderFocus);
         folderViewer = new GFolderViewer(URect(0, 0, kWidth, kHeight), informer);
         window.addView(folderViewer);
         folderViewer->setFolder(alpha);
@@ -246,7 +247,7 @@ protected:
     }
     uint32_t at(int x, int y) { return pixel(x, y); }
 
-    PaintingInformer* painter = nullptr;
+    FolderPaintingInformer* painter = nullptr;
 };
 
 TEST_F(FolderViewerDrawing, ColumnsCellsTheSelectedRowAcrossTheWidthAndTheFocusedCell) {
@@ -258,26 +259,26 @@ TEST_F(FolderViewerDrawing, ColumnsCellsTheSelectedRowAcrossTheWidthAndTheFocuse
     // The informer's cells of columns 1 and 2, in every row.
     for (int32 row : {0, 1, 2}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(at(52, row * 16 + 8), kCell);
-        EXPECT_EQ(at(102, row * 16 + 8), kCell);
+        EXPECT_EQ(at(52, row * 16 + 8), kFolderCell);
+        EXPECT_EQ(at(102, row * 16 + 8), kFolderCell);
     }
     // a2's row is highlighted across the whole width, a3's is not.
-    EXPECT_EQ(at(45, 16 + 8), kSelected);
-    EXPECT_EQ(at(width - 3, 16 + 8), kSelected);
-    EXPECT_EQ(at(45, 32 + 8), kBack);
-    EXPECT_EQ(at(width - 3, 32 + 8), kBack);
+    EXPECT_EQ(at(45, 16 + 8), kFolderSelected);
+    EXPECT_EQ(at(width - 3, 16 + 8), kFolderSelected);
+    EXPECT_EQ(at(45, 32 + 8), kFolderBack);
+    EXPECT_EQ(at(width - 3, 32 + 8), kFolderBack);
     // The focused entry's edit column is framed: column 0 of a1, then
     // column 1.
     ASSERT_EQ(folderViewer->getEditColumn(), 0);
-    EXPECT_EQ(at(0, 8), kFocus);
-    EXPECT_EQ(at(48, 8), kFocus);
-    EXPECT_NE(at(98, 8), kFocus);
+    EXPECT_EQ(at(0, 8), kFolderFocus);
+    EXPECT_EQ(at(48, 8), kFolderFocus);
+    EXPECT_NE(at(98, 8), kFolderFocus);
     folderViewer->stepIntoOrOut(false);
     ASSERT_EQ(folderViewer->getEditColumn(), 1);
     draw(folderViewer->getLocalRect());
-    EXPECT_NE(at(0, 8), kFocus);
-    EXPECT_EQ(at(50, 8), kFocus);
-    EXPECT_EQ(at(98, 8), kFocus);
+    EXPECT_NE(at(0, 8), kFolderFocus);
+    EXPECT_EQ(at(50, 8), kFolderFocus);
+    EXPECT_EQ(at(98, 8), kFolderFocus);
 
     // Rows are drawn from y = 0: a region from y = 40 starts with the row at
     // y = 32.
@@ -309,12 +310,12 @@ TEST_F(FolderViewerDrawing, OneColumnFramesTheWholeRowAndDrawsElevenPixelsAfterT
     }
     EXPECT_GT(titleWidth, 0);
     EXPECT_EQ(after.left, folderViewer->getLeftMargin() + titleWidth + 11);
-    EXPECT_EQ(at(after.left + 1, 8), kCell);
-    for (int x = after.left - 11; x < after.left; x++) EXPECT_EQ(at(x, 8), kBack) << x;
+    EXPECT_EQ(at(after.left + 1, 8), kFolderCell);
+    for (int x = after.left - 11; x < after.left; x++) EXPECT_EQ(at(x, 8), kFolderBack) << x;
     // The focus frame goes round the whole row of a1.
-    for (int x : {0, width / 2, width - 1}) EXPECT_EQ(at(x, 0), kFocus) << x;
-    EXPECT_EQ(at(width - 1, 8), kFocus);
-    EXPECT_EQ(at(width - 1, 16 + 8), kSelected) << "a2's highlight, not framed";
+    for (int x : {0, width / 2, width - 1}) EXPECT_EQ(at(x, 0), kFolderFocus) << x;
+    EXPECT_EQ(at(width - 1, 8), kFolderFocus);
+    EXPECT_EQ(at(width - 1, 16 + 8), kFolderSelected) << "a2's highlight, not framed";
 }
 
 using FolderViewerEditing = FolderViewerFixture;
