@@ -258,3 +258,50 @@ TEST_F(KeyCommandsDialogTest, TheHiddenMacroSectionFollowsTheWindowsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy taken while the dialog runs, through the face a caller holds:
+// the same manager, values, preset controller, views and informers, each
+// counted one held by the copy as well, so either may go first.
+TEST_F(KeyCommandsDialogTest, ACopySharesTheValuesAndPresetsWithReferencesOfItsOwn) {
+    CmObject* copied = nullptr;
+    run([&](GCommandEditController& controller, UWindow*) {
+        IController* presetController = controller.getController("Preset");
+        ASSERT_NE(presetController, nullptr);
+        ASSERT_NE(controller.getMacroSection(), nullptr);
+        ASSERT_EQ(controller.getMacroSection()->getParent(), nullptr) << "hidden: its own";
+        copied = static_cast<CmObject&>(controller).clone();
+        ASSERT_NE(copied, nullptr);
+        ASSERT_TRUE(copied->isExactClass(GCommandEditController::kClassName));
+        auto* copy = static_cast<GCommandEditController*>(copied);
+        EXPECT_EQ(copy->getManager(), &manager);
+        EXPECT_STREQ(copy->getTemplateName(), controller.getTemplateName());
+        EXPECT_EQ(copy->getController("Preset"), presetController);
+        EXPECT_EQ(copy->getMacroSection(), controller.getMacroSection());
+        EXPECT_EQ(copy->getKeyList(), controller.getKeyList());
+        EXPECT_EQ(copy->getKeyInput(), controller.getKeyInput());
+        EXPECT_EQ(copy->getAltKeySetList(), controller.getAltKeySetList());
+        EXPECT_EQ(copy->getCommandInformer(), controller.getCommandInformer());
+        EXPECT_EQ(copy->getMacroInformer(), controller.getMacroInformer());
+        EXPECT_EQ(copy->getCommandViewer(), controller.getCommandViewer());
+        EXPECT_EQ(copy->isModified(), controller.isModified());
+        ASSERT_EQ(copy->getValues().getValueCount(), controller.getValues().getValueCount());
+        for (const char* name : {"ok", "resetAll", "searchText", "assignedCommand"})
+            EXPECT_EQ(copy->getValue(name), controller.getValue(name)) << name;
+        EXPECT_EQ(copy->getValue("ok")->getTarget(), static_cast<CmObject*>(&controller));
+    });
+    // The dialog's controller is gone with its run: the copy keeps what it
+    // shared, and the values report to nobody now.
+    ASSERT_NE(copied, nullptr);
+    auto* copy = static_cast<GCommandEditController*>(copied);
+    UValue* search = copy->getValue("searchText");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->getTarget(), nullptr);
+    search->fromString(u"Zoom");
+    EXPECT_EQ(valueText(*copy, "searchText"), "Zoom");
+    EXPECT_NE(copy->getController("Preset"), nullptr);
+    copied->dropReference();
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/fattributes.h"
 #include "containers/iptr.h"
 #include "edit/modifiers/geditmodifiers.h"
 #include "edit/preferences/gpreferenceeditor.h"
@@ -129,10 +130,36 @@ TEST_F(ModifierPageTest, ThePageEditsAWorkingCopyAndIsAtLeast350Wide) {
     EXPECT_EQ(sets->getSelectionValue()->getValue(), 0);
     choose(view, "Copy");
     EXPECT_EQ(view->getActionDef()->getMatrixView()->getRowCount(), 3);
+}
 
-    String title;
-    EXPECT_EQ(preference->getStorageName(title), 1);
-    EXPECT_STREQ(title.chars8(), "Edit Modifiers");
+// A preset of the preference manager holds the sets under "Edit Modifiers"
+// and gives them back: into the global pool while the page is closed, into
+// the working copy while it is open, marking the page for Apply.
+TEST_F(ModifierPageTest, APresetOfTheManagerCarriesTheSets) {
+    Held<GPreferenceManager> manager(new GPreferenceManager);
+    const char16* path[] = {u"Editing", nullptr};
+    preference->addReference();
+    ASSERT_TRUE(manager->addPreference(preference, path, nullptr));
+    String key;
+    EXPECT_TRUE(static_cast<const GPreference*>(preference)->getDefaultsPath(key));
+    EXPECT_STREQ(key.chars8(), "Edit Modifiers");
+
+    set->setModifiers("Copy", GEditModifiers::kControl);
+    Held<FAttributes> preset(FAttributes::newTree());
+    ASSERT_TRUE(manager->saveAttributes(*preset));
+    ASSERT_NE(preset->getAttributes("Edit Modifiers"), nullptr);
+    set->setModifiers("Copy", GEditModifiers::kOption);
+    ASSERT_TRUE(manager->loadAttributes(*preset));
+    EXPECT_EQ(set->getModifiers("Copy"), GEditModifiers::kControl);
+    EXPECT_EQ(preference->getShownFlag(), 1);
+
+    set->setModifiers("Copy", GEditModifiers::kOption);
+    open();
+    manager->loadAttributes(*preset);
+    EXPECT_EQ(edited()->getModifiers("Copy"), GEditModifiers::kControl);
+    EXPECT_EQ(set->getModifiers("Copy"), GEditModifiers::kOption) << "Apply takes it over";
+    preference->apply();
+    EXPECT_EQ(set->getModifiers("Copy"), GEditModifiers::kControl);
 }
 
 TEST_F(ModifierPageTest, AssignGivesTheHeldKeysAndAsksOnceWhenAnotherActionHoldsThem) {

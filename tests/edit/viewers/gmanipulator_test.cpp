@@ -103,7 +103,8 @@ TEST_F(GManipulatorTest, ADirectDragStaysInTheVisibleRectangleUnlessFree) {
     for (const Case& c : cases) {
         viewer->moves.clear();
         script({{100, 50}, {250, -20}});
-        EXPECT_TRUE(press(Point(10, 10), [&](GViewer* v, const UPoint& p) {
+        // The drag moved the objects; nobody interprets it afterwards.
+        EXPECT_FALSE(press(Point(10, 10), [&](GViewer* v, const UPoint& p) {
             return new GDirectManipulator(v, p, c.flags, nullptr);
         }));
         ASSERT_FALSE(viewer->moves.empty());
@@ -115,7 +116,7 @@ TEST_F(GManipulatorTest, ADirectDragStaysInTheVisibleRectangleUnlessFree) {
 TEST_F(GManipulatorTest, CommandLocksTheDragToItsLargerMove) {
     const int32 command = UKeyCode::kCommand;
     script({{40, 20}, {40, 20, command}, {45, 40, command}, {45, 40}, {30, 80, command}});
-    EXPECT_TRUE(press(Point(10, 10), [](GViewer* v, const UPoint& p) {
+    EXPECT_FALSE(press(Point(10, 10), [](GViewer* v, const UPoint& p) {
         return new GDirectManipulator(v, p, GDirectManipulator::kAxisLock, nullptr);
     }));
     // Command after 30 right and 10 down: held horizontal; released: free;
@@ -152,6 +153,31 @@ TEST_F(GManipulatorTest, ANullManipulatorAnswersThePressForTheTool) {
     EXPECT_EQ(done.getState(), GManipulator::kStarted);
     EXPECT_EQ(done.getFlags(), GManipulator::kTellsEditController);
     EXPECT_FALSE(done.changesObjects());
+}
+
+// Neither the viewer nor an interpreter takes the gesture: the press answers
+// what the tool's interpretation answers.
+TEST_F(GManipulatorTest, ThePressAnswersTheToolsInterpretation) {
+    struct JudgingTool : GivingTool {
+        JudgingTool(bool answer)
+            : GivingTool(
+                  [](GViewer* v, const UPoint& p) { return new GManipulator(v, p, nullptr); }),
+              answer(answer) {}
+        bool interpretManipulation(GManipulator*) override {
+            asked++;
+            return answer;
+        }
+        bool answer;
+        int asked = 0;
+    };
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "the tool takes it" : "the tool declines");
+        Held<JudgingTool> tool(new JudgingTool(answer));
+        viewer->setTool(tool.get());
+        EXPECT_EQ(viewer->onMouseDown(Point(5, 5)), answer);
+        viewer->setTool(nullptr);
+        EXPECT_EQ(tool->asked, 1);
+    }
 }
 
 TEST_F(GManipulatorTest, ClonesCopyTheGestureButNoRubberBand) {

@@ -144,6 +144,38 @@ GCommandEditController::GCommandEditController(GCommandManager* manager, const c
     values.addStringValue(this, kAssignedCommandTag, "assignedCommand");
 }
 
+GCommandEditController::GCommandEditController(const GCommandEditController& other)
+    : UDialogController(other.getTemplateName()),
+      presetController(other.presetController),
+      showMacrosView(other.showMacrosView),
+      macroSection(other.macroSection),
+      macroSectionParent(other.macroSectionParent),
+      ownsMacroSection(other.ownsMacroSection),
+      keyList(other.keyList),
+      altKeySetList(other.altKeySetList),
+      keyInput(other.keyInput),
+      macroInformer(other.macroInformer),
+      manager(other.manager),
+      commandInformer(other.commandInformer),
+      watchedViewer(other.watchedViewer),
+      modified(other.modified) {
+    if (presetController)
+        presetController->addReference();
+    if (ownsMacroSection)
+        macroSection->addReference();
+    // The same values, each with a reference of the copy (the container
+    // takes over the one added here).
+    for (int32 i = 0; i < other.values.getValueCount(); i++) {
+        UValue* value = other.values.getValueAt(i);
+        value->addReference();
+        values.addValue(value, const_cast<UValueContainer&>(other.values).getNameOf(value));
+    }
+}
+
+FController* GCommandEditController::clone() const {
+    return new GCommandEditController(*this);
+}
+
 GCommandEditController::~GCommandEditController() {
     if (modified && manager) {
         manager->updateAllMenuKeys();
@@ -155,6 +187,10 @@ GCommandEditController::~GCommandEditController() {
         macroSection->dropReference();
     if (presetController)
         presetController->dropReference();
+    // A copy may keep the values: they no longer report here.
+    for (int32 i = 0; i < values.getValueCount(); i++)
+        if (UValue* value = values.getValueAt(i); value->getTarget() == this)
+            value->setTarget(nullptr, 0, false);
     values.removeAllValues();
 }
 

@@ -79,7 +79,11 @@ public:
     // With anything modified, the menus show the keys in force and the macro
     // menus are filled again.
     ~GCommandEditController() override;
-    FController* clone() const override { return nullptr; }
+    // A copy over the same manager that shares the values, the preset
+    // controller, the views and informers; it holds its own reference to
+    // each value, to the preset controller and to a hidden macro section.
+    // The running dialog stays with the controller that runs it.
+    FController* clone() const override;
 
     // The dialog over the manager when the builder's description has the
     // template "KeyCommands" (the runner the manager calls).
@@ -180,6 +184,7 @@ public:
     bool isModified() const { return modified != 0; }
 
 private:
+    GCommandEditController(const GCommandEditController& other);
     UValue* valueOf(int32 tag) { return values.getValueByTag(tag); }
     void setAssignedCommand(const char16* text);
     // The key a row of the key list shows.

@@ -165,9 +165,9 @@ bool GEditModifierPreference::loadAttributes(FAttributes& attributes) {
     return true;
 }
 
-int32 GEditModifierPreference::getStorageName(String& out) const {
+bool GEditModifierPreference::getDefaultsPath(String& out) const {
     out.assignText8(GEditModifierPool::kFileName);
-    return 1;
+    return true;
 }
 
 void GEditModifierPreference::storeToDefaults() {

@@ -47,8 +47,9 @@ public:
     // The settings file "Edit Modifiers", root "EditModifiers".
     void storeToDefaults() override;
     void loadFromDefaults() override;
-    // The name of the settings file; answers 1.
-    int32 getStorageName(String& out) const;
+    // The key in preset trees: the name of the settings file, "Edit
+    // Modifiers"; answers true.
+    bool getDefaultsPath(String& out) const override;
 
     // The working copy's form while the page is open, else the global pool's.
     bool saveAttributes(FAttributes& attributes) override;

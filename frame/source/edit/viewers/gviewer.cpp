@@ -212,8 +212,8 @@ bool GViewer::onMouseDown(const Point& where) {
     if (ran) {
         if (GInterpreter* interpreter = manipulator->getInterpreter())
             handled = interpreter->interpret(manipulator);
-        else if (!target->interpretManipulation(manipulator))
-            current->interpretManipulation(manipulator);
+        else if (!(handled = target->interpretManipulation(manipulator)))
+            handled = current->interpretManipulation(manipulator);
     }
     // A manipulator lives for one gesture: deleted here, whatever its count.
     delete manipulator;

@@ -197,6 +197,11 @@ void UCrossHairPreference::apply() {
         s.lineColor = colour.getRGB();
 }
 
+bool UCrossHairPreference::getDefaultsPath(String& out) const {
+    out.assignText8(kPresetKey);
+    return true;
+}
+
 void UCrossHairPreference::storeToDefaults() {
     FDefaults* group = defaultsGroup();
     if (!group)

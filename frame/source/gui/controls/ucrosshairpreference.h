@@ -40,6 +40,7 @@ public:
     static constexpr const char* kCommandName = "Tools - Use Cross Hair Cursor";
     static constexpr const char* kDefaultsGroup = "UCrossHairCursor";
     static constexpr const char* kPageTemplate = "CrossHairCursorPreference";
+    static constexpr const char* kPresetKey = "Cross Hair Cursor";
 
     // Registers the command, makes the preference and hands it to the
     // preference manager under the category path (names ended by null).
@@ -66,6 +67,11 @@ public:
     // The page built from its template, placed at the rectangle's top left.
     UView* createView(const URect& rect) override;
     using IController::createView;
+    // An entry on its category's page (a leaf of the preference tree), not a
+    // page of its own.
+    bool hasValue() const override { return true; }
+    // The key in preset trees: "Cross Hair Cursor"; answers true.
+    bool getDefaultsPath(String& out) const override;
     void storeToDefaults() override;
     void loadFromDefaults() override;
 
