@@ -40,6 +40,13 @@ void addMissing(const std::vector<FNMountEntry>& from, const std::vector<FNMount
     }
 }
 
+// The threads of watchers copied into a child by fork, where no such thread
+// runs: kept, never joined.
+std::vector<FThread*>& forkedAwayThreads() {
+    static auto* threads = new std::vector<FThread*>;
+    return *threads;
+}
+
 }  // namespace
 
 std::vector<VolumeChange> diffMountTables(const std::vector<FNMountEntry>& before,
@@ -89,6 +96,7 @@ bool VolumeWatcher::start() {
         std::lock_guard<std::mutex> guard(tableLock);
         table = std::move(now);
     }
+    process = getpid();
     thread = new VolumeWatcherThread(this);
     thread->setPriority(0);
     thread->start();
@@ -102,6 +110,12 @@ bool VolumeWatcher::start() {
 }
 
 void VolumeWatcher::stop() {
+    if (thread && getpid() != process) {
+        // A copy made by fork: the thread is the parent's, which the stop
+        // mark on the shared descriptor would end.
+        forkedAwayThreads().push_back(thread);
+        thread = nullptr;
+    }
     if (thread) {
         const uint64_t one = 1;
         ssize_t written = write(stopFd, &one, sizeof one);

@@ -61,7 +61,9 @@ public:
     // made (nothing is watched then); true at once when it runs already.
     bool start();
     // Ends the thread and waits for it; what it queued and posted and the
-    // sink has not heard yet is dropped. Main thread.
+    // sink has not heard yet is dropped. Main thread. In a child made by
+    // fork, where the thread does not run, the parent's thread is left
+    // alone.
     void stop();
     bool isWatching() const;
 
@@ -90,6 +92,8 @@ private:
     std::mutex queueLock;
     std::vector<VolumeChange> queued;
     VolumeWatcherThread* thread = nullptr;
+    // The process that started the thread.
+    int process = 0;
     int tableFd = -1;
     int stopFd = -1;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,6 +98,22 @@ bool hasThreadNamed(const std::string& name) {
 
 bool waitForWatcherThread(bool running) {
     return turnUntil([running] { return hasThreadNamed("VolumeWatcher") == running; });
+}
+
+// Whether the child ended by itself within a few seconds (it is killed
+// otherwise).
+bool childEnded(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -233,6 +250,14 @@ TEST(VolumeWatcherThreaded, AMountAndItsUnmountAreHeardByAVolumeListener) {
                 auto* delegate = new DWQLCocoa1250611512_AppDelegate;
                 delegate->applicationDidFinishLaunching();
                 EXPECT_TRUE(waitForWatcherThread(true)) << "waited for the watcher's thread";
+                // A copy made by fork that lets the delegate go neither
+                // waits for a thread it does not have nor ends this one.
+                pid_t copy = fork();
+                if (copy == 0) {
+                    delegate->release();
+                    _exit(0);
+                }
+                EXPECT_TRUE(childEnded(copy)) << "waited for the forked copy to end";
                 HeardVolumes listener;
                 FNFileSystem::instance()->addVolumeListener(&listener);
 
