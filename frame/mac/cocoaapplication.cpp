@@ -1,5 +1,6 @@
 #include "frame/mac/cocoaapplication.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "frame/mac/cocoaconversions.h"
 #include "frame/mac/cocoaplatformmenu.h"
 #include "frame/mac/cocoawindowflush.h"
+#include "frame/mac/volumewatcher.h"
 #include "gui/core/uapplication.h"
 #include "gui/core/ucontroller.h"
 #include "gui/core/udesktop.h"
@@ -112,6 +114,20 @@ void broadcastVolume(const char* message, const std::map<std::string, std::strin
     fileSystem->broadcastVolumeMessage(message, path);
 }
 
+// The delegates that watch the volumes, so that no watcher's thread outlives
+// the exit. Never destroyed: the exit handler may run after the statics have
+// gone.
+std::vector<DWQLCocoa1250611512_AppDelegate*>& watchingDelegates() {
+    static auto* delegates = new std::vector<DWQLCocoa1250611512_AppDelegate*>;
+    return *delegates;
+}
+
+void stopWatchingAtExit() {
+    // Over a copy: each stop leaves the list.
+    std::vector<DWQLCocoa1250611512_AppDelegate*> delegates = watchingDelegates();
+    for (DWQLCocoa1250611512_AppDelegate* delegate : delegates) delegate->stopWatchingVolumes();
+}
+
 }  // namespace
 
 // --- DWQLApplication ----------------------------------------------------------------
@@ -207,7 +223,12 @@ DWQLCocoa1250611512_AppDelegate* DWQLCocoa1250611512_AppDelegate::install() {
     return delegate;
 }
 
+DWQLCocoa1250611512_AppDelegate::~DWQLCocoa1250611512_AppDelegate() {
+    stopWatchingVolumes();
+}
+
 void DWQLCocoa1250611512_AppDelegate::applicationDidFinishLaunching() {
+    startWatchingVolumes();
     // Without an application object (a program that runs the loop before
     // making one) there is nothing to start.
     if (UApplication* application = getApplication())
@@ -302,6 +323,38 @@ void DWQLCocoa1250611512_AppDelegate::onMount(const std::map<std::string, std::s
 void DWQLCocoa1250611512_AppDelegate::onUnmount(
     const std::map<std::string, std::string>& userInfo) {
     broadcastVolume("VolUnmount", userInfo);
+}
+
+bool DWQLCocoa1250611512_AppDelegate::startWatchingVolumes() {
+    if (volumeWatcher)
+        return true;
+    auto* watcher = new VolumeWatcher([this](const VolumeChange& change) {
+        const std::map<std::string, std::string> userInfo{{"NSDevicePath", change.mountPoint}};
+        if (change.mounted)
+            onMount(userInfo);
+        else
+            onUnmount(userInfo);
+    });
+    if (!watcher->start()) {
+        watcher->dropReference();
+        return false;
+    }
+    volumeWatcher = watcher;
+    // Registered once, after the statics were made (the messenger among
+    // them, which the stop needs): the handler runs before they go.
+    static const bool exitHandlerRegistered = std::atexit(&stopWatchingAtExit) == 0;
+    (void)exitHandlerRegistered;
+    watchingDelegates().push_back(this);
+    return true;
+}
+
+void DWQLCocoa1250611512_AppDelegate::stopWatchingVolumes() {
+    if (!volumeWatcher)
+        return;
+    std::erase(watchingDelegates(), this);
+    volumeWatcher->stop();
+    volumeWatcher->dropReference();
+    volumeWatcher = nullptr;
 }
 
 bool DWQLCocoa1250611512_AppDelegate::validateMenuItem(NSMenuItem* item) {

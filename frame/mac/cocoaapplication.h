@@ -16,7 +16,8 @@
 
 namespace Kestrovan {
 class UWindow;
-}
+class VolumeWatcher;
+}  // namespace Kestrovan
 
 class DWQLApplication : public NSApplication, public NSActionTarget, public NSMenuItemValidation {
 public:
@@ -53,6 +54,8 @@ public:
     // What stands for the class when its bundle is asked for.
     static const void* bundleClassKey();
 
+    // Starts watching the volumes, then starts the application object's main
+    // operation.
     void applicationDidFinishLaunching() override;
     NSApplicationTerminateReply applicationShouldTerminate() override;
     bool applicationOpenFile(const std::string& path) override;
@@ -73,6 +76,14 @@ public:
     // carries the path under "NSDevicePath".
     void onMount(const std::map<std::string, std::string>& userInfo);
     void onUnmount(const std::map<std::string, std::string>& userInfo);
+    // The mounts and unmounts of the system reach onMount and onUnmount on
+    // the main thread while the delegate watches them: from launch until
+    // it goes, or until the process exits, whichever comes first. False when
+    // the mount table cannot be watched.
+    bool startWatchingVolumes();
+    void stopWatchingVolumes();
+    // The watcher while the volumes are watched, else null.
+    Kestrovan::VolumeWatcher* getVolumeWatcher() const { return volumeWatcher; }
 
     // A framework entry answers for itself; Preferences is enabled while its
     // command can fire; anything else is enabled.
@@ -83,8 +94,14 @@ public:
     bool respondsToSelector(SEL action) const override;
     bool tryToPerform(SEL action, NSObject* sender) override;
 
+protected:
+    // Stops watching the volumes.
+    ~DWQLCocoa1250611512_AppDelegate() override;
+
 private:
     static DWQLCocoa1250611512_AppDelegate* install();
+
+    Kestrovan::VolumeWatcher* volumeWatcher = nullptr;
 };
 
 // The object a Dock menu entry carries to find its window again; the window
