@@ -21,6 +21,7 @@
 
 #include "app/pulsarbrickapp.h"
 #include "app/quitsignals.h"
+#include "base/onetimeprocedure.h"
 #include "containers/fattributes.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
@@ -39,15 +40,18 @@ using KestrovanTest::TemporaryFolder;
 namespace {
 
 constexpr const char* kFolder = "Pulsarbrick Firmware Uploader";
+// The levels of the start procedures the program's start runs.
+constexpr uint32 kAllStartLevels = 100;
 
-// Starts the application object as the program does up to its window, then
-// lets it go as it does at quit; the alerts are recorded.
+// Starts the application object as the program does up to its window (its
+// start procedures run between), then lets it go as it does at quit; the
+// alerts are recorded.
 void startAndQuit(const std::function<void()>& afterStart) {
     KestrovanTest::recordAlerts();
     auto* application = new PulsarbrickApp;
     application->initApplication();
-    if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->applyLoadedData();
+    OneTimeProcedure::initializeAll(kAllStartLevels);
+    application->applyStoredSettings();
     afterStart();
     application->dropReference();
 }

@@ -226,6 +226,21 @@ public:
         FailedSaves* outer;
     };
 
+    // While one lives on a thread (the loading of the settings as the
+    // program starts), the files refused at loading on that thread are told
+    // together when the outermost one goes: one notice for each reason,
+    // naming every file refused for it.
+    class RefusedLoads {
+    public:
+        RefusedLoads();
+        ~RefusedLoads();
+        RefusedLoads(const RefusedLoads&) = delete;
+        RefusedLoads& operator=(const RefusedLoads&) = delete;
+
+    private:
+        RefusedLoads* outer;
+    };
+
 private:
     struct Writing;
 
