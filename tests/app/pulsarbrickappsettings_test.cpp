@@ -167,9 +167,10 @@ TEST(PulsarbrickAppSettings, ADefaultsFileThatIsANamedPipeIsToldAtStartWithoutWa
 }
 
 // As root with XDG_CONFIG_HOME a shared sticky folder, another user's link
-// there named as the settings folder is not followed: every file's load is
-// told at start, naming the link, the save at quit is refused and told, and
-// the folder the link names keeps its file as it was.
+// there named as the settings folder is not followed: the loads of the three
+// settings files are told at start in one notice, naming each file and the
+// link, the save at quit is refused and told, and the folder the link names
+// keeps its file as it was.
 TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAndTold) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -197,14 +198,12 @@ TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAnd
             size_t atStart = 0;
             startAndQuit([&] {
                 atStart = gAlerts8.size();
-                bool defaultsTold = false;
-                for (const std::string& alert : gAlerts8) {
-                    EXPECT_NE(std::string::npos, alert.find("could not be read (" + reason))
-                        << alert;
-                    defaultsTold = defaultsTold ||
-                                   alert.find("\"" + link + "/Defaults.xml\"") != std::string::npos;
-                }
-                EXPECT_TRUE(defaultsTold);
+                ASSERT_EQ(1u, atStart);
+                EXPECT_EQ("The settings files \"" + link + "/Defaults.xml\", \"" + link +
+                              "/Port Setup.xml\" and \"" + link +
+                              "/Key Commands.xml\" could not be read (" + reason +
+                              "); the program goes on without them and leaves them as they are.",
+                          gAlerts8[0]);
             });
             ASSERT_EQ(atStart + 1, gAlerts8.size()) << "the save at quit, told once";
             EXPECT_NE(std::string::npos,
@@ -219,6 +218,38 @@ TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAnd
             for (const auto& entry : std::filesystem::directory_iterator(home / "theirs"))
                 names.push_back(entry.path().filename().string());
             EXPECT_EQ(std::vector<std::string>{"Defaults.xml"}, names);
+            std::filesystem::remove_all(home.path());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Files refused at start for different reasons are told in one notice for
+// each reason, naming its files: two damaged files together, with the names
+// a save keeps them under, and a folder in a file's place alone.
+TEST(PulsarbrickAppSettings, FilesRefusedAtStartAreToldInOneNoticeForEachReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    const std::string folder = home / kFolder;
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    ASSERT_TRUE(home.write(kFolder + std::string("/Defaults.xml"), "damaged"));
+    ASSERT_TRUE(home.write(kFolder + std::string("/Port Setup.xml"), "damaged too"));
+    ASSERT_EQ(0, mkdir((folder + "/Key Commands.xml").c_str(), 0700));
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+            startAndQuit([&] {
+                EXPECT_EQ((std::vector<std::string>{
+                              "The settings files \"" + folder + "/Defaults.xml\" and \"" + folder +
+                                  "/Port Setup.xml\" could not be read (its contents are "
+                                  "damaged); the program goes on without them. A save of the "
+                                  "settings keeps them as \"Defaults.damaged\" and \"Port "
+                                  "Setup.damaged\".",
+                              "The settings file \"" + folder +
+                                  "/Key Commands.xml\" could not be read (it is a folder); the "
+                                  "program goes on without it and leaves it as it is."}),
+                          gAlerts8);
+            });
             std::filesystem::remove_all(home.path());
             KestrovanTest::exitWithTheFailures();
         },
