@@ -2025,6 +2025,40 @@ TEST_F(FXmlArchiveFiles, AKeepsNamesCutShortGoOnlyAsSecondNamesAndTheOnlyNameOfA
     EXPECT_EQ("lost original", contents("prefs/Port Setup.damaged"));
 }
 
+// The system gives a freed inode number to the next new file at once: a
+// good file that takes the refused file's place, and its inode number, is
+// still no refused file, and is replaced as any file is, without a kept
+// copy.
+TEST_F(FXmlArchiveFiles, AFileWithTheRefusedFilesInodeNumberIsNotTheRefusedFile) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    struct stat refused;
+    ASSERT_EQ(0, stat(file.c_str(), &refused));
+    ASSERT_EQ(0, unlink(file.c_str()));
+    // A new file of other contents, made until it has the number (its
+    // status change then lies after the refused file's).
+    const std::string good = document("<int name=\"Value\" value=\"1\"/>\r", "PortSetup");
+    const std::string made = temporary / "prefs/made";
+    struct stat now {};
+    for (int tries = 0; tries < 100000; tries++) {
+        ASSERT_TRUE(temporary.write("prefs/made", good));
+        ASSERT_EQ(0, stat(made.c_str(), &now));
+        if (now.st_ino == refused.st_ino && (now.st_ctim.tv_sec != refused.st_ctim.tv_sec ||
+                                             now.st_ctim.tv_nsec != refused.st_ctim.tv_nsec))
+            break;
+        ASSERT_EQ(0, unlink(made.c_str()));
+    }
+    if (now.st_ino != refused.st_ino)
+        GTEST_SKIP() << "this file system gives no freed inode number again";
+    ASSERT_EQ(0, rename(made.c_str(), file.c_str()));
+    ASSERT_TRUE(savePortSetup(2));
+    EXPECT_EQ((std::vector<std::string>{"Port Setup.xml"}), entries("prefs"));
+}
+
 // A FAT file system of an image, mounted at the folder in this process's
 // own mount namespace while it lives (root only): one where no hard link
 // can be made.
