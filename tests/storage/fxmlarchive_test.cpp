@@ -1712,7 +1712,8 @@ pid_t endedProcess() {
 // Setup.xml.saving-2024"), as does a folder or a link; one of another system
 // (another machine sharing the folder, a container), or of the previous
 // release's form ("<name>.saving-<ID>"), stays until it has not changed for
-// a day.
+// a day. One of this process's ID older than this process is an earlier
+// process's.
 TEST_F(FXmlArchiveFiles, OnlyTheProgramsOwnTemporaryFilesOfSavesThatEndedGo) {
     ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
     const std::string prefix = "Port Setup.xml.saving-";
@@ -1754,6 +1755,8 @@ TEST_F(FXmlArchiveFiles, OnlyTheProgramsOwnTemporaryFilesOfSavesThatEndedGo) {
         {prefix + other + "-" + ended + "-2", 'f', true, true},
         {prefix + mark + "-" + ended, 'f', false, true},
         {prefix + mark + "-" + ended + "-3", 'f', false, true},
+        {prefix + mark + "-" + std::to_string(getpid()) + "-7", 'f', true, true},
+        {prefix + mark + "-" + std::to_string(getpid()) + "-8", 'f', false, false},
     };
     ASSERT_TRUE(temporary.write("a file", "a file of the user's"));
     for (const Entry& entry : cases) {
@@ -2023,6 +2026,19 @@ TEST_F(FXmlArchiveFiles, AKeepsNamesCutShortGoOnlyAsSecondNamesAndTheOnlyNameOfA
     ASSERT_TRUE(savePortSetup(3));
     EXPECT_EQ("lost again", contents("prefs/" + keeping + "-" + mark + "-" + ended));
     EXPECT_EQ("lost original", contents("prefs/Port Setup.damaged"));
+
+    // A keep that finds the only name of a file at its own name (of an
+    // earlier process of this one's ID) leaves it and takes another.
+    AlertRecorder alerts;
+    const std::string own = "prefs/" + keeping + "-" + mark + "-" + running;
+    ASSERT_EQ(0, unlink((temporary / own).c_str()));
+    ASSERT_TRUE(temporary.write(own, "an earlier process's"));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
+    XmlKnob knob;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+    ASSERT_TRUE(savePortSetup(4));
+    EXPECT_EQ("an earlier process's", contents(own));
+    EXPECT_EQ("damaged", contents("prefs/Port Setup.damaged"));
 }
 
 // The system gives a freed inode number to the next new file at once: a

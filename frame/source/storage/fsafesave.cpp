@@ -141,10 +141,11 @@ bool processStartTime(pid_t process, time_t& started) {
 
 // Whether the process of this system that made a temporary file, last
 // changed at the time given, may still be writing it: a process of the ID
-// runs (this one included) and started no later than that change. Where
+// runs (this one included) and started no later than that change (a file
+// of an earlier process of this one's ID is no file of this one's). Where
 // that cannot be told, it may.
 bool makerMayRun(pid_t process, time_t changed) {
-    if (process <= 0 || process == ::getpid())
+    if (process <= 0)
         return true;
     if (::kill(process, 0) != 0 && errno == ESRCH)
         return false;

@@ -700,7 +700,9 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
     // One keep at a time in the process: the name is the process's own.
     static std::mutex keeping;
     std::lock_guard<std::mutex> guard(keeping);
-    const std::string placed = SafeSave::ownFileName(to, kKeepingSuffix);
+    const std::string ownName = SafeSave::ownFileName(to, kKeepingSuffix);
+    std::string placed = ownName;
+    int numbered = 1;
     constexpr int kMostTries = 100;
     for (int tries = 0; tries < kMostTries; tries++) {
         RefusedFile seen;
@@ -714,7 +716,14 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
         if (::link(from.c_str(), placed.c_str()) != 0) {
             const int error = errno;
             // Gone meanwhile: checked again. Left by an earlier process of
-            // this one's ID, cut short: it goes.
+            // this one's ID, cut short: a second name of a file goes; the
+            // only name of one (which its tidying could not put back) stays,
+            // and this keep takes a numbered name.
+            struct stat left;
+            if (error == EEXIST && ::lstat(placed.c_str(), &left) == 0 && left.st_nlink == 1) {
+                placed = ownName + "-" + std::to_string(++numbered);
+                continue;
+            }
             if (error == ENOENT || (error == EEXIST && ::unlink(placed.c_str()) == 0))
                 continue;
             if (error == EEXIST || std::rename(from.c_str(), placed.c_str()) != 0)
