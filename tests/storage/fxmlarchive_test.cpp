@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -2077,11 +2078,12 @@ TEST_F(FXmlArchiveFiles, AFileWithTheRefusedFilesInodeNumberIsNotTheRefusedFile)
 
 // A FAT file system of an image, mounted at the folder in this process's
 // own mount namespace while it lives (root only): one where no hard link
-// can be made.
+// can be made. Its server process, left to this one, is waited for as it
+// ends at the unmount.
 class FatMount {
 public:
     FatMount(const std::string& image, const std::string& folder) : folder(folder) {
-        if (unshare(CLONE_NEWNS) != 0 ||
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             failure = std::string("no mount namespace of its own: ") + std::strerror(errno);
             return;
@@ -2103,7 +2105,11 @@ public:
         if (mounted.st_dev == above.st_dev)
             failure = "fusefat returned without the file system mounted";
     }
-    ~FatMount() { umount2(folder.c_str(), MNT_DETACH); }
+    ~FatMount() {
+        umount2(folder.c_str(), MNT_DETACH);
+        const time_t deadline = time(nullptr) + 10;
+        while (waitpid(-1, nullptr, WNOHANG) >= 0 && time(nullptr) < deadline) sched_yield();
+    }
     FatMount(const FatMount&) = delete;
     FatMount& operator=(const FatMount&) = delete;
     std::string failure;
