@@ -760,10 +760,6 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
     return Keeping::failed;
 }
 
-}  // namespace
-
-namespace {
-
 // "<name>.damaged" beside the file, as the system names it; empty where
 // the path is too long.
 std::string keptFileOf(const ConstString& name, FNPath* file) {
