@@ -81,6 +81,8 @@ PulsarbrickApp::~PulsarbrickApp() {
     // meanwhile: the notice of a save that fails waits for an OK, and the
     // idle passes of its modal run answer a request from outside (a
     // logout's) that comes while it waits (see answerQuitRequest).
+    // A start cut short tells what it refused before what it fails to save.
+    startRefusals.reset();
     savingAtQuit = true;
     if (FDefaultPool* pool = FDefaultPool::instance())
         pool->save(true);
@@ -97,18 +99,27 @@ PulsarbrickApp::~PulsarbrickApp() {
     }
 }
 
-void PulsarbrickApp::onLaunched() {
+void PulsarbrickApp::applyStoredSettings() {
     // Every start-up procedure has run: the auto savers and load hooks they
     // registered get their stored state now. Only from here on does the
     // pool save, so a start that fails never overwrites the stored file.
     if (FDefaultPool* pool = FDefaultPool::instance())
         pool->applyLoadedData();
+    startRefusals.reset();
+}
+
+void PulsarbrickApp::onLaunched() {
+    applyStoredSettings();
     PPulsarbrickLoaderSetup::runDialog();
     if (UController* controller = UController::peekInstance())
         controller->quit(0);
 }
 
 bool PulsarbrickApp::initApplication() {
+    // One link refused on the way to the settings folder refuses every file
+    // in it: the user hears of it once.
+    if (!startRefusals)
+        startRefusals = std::make_unique<FXmlArchive::RefusedLoads>();
     // The window system groups the windows by the program's name and shows
     // its picture for them; the alert boxes show the picture too.
     NSApplication* platform = NSApplication::sharedApplication();

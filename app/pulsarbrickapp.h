@@ -8,7 +8,10 @@
 // settings are written as well.
 #pragma once
 
+#include <memory>
+
 #include "gui/core/uapplication.h"
+#include "storage/fxmlarchive.h"
 
 class NSWindow;
 
@@ -26,12 +29,17 @@ public:
     // request's three seconds.
     ~PulsarbrickApp() override;
 
-    // The defaults pool's loaded data applied, the uploader window, then
-    // quit.
+    // applyStoredSettings, the uploader window, then quit.
     void onLaunched() override;
     // The defaults pool loaded, device detection, then every registered
-    // port made visible; true.
+    // port made visible; true. The settings files refused from here until
+    // applyStoredSettings (the start procedures read "Port Setup" meanwhile)
+    // are told together then.
     bool initApplication() override;
+    // The defaults pool's loaded data applied (its load hooks read the key
+    // commands); then the settings files refused since initApplication are
+    // told: one notice for each reason, naming its files.
+    void applyStoredSettings();
     // None.
     UMenuBar* createMenuBar() override { return nullptr; }
     // The display went (see UApplication). During an upload the process is
@@ -58,6 +66,8 @@ private:
     // to the standard error output.
     static void tellClosedAlert(UWindow* window);
 
+    // The refusals of settings files at the start, gathered.
+    std::unique_ptr<FXmlArchive::RefusedLoads> startRefusals;
     bool quitPending = false;
     bool receivingIdle = false;
     // While the destructor writes the settings.

@@ -9,6 +9,7 @@ packages=(cmake g++ ninja-build pkg-config ccache python3 libgtest-dev libgmock-
           libx11-dev xvfb xauth openbox libasound2-dev
           libxtst-dev libxss-dev libxcursor-dev libxfixes-dev libxext-dev libxrandr-dev
           libtiff-dev
+          dosfstools fusefat  # tests: a file system without hard links
           xdg-utils)  # run time only: the desktop's opener of URLs and documents
 missing=()
 for p in "${packages[@]}"; do

@@ -21,6 +21,7 @@
 
 #include "app/pulsarbrickapp.h"
 #include "app/quitsignals.h"
+#include "base/onetimeprocedure.h"
 #include "containers/fattributes.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
@@ -41,9 +42,12 @@ using KestrovanTest::TemporaryFolder;
 namespace {
 
 constexpr const char* kFolder = "Pulsarbrick Firmware Uploader";
+// The levels of the start procedures the program's start runs.
+constexpr uint32 kAllStartLevels = 100;
 
-// Starts the application object as the program does up to its window, then
-// lets it go as it does at quit; the alerts are recorded.
+// Starts the application object as the program does up to its window (its
+// start procedures run between), then lets it go as it does at quit; the
+// alerts are recorded.
 void startAndQuit(const std::function<void()>& afterStart) {
     // A start or quit that hangs (a read or write that waits) fails the
     // child in a minute.
@@ -51,8 +55,8 @@ void startAndQuit(const std::function<void()>& afterStart) {
     KestrovanTest::recordAlerts();
     auto* application = new PulsarbrickApp;
     application->initApplication();
-    if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->applyLoadedData();
+    OneTimeProcedure::initializeAll(kAllStartLevels);
+    application->applyStoredSettings();
     afterStart();
     application->dropReference();
     KestrovanTest::disarmChildDeadline();
@@ -171,9 +175,10 @@ TEST(PulsarbrickAppSettings, ADefaultsFileThatIsANamedPipeIsToldAtStartWithoutWa
 }
 
 // As root with XDG_CONFIG_HOME a shared sticky folder, another user's link
-// there named as the settings folder is not followed: every file's load is
-// told at start, naming the link, the save at quit is refused and told, and
-// the folder the link names keeps its file as it was.
+// there named as the settings folder is not followed: the loads of the three
+// settings files are told at start in one notice, naming each file and the
+// link, the save at quit is refused and told, and the folder the link names
+// keeps its file as it was.
 TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAndTold) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -201,14 +206,12 @@ TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAnd
             size_t atStart = 0;
             startAndQuit([&] {
                 atStart = gAlerts8.size();
-                bool defaultsTold = false;
-                for (const std::string& alert : gAlerts8) {
-                    EXPECT_NE(std::string::npos, alert.find("could not be read (" + reason))
-                        << alert;
-                    defaultsTold = defaultsTold ||
-                                   alert.find("\"" + link + "/Defaults.xml\"") != std::string::npos;
-                }
-                EXPECT_TRUE(defaultsTold);
+                ASSERT_EQ(1u, atStart);
+                EXPECT_EQ("The settings files \"" + link + "/Defaults.xml\", \"" + link +
+                              "/Port Setup.xml\" and \"" + link +
+                              "/Key Commands.xml\" could not be read (" + reason +
+                              "); the program goes on without them and leaves them as they are.",
+                          gAlerts8[0]);
             });
             ASSERT_EQ(atStart + 1, gAlerts8.size()) << "the save at quit, told once";
             EXPECT_NE(std::string::npos,
@@ -223,6 +226,38 @@ TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAnd
             for (const auto& entry : std::filesystem::directory_iterator(home / "theirs"))
                 names.push_back(entry.path().filename().string());
             EXPECT_EQ(std::vector<std::string>{"Defaults.xml"}, names);
+            std::filesystem::remove_all(home.path());
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Files refused at start for different reasons are told in one notice for
+// each reason, naming its files: two damaged files together, with the names
+// a save keeps them under, and a folder in a file's place alone.
+TEST(PulsarbrickAppSettings, FilesRefusedAtStartAreToldInOneNoticeForEachReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    const std::string folder = home / kFolder;
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    ASSERT_TRUE(home.write(kFolder + std::string("/Defaults.xml"), "damaged"));
+    ASSERT_TRUE(home.write(kFolder + std::string("/Port Setup.xml"), "damaged too"));
+    ASSERT_EQ(0, mkdir((folder + "/Key Commands.xml").c_str(), 0700));
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+            startAndQuit([&] {
+                EXPECT_EQ((std::vector<std::string>{
+                              "The settings files \"" + folder + "/Defaults.xml\" and \"" + folder +
+                                  "/Port Setup.xml\" could not be read (its contents are "
+                                  "damaged); the program goes on without them. A save of the "
+                                  "settings keeps them as \"Defaults.damaged\" and \"Port "
+                                  "Setup.damaged\".",
+                              "The settings file \"" + folder +
+                                  "/Key Commands.xml\" could not be read (it is a folder); the "
+                                  "program goes on without it and leaves it as it is."}),
+                          gAlerts8);
+            });
             std::filesystem::remove_all(home.path());
             KestrovanTest::exitWithTheFailures();
         },

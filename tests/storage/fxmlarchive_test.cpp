@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +42,7 @@
 #include "support/freshprocess.h"
 #include "support/fulldiskfilesystem.h"
 #include "support/heldlinks.h"
+#include "support/heldrenames.h"
 #include "support/recordedalerts.h"
 #include "support/standardfolders.h"
 #include "support/unprivilegeduser.h"
@@ -614,6 +617,12 @@ protected:
         ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
         ASSERT_EQ(0, mkdir((temporary / "kept").c_str(), 0700));
     }
+    // The entry's contents last changed the seconds given ago.
+    bool changedAgo(const std::string& relative, time_t seconds) {
+        const timespec then{time(nullptr) - seconds, 0};
+        const timespec times[2] = {then, then};
+        return utimensat(AT_FDCWD, (temporary / relative).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     bool savePortSetup(int64 value) {
         Held<FAttributes> tree(new FAttributes);
         tree->setInt64("Port", value);
@@ -1135,6 +1144,14 @@ TEST_F(FXmlArchiveFiles, ASaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsThe
     EXPECT_TRUE(isLink());
     EXPECT_EQ("damaged", contents("kept/Port Setup.damaged"));
     EXPECT_NE(std::string::npos, contents("kept/setup.xml").find("value=\"3\""));
+
+    // Removed, the link goes and the refused file it names stays as it is.
+    ASSERT_TRUE(temporary.write("kept/setup.xml", "damaged again"));
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    EXPECT_FALSE(present("prefs/Port Setup.xml"));
+    EXPECT_EQ("damaged again", contents("kept/setup.xml"));
+    EXPECT_EQ("damaged", contents("kept/Port Setup.damaged"));
 }
 
 // A refused file whose copy cannot be made (a folder holds its name, which
@@ -1655,10 +1672,10 @@ TEST_F(FXmlArchiveFiles, ATemporaryFileOfASaveCutShortGoesAtTheNextSaveOnceItsPr
             int status = 0;
             ASSERT_EQ(saver, waitpid(saver, &status, WUNTRACED));
             ASSERT_TRUE(WIFSTOPPED(status));
-            const std::string left = "prefs/" + temporaryOf(saver);
-            EXPECT_TRUE(present(left)) << "named by its process";
+            const std::string left = temporaryOf(saver);
+            EXPECT_FALSE(left.empty()) << "named by its process";
             EXPECT_TRUE(savePortSetup(3));
-            EXPECT_TRUE(present(left)) << "the file of a running save is left alone";
+            EXPECT_EQ(left, temporaryOf(saver)) << "the file of a running save is left alone";
             kill(saver, SIGKILL);
             ASSERT_EQ(saver, waitpid(saver, &status, 0));
             EXPECT_TRUE(savePortSetup(4));
@@ -1695,8 +1712,10 @@ pid_t endedProcess() {
 // save can no longer be under way. A name of another form stays whatever
 // process it seems to name (a file of the user's such as "Port
 // Setup.xml.saving-2024"), as does a folder or a link; one of another system
-// (another machine sharing the folder, a container) stays until it has not
-// changed for a day.
+// (another machine sharing the folder, a container), or of the previous
+// release's form ("<name>.saving-<ID>"), stays until it has not changed for
+// a day. One of this process's ID older than this process is an earlier
+// process's.
 TEST_F(FXmlArchiveFiles, OnlyTheProgramsOwnTemporaryFilesOfSavesThatEndedGo) {
     ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
     const std::string prefix = "Port Setup.xml.saving-";
@@ -1722,6 +1741,10 @@ TEST_F(FXmlArchiveFiles, OnlyTheProgramsOwnTemporaryFilesOfSavesThatEndedGo) {
         {prefix + ended, 'f', false, false},
         {prefix + ended + "-2", 'f', true, false},
         {prefix + "2024", 'f', false, false},
+        {prefix + "17", 'f', true, true},
+        {prefix + "017", 'f', true, false},
+        {prefix + "18", 'l', true, false},
+        {prefix + "19", 'd', true, false},
         {prefix + mark + "-" + ended + "x", 'f', false, false},
         {prefix + mark + "-0" + ended, 'f', false, false},
         {prefix + mark + "-" + ended + "-", 'f', false, false},
@@ -1734,6 +1757,8 @@ TEST_F(FXmlArchiveFiles, OnlyTheProgramsOwnTemporaryFilesOfSavesThatEndedGo) {
         {prefix + other + "-" + ended + "-2", 'f', true, true},
         {prefix + mark + "-" + ended, 'f', false, true},
         {prefix + mark + "-" + ended + "-3", 'f', false, true},
+        {prefix + mark + "-" + std::to_string(getpid()) + "-7", 'f', true, true},
+        {prefix + mark + "-" + std::to_string(getpid()) + "-8", 'f', false, false},
     };
     ASSERT_TRUE(temporary.write("a file", "a file of the user's"));
     for (const Entry& entry : cases) {
@@ -1844,34 +1869,53 @@ TEST_F(FXmlArchiveFiles, ASaveOfAnotherSystemUnderWayIsNotBrokenByASaveHere) {
         testing::ExitedWithCode(0), "");
 }
 
-// Two copies of the program refused one damaged file as they started, and
-// one is held while the other loads it too and saves whole: before its save
-// (it then finds the other's good file in place of the refused one, and
+// Two copies of the program refused one damaged file, an hour old, as they
+// started, and one is held while the other saves whole: before its save (it
+// then finds the other's good file in place of the refused one, and
 // replaces it without touching the damaged copy); between its check of the
 // file and its keeping of it (the good file taking the damaged one's place
-// meanwhile), also where no hard link can be made; or after keeping it, so
-// that both keep the same file. Each time the damaged original is the kept
-// copy, the save ended last holds the name, and no other file is left. A
-// file of the refused file's contents made anew is still the refused file.
+// meanwhile), also where no hard link can be made; after its link or its
+// move of the file to a name of its own, where the other's tidying must
+// not take that name for a leftover (its file's times are an hour old); or
+// after keeping it, so that both keep the same file. Each time the damaged
+// original is the kept copy, the save ended last holds the name, and no
+// other file is left. A file of the refused file's contents made anew is
+// still the refused file.
 TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepOnlyTheOriginalWhereverOneIsHeld) {
     struct Hold {
-        // The link held at, in the name it makes; none: before the save.
-        const char* at;
+        // The link held at, in the name it makes (none: not held there),
+        // and whether it is refused as where no hard link can be made.
+        const char* linkAt;
         bool refused;
+        // The rename held at, in the name it renames.
+        const char* renameFrom;
+        const char* what;
     };
     const Hold holds[] = {
-        {nullptr, false}, {".keeping", false}, {".keeping", true}, {"_old.xml", false}};
+        {nullptr, false, nullptr, "before the save"},
+        {".keeping", false, nullptr, "before its link"},
+        {".keeping", true, nullptr, "before its link, which fails"},
+        {"_old.xml", false, nullptr, "after its keep"},
+        {nullptr, false, ".keeping", "after its link"},
+        {".keeping", true, ".keeping", "between its renames, no link made"},
+    };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             AlertRecorder alerts;
             XmlKnob knob;
             for (const Hold& hold : holds) {
-                SCOPED_TRACE(std::string(hold.at ? hold.at : "before the save") +
-                             (hold.refused ? ", no link" : ""));
+                SCOPED_TRACE(hold.what);
                 std::filesystem::remove_all(temporary / "prefs");
                 ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
                 ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged original"));
+                ASSERT_TRUE(changedAgo("prefs/Port Setup.xml", 60 * 60));
+                AlertRecorder::texts().clear();
+                EXPECT_FALSE(
+                    FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+                ASSERT_EQ(1u, AlertRecorder::texts().size());
+                EXPECT_NE(std::string::npos,
+                          AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
                 int held[2];
                 int release[2];
                 ASSERT_EQ(0, pipe(held));
@@ -1883,24 +1927,25 @@ TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepOnlyTheOriginalWhereverOne
                 if (second == 0) {
                     EXPECT_FALSE(
                         FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
-                    if (hold.at)
-                        KestrovanTest::holdLinkNamed(hold.at, held[1], release[0], hold.refused);
-                    else
+                    if (hold.linkAt)
+                        KestrovanTest::holdLinkNamed(hold.linkAt, hold.renameFrom ? -1 : held[1],
+                                                     release[0], hold.refused);
+                    if (hold.renameFrom)
+                        KestrovanTest::holdRenameFrom(hold.renameFrom, held[1], release[0]);
+                    if (!hold.linkAt && !hold.renameFrom) {
                         EXPECT_TRUE(write(held[1], &byte, 1) == 1 &&
                                     read(release[0], &byte, 1) == 1);
+                    }
                     EXPECT_TRUE(savePortSetup(20));
                     _exit(testing::Test::HasFailure() ? 1 : 0);
                 }
                 close(held[1]);
                 ASSERT_EQ(1, read(held[0], &byte, 1)) << "the second copy is held";
-                AlertRecorder::texts().clear();
-                EXPECT_FALSE(
-                    FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
-                ASSERT_EQ(1u, AlertRecorder::texts().size());
-                EXPECT_NE(std::string::npos,
-                          AlertRecorder::texts()[0].find("\"Port Setup.damaged\""));
                 EXPECT_TRUE(savePortSetup(10));
-                EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+                // Unless the second copy holds it under a name of its own.
+                if (!hold.refused || !hold.renameFrom) {
+                    EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+                }
                 ASSERT_EQ(1, write(release[1], &byte, 1));
                 int status = 0;
                 ASSERT_EQ(second, waitpid(second, &status, 0));
@@ -1919,6 +1964,236 @@ TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepOnlyTheOriginalWhereverOne
                                 (temporary / "prefs/Port Setup.xml").c_str()));
             ASSERT_TRUE(savePortSetup(30));
             EXPECT_EQ("damaged again", contents("prefs/Port Setup.damaged"));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The names a keep gives a refused file on its way to "<name>.damaged"
+// ("Port Setup.damaged.keeping-<system>-<process>"), left by keeps cut
+// short, are tidied by the next save: a second name of a file goes once its
+// process has ended; the only name of a file never goes, and takes the
+// kept name where that is free. A name of a running keep, of another
+// system given less than a day ago, or of another form, stays.
+TEST_F(FXmlArchiveFiles, AKeepsNamesCutShortGoOnlyAsSecondNamesAndTheOnlyNameOfAFileIsPutBack) {
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    std::string mark;
+    {
+        AtRenameFileSystem noting([&] {
+            const std::string mine = temporaryOf(getpid());
+            if (mine.size() > 22 + 16)
+                mark = mine.substr(22, 16);
+        });
+        ASSERT_TRUE(savePortSetup(1));
+    }
+    ASSERT_EQ(16u, mark.size());
+    const std::string other = mark == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+    const std::string keeping = "Port Setup.damaged.keeping";
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(getpid());
+    ASSERT_TRUE(temporary.write("prefs/linked", "another name's"));
+    struct Entry {
+        std::string name;
+        // The file's contents; empty: a second name of "linked".
+        std::string only;
+        bool stays;
+    };
+    const Entry cases[] = {
+        {keeping + "-" + mark + "-" + ended, "lost original", false},
+        {keeping + "-" + mark + "-" + ended + "-2", "", false},
+        {keeping + "-" + mark + "-" + running, "", true},
+        {keeping + "-" + other + "-" + ended, "another system's", true},
+        {keeping + "-" + other + "-" + ended + "-2", "", true},
+        {keeping, "", true},
+        {keeping + "-x", "the user's", true},
+        {keeping + "-" + mark + "-0" + ended, "the user's too", true},
+    };
+    for (const Entry& entry : cases) {
+        const std::string path = "prefs/" + entry.name;
+        if (entry.only.empty())
+            ASSERT_EQ(0, link((temporary / "prefs/linked").c_str(), (temporary / path).c_str()));
+        else
+            ASSERT_TRUE(temporary.write(path, entry.only));
+        // Contents of long ago: the time the name was given counts.
+        ASSERT_TRUE(changedAgo(path, 2 * 24 * 60 * 60));
+    }
+    ASSERT_TRUE(savePortSetup(2));
+    for (const Entry& entry : cases)
+        EXPECT_EQ(entry.stays, present("prefs/" + entry.name)) << entry.name;
+    EXPECT_EQ("lost original", contents("prefs/Port Setup.damaged"));
+    EXPECT_EQ("another name's", contents("prefs/linked"));
+
+    // Where the kept name is taken, the only name of a file stays too.
+    ASSERT_TRUE(temporary.write("prefs/" + keeping + "-" + mark + "-" + ended, "lost again"));
+    ASSERT_TRUE(savePortSetup(3));
+    EXPECT_EQ("lost again", contents("prefs/" + keeping + "-" + mark + "-" + ended));
+    EXPECT_EQ("lost original", contents("prefs/Port Setup.damaged"));
+
+    // A keep that finds the only name of a file at its own name (of an
+    // earlier process of this one's ID) leaves it and takes another.
+    AlertRecorder alerts;
+    const std::string own = "prefs/" + keeping + "-" + mark + "-" + running;
+    ASSERT_EQ(0, unlink((temporary / own).c_str()));
+    ASSERT_TRUE(temporary.write(own, "an earlier process's"));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
+    XmlKnob knob;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+    ASSERT_TRUE(savePortSetup(4));
+    EXPECT_EQ("an earlier process's", contents(own));
+    EXPECT_EQ("damaged", contents("prefs/Port Setup.damaged"));
+}
+
+// The system gives a freed inode number to the next new file at once: a
+// good file that takes the refused file's place, and its inode number, is
+// still no refused file, and is replaced as any file is, without a kept
+// copy.
+TEST_F(FXmlArchiveFiles, AFileWithTheRefusedFilesInodeNumberIsNotTheRefusedFile) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged"));
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    struct stat refused;
+    ASSERT_EQ(0, stat(file.c_str(), &refused));
+    ASSERT_EQ(0, unlink(file.c_str()));
+    // A new file of other contents, made until it has the number (its
+    // status change then lies after the refused file's).
+    const std::string good = document("<int name=\"Value\" value=\"1\"/>\r", "PortSetup");
+    const std::string made = temporary / "prefs/made";
+    struct stat now {};
+    for (int tries = 0; tries < 100000; tries++) {
+        ASSERT_TRUE(temporary.write("prefs/made", good));
+        ASSERT_EQ(0, stat(made.c_str(), &now));
+        if (now.st_ino == refused.st_ino && (now.st_ctim.tv_sec != refused.st_ctim.tv_sec ||
+                                             now.st_ctim.tv_nsec != refused.st_ctim.tv_nsec))
+            break;
+        ASSERT_EQ(0, unlink(made.c_str()));
+    }
+    if (now.st_ino != refused.st_ino)
+        GTEST_SKIP() << "this file system gives no freed inode number again";
+    ASSERT_EQ(0, rename(made.c_str(), file.c_str()));
+    ASSERT_TRUE(savePortSetup(2));
+    EXPECT_EQ((std::vector<std::string>{"Port Setup.xml"}), entries("prefs"));
+}
+
+// A FAT file system of an image, mounted at the folder in this process's
+// own mount namespace while it lives (root only): one where no hard link
+// can be made. Its server process, left to this one, is waited for as it
+// ends at the unmount.
+class FatMount {
+public:
+    FatMount(const std::string& image, const std::string& folder) : folder(folder) {
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            failure = std::string("no mount namespace of its own: ") + std::strerror(errno);
+            return;
+        }
+        std::ofstream(image).close();
+        if (truncate(image.c_str(), 8 << 20) != 0 || mkdir(folder.c_str(), 0700) != 0 ||
+            std::system(("mkfs.fat '" + image + "' >/dev/null").c_str()) != 0 ||
+            std::system(("fusefat -o rw+ '" + image + "' '" + folder + "' >/dev/null").c_str()) !=
+                0) {
+            failure =
+                "mkfs.fat or fusefat failed (scripts/setup.sh installs dosfstools and fusefat)";
+            return;
+        }
+        struct stat mounted;
+        struct stat above;
+        mounted.st_dev = above.st_dev = 0;
+        stat(folder.c_str(), &mounted);
+        stat((folder + "/..").c_str(), &above);
+        if (mounted.st_dev == above.st_dev)
+            failure = "fusefat returned without the file system mounted";
+    }
+    ~FatMount() {
+        umount2(folder.c_str(), MNT_DETACH);
+        const time_t deadline = time(nullptr) + 10;
+        while (waitpid(-1, nullptr, WNOHANG) >= 0 && time(nullptr) < deadline) sched_yield();
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+    std::string failure;
+
+private:
+    std::string folder;
+};
+
+// Where no hard link can be made (a FAT file system), a keep moves the
+// refused file to a name of its own and then to "<name>.damaged". Two
+// copies refused the damaged file, an hour old; the second is held between
+// those renames while the first saves, or ends there: the first one's
+// tidying never removes the damaged original from the second's name. Held,
+// the second keeps it and both saves end well; ended, the original stays,
+// at the kept name or (where the file system cannot refuse to replace a
+// name, as this one) at that name of its own.
+TEST_F(FXmlArchiveFiles, WhereNoHardLinkCanBeMadeAKeepHeldOrEndedBetweenItsRenamesLosesNoFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system in a mount namespace of its own needs root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AlertRecorder alerts;
+            auto fat = std::make_unique<FatMount>(temporary / "fat.img", temporary / "prefs");
+            ASSERT_EQ("", fat->failure);
+            XmlKnob knob;
+            for (bool ends : {false, true}) {
+                SCOPED_TRACE(ends ? "its process ended there" : "held there");
+                for (const std::string& name : entries("prefs"))
+                    std::filesystem::remove_all(temporary / ("prefs/" + name));
+                ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged original"));
+                ASSERT_TRUE(changedAgo("prefs/Port Setup.xml", 60 * 60));
+                EXPECT_FALSE(
+                    FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+                int held[2];
+                int release[2];
+                ASSERT_EQ(0, pipe(held));
+                ASSERT_EQ(0, pipe(release));
+                std::fflush(nullptr);
+                pid_t second = fork();
+                ASSERT_GE(second, 0);
+                if (second == 0) {
+                    KestrovanTest::holdRenameFrom(".keeping", held[1], release[0]);
+                    EXPECT_TRUE(savePortSetup(20));
+                    _exit(testing::Test::HasFailure() ? 1 : 0);
+                }
+                close(held[1]);
+                char byte = 1;
+                ASSERT_EQ(1, read(held[0], &byte, 1)) << "the second copy is held";
+                int status = 0;
+                if (ends) {
+                    kill(second, SIGKILL);
+                    ASSERT_EQ(second, waitpid(second, &status, 0));
+                }
+                EXPECT_TRUE(savePortSetup(10));
+                if (!ends) {
+                    ASSERT_EQ(1, write(release[1], &byte, 1));
+                    ASSERT_EQ(second, waitpid(second, &status, 0));
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        << "in the second copy";
+                    EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
+                    EXPECT_NE(std::string::npos,
+                              contents("prefs/Port Setup.xml").find("value=\"20\""));
+                    EXPECT_EQ((std::vector<std::string>{"Port Setup.damaged", "Port Setup.xml"}),
+                              entries("prefs"));
+                } else {
+                    // And a later file refused and kept does not take its place.
+                    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged again"));
+                    EXPECT_FALSE(
+                        FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &knob));
+                    EXPECT_TRUE(savePortSetup(30));
+                    std::string original;
+                    for (const std::string& name : entries("prefs"))
+                        if (contents("prefs/" + name) == "damaged original")
+                            original = name;
+                    EXPECT_EQ(0u, original.rfind("Port Setup.damaged", 0))
+                        << "kept as " << original;
+                    EXPECT_NE(std::string::npos,
+                              contents("prefs/Port Setup.xml").find("value=\"30\""));
+                }
+                for (int fd : {held[0], release[0], release[1]}) close(fd);
+            }
+            fat.reset();
             KestrovanTest::exitWithTheFailures();
         },
         testing::ExitedWithCode(0), "");

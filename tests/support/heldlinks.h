@@ -29,7 +29,7 @@ struct LinkHold {
 inline LinkHold gLinkHold;
 
 // Holds the next link whose new name holds the text: a byte to held, then
-// one awaited from release; once.
+// one awaited from release (not held for a held of -1); once.
 inline void holdLinkNamed(const char* namePart, int held, int release, bool refuse) {
     gLinkHold = {namePart, held, release, refuse};
 }
@@ -44,7 +44,7 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
         hold.namePart = nullptr;
         char byte = 1;
         const int error = errno;
-        if (write(now.held, &byte, 1) != 1 || read(now.release, &byte, 1) != 1)
+        if (now.held >= 0 && (write(now.held, &byte, 1) != 1 || read(now.release, &byte, 1) != 1))
             _exit(3);
         errno = error;
         if (now.refuse) {

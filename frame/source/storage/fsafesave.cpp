@@ -141,10 +141,11 @@ bool processStartTime(pid_t process, time_t& started) {
 
 // Whether the process of this system that made a temporary file, last
 // changed at the time given, may still be writing it: a process of the ID
-// runs (this one included) and started no later than that change. Where
+// runs (this one included) and started no later than that change (a file
+// of an earlier process of this one's ID is no file of this one's). Where
 // that cannot be told, it may.
 bool makerMayRun(pid_t process, time_t changed) {
-    if (process <= 0 || process == ::getpid())
+    if (process <= 0)
         return true;
     if (::kill(process, 0) != 0 && errno == ESRCH)
         return false;
@@ -187,38 +188,76 @@ bool makerOf(const char* name, const std::string& prefix, std::string& mark, pid
     return *at == 0 || (*++at != 0 && number(at, count) && *at == 0);
 }
 
-// Removes the user's files named "<prefix><mark>-<ID>[-<number>]" in the
-// folder that no save can be writing: of this system, when the process has
-// ended; of another (or where this one cannot be told), when unchanged for
-// a day. A file of any other name, kind or owner stays.
-void removeLeftovers(const std::string& folder, const std::string& prefix, const SystemMark& here) {
+// The form of the names of the previous release, without the system's mark:
+// "<ID>" after the prefix for a temporary file; for a name of a keep,
+// nothing or "-<number>" after the name and suffix. False for another form.
+bool isUnmarkedName(const char* name, const std::string& prefix, bool keeping) {
+    const std::string bare = prefix.substr(0, prefix.size() - 1);
+    if (keeping && bare == name)
+        return true;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    const char* at = name + prefix.size();
+    if (*at < '1' || *at > '9')
+        return false;
+    while (*at >= '0' && *at <= '9') at++;
+    return *at == 0;
+}
+
+// What a leftover of the folder is: a temporary file of a save, which goes;
+// or a name a keep gave a file on its way, which goes only where the file
+// has another name still, and is otherwise put back at the name the keep
+// was giving it.
+enum class Leftover { temporary, keeping };
+
+// Removes (or puts back) the user's files named "<name><suffix>-<mark>-<ID>
+// [-<number>]" in the folder, or of the previous release's form (see
+// isUnmarkedName), whose process cannot be at work on them any more: of this
+// system, once the process has ended; of another system, of the previous
+// release or where this one cannot be told, a day after. A temporary file is
+// judged by its last change; a keep's name by when it was given (the file's
+// status change: a second name or a rename sets it), as a file kept keeps
+// the old times of its contents. A file of any other name, kind or owner
+// stays.
+void removeLeftovers(const std::string& folder, const std::string& name, const std::string& suffix,
+                     const SystemMark& here, Leftover kind) {
     DIR* entries = ::opendir(folder.c_str());
     if (!entries)
         return;
+    const std::string prefix = name + suffix + "-";
+    const bool keeping = kind == Leftover::keeping;
     constexpr time_t kDay = 24 * 60 * 60;
     const time_t now = ::time(nullptr);
     const int at = ::dirfd(entries);
     while (const dirent* entry = ::readdir(entries)) {
         std::string mark;
         pid_t maker = 0;
+        const bool marked = makerOf(entry->d_name, prefix, mark, maker);
         struct stat status;
-        if (!makerOf(entry->d_name, prefix, mark, maker) ||
+        if ((!marked && !isUnmarkedName(entry->d_name, prefix, keeping)) ||
             ::fstatat(at, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
             continue;
-        const time_t changed = status.st_mtim.tv_sec;
-        const bool ended =
-            here.known && mark == here.text ? !makerMayRun(maker, changed) : changed < now - kDay;
-        if (ended)
+        const time_t changed = keeping ? status.st_ctim.tv_sec : status.st_mtim.tv_sec;
+        const bool ended = marked && here.known && mark == here.text ? !makerMayRun(maker, changed)
+                                                                     : changed < now - kDay;
+        if (!ended)
+            continue;
+        // The only name of a kept file: it takes the name it was to have,
+        // where that is free; it never goes.
+        if (keeping && status.st_nlink == 1)
+            renameWithoutReplacing((folder + "/" + entry->d_name).c_str(),
+                                   (folder + "/" + name).c_str());
+        else
             ::unlinkat(at, entry->d_name, 0);
     }
     ::closedir(entries);
 }
 
-// The leftovers of files of the form "<file><suffix>-<mark>-<ID>[-<number>]".
-void removeLeftoversOf(const std::string& file, const std::string& suffix, const SystemMark& here) {
-    removeLeftovers(SafeSave::folderOf(file), file.substr(file.rfind('/') + 1) + suffix + "-",
-                    here);
+// The leftovers beside the file of the names "<file><suffix>-...".
+void removeLeftoversOf(const std::string& file, const std::string& suffix, const SystemMark& here,
+                       Leftover kind) {
+    removeLeftovers(SafeSave::folderOf(file), file.substr(file.rfind('/') + 1), suffix, here, kind);
 }
 
 // The saves under way (the low 32 bits) and the signal that ends the
@@ -512,9 +551,13 @@ bool SafeSave::reachFolder(const std::string& path, bool make) {
     return true;
 }
 
+void SafeSave::removeOwnLeftovers(const std::string& file, const std::string& suffix) {
+    removeLeftoversOf(file, suffix, thisSystem(), Leftover::keeping);
+}
+
 std::string SafeSave::ownFileName(const std::string& file, const std::string& suffix) {
     const SystemMark here = thisSystem();
-    removeLeftoversOf(file, suffix, here);
+    removeLeftoversOf(file, suffix, here, Leftover::keeping);
     return file + suffix + "-" + ownerText(here);
 }
 
@@ -528,7 +571,7 @@ FStream* SafeSave::createTemporaryFile(FNPath* target, const char16* suffix, int
         String narrowSuffix(suffix);
         narrowSuffix.narrow(65001);
         removeLeftoversOf(std::string(file), narrowSuffix.chars8() ? narrowSuffix.chars8() : "",
-                          here);
+                          here, Leftover::temporary);
     }
     Held<FNPath> candidate(static_cast<FNPath*>(target->clone()));
     candidate->setFileType(FFileType());

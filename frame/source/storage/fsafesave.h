@@ -133,12 +133,25 @@ bool reachFolder(const std::string& path, bool make);
 
 // The path of a file of this process's beside the file,
 // "<file><suffix>-<system>-<process ID>", the form of the temporary files
-// below. <system> is a mark of the running system (this start of this
-// machine, and the container the process runs in), so that a file of
+// below: a name a step of a keep gives the file it keeps on its way to the
+// file's name (a second link to it, or, where none can be made, the file
+// itself moved). <system> is a mark of the running system (this start of
+// this machine, and the container the process runs in), so that a file of
 // another machine sharing the folder, or of a container, is never taken for
-// one of a process here. Files of that form that no process can be writing
-// any more are removed first (see createTemporaryFile).
+// one of a process here. The names of that form that no process can be
+// giving any more are tidied first (removeOwnLeftovers).
 std::string ownFileName(const std::string& file, const std::string& suffix);
+
+// Tidies the names of ownFileName's form beside the file that no keep can
+// be at work on any more: of this system once their process has ended, of
+// another system (or of the previous release's form, "<file><suffix>" and
+// "<file><suffix>-<number>") once the name was given a day ago, judged by
+// the time it was given (the file's status change), never by the time of
+// its contents. A name of a file that has another name goes; the only name
+// of a file (a keep cut short between its renames) never goes: it takes
+// the file's name where that is free, and stays where it is not. Any other
+// name, kind of file or owner stays.
+void removeOwnLeftovers(const std::string& file, const std::string& suffix);
 
 // A new, empty temporary file for a save to the target: beside it, named
 // "<target's name><suffix>-<system>-<process ID>" (see ownFileName; "-2",
@@ -147,8 +160,10 @@ std::string ownFileName(const std::string& file, const std::string& suffix);
 // that two saves at once never write into one file. Files of that form left
 // by saves cut short are removed first: one of this system once its process
 // has ended, one of another system (another machine, a container, an earlier
-// start of this machine) once it has not changed for a day; one of a running
-// process here, and any file of another name, kind or owner, stay. The stream
+// start of this machine) or of the previous release's form
+// ("<target's name><suffix>-<process ID>") once it has not changed for a
+// day; one of a running process here, and any file of another name, kind or
+// owner, stay. The stream
 // is opened with the mode's bits and handed to the caller as the file
 // system's createFile hands it, temporary names the file; null, with errno
 // set, when none can be made.

@@ -138,7 +138,9 @@ public:
                            bool askBeforeReplacing);
     // Removes the file of the name from the preferences folder; a refused
     // file is kept as "<name>.damaged" (and not removed when it cannot be).
-    // A removal that fails is told as a failed save is.
+    // Where the name is the user's own link, the link goes and the file it
+    // names stays as it is. A removal that fails is told as a failed save
+    // is.
     static bool removeFile(const ConstString& name);
     static bool fileExists(const ConstString& name);
 
@@ -191,10 +193,10 @@ public:
     // it as "<name>.damaged" (the user was told so when it was refused),
     // beside file, the file the save replaces (the one target links to;
     // target itself when null). Only the file that was refused is kept: the
-    // same file (device and inode) or one of the same contents; another
-    // file in its place (another copy of the program saved meanwhile, even
-    // while this one keeps it) is replaced as any file is, and the kept copy
-    // left alone. False, with errno set and an older kept copy left as it
+    // same file (device, inode and status change) or one of the same
+    // contents; another file in its place (another copy of the program saved
+    // meanwhile, even while this one keeps it) is replaced as any file is,
+    // and the kept copy left alone. False, with errno set and an older kept copy left as it
     // was, when it could be kept neither way (a folder is never moved:
     // EISDIR): the save must not go on.
     static bool keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file);
@@ -238,6 +240,21 @@ public:
     // refused, where given, tells a refusal from a missing file.
     static FStream* openSettingsFile(FNPath* path, const ConstString& name,
                                      bool* refused = nullptr);
+
+    // While one lives on a thread (the loading of the settings as the
+    // program starts), the files refused at loading on that thread are told
+    // together when the outermost one goes: one notice for each reason,
+    // naming every file refused for it.
+    class RefusedLoads {
+    public:
+        RefusedLoads();
+        ~RefusedLoads();
+        RefusedLoads(const RefusedLoads&) = delete;
+        RefusedLoads& operator=(const RefusedLoads&) = delete;
+
+    private:
+        RefusedLoads* outer;
+    };
 
 private:
     struct Writing;

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -58,6 +59,9 @@ const int32 kOpenForReading = 5;
 const int32 kCreateForWriting = 2;
 // The suffix of the temporary file a save writes first.
 const char16* const kSavingSuffix = u".saving";
+// The suffix of the names a keep of a refused file gives it on its way to
+// "<name>.damaged" (SafeSave::ownFileName).
+const char* const kKeepingSuffix = ".keeping";
 // Attribute files hold the user's settings, among them credentials: only the
 // user may read them.
 const mode_t kFileMode = 0600;
@@ -80,13 +84,15 @@ std::string pathText(FPath* path) {
 }
 
 // A file as a load refused it: the file of the path then (links followed),
-// by device and inode, and, where it could be read (and is not too large),
-// its size and a hash of its contents.
+// by device, inode and status change (the system gives a freed inode
+// number to the next new file at once), and, where it could be read (and
+// is not too large), its size and a hash of its contents.
 struct RefusedFile {
     bool identified = false;
     bool folder = false;
     dev_t device = 0;
     ino_t inode = 0;
+    timespec changed{};
     bool read = false;
     off_t size = 0;
     uint64 hash = 0;
@@ -149,17 +155,21 @@ RefusedFile identify(const std::string& path, bool withContents) {
     file.folder = S_ISDIR(status.st_mode);
     file.device = status.st_dev;
     file.inode = status.st_ino;
+    file.changed = status.st_ctim;
     file.size = status.st_size;
     return file;
 }
 
-// Whether the file now at the path is the one refused: the same file, or
-// one of the same contents. now is the file looked at.
+// Whether the file now at the path is the one refused: the same file,
+// unchanged in its status since, or one of the same contents. now is the
+// file looked at.
 bool isTheRefusedFile(const std::string& path, const RefusedFile& refused, RefusedFile& now) {
     now = identify(path, false);
     if (!now.identified || !refused.identified)
         return false;
-    if (now.device == refused.device && now.inode == refused.inode)
+    if (now.device == refused.device && now.inode == refused.inode &&
+        now.changed.tv_sec == refused.changed.tv_sec &&
+        now.changed.tv_nsec == refused.changed.tv_nsec)
         return true;
     if (!refused.read || now.size != refused.size)
         return false;
@@ -388,22 +398,65 @@ void tell(const std::vector<std::string>& lines) {
     }
 }
 
+// A file refused at loading, as its notice tells it: where the user finds
+// it, why, and the name a save keeps it under (empty where none can).
+struct Refusal {
+    std::string shown;
+    std::string reason;
+    std::string kept;
+};
+
+// The files refused on this thread while a RefusedLoads lives.
+thread_local FXmlArchive::RefusedLoads* tRefusedLoads = nullptr;
+thread_local std::vector<Refusal>* tRefusals = nullptr;
+
+// The texts in quotes, "a", "b" and "c".
+std::string quotedList(const std::vector<std::string>& texts) {
+    std::string list;
+    for (size_t at = 0; at < texts.size(); at++)
+        list += (at == 0                  ? ""
+                 : at + 1 == texts.size() ? " and "
+                                          : ", ") +
+                ("\"" + texts[at] + "\"");
+    return list;
+}
+
+// The notice of files refused for one reason, each kept or each not.
+std::string refusedNotice(const std::vector<Refusal>& files) {
+    std::vector<std::string> shown;
+    std::vector<std::string> kept;
+    for (const Refusal& file : files) {
+        shown.push_back(file.shown);
+        kept.push_back(file.kept);
+    }
+    const bool one = files.size() == 1;
+    std::string line = (one ? "The settings file " : "The settings files ") + quotedList(shown) +
+                       " could not be read (" + files[0].reason + "); ";
+    if (!files[0].kept.empty())
+        return line + "the program goes on without " + (one ? "it" : "them") +
+               ". A save of the settings keeps " + (one ? "it" : "them") + " as " +
+               quotedList(kept) + ".";
+    return line + "the program goes on without " +
+           (one ? "it and leaves it as it is." : "them and leaves them as they are.");
+}
+
 // Refused as it was loaded, for the reason given: told once, when the
-// refusal begins. The notice promises the kept copy only where a save can
-// make it; never for a link not followed, which stays as it is.
+// refusal begins (or, while a RefusedLoads lives, with the others refused
+// for the same reason). The notice promises the kept copy only where a save
+// can make it; never for a link not followed, which stays as it is.
 void reportRefused(const ConstString& name, FNPath* path, const std::string& reason,
                    bool linkRefused = false) {
-    String keptName(name);
-    keptName.appendText16(FXmlArchive::kDamagedSuffix);
-    keptName.narrow(65001);
-    std::string line =
-        "The settings file \"" + shownName(name, path) + "\" could not be read (" + reason + "); ";
-    if (!linkRefused && refusedFileCanBeKept(name, path))
-        line += "the program goes on without it. A save of the settings keeps it as \"" +
-                std::string(keptName.chars8()) + "\".";
+    Refusal refusal{shownName(name, path), reason, std::string()};
+    if (!linkRefused && refusedFileCanBeKept(name, path)) {
+        String keptName(name);
+        keptName.appendText16(FXmlArchive::kDamagedSuffix);
+        keptName.narrow(65001);
+        refusal.kept = keptName.chars8() ? keptName.chars8() : "";
+    }
+    if (tRefusals)
+        tRefusals->push_back(refusal);
     else
-        line += "the program goes on without it and leaves it as it is.";
-    tell({line});
+        tell({refusedNotice({refusal})});
 }
 
 // Why the save of the settings file failed, in the notices' words.
@@ -509,6 +562,34 @@ FXmlArchive::FailedSaves::~FailedSaves() {
     tFailedLines = nullptr;
     tell(*lines);
     delete lines;
+}
+
+FXmlArchive::RefusedLoads::RefusedLoads() : outer(tRefusedLoads) {
+    tRefusedLoads = this;
+    if (!outer)
+        tRefusals = new std::vector<Refusal>;
+}
+
+FXmlArchive::RefusedLoads::~RefusedLoads() {
+    tRefusedLoads = outer;
+    if (outer)
+        return;
+    std::vector<Refusal>* refusals = tRefusals;
+    tRefusals = nullptr;
+    // One notice for each reason (and promise), in the order first told.
+    std::vector<std::vector<Refusal>> byReason;
+    for (const Refusal& refusal : *refusals) {
+        auto same = std::find_if(byReason.begin(), byReason.end(), [&](const auto& group) {
+            return group[0].reason == refusal.reason &&
+                   group[0].kept.empty() == refusal.kept.empty();
+        });
+        if (same == byReason.end())
+            byReason.push_back({refusal});
+        else
+            same->push_back(refusal);
+    }
+    delete refusals;
+    for (const std::vector<Refusal>& group : byReason) tell({refusedNotice(group)});
 }
 
 void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving) {
@@ -621,7 +702,9 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
     // One keep at a time in the process: the name is the process's own.
     static std::mutex keeping;
     std::lock_guard<std::mutex> guard(keeping);
-    const std::string placed = SafeSave::ownFileName(to, ".keeping");
+    const std::string ownName = SafeSave::ownFileName(to, kKeepingSuffix);
+    std::string placed = ownName;
+    int numbered = 1;
     constexpr int kMostTries = 100;
     for (int tries = 0; tries < kMostTries; tries++) {
         RefusedFile seen;
@@ -635,7 +718,14 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
         if (::link(from.c_str(), placed.c_str()) != 0) {
             const int error = errno;
             // Gone meanwhile: checked again. Left by an earlier process of
-            // this one's ID, cut short: it goes.
+            // this one's ID, cut short: a second name of a file goes; the
+            // only name of one (which its tidying could not put back) stays,
+            // and this keep takes a numbered name.
+            struct stat left;
+            if (error == EEXIST && ::lstat(placed.c_str(), &left) == 0 && left.st_nlink == 1) {
+                placed = ownName + "-" + std::to_string(++numbered);
+                continue;
+            }
             if (error == ENOENT || (error == EEXIST && ::unlink(placed.c_str()) == 0))
                 continue;
             if (error == EEXIST || std::rename(from.c_str(), placed.c_str()) != 0)
@@ -651,9 +741,13 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
         }
         // An older kept file gives way, but only to the new copy in its
         // place. Where to names the refused file already (another copy
-        // kept it too), the rename leaves both names: this one goes.
+        // kept it too), the rename leaves both names: this one goes. Gone
+        // from its name of this process's meanwhile (another copy's tidying
+        // took this one for ended and put it back at to): checked again.
         if (std::rename(placed.c_str(), to.c_str()) != 0) {
             const int error = errno;
+            if (error == ENOENT)
+                continue;
             if (moved)
                 putBack(placed, from);
             else
@@ -668,6 +762,17 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
     return Keeping::failed;
 }
 
+// "<name>.damaged" beside the file, as the system names it; empty where
+// the path is too long.
+std::string keptFileOf(const ConstString& name, FNPath* file) {
+    String keptName(name);
+    keptName.appendText16(FXmlArchive::kDamagedSuffix);
+    Held<FNPath> kept(static_cast<FNPath*>(file->clone()));
+    kept->setFileType(FFileType());
+    kept->setName(keptName);
+    return pathText(kept.get());
+}
+
 }  // namespace
 
 bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file) {
@@ -675,18 +780,13 @@ bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPat
     if (!findRefused(target, refusedFile))
         return true;
     FNPath* refused = file ? file : target;
-    String keptName(name);
-    keptName.appendText16(kDamagedSuffix);
-    Held<FNPath> kept(static_cast<FNPath*>(refused->clone()));
-    kept->setFileType(FFileType());
-    kept->setName(keptName);
-    PosixText from(refused);
-    PosixText to(kept.get());
-    if (!from || !to) {
+    const std::string from = pathText(refused);
+    const std::string to = keptFileOf(name, refused);
+    if (from.empty() || to.empty()) {
         errno = ENAMETOOLONG;
         return false;
     }
-    switch (keepRefused(std::string(from), std::string(to), refusedFile)) {
+    switch (keepRefused(from, to, refusedFile)) {
         case Keeping::failed:
             return false;
         case Keeping::kept:
@@ -730,6 +830,10 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     }
     saving.underWay = new SafeSave::SaveUnderWay;
     saving.target = newPathAt(folders.place());
+    // A keep cut short between its renames (its process ended) left the
+    // refused file under a name of its own: it takes its kept name now.
+    if (const std::string kept = keptFileOf(name, saving.target); !kept.empty())
+        SafeSave::removeOwnLeftovers(kept, kKeepingSuffix);
     if (exists) {
         if (!keepRefusedFile(name, saving.shown, saving.target)) {
             saving.systemError = errno;
@@ -912,10 +1016,17 @@ bool FXmlArchive::removeFile(const ConstString& name) {
              : folders.getRefusal() == SafeSave::kLinkFollowed)
         return false;
     SafeSave::SaveUnderWay underWay;
-    // A refused file is moved aside, never lost.
+    // A refused file is moved aside, never lost. Where the name is the
+    // user's own link, the link goes and the file it names stays as it is.
     errno = 0;
-    if (file && keepRefusedFile(name, path.get(), file.get()) && gFileSystem->remove(file.get()))
+    struct stat entry;
+    const bool ownLink = file && folders.getStatus(entry) && S_ISLNK(entry.st_mode);
+    if (file && (ownLink || keepRefusedFile(name, path.get(), file.get())) &&
+        gFileSystem->remove(file.get())) {
+        if (ownLink)
+            markRefused(path.get(), false);
         return true;
+    }
     // The file stays with what it held: told as a failed save is.
     Saving saving;
     if (file)
