@@ -1234,32 +1234,50 @@ void expectSaveRefused(const std::string& file, const std::string& reason) {
 
 // A settings file that is a symbolic link is written where it points only
 // when no other user can have placed the link there: the user's own link in
-// a folder nobody else may write to, or in a sticky folder of the link's
-// owner. Otherwise, and for the passwords always, the save is refused and
-// told, naming the file; the link and the file it names stay as they were.
+// a folder nobody else may write to (its group's members aside where the
+// group is the user's private group), or in a sticky folder of the link's
+// owner. A folder others may write to is not used at all. Otherwise, and for
+// the passwords always, the save is refused and told, naming the file; the
+// link and the file it names stay as they were.
 TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
     AlertRecorder alerts;
     ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+    const std::string folderRefused = "the folder \"" + (temporary / "prefs") +
+                                      "\" on its way is one another user may have placed";
+    // Root's private group is root's (no other member, nobody else's primary
+    // group); nobody's group, 65534, is that user's primary group.
+    const gid_t privateGroup = getegid();
+    const gid_t sharedGroup = geteuid() == 0 ? KestrovanTest::kUnprivilegedID : getegid();
     const struct {
         const char* what;
         const char16* name;
         const char* file;
         mode_t folderMode;
+        gid_t group;
         bool followed;
+        std::string refusal;
     } cases[] = {
-        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, true},
-        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777, true},
-        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, false},
-        {"a folder its group may write to", u"Port Setup", "Port Setup.xml", 0770, false},
+        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, privateGroup, true, ""},
+        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777,
+         privateGroup, true, ""},
+        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, privateGroup,
+         false, folderRefused},
+        {"a folder a shared group may write to", u"Port Setup", "Port Setup.xml", 0770, sharedGroup,
+         false, folderRefused},
+        {"a folder the user's private group may write to", u"Port Setup", "Port Setup.xml", 0770,
+         privateGroup, true, ""},
         {"the passwords, in the user's own folder", FXmlArchive::kPasswordsName, "Passwords.xml",
-         0700, false},
+         0700, privateGroup, false, "it is a symbolic link"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
+        if (geteuid() != 0 && each.group != privateGroup)
+            continue;  // a folder of another group is made as root
         const std::string link = temporary / (std::string("prefs/") + each.file);
         const std::string text = std::string("../kept/") + each.file;
         ASSERT_TRUE(temporary.write(std::string("kept/") + each.file, "linked"));
         ASSERT_EQ(0, symlink(text.c_str(), link.c_str()));
+        ASSERT_EQ(0, chown((temporary / "prefs").c_str(), geteuid(), each.group));
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), each.folderMode));
         AlertRecorder::texts().clear();
         bool saved;
@@ -1275,7 +1293,7 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
             EXPECT_TRUE(AlertRecorder::texts().empty());
         } else {
             EXPECT_EQ("linked", contents(std::string("kept/") + each.file));
-            expectSaveRefused(link, "it is a symbolic link");
+            expectSaveRefused(link, each.refusal);
         }
         EXPECT_EQ(std::vector<std::string>{each.file}, entries("prefs"));
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0700));
@@ -1286,8 +1304,8 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
 // The attack itself: as root, a link another user placed in root's settings
 // folder, to a file only root may write (and that holds no settings), or
 // root's own link in a sticky folder of another user. Neither is followed,
-// to load or to save, nor removed: the load is told as a link not followed,
-// not as a damaged file.
+// to load or to save, nor removed: the load is told as a link not followed
+// (or the folder not used), not as a damaged file.
 TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWas) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -1303,10 +1321,13 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
         uid_t linkOwner;
         uid_t folderOwner;
         mode_t folderMode;
+        std::string refusal;
     } cases[] = {
-        {"a link of another user in root's folder", KestrovanTest::kUnprivilegedID, 0, 0700},
-        {"root's link in a sticky folder of another user", 0, KestrovanTest::kUnprivilegedID,
-         01777},
+        {"a link of another user in root's folder", KestrovanTest::kUnprivilegedID, 0, 0700,
+         "it is a symbolic link another user may have placed"},
+        {"root's link in a sticky folder of another user", 0, KestrovanTest::kUnprivilegedID, 01777,
+         "the folder \"" + (temporary / "prefs") +
+             "\" on its way is one another user may have placed or may change"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
@@ -1335,7 +1356,7 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
             FXmlArchive::FailedSaves told;
             EXPECT_FALSE(savePortSetup(1));
         }
-        expectSaveRefused(link, "it is a symbolic link another user may have placed");
+        expectSaveRefused(link, each.refusal);
         EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
         EXPECT_EQ("only root writes this", contents("kept/guarded"));
         EXPECT_EQ(0644u, modeOf(guarded));
@@ -1372,7 +1393,8 @@ void expectSavedAndLoadedBack(const KestrovanTest::TemporaryFolder& temporary,
 // folder (as XDG_CONFIG_HOME may name one), or the folder above it, in that
 // user's own folder (root run with that user's environment). Neither is
 // followed: each file's load, save and removal is refused and told, naming
-// the link, and what the link leads to stays as it was.
+// the link (or that user's folder holding it, which is not used at all),
+// and what the link leads to stays as it was.
 TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherToLoadNorToSave) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -1417,6 +1439,15 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
         ASSERT_EQ(0, symlink((temporary / planted).c_str(), link.c_str()));
         ASSERT_EQ(0, lchown(link.c_str(), kUnprivilegedID, kUnprivilegedID));
         preferencesFolder().setFromPosixPath(settings.c_str());
+        const std::string reason =
+            each.holderTheirs
+                ? "the folder \"" + (temporary / each.holder) +
+                      "\" on its way is one another user may have placed or may change: it "
+                      "belongs to another user, or others may write to it, so it is not used)"
+                : "the folder \"" + link +
+                      "\" on its way is a symbolic link another user may have placed: it "
+                      "belongs to another user, or lies in a folder others may write to, so it "
+                      "is not followed)";
 
         AlertRecorder::texts().clear();
         XmlKnob loaded;
@@ -1424,10 +1455,6 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
         Held<FAttributes> tree(new FAttributes);
         EXPECT_FALSE(FXmlArchive::loadFile(ConstString(FXmlArchive::kPasswordsName), "PortSetup",
                                            tree.get()));
-        const std::string reason = "the folder \"" + link +
-                                   "\" on its way is a symbolic link another user may have "
-                                   "placed: it belongs to another user, or lies in a folder "
-                                   "others may write to, so it is not followed)";
         ASSERT_EQ(2u, AlertRecorder::texts().size());
         for (const std::string& notice : AlertRecorder::texts()) {
             EXPECT_NE(std::string::npos, notice.find(" could not be read (" + reason +

@@ -77,6 +77,21 @@ std::string pathText(FPath* path) {
     return text ? std::string(text) : std::string();
 }
 
+// The path's text whatever its length, to name it (a settings path longer
+// than the program handles is refused, and told); empty when it has none.
+std::string fullText(FPath* path) {
+    String full;
+    path->getFullPath(full);
+    std::string bytes;
+    return FNPath::encodeNativeText(full, bytes) ? bytes : pathText(path);
+}
+
+// Whether the settings path is longer than the program handles: it has a
+// text, but none the system calls can take.
+bool isTooLong(FPath* path) {
+    return path && pathText(path).empty() && !fullText(path).empty();
+}
+
 // A file as a load refused it: the file of the path then (links followed),
 // by device and inode, and, where it could be read (and is not too large),
 // its size and a hash of its contents.
@@ -180,7 +195,7 @@ RefusedFile identifyChecked(const std::string& path, bool followOwnLink) {
 // True when the mark changed. followOwnLink: whether the file is read
 // through a link at its name.
 bool markRefused(FPath* path, bool refused, bool followOwnLink = true) {
-    std::string text = pathText(path);
+    std::string text = fullText(path);
     if (text.empty())
         return false;
     if (!refused) {
@@ -199,7 +214,7 @@ bool markRefused(FPath* path, bool refused, bool followOwnLink = true) {
 }
 
 bool findRefused(FPath* path, RefusedFile& file) {
-    std::string text = pathText(path);
+    std::string text = fullText(path);
     std::lock_guard<std::mutex> guard(gRefusedLock);
     auto found = text.empty() ? gRefused.end() : gRefused.find(text);
     if (found == gRefused.end())
@@ -219,7 +234,7 @@ std::string preferencesFolderText() {
     FNPath& set = FNPath::standardFolder(0);
     String full;
     set.getFullPath(full);
-    std::string text = full.isEmpty() ? FNPath::getSettingsFolder(false) : pathText(&set);
+    std::string text = full.isEmpty() ? FNPath::getSettingsFolder(false) : fullText(&set);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }
@@ -306,7 +321,7 @@ std::string normalised(const std::string& path) {
 // The file's path as the user finds it, else where the settings folder keeps
 // it, else its bare name.
 std::string shownName(const ConstString& name, FNPath* path) {
-    if (std::string text = path ? pathText(path) : std::string(); !text.empty())
+    if (std::string text = path ? fullText(path) : std::string(); !text.empty())
         return normalised(text);
     String file(name);
     file.narrow(65001);
@@ -317,6 +332,9 @@ std::string shownName(const ConstString& name, FNPath* path) {
 
 // The system's reason, in the notices' words.
 std::string reasonOf(int error) {
+    if (error == ENAMETOOLONG)
+        return "its path is too long: the program handles paths of up to " +
+               std::to_string(FNPath::kPosixBufferSize - 1) + " bytes";
     return error == EISDIR ? "it is a folder" : std::strerror(error);
 }
 
@@ -338,13 +356,12 @@ std::string notAFileReason(const struct stat& status) {
 // done through a link at the passwords' name ("read", "written").
 std::string linkRefusalReason(int32 refusal, const std::string& folderLink,
                               const std::string& linked, const char* use) {
-    const std::string placed = "a symbolic link another user may have placed: it belongs to another "
-                               "user, or lies in a folder others may write to, so it is not followed";
     switch (refusal) {
         case SafeSave::kLinkNotTrusted:
-            return folderLink.empty() ? "it is " + placed
-                                      : "the folder \"" + normalised(folderLink) +
-                                            "\" on its way is " + placed;
+        case SafeSave::kFolderNotTrusted:
+        case SafeSave::kFolderMissingBeforeParent:
+            return SafeSave::refusalReason(
+                refusal, folderLink.empty() ? folderLink : normalised(folderLink));
         case SafeSave::kLinkNotWanted:
             return std::string("it is a symbolic link, and this file is never ") + use +
                    " through one";
@@ -432,6 +449,12 @@ FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
                          bool& linkRefused) {
     linkRefused = false;
     const std::string text = pathText(path);
+    if (isTooLong(path)) {
+        // Nothing to keep: the file is not reached.
+        linkRefused = true;
+        refused = reasonOf(ENAMETOOLONG);
+        return nullptr;
+    }
     SafeSave::CheckedPath checked(text, followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0);
     if (!checked.isReached()) {
         // A link into a missing folder holds nothing either.
@@ -703,6 +726,10 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     saving.shown = newSettingsPath(name);
     if (!saving.shown) {
         saving.systemError = errno;
+        return nullptr;
+    }
+    if (isTooLong(saving.shown)) {
+        saving.systemError = ENAMETOOLONG;
         return nullptr;
     }
     // The file is reached from the root of its path, the missing folders on
