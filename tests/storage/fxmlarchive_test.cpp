@@ -40,6 +40,7 @@
 #include "support/fulldiskfilesystem.h"
 #include "support/heldlinks.h"
 #include "support/recordedalerts.h"
+#include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/unprivilegeduser.h"
 
@@ -1617,6 +1618,69 @@ TEST_F(FXmlArchiveFiles, ALinkedFileKeepsItsModeAndALinkIntoAMissingFolderMakesN
                                 "\", in a folder that does not exist");
     EXPECT_FALSE(present("gone"));
     EXPECT_EQ("../gone/deeper/setup.xml", linkText(link));
+}
+
+// XDG_CONFIG_HOME holding "..": it goes up from the folder named before it,
+// once that folder is checked, as the system goes, so that every file of the
+// program lands in one folder. Where that folder is missing, the load and
+// the save of each file tell it, and it is never made.
+TEST_F(FXmlArchiveFiles, AParentStepInTheConfigFolderGoesUpFromAFolderThatIsThere) {
+    AlertRecorder alerts;
+    preferencesFolder() = FNPath(FPath::kFolder);
+    ASSERT_TRUE(temporary.makeFolder("config"));
+    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME",
+                                            (temporary / "config/sub/..").c_str());
+    const std::string missing = "the folder \"" + (temporary / "config/sub") +
+                                "\" on its way, before a \"..\", does not exist, so it is not made";
+    EXPECT_EQ("", FNPath::getSettingsFolder(true));
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(
+                                     "\"" + (temporary / "config/Kestrovan/Port Setup.xml") +
+                                     "\" could not be read (" + missing + ")"))
+        << AlertRecorder::texts()[0];
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(1));
+    }
+    expectSaveRefused(temporary / "config/Kestrovan/Port Setup.xml", missing);
+    EXPECT_TRUE(entries("config").empty());
+
+    AlertRecorder::texts().clear();
+    ASSERT_TRUE(temporary.makeFolder("config/sub"));
+    EXPECT_EQ(temporary / "config/sub/../Kestrovan", FNPath::getSettingsFolder(true));
+    FNPath presets(u"Factory", FPath::kFile);
+    EXPECT_TRUE(presets.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+    EXPECT_TRUE(savePortSetup(2));
+    EXPECT_EQ((std::vector<std::string>{"Port Setup.xml", "Presets"}), entries("config/Kestrovan"));
+    EXPECT_TRUE(entries("config/sub").empty());
+    EXPECT_TRUE(AlertRecorder::texts().empty());
+}
+
+// A settings path longer than the program handles is told as such, at the
+// load and at the save, naming the whole path.
+TEST_F(FXmlArchiveFiles, ASettingsPathLongerThanTheProgramHandlesIsTold) {
+    AlertRecorder alerts;
+    std::string deep = temporary.path();
+    while (deep.size() < size_t(FNPath::kPosixBufferSize)) deep += "/" + std::string(100, 'd');
+    preferencesFolder().setFromPosixPath(deep.c_str());
+    const std::string file = deep + "/Port Setup.xml";
+    const std::string reason =
+        "its path is too long: the program handles paths of up to 1023 bytes";
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos,
+              AlertRecorder::texts()[0].find("\"" + file + "\" could not be read (" + reason + ")"))
+        << AlertRecorder::texts()[0];
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(1));
+    }
+    expectSaveRefused(file, reason);
 }
 
 // The native file system, noting the permissions each new file has as it

@@ -48,29 +48,35 @@ void syncFolderOf(const char* file) {
 // The owner the kernel shows, in a user namespace, for a user the namespace
 // does not map; none (-1) outside a user namespace, where that ID is an
 // ordinary user's. A process is in a user namespace when its user IDs are
-// not the whole range mapped onto itself.
+// not the whole range mapped onto itself. Known per namespace: a process
+// may enter another.
 uid_t unmappedOwner() {
-    static const uid_t owner = [] {
-        uid_t overflow = static_cast<uid_t>(-1);
-        FILE* map = std::fopen("/proc/self/uid_map", "re");
-        if (!map)
-            return overflow;
+    static std::mutex lock;
+    static ino_t knownSpace = 0;
+    static uid_t knownOwner = static_cast<uid_t>(-1);
+    struct stat space;
+    const ino_t here = ::stat("/proc/self/ns/user", &space) == 0 ? space.st_ino : 0;
+    std::lock_guard<std::mutex> guard(lock);
+    if (here != 0 && here == knownSpace)
+        return knownOwner;
+    uid_t overflow = static_cast<uid_t>(-1);
+    if (FILE* map = std::fopen("/proc/self/uid_map", "re")) {
         unsigned long inside = 0;
         unsigned long outside = 0;
         unsigned long count = 0;
         const int read = std::fscanf(map, "%lu %lu %lu", &inside, &outside, &count);
         std::fclose(map);
-        if (read == 3 && inside == 0 && outside == 0 && count == 4294967295ul)
-            return overflow;
-        if (FILE* file = std::fopen("/proc/sys/kernel/overflowuid", "re")) {
-            unsigned long value = 0;
-            if (std::fscanf(file, "%lu", &value) == 1)
-                overflow = static_cast<uid_t>(value);
+        const bool whole = read == 3 && inside == 0 && outside == 0 && count == 4294967295ul;
+        FILE* file = whole ? nullptr : std::fopen("/proc/sys/kernel/overflowuid", "re");
+        unsigned long value = 0;
+        if (file && std::fscanf(file, "%lu", &value) == 1)
+            overflow = static_cast<uid_t>(value);
+        if (file)
             std::fclose(file);
-        }
-        return overflow;
-    }();
-    return owner;
+    }
+    knownSpace = here;
+    knownOwner = overflow;
+    return overflow;
 }
 
 // Whether the owner counts as this process's user or root.

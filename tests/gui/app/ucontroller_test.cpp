@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/messagerecorder.h"
 #include "support/recordedalerts.h"
 #include "support/scopeddesktop.h"
+#include "support/scopedenvironment.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -133,6 +135,33 @@ TEST_F(UControllerTest, startUpLocatesTheFoldersAndInitializesThePlatform) {
     struct stat info;
     ASSERT_EQ(stat(scratch.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// As root run with another user's HOME (sudo without -H): the start makes
+// neither a data folder nor a settings folder in that user's home, and says
+// why on standard error.
+TEST_F(UControllerTest, theStartMakesNoFolderInAnotherUsersHome) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's home is made as root (chown); run as root to test it";
+    controller->dropReference();
+    controller = nullptr;
+    const std::string home = folder / "their-home";
+    ASSERT_TRUE(folder.makeFolder("their-home"));
+    ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    KestrovanTest::ScopedEnvironment theirs("HOME", home.c_str());
+    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    KestrovanTest::ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+    testing::internal::CaptureStderr();
+    controller = new UController;
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+    EXPECT_NE(told.find("The data folder \"" + home +
+                        "/.local/share/Kestrovan\" is not used (the folder \"" + home +
+                        "\" on its way is one another user may have placed or may change: it "
+                        "belongs to another user, or others may write to it, so it is not used)"),
+              std::string::npos)
+        << told;
 }
 
 TEST_F(UControllerTest, aRefusedPlatformStartLeavesTheControllerQuitting) {
