@@ -38,7 +38,7 @@ namespace {
 void syncFolderOf(const char* file) {
     if (!std::strchr(file, '/'))
         return;
-    int fd = ::open(SafeSave::folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = heldOpen(SafeSave::folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -284,7 +284,7 @@ bool makerOf(const char* name, const std::string& prefix, std::string& mark, pid
 // ended; of another (or where this one cannot be told), when unchanged for
 // a day. A file of any other name, kind or owner stays.
 void removeLeftovers(const std::string& folder, const std::string& prefix, const SystemMark& here) {
-    DIR* entries = ::opendir(folder.c_str());
+    DIR* entries = heldOpenFolder(folder.c_str());
     if (!entries)
         return;
     constexpr time_t kDay = 24 * 60 * 60;
@@ -378,23 +378,12 @@ namespace {
 
 // The path of an entry of the folder open as fd, leading through the
 // descriptor (the system's link of the descriptor to the folder it holds),
-// so that it reaches that folder whatever happens to the folder's own path;
-// where the system gives no such links, the folder's path text.
-std::string throughDescriptor(int fd, const std::string& folderText, const std::string& name) {
-    static const bool descriptorLinks = [] {
-        int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat held;
-        struct stat named;
-        const bool same = root >= 0 && ::fstat(root, &held) == 0 &&
-                          ::stat(("/proc/self/fd/" + std::to_string(root)).c_str(), &named) == 0 &&
-                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-        if (root >= 0)
-            ::close(root);
-        return same;
-    }();
-    const std::string folder =
-        descriptorLinks ? "/proc/self/fd/" + std::to_string(fd) : folderText.empty() ? "/" : folderText;
-    return name.empty() ? folder : (folder.back() == '/' ? folder : folder + "/") + name;
+// so that it reaches that folder whatever happens to the folder's own path:
+// the file system's calls take it apart and ask relative to the descriptor
+// (HeldPath), so it needs no /proc.
+std::string throughDescriptor(int fd, const std::string& name) {
+    const std::string folder = "/proc/self/fd/" + std::to_string(fd);
+    return name.empty() ? folder : folder + "/" + name;
 }
 
 // The names of a path's text, "." and empty ones left out.
@@ -529,7 +518,6 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         if (own && (entry >= 0 || openError == ENOENT)) {
             ownFolder = ::dup(at);
             ownName = step.name;
-            ownFolderText = here;
         }
         // A missing entry: its folder is reached. A missing folder on the
         // way of the link at the path's own name is the link's refusal.
@@ -644,13 +632,11 @@ bool SafeSave::CheckedPath::getStatus(struct stat& status) const {
 }
 
 std::string SafeSave::CheckedPath::place(const char* otherName) const {
-    return reached ? throughDescriptor(folder, folderText, otherName ? otherName : name)
-                   : std::string();
+    return reached ? throughDescriptor(folder, otherName ? otherName : name) : std::string();
 }
 
 std::string SafeSave::CheckedPath::ownPlace(const char* otherName) const {
-    return reached && ownFolder >= 0 ? throughDescriptor(ownFolder, ownFolderText,
-                                                         otherName ? otherName : ownName)
+    return reached && ownFolder >= 0 ? throughDescriptor(ownFolder, otherName ? otherName : ownName)
                                      : place(otherName);
 }
 
@@ -731,7 +717,7 @@ bool SafeSave::replaceFile(FNPath* temporary, FNPath* target) {
         return false;
     PosixText from(temporary);
     PosixText to(target);
-    if (!from || !to || std::rename(from, to) != 0)
+    if (!from || !to || heldRename(from, to) != 0)
         return false;
     syncFolderOf(to);
     return true;

@@ -146,7 +146,6 @@ private:
     std::string folderText;
     int ownFolder = -1;
     std::string ownName;
-    std::string ownFolderText;
     bool reached = false;
     bool ownLinkFollowed = false;
     bool ownLinkRefused = false;

@@ -147,10 +147,10 @@ constexpr off_t kMostHashedBytes = 64 << 20;
 RefusedFile identify(const std::string& path, bool withContents) {
     RefusedFile file;
     struct stat status;
-    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+    if (path.empty() || heldStat(path.c_str(), &status, true) != 0)
         return file;
     if (withContents && S_ISREG(status.st_mode) && status.st_size <= kMostHashedBytes) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        int fd = heldOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0) {
             if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
                 status.st_size <= kMostHashedBytes)
@@ -382,7 +382,7 @@ bool refusedFileCanBeKept(const ConstString& name, FNPath* path) {
     struct stat status;
     if (!file.isReached() || (file.getStatus(status) && S_ISDIR(status.st_mode)))
         return false;
-    return ::access(file.place("").c_str(), W_OK | X_OK) == 0;
+    return heldAccess(file.place("").c_str(), W_OK | X_OK) == 0;
 }
 
 // Tells the user: a line of the log each, and the application's alert box
@@ -617,7 +617,7 @@ namespace {
 // Whether the file at the path is the one seen.
 bool isTheFileSeen(const std::string& path, const RefusedFile& seen) {
     struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && status.st_dev == seen.device &&
+    return heldStat(path.c_str(), &status, false) == 0 && status.st_dev == seen.device &&
            status.st_ino == seen.inode;
 }
 
@@ -625,7 +625,7 @@ bool isTheFileSeen(const std::string& path, const RefusedFile& seen) {
 // taken that name meanwhile (a newer file): it goes then.
 void putBack(const std::string& aside, const std::string& name) {
     if (renameWithoutReplacing(aside.c_str(), name.c_str()) == EEXIST)
-        ::unlink(aside.c_str());
+        heldUnlink(aside.c_str());
 }
 
 enum class Keeping { kept, notRefused, failed };
@@ -653,13 +653,13 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
             return Keeping::failed;
         }
         bool moved = false;
-        if (::link(from.c_str(), placed.c_str()) != 0) {
+        if (heldLink(from.c_str(), placed.c_str()) != 0) {
             const int error = errno;
             // Gone meanwhile: checked again. Left by an earlier process of
             // this one's ID, cut short: it goes.
-            if (error == ENOENT || (error == EEXIST && ::unlink(placed.c_str()) == 0))
+            if (error == ENOENT || (error == EEXIST && heldUnlink(placed.c_str()) == 0))
                 continue;
-            if (error == EEXIST || std::rename(from.c_str(), placed.c_str()) != 0)
+            if (error == EEXIST || heldRename(from.c_str(), placed.c_str()) != 0)
                 return Keeping::failed;
             moved = true;
         }
@@ -667,22 +667,22 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
             if (moved)
                 putBack(placed, from);
             else
-                ::unlink(placed.c_str());
+                heldUnlink(placed.c_str());
             continue;
         }
         // An older kept file gives way, but only to the new copy in its
         // place. Where to names the refused file already (another copy
         // kept it too), the rename leaves both names: this one goes.
-        if (std::rename(placed.c_str(), to.c_str()) != 0) {
+        if (heldRename(placed.c_str(), to.c_str()) != 0) {
             const int error = errno;
             if (moved)
                 putBack(placed, from);
             else
-                ::unlink(placed.c_str());
+                heldUnlink(placed.c_str());
             errno = error;
             return Keeping::failed;
         }
-        ::unlink(placed.c_str());
+        heldUnlink(placed.c_str());
         return Keeping::kept;
     }
     errno = EAGAIN;
@@ -787,7 +787,7 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
             gFileSystem->remove(saving.keptCopy);
         PosixText from(saving.target);
         PosixText to(saving.keptCopy);
-        if (!from || !to || ::link(from, to) != 0)
+        if (!from || !to || heldLink(from, to) != 0)
             release(saving.keptCopy);
     }
 
