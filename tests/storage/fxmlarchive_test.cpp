@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1681,6 +1682,84 @@ TEST_F(FXmlArchiveFiles, ASettingsPathLongerThanTheProgramHandlesIsTold) {
         EXPECT_FALSE(savePortSetup(1));
     }
     expectSaveRefused(file, reason);
+}
+
+// The native file system, swapping the preferences folder for a link to
+// another folder as the first file of a save is made: after the walk that
+// reached the folder.
+class SwappingFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    SwappingFileSystem(std::string folder, std::string elsewhere)
+        : folder(std::move(folder)), elsewhere(std::move(elsewhere)) {}
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        if (!swapped && std::rename(folder.c_str(), (folder + "-moved").c_str()) == 0 &&
+            symlink(elsewhere.c_str(), folder.c_str()) == 0)
+            swapped = true;
+        return native->createFile(path, mode, error);
+    }
+    std::string folder;
+    std::string elsewhere;
+    bool swapped = false;
+};
+
+// Hides /proc from this process (a mount namespace of its own, an empty
+// folder over /proc), as in containers that mount none; false when the
+// system refuses.
+bool hideProc() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+// A folder on the way swapped for a link once the walk has reached it is
+// not followed: the save goes into the folder the walk holds, the file is
+// read back and removed there; with /proc and without it (as in containers
+// that mount none), where no path through the descriptor's link exists.
+TEST_F(FXmlArchiveFiles, AFolderSwappedForALinkAfterTheWalkIsNotFollowedWithOrWithoutProc) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding /proc needs a mount namespace of its own: run as root";
+    std::fflush(nullptr);
+    const pid_t probe = fork();
+    ASSERT_GE(probe, 0);
+    if (probe == 0)
+        _exit(hideProc() ? 0 : 3);
+    int status = 0;
+    ASSERT_EQ(probe, waitpid(probe, &status, 0));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "this system refuses a mount namespace of its own, to hide /proc";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool withProc : {true, false}) {
+        SCOPED_TRACE(withProc ? "with /proc" : "without /proc");
+        EXPECT_EXIT(
+            {
+                if (!withProc) {
+                    ASSERT_TRUE(hideProc());
+                    ASSERT_FALSE(std::filesystem::exists("/proc/self"));
+                }
+                AlertRecorder alerts;
+                ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+                {
+                    SwappingFileSystem swapping(temporary / "prefs", temporary / "kept");
+                    EXPECT_TRUE(savePortSetup(2));
+                    EXPECT_TRUE(swapping.swapped);
+                }
+                EXPECT_TRUE(entries("kept").empty()) << "nothing through the link";
+                EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs-moved"));
+                ASSERT_EQ(0, unlink((temporary / "prefs").c_str()));
+                ASSERT_EQ(
+                    0, rename((temporary / "prefs-moved").c_str(), (temporary / "prefs").c_str()));
+                Held<FAttributes> tree(new FAttributes);
+                EXPECT_TRUE(
+                    FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
+                EXPECT_TRUE(savePortSetup(3));
+                EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"3\""));
+                EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+                EXPECT_TRUE(entries("prefs").empty());
+                EXPECT_TRUE(AlertRecorder::texts().empty());
+                KestrovanTest::exitWithTheFailures();
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // The native file system, noting the permissions each new file has as it
