@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +39,7 @@
 #include "support/freshprocess.h"
 #include "support/fulldiskfilesystem.h"
 #include "support/heldlinks.h"
+#include "support/hiddenproc.h"
 #include "support/recordedalerts.h"
 #include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
@@ -1702,38 +1702,21 @@ public:
     bool swapped = false;
 };
 
-// Hides /proc from this process (a mount namespace of its own, an empty
-// folder over /proc), as in containers that mount none; false when the
-// system refuses.
-bool hideProc() {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
-}
-
 // A folder on the way swapped for a link once the walk has reached it is
 // not followed: the save goes into the folder the walk holds, the file is
 // read back and removed there; with /proc and without it (as in containers
 // that mount none), where no path through the descriptor's link exists.
 TEST_F(FXmlArchiveFiles, AFolderSwappedForALinkAfterTheWalkIsNotFollowedWithOrWithoutProc) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "hiding /proc needs a mount namespace of its own: run as root";
-    std::fflush(nullptr);
-    const pid_t probe = fork();
-    ASSERT_GE(probe, 0);
-    if (probe == 0)
-        _exit(hideProc() ? 0 : 3);
-    int status = 0;
-    ASSERT_EQ(probe, waitpid(probe, &status, 0));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        GTEST_SKIP() << "this system refuses a mount namespace of its own, to hide /proc";
+    if (!KestrovanTest::mayHideProc())
+        GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
+                        "which this system refuses";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (bool withProc : {true, false}) {
         SCOPED_TRACE(withProc ? "with /proc" : "without /proc");
         EXPECT_EXIT(
             {
                 if (!withProc) {
-                    ASSERT_TRUE(hideProc());
+                    ASSERT_TRUE(KestrovanTest::hideProc());
                     ASSERT_FALSE(std::filesystem::exists("/proc/self"));
                 }
                 AlertRecorder alerts;

@@ -10,11 +10,15 @@
 
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
+#include "corefoundation/cfbundle.h"
+#include "corefoundation/cfurl.h"
 #include "gui/app/umessagetimer.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
+#include "support/freshprocess.h"
+#include "support/hiddenproc.h"
 #include "support/messagerecorder.h"
 #include "support/recordedalerts.h"
 #include "support/scopeddesktop.h"
@@ -162,6 +166,33 @@ TEST_F(UControllerTest, theStartMakesNoFolderInAnotherUsersHome) {
                         "belongs to another user, or others may write to it, so it is not used)"),
               std::string::npos)
         << told;
+}
+
+// Where /proc is not mounted (some containers), the program's own file,
+// where its folders are found, is still known: the path it was started by,
+// resolved against the folder it started in.
+TEST(UControllerWithoutProc, theProgramsOwnFileIsFoundWithoutProc) {
+    char executable[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
+    if (!KestrovanTest::mayHideProc())
+        GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
+                        "which this system refuses";
+    const std::string program(executable);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_TRUE(KestrovanTest::hideProc());
+            CFBundleRef bundle = CFBundleGetMainBundle();
+            ASSERT_NE(bundle, nullptr);
+            CFURLRef location = CFBundleCopyBundleURL(bundle);
+            char path[4096] = {};
+            ASSERT_TRUE(CFURLGetFileSystemRepresentation(
+                location, true, reinterpret_cast<UInt8*>(path), sizeof(path)));
+            CFRelease(location);
+            EXPECT_EQ(program, std::string(path));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UControllerTest, aRefusedPlatformStartLeavesTheControllerQuitting) {
