@@ -1706,39 +1706,49 @@ public:
 // not followed: the save goes into the folder the walk holds, the file is
 // read back and removed there; with /proc and without it (as in containers
 // that mount none), where no path through the descriptor's link exists.
+// Leftovers of saves whose maker cannot be told (of another system, or of
+// any without /proc) go only once a day old.
 TEST_F(FXmlArchiveFiles, AFolderSwappedForALinkAfterTheWalkIsNotFollowedWithOrWithoutProc) {
     if (!KestrovanTest::mayHideProc())
         GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
                         "which this system refuses";
+    auto checks = [&](bool withProc) {
+        if (!withProc) {
+            ASSERT_TRUE(KestrovanTest::hideProc());
+            ASSERT_FALSE(std::filesystem::exists("/proc/self"));
+        }
+        AlertRecorder alerts;
+        ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+        const std::string fresh = "Port Setup.xml.saving-0123456789abcdef-1";
+        const std::string old = "Port Setup.xml.saving-0123456789abcdef-2";
+        ASSERT_TRUE(temporary.write("prefs/" + fresh, "") && temporary.write("prefs/" + old, ""));
+        const timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0},
+                                        {time(nullptr) - 2 * 86400, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, (temporary / "prefs/" + old).c_str(), twoDaysAgo,
+                               AT_SYMLINK_NOFOLLOW));
+        {
+            SwappingFileSystem swapping(temporary / "prefs", temporary / "kept");
+            EXPECT_TRUE(savePortSetup(2));
+            EXPECT_TRUE(swapping.swapped);
+        }
+        EXPECT_TRUE(entries("kept").empty()) << "nothing through the link";
+        EXPECT_EQ((std::vector<std::string>{"Port Setup.xml", fresh}), entries("prefs-moved"));
+        ASSERT_EQ(0, unlink((temporary / "prefs").c_str()));
+        ASSERT_EQ(0, rename((temporary / "prefs-moved").c_str(), (temporary / "prefs").c_str()));
+        Held<FAttributes> tree(new FAttributes);
+        EXPECT_TRUE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
+        EXPECT_TRUE(savePortSetup(3));
+        EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"3\""));
+        EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+        EXPECT_EQ(std::vector<std::string>{fresh}, entries("prefs"));
+        EXPECT_TRUE(AlertRecorder::texts().empty());
+    };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (bool withProc : {true, false}) {
         SCOPED_TRACE(withProc ? "with /proc" : "without /proc");
         EXPECT_EXIT(
             {
-                if (!withProc) {
-                    ASSERT_TRUE(KestrovanTest::hideProc());
-                    ASSERT_FALSE(std::filesystem::exists("/proc/self"));
-                }
-                AlertRecorder alerts;
-                ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
-                {
-                    SwappingFileSystem swapping(temporary / "prefs", temporary / "kept");
-                    EXPECT_TRUE(savePortSetup(2));
-                    EXPECT_TRUE(swapping.swapped);
-                }
-                EXPECT_TRUE(entries("kept").empty()) << "nothing through the link";
-                EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs-moved"));
-                ASSERT_EQ(0, unlink((temporary / "prefs").c_str()));
-                ASSERT_EQ(
-                    0, rename((temporary / "prefs-moved").c_str(), (temporary / "prefs").c_str()));
-                Held<FAttributes> tree(new FAttributes);
-                EXPECT_TRUE(
-                    FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
-                EXPECT_TRUE(savePortSetup(3));
-                EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"3\""));
-                EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
-                EXPECT_TRUE(entries("prefs").empty());
-                EXPECT_TRUE(AlertRecorder::texts().empty());
+                checks(withProc);
                 KestrovanTest::exitWithTheFailures();
             },
             testing::ExitedWithCode(0), "");
