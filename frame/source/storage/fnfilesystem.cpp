@@ -145,8 +145,14 @@ HeldPath::HeldPath(const char* text) : at(AT_FDCWD), name(text) {
     if (end == digits || *digits < '0' || *digits > '9' || errno != 0 || fd > INT_MAX ||
         (*end != 0 && *end != '/'))
         return;
+    // The descriptor alone stands for the folder it holds; one of another
+    // kind (a pipe handed on as its path) is left to the system.
+    struct stat status;
+    const bool below = *end == '/' && end[1];
+    if (!below && (::fstat(static_cast<int>(fd), &status) != 0 || !S_ISDIR(status.st_mode)))
+        return;
     at = static_cast<int>(fd);
-    name = *end == '/' && end[1] ? end + 1 : ".";
+    name = below ? end + 1 : ".";
 }
 
 int heldOpen(const char* path, int flags, mode_t mode) {

@@ -38,9 +38,10 @@ struct PosixText {
 // A path text that leads through an open folder, "/proc/self/fd/<N>/<name>"
 // (the form in which SafeSave::CheckedPath hands out the places it
 // reached), taken apart: the descriptor and the name below it ("." for the
-// folder itself), so that the system is asked relative to the descriptor
-// and reaches the folder held, whatever was renamed or linked on its path
-// meanwhile, with or without /proc. Any other text: AT_FDCWD and the text.
+// folder itself, where the descriptor holds a folder), so that the system
+// is asked relative to the descriptor and reaches the folder held, whatever
+// was renamed or linked on its path meanwhile, with or without /proc. Any
+// other text: AT_FDCWD and the text.
 struct HeldPath {
     int at;
     const char* name;

@@ -30,13 +30,15 @@ std::string folderOf(const std::string& file);
 // is no file, or when the system reported a write error on the way.
 bool flushToDisk(FStream* stream);
 
-// Why a CheckedPath stopped at a symbolic link instead of following it.
+// Why a CheckedPath stopped at a symbolic link instead of following it, or
+// at a folder instead of entering it.
 enum LinkRefusal : int32 {
     kLinkFollowed = 0,
     // The link belongs to another user than this process's (and root), or
     // lies in a folder another user may write to (a folder of another
-    // user, one its group or everybody may write to) that is not a sticky
-    // folder of the link's owner: another user may have placed it there.
+    // user, one everybody or a group other than the user's private one may
+    // write to) that is not a sticky folder of the link's owner: another
+    // user may have placed it there.
     kLinkNotTrusted = 1,
     // The caller follows no link at the path's own name.
     kLinkNotWanted = 2,
