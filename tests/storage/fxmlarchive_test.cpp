@@ -1492,6 +1492,47 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
     }
 }
 
+// As root with XDG_CONFIG_HOME in a shared sticky folder, where another user
+// made the settings folder (0777) and put a file in it: the folder is not
+// used. The file is not read, nor saved over, nor removed; each is told,
+// naming the folder.
+TEST_F(FXmlArchiveFiles, AnotherUsersRealFolderOnTheWayIsNeitherReadNorWritten) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+    AlertRecorder alerts;
+    ASSERT_TRUE(temporary.makeFolder("shared") && temporary.makeFolder("shared/Kestrovan"));
+    ASSERT_EQ(0, chmod((temporary / "shared").c_str(), 01777));
+    ASSERT_EQ(0, chmod((temporary / "shared/Kestrovan").c_str(), 0777));
+    const std::string planted = document("<int name=\"Port\" value=\"9\"/>\r", "PortSetup");
+    ASSERT_TRUE(temporary.write("shared/Kestrovan/Port Setup.xml", planted));
+    ASSERT_EQ(0, nftw((temporary / "shared/Kestrovan").c_str(), KestrovanTest::handToUnprivileged,
+                      16, FTW_PHYS));
+    preferencesFolder() = FNPath(FPath::kFolder);
+    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME", (temporary / "shared").c_str());
+    const std::string file = temporary / "shared/Kestrovan/Port Setup.xml";
+    const std::string reason = "the folder \"" + (temporary / "shared/Kestrovan") +
+                               "\" on its way is one another user may have placed or may "
+                               "change: it belongs to another user, or others may write to it, "
+                               "so it is not used";
+    Held<FAttributes> tree(new FAttributes);
+    EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos,
+              AlertRecorder::texts()[0].find("\"" + file + "\" could not be read (" + reason +
+                                             "); the program goes on without it and leaves it "
+                                             "as it is."))
+        << AlertRecorder::texts()[0];
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(1));
+    }
+    expectSaveRefused(file, reason);
+    EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("shared/Kestrovan"));
+    EXPECT_EQ(planted, contents("shared/Kestrovan/Port Setup.xml"));
+}
+
 // The passwords are read through no link at their name, the user's own
 // neither: the load is refused and told, and the link and the file it names
 // stay. A link of the user's own on the way to them is followed as for any
