@@ -116,11 +116,17 @@ bool isPrivateGroup(gid_t group) {
     if (alone && mine) {
         // The user database, entry by entry: another user of that primary
         // group may write where the group may.
+        // An entry that cannot be read might be one: the group is not taken
+        // for private then.
         ::setpwent();
         struct passwd* other = nullptr;
-        while (alone && ::getpwent_r(&entry, buffer.data(), buffer.size(), &other) == 0 && other)
+        int read = 0;
+        while (alone && (read = ::getpwent_r(&entry, buffer.data(), buffer.size(), &other)) == 0 &&
+               other)
             alone = other->pw_gid != group || other->pw_uid == user;
         ::endpwent();
+        if (read != 0 && read != ENOENT)
+            alone = false;
     }
     const bool answer = alone && mine;
     known[{user, group}] = answer;
