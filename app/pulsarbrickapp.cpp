@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -14,6 +15,8 @@
 #include "appkit/nssavepanel.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
+#include "corefoundation/cfbundle.h"
+#include "corefoundation/cfurl.h"
 #include "coregraphics/cgimage.h"
 #include "devices/pport.h"
 #include "devices/pportregistry.h"
@@ -37,16 +40,28 @@ constexpr const char* kIconName = "pulsarbrick-uploader.png";
 // Posted to the application to answer a pending quit request.
 constexpr const char* kQuitRequest = "Pulsarbrick Quit Request";
 
+// The running executable's path as its bundle names it (links resolved);
+// empty when it cannot be found.
+std::string executablePath() {
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    CFURLRef location = bundle ? CFBundleCopyBundleURL(bundle) : nullptr;
+    char buffer[4096];
+    const bool found =
+        location && CFURLGetFileSystemRepresentation(
+                        location, true, reinterpret_cast<UInt8*>(buffer), sizeof buffer);
+    if (location)
+        CFRelease(location);
+    return found ? std::string(buffer) : std::string();
+}
+
 // The program's picture, from the resources beside the executable's real
 // location (the "Contents/Resources" folder of the built program, or a
 // "Resources" folder), under the program's own name or the executable's;
 // null when there is none.
 NSImage* findProgramIcon() {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
+    const std::string executable = executablePath();
+    if (executable.empty())
         return nullptr;
-    const std::string executable(buffer, size_t(length));
     const size_t slash = executable.rfind('/');
     const std::string folder = executable.substr(0, slash);
     const std::string named = executable.substr(slash + 1) + ".png";
@@ -293,6 +308,15 @@ void PulsarbrickApp::tellClosedAlert(UWindow* window) {
 }
 
 int32 startApplication() {
+    // Its folders (the translations, the resources) are found from the
+    // program's own file: without it the program cannot start.
+    if (!CFBundleGetMainBundle()) {
+        std::fprintf(stderr,
+                     "%s: cannot find the program's own file (neither /proc/self/exe nor the "
+                     "path it was started by names it), so it cannot find its folders\n",
+                     program_invocation_short_name);
+        return 1;
+    }
     auto* application = new PulsarbrickApp;
     application->run();
     application->dropReference();

@@ -109,6 +109,27 @@ TEST_F(FNFileSystemTest, WritesAndReadsBackInBothWays) {
     }
 }
 
+// The path of an open descriptor, "/proc/self/fd/<N>", stands for the
+// folder it holds where the file system asks relative to a held folder;
+// one that holds no folder (a pipe handed on as a path) opens what it
+// holds, as the system opens it.
+TEST_F(FNFileSystemTest, ADescriptorsPathThatHoldsNoFolderOpensWhatItHolds) {
+    if (access("/proc/self/fd", F_OK) != 0)
+        GTEST_SKIP() << "a pipe's path needs /proc, which is not mounted here";
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    ASSERT_EQ(4, ::write(ends[1], "pipe", 4));
+    close(ends[1]);
+    PathPtr piped = nativePath("/proc/self/fd/" + std::to_string(ends[0]));
+    FStream* in = system.openRead(piped.get(), 1, nullptr);
+    ASSERT_NE(in, nullptr);
+    char buffer[4];
+    EXPECT_EQ(in->readRaw(buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "pipe");
+    system.closeStream(in);
+    close(ends[0]);
+}
+
 // Existence is what holds the name, not what opens for reading: a link
 // whose target is gone still names something no caller may take over.
 TEST_F(FNFileSystemTest, ADanglingLinkExistsSoItsNameIsNeverTakenAsFree) {

@@ -1,10 +1,16 @@
 #include "storage/fnpath.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +26,7 @@
 #include "support/memorydefaults.h"
 #include "support/memorystream.h"
 #include "support/pathtext.h"
+#include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
 #include "support/testattributes.h"
@@ -845,6 +852,93 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
         setenv("HOME", keptHome.c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+// As root, run with another user's environment or with XDG_CONFIG_HOME in
+// a shared folder: the settings folder is made in no folder of that user's
+// (one they may have placed, or may change), at start or later; nor is a
+// subfolder of a preferences folder that lies in one.
+TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+    const uid_t other = 65534;
+    ASSERT_TRUE(temporary.makeFolder("home") && temporary.makeFolder("shared") &&
+                temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home"));
+    ASSERT_EQ(0, chmod((root + "/shared").c_str(), 01777));
+    ASSERT_EQ(0, chmod((root + "/shared/theirs").c_str(), 0777));
+    ASSERT_EQ(0, chown((root + "/shared/theirs").c_str(), other, other));
+    ASSERT_EQ(0, chmod((root + "/their-home").c_str(), 0755));
+    ASSERT_EQ(0, chown((root + "/their-home").c_str(), other, other));
+    const struct {
+        const char* what;
+        const char* config;  // XDG_CONFIG_HOME below the temporary folder; null: unset
+        const char* home;
+        const char* theirs;  // the folder that stays empty
+    } cases[] = {
+        {"XDG_CONFIG_HOME, another user's folder in a shared sticky one", "shared/theirs", "home",
+         "shared/theirs"},
+        {"HOME, another user's", nullptr, "their-home", "their-home"},
+    };
+    KestrovanTest::preferencesFolder() = FNPath(FPath::kFolder);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string config = each.config ? root + "/" + each.config : std::string();
+        KestrovanTest::ScopedEnvironment configHome("XDG_CONFIG_HOME",
+                                                    each.config ? config.c_str() : nullptr);
+        KestrovanTest::ScopedEnvironment home("HOME", (root + "/" + each.home).c_str());
+        EXPECT_EQ("", FNPath::getSettingsFolder(true));
+        FNPath path(u"Defaults.xml", FPath::kFile);
+        EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+        EXPECT_TRUE(std::filesystem::is_empty(root + "/" + each.theirs));
+    }
+
+    // A preferences folder set in their folder: no subfolder is made there.
+    ASSERT_TRUE(temporary.makeFolder("shared/theirs/App"));
+    ASSERT_EQ(0, chown((root + "/shared/theirs/App").c_str(), other, other));
+    KestrovanTest::preferencesFolder().setFromPosixPath((root + "/shared/theirs/App").c_str());
+    FNPath path(u"Defaults.xml", FPath::kFile);
+    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
+    EXPECT_TRUE(std::filesystem::is_empty(root + "/shared/theirs/App"));
+}
+
+// In a user namespace (a sandbox, a rootless container) the folders of users
+// it does not map show as the overflow owner, which counts as root: the
+// settings below such a folder are reached there, and not outside, where
+// that owner is a user of its own.
+TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyInAUserNamespace) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of an unmapped user is made as root (chown); run as root";
+    ASSERT_TRUE(temporary.makeFolder("unmapped") && temporary.makeFolder("unmapped/App"));
+    ASSERT_EQ(0, chmod((root + "/unmapped").c_str(), 0755));
+    // A user no namespace maps but the machine's own.
+    ASSERT_EQ(0, chown((root + "/unmapped").c_str(), 54321, 54321));
+    KestrovanTest::preferencesFolder().setFromPosixPath((root + "/unmapped/App").c_str());
+    FNPath path(u"Defaults.xml", FPath::kFile);
+    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root's own ID mapped, every other user unmapped.
+        int map = -1;
+        const bool entered = unshare(CLONE_NEWUSER) == 0 &&
+                             (map = open("/proc/self/uid_map", O_WRONLY)) >= 0 &&
+                             write(map, "0 0 1", 5) == 5;
+        if (map >= 0)
+            close(map);
+        if (!entered)
+            _exit(3);
+        FNPath inside(u"Defaults.xml", FPath::kFile);
+        _exit(inside.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "this system refuses a new user namespace";
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the settings folder is reached in the namespace";
 }
 
 TEST_F(FNPathOnDisk, PlacesAPathInEachStandardFolder) {

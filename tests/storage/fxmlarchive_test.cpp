@@ -43,7 +43,9 @@
 #include "support/fulldiskfilesystem.h"
 #include "support/heldlinks.h"
 #include "support/heldrenames.h"
+#include "support/hiddenproc.h"
 #include "support/recordedalerts.h"
+#include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/unprivilegeduser.h"
 
@@ -1252,32 +1254,50 @@ void expectSaveRefused(const std::string& file, const std::string& reason) {
 
 // A settings file that is a symbolic link is written where it points only
 // when no other user can have placed the link there: the user's own link in
-// a folder nobody else may write to, or in a sticky folder of the link's
-// owner. Otherwise, and for the passwords always, the save is refused and
-// told, naming the file; the link and the file it names stay as they were.
+// a folder nobody else may write to (its group's members aside where the
+// group is the user's private group), or in a sticky folder of the link's
+// owner. A folder others may write to is not used at all. Otherwise, and for
+// the passwords always, the save is refused and told, naming the file; the
+// link and the file it names stay as they were.
 TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
     AlertRecorder alerts;
     ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+    const std::string folderRefused = "the folder \"" + (temporary / "prefs") +
+                                      "\" on its way is one another user may have placed";
+    // Root's private group is root's (no other member, nobody else's primary
+    // group); nobody's group, 65534, is that user's primary group.
+    const gid_t privateGroup = getegid();
+    const gid_t sharedGroup = geteuid() == 0 ? KestrovanTest::kUnprivilegedID : getegid();
     const struct {
         const char* what;
         const char16* name;
         const char* file;
         mode_t folderMode;
+        gid_t group;
         bool followed;
+        std::string refusal;
     } cases[] = {
-        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, true},
-        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777, true},
-        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, false},
-        {"a folder its group may write to", u"Port Setup", "Port Setup.xml", 0770, false},
+        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, privateGroup, true, ""},
+        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777,
+         privateGroup, true, ""},
+        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, privateGroup,
+         false, folderRefused},
+        {"a folder a shared group may write to", u"Port Setup", "Port Setup.xml", 0770, sharedGroup,
+         false, folderRefused},
+        {"a folder the user's private group may write to", u"Port Setup", "Port Setup.xml", 0770,
+         privateGroup, true, ""},
         {"the passwords, in the user's own folder", FXmlArchive::kPasswordsName, "Passwords.xml",
-         0700, false},
+         0700, privateGroup, false, "it is a symbolic link"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
+        if (geteuid() != 0 && each.group != privateGroup)
+            continue;  // a folder of another group is made as root
         const std::string link = temporary / (std::string("prefs/") + each.file);
         const std::string text = std::string("../kept/") + each.file;
         ASSERT_TRUE(temporary.write(std::string("kept/") + each.file, "linked"));
         ASSERT_EQ(0, symlink(text.c_str(), link.c_str()));
+        ASSERT_EQ(0, chown((temporary / "prefs").c_str(), geteuid(), each.group));
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), each.folderMode));
         AlertRecorder::texts().clear();
         bool saved;
@@ -1293,7 +1313,7 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
             EXPECT_TRUE(AlertRecorder::texts().empty());
         } else {
             EXPECT_EQ("linked", contents(std::string("kept/") + each.file));
-            expectSaveRefused(link, "it is a symbolic link");
+            expectSaveRefused(link, each.refusal);
         }
         EXPECT_EQ(std::vector<std::string>{each.file}, entries("prefs"));
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0700));
@@ -1304,8 +1324,8 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
 // The attack itself: as root, a link another user placed in root's settings
 // folder, to a file only root may write (and that holds no settings), or
 // root's own link in a sticky folder of another user. Neither is followed,
-// to load or to save, nor removed: the load is told as a link not followed,
-// not as a damaged file.
+// to load or to save, nor removed: the load is told as a link not followed
+// (or the folder not used), not as a damaged file.
 TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWas) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -1321,10 +1341,13 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
         uid_t linkOwner;
         uid_t folderOwner;
         mode_t folderMode;
+        std::string refusal;
     } cases[] = {
-        {"a link of another user in root's folder", KestrovanTest::kUnprivilegedID, 0, 0700},
-        {"root's link in a sticky folder of another user", 0, KestrovanTest::kUnprivilegedID,
-         01777},
+        {"a link of another user in root's folder", KestrovanTest::kUnprivilegedID, 0, 0700,
+         "it is a symbolic link another user may have placed"},
+        {"root's link in a sticky folder of another user", 0, KestrovanTest::kUnprivilegedID, 01777,
+         "the folder \"" + (temporary / "prefs") +
+             "\" on its way is one another user may have placed or may change"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
@@ -1353,7 +1376,7 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
             FXmlArchive::FailedSaves told;
             EXPECT_FALSE(savePortSetup(1));
         }
-        expectSaveRefused(link, "it is a symbolic link another user may have placed");
+        expectSaveRefused(link, each.refusal);
         EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
         EXPECT_EQ("only root writes this", contents("kept/guarded"));
         EXPECT_EQ(0644u, modeOf(guarded));
@@ -1390,7 +1413,8 @@ void expectSavedAndLoadedBack(const KestrovanTest::TemporaryFolder& temporary,
 // folder (as XDG_CONFIG_HOME may name one), or the folder above it, in that
 // user's own folder (root run with that user's environment). Neither is
 // followed: each file's load, save and removal is refused and told, naming
-// the link, and what the link leads to stays as it was.
+// the link (or that user's folder holding it, which is not used at all),
+// and what the link leads to stays as it was.
 TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherToLoadNorToSave) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
@@ -1435,6 +1459,15 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
         ASSERT_EQ(0, symlink((temporary / planted).c_str(), link.c_str()));
         ASSERT_EQ(0, lchown(link.c_str(), kUnprivilegedID, kUnprivilegedID));
         preferencesFolder().setFromPosixPath(settings.c_str());
+        const std::string reason =
+            each.holderTheirs
+                ? "the folder \"" + (temporary / each.holder) +
+                      "\" on its way is one another user may have placed or may change: it "
+                      "belongs to another user, or others may write to it, so it is not used)"
+                : "the folder \"" + link +
+                      "\" on its way is a symbolic link another user may have placed: it "
+                      "belongs to another user, or lies in a folder others may write to, so it "
+                      "is not followed)";
 
         AlertRecorder::texts().clear();
         XmlKnob loaded;
@@ -1442,10 +1475,6 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
         Held<FAttributes> tree(new FAttributes);
         EXPECT_FALSE(FXmlArchive::loadFile(ConstString(FXmlArchive::kPasswordsName), "PortSetup",
                                            tree.get()));
-        const std::string reason = "the folder \"" + link +
-                                   "\" on its way is a symbolic link another user may have "
-                                   "placed: it belongs to another user, or lies in a folder "
-                                   "others may write to, so it is not followed)";
         ASSERT_EQ(2u, AlertRecorder::texts().size());
         for (const std::string& notice : AlertRecorder::texts()) {
             EXPECT_NE(std::string::npos, notice.find(" could not be read (" + reason +
@@ -1479,6 +1508,47 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
             EXPECT_EQ(0644u, modeOf(temporary / files + "/" + name)) << name;
         }
     }
+}
+
+// As root with XDG_CONFIG_HOME in a shared sticky folder, where another user
+// made the settings folder (0777) and put a file in it: the folder is not
+// used. The file is not read, nor saved over, nor removed; each is told,
+// naming the folder.
+TEST_F(FXmlArchiveFiles, AnotherUsersRealFolderOnTheWayIsNeitherReadNorWritten) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+    AlertRecorder alerts;
+    ASSERT_TRUE(temporary.makeFolder("shared") && temporary.makeFolder("shared/Kestrovan"));
+    ASSERT_EQ(0, chmod((temporary / "shared").c_str(), 01777));
+    ASSERT_EQ(0, chmod((temporary / "shared/Kestrovan").c_str(), 0777));
+    const std::string planted = document("<int name=\"Port\" value=\"9\"/>\r", "PortSetup");
+    ASSERT_TRUE(temporary.write("shared/Kestrovan/Port Setup.xml", planted));
+    ASSERT_EQ(0, nftw((temporary / "shared/Kestrovan").c_str(), KestrovanTest::handToUnprivileged,
+                      16, FTW_PHYS));
+    preferencesFolder() = FNPath(FPath::kFolder);
+    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME", (temporary / "shared").c_str());
+    const std::string file = temporary / "shared/Kestrovan/Port Setup.xml";
+    const std::string reason = "the folder \"" + (temporary / "shared/Kestrovan") +
+                               "\" on its way is one another user may have placed or may "
+                               "change: it belongs to another user, or others may write to it, "
+                               "so it is not used";
+    Held<FAttributes> tree(new FAttributes);
+    EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos,
+              AlertRecorder::texts()[0].find("\"" + file + "\" could not be read (" + reason +
+                                             "); the program goes on without it and leaves it "
+                                             "as it is."))
+        << AlertRecorder::texts()[0];
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(1));
+    }
+    expectSaveRefused(file, reason);
+    EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("shared/Kestrovan"));
+    EXPECT_EQ(planted, contents("shared/Kestrovan/Port Setup.xml"));
 }
 
 // The passwords are read through no link at their name, the user's own
@@ -1608,6 +1678,140 @@ TEST_F(FXmlArchiveFiles, ALinkedFileKeepsItsModeAndALinkIntoAMissingFolderMakesN
                                 "\", in a folder that does not exist");
     EXPECT_FALSE(present("gone"));
     EXPECT_EQ("../gone/deeper/setup.xml", linkText(link));
+}
+
+// XDG_CONFIG_HOME holding "..": it goes up from the folder named before it,
+// once that folder is checked, as the system goes, so that every file of the
+// program lands in one folder. Where that folder is missing, the load and
+// the save of each file tell it, and it is never made.
+TEST_F(FXmlArchiveFiles, AParentStepInTheConfigFolderGoesUpFromAFolderThatIsThere) {
+    AlertRecorder alerts;
+    preferencesFolder() = FNPath(FPath::kFolder);
+    ASSERT_TRUE(temporary.makeFolder("config"));
+    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME",
+                                            (temporary / "config/sub/..").c_str());
+    const std::string missing = "the folder \"" + (temporary / "config/sub") +
+                                "\" on its way, before a \"..\", does not exist, so it is not made";
+    EXPECT_EQ("", FNPath::getSettingsFolder(true));
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(
+                                     "\"" + (temporary / "config/Kestrovan/Port Setup.xml") +
+                                     "\" could not be read (" + missing + ")"))
+        << AlertRecorder::texts()[0];
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(1));
+    }
+    expectSaveRefused(temporary / "config/Kestrovan/Port Setup.xml", missing);
+    EXPECT_TRUE(entries("config").empty());
+
+    AlertRecorder::texts().clear();
+    ASSERT_TRUE(temporary.makeFolder("config/sub"));
+    EXPECT_EQ(temporary / "config/sub/../Kestrovan", FNPath::getSettingsFolder(true));
+    FNPath presets(u"Factory", FPath::kFile);
+    EXPECT_TRUE(presets.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+    EXPECT_TRUE(savePortSetup(2));
+    EXPECT_EQ((std::vector<std::string>{"Port Setup.xml", "Presets"}), entries("config/Kestrovan"));
+    EXPECT_TRUE(entries("config/sub").empty());
+    EXPECT_TRUE(AlertRecorder::texts().empty());
+}
+
+// A settings path longer than the program handles is told as such, at the
+// load and at the save, naming the whole path.
+TEST_F(FXmlArchiveFiles, ASettingsPathLongerThanTheProgramHandlesIsTold) {
+    AlertRecorder alerts;
+    std::string deep = temporary.path();
+    while (deep.size() < size_t(FNPath::kPosixBufferSize)) deep += "/" + std::string(100, 'd');
+    preferencesFolder().setFromPosixPath(deep.c_str());
+    const std::string file = deep + "/Port Setup.xml";
+    const std::string reason =
+        "its path is too long: the program handles paths of up to 1023 bytes";
+    XmlKnob loaded;
+    EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos,
+              AlertRecorder::texts()[0].find("\"" + file + "\" could not be read (" + reason + ")"))
+        << AlertRecorder::texts()[0];
+    AlertRecorder::texts().clear();
+    {
+        FXmlArchive::FailedSaves told;
+        EXPECT_FALSE(savePortSetup(1));
+    }
+    expectSaveRefused(file, reason);
+}
+
+// The native file system, swapping the preferences folder for a link to
+// another folder as the first file of a save is made: after the walk that
+// reached the folder.
+class SwappingFileSystem : public KestrovanTest::ForwardingFileSystem {
+public:
+    SwappingFileSystem(std::string folder, std::string elsewhere)
+        : folder(std::move(folder)), elsewhere(std::move(elsewhere)) {}
+    FStream* createFile(FPath* path, int32 mode, int32* error) override {
+        if (!swapped && std::rename(folder.c_str(), (folder + "-moved").c_str()) == 0 &&
+            symlink(elsewhere.c_str(), folder.c_str()) == 0)
+            swapped = true;
+        return native->createFile(path, mode, error);
+    }
+    std::string folder;
+    std::string elsewhere;
+    bool swapped = false;
+};
+
+// A folder on the way swapped for a link once the walk has reached it is
+// not followed: the save goes into the folder the walk holds, the file is
+// read back and removed there; with /proc and without it (as in containers
+// that mount none), where no path through the descriptor's link exists.
+// Leftovers of saves whose maker cannot be told (of another system, or of
+// any without /proc) go only once a day old.
+TEST_F(FXmlArchiveFiles, AFolderSwappedForALinkAfterTheWalkIsNotFollowedWithOrWithoutProc) {
+    if (!KestrovanTest::mayHideProc())
+        GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
+                        "which this system refuses";
+    auto checks = [&](bool withProc) {
+        if (!withProc) {
+            ASSERT_TRUE(KestrovanTest::hideProc());
+            ASSERT_FALSE(std::filesystem::exists("/proc/self"));
+        }
+        AlertRecorder alerts;
+        ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
+        const std::string fresh = "Port Setup.xml.saving-0123456789abcdef-1";
+        const std::string old = "Port Setup.xml.saving-0123456789abcdef-2";
+        ASSERT_TRUE(temporary.write("prefs/" + fresh, "") && temporary.write("prefs/" + old, ""));
+        const timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0},
+                                        {time(nullptr) - 2 * 86400, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, (temporary / "prefs/" + old).c_str(), twoDaysAgo,
+                               AT_SYMLINK_NOFOLLOW));
+        {
+            SwappingFileSystem swapping(temporary / "prefs", temporary / "kept");
+            EXPECT_TRUE(savePortSetup(2));
+            EXPECT_TRUE(swapping.swapped);
+        }
+        EXPECT_TRUE(entries("kept").empty()) << "nothing through the link";
+        EXPECT_EQ((std::vector<std::string>{"Port Setup.xml", fresh}), entries("prefs-moved"));
+        ASSERT_EQ(0, unlink((temporary / "prefs").c_str()));
+        ASSERT_EQ(0, rename((temporary / "prefs-moved").c_str(), (temporary / "prefs").c_str()));
+        Held<FAttributes> tree(new FAttributes);
+        EXPECT_TRUE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
+        EXPECT_TRUE(savePortSetup(3));
+        EXPECT_NE(std::string::npos, contents("prefs/Port Setup.xml").find("value=\"3\""));
+        EXPECT_TRUE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+        EXPECT_EQ(std::vector<std::string>{fresh}, entries("prefs"));
+        EXPECT_TRUE(AlertRecorder::texts().empty());
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool withProc : {true, false}) {
+        SCOPED_TRACE(withProc ? "with /proc" : "without /proc");
+        EXPECT_EXIT(
+            {
+                checks(withProc);
+                KestrovanTest::exitWithTheFailures();
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // The native file system, noting the permissions each new file has as it

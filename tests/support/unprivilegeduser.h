@@ -1,8 +1,10 @@
 // runAsUnprivilegedUser: part of a test run by a user whom the file modes
 // bind. Tests run as root in CI, where a file of mode 000 reads as any
 // other; so the part runs in a forked child which, under root, hands the
-// test's folder to the user "nobody" (65534) and drops to that user first.
-// Under another user the child keeps it. The child's checks print as
+// test's folder to the user "nobody" (65534) and drops to that user first;
+// once the child has ended the folder is root's again (a folder of another
+// user's is no place for root's files). Under another user the child keeps
+// it. The child's checks print as
 // usual; the answer says whether the child ran them without a failure.
 #pragma once
 
@@ -22,6 +24,10 @@ constexpr uid_t kUnprivilegedID = 65534;
 
 inline int handToUnprivileged(const char* path, const struct stat*, int, struct FTW*) {
     return lchown(path, kUnprivilegedID, kUnprivilegedID) == 0 ? 0 : 1;
+}
+
+inline int handBackToRoot(const char* path, const struct stat*, int, struct FTW*) {
+    return lchown(path, 0, 0) == 0 ? 0 : 1;
 }
 
 // folder: everything the part works in, handed over as a whole.
@@ -44,9 +50,10 @@ inline bool runAsUnprivilegedUser(const std::string& folder, const std::function
         _exit(testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ended = waitpid(child, &status, 0) == child;
+    if (geteuid() == 0)
+        nftw(folder.c_str(), handBackToRoot, 16, FTW_PHYS);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace KestrovanTest

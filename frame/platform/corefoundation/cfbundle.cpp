@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdlib.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,14 +124,44 @@ CFURLRef folderURL(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The folder the process started in, as the libraries load: a relative
+// path the program was started by is taken from there.
+const std::string gStartFolder = [] {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}();
+
+// The running executable's path, links resolved: the system's link of it
+// (/proc/self/exe); where /proc is not mounted, the path the program was
+// started by (AT_EXECFN), resolved against the start folder. Empty when
+// neither names it.
+std::string executablePath() {
+    char buffer[PATH_MAX + 1];
+    ssize_t length = readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (length > 0 && buffer[0] == '/')
+        return std::string(buffer, static_cast<size_t>(length));
+    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!started || !*started || (started[0] != '/' && gStartFolder.empty()))
+        return std::string();
+    std::string path = started[0] == '/' ? std::string(started) : gStartFolder + "/" + started;
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real))
+        return std::string();
+    struct stat info;
+    return stat(real, &info) == 0 && S_ISREG(info.st_mode) ? std::string(real) : std::string();
+}
+
+}  // namespace
+
 CFBundleRef CFBundleGetMainBundle() {
     static CFBundleObject* main = []() -> CFBundleObject* {
-        char buffer[PATH_MAX + 1];
-        ssize_t length = readlink("/proc/self/exe", buffer, PATH_MAX);
-        if (length <= 0 || buffer[0] != '/')
+        std::string path = executablePath();
+        if (path.empty())
             return nullptr;
         CFBundleObject* bundle = new CFBundleObject;
-        bundle->path.assign(buffer, static_cast<size_t>(length));
+        bundle->path = path;
         bundle->isMain = true;
         return bundle;
     }();

@@ -24,9 +24,11 @@ Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 // An exported function of the loaded library by its plain name, or null.
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
 
-// The running program's bundle: its executable (/proc/self/exe). Made on the
-// first call and kept until the process ends; the caller does not release
-// it. Null when the executable cannot be found.
+// The running program's bundle: its executable (/proc/self/exe; where /proc
+// is not mounted, the path the program was started by, resolved against
+// the folder it started in). Made on the first call and kept until the
+// process ends; the caller does not release it. Null when the executable
+// cannot be found.
 CFBundleRef CFBundleGetMainBundle();
 // The bundle's location as a new URL (the caller releases it): the bundle's
 // folder, or the executable for the main bundle. Null for a null bundle.

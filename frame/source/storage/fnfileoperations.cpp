@@ -160,7 +160,9 @@ bool isSingleName(const char16* name) {
 }  // namespace
 
 int renameWithoutReplacing(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    HeldPath source(from);
+    HeldPath target(to);
+    if (renameat2(source.at, source.name, target.at, target.name, RENAME_NOREPLACE) == 0)
         return 0;
     int failure = errno;
     // File systems that cannot keep the new name free themselves.
@@ -171,23 +173,24 @@ int renameWithoutReplacing(const char* from, const char* to) {
 
 int renameByLinking(const char* from, const char* to) {
     struct stat info;
-    if (lstat(from, &info) != 0)
+    if (heldStat(from, &info, false) != 0)
         return errno;
     if (S_ISDIR(info.st_mode)) {
-        if (mkdir(to, 0700) != 0)
+        if (heldMakeFolder(to, 0700) != 0)
             return errno;
-        if (::rename(from, to) != 0) {
+        if (heldRename(from, to) != 0) {
             int failure = errno;
-            rmdir(to);
+            HeldPath made(to);
+            unlinkat(made.at, made.name, AT_REMOVEDIR);
             return failure;
         }
         return 0;
     }
-    if (link(from, to) != 0)
+    if (heldLink(from, to) != 0)
         return errno;
-    if (unlink(from) != 0) {
+    if (heldUnlink(from) != 0) {
         int failure = errno;
-        unlink(to);
+        heldUnlink(to);
         return failure;
     }
     return 0;
@@ -195,7 +198,7 @@ int renameByLinking(const char* from, const char* to) {
 
 bool FNFileSystem::remove(FPath* file) {
     PosixText posix(file);
-    if (!posix || unlink(posix) != 0)
+    if (!posix || heldUnlink(posix) != 0)
         return false;
     signalPathChange(kChangeRemoved, file, nullptr);
     return true;

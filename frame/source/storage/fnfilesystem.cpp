@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "base/onetimeprocedure.h"
@@ -76,7 +79,7 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
         // A created file starts empty, as the buffered mode's "wb" makes it.
         if (create)
             flags |= O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
-        int fd = open(posix, flags | O_CLOEXEC, permissions);
+        int fd = heldOpen(posix, flags | O_CLOEXEC, permissions);
         if (fd < 0) {
             failure = errno;
         } else {
@@ -92,7 +95,7 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
         FILE* file = nullptr;
         if (create) {
             int flags = (readWrite ? O_RDWR : O_WRONLY) | O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
-            int fd = open(posix, flags | O_CLOEXEC, permissions);
+            int fd = heldOpen(posix, flags | O_CLOEXEC, permissions);
             file = fd >= 0 ? fdopen(fd, readWrite ? "wb+" : "wb") : nullptr;
             if (fd >= 0 && !file) {
                 int error = errno;
@@ -100,7 +103,13 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
                 errno = error;
             }
         } else {
-            file = std::fopen(posix, readWrite ? "rb+" : "rb");
+            int fd = heldOpen(posix, (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+            file = fd >= 0 ? fdopen(fd, readWrite ? "rb+" : "rb") : nullptr;
+            if (fd >= 0 && !file) {
+                int error = errno;
+                close(fd);
+                errno = error;
+            }
         }
         if (!file) {
             failure = errno;
@@ -124,6 +133,72 @@ FFileStream* openStream(FNPath* path, int32 mode, bool create, int32* error) {
 }
 
 }  // namespace
+
+HeldPath::HeldPath(const char* text) : at(AT_FDCWD), name(text) {
+    static constexpr char kHeld[] = "/proc/self/fd/";
+    if (!text || std::strncmp(text, kHeld, sizeof kHeld - 1) != 0)
+        return;
+    const char* digits = text + sizeof kHeld - 1;
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(digits, &end, 10);
+    if (end == digits || *digits < '0' || *digits > '9' || errno != 0 || fd > INT_MAX ||
+        (*end != 0 && *end != '/'))
+        return;
+    // The descriptor alone stands for the folder it holds; one of another
+    // kind (a pipe handed on as its path) is left to the system.
+    struct stat status;
+    const bool below = *end == '/' && end[1];
+    if (!below && (::fstat(static_cast<int>(fd), &status) != 0 || !S_ISDIR(status.st_mode)))
+        return;
+    at = static_cast<int>(fd);
+    name = below ? end + 1 : ".";
+}
+
+int heldOpen(const char* path, int flags, mode_t mode) {
+    HeldPath held(path);
+    return ::openat(held.at, held.name, flags, mode);
+}
+
+int heldStat(const char* path, struct stat* status, bool follow) {
+    HeldPath held(path);
+    return ::fstatat(held.at, held.name, status, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+int heldRename(const char* from, const char* to) {
+    HeldPath source(from);
+    HeldPath target(to);
+    return ::renameat(source.at, source.name, target.at, target.name);
+}
+
+int heldLink(const char* from, const char* to) {
+    HeldPath source(from);
+    HeldPath target(to);
+    return ::linkat(source.at, source.name, target.at, target.name, 0);
+}
+
+int heldUnlink(const char* path) {
+    HeldPath held(path);
+    return ::unlinkat(held.at, held.name, 0);
+}
+
+int heldMakeFolder(const char* path, mode_t mode) {
+    HeldPath held(path);
+    return ::mkdirat(held.at, held.name, mode);
+}
+
+int heldAccess(const char* path, int mode) {
+    HeldPath held(path);
+    return ::faccessat(held.at, held.name, mode, 0);
+}
+
+DIR* heldOpenFolder(const char* path) {
+    const int fd = heldOpen(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (fd >= 0 && !folder)
+        ::close(fd);
+    return folder;
+}
 
 // The one native file system, built before the program starts. The pointer
 // names it from the start; the constructor stores it again.
@@ -299,7 +374,7 @@ bool FNFileSystem::exists(FPath* path) {
     // file this process may not read among them.
     PosixText posix(path);
     struct stat info;
-    return posix && lstat(posix, &info) == 0;
+    return posix && heldStat(posix, &info, false) == 0;
 }
 
 bool FNFileSystem::fileExists(FPath* path) {
@@ -330,7 +405,7 @@ bool FNFileSystem::folderExists(FPath* path) {
         return found;
     PosixText posix(path);
     struct stat info;
-    if (!posix || stat(posix, &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!posix || heldStat(posix, &info, true) != 0 || !S_ISDIR(info.st_mode))
         return false;
     path->setKind(FPath::kFolder);
     return true;

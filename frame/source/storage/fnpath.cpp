@@ -334,7 +334,8 @@ std::string& applicationName() {
 }
 
 // Makes the folder with mode 0700 unless it is there; whether it is a
-// folder, reached through no link another user may have placed.
+// folder, reached through no link or folder another user may have placed,
+// and trusted itself.
 bool makePrivateFolder(const std::string& path) {
     SafeSave::CheckedPath folder(
         path, SafeSave::CheckedPath::kFollowOwnLink | SafeSave::CheckedPath::kMakeOwnFolder);

@@ -127,8 +127,9 @@ public:
     // name> (an absolute XDG_CONFIG_HOME only), else ~/.config/<application
     // name>; both levels are made with mode 0700 when create is set. The
     // preferences folder is reached, and its missing folders made (mode
-    // 0700), through no symbolic link another user may have placed
-    // (SafeSave::CheckedPath): false where such a link is on its way.
+    // 0700), through no symbolic link or folder another user may have
+    // placed or may change (SafeSave::CheckedPath): false where one is on
+    // its way, or is the folder itself.
     bool setToStandardFolder(int32 location, const char16* subfolder, bool create);
     // The application's standard folders, one of each per process, which
     // the application core locates at start-up (empty folder paths until
@@ -143,8 +144,10 @@ public:
     static const char* getApplicationName();
     // The settings folder's POSIX path without a trailing '/', made (0700)
     // when create is set; empty when neither variable gives a folder or it
-    // cannot be made, or (with create) when a symbolic link another user
-    // may have placed is on its way (SafeSave::CheckedPath).
+    // cannot be made, or (with create) when a symbolic link or folder
+    // another user may have placed is on its way (SafeSave::CheckedPath). A
+    // ".." in XDG_CONFIG_HOME stays in the text: the walk goes up from the
+    // folder before it, which must be there.
     static std::string getSettingsFolder(bool create);
 
     // The remembered folders in the defaults section "Default Paths": the

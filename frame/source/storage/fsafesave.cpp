@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,10 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "containers/ffiletype.h"
@@ -33,24 +38,117 @@ namespace {
 void syncFolderOf(const char* file) {
     if (!std::strchr(file, '/'))
         return;
-    int fd = ::open(SafeSave::folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = heldOpen(SafeSave::folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
+// The owner the kernel shows, in a user namespace, for a user the namespace
+// does not map; none (-1) outside a user namespace, where that ID is an
+// ordinary user's. A process is in a user namespace when its user IDs are
+// not the whole range mapped onto itself. Known per namespace: a process
+// may enter another.
+uid_t unmappedOwner() {
+    static std::mutex lock;
+    static ino_t knownSpace = 0;
+    static uid_t knownOwner = static_cast<uid_t>(-1);
+    struct stat space;
+    const ino_t here = ::stat("/proc/self/ns/user", &space) == 0 ? space.st_ino : 0;
+    std::lock_guard<std::mutex> guard(lock);
+    if (here != 0 && here == knownSpace)
+        return knownOwner;
+    uid_t overflow = static_cast<uid_t>(-1);
+    if (FILE* map = std::fopen("/proc/self/uid_map", "re")) {
+        unsigned long inside = 0;
+        unsigned long outside = 0;
+        unsigned long count = 0;
+        const int read = std::fscanf(map, "%lu %lu %lu", &inside, &outside, &count);
+        std::fclose(map);
+        const bool whole = read == 3 && inside == 0 && outside == 0 && count == 4294967295ul;
+        FILE* file = whole ? nullptr : std::fopen("/proc/sys/kernel/overflowuid", "re");
+        unsigned long value = 0;
+        if (file && std::fscanf(file, "%lu", &value) == 1)
+            overflow = static_cast<uid_t>(value);
+        if (file)
+            std::fclose(file);
+    }
+    knownSpace = here;
+    knownOwner = overflow;
+    return overflow;
+}
+
+// Whether the owner counts as this process's user or root.
+bool ownerCounts(uid_t owner) {
+    return owner == ::geteuid() || owner == 0 || owner == unmappedOwner();
+}
+
+// Whether the group is this process's user's private group: the user's
+// primary group or one listing the user, with no other member, and nobody
+// else's primary group. Answers are kept per user and group.
+bool isPrivateGroup(gid_t group) {
+    static std::mutex lock;
+    static std::map<std::pair<uid_t, gid_t>, bool> known;
+    const uid_t user = ::geteuid();
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto found = known.find({user, group}); found != known.end())
+        return found->second;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* me = nullptr;
+    bool mine = false;
+    bool alone = ::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &me) == 0 && me;
+    const std::string name = alone ? me->pw_name : "";
+    mine = alone && me->pw_gid == group;
+    struct group groupEntry;
+    struct group* listed = nullptr;
+    std::vector<char> groupBuffer(65536);
+    if (alone &&
+        ::getgrgid_r(group, &groupEntry, groupBuffer.data(), groupBuffer.size(), &listed) == 0 &&
+        listed)
+        for (char** member = listed->gr_mem; member && *member; member++) {
+            if (name == *member)
+                mine = true;
+            else
+                alone = false;
+        }
+    if (alone && mine) {
+        // The user database, entry by entry: another user of that primary
+        // group may write where the group may.
+        // An entry that cannot be read might be one: the group is not taken
+        // for private then.
+        ::setpwent();
+        struct passwd* other = nullptr;
+        int read = 0;
+        while (alone && (read = ::getpwent_r(&entry, buffer.data(), buffer.size(), &other)) == 0 &&
+               other)
+            alone = other->pw_gid != group || other->pw_uid == user;
+        ::endpwent();
+        if (read != 0 && read != ENOENT)
+            alone = false;
+    }
+    const bool answer = alone && mine;
+    known[{user, group}] = answer;
+    return answer;
+}
+
+// Whether a user other than this process's (and root) may write into the
+// folder of the status given, its modes as they are: root may write
+// anywhere; the folder's owner may change its modes.
+bool othersMayWrite(const struct stat& folder) {
+    return !ownerCounts(folder.st_uid) || (folder.st_mode & S_IWOTH) != 0 ||
+           ((folder.st_mode & S_IWGRP) != 0 && !isPrivateGroup(folder.st_gid));
+}
+
 // A link of the status given, in a folder of the status given, may be
 // followed: the user's own or root's, in a folder nobody else may write to
 // or in a sticky folder of the link's owner.
 bool mayFollow(const struct stat& folder, const struct stat& link) {
-    const uid_t user = ::geteuid();
-    if (link.st_uid != user && link.st_uid != 0)
+    if (!ownerCounts(link.st_uid))
         return false;
-    // Root may write anywhere; the folder's owner may change its modes.
-    const bool othersMayWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-                                (folder.st_uid != user && folder.st_uid != 0);
-    return !othersMayWrite || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == link.st_uid);
+    return !othersMayWrite(folder) ||
+           ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == link.st_uid);
 }
 
 // What the name of a file of this process's carries besides the process's
@@ -221,7 +319,7 @@ enum class Leftover { temporary, keeping };
 // stays.
 void removeLeftovers(const std::string& folder, const std::string& name, const std::string& suffix,
                      const SystemMark& here, Leftover kind) {
-    DIR* entries = ::opendir(folder.c_str());
+    DIR* entries = heldOpenFolder(folder.c_str());
     if (!entries)
         return;
     const std::string prefix = name + suffix + "-";
@@ -286,6 +384,29 @@ std::string SafeSave::folderOf(const std::string& file) {
     return file.substr(0, slash == 0 ? 1 : slash);
 }
 
+bool SafeSave::trustsFolder(const struct stat& folder) {
+    return S_ISDIR(folder.st_mode) && ownerCounts(folder.st_uid) &&
+           (!othersMayWrite(folder) || (folder.st_mode & S_ISVTX) != 0);
+}
+
+std::string SafeSave::refusalReason(int32 refusal, const std::string& folder) {
+    const std::string quoted = "the folder \"" + folder + "\" on its way";
+    switch (refusal) {
+        case kLinkNotTrusted:
+            return (folder.empty() ? std::string("it") : quoted) +
+                   " is a symbolic link another user may have placed: it belongs to another "
+                   "user, or lies in a folder others may write to, so it is not followed";
+        case kFolderNotTrusted:
+            return quoted +
+                   " is one another user may have placed or may change: it belongs "
+                   "to another user, or others may write to it, so it is not used";
+        case kFolderMissingBeforeParent:
+            return quoted + ", before a \"..\", does not exist, so it is not made";
+        default:
+            return std::string();
+    }
+}
+
 bool SafeSave::isBareName(const String& name) {
     if (name.isEmpty() || !name.isWideText() || name.countChar16(FPath::kSeparator) > 0)
         return false;
@@ -302,23 +423,12 @@ namespace {
 
 // The path of an entry of the folder open as fd, leading through the
 // descriptor (the system's link of the descriptor to the folder it holds),
-// so that it reaches that folder whatever happens to the folder's own path;
-// where the system gives no such links, the folder's path text.
-std::string throughDescriptor(int fd, const std::string& folderText, const std::string& name) {
-    static const bool descriptorLinks = [] {
-        int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat held;
-        struct stat named;
-        const bool same = root >= 0 && ::fstat(root, &held) == 0 &&
-                          ::stat(("/proc/self/fd/" + std::to_string(root)).c_str(), &named) == 0 &&
-                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-        if (root >= 0)
-            ::close(root);
-        return same;
-    }();
-    const std::string folder =
-        descriptorLinks ? "/proc/self/fd/" + std::to_string(fd) : folderText.empty() ? "/" : folderText;
-    return name.empty() ? folder : (folder.back() == '/' ? folder : folder + "/") + name;
+// so that it reaches that folder whatever happens to the folder's own path:
+// the file system's calls take it apart and ask relative to the descriptor
+// (HeldPath), so it needs no /proc.
+std::string throughDescriptor(int fd, const std::string& name) {
+    const std::string folder = "/proc/self/fd/" + std::to_string(fd);
+    return name.empty() ? folder : folder + "/" + name;
 }
 
 // The names of a path's text, "." and empty ones left out.
@@ -361,7 +471,9 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
     const std::vector<std::string> names = namesOf(path);
     for (size_t at = 0; at < names.size(); at++)
         steps.push_back({names[at], true, at + 1 == names.size()});
-    if (steps.empty() || steps.back().name == "..") {
+    // A path ending in ".." names a folder: the folder's own path's.
+    const bool namesFolder = (options & (kNamesFolder | kMakeOwnFolder)) != 0;
+    if (steps.empty() || (steps.back().name == ".." && !namesFolder)) {
         error = path.empty() ? ENOENT : EISDIR;
         return;
     }
@@ -390,6 +502,17 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         refusal = refused;
         ::close(at);
     };
+    // Every folder the walk enters (or goes up to) is trusted first; the
+    // refusal names it as the caller named it.
+    auto distrusts = [&](int folder, const std::string& named) {
+        struct stat status;
+        if (::fstat(folder, &status) == 0 && trustsFolder(status))
+            return false;
+        link = named.empty() ? "/" : named;
+        return true;
+    };
+    if (distrusts(at, here))
+        return stop(0, kFolderNotTrusted);
     while (!steps.empty()) {
         const WalkStep step = steps.front();
         steps.pop_front();
@@ -402,12 +525,33 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
             here.resize(here.rfind('/') == std::string::npos ? 0 : here.rfind('/'));
             if (step.given)
                 given += "/..";
-            continue;
+            if (distrusts(at, step.given ? given : here))
+                return stop(0, kFolderNotTrusted);
+            if (!step.last)
+                continue;
+            // The path names the folder gone up to: its entry in the
+            // folder above it (the root is its own).
+            const size_t slash = here.rfind('/');
+            if (slash == std::string::npos)
+                return reach(at, ".", here);
+            int above = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (above < 0)
+                return stop(errno);
+            ::close(at);
+            return reach(above, here.substr(slash + 1), here.substr(0, slash));
         }
         const bool own = step.last && step.given;
         const std::string named = (step.given ? given : here) + "/" + step.name;
         int entry = ::openat(at, step.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         const int openError = entry < 0 ? errno : 0;
+        // A folder the caller names before a "..": the ".." goes up from
+        // it, so it must be there; it is never made.
+        const bool beforeParent =
+            step.given && !steps.empty() && steps.front().given && steps.front().name == "..";
+        if (openError == ENOENT && beforeParent) {
+            link = named;
+            return stop(ENOENT, kFolderMissingBeforeParent);
+        }
         if (openError == ENOENT && step.given && made < kMostMade &&
             (options & (step.last ? kMakeOwnFolder : kMakeFolders)) != 0) {
             if (::mkdirat(at, step.name.c_str(), 0700) != 0 && errno != EEXIST)
@@ -419,7 +563,6 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         if (own && (entry >= 0 || openError == ENOENT)) {
             ownFolder = ::dup(at);
             ownName = step.name;
-            ownFolderText = here;
         }
         // A missing entry: its folder is reached. A missing folder on the
         // way of the link at the path's own name is the link's refusal.
@@ -478,6 +621,8 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
                 ::close(at);
                 at = root;
                 here.clear();
+                if (distrusts(at, here))
+                    return stop(0, kFolderNotTrusted);
             }
             if (step.given)
                 given = named;
@@ -487,11 +632,20 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         }
         if (step.last) {
             ::close(entry);
+            if (namesFolder && S_ISDIR(status.st_mode) && !trustsFolder(status)) {
+                link = named;
+                return stop(0, kFolderNotTrusted);
+            }
             return reach(at, step.name, here);
         }
         if (!S_ISDIR(status.st_mode)) {
             ::close(entry);
             return stop(ENOTDIR);
+        }
+        if (!trustsFolder(status)) {
+            ::close(entry);
+            link = named;
+            return stop(0, kFolderNotTrusted);
         }
         ::close(at);
         at = entry;
@@ -523,13 +677,11 @@ bool SafeSave::CheckedPath::getStatus(struct stat& status) const {
 }
 
 std::string SafeSave::CheckedPath::place(const char* otherName) const {
-    return reached ? throughDescriptor(folder, folderText, otherName ? otherName : name)
-                   : std::string();
+    return reached ? throughDescriptor(folder, otherName ? otherName : name) : std::string();
 }
 
 std::string SafeSave::CheckedPath::ownPlace(const char* otherName) const {
-    return reached && ownFolder >= 0 ? throughDescriptor(ownFolder, ownFolderText,
-                                                         otherName ? otherName : ownName)
+    return reached && ownFolder >= 0 ? throughDescriptor(ownFolder, otherName ? otherName : ownName)
                                      : place(otherName);
 }
 
@@ -538,9 +690,9 @@ std::string SafeSave::CheckedPath::resolved() const {
 }
 
 bool SafeSave::reachFolder(const std::string& path, bool make) {
-    CheckedPath folder(path, CheckedPath::kFollowOwnLink |
-                                 (make ? CheckedPath::kMakeFolders | CheckedPath::kMakeOwnFolder
-                                       : 0));
+    CheckedPath folder(path,
+                       CheckedPath::kFollowOwnLink | CheckedPath::kNamesFolder |
+                           (make ? CheckedPath::kMakeFolders | CheckedPath::kMakeOwnFolder : 0));
     struct stat status;
     if (!folder.getStatus(status))
         return false;
@@ -614,7 +766,7 @@ bool SafeSave::replaceFile(FNPath* temporary, FNPath* target) {
         return false;
     PosixText from(temporary);
     PosixText to(target);
-    if (!from || !to || std::rename(from, to) != 0)
+    if (!from || !to || heldRename(from, to) != 0)
         return false;
     syncFolderOf(to);
     return true;

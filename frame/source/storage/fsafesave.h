@@ -30,30 +30,58 @@ std::string folderOf(const std::string& file);
 // is no file, or when the system reported a write error on the way.
 bool flushToDisk(FStream* stream);
 
-// Why a CheckedPath stopped at a symbolic link instead of following it.
+// Why a CheckedPath stopped at a symbolic link instead of following it, or
+// at a folder instead of entering it.
 enum LinkRefusal : int32 {
     kLinkFollowed = 0,
     // The link belongs to another user than this process's (and root), or
     // lies in a folder another user may write to (a folder of another
-    // user, one its group or everybody may write to) that is not a sticky
-    // folder of the link's owner: another user may have placed it there.
+    // user, one everybody or a group other than the user's private one may
+    // write to) that is not a sticky folder of the link's owner: another
+    // user may have placed it there.
     kLinkNotTrusted = 1,
     // The caller follows no link at the path's own name.
     kLinkNotWanted = 2,
     // The link at the path's own name names a file in a folder that does
     // not exist: a save would have to make folders where the link points.
     kLinkIntoMissingFolder = 3,
+    // A folder on the way belongs to another user than this process's (and
+    // root), or another user may write to it and it is no sticky folder:
+    // another user may have placed it, or what it holds (see trustsFolder).
+    kFolderNotTrusted = 4,
+    // A folder the path names before a ".." is missing: the ".." cannot go
+    // up from it, and it is never made.
+    kFolderMissingBeforeParent = 5,
 };
 
+// Whether a folder of the status given may lie on the way to this process's
+// files: it is this process's user's or root's and no other user may write
+// to it, or it is a sticky folder of the user or root, where only an
+// entry's owner may move the entry. A folder its group may write to counts
+// as one only the user may write to where that group is the user's private
+// group (the user its only member, nobody else's primary group). In a user
+// namespace, an owner the namespace does not map (the overflow ID) counts
+// as root.
+bool trustsFolder(const struct stat& folder);
+
+// The words telling why a walk stopped, for the user: at a link another
+// user may have placed (kLinkNotTrusted; folder: the link on the way, empty
+// for the path's own name), at a folder not trusted
+// (kFolderNotTrusted) or missing before a ".." (kFolderMissingBeforeParent);
+// empty for any other refusal.
+std::string refusalReason(int32 refusal, const std::string& folder);
+
 // A path reached from the root of the file system one name at a time, each
-// folder opened through the one before it: a symbolic link on the way is
+// folder opened through the one before it, and entered only when it is
+// trusted (trustsFolder, from "/" on): a symbolic link on the way is
 // followed only when this process's user or root owns it and it lies in a
 // folder nobody else may write to, or in a sticky folder of the link's
 // owner (so that nobody else can have put the link there or renamed another
-// in its place). A link at the path's own name is followed so too where the
-// caller asks; the link's own folders are never made. The folders reached
-// stay open while the object lives, and the places it hands out lead into
-// them whatever is renamed or linked on the path meanwhile.
+// in its place). A ".." goes up from the folder reached before it, as the
+// system goes; a folder before a ".." is never made (kFolderMissingBeforeParent). A link at the
+// path's own name is followed so too where the caller asks; the link's own folders are never made.
+// The folders reached stay open while the object lives, and the places it hands out lead into them
+// whatever is renamed or linked on the path meanwhile.
 class CheckedPath {
 public:
     enum Option : int32 {
@@ -69,6 +97,9 @@ public:
         // entry itself, not followed (to remove the link); one another user
         // may have placed is refused.
         kStopAtOwnLink = 8,
+        // The path names a folder, which is trusted as the folders on the
+        // way are (kFolderNotTrusted); it may end in "..".
+        kNamesFolder = 16,
     };
 
     CheckedPath(const std::string& path, int32 options);
@@ -79,9 +110,10 @@ public:
     // The folder holding the path's entry was reached, its links followed;
     // the entry itself may be missing.
     bool isReached() const { return reached; }
-    // Why not: the system's error number (0 where a link was refused), the
-    // link refused (LinkRefusal), and that link as the path names it (for
-    // kLinkIntoMissingFolder: the file it names, its folders resolved).
+    // Why not: the system's error number (0 where a link or folder was
+    // refused), the link or folder refused (LinkRefusal), and that link or
+    // folder as the path names it (for kLinkIntoMissingFolder: the file it
+    // names, its folders resolved).
     int getError() const { return error; }
     int32 getRefusal() const { return refusal; }
     const std::string& getLink() const { return link; }
@@ -116,7 +148,6 @@ private:
     std::string folderText;
     int ownFolder = -1;
     std::string ownName;
-    std::string ownFolderText;
     bool reached = false;
     bool ownLinkFollowed = false;
     bool ownLinkRefused = false;
@@ -125,10 +156,10 @@ private:
     std::string link;
 };
 
-// Whether the folder of the path is reached through no link another user
-// may have placed (CheckedPath), and is a folder; made (each missing folder
-// of the path, mode 0700) when make is set. False with errno set when not
-// (EACCES for a link refused).
+// Whether the folder of the path is reached through no link or folder
+// another user may have placed (CheckedPath), and is a trusted folder; made
+// (each missing folder of the path, mode 0700) when make is set. False with
+// errno set when not (EACCES for a link or folder refused).
 bool reachFolder(const std::string& path, bool make);
 
 // The path of a file of this process's beside the file,

@@ -83,6 +83,21 @@ std::string pathText(FPath* path) {
     return text ? std::string(text) : std::string();
 }
 
+// The path's text whatever its length, to name it (a settings path longer
+// than the program handles is refused, and told); empty when it has none.
+std::string fullText(FPath* path) {
+    String full;
+    path->getFullPath(full);
+    std::string bytes;
+    return FNPath::encodeNativeText(full, bytes) ? bytes : pathText(path);
+}
+
+// Whether the settings path is longer than the program handles: it has a
+// text, but none the system calls can take.
+bool isTooLong(FPath* path) {
+    return path && pathText(path).empty() && !fullText(path).empty();
+}
+
 // A file as a load refused it: the file of the path then (links followed),
 // by device, inode and status change (the system gives a freed inode
 // number to the next new file at once), and, where it could be read (and
@@ -140,10 +155,10 @@ constexpr off_t kMostHashedBytes = 64 << 20;
 RefusedFile identify(const std::string& path, bool withContents) {
     RefusedFile file;
     struct stat status;
-    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+    if (path.empty() || heldStat(path.c_str(), &status, true) != 0)
         return file;
     if (withContents && S_ISREG(status.st_mode) && status.st_size <= kMostHashedBytes) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        int fd = heldOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0) {
             if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
                 status.st_size <= kMostHashedBytes)
@@ -192,7 +207,7 @@ RefusedFile identifyChecked(const std::string& path, bool followOwnLink) {
 // True when the mark changed. followOwnLink: whether the file is read
 // through a link at its name.
 bool markRefused(FPath* path, bool refused, bool followOwnLink = true) {
-    std::string text = pathText(path);
+    std::string text = fullText(path);
     if (text.empty())
         return false;
     if (!refused) {
@@ -211,7 +226,7 @@ bool markRefused(FPath* path, bool refused, bool followOwnLink = true) {
 }
 
 bool findRefused(FPath* path, RefusedFile& file) {
-    std::string text = pathText(path);
+    std::string text = fullText(path);
     std::lock_guard<std::mutex> guard(gRefusedLock);
     auto found = text.empty() ? gRefused.end() : gRefused.find(text);
     if (found == gRefused.end())
@@ -231,7 +246,7 @@ std::string preferencesFolderText() {
     FNPath& set = FNPath::standardFolder(0);
     String full;
     set.getFullPath(full);
-    std::string text = full.isEmpty() ? FNPath::getSettingsFolder(false) : pathText(&set);
+    std::string text = full.isEmpty() ? FNPath::getSettingsFolder(false) : fullText(&set);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }
@@ -318,7 +333,7 @@ std::string normalised(const std::string& path) {
 // The file's path as the user finds it, else where the settings folder keeps
 // it, else its bare name.
 std::string shownName(const ConstString& name, FNPath* path) {
-    if (std::string text = path ? pathText(path) : std::string(); !text.empty())
+    if (std::string text = path ? fullText(path) : std::string(); !text.empty())
         return normalised(text);
     String file(name);
     file.narrow(65001);
@@ -329,6 +344,9 @@ std::string shownName(const ConstString& name, FNPath* path) {
 
 // The system's reason, in the notices' words.
 std::string reasonOf(int error) {
+    if (error == ENAMETOOLONG)
+        return "its path is too long: the program handles paths of up to " +
+               std::to_string(FNPath::kPosixBufferSize - 1) + " bytes";
     return error == EISDIR ? "it is a folder" : std::strerror(error);
 }
 
@@ -350,13 +368,12 @@ std::string notAFileReason(const struct stat& status) {
 // done through a link at the passwords' name ("read", "written").
 std::string linkRefusalReason(int32 refusal, const std::string& folderLink,
                               const std::string& linked, const char* use) {
-    const std::string placed = "a symbolic link another user may have placed: it belongs to another "
-                               "user, or lies in a folder others may write to, so it is not followed";
     switch (refusal) {
         case SafeSave::kLinkNotTrusted:
-            return folderLink.empty() ? "it is " + placed
-                                      : "the folder \"" + normalised(folderLink) +
-                                            "\" on its way is " + placed;
+        case SafeSave::kFolderNotTrusted:
+        case SafeSave::kFolderMissingBeforeParent:
+            return SafeSave::refusalReason(
+                refusal, folderLink.empty() ? folderLink : normalised(folderLink));
         case SafeSave::kLinkNotWanted:
             return std::string("it is a symbolic link, and this file is never ") + use +
                    " through one";
@@ -377,7 +394,7 @@ bool refusedFileCanBeKept(const ConstString& name, FNPath* path) {
     struct stat status;
     if (!file.isReached() || (file.getStatus(status) && S_ISDIR(status.st_mode)))
         return false;
-    return ::access(file.place("").c_str(), W_OK | X_OK) == 0;
+    return heldAccess(file.place("").c_str(), W_OK | X_OK) == 0;
 }
 
 // Tells the user: a line of the log each, and the application's alert box
@@ -487,6 +504,12 @@ FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
                          bool& linkRefused) {
     linkRefused = false;
     const std::string text = pathText(path);
+    if (isTooLong(path)) {
+        // Nothing to keep: the file is not reached.
+        linkRefused = true;
+        refused = reasonOf(ENAMETOOLONG);
+        return nullptr;
+    }
     SafeSave::CheckedPath checked(text, followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0);
     if (!checked.isReached()) {
         // A link into a missing folder holds nothing either.
@@ -677,7 +700,7 @@ namespace {
 // Whether the file at the path is the one seen.
 bool isTheFileSeen(const std::string& path, const RefusedFile& seen) {
     struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && status.st_dev == seen.device &&
+    return heldStat(path.c_str(), &status, false) == 0 && status.st_dev == seen.device &&
            status.st_ino == seen.inode;
 }
 
@@ -685,7 +708,7 @@ bool isTheFileSeen(const std::string& path, const RefusedFile& seen) {
 // taken that name meanwhile (a newer file): it goes then.
 void putBack(const std::string& aside, const std::string& name) {
     if (renameWithoutReplacing(aside.c_str(), name.c_str()) == EEXIST)
-        ::unlink(aside.c_str());
+        heldUnlink(aside.c_str());
 }
 
 enum class Keeping { kept, notRefused, failed };
@@ -715,20 +738,20 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
             return Keeping::failed;
         }
         bool moved = false;
-        if (::link(from.c_str(), placed.c_str()) != 0) {
+        if (heldLink(from.c_str(), placed.c_str()) != 0) {
             const int error = errno;
             // Gone meanwhile: checked again. Left by an earlier process of
             // this one's ID, cut short: a second name of a file goes; the
             // only name of one (which its tidying could not put back) stays,
             // and this keep takes a numbered name.
             struct stat left;
-            if (error == EEXIST && ::lstat(placed.c_str(), &left) == 0 && left.st_nlink == 1) {
+            if (error == EEXIST && heldStat(placed.c_str(), &left, false) == 0 && left.st_nlink == 1) {
                 placed = ownName + "-" + std::to_string(++numbered);
                 continue;
             }
-            if (error == ENOENT || (error == EEXIST && ::unlink(placed.c_str()) == 0))
+            if (error == ENOENT || (error == EEXIST && heldUnlink(placed.c_str()) == 0))
                 continue;
-            if (error == EEXIST || std::rename(from.c_str(), placed.c_str()) != 0)
+            if (error == EEXIST || heldRename(from.c_str(), placed.c_str()) != 0)
                 return Keeping::failed;
             moved = true;
         }
@@ -736,7 +759,7 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
             if (moved)
                 putBack(placed, from);
             else
-                ::unlink(placed.c_str());
+                heldUnlink(placed.c_str());
             continue;
         }
         // An older kept file gives way, but only to the new copy in its
@@ -744,18 +767,18 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
         // kept it too), the rename leaves both names: this one goes. Gone
         // from its name of this process's meanwhile (another copy's tidying
         // took this one for ended and put it back at to): checked again.
-        if (std::rename(placed.c_str(), to.c_str()) != 0) {
+        if (heldRename(placed.c_str(), to.c_str()) != 0) {
             const int error = errno;
             if (error == ENOENT)
                 continue;
             if (moved)
                 putBack(placed, from);
             else
-                ::unlink(placed.c_str());
+                heldUnlink(placed.c_str());
             errno = error;
             return Keeping::failed;
         }
-        ::unlink(placed.c_str());
+        heldUnlink(placed.c_str());
         return Keeping::kept;
     }
     errno = EAGAIN;
@@ -805,6 +828,10 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     saving.shown = newSettingsPath(name);
     if (!saving.shown) {
         saving.systemError = errno;
+        return nullptr;
+    }
+    if (isTooLong(saving.shown)) {
+        saving.systemError = ENAMETOOLONG;
         return nullptr;
     }
     // The file is reached from the root of its path, the missing folders on
@@ -866,7 +893,7 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
             gFileSystem->remove(saving.keptCopy);
         PosixText from(saving.target);
         PosixText to(saving.keptCopy);
-        if (!from || !to || ::link(from, to) != 0)
+        if (!from || !to || heldLink(from, to) != 0)
             release(saving.keptCopy);
     }
 

@@ -3,20 +3,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "components/fmessenger.h"
 #include "containers/cmstring.h"
+#include "corefoundation/cfbundle.h"
+#include "corefoundation/cfurl.h"
 #include "gui/app/umessagetimer.h"
 #include "gui/core/uapplication.h"
 #include "gui/menus/umenubar.h"
 #include "gui/views/uview.h"
 #include "gui/views/uwindow.h"
+#include "support/freshprocess.h"
+#include "support/hiddenproc.h"
 #include "support/messagerecorder.h"
 #include "support/recordedalerts.h"
 #include "support/scopeddesktop.h"
+#include "support/scopedenvironment.h"
 #include "tests/gui/app/controllerfixture.h"
 
 using namespace Kestrovan;
@@ -133,6 +139,60 @@ TEST_F(UControllerTest, startUpLocatesTheFoldersAndInitializesThePlatform) {
     struct stat info;
     ASSERT_EQ(stat(scratch.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// As root run with another user's HOME (sudo without -H): the start makes
+// neither a data folder nor a settings folder in that user's home, and says
+// why on standard error.
+TEST_F(UControllerTest, theStartMakesNoFolderInAnotherUsersHome) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's home is made as root (chown); run as root to test it";
+    controller->dropReference();
+    controller = nullptr;
+    const std::string home = folder / "their-home";
+    ASSERT_TRUE(folder.makeFolder("their-home"));
+    ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    KestrovanTest::ScopedEnvironment theirs("HOME", home.c_str());
+    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    KestrovanTest::ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+    testing::internal::CaptureStderr();
+    controller = new UController;
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+    EXPECT_NE(told.find("The data folder \"" + home +
+                        "/.local/share/Kestrovan\" is not used (the folder \"" + home +
+                        "\" on its way is one another user may have placed or may change: it "
+                        "belongs to another user, or others may write to it, so it is not used)"),
+              std::string::npos)
+        << told;
+}
+
+// Where /proc is not mounted (some containers), the program's own file,
+// where its folders are found, is still known: the path it was started by,
+// resolved against the folder it started in.
+TEST(UControllerWithoutProc, theProgramsOwnFileIsFoundWithoutProc) {
+    char executable[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
+    if (!KestrovanTest::mayHideProc())
+        GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
+                        "which this system refuses";
+    const std::string program(executable);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_TRUE(KestrovanTest::hideProc());
+            CFBundleRef bundle = CFBundleGetMainBundle();
+            ASSERT_NE(bundle, nullptr);
+            CFURLRef location = CFBundleCopyBundleURL(bundle);
+            char path[4096] = {};
+            ASSERT_TRUE(CFURLGetFileSystemRepresentation(
+                location, true, reinterpret_cast<UInt8*>(path), sizeof(path)));
+            CFRelease(location);
+            EXPECT_EQ(program, std::string(path));
+            KestrovanTest::exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UControllerTest, aRefusedPlatformStartLeavesTheControllerQuitting) {

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "gui/core/ucontroller.h"
 #include "gui/core/ucontrollerstate.h"
 #include "gui/core/ulanguage.h"
+#include "storage/fsafesave.h"
 
 namespace Kestrovan {
 
@@ -76,26 +79,34 @@ std::string userScratchFolder() {
     return folder;
 }
 
-// $XDG_DATA_HOME/Kestrovan, else ~/.local/share/Kestrovan, made when
-// missing. Empty when neither variable names a folder.
+// $XDG_DATA_HOME/Kestrovan, else ~/.local/share/Kestrovan, made (each
+// missing folder with mode 0700) when missing, through no folder or link
+// another user may have placed (SafeSave::CheckedPath): nothing is made in
+// a folder of another user's. Empty when neither variable names a folder,
+// or when it cannot be used, which is told on standard error.
 std::string applicationSupportFolder() {
     std::string base = absoluteVariable("XDG_DATA_HOME");
     if (base.empty()) {
         std::string home = absoluteVariable("HOME");
         if (home.empty())
             return std::string();
-        home = withoutTrailingSlashes(home);
-        if (home == "/")
-            home.clear();
-        if (!makeFolder(home + "/.local", 0700))
-            return std::string();
-        base = home + "/.local/share";
+        base = withoutTrailingSlashes(home) + "/.local/share";
     }
     base = withoutTrailingSlashes(base);
-    if (!makeFolder(base, 0700))
-        return std::string();
-    std::string folder = (base == "/" ? std::string() : base) + "/" + kMakerFolder;
-    return makeFolder(folder, 0700) ? folder : std::string();
+    const std::string folder = (base == "/" ? std::string() : base) + "/" + kMakerFolder;
+    SafeSave::CheckedPath reached(folder, SafeSave::CheckedPath::kFollowOwnLink |
+                                              SafeSave::CheckedPath::kMakeFolders |
+                                              SafeSave::CheckedPath::kMakeOwnFolder);
+    struct stat status;
+    if (reached.getStatus(status) && S_ISDIR(status.st_mode))
+        return folder;
+    std::string reason = SafeSave::refusalReason(reached.getRefusal(), reached.getLink());
+    if (reason.empty())
+        reason = std::strerror(reached.isReached() ? ENOTDIR : reached.getError());
+    std::fprintf(stderr,
+                 "The data folder \"%s\" is not used (%s); the program goes on without it.\n",
+                 folder.c_str(), reason.c_str());
+    return std::string();
 }
 
 std::string pathOf(CFURLRef url) {
