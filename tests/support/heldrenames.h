@@ -1,11 +1,11 @@
-// Holds this process as it is about to rename a file whose name holds a given
-// text, until the test lets it go: it writes a byte to one pipe and waits for
-// one on another (the test may end the process there instead). For tests
+// Holds this process as it is about to rename a file (rename() or
+// renameat()) whose name holds a given text, until the test lets it go: it
+// writes a byte to one pipe and waits for one on another (the test may end the process there instead). For tests
 // that run two copies of a save (a forked process) and stop one of them
 // between two of its steps.
 //
-// It defines rename() for the whole program, the product's libraries
-// included, going straight to the system otherwise: include it in one source
+// It defines rename() and renameat() for the whole program, the product's
+// libraries included, going straight to the system otherwise: include it in one source
 // of a test program only.
 #pragma once
 
@@ -34,7 +34,7 @@ inline void holdRenameFrom(const char* namePart, int held, int release) {
 
 }  // namespace KestrovanTest
 
-extern "C" int rename(const char* from, const char* to) noexcept {
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
     KestrovanTest::RenameHold& hold = KestrovanTest::gRenameHold;
     if (hold.namePart && std::strstr(from, hold.namePart)) {
         const KestrovanTest::RenameHold now = hold;
@@ -43,5 +43,9 @@ extern "C" int rename(const char* from, const char* to) noexcept {
         if (write(now.held, &byte, 1) != 1 || read(now.release, &byte, 1) != 1)
             _exit(3);
     }
-    return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+    return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, 0));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
