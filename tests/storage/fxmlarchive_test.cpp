@@ -583,6 +583,14 @@ TEST(FXmlArchiveReading, FindsValuesAndTreesByKeyPath) {
 
 // --- Attribute files ---------------------------------------------------------------------
 
+// Whether the notice tells that the file could not be saved for the reason.
+void expectSaveRefused(const std::string& file, const std::string& reason) {
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    const std::string& notice = AlertRecorder::texts()[0];
+    EXPECT_NE(std::string::npos, notice.find("\"" + file + "\" could not be saved (" + reason))
+        << notice;
+}
+
 class FXmlArchiveFiles : public KestrovanTest::StandardFolders {
 protected:
     std::string contents(const std::string& relative) {
@@ -629,6 +637,17 @@ protected:
         Held<FAttributes> tree(new FAttributes);
         tree->setInt64("Port", value);
         return FXmlArchive::saveFile(ConstString(u"Port Setup"), "PortSetup", tree.get(), false);
+    }
+    // The port setup's save at Quit and its removal, both refused: the save
+    // told as refused, naming the file and the reason.
+    void expectSaveAndRemovalRefused(const std::string& file, const std::string& reason) {
+        AlertRecorder::texts().clear();
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(savePortSetup(1));
+        }
+        expectSaveRefused(file, reason);
+        EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
     }
     // The name of the port setup's temporary file of the process in the
     // preferences folder, "Port Setup.xml.saving-<system>-<process>" (the
@@ -1244,14 +1263,6 @@ mode_t modeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Whether the notice tells that the file could not be saved for the reason.
-void expectSaveRefused(const std::string& file, const std::string& reason) {
-    ASSERT_EQ(1u, AlertRecorder::texts().size());
-    const std::string& notice = AlertRecorder::texts()[0];
-    EXPECT_NE(std::string::npos, notice.find("\"" + file + "\" could not be saved (" + reason))
-        << notice;
-}
-
 // A settings file that is a symbolic link is written where it points only
 // when no other user can have placed the link there: the user's own link in
 // a folder nobody else may write to (its group's members aside where the
@@ -1371,13 +1382,7 @@ TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWa
                       "is."))
             << AlertRecorder::texts()[0];
         }
-        AlertRecorder::texts().clear();
-        {
-            FXmlArchive::FailedSaves told;
-            EXPECT_FALSE(savePortSetup(1));
-        }
-        expectSaveRefused(link, each.refusal);
-        EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+        expectSaveAndRemovalRefused(link, each.refusal);
         EXPECT_EQ("only root writes this", contents("kept/guarded"));
         EXPECT_EQ(0644u, modeOf(guarded));
         EXPECT_EQ(guarded, linkText(link));
@@ -1540,13 +1545,7 @@ TEST_F(FXmlArchiveFiles, AnotherUsersRealFolderOnTheWayIsNeitherReadNorWritten) 
                                              "); the program goes on without it and leaves it "
                                              "as it is."))
         << AlertRecorder::texts()[0];
-    AlertRecorder::texts().clear();
-    {
-        FXmlArchive::FailedSaves told;
-        EXPECT_FALSE(savePortSetup(1));
-    }
-    expectSaveRefused(file, reason);
-    EXPECT_FALSE(FXmlArchive::removeFile(ConstString(u"Port Setup")));
+    expectSaveAndRemovalRefused(file, reason);
     EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("shared/Kestrovan"));
     EXPECT_EQ(planted, contents("shared/Kestrovan/Port Setup.xml"));
 }
