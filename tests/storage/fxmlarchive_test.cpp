@@ -583,6 +583,23 @@ TEST(FXmlArchiveReading, FindsValuesAndTreesByKeyPath) {
 
 // --- Attribute files ---------------------------------------------------------------------
 
+// The texts of the alerts shown while it lives.
+class AlertRecorder {
+public:
+    AlertRecorder() { gSettingsFileNotice = &record; }
+    ~AlertRecorder() {
+        gSettingsFileNotice = nullptr;
+        texts().clear();
+    }
+    static std::vector<std::string>& texts() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+
+private:
+    static void record(const char16* text) { texts().push_back(String(text).chars8()); }
+};
+
 // Whether the notice tells that the file could not be saved for the reason.
 void expectSaveRefused(const std::string& file, const std::string& reason) {
     ASSERT_EQ(1u, AlertRecorder::texts().size());
@@ -871,23 +888,6 @@ class RefusingFileSystem : public FillingFileSystem {
 public:
     RefusingFileSystem() : FillingFileSystem(1 << 30) {}
     FStream* openRead(FPath*, int32, int32*) override { return nullptr; }
-};
-
-// The texts of the alerts shown while it lives.
-class AlertRecorder {
-public:
-    AlertRecorder() { gSettingsFileNotice = &record; }
-    ~AlertRecorder() {
-        gSettingsFileNotice = nullptr;
-        texts().clear();
-    }
-    static std::vector<std::string>& texts() {
-        static std::vector<std::string> shown;
-        return shown;
-    }
-
-private:
-    static void record(const char16* text) { texts().push_back(String(text).chars8()); }
 };
 
 // What a settings file can hold that a load refuses, each made from a
