@@ -16,7 +16,6 @@
 #include "storage/ffilesystem.h"
 #include "storage/fnfileiterator.h"
 #include "storage/fnpath.h"
-#include "storage/fsafesave.h"
 #include "storage/fxmlarchive.h"
 #include "storage/fxmlname.h"
 
@@ -30,9 +29,6 @@ namespace {
 constexpr const char* kCanModifyKey = "Can Modify";
 constexpr const char* kPresetKey = "Preset";
 constexpr const char* kElementSuffix = "Preset";
-// The suffix of the temporary file a write goes to first.
-constexpr const char16* kSavingSuffix = u".saving";
-constexpr int32 kCreateForWriting = 2;
 
 const FFileType& gPresetFileType = PresetFiles::getPresetFileType();
 const FFileType& gListFileType = PresetFiles::getListFileType();
@@ -141,26 +137,7 @@ bool PresetFiles::isFileOfType(FNPath& entry, const FFileType& type) {
 
 bool PresetFiles::writeFile(FNPath& target, bool replace,
                             const std::function<bool(FStream*)>& write) {
-    if (!replace && gFileSystem->exists(&target))
-        return false;
-    // A file refused as it was read is kept, not replaced unseen.
-    SafeSave::SaveUnderWay underWay;
-    if (replace && !FXmlArchive::keepRefusedFile(target.getName(), &target, nullptr))
-        return false;
-    FNPath* made = nullptr;
-    FStream* stream =
-        SafeSave::createTemporaryFile(&target, kSavingSuffix, kCreateForWriting, made);
-    Held<FNPath> temporary(made);
-    if (!stream)
-        return false;
-    bool written = write(stream) && stream->isValid() && SafeSave::flushToDisk(stream);
-    if (!gFileSystem->closeStream(stream))
-        written = false;
-    bool placed = written && (replace ? SafeSave::replaceFile(temporary.get(), &target)
-                                      : gFileSystem->move(temporary.get(), &target, false));
-    if (!placed)
-        gFileSystem->remove(temporary.get());
-    return placed;
+    return FXmlArchive::writeSettingsFile(&target, write, replace);
 }
 
 // --- FFilePresetList --------------------------------------------------------------

@@ -14,12 +14,8 @@ namespace Kestrovan {
 
 namespace {
 
-// Open modes of the native file system: reading, and writing (truncating).
+// The native file system's open mode for reading.
 const int32 kOpenForReading = 1;
-const int32 kCreateForWriting = 2;
-
-// The suffix of the temporary file a save writes first.
-const char16* const kSavingSuffix = u".saving";
 
 // The BIN file of the bare name in a standard folder, made for the caller
 // (streams keep a reference on the path they were opened from); null when the
@@ -60,31 +56,12 @@ bool FNewArchive::saveToFile(const ConstString& name, CmObject* object) {
     if (!object || !path)
         return false;
 
-    // A file refused as it was read is kept first, not replaced unseen.
-    SafeSave::SaveUnderWay underWay;
-    if (!FXmlArchive::keepRefusedFile(path->getName(), path.get(), nullptr))
-        return false;
-    // The temporary file: the file's name with a suffix, numbered when that
-    // is taken (a save that was cut short, or one under way, holds it).
-    FNPath* made = nullptr;
-    FStream* stream =
-        SafeSave::createTemporaryFile(path.get(), kSavingSuffix, kCreateForWriting, made);
-    Held<FNPath> temporary(made);
-    if (!stream)
-        return false;
-    bool saved;
-    {
+    // Written beside the file and put in its place in one step; a file
+    // refused as it was read is kept first, not replaced unseen.
+    return FXmlArchive::writeSettingsFile(path.get(), [object](FStream* stream) {
         FNewArchive archive(stream, kWriting);
-        saved = object->save(archive) && archive.getError() == 0;
-    }
-    saved = saved && SafeSave::flushToDisk(stream);
-    gFileSystem->closeStream(stream);
-
-    // The finished file replaces the old one in one step.
-    if (saved && SafeSave::replaceFile(temporary.get(), path.get()))
-        return true;
-    gFileSystem->remove(temporary.get());
-    return false;
+        return object->save(archive) && archive.getError() == 0;
+    });
 }
 
 bool FNewArchive::loadFromFile(const ConstString& name, CmObject* object) {

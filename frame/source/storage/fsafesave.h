@@ -78,10 +78,11 @@ std::string refusalReason(int32 refusal, const std::string& folder);
 // folder nobody else may write to, or in a sticky folder of the link's
 // owner (so that nobody else can have put the link there or renamed another
 // in its place). A ".." goes up from the folder reached before it, as the
-// system goes; a folder before a ".." is never made (kFolderMissingBeforeParent). A link at the
-// path's own name is followed so too where the caller asks; the link's own folders are never made.
-// The folders reached stay open while the object lives, and the places it hands out lead into them
-// whatever is renamed or linked on the path meanwhile.
+// system goes; a folder before a ".." is never made
+// (kFolderMissingBeforeParent). A link at the path's own name is followed
+// so too where the caller asks; the link's own folders are never made. The
+// folders reached stay open while the object lives, and the places it hands
+// out lead into them whatever is renamed or linked on the path meanwhile.
 class CheckedPath {
 public:
     enum Option : int32 {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "base/fslotregistry.h"
 #include "base/fstring.h"
@@ -196,8 +197,8 @@ public:
     // same file (device, inode and status change) or one of the same
     // contents; another file in its place (another copy of the program saved
     // meanwhile, even while this one keeps it) is replaced as any file is,
-    // and the kept copy left alone. False, with errno set and an older kept copy left as it
-    // was, when it could be kept neither way (a folder is never moved:
+    // and the kept copy left alone. False, with errno set and an older kept
+    // copy left as it was, when it could be kept neither way (a folder is never moved:
     // EISDIR): the save must not go on.
     static bool keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file);
     // A stream on a new temporary file beside the target, with the previous
@@ -240,6 +241,16 @@ public:
     // refused, where given, tells a refusal from a missing file.
     static FStream* openSettingsFile(FNPath* path, const ConstString& name,
                                      bool* refused = nullptr);
+    // Such a file written, the counterpart of openSettingsFile: what write
+    // puts into the stream goes to a new file of this process's beside the
+    // target (SafeSave::createTemporaryFile, so that no link planted there
+    // is followed) that, once on the disk, takes the target's place in one
+    // step; a refused file at the target's name is kept first
+    // (keepRefusedFile). Where replace is false, a file at the name stays
+    // and the write fails. False, the target as it was, when a step fails
+    // or write answers false.
+    static bool writeSettingsFile(FNPath* target, const std::function<bool(FStream*)>& write,
+                                  bool replace = true);
 
     // While one lives on a thread (the loading of the settings as the
     // program starts), the files refused at loading on that thread are told

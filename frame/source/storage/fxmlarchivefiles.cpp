@@ -565,6 +565,20 @@ FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
     return stream;
 }
 
+// The settings file at the path opened through its checked folders
+// (openCheckedFile); a refusal is marked, and told as it begins. refused:
+// whether it was refused.
+FStream* openTellingRefusal(const ConstString& name, FNPath* path, bool followOwnLink,
+                            bool& refused) {
+    std::string reason;
+    bool linkRefused = false;
+    FStream* stream = openCheckedFile(path, followOwnLink, reason, linkRefused);
+    refused = !reason.empty();
+    if (refused && markRefused(path, true, followOwnLink))
+        reportRefused(name, path, reason, linkRefused);
+    return stream;
+}
+
 // The failed saves gathered on this thread while a FailedSaves lives.
 thread_local FXmlArchive::FailedSaves* tFailedSaves = nullptr;
 thread_local std::vector<std::string>* tFailedLines = nullptr;
@@ -672,15 +686,11 @@ FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPref
     // told. A link to a missing file holds nothing: the save writes the
     // file it names. A link not followed is told too, and stays as it is.
     if (Held<FNPath> path(newSettingsPath(name)); path) {
-        const bool followOwnLink = !isPrivateFile(name);
-        std::string refused;
-        bool linkRefused = false;
-        if (FStream* stream = openCheckedFile(path.get(), followOwnLink, refused, linkRefused)) {
+        bool refused = false;
+        if (FStream* stream = openTellingRefusal(name, path.get(), !isPrivateFile(name), refused)) {
             fromPreferences = true;
             return stream;
         }
-        if (!refused.empty() && markRefused(path.get(), true, followOwnLink))
-            reportRefused(name, path.get(), refused, linkRefused);
     }
     // The copy that comes with the application.
     Held<FNPath> path(newFilePath(name, FNPath::kApplicationFolder, false));
@@ -745,7 +755,8 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
             // only name of one (which its tidying could not put back) stays,
             // and this keep takes a numbered name.
             struct stat left;
-            if (error == EEXIST && heldStat(placed.c_str(), &left, false) == 0 && left.st_nlink == 1) {
+            if (error == EEXIST && heldStat(placed.c_str(), &left, false) == 0 &&
+                left.st_nlink == 1) {
                 placed = ownName + "-" + std::to_string(++numbered);
                 continue;
             }
@@ -1071,18 +1082,35 @@ bool FXmlArchive::fileExists(const ConstString& name) {
 }
 
 FStream* FXmlArchive::openSettingsFile(FNPath* path, const ConstString& name, bool* refused) {
-    std::string reason;
-    bool linkRefused = false;
-    FStream* stream = path ? openCheckedFile(path, true, reason, linkRefused) : nullptr;
-    if (refused)
-        *refused = !reason.empty();
-    if (!path)
-        return nullptr;
-    if (stream || reason.empty())
+    bool wasRefused = false;
+    FStream* stream = path ? openTellingRefusal(name, path, true, wasRefused) : nullptr;
+    // Opened, or nothing there: a refusal told before has ended.
+    if (path && !wasRefused)
         markRefused(path, false);
-    else if (markRefused(path, true))
-        reportRefused(name, path, reason, linkRefused);
+    if (refused)
+        *refused = wasRefused;
     return stream;
+}
+
+bool FXmlArchive::writeSettingsFile(FNPath* target, const std::function<bool(FStream*)>& write,
+                                    bool replace) {
+    if (!target || (!replace && gFileSystem->exists(target)))
+        return false;
+    SafeSave::SaveUnderWay underWay;
+    if (replace && !keepRefusedFile(target->getName(), target, nullptr))
+        return false;
+    FNPath* made = nullptr;
+    FStream* stream = SafeSave::createTemporaryFile(target, kSavingSuffix, kCreateForWriting, made);
+    Held<FNPath> temporary(made);
+    if (!stream)
+        return false;
+    bool written = write(stream) && stream->isValid() && SafeSave::flushToDisk(stream);
+    written = gFileSystem->closeStream(stream) && written;
+    if (written && (replace ? SafeSave::replaceFile(temporary.get(), target)
+                            : gFileSystem->move(temporary.get(), target, false)))
+        return true;
+    gFileSystem->remove(temporary.get());
+    return false;
 }
 
 }  // namespace Kestrovan

@@ -17,7 +17,6 @@
 #include "storage/ffilestream.h"
 #include "storage/ffilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fsafesave.h"
 #include "storage/fxmlarchive.h"
 #include "storage/fxmlparser2.h"
 #include "storage/ualert.h"
@@ -27,7 +26,6 @@ namespace Kestrovan {
 namespace {
 
 const int32 kOpenForReading = 1;
-const int32 kCreateForWriting = 2;
 
 // The error report of the 8-bit reader: the context before the failure ends
 // at three line breaks when it is 30 bytes long, at 300 bytes in any case;
@@ -474,21 +472,9 @@ bool UTranslator::storeLanguageChoice(const char* code) {
     FNPath path(FPath::kFile);
     if (!languageFilePath(path))
         return false;
-    SafeSave::SaveUnderWay underWay;
-    if (!FXmlArchive::keepRefusedFile(kLanguageFile, &path, nullptr))
-        return false;
-    FNPath* made = nullptr;
-    FStream* stream = SafeSave::createTemporaryFile(&path, u".saving", kCreateForWriting, made);
-    Held<FNPath> temporary(made);
-    if (!stream)
-        return false;
-    int64 length = std::min<int64>(2, static_cast<int64>(std::strlen(code)));
-    bool written = stream->writeRaw(code, length) == length && SafeSave::flushToDisk(stream);
-    written = gFileSystem->closeStream(stream) && written;
-    if (written && SafeSave::replaceFile(temporary.get(), &path))
-        return true;
-    gFileSystem->remove(temporary.get());
-    return false;
+    const int64 length = std::min<int64>(2, static_cast<int64>(std::strlen(code)));
+    return FXmlArchive::writeSettingsFile(
+        &path, [&](FStream* stream) { return stream->writeRaw(code, length) == length; });
 }
 
 // ---- reading documents ----

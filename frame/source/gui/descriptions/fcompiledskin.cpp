@@ -18,7 +18,6 @@
 #include "storage/fcompressionstream.h"
 #include "storage/fnfilesystem.h"
 #include "storage/fnpath.h"
-#include "storage/fsafesave.h"
 #include "storage/fstreamproxy.h"
 #include "storage/fxmlarchive.h"
 
@@ -167,26 +166,13 @@ bool saveCompiledSkin(UIDescription* description, const FPath& skinPath) {
         return false;
     // Written to a new file of this process's beside the cache and put in
     // its place in one step; a cache refused as it was read is kept first.
-    Held<FNPath> path(getCompiledSkinPath(skinPath));
-    FNFileSystem* native = FNFileSystem::instance();
-    SafeSave::SaveUnderWay underWay;
-    if (!FXmlArchive::keepRefusedFile(path->getName(), path.get(), nullptr))
-        return false;
-    FNPath* made = nullptr;
-    FStream* stream =
-        SafeSave::createTemporaryFile(path.get(), u".saving", FFileSystem::kCopyWriteMode, made);
-    Held<FNPath> temporary(made);
-    if (!stream)
-        return false;
-    Context context;
-    context.stream = stream;
-    bool written = writeCompiledSkin(context, description) && SafeSave::flushToDisk(stream);
-    written = native->closeStream(stream) && written;
     // A cache that cannot be read back is not left behind.
-    if (written && SafeSave::replaceFile(temporary.get(), path.get()))
-        return true;
-    native->remove(temporary.get());
-    return false;
+    Held<FNPath> path(getCompiledSkinPath(skinPath));
+    return FXmlArchive::writeSettingsFile(path.get(), [description](FStream* stream) {
+        Context context;
+        context.stream = stream;
+        return writeCompiledSkin(context, description);
+    });
 }
 
 FTagNode* readCompiledSkinNode(Context& context) {
