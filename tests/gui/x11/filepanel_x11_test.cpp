@@ -246,12 +246,14 @@ TEST_F(FilePanelX11Test, ALongFoldersArrowHeldDownScrollsUntilReleased) {
     const float row = 1.0f / 19;
     float repeated = -1, released = -1, later = -1;
     double heldFor = 0;
+    cairo_surface_t* shot = nullptr;
+    NSRect bar{}, knob{}, above{};
     whilePanelRuns({
         [&](NSSavePanel* panel) {
             // The waits below run the loop themselves: no step comes after.
             stopSteps();
             NSScroller* scroller = panel->listScroller();
-            const NSRect bar = scroller->frame();
+            bar = scroller->frame();
             const NSRect arrow = scroller->rectForPart(NSScrollerIncrementLine);
             Display* x = backend->display();
             ::Window child;
@@ -275,6 +277,11 @@ TEST_F(FilePanelX11Test, ALongFoldersArrowHeldDownScrollsUntilReleased) {
             released = scroller->floatValue();
             EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
             later = scroller->floatValue();
+            app->updateWindows();
+            backend->sync();
+            shot = backend->screenshot(panel);
+            knob = scroller->rectForPart(NSScrollerKnob);
+            above = scroller->rectForPart(NSScrollerDecrementPage);
             clickAt(panel, centreOf(panel->cancelButton()));
         },
     });
@@ -285,6 +292,20 @@ TEST_F(FilePanelX11Test, ALongFoldersArrowHeldDownScrollsUntilReleased) {
     EXPECT_GE(heldFor, 300 + 2 * 50);
     EXPECT_LT(released, 1.0f) << "the repeats ran to the end";
     EXPECT_EQ(later, released);
+
+    // On the screen the knob has moved down from the arrow at the top: the
+    // slot above it is light, the knob grey.
+    ASSERT_NE(shot, nullptr);
+    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_file_panel_held_arrow.png";
+    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+    ASSERT_GT(above.size.height, 4) << "the knob stayed at the top";
+    const auto centre = [&](const NSRect& part) {
+        return pixelAt(shot, int(bar.origin.x + part.origin.x + part.size.width / 2),
+                       int(bar.origin.y + part.origin.y + part.size.height / 2));
+    };
+    EXPECT_TRUE(near(centre(above), 0xEBEBEB, 6)) << std::hex << centre(above);
+    EXPECT_TRUE(near(centre(knob), 0x858585, 6)) << std::hex << centre(knob);
+    cairo_surface_destroy(shot);
 }
 
 }  // namespace
