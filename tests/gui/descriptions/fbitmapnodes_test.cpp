@@ -32,6 +32,18 @@ TEST(FBitmapNodes, ASectionTakesRectBeforeSizeAndWritesRectOnly) {
     EXPECT_FALSE(readNode<FSectionNode>({{"path", "a"}})->isValid());
 }
 
+// A "*" (2147483647) or the largest values in a size: its far edges wrap at
+// the 32-bit limits as the numbers do, and the size reads back as given.
+TEST(FBitmapNodes, ASizeWhoseEdgeLiesBeyondTheLargestNumberWrapsAndWritesBackAsGiven) {
+    auto frame = readNode<FDynamicBitmapNode>({{"path", "knob"}, {"center", "1,1,2,*"}});
+    EXPECT_EQ(frame->center.right, 3);
+    EXPECT_EQ(frame->center.bottom, -2147483647 - 1);
+    EXPECT_EQ(writtenValue(*frame, "center"), "1,1,2,2147483647");
+    auto section = readNode<FSectionNode>({{"path", "a"}, {"size", "2147483647,5,1,2"}});
+    EXPECT_EQ(section->rect.right, -2147483647 - 1);
+    EXPECT_EQ(section->rect.bottom, 7);
+}
+
 TEST(FBitmapNodes, AFilmStripRunsAtOneHundredWithoutAPositiveInterval) {
     for (const char* interval : std::vector<const char*>{"0", "-5", nullptr}) {
         Attributes attributes{{"path", "s"}, {"framecount", "3"}};

@@ -178,18 +178,14 @@ void FDynamicBitmapNode::readAttributes(CmContainer* attributes) {
     FBitmapNode::readAttributes(attributes);
     if (const char* text = getXmlAttribute(attributes, "style"))
         style = static_cast<uint32>(parseStyleFlags(text, StyleWords::dynamicBitmapStyle));
-    Point position;
-    int32 width = 0, height = 0;
-    if (getXmlSizeAttribute(attributes, "center", position, width, height))
-        center = Rect(position.h, position.v, position.h + width, position.v + height);
+    getXmlSizeRectAttribute(attributes, "center", center);
 }
 
 void FDynamicBitmapNode::writeAttributes(CmContainer* attributes) {
     FBitmapNode::writeAttributes(attributes);
     setXmlAttribute(attributes, "style",
                     styleFlagsToWords(0, style, StyleWords::dynamicBitmapStyle));
-    setXmlSizeAttribute(attributes, "center", Point(center.left, center.top),
-                        center.right - center.left, center.bottom - center.top);
+    setXmlSizeRectAttribute(attributes, "center", center);
 }
 
 bool FDynamicBitmapNode::read(FStreamer& streamer) {
@@ -225,12 +221,8 @@ bool FThemeBitmapNode::write(FStreamer& streamer) {
 
 void FSectionNode::readAttributes(CmContainer* attributes) {
     FBitmapNode::readAttributes(attributes);
-    if (getXmlRectAttribute(attributes, "rect", rect))
-        return;
-    Point position;
-    int32 width = 0, height = 0;
-    if (getXmlSizeAttribute(attributes, "size", position, width, height))
-        rect = Rect(position.h, position.v, position.h + width, position.v + height);
+    if (!getXmlRectAttribute(attributes, "rect", rect))
+        getXmlSizeRectAttribute(attributes, "size", rect);
 }
 
 void FSectionNode::writeAttributes(CmContainer* attributes) {

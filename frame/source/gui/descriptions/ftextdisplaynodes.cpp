@@ -14,10 +14,6 @@ uint32 flagsOf(CmContainer* attributes, const StyleWord* table) {
     return static_cast<uint32>(parseStyleFlags(getXmlAttribute(attributes, "style"), table));
 }
 
-int32 wrap32(int64 value) {
-    return static_cast<int32>(static_cast<uint32>(static_cast<uint64>(value)));
-}
-
 void appendWords(CmContainer* attributes, const String& words) {
     String text(words);
     text.narrow(0);
@@ -95,21 +91,14 @@ void FOptionMenuNode::readAttributes(CmContainer* attributes) {
     const char* text = getXmlAttribute(attributes, "style");
     if (!text || !std::strstr(text, "popdown"))
         style |= kPopDown;
-    Point position;
-    int32 width = 0, height = 0;
-    if (getXmlSizeAttribute(attributes, "popup-size", position, width, height))
-        popupSize = Rect(position.h, position.v, wrap32(int64(position.h) + width),
-                         wrap32(int64(position.v) + height));
-    else
+    if (!getXmlSizeRectAttribute(attributes, "popup-size", popupSize))
         popupSize = Rect();
 }
 
 void FOptionMenuNode::writeAttributes(CmContainer* attributes) {
     FTextDisplayNode::writeAttributes(attributes);
     appendWords(attributes, styleFlagsToWords(0, style, StyleWords::optionMenuStyle));
-    setXmlSizeAttribute(attributes, "popup-size", Point(popupSize.left, popupSize.top),
-                        wrap32(int64(popupSize.right) - popupSize.left),
-                        wrap32(int64(popupSize.bottom) - popupSize.top));
+    setXmlSizeRectAttribute(attributes, "popup-size", popupSize);
 }
 
 // --- 'opttoggle' ------------------------------------------------------------------

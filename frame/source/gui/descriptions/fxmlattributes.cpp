@@ -319,6 +319,30 @@ bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
     return parseXmlRect(getXmlAttribute(attributes, name), out);
 }
 
+namespace {
+
+int32 wrapped32(int64 value) {
+    return static_cast<int32>(static_cast<uint32>(static_cast<uint64>(value)));
+}
+
+}  // namespace
+
+bool getXmlSizeRectAttribute(CmContainer* attributes, const char* name, Rect& out) {
+    Point position;
+    int32 width = 0, height = 0;
+    if (!getXmlSizeAttribute(attributes, name, position, width, height))
+        return false;
+    out = Rect(position.h, position.v, wrapped32(int64(position.h) + width),
+               wrapped32(int64(position.v) + height));
+    return true;
+}
+
+bool setXmlSizeRectAttribute(CmContainer* attributes, const char* name, const Rect& rect) {
+    return setXmlSizeAttribute(attributes, name, Point(rect.left, rect.top),
+                               wrapped32(int64(rect.right) - rect.left),
+                               wrapped32(int64(rect.bottom) - rect.top));
+}
+
 bool getXmlColorAttribute(CmContainer* attributes, const char* name, UColor& out) {
     const char* text = getXmlAttribute(attributes, name);
     if (!text || !*text)

@@ -94,6 +94,11 @@ bool getXmlSizeAttribute(CmContainer* attributes, const char* name, Point& posit
                          int32& height);
 // "left,top,right,bottom" with "*" for 2147483647.
 bool getXmlRectAttribute(CmContainer* attributes, const char* name, Rect& out);
+// A size attribute ("x,y,width,height") as the rectangle it spans, and
+// back: the far edges and the sizes wrap at the 32-bit limits, as the
+// numbers themselves do, so that "*" and the largest values stay in range.
+bool getXmlSizeRectAttribute(CmContainer* attributes, const char* name, Rect& out);
+bool setXmlSizeRectAttribute(CmContainer* attributes, const char* name, const Rect& rect);
 // The size and rect syntaxes over a text (null: false).
 bool parseXmlSize(const char* text, Point& position, int32& width, int32& height);
 bool parseXmlRect(const char* text, Rect& out);
