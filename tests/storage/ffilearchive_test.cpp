@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "support/nativepaths.h"
 #include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
+#include "support/unprivilegeduser.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -159,6 +161,31 @@ TEST_F(FFileArchiveTest, WriteAccessCopiesTheMemberIntoThePrivateCacheOnce) {
     archive->dropReference();
     archive = nullptr;
     EXPECT_NE(stat(cacheText.c_str(), &info), 0);
+}
+
+// Under a umask that leaves new files read-only, a member opened for
+// writing is copied into the cache folder made before (a file made new
+// opens for writing whatever its mode), but the copy cannot be opened again
+// for writing: the writer gets nothing and the system's reason, never a
+// window onto the archive that it cannot write. Readers get the copy from
+// then on.
+TEST_F(FFileArchiveTest, AWriterWhoseLocalCopyCannotBeOpenedGetsNoStream) {
+    EXPECT_TRUE(runAsUnprivilegedUser(folder.path(), [&] {
+        ASSERT_NE(archive->getCacheFolder(), nullptr);
+        umask(0277);
+        FPath topPath = member(u"/top.txt");
+        int32 error = 0;
+        FStream* refused = archive->openRead(&topPath, 3, &error);
+        EXPECT_EQ(refused, nullptr);
+        if (refused)
+            archive->closeStream(refused);
+        EXPECT_EQ(error, EACCES);
+        FStream* stream = archive->openRead(&topPath, 1, nullptr);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isOfClass("FFileStream", true)) << "the local copy";
+        EXPECT_EQ(readAll(stream), "abcdefghij");
+        archive->closeStream(stream);
+    }));
 }
 
 TEST_F(FFileArchiveTest, CacheFoldersOfTwoArchivesOfOneNameDiffer) {

@@ -529,13 +529,18 @@ FStream* FFileArchive::openRead(FPath* path, int32 mode, int32* error) {
         FNPath* local = getLocalPath(path, node);
         if (!local)
             return nullptr;
+        const bool copied =
+            FFileSystem::copyFile(this, path, native(), local, nullptr, true, error);
         FStream* stream = nullptr;
-        if (FFileSystem::copyFile(this, path, native(), local, nullptr, true, error)) {
+        if (copied) {
             node->setFlag(FFileArchiveNode::kExtracted);
             stream = native()->openRead(local, mode, error);
         }
         local->dropReference();
-        if (stream)
+        // The local copy answers for the member now, also when it cannot be
+        // opened: a writer never gets a window it cannot write. Only a copy
+        // that failed falls back to reading the archive.
+        if (copied)
             return stream;
     } else if (node->hasFlag(FFileArchiveNode::kExtracted)) {
         FNPath* local = getLocalPath(path, node);

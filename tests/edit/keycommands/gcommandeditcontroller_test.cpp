@@ -13,9 +13,11 @@
 #include "edit/treeviewer/gtreeviewerbase.h"
 #include "gui/controls/ukeycodeedit.h"
 #include "gui/lists/ustringlist.h"
+#include "gui/popups/upresetcontroller.h"
 #include "keycommandsfixture.h"
 #include "storage/fxmlarchive.h"
 #include "support/fontconfigleaks.h"
+#include "support/scripteddialogs.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -261,27 +263,33 @@ TEST_F(KeyCommandsDialogTest, TheHiddenMacroSectionFollowsTheWindowsSize) {
 
 namespace {
 
-// A copy taken while the dialog runs, through the face a caller holds:
-// the same manager, values, preset controller, views and informers, each
-// counted one held by the copy as well, so either may go first.
-TEST_F(KeyCommandsDialogTest, ACopySharesTheValuesAndPresetsWithReferencesOfItsOwn) {
+// A copy taken while the dialog runs, through the face a caller holds: the
+// same manager and values, a preset controller of its own that stores
+// through the copy, and none of the dialog's views, which stay with the
+// controller that runs it.
+TEST_F(KeyCommandsDialogTest, ACopySharesTheValuesAndKeepsNoneOfTheDialogsViews) {
     CmObject* copied = nullptr;
     run([&](GCommandEditController& controller, UWindow*) {
-        IController* presetController = controller.getController("Preset");
+        auto* presetController = static_cast<UPresetController*>(controller.getController("Preset"));
         ASSERT_NE(presetController, nullptr);
-        ASSERT_NE(controller.getMacroSection(), nullptr);
-        ASSERT_EQ(controller.getMacroSection()->getParent(), nullptr) << "hidden: its own";
         copied = static_cast<CmObject&>(controller).clone();
         ASSERT_NE(copied, nullptr);
         ASSERT_TRUE(copied->isExactClass(GCommandEditController::kClassName));
         auto* copy = static_cast<GCommandEditController*>(copied);
         EXPECT_EQ(copy->getManager(), &manager);
         EXPECT_STREQ(copy->getTemplateName(), controller.getTemplateName());
-        EXPECT_EQ(copy->getController("Preset"), presetController);
-        EXPECT_EQ(copy->getMacroSection(), controller.getMacroSection());
-        EXPECT_EQ(copy->getKeyList(), controller.getKeyList());
-        EXPECT_EQ(copy->getKeyInput(), controller.getKeyInput());
-        EXPECT_EQ(copy->getAltKeySetList(), controller.getAltKeySetList());
+        auto* own = static_cast<UPresetController*>(copy->getController("Preset"));
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, presetController);
+        EXPECT_EQ(own->getPresetListValue()->getPresetStorage(),
+                  static_cast<IPresetStorage*>(copy));
+        EXPECT_EQ(own->getPresetListValue()->getPresetList(),
+                  presetController->getPresetListValue()->getPresetList());
+        for (UView* view : {static_cast<UView*>(copy->getKeyList()),
+                            static_cast<UView*>(copy->getKeyInput()),
+                            static_cast<UView*>(copy->getAltKeySetList()),
+                            copy->getMacroSection()})
+            EXPECT_EQ(view, nullptr);
         EXPECT_EQ(copy->getCommandInformer(), controller.getCommandInformer());
         EXPECT_EQ(copy->getMacroInformer(), controller.getMacroInformer());
         EXPECT_EQ(copy->getCommandViewer(), controller.getCommandViewer());
@@ -300,7 +308,67 @@ TEST_F(KeyCommandsDialogTest, ACopySharesTheValuesAndPresetsWithReferencesOfItsO
     EXPECT_EQ(search->getTarget(), nullptr);
     search->fromString(u"Zoom");
     EXPECT_EQ(valueText(*copy, "searchText"), "Zoom");
-    EXPECT_NE(copy->getController("Preset"), nullptr);
+    EXPECT_EQ(copy->getCommandViewer(), nullptr) << "the viewer has left its informer";
+    copied->dropReference();
+}
+
+// The copy outlives the dialog's controller and stores a preset: the state
+// comes from the copy, and the copy recalls it into the manager.
+TEST_F(KeyCommandsDialogTest, ACopyStoresAndRecallsPresetsAfterTheDialogsControllerHasGone) {
+    KestrovanTest::ScriptedDialogs dialogs;
+    dialogs.names = {u"Kept by the copy"};
+    CmObject* copied = nullptr;
+    run([&](GCommandEditController& controller, UWindow*) {
+        ASSERT_NE(controller.getController("Preset"), nullptr);
+        copied = static_cast<CmObject&>(controller).clone();
+    });
+    ASSERT_NE(copied, nullptr);
+    auto* copy = static_cast<GCommandEditController*>(copied);
+    IController* presets = copy->getController("Preset");
+    ASSERT_NE(presets, nullptr);
+    auto* list = static_cast<UPresetListValue*>(presets->getValue("preset list"));
+    ASSERT_NE(list, nullptr);
+    presets->getValue("store preset")->setValueAndPerform(1);
+    ASSERT_EQ(dialogs.questions.size(), 1u) << "asked for the name";
+    ASSERT_GE(list->getValue(), 0) << "stored";
+    String shown;
+    list->toString(shown);
+    EXPECT_EQ(utf8(shown), "Kept by the copy");
+
+    manager.removeAllKeyCommands();
+    list->setValue(list->getValue());
+    EXPECT_EQ(keysOf("File", "Save"), std::vector<std::string>{"Command+S"});
+    EXPECT_TRUE(copy->isModified());
+    copied->dropReference();
+}
+
+// The dialog's views go with its window before the copy is used: every
+// operation of the copy finds no view, the macro section included (hidden,
+// held by the dialog's controller until it closed).
+TEST_F(KeyCommandsDialogTest, ACopyUsedAfterTheDialogsWindowHasGoneReachesNoView) {
+    CmObject* copied = nullptr;
+    run([&](GCommandEditController& controller, UWindow*) {
+        ASSERT_TRUE(controller.selectCommand("File", "Save"));
+        controller.getKeyInput()->onKeyDown(UKeyCode(u'o', 0, kCmd));
+        ASSERT_NE(controller.getMacroSection(), nullptr);
+        ASSERT_EQ(controller.getMacroSection()->getParent(), nullptr) << "hidden";
+        copied = static_cast<CmObject&>(controller).clone();
+    });
+    ASSERT_NE(copied, nullptr);
+    auto* copy = static_cast<GCommandEditController*>(copied);
+    copy->keyTyped();
+    copy->findCommandFromKey();
+    copy->assignKeyCommand();
+    copy->removeKeyCommand();
+    copy->rebuildKeyList();
+    copy->refreshAltKeySetList();
+    copy->showMacros();
+    copy->expandAll(true);
+    copy->setStorageFilter(true);
+    copy->keyCommandsChanged(true);
+    EXPECT_EQ(copy->getSelectedCommand(), nullptr);
+    EXPECT_EQ(keysOf("File", "Open"), std::vector<std::string>{"Command+O"});
+    EXPECT_TRUE(alerts().empty());
     copied->dropReference();
 }
 

@@ -3,7 +3,8 @@
 // Command at the release), a direct drag keeps its positions in the visible
 // rectangle unless told not to and locks to the larger move while Command
 // is held, a line reports its left end as "Start" and sends nothing when its
-// ends are equal, and a null manipulator answers the press for the tool.
+// ends are equal, and a null manipulator answers the press for the tool. A
+// press whose gesture tracked the mouse to its release goes no further.
 #include "edit/viewers/gmanipulator.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +104,10 @@ TEST_F(GManipulatorTest, ADirectDragStaysInTheVisibleRectangleUnlessFree) {
     for (const Case& c : cases) {
         viewer->moves.clear();
         script({{100, 50}, {250, -20}});
-        // The drag moved the objects; nobody interprets it afterwards.
-        EXPECT_FALSE(press(Point(10, 10), [&](GViewer* v, const UPoint& p) {
+        // The drag moved the objects; nobody interprets it afterwards, and
+        // the press is handled all the same: the drag took the mouse to its
+        // release.
+        EXPECT_TRUE(press(Point(10, 10), [&](GViewer* v, const UPoint& p) {
             return new GDirectManipulator(v, p, c.flags, nullptr);
         }));
         ASSERT_FALSE(viewer->moves.empty());
@@ -116,7 +119,7 @@ TEST_F(GManipulatorTest, ADirectDragStaysInTheVisibleRectangleUnlessFree) {
 TEST_F(GManipulatorTest, CommandLocksTheDragToItsLargerMove) {
     const int32 command = UKeyCode::kCommand;
     script({{40, 20}, {40, 20, command}, {45, 40, command}, {45, 40}, {30, 80, command}});
-    EXPECT_FALSE(press(Point(10, 10), [](GViewer* v, const UPoint& p) {
+    EXPECT_TRUE(press(Point(10, 10), [](GViewer* v, const UPoint& p) {
         return new GDirectManipulator(v, p, GDirectManipulator::kAxisLock, nullptr);
     }));
     // Command after 30 right and 10 down: held horizontal; released: free;
@@ -178,6 +181,78 @@ TEST_F(GManipulatorTest, ThePressAnswersTheToolsInterpretation) {
         viewer->setTool(nullptr);
         EXPECT_EQ(tool->asked, 1);
     }
+}
+
+// A view under the viewer: it records the presses that reach it and takes
+// none.
+class PressedFloor : public UView {
+public:
+    explicit PressedFloor(const URect& frame) : UView(frame, "floor") {}
+    bool onMouseDown(const Point& where) override {
+        presses.push_back(where);
+        return false;
+    }
+    std::vector<Point> presses;
+};
+
+// In a window moved by its content, through the window's own input: a press
+// whose drag tracked the mouse to its release goes no further, though
+// neither the viewer nor the tool takes the gesture; a press that nothing
+// took reaches the view under the viewer and starts the window's move.
+TEST_F(GManipulatorTest, APressTrackedToItsReleaseGoesNoFurtherInAWindowMovedByItsContent) {
+    UDesktop* desktop = UDesktop::instance();
+    Held<UWindow> movable(new UWindow(URect(100, 100, 400, 300), "movable",
+                                      UWindow::kClientMovable));
+    movable->attachHeadless();
+    auto* floor = new PressedFloor(URect(0, 0, 300, 200));
+    movable->addView(floor);
+    owner.removeView(viewer);
+    movable->addView(viewer);  // over the floor, at 20, 30
+
+    Held<GivingTool> dragging(new GivingTool([](GViewer* v, const UPoint& p) {
+        return new GDirectManipulator(v, p, 0, nullptr);
+    }));
+    viewer->setTool(dragging.get());
+    // The pointer's moves reach the window as events during the drag's
+    // tracking passes; the button comes up with the last.
+    const std::vector<Point> steps{Point(40, 50), Point(60, 60)};
+    size_t pass = 0;
+    platform.buttons = 1;
+    platform.onTrack = [&] {
+        if (pass < steps.size()) {
+            if (pass + 1 == steps.size())
+                platform.buttons = 0;
+            movable->handleMouseEvent(UWindow::kMouseMove, steps[pass], int16(platform.buttons),
+                                      0);
+        }
+        pass++;
+    };
+    movable->handleMouseEvent(UWindow::kMouseDown, Point(35, 45), 1, 0);
+    platform.onTrack = nullptr;
+    ASSERT_FALSE(viewer->moves.empty());
+    EXPECT_EQ(viewer->moves.back(), Point(40, 30)) << "the drag ran to its release";
+    EXPECT_EQ(movable->getWindowState() & UWindow::kMoving, 0u);
+    EXPECT_EQ(desktop->getCaptureWindow(), nullptr);
+    EXPECT_TRUE(floor->presses.empty());
+    // The pointer moves on without a button: the window stays.
+    movable->handleMouseEvent(UWindow::kMouseMove, Point(80, 90), 0, 0);
+    EXPECT_EQ(movable->getFrame(), URect(100, 100, 400, 300));
+
+    Held<GivingTool> declining(new GivingTool(
+        [](GViewer* v, const UPoint& p) { return new GManipulator(v, p, nullptr); }));
+    viewer->setTool(declining.get());
+    platform.buttons = 1;
+    movable->handleMouseEvent(UWindow::kMouseDown, Point(35, 45), 1, 0);
+    EXPECT_EQ(floor->presses, std::vector<Point>{Point(35, 45)});
+    EXPECT_NE(movable->getWindowState() & UWindow::kMoving, 0u);
+    EXPECT_EQ(desktop->getCaptureWindow(), movable.get());
+    platform.buttons = 0;
+    movable->handleMouseEvent(UWindow::kMouseUp, Point(35, 45), 1, 0);
+    EXPECT_EQ(movable->getWindowState() & UWindow::kMoving, 0u);
+
+    viewer->setTool(nullptr);
+    movable->removeView(viewer);
+    owner.addView(viewer);
 }
 
 TEST_F(GManipulatorTest, ClonesCopyTheGestureButNoRubberBand) {

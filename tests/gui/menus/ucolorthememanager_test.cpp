@@ -166,6 +166,49 @@ TEST_F(ColorThemeTest, ACopySharesThemesDependentsAndTheCurrentThemeWithItsOwnRe
     manager->removeDependent(&a);
 }
 
+// A dependent registers with the manager of the process; when it goes it
+// leaves that manager, and every copy with it: a copy that tells the
+// dependents later tells only those still there, whichever copy went
+// first.
+TEST_F(ColorThemeTest, ADependentThatGoesLeavesEveryCopy) {
+    std::vector<std::pair<Recorder*, UColorThemeItem*>> log;
+    Recorder stays(log);
+    manager->addDependent(&stays, 0);
+    auto* picture = new UDIBitmap(Point{1, 1}, 32);
+    auto* bitmap = new UColorThemeBitmap(picture, "knobs");
+    auto* leaving = new Recorder(log);
+    manager->addDependent(leaving, 0);
+    const int32 registered = manager->getDependentCount();
+
+    auto copyOf = [](UColorThemeManager* from) {
+        return static_cast<UColorThemeManager*>(static_cast<CmObject*>(from)->clone());
+    };
+    UColorThemeManager* first = copyOf(manager);
+    UColorThemeManager* ofTheFirst = copyOf(first);
+    UColorThemeManager* last = copyOf(manager);
+    ASSERT_EQ(ofTheFirst->getDependentCount(), registered);
+    // One copy goes while the dependents are all there.
+    ofTheFirst->dropReference();
+    // The theme bitmap goes as its last reference does, the recorder as
+    // its owner deletes it; the first copy goes after them.
+    bitmap->dropReference();
+    manager->removeDependent(leaving);
+    delete leaving;
+    first->dropReference();
+
+    EXPECT_EQ(last->getDependentCount(), registered - 2);
+    log.clear();
+    last->applyTheme(nullptr, nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, &stays);
+    last->dropReference();
+
+    // A copy going first leaves the manager of the process as it was.
+    EXPECT_EQ(manager->getDependentCount(), registered - 2);
+    manager->removeDependent(&stays);
+    picture->dropReference();
+}
+
 // The menu's editor entry opening the editor is tested with the editor
 // (gui/app).
 TEST_F(ColorThemeTest, OtherMessagesAreNotTheManagersAndPresetsRestoreOnlyThemes) {

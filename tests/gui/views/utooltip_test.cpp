@@ -171,6 +171,41 @@ TEST_F(ToolTips, TheTextFollowsThePointWithinOneView) {
     EXPECT_EQ(tipOf(display), "High");
 }
 
+// Through the window's mouse moves: while nothing is shown, a view whose
+// text is empty where the mouse is (the low half of this fader) is not
+// taken up, natively or by a display; its text elsewhere is.
+TEST_F(ToolTips, WhileNothingIsShownAnEmptyTextIsNotTakenUp) {
+    struct HighHalfView : HalvesView {
+        using HalvesView::HalvesView;
+        void getTooltip(const Point& where, String& out) override {
+            HalvesView::getTooltip(where, out);
+            if (where.h < getWidth() / 2)
+                out = String(u"");
+        }
+    };
+    auto* fader = new HighHalfView(URect(0, 0, 40, 40));
+    plain->addView(fader);  // at 100, 10 in the window
+    UToolTipDisplay display;
+    // The window is the front one, as an open window is.
+    struct InFront {
+        explicit InFront(UWindow* window) : window(window) {
+            UDesktop::instance()->addWindow(window);
+        }
+        ~InFront() { UDesktop::instance()->windowClosed(window); }
+        UWindow* window;
+    } inFront(window);
+    window->handleMouseEvent(UWindow::kMouseMove, Point(110, 20), 0, 0);
+    EXPECT_EQ(tips().getView(), nullptr);
+    EXPECT_EQ(display.getTrackedView(), nullptr);
+    EXPECT_TRUE(recording->log.empty());
+
+    window->handleMouseEvent(UWindow::kMouseMove, Point(130, 20), 0, 0);
+    EXPECT_EQ(tips().getView(), fader);
+    EXPECT_EQ(display.getTrackedView(), fader);
+    EXPECT_EQ(tipOf(display), "High");
+    EXPECT_EQ(recording->log, std::vector<std::string>{"show halves High"});
+}
+
 TEST_F(ToolTips, ADisplayForOneWindowIgnoresOthers) {
     UToolTipDisplay display;
     TooltipMouseWindow other;

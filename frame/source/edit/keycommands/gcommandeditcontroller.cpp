@@ -146,29 +146,31 @@ GCommandEditController::GCommandEditController(GCommandManager* manager, const c
 
 GCommandEditController::GCommandEditController(const GCommandEditController& other)
     : UDialogController(other.getTemplateName()),
-      presetController(other.presetController),
-      showMacrosView(other.showMacrosView),
-      macroSection(other.macroSection),
-      macroSectionParent(other.macroSectionParent),
-      ownsMacroSection(other.ownsMacroSection),
-      keyList(other.keyList),
-      altKeySetList(other.altKeySetList),
-      keyInput(other.keyInput),
       macroInformer(other.macroInformer),
       manager(other.manager),
       commandInformer(other.commandInformer),
-      watchedViewer(other.watchedViewer),
       modified(other.modified) {
-    if (presetController)
-        presetController->addReference();
-    if (ownsMacroSection)
-        macroSection->addReference();
+    // The informers, each with a reference of the copy (their viewers leave
+    // them as the dialog's window goes). The dialog's views stay with the
+    // controller that runs it: only it hears of their end.
+    if (macroInformer)
+        macroInformer->addReference();
+    if (commandInformer)
+        commandInformer->addReference();
     // The same values, each with a reference of the copy (the container
     // takes over the one added here).
     for (int32 i = 0; i < other.values.getValueCount(); i++) {
         UValue* value = other.values.getValueAt(i);
         value->addReference();
         values.addValue(value, const_cast<UValueContainer&>(other.values).getNameOf(value));
+    }
+    // A preset controller of its own, storing through the copy, at the
+    // preset the original's shows.
+    if (other.presetController && makePresetController()) {
+        UPresetListValue* mine = presetController->getPresetListValue();
+        mine->enableNotification(false);
+        mine->setValue(other.presetController->getPresetListValue()->getValue());
+        mine->enableNotification(true);
     }
 }
 
@@ -187,6 +189,10 @@ GCommandEditController::~GCommandEditController() {
         macroSection->dropReference();
     if (presetController)
         presetController->dropReference();
+    if (macroInformer)
+        macroInformer->dropReference();
+    if (commandInformer)
+        commandInformer->dropReference();
     // A copy may keep the values: they no longer report here.
     for (int32 i = 0; i < values.getValueCount(); i++)
         if (UValue* value = values.getValueAt(i); value->getTarget() == this)
@@ -230,17 +236,21 @@ bool GCommandEditController::testCondition(const ConstString& condition) {
 IController* GCommandEditController::getController(const char* name) {
     if (!name || std::strcmp(name, "Preset") != 0)
         return nullptr;
-    if (!presetController) {
-        FPresetPool* pool = FPresetPool::instance();
-        FPresetList* list = pool ? pool->getPresetList(kPresetListName, 2, nullptr) : nullptr;
-        if (!list)
-            return nullptr;
-        auto* listValue = new UPresetListValue(manager, list, static_cast<IPresetStorage*>(this));
-        // The value holds the folder list now; the pool's hand-out goes back.
-        list->release();
-        presetController = new UPresetController(listValue);
-        listValue->dropReference();
-    }
+    if (!presetController)
+        makePresetController();
+    return presetController;
+}
+
+UPresetController* GCommandEditController::makePresetController() {
+    FPresetPool* pool = FPresetPool::instance();
+    FPresetList* list = pool ? pool->getPresetList(kPresetListName, 2, nullptr) : nullptr;
+    if (!list)
+        return nullptr;
+    auto* listValue = new UPresetListValue(manager, list, static_cast<IPresetStorage*>(this));
+    // The value holds the folder list now; the pool's hand-out goes back.
+    list->release();
+    presetController = new UPresetController(listValue);
+    listValue->dropReference();
     return presetController;
 }
 
@@ -257,8 +267,10 @@ UView* GCommandEditController::createView(FTagNode* element) {
         informer->setFlags(informer->getFlags() | GCommandInformer::kStoreHidden);
         auto* view = new GTreeView(nodeRect(element), informer, kTreeStyle, kTreeScrollStyle,
                                    kTreeHeaderHeight);
+        // The controller keeps the reference it made.
+        if (commandInformer)
+            commandInformer->dropReference();
         commandInformer = informer;
-        informer->dropReference();
         if (watchedViewer)
             watchedViewer->detachDependent(this);
         watchedViewer = view->getViewer();
@@ -286,8 +298,9 @@ UView* GCommandEditController::createView(FTagNode* element) {
         auto* view = new GTreeView(nodeRect(element), informer, kTreeStyle, kTreeScrollStyle,
                                    kTreeHeaderHeight);
         view->setTitle(TranslatedString::get(macrosTitle));
+        if (macroInformer)
+            macroInformer->dropReference();
         macroInformer = informer;
-        informer->dropReference();
         return view;
     }
     if (nameIs(name, "altKeySetList")) {
@@ -462,6 +475,10 @@ int32 GCommandEditController::notify(FMessage& message) {
         showMacrosView = nullptr;
         macroSection = nullptr;
         macroSectionParent = nullptr;
+        if (commandInformer)
+            commandInformer->dropReference();
+        if (macroInformer)
+            macroInformer->dropReference();
         commandInformer = nullptr;
         macroInformer = nullptr;
         return 1;

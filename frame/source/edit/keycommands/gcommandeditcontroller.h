@@ -79,10 +79,12 @@ public:
     // With anything modified, the menus show the keys in force and the macro
     // menus are filled again.
     ~GCommandEditController() override;
-    // A copy over the same manager that shares the values, the preset
-    // controller, the views and informers; it holds its own reference to
-    // each value, to the preset controller and to a hidden macro section.
-    // The running dialog stays with the controller that runs it.
+    // A copy over the same manager that shares the values and the
+    // informers, each held by a reference of its own, with the modified
+    // flag, and makes a preset controller of its own (when the original has
+    // one) that stores through the copy. The running dialog and its views
+    // stay with the controller that runs it, which alone hears of their
+    // end: the copy has no views.
     FController* clone() const override;
 
     // The dialog over the manager when the builder's description has the
@@ -196,6 +198,9 @@ private:
     template <typename Body>
     void withUpdatesDeferred(UView* view, Body body);
     bool importTextFile(FStream* stream);
+    // The preset controller over the list "KeyCommands" storing through
+    // this controller; null without the list.
+    UPresetController* makePresetController();
 
     UPresetController* presetController = nullptr;
     UView* showMacrosView = nullptr;

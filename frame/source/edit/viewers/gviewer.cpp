@@ -207,6 +207,10 @@ bool GViewer::onMouseDown(const Point& where) {
     bool ran = manipulator->manipulate();
     if (tell)
         edit->onManipulation(false);
+    // A gesture that tracked the mouse to its end took the press, whatever
+    // its interpretation answers: the press goes no further (a window moved
+    // by its content would follow the pointer until the next release).
+    const bool tracked = manipulator->getState() == GManipulator::kFinished;
     GViewer* target = manipulator->getViewer() ? manipulator->getViewer() : this;
     bool handled = true;
     if (ran) {
@@ -215,6 +219,7 @@ bool GViewer::onMouseDown(const Point& where) {
         else if (!(handled = target->interpretManipulation(manipulator)))
             handled = current->interpretManipulation(manipulator);
     }
+    handled = handled || tracked;
     // A manipulator lives for one gesture: deleted here, whatever its count.
     delete manipulator;
     FMessage finished("ManipulatorFinished");

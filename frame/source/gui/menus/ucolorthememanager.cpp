@@ -70,6 +70,12 @@ struct FaceSetter {
 UColorThemeManager::UColorThemeManager() = default;
 
 UColorThemeManager::~UColorThemeManager() {
+    if (newerCopy)
+        newerCopy->olderCopy = olderCopy;
+    else if (newestCopy == this)
+        newestCopy = olderCopy;
+    if (olderCopy)
+        olderCopy->newerCopy = newerCopy;
     for (UColorTheme* theme : themes)
         theme->dropReference();
 }
@@ -82,6 +88,11 @@ CmObject* UColorThemeManager::clone() const {
     }
     copy->currentTheme = currentTheme;
     copy->dependents = dependents;
+    // Listed, so that it hears of the dependents that go.
+    copy->olderCopy = newestCopy;
+    if (newestCopy)
+        newestCopy->newerCopy = copy;
+    newestCopy = copy;
     return copy;
 }
 
@@ -152,6 +163,14 @@ void UColorThemeManager::addDependent(IColorThemeDependent* dependent, int16 ord
 }
 
 void UColorThemeManager::removeDependent(IColorThemeDependent* dependent) {
+    forgetDependent(dependent);
+    // Every dependent registers here; the copies hold them too.
+    if (this == instance())
+        for (UColorThemeManager* copy = newestCopy; copy; copy = copy->olderCopy)
+            copy->forgetDependent(dependent);
+}
+
+void UColorThemeManager::forgetDependent(IColorThemeDependent* dependent) {
     for (auto at = dependents.begin(); at != dependents.end(); ++at)
         if (at->dependent == dependent) {
             dependents.erase(at);

@@ -33,7 +33,9 @@ public:
     UColorThemeManager& operator=(const UColorThemeManager&) = delete;
     ~UColorThemeManager() override;
     // A manager holding the same themes (a reference of its own on each),
-    // the same dependents and the same current theme.
+    // the same dependents and the same current theme. The dependents
+    // register with the manager of the process alone: one that leaves it
+    // (as it goes) leaves every copy too.
     CmObject* clone() const override;
 
     // The manager of the process.
@@ -51,6 +53,7 @@ public:
     void applyTheme(UColorTheme* theme, UColorThemeItem* item);
 
     void addDependent(IColorThemeDependent* dependent, int16 order);
+    // From the manager of the process, also from its copies.
     void removeDependent(IColorThemeDependent* dependent);
     int32 getDependentCount() const { return int32(dependents.size()); }
 
@@ -94,9 +97,17 @@ private:
         int16 order;
     };
 
+    // The first entry of the dependent alone.
+    void forgetDependent(IColorThemeDependent* dependent);
+
     std::vector<UColorTheme*> themes;
     UColorTheme* currentTheme = nullptr;
     std::vector<DependentEntry> dependents;
+    // The copies alive, linked from the newest (the process's manager is
+    // none of them). Main thread only.
+    static inline UColorThemeManager* newestCopy = nullptr;
+    UColorThemeManager* olderCopy = nullptr;
+    UColorThemeManager* newerCopy = nullptr;
 };
 
 }  // namespace Kestrovan

@@ -73,7 +73,8 @@ int32 UToolTipCollection::update(UWindow* window, const Point& where) {
     String newText;
     getToolTipText(found, where, newText);
     std::u16string wide = textOf(newText);
-    if (view && wide == textOf(text))
+    // The same text as now, also the empty one while nothing is shown.
+    if (wide == textOf(text))
         return 1;
     hide();
     if ((modes & kNative) && !wide.empty() && toolTipsOf) {
