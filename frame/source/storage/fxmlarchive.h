@@ -241,11 +241,15 @@ public:
     // refused, where given, tells a refusal from a missing file.
     static FStream* openSettingsFile(FNPath* path, const ConstString& name,
                                      bool* refused = nullptr);
-    // Such a file written, the counterpart of openSettingsFile: what write
-    // puts into the stream goes to a new file of this process's beside the
-    // target (SafeSave::createTemporaryFile, so that no link planted there
-    // is followed) that, once on the disk, takes the target's place in one
-    // step; a refused file at the target's name is kept first
+    // Such a file written, the counterpart of openSettingsFile: the target
+    // is reached as a settings file is, from the root of its path through
+    // no link or folder another user may have placed (its missing folders
+    // made; the user's own link at its name followed), and never replaces a
+    // file of another user's; nothing is written where it is not. What
+    // write puts into the stream goes to a new file of this process's
+    // beside the target (SafeSave::createTemporaryFile, so that no link
+    // planted there is followed) that, once on the disk, takes the target's
+    // place in one step; a refused file at the target's name is kept first
     // (keepRefusedFile). Where replace is false, a file at the name stays
     // and the write fails. False, the target as it was, when a step fails
     // or write answers false.
