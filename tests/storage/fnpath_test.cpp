@@ -27,8 +27,8 @@
 #include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
-#include "support/usernamespace.h"
 #include "support/testattributes.h"
+#include "support/usernamespace.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -855,17 +855,21 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
 
 // As root, run with another user's environment or with XDG_CONFIG_HOME in
 // a shared folder: the settings folder is made in no folder of that user's
-// (one they may have placed, or may change), at start or later; nor is a
-// subfolder of a preferences folder that lies in one.
+// (one they may have placed, or may change), at start or later, nor used
+// where that user made it; nor is a subfolder made of a preferences folder
+// that is, or lies in, such a folder.
 TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
     if (geteuid() != 0)
         GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
     const uid_t other = 65534;
     ASSERT_TRUE(temporary.makeFolder("home") && temporary.makeFolder("shared") &&
-                temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home"));
+                temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home") &&
+                temporary.makeFolder("shared/Kestrovan"));
     ASSERT_EQ(0, chmod((root + "/shared").c_str(), 01777));
     ASSERT_EQ(0, chmod((root + "/shared/theirs").c_str(), 0777));
     ASSERT_EQ(0, chown((root + "/shared/theirs").c_str(), other, other));
+    ASSERT_EQ(0, chmod((root + "/shared/Kestrovan").c_str(), 0755));
+    ASSERT_EQ(0, chown((root + "/shared/Kestrovan").c_str(), other, other));
     ASSERT_EQ(0, chmod((root + "/their-home").c_str(), 0755));
     ASSERT_EQ(0, chown((root + "/their-home").c_str(), other, other));
     const struct {
@@ -877,6 +881,8 @@ TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
         {"XDG_CONFIG_HOME, another user's folder in a shared sticky one", "shared/theirs", "home",
          "shared/theirs"},
         {"HOME, another user's", nullptr, "their-home", "their-home"},
+        {"XDG_CONFIG_HOME a shared sticky folder, where another user made the settings folder",
+         "shared", "home", "shared/Kestrovan"},
     };
     KestrovanTest::preferencesFolder() = FNPath(FPath::kFolder);
     for (const auto& each : cases) {
@@ -891,14 +897,18 @@ TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
         EXPECT_TRUE(std::filesystem::is_empty(root + "/" + each.theirs));
     }
 
-    // A preferences folder set in their folder: no subfolder is made there.
+    // A preferences folder set in their folder, or to their folder itself:
+    // no subfolder is made there.
     ASSERT_TRUE(temporary.makeFolder("shared/theirs/App"));
     ASSERT_EQ(0, chown((root + "/shared/theirs/App").c_str(), other, other));
-    KestrovanTest::preferencesFolder().setFromPosixPath((root + "/shared/theirs/App").c_str());
-    FNPath path(u"Defaults.xml", FPath::kFile);
-    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
-    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
-    EXPECT_TRUE(std::filesystem::is_empty(root + "/shared/theirs/App"));
+    for (const char* theirs : {"shared/theirs/App", "shared/Kestrovan"}) {
+        SCOPED_TRACE(theirs);
+        KestrovanTest::preferencesFolder().setFromPosixPath((root + "/" + theirs).c_str());
+        FNPath path(u"Defaults.xml", FPath::kFile);
+        EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+        EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
+        EXPECT_TRUE(std::filesystem::is_empty(root + "/" + theirs));
+    }
 }
 
 // In a user namespace (a sandbox, a rootless container) the folders of users
@@ -946,7 +956,7 @@ TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyForAFolderNoOtherUserMayWrit
             continue;
         }
         const KestrovanTest::InUserNamespace ran =
-            KestrovanTest::runInUserNamespace(each.map, each.map, reach);
+            KestrovanTest::runInChild({static_cast<uid_t>(-1), each.map, each.map}, reach);
         if (ran == KestrovanTest::InUserNamespace::refused)
             GTEST_SKIP() << "this system refuses a new user namespace";
         EXPECT_EQ(KestrovanTest::InUserNamespace::passed, ran) << "in the namespace";

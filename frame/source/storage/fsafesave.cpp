@@ -548,7 +548,8 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
     auto distrusts = [&](int folder, const std::string& named) {
         struct stat status;
         const int above = ::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const bool trusted = above >= 0 && ::fstat(folder, &status) == 0 && trustedIn(above, status);
+        const bool trusted =
+            above >= 0 && ::fstat(folder, &status) == 0 && trustedIn(above, status);
         if (above >= 0)
             ::close(above);
         if (!trusted)

@@ -535,9 +535,9 @@ FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
     }
     // A file another user may have placed (another user's, at its name or
     // where the user's own link there leads) is refused as such a link is.
-    SafeSave::CheckedPath checked(
-        text, SafeSave::CheckedPath::kTrustedEntry |
-                  (followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0));
+    SafeSave::CheckedPath checked(text,
+                                  SafeSave::CheckedPath::kTrustedEntry |
+                                      (followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0));
     if (!checked.isReached()) {
         // A link into a missing folder holds nothing either.
         if (checked.getRefusal() == SafeSave::kLinkIntoMissingFolder)
