@@ -2310,6 +2310,19 @@ TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepOnlyTheOriginalWhereverOne
                 if (!hold.refused || !hold.renameFrom) {
                     EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
                 }
+                // That name is the second copy's while it is at work: the
+                // first one's tidying leaves it, whatever the age of the
+                // file's contents.
+                if (hold.renameFrom) {
+                    const std::string own = "Port Setup.damaged.keeping-";
+                    const std::string end = "-" + std::to_string(second);
+                    int kept = 0;
+                    for (const std::string& name : entries("prefs"))
+                        kept += name.rfind(own, 0) == 0 && name.size() > own.size() + end.size() &&
+                                name.compare(name.size() - end.size(), end.size(), end) == 0 &&
+                                contents("prefs/" + name) == "damaged original";
+                    EXPECT_EQ(1, kept) << "the second copy's own name of the file";
+                }
                 ASSERT_EQ(1, write(release[1], &byte, 1));
                 int status = 0;
                 ASSERT_EQ(second, waitpid(second, &status, 0));
