@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
 #include "support/testattributes.h"
+#include "support/usernamespace.h"
 
 using namespace Kestrovan;
 using namespace KestrovanTest;
@@ -856,17 +855,21 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
 
 // As root, run with another user's environment or with XDG_CONFIG_HOME in
 // a shared folder: the settings folder is made in no folder of that user's
-// (one they may have placed, or may change), at start or later; nor is a
-// subfolder of a preferences folder that lies in one.
+// (one they may have placed, or may change), at start or later, nor used
+// where that user made it; nor is a subfolder made of a preferences folder
+// that is, or lies in, such a folder.
 TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
     if (geteuid() != 0)
         GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
     const uid_t other = 65534;
     ASSERT_TRUE(temporary.makeFolder("home") && temporary.makeFolder("shared") &&
-                temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home"));
+                temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home") &&
+                temporary.makeFolder("shared/Kestrovan"));
     ASSERT_EQ(0, chmod((root + "/shared").c_str(), 01777));
     ASSERT_EQ(0, chmod((root + "/shared/theirs").c_str(), 0777));
     ASSERT_EQ(0, chown((root + "/shared/theirs").c_str(), other, other));
+    ASSERT_EQ(0, chmod((root + "/shared/Kestrovan").c_str(), 0755));
+    ASSERT_EQ(0, chown((root + "/shared/Kestrovan").c_str(), other, other));
     ASSERT_EQ(0, chmod((root + "/their-home").c_str(), 0755));
     ASSERT_EQ(0, chown((root + "/their-home").c_str(), other, other));
     const struct {
@@ -878,6 +881,8 @@ TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
         {"XDG_CONFIG_HOME, another user's folder in a shared sticky one", "shared/theirs", "home",
          "shared/theirs"},
         {"HOME, another user's", nullptr, "their-home", "their-home"},
+        {"XDG_CONFIG_HOME a shared sticky folder, where another user made the settings folder",
+         "shared", "home", "shared/Kestrovan"},
     };
     KestrovanTest::preferencesFolder() = FNPath(FPath::kFolder);
     for (const auto& each : cases) {
@@ -892,53 +897,70 @@ TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
         EXPECT_TRUE(std::filesystem::is_empty(root + "/" + each.theirs));
     }
 
-    // A preferences folder set in their folder: no subfolder is made there.
+    // A preferences folder set in their folder, or to their folder itself:
+    // no subfolder is made there.
     ASSERT_TRUE(temporary.makeFolder("shared/theirs/App"));
     ASSERT_EQ(0, chown((root + "/shared/theirs/App").c_str(), other, other));
-    KestrovanTest::preferencesFolder().setFromPosixPath((root + "/shared/theirs/App").c_str());
-    FNPath path(u"Defaults.xml", FPath::kFile);
-    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
-    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
-    EXPECT_TRUE(std::filesystem::is_empty(root + "/shared/theirs/App"));
+    for (const char* theirs : {"shared/theirs/App", "shared/Kestrovan"}) {
+        SCOPED_TRACE(theirs);
+        KestrovanTest::preferencesFolder().setFromPosixPath((root + "/" + theirs).c_str());
+        FNPath path(u"Defaults.xml", FPath::kFile);
+        EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+        EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
+        EXPECT_TRUE(std::filesystem::is_empty(root + "/" + theirs));
+    }
 }
 
 // In a user namespace (a sandbox, a rootless container) the folders of users
-// it does not map show as the overflow owner, which counts as root: the
-// settings below such a folder are reached there, and not outside, where
-// that owner is a user of its own.
-TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyInAUserNamespace) {
+// it does not map show as the overflow owner (65534), which counts as root
+// for a folder no other user may write to: the settings below such a folder
+// are reached there (the program cannot tell root's from another user's),
+// and not outside, where that owner is a user of its own. In a folder
+// others may write to (a shared sticky one), such a folder may be any
+// user's and is not used. A namespace that maps 65534 shows that user's own
+// folders as the real user's, not root's.
+TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyForAFolderNoOtherUserMayWriteTo) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a folder of an unmapped user is made as root (chown); run as root";
-    ASSERT_TRUE(temporary.makeFolder("unmapped") && temporary.makeFolder("unmapped/App"));
-    ASSERT_EQ(0, chmod((root + "/unmapped").c_str(), 0755));
-    // A user no namespace maps but the machine's own.
-    ASSERT_EQ(0, chown((root + "/unmapped").c_str(), 54321, 54321));
-    KestrovanTest::preferencesFolder().setFromPosixPath((root + "/unmapped/App").c_str());
-    FNPath path(u"Defaults.xml", FPath::kFile);
-    EXPECT_FALSE(path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
-
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Root's own ID mapped, every other user unmapped.
-        int map = -1;
-        const bool entered = unshare(CLONE_NEWUSER) == 0 &&
-                             (map = open("/proc/self/uid_map", O_WRONLY)) >= 0 &&
-                             write(map, "0 0 1", 5) == 5;
-        if (map >= 0)
-            close(map);
-        if (!entered)
-            _exit(3);
-        FNPath inside(u"Defaults.xml", FPath::kFile);
-        _exit(inside.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false) ? 0 : 1);
+        GTEST_SKIP() << "a folder of another user is made as root (chown); run as root";
+    ASSERT_TRUE(temporary.makeFolder("shared"));
+    ASSERT_EQ(0, chmod((root + "/shared").c_str(), 01777));
+    const struct {
+        const char* what;
+        const char* map;  // the namespace's maps; null: none
+        const char* holder;
+        uid_t owner;
+        bool reached;
+    } cases[] = {
+        {"an ordinary user's folder, outside any namespace", nullptr, ".", 54321, false},
+        {"a user the namespace does not map, in root's private folder", "0 0 1", ".", 54321, true},
+        {"a user the namespace does not map, in a shared sticky folder", "0 0 1", "shared", 54321,
+         false},
+        {"the user 65534, whom the namespace maps", "0 0 65536", ".", 65534, false},
+    };
+    int made = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string folder = root + "/" + each.holder + "/theirs-" + std::to_string(made++);
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        ASSERT_EQ(0, chmod(folder.c_str(), 0755));
+        ASSERT_EQ(0, mkdir((folder + "/App").c_str(), 0700));
+        ASSERT_EQ(0, chown(folder.c_str(), each.owner, each.owner));
+        KestrovanTest::preferencesFolder().setFromPosixPath((folder + "/App").c_str());
+        const auto reach = [&] {
+            FNPath path(u"Defaults.xml", FPath::kFile);
+            EXPECT_EQ(each.reached,
+                      path.setToStandardFolder(FNPath::kPreferencesFolder, nullptr, false));
+        };
+        if (!each.map) {
+            reach();
+            continue;
+        }
+        const KestrovanTest::InUserNamespace ran =
+            KestrovanTest::runInChild({static_cast<uid_t>(-1), each.map, each.map}, reach);
+        if (ran == KestrovanTest::InUserNamespace::refused)
+            GTEST_SKIP() << "this system refuses a new user namespace";
+        EXPECT_EQ(KestrovanTest::InUserNamespace::passed, ran) << "in the namespace";
     }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
-        GTEST_SKIP() << "this system refuses a new user namespace";
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "the settings folder is reached in the namespace";
 }
 
 TEST_F(FNPathOnDisk, PlacesAPathInEachStandardFolder) {

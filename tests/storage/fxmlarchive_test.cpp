@@ -48,6 +48,7 @@
 #include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/unprivilegeduser.h"
+#include "support/usernamespace.h"
 
 using namespace Kestrovan;
 
@@ -1550,6 +1551,111 @@ TEST_F(FXmlArchiveFiles, AnotherUsersRealFolderOnTheWayIsNeitherReadNorWritten) 
     EXPECT_EQ(planted, contents("shared/Kestrovan/Port Setup.xml"));
 }
 
+// In a user namespace as "unshare -U -r" makes it for an ordinary user
+// (that user root inside; root and every other user outside unmapped, all
+// shown as 65534): another user's link named as the settings folder in
+// root's shared sticky folder shows the same owner as that folder, and is
+// still not followed. Each file's load and save is refused and told, and
+// the user's files the link leads to stay as they were.
+TEST_F(FXmlArchiveFiles, AnotherUsersLinkInASharedStickyFolderIsNotFollowedInAUserNamespace) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's link is made as root (lchown); run as root to test it";
+    using KestrovanTest::kUnprivilegedID;
+    // The user's own folder holds root's shared sticky folder.
+    ASSERT_EQ(0, chmod(temporary.path().c_str(), 0755));
+    ASSERT_EQ(0, chown(temporary.path().c_str(), kUnprivilegedID, kUnprivilegedID));
+    ASSERT_EQ(0, mkdir((temporary / "shared").c_str(), 01777));
+    ASSERT_EQ(0, chmod((temporary / "shared").c_str(), 01777));
+    ASSERT_EQ(0, mkdir((temporary / "mine").c_str(), 0700));
+    const std::string whole = document("<int name=\"Value\" value=\"1\"/>\r", "PortSetup");
+    ASSERT_TRUE(temporary.write("mine/Port Setup.xml", whole));
+    ASSERT_EQ(0,
+              nftw((temporary / "mine").c_str(), KestrovanTest::handToUnprivileged, 16, FTW_PHYS));
+    const std::string link = temporary / "shared/App";
+    ASSERT_EQ(0, symlink((temporary / "mine").c_str(), link.c_str()));
+    ASSERT_EQ(0, lchown(link.c_str(), 54321, 54321));
+    preferencesFolder().setFromPosixPath(link.c_str());
+    const std::string map = "0 " + std::to_string(kUnprivilegedID) + " 1";
+    const std::string reason =
+        "(the folder \"" + link + "\" on its way is a symbolic link another user may have placed";
+    const KestrovanTest::InUserNamespace ran =
+        KestrovanTest::runInChild({kUnprivilegedID, map, map}, [&] {
+            AlertRecorder alerts;
+            XmlKnob loaded;
+            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+            ASSERT_EQ(1u, AlertRecorder::texts().size());
+            EXPECT_NE(std::string::npos,
+                      AlertRecorder::texts()[0].find("\"" + link +
+                                                     "/Port Setup.xml\" could not "
+                                                     "be read " +
+                                                     reason))
+                << AlertRecorder::texts()[0];
+            AlertRecorder::texts().clear();
+            {
+                FXmlArchive::FailedSaves told;
+                EXPECT_FALSE(savePortSetup(2));
+            }
+            expectSaveRefused(link + "/Port Setup.xml", reason.substr(1));
+        });
+    ASSERT_EQ(0, chown(temporary.path().c_str(), 0, 0));
+    if (ran == KestrovanTest::InUserNamespace::refused)
+        GTEST_SKIP() << "this system refuses a new user namespace";
+    EXPECT_EQ(KestrovanTest::InUserNamespace::passed, ran) << "in the namespace";
+    EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("mine"));
+    EXPECT_EQ(whole, contents("mine/Port Setup.xml"));
+}
+
+// The user's own settings folder made sticky and writable for all (1777):
+// another user may put a settings file there. Such a file of another
+// owner's is neither read, nor replaced, nor removed: each is refused and
+// told as another user's link is, and the file stays as it was. Root's
+// file there stays readable.
+TEST_F(FXmlArchiveFiles, ASettingsFileOfAnotherUsersIsNeitherReadNorReplacedButRootsIsRead) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is made as root (chown); run as root to test it";
+    using KestrovanTest::kUnprivilegedID;
+    ASSERT_EQ(0, chmod(temporary.path().c_str(), 0755));
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 01777));
+    ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 01777));
+    ASSERT_EQ(0, chown((temporary / "prefs").c_str(), kUnprivilegedID, kUnprivilegedID));
+    const std::string planted = document("<int name=\"Value\" value=\"9\"/>\r", "PortSetup");
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", planted));
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    ASSERT_EQ(0, chown(file.c_str(), 54321, 54321));
+    const std::string reason =
+        "it is a file another user may have placed: it belongs to another "
+        "user, so it is not used";
+    const KestrovanTest::InUserNamespace ran =
+        KestrovanTest::runInChild({kUnprivilegedID, "", ""}, [&] {
+            AlertRecorder alerts;
+            XmlKnob loaded;
+            EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+            ASSERT_EQ(1u, AlertRecorder::texts().size());
+            EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(
+                                             "\"" + file + "\" could not be read (" + reason +
+                                             "); the program goes on without it and leaves "
+                                             "it as it is."))
+                << AlertRecorder::texts()[0];
+            expectSaveAndRemovalRefused(file, reason);
+        });
+    EXPECT_EQ(KestrovanTest::InUserNamespace::passed, ran) << "as the user";
+    EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("prefs"));
+    EXPECT_EQ(planted, contents("prefs/Port Setup.xml"));
+
+    ASSERT_EQ(0, chown(file.c_str(), 0, 0));
+    EXPECT_EQ(KestrovanTest::InUserNamespace::passed,
+              KestrovanTest::runInChild({kUnprivilegedID, "", ""},
+                                        [] {
+                                            AlertRecorder alerts;
+                                            XmlKnob loaded;
+                                            EXPECT_TRUE(FXmlArchive::loadObject(
+                                                ConstString(u"Port Setup"), "PortSetup", &loaded));
+                                            EXPECT_TRUE(AlertRecorder::texts().empty());
+                                        }))
+        << "root's file, as the user";
+}
+
 // The passwords are read through no link at their name, the user's own
 // neither: the load is refused and told, and the link and the file it names
 // stay. A link of the user's own on the way to them is followed as for any
@@ -1681,41 +1787,96 @@ TEST_F(FXmlArchiveFiles, ALinkedFileKeepsItsModeAndALinkIntoAMissingFolderMakesN
 
 // XDG_CONFIG_HOME holding "..": it goes up from the folder named before it,
 // once that folder is checked, as the system goes, so that every file of the
-// program lands in one folder. Where that folder is missing, the load and
-// the save of each file tell it, and it is never made.
+// program lands in one folder. Where a folder before a ".." is missing, next
+// to it or further up, the load and the save of each file tell it, and no
+// folder on the way to the ".." is ever made.
 TEST_F(FXmlArchiveFiles, AParentStepInTheConfigFolderGoesUpFromAFolderThatIsThere) {
     AlertRecorder alerts;
     preferencesFolder() = FNPath(FPath::kFolder);
-    ASSERT_TRUE(temporary.makeFolder("config"));
-    KestrovanTest::ScopedEnvironment config("XDG_CONFIG_HOME",
-                                            (temporary / "config/sub/..").c_str());
-    const std::string missing = "the folder \"" + (temporary / "config/sub") +
-                                "\" on its way, before a \"..\", does not exist, so it is not made";
-    EXPECT_EQ("", FNPath::getSettingsFolder(true));
+    const struct {
+        const char* config;   // below config/
+        const char* missing;  // the first folder missing, below config/
+        const char* made;     // the folders that let the ".." go up
+    } cases[] = {
+        {"sub/..", "sub", "sub"},
+        {"a/b/../..", "a", "a/b"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.config);
+        std::filesystem::remove_all(temporary / "config");
+        ASSERT_TRUE(temporary.makeFolder("config"));
+        KestrovanTest::ScopedEnvironment config(
+            "XDG_CONFIG_HOME", (temporary / (std::string("config/") + each.config)).c_str());
+        const std::string missing = "the folder \"" + (temporary / "config/") + each.missing +
+                                    "\" on its way, before a \"..\", does not exist, so it is not "
+                                    "made";
+        AlertRecorder::texts().clear();
+        EXPECT_EQ("", FNPath::getSettingsFolder(true));
+        XmlKnob loaded;
+        EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        ASSERT_EQ(1u, AlertRecorder::texts().size());
+        EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(
+                                         "\"" + (temporary / "config/Kestrovan/Port Setup.xml") +
+                                         "\" could not be read (" + missing + ")"))
+            << AlertRecorder::texts()[0];
+        AlertRecorder::texts().clear();
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_FALSE(savePortSetup(1));
+        }
+        expectSaveRefused(temporary / "config/Kestrovan/Port Setup.xml", missing);
+        EXPECT_TRUE(entries("config").empty());
+
+        AlertRecorder::texts().clear();
+        ASSERT_TRUE(
+            std::filesystem::create_directories(temporary / (std::string("config/") + each.made)));
+        EXPECT_EQ(temporary / (std::string("config/") + each.config + "/Kestrovan"),
+                  FNPath::getSettingsFolder(true));
+        FNPath presets(u"Factory", FPath::kFile);
+        EXPECT_TRUE(presets.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
+        EXPECT_TRUE(savePortSetup(2));
+        EXPECT_EQ((std::vector<std::string>{"Port Setup.xml", "Presets"}),
+                  entries("config/Kestrovan"));
+        EXPECT_TRUE(entries(std::string("config/") + each.made).empty());
+        EXPECT_TRUE(AlertRecorder::texts().empty());
+    }
+}
+
+// A path relative to the current folder, which lies in another user's
+// folder: its ".." goes up into that folder, which is not used (that user
+// may rename what it holds and put a folder of their own in its place), so
+// the settings beside the current folder are neither read nor written.
+TEST_F(FXmlArchiveFiles, TheFolderAParentStepGoesUpToIsTrustedFirst) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+    ASSERT_EQ(0, mkdir((temporary / "theirs").c_str(), 0755));
+    ASSERT_EQ(0, mkdir((temporary / "theirs/mine").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((temporary / "theirs/elsewhere").c_str(), 0700));
+    const std::string whole = document("<int name=\"Value\" value=\"1\"/>\r", "PortSetup");
+    ASSERT_TRUE(temporary.write("theirs/elsewhere/Port Setup.xml", whole));
+    ASSERT_EQ(0, chown((temporary / "theirs").c_str(), KestrovanTest::kUnprivilegedID,
+                       KestrovanTest::kUnprivilegedID));
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(temporary / "theirs/mine");
+    preferencesFolder().setFromPosixPath("../elsewhere");
+    AlertRecorder alerts;
     XmlKnob loaded;
     EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+    const std::string reason = "\" on its way is one another user may have placed or may change";
     ASSERT_EQ(1u, AlertRecorder::texts().size());
-    EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(
-                                     "\"" + (temporary / "config/Kestrovan/Port Setup.xml") +
-                                     "\" could not be read (" + missing + ")"))
+    EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(reason))
         << AlertRecorder::texts()[0];
     AlertRecorder::texts().clear();
     {
         FXmlArchive::FailedSaves told;
-        EXPECT_FALSE(savePortSetup(1));
+        EXPECT_FALSE(savePortSetup(2));
     }
-    expectSaveRefused(temporary / "config/Kestrovan/Port Setup.xml", missing);
-    EXPECT_TRUE(entries("config").empty());
-
-    AlertRecorder::texts().clear();
-    ASSERT_TRUE(temporary.makeFolder("config/sub"));
-    EXPECT_EQ(temporary / "config/sub/../Kestrovan", FNPath::getSettingsFolder(true));
-    FNPath presets(u"Factory", FPath::kFile);
-    EXPECT_TRUE(presets.setToStandardFolder(FNPath::kPreferencesFolder, u"Presets", true));
-    EXPECT_TRUE(savePortSetup(2));
-    EXPECT_EQ((std::vector<std::string>{"Port Setup.xml", "Presets"}), entries("config/Kestrovan"));
-    EXPECT_TRUE(entries("config/sub").empty());
-    EXPECT_TRUE(AlertRecorder::texts().empty());
+    ASSERT_EQ(1u, AlertRecorder::texts().size());
+    EXPECT_NE(std::string::npos, AlertRecorder::texts()[0].find(reason))
+        << AlertRecorder::texts()[0];
+    std::filesystem::current_path(started);
+    EXPECT_EQ(whole, contents("theirs/elsewhere/Port Setup.xml"));
+    EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("theirs/elsewhere"));
 }
 
 // A settings path longer than the program handles is told as such, at the
@@ -2149,6 +2310,19 @@ TEST_F(FXmlArchiveFiles, TwoCopiesOnOneDamagedFileKeepOnlyTheOriginalWhereverOne
                 if (!hold.refused || !hold.renameFrom) {
                     EXPECT_EQ("damaged original", contents("prefs/Port Setup.damaged"));
                 }
+                // That name is the second copy's while it is at work: the
+                // first one's tidying leaves it, whatever the age of the
+                // file's contents.
+                if (hold.renameFrom) {
+                    const std::string own = "Port Setup.damaged.keeping-";
+                    const std::string end = "-" + std::to_string(second);
+                    int kept = 0;
+                    for (const std::string& name : entries("prefs"))
+                        kept += name.rfind(own, 0) == 0 && name.size() > own.size() + end.size() &&
+                                name.compare(name.size() - end.size(), end.size(), end) == 0 &&
+                                contents("prefs/" + name) == "damaged original";
+                    EXPECT_EQ(1, kept) << "the second copy's own name of the file";
+                }
                 ASSERT_EQ(1, write(release[1], &byte, 1));
                 int status = 0;
                 ASSERT_EQ(second, waitpid(second, &status, 0));
@@ -2244,6 +2418,38 @@ TEST_F(FXmlArchiveFiles, AKeepsNamesCutShortGoOnlyAsSecondNamesAndTheOnlyNameOfA
     ASSERT_TRUE(savePortSetup(4));
     EXPECT_EQ("an earlier process's", contents(own));
     EXPECT_EQ("damaged", contents("prefs/Port Setup.damaged"));
+}
+
+// A folder at the kept name, which no file can replace: the keep takes
+// the first numbered name no folder holds, "<name>.damaged-2", and the
+// notice promises that one; the folder stays as it was. An earlier copy
+// kept there gives way to the next, as one at the kept name does.
+TEST_F(FXmlArchiveFiles, AKeptNameTakenByAFolderTakesANumberedName) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((temporary / "prefs/Port Setup.damaged").c_str(), 0700));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.damaged/notes", "the user's"));
+    for (const char* damaged : {"damaged first", "damaged again"}) {
+        SCOPED_TRACE(damaged);
+        ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", damaged));
+        AlertRecorder::texts().clear();
+        XmlKnob loaded;
+        EXPECT_FALSE(FXmlArchive::loadObject(ConstString(u"Port Setup"), "PortSetup", &loaded));
+        ASSERT_EQ(1u, AlertRecorder::texts().size());
+        EXPECT_NE(std::string::npos,
+                  AlertRecorder::texts()[0].find("keeps it as \"Port Setup.damaged-2\"."))
+            << AlertRecorder::texts()[0];
+        {
+            FXmlArchive::FailedSaves told;
+            EXPECT_TRUE(savePortSetup(1));
+        }
+        EXPECT_EQ(1u, AlertRecorder::texts().size()) << "the save tells nothing";
+        EXPECT_EQ(damaged, contents("prefs/Port Setup.damaged-2"));
+        EXPECT_EQ((std::vector<std::string>{"Port Setup.damaged", "Port Setup.damaged-2",
+                                            "Port Setup.xml"}),
+                  entries("prefs"));
+        EXPECT_EQ(std::vector<std::string>{"notes"}, entries("prefs/Port Setup.damaged"));
+    }
 }
 
 // The system gives a freed inode number to the next new file at once: a

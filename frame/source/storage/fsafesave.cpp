@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -46,10 +47,12 @@ void syncFolderOf(const char* file) {
 }
 
 // The owner the kernel shows, in a user namespace, for a user the namespace
-// does not map; none (-1) outside a user namespace, where that ID is an
-// ordinary user's. A process is in a user namespace when its user IDs are
-// not the whole range mapped onto itself. Known per namespace: a process
-// may enter another.
+// does not map: the overflow ID (/proc/sys/kernel/overflowuid), where it
+// lies outside every range of the namespace's map; none (-1) where it is
+// mapped, as it is outside any user namespace (the whole range mapped onto
+// itself) and in one that maps it (a folder of that ID is then a real
+// user's). None too where /proc cannot be read. Known per namespace: a
+// process may enter another.
 uid_t unmappedOwner() {
     static std::mutex lock;
     static ino_t knownSpace = 0;
@@ -59,29 +62,39 @@ uid_t unmappedOwner() {
     std::lock_guard<std::mutex> guard(lock);
     if (here != 0 && here == knownSpace)
         return knownOwner;
-    uid_t overflow = static_cast<uid_t>(-1);
-    if (FILE* map = std::fopen("/proc/self/uid_map", "re")) {
+    uid_t unmapped = static_cast<uid_t>(-1);
+    unsigned long overflow = 0;
+    FILE* file = std::fopen("/proc/sys/kernel/overflowuid", "re");
+    const bool known = file && std::fscanf(file, "%lu", &overflow) == 1;
+    if (file)
+        std::fclose(file);
+    if (FILE* map = known ? std::fopen("/proc/self/uid_map", "re") : nullptr) {
+        // Each line: the first ID inside, the first outside, the count.
         unsigned long inside = 0;
         unsigned long outside = 0;
         unsigned long count = 0;
-        const int read = std::fscanf(map, "%lu %lu %lu", &inside, &outside, &count);
+        bool mapped = false;
+        while (!mapped && std::fscanf(map, "%lu %lu %lu", &inside, &outside, &count) == 3)
+            mapped = overflow >= inside && overflow - inside < count;
         std::fclose(map);
-        const bool whole = read == 3 && inside == 0 && outside == 0 && count == 4294967295ul;
-        FILE* file = whole ? nullptr : std::fopen("/proc/sys/kernel/overflowuid", "re");
-        unsigned long value = 0;
-        if (file && std::fscanf(file, "%lu", &value) == 1)
-            overflow = static_cast<uid_t>(value);
-        if (file)
-            std::fclose(file);
+        if (!mapped)
+            unmapped = static_cast<uid_t>(overflow);
     }
     knownSpace = here;
-    knownOwner = overflow;
-    return overflow;
+    knownOwner = unmapped;
+    return unmapped;
+}
+
+// Whether the owner is one the user namespace hides (unmappedOwner): root
+// or any other user outside it, which cannot be told apart.
+bool isUnmapped(uid_t owner) {
+    const uid_t unmapped = unmappedOwner();
+    return unmapped != static_cast<uid_t>(-1) && owner == unmapped;
 }
 
 // Whether the owner counts as this process's user or root.
 bool ownerCounts(uid_t owner) {
-    return owner == ::geteuid() || owner == 0 || owner == unmappedOwner();
+    return owner == ::geteuid() || owner == 0 || isUnmapped(owner);
 }
 
 // Whether the group is this process's user's private group: the user's
@@ -141,11 +154,21 @@ bool othersMayWrite(const struct stat& folder) {
            ((folder.st_mode & S_IWGRP) != 0 && !isPrivateGroup(folder.st_gid));
 }
 
+// Whether an entry (a link, a folder or a file) of the status given, in a
+// folder of the status given, may have been placed by another user as one
+// the user namespace hides: in a folder others may write to, sticky or not,
+// an owner the namespace does not map may be any user's, the folder's
+// owner's ID shown for it or not.
+bool hiddenOwnerInSharedFolder(const struct stat& folder, const struct stat& entry) {
+    return isUnmapped(entry.st_uid) && othersMayWrite(folder);
+}
+
 // A link of the status given, in a folder of the status given, may be
 // followed: the user's own or root's, in a folder nobody else may write to
-// or in a sticky folder of the link's owner.
+// or in a sticky folder of the link's owner; never one of an owner the
+// namespace hides in a folder others may write to.
 bool mayFollow(const struct stat& folder, const struct stat& link) {
-    if (!ownerCounts(link.st_uid))
+    if (!ownerCounts(link.st_uid) || hiddenOwnerInSharedFolder(folder, link))
         return false;
     return !othersMayWrite(folder) ||
            ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == link.st_uid);
@@ -389,6 +412,10 @@ bool SafeSave::trustsFolder(const struct stat& folder) {
            (!othersMayWrite(folder) || (folder.st_mode & S_ISVTX) != 0);
 }
 
+bool SafeSave::trustsEntry(const struct stat& folder, const struct stat& entry) {
+    return ownerCounts(entry.st_uid) && !hiddenOwnerInSharedFolder(folder, entry);
+}
+
 std::string SafeSave::refusalReason(int32 refusal, const std::string& folder) {
     const std::string quoted = "the folder \"" + folder + "\" on its way";
     switch (refusal) {
@@ -402,6 +429,9 @@ std::string SafeSave::refusalReason(int32 refusal, const std::string& folder) {
                    "to another user, or others may write to it, so it is not used";
         case kFolderMissingBeforeParent:
             return quoted + ", before a \"..\", does not exist, so it is not made";
+        case kEntryNotTrusted:
+            return "it is a file another user may have placed: it belongs to another user, so "
+                   "it is not used";
         default:
             return std::string();
     }
@@ -443,6 +473,15 @@ std::vector<std::string> namesOf(const std::string& path) {
         at = end + 1;
     }
     return names;
+}
+
+// Whether the folder of the status given, an entry of the folder open as
+// holder, may lie on the way: trusted (SafeSave::trustsFolder), and as an
+// entry of that folder too (SafeSave::trustsEntry).
+bool trustedIn(int holder, const struct stat& folder) {
+    struct stat above;
+    return SafeSave::trustsFolder(folder) && ::fstat(holder, &above) == 0 &&
+           SafeSave::trustsEntry(above, folder);
 }
 
 // One name of the walk: the caller's (given) or of a link's text; last
@@ -502,14 +541,20 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         refusal = refused;
         ::close(at);
     };
-    // Every folder the walk enters (or goes up to) is trusted first; the
-    // refusal names it as the caller named it.
+    // Every folder the walk enters is trusted first, as an entry of the
+    // folder it enters from; one it starts at or goes up to, as an entry
+    // of the folder above it (the root is its own). The refusal names it as
+    // the caller named it.
     auto distrusts = [&](int folder, const std::string& named) {
         struct stat status;
-        if (::fstat(folder, &status) == 0 && trustsFolder(status))
-            return false;
-        link = named.empty() ? "/" : named;
-        return true;
+        const int above = ::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const bool trusted =
+            above >= 0 && ::fstat(folder, &status) == 0 && trustedIn(above, status);
+        if (above >= 0)
+            ::close(above);
+        if (!trusted)
+            link = named.empty() ? "/" : named;
+        return !trusted;
     };
     if (distrusts(at, here))
         return stop(0, kFolderNotTrusted);
@@ -544,10 +589,13 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         const std::string named = (step.given ? given : here) + "/" + step.name;
         int entry = ::openat(at, step.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         const int openError = entry < 0 ? errno : 0;
-        // A folder the caller names before a "..": the ".." goes up from
-        // it, so it must be there; it is never made.
+        // A folder the caller names before a "..", next or further on: the
+        // ".." goes up from it or from a folder below it, so it must be
+        // there; it is never made, nor any below it.
         const bool beforeParent =
-            step.given && !steps.empty() && steps.front().given && steps.front().name == "..";
+            step.given && std::any_of(steps.begin(), steps.end(), [](const WalkStep& later) {
+                return later.given && later.name == "..";
+            });
         if (openError == ENOENT && beforeParent) {
             link = named;
             return stop(ENOENT, kFolderMissingBeforeParent);
@@ -632,9 +680,16 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
         }
         if (step.last) {
             ::close(entry);
-            if (namesFolder && S_ISDIR(status.st_mode) && !trustsFolder(status)) {
+            if (namesFolder && S_ISDIR(status.st_mode) && !trustedIn(at, status)) {
                 link = named;
                 return stop(0, kFolderNotTrusted);
+            }
+            struct stat holder;
+            if ((options & kTrustedEntry) != 0 &&
+                (::fstat(at, &holder) != 0 || !trustsEntry(holder, status))) {
+                link = named;
+                ownLinkRefused = true;
+                return stop(0, kEntryNotTrusted);
             }
             return reach(at, step.name, here);
         }
@@ -642,7 +697,7 @@ void SafeSave::CheckedPath::walk(const std::string& path, int32 options) {
             ::close(entry);
             return stop(ENOTDIR);
         }
-        if (!trustsFolder(status)) {
+        if (!trustedIn(at, status)) {
             ::close(entry);
             link = named;
             return stop(0, kFolderNotTrusted);

@@ -49,9 +49,14 @@ enum LinkRefusal : int32 {
     // root), or another user may write to it and it is no sticky folder:
     // another user may have placed it, or what it holds (see trustsFolder).
     kFolderNotTrusted = 4,
-    // A folder the path names before a ".." is missing: the ".." cannot go
-    // up from it, and it is never made.
+    // A folder the path names before a ".." (next or further on) is
+    // missing: the ".." cannot go up from it, and it is never made.
     kFolderMissingBeforeParent = 5,
+    // The entry at the path's own name (or where the user's own link there
+    // leads) belongs to another user than this process's (and root), or is
+    // one of an owner the user namespace hides in a folder others may write
+    // to (see trustsEntry): another user may have placed it.
+    kEntryNotTrusted = 6,
 };
 
 // Whether a folder of the status given may lie on the way to this process's
@@ -60,15 +65,29 @@ enum LinkRefusal : int32 {
 // entry's owner may move the entry. A folder its group may write to counts
 // as one only the user may write to where that group is the user's private
 // group (the user its only member, nobody else's primary group). In a user
-// namespace, an owner the namespace does not map (the overflow ID) counts
-// as root.
+// namespace, an owner the namespace does not map (the overflow ID, where it
+// lies outside every range of the namespace's map) counts as root here,
+// but see trustsEntry.
 bool trustsFolder(const struct stat& folder);
+
+// Whether an entry (a folder, a link or a file) of the status given, in a
+// folder of the status given, is one no other user can have placed there:
+// the user's own or root's; and, in a user namespace, not one of an owner
+// the namespace does not map in a folder others may write to, sticky or
+// not, where that owner may be any user's (not the user's, and not the
+// folder owner's even where both show the same ID). Such an owner counts
+// as root only for a folder no other user may write to and for a sticky
+// folder walked through (so that "/", "/home" and a shared "/tmp" stay
+// usable in a sandbox); what the namespace hides cannot be told apart
+// there.
+bool trustsEntry(const struct stat& folder, const struct stat& entry);
 
 // The words telling why a walk stopped, for the user: at a link another
 // user may have placed (kLinkNotTrusted; folder: the link on the way, empty
 // for the path's own name), at a folder not trusted
-// (kFolderNotTrusted) or missing before a ".." (kFolderMissingBeforeParent);
-// empty for any other refusal.
+// (kFolderNotTrusted) or missing before a ".." (kFolderMissingBeforeParent),
+// at the path's own entry of another user's (kEntryNotTrusted); empty for
+// any other refusal.
 std::string refusalReason(int32 refusal, const std::string& folder);
 
 // A path reached from the root of the file system one name at a time, each
@@ -77,9 +96,11 @@ std::string refusalReason(int32 refusal, const std::string& folder);
 // followed only when this process's user or root owns it and it lies in a
 // folder nobody else may write to, or in a sticky folder of the link's
 // owner (so that nobody else can have put the link there or renamed another
-// in its place). A ".." goes up from the folder reached before it, as the
-// system goes; a folder before a ".." is never made
-// (kFolderMissingBeforeParent). A link at the path's own name is followed
+// in its place). Each folder and link is judged as an entry of the folder
+// holding it too (trustsEntry); the folder a walk starts at or goes up to,
+// as an entry of the folder above it. A ".." goes up from the folder
+// reached before it, as the system goes; no folder before a ".." (next or
+// further on) is ever made (kFolderMissingBeforeParent). A link at the path's own name is followed
 // so too where the caller asks; the link's own folders are never made. The
 // folders reached stay open while the object lives, and the places it hands
 // out lead into them whatever is renamed or linked on the path meanwhile.
@@ -101,6 +122,11 @@ public:
         // The path names a folder, which is trusted as the folders on the
         // way are (kFolderNotTrusted); it may end in "..".
         kNamesFolder = 16,
+        // The entry at the path's own name (where the user's own link there
+        // leads, where it is followed), when there is one and it is no link,
+        // is trusted as an entry of its folder (trustsEntry): another
+        // user's is refused (kEntryNotTrusted).
+        kTrustedEntry = 32,
     };
 
     CheckedPath(const std::string& path, int32 options);
@@ -118,7 +144,8 @@ public:
     int getError() const { return error; }
     int32 getRefusal() const { return refusal; }
     const std::string& getLink() const { return link; }
-    // Whether the link refused is the one at the path's own name.
+    // Whether what was refused is at the path's own name: its link, or the
+    // entry (kEntryNotTrusted).
     bool isOwnLinkRefused() const { return ownLinkRefused; }
 
     // Whether a link at the path's own name was followed to the entry.

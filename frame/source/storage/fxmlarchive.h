@@ -63,7 +63,8 @@ public:
     // written.
     static constexpr const char16* kKeptSuffix = u"_old";
     // The suffix of the copy that keeps a file refused at loading once a save
-    // replaces it ("Defaults.damaged"); one generation, the next refused file
+    // replaces it ("Defaults.damaged"; "Defaults.damaged-2" and so on where
+    // a folder holds that name); one generation, the next refused file
     // replaces it.
     static constexpr const char16* kDamagedSuffix = u".damaged";
     // The attribute file of the passwords ("Passwords.xml"): whatever mode
@@ -191,7 +192,8 @@ public:
     // refuses it, a successful one takes a refusal back.
     static void loadEnded(const ConstString& name, bool fromPreferences, bool loaded);
     // Before a save replaces a refused file (or a removal removes it): keeps
-    // it as "<name>.damaged" (the user was told so when it was refused),
+    // it as "<name>.damaged", or under the first numbered name of that form
+    // that no folder holds (the user was told which when it was refused),
     // beside file, the file the save replaces (the one target links to;
     // target itself when null). Only the file that was refused is kept: the
     // same file (device, inode and status change) or one of the same
@@ -241,11 +243,15 @@ public:
     // refused, where given, tells a refusal from a missing file.
     static FStream* openSettingsFile(FNPath* path, const ConstString& name,
                                      bool* refused = nullptr);
-    // Such a file written, the counterpart of openSettingsFile: what write
-    // puts into the stream goes to a new file of this process's beside the
-    // target (SafeSave::createTemporaryFile, so that no link planted there
-    // is followed) that, once on the disk, takes the target's place in one
-    // step; a refused file at the target's name is kept first
+    // Such a file written, the counterpart of openSettingsFile: the target
+    // is reached as a settings file is, from the root of its path through
+    // no link or folder another user may have placed (its missing folders
+    // made; the user's own link at its name followed), and never replaces a
+    // file of another user's; nothing is written where it is not. What
+    // write puts into the stream goes to a new file of this process's
+    // beside the target (SafeSave::createTemporaryFile, so that no link
+    // planted there is followed) that, once on the disk, takes the target's
+    // place in one step; a refused file at the target's name is kept first
     // (keepRefusedFile). Where replace is false, a file at the name stays
     // and the write fails. False, the target as it was, when a step fails
     // or write answers false.

@@ -372,6 +372,7 @@ std::string linkRefusalReason(int32 refusal, const std::string& folderLink,
         case SafeSave::kLinkNotTrusted:
         case SafeSave::kFolderNotTrusted:
         case SafeSave::kFolderMissingBeforeParent:
+        case SafeSave::kEntryNotTrusted:
             return SafeSave::refusalReason(
                 refusal, folderLink.empty() ? folderLink : normalised(folderLink));
         case SafeSave::kLinkNotWanted:
@@ -385,16 +386,42 @@ std::string linkRefusalReason(int32 refusal, const std::string& folderLink,
     }
 }
 
-// Whether a save of the name could keep the refused file at the path as
-// "<name>.damaged": the file it replaces is reached (the links to it
-// followed), is no folder, and its folder takes a new name.
-bool refusedFileCanBeKept(const ConstString& name, FNPath* path) {
+// "<name>.damaged" beside the file, as the system names it; where a folder
+// holds that name (no file can take a folder's place), the first of
+// "<name>.damaged-2", "-3", ... that no folder holds (a file there is an
+// earlier kept copy, which gives way as one at "<name>.damaged" does).
+// Empty where the path is too long, or folders hold every name.
+std::string keptFileOf(const ConstString& name, FNPath* file) {
+    String keptName(name);
+    keptName.appendText16(FXmlArchive::kDamagedSuffix);
+    Held<FNPath> kept(static_cast<FNPath*>(file->clone()));
+    kept->setFileType(FFileType());
+    kept->setName(keptName);
+    const std::string first = pathText(kept.get());
+    constexpr int kMostNumbers = 100;
+    for (int number = 1; !first.empty() && number <= kMostNumbers; number++) {
+        const std::string candidate = number == 1 ? first : first + "-" + std::to_string(number);
+        struct stat status;
+        if (heldStat(candidate.c_str(), &status, false) != 0 || !S_ISDIR(status.st_mode))
+            return candidate;
+    }
+    return std::string();
+}
+
+// The name a save of the name keeps the refused file at the path under
+// (keptFileOf), where it can: the file it replaces is reached (the links to
+// it followed), is no folder, and its folder takes a new name; empty where
+// it cannot.
+std::string keptNameOf(const ConstString& name, FNPath* path) {
     SafeSave::CheckedPath file(pathText(path),
                                isPrivateFile(name) ? 0 : SafeSave::CheckedPath::kFollowOwnLink);
     struct stat status;
-    if (!file.isReached() || (file.getStatus(status) && S_ISDIR(status.st_mode)))
-        return false;
-    return heldAccess(file.place("").c_str(), W_OK | X_OK) == 0;
+    if (!file.isReached() || (file.getStatus(status) && S_ISDIR(status.st_mode)) ||
+        heldAccess(file.place("").c_str(), W_OK | X_OK) != 0)
+        return std::string();
+    Held<FNPath> reached(newPathAt(file.place()));
+    const std::string kept = keptFileOf(name, reached.get());
+    return kept.empty() ? kept : kept.substr(kept.rfind('/') + 1);
 }
 
 // Tells the user: a line of the log each, and the application's alert box
@@ -464,12 +491,8 @@ std::string refusedNotice(const std::vector<Refusal>& files) {
 void reportRefused(const ConstString& name, FNPath* path, const std::string& reason,
                    bool linkRefused = false) {
     Refusal refusal{shownName(name, path), reason, std::string()};
-    if (!linkRefused && refusedFileCanBeKept(name, path)) {
-        String keptName(name);
-        keptName.appendText16(FXmlArchive::kDamagedSuffix);
-        keptName.narrow(65001);
-        refusal.kept = keptName.chars8() ? keptName.chars8() : "";
-    }
+    if (!linkRefused)
+        refusal.kept = keptNameOf(name, path);
     if (tRefusals)
         tRefusals->push_back(refusal);
     else
@@ -510,7 +533,11 @@ FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
         refused = reasonOf(ENAMETOOLONG);
         return nullptr;
     }
-    SafeSave::CheckedPath checked(text, followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0);
+    // A file another user may have placed (another user's, at its name or
+    // where the user's own link there leads) is refused as such a link is.
+    SafeSave::CheckedPath checked(text,
+                                  SafeSave::CheckedPath::kTrustedEntry |
+                                      (followOwnLink ? SafeSave::CheckedPath::kFollowOwnLink : 0));
     if (!checked.isReached()) {
         // A link into a missing folder holds nothing either.
         if (checked.getRefusal() == SafeSave::kLinkIntoMissingFolder)
@@ -796,17 +823,6 @@ Keeping keepRefused(const std::string& from, const std::string& to, const Refuse
     return Keeping::failed;
 }
 
-// "<name>.damaged" beside the file, as the system names it; empty where
-// the path is too long.
-std::string keptFileOf(const ConstString& name, FNPath* file) {
-    String keptName(name);
-    keptName.appendText16(FXmlArchive::kDamagedSuffix);
-    Held<FNPath> kept(static_cast<FNPath*>(file->clone()));
-    kept->setFileType(FFileType());
-    kept->setName(keptName);
-    return pathText(kept.get());
-}
-
 }  // namespace
 
 bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPath* file) {
@@ -850,10 +866,12 @@ FStream* FXmlArchive::openFileForWriting(const ConstString& name, bool ask, Savi
     // is written there, beside the file the link names: the links stay. A
     // link that another user may have placed, on the way or at the file's
     // name, is not followed, nor one into a missing folder, nor any at the
-    // passwords' name: that save is refused, link and target as they were.
+    // passwords' name, and a file of another user's is not replaced: that
+    // save is refused, link and target as they were.
     const bool privateFile = isPrivateFile(name);
     saving.folders = new SafeSave::CheckedPath(
         pathText(saving.shown), SafeSave::CheckedPath::kMakeFolders |
+                                    SafeSave::CheckedPath::kTrustedEntry |
                                     (privateFile ? 0 : SafeSave::CheckedPath::kFollowOwnLink));
     const SafeSave::CheckedPath& folders = *saving.folders;
     if (!folders.isReached()) {
@@ -1046,9 +1064,10 @@ bool FXmlArchive::removeFile(const ConstString& name) {
     Held<FNPath> path(newSettingsPath(name));
     if (!path)
         return false;
-    // The file is reached through no link another user may have placed; a
-    // link at its name is removed itself.
-    SafeSave::CheckedPath folders(pathText(path.get()), SafeSave::CheckedPath::kStopAtOwnLink);
+    // The file is reached through no link another user may have placed, and
+    // is not another user's; a link at its name is removed itself.
+    SafeSave::CheckedPath folders(pathText(path.get()), SafeSave::CheckedPath::kStopAtOwnLink |
+                                                            SafeSave::CheckedPath::kTrustedEntry);
     Held<FNPath> file(folders.isReached() ? newPathAt(folders.place()) : nullptr);
     if (file ? !gFileSystem->exists(file.get())
              : folders.getRefusal() == SafeSave::kLinkFollowed)
@@ -1094,20 +1113,35 @@ FStream* FXmlArchive::openSettingsFile(FNPath* path, const ConstString& name, bo
 
 bool FXmlArchive::writeSettingsFile(FNPath* target, const std::function<bool(FStream*)>& write,
                                     bool replace) {
-    if (!target || (!replace && gFileSystem->exists(target)))
+    const std::string text = target ? pathText(target) : std::string();
+    if (text.empty())
+        return false;
+    // Reached from the root of its path as the settings files are, its
+    // missing folders made: through no link or folder another user may have
+    // placed, and over no file of another user's; the user's own link at
+    // its name is followed, and stays. Every step goes through the folder
+    // reached, held open.
+    SafeSave::CheckedPath folders(text, SafeSave::CheckedPath::kMakeFolders |
+                                            SafeSave::CheckedPath::kFollowOwnLink |
+                                            SafeSave::CheckedPath::kTrustedEntry);
+    if (!folders.isReached())
+        return false;
+    Held<FNPath> place(newPathAt(folders.place()));
+    if (!replace && gFileSystem->exists(place.get()))
         return false;
     SafeSave::SaveUnderWay underWay;
-    if (replace && !keepRefusedFile(target->getName(), target, nullptr))
+    if (replace && !keepRefusedFile(target->getName(), target, place.get()))
         return false;
     FNPath* made = nullptr;
-    FStream* stream = SafeSave::createTemporaryFile(target, kSavingSuffix, kCreateForWriting, made);
+    FStream* stream =
+        SafeSave::createTemporaryFile(place.get(), kSavingSuffix, kCreateForWriting, made);
     Held<FNPath> temporary(made);
     if (!stream)
         return false;
     bool written = write(stream) && stream->isValid() && SafeSave::flushToDisk(stream);
     written = gFileSystem->closeStream(stream) && written;
-    if (written && (replace ? SafeSave::replaceFile(temporary.get(), target)
-                            : gFileSystem->move(temporary.get(), target, false)))
+    if (written && (replace ? SafeSave::replaceFile(temporary.get(), place.get())
+                            : gFileSystem->move(temporary.get(), place.get(), false)))
         return true;
     gFileSystem->remove(temporary.get());
     return false;

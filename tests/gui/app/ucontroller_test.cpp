@@ -143,7 +143,8 @@ TEST_F(UControllerTest, startUpLocatesTheFoldersAndInitializesThePlatform) {
 
 // As root run with another user's HOME (sudo without -H): the start makes
 // neither a data folder nor a settings folder in that user's home, and says
-// why on standard error.
+// why on standard error. Nor does it use a data folder another user made
+// where XDG_DATA_HOME names a shared sticky folder.
 TEST_F(UControllerTest, theStartMakesNoFolderInAnotherUsersHome) {
     if (geteuid() != 0)
         GTEST_SKIP() << "another user's home is made as root (chown); run as root to test it";
@@ -166,6 +167,24 @@ TEST_F(UControllerTest, theStartMakesNoFolderInAnotherUsersHome) {
                         "belongs to another user, or others may write to it, so it is not used)"),
               std::string::npos)
         << told;
+
+    controller->dropReference();
+    controller = nullptr;
+    const std::string shared = folder / "shared";
+    ASSERT_TRUE(folder.makeFolder("shared") && folder.makeFolder("shared/Kestrovan"));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chown((shared + "/Kestrovan").c_str(), 65534, 65534), 0);
+    KestrovanTest::ScopedEnvironment sharedData("XDG_DATA_HOME", shared.c_str());
+    testing::internal::CaptureStderr();
+    controller = new UController;
+    const std::string toldAgain = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(posixOf(UController::getApplicationSupportFolder()).rfind(shared, 0),
+              std::string::npos);
+    EXPECT_NE(
+        toldAgain.find("The data folder \"" + shared + "/Kestrovan\" is not used (the folder \"" +
+                       shared + "/Kestrovan\" on its way is one another user may have placed"),
+        std::string::npos)
+        << toldAgain;
 }
 
 // Where /proc is not mounted (some containers), the program's own file,

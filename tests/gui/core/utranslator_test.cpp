@@ -1,7 +1,9 @@
 #include "gui/core/utranslator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +329,19 @@ TEST_F(Translator, AFailedSaveSaysSoInsteadOfTheRestartNoticeAndKeepsTheOldFile)
     EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
     ASSERT_EQ(1u, alerts.size());
     EXPECT_EQ(u"The language choice could not be saved.", alerts[0]);
+
+    // A preferences folder others may write to (another user may have
+    // placed what it holds) is not written into.
+    ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0777));
+    translator->writeLanguageFile(1);
+    ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0700));
+    EXPECT_EQ("de", temporary.read("prefs/lang.cfg"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary / "prefs"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"lang.cfg"}, names);
+    ASSERT_EQ(2u, alerts.size());
+    EXPECT_EQ(u"The language choice could not be saved.", alerts[1]);
 }
 
 // The file system that plants a link to the victim at the name of the first
@@ -336,8 +351,13 @@ public:
     explicit PlantingFileSystem(std::string target) : victim(std::move(target)) {}
     FStream* createFile(FPath* path, int32 mode, int32* error) override {
         if (PosixText name(path); planted.empty() && name) {
-            planted = std::string(name);
-            EXPECT_EQ(0, symlink(victim.c_str(), planted.c_str()));
+            EXPECT_EQ(0, symlink(victim.c_str(), name));
+            // The name as its folder's own path gives it: the save may
+            // reach the folder through one it holds open.
+            const std::string text(name);
+            const size_t slash = text.rfind('/');
+            planted = std::filesystem::canonical(text.substr(0, slash)).string() +
+                      text.substr(slash);
         }
         return native->createFile(path, mode, error);
     }

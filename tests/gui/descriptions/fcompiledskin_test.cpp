@@ -58,16 +58,6 @@ bool samePixels(UDIBitmap* a, UDIBitmap* b) {
                        size_t(a->getRowBytes()) * size_t(a->getHeight())) == 0;
 }
 
-TEST(CompiledSkin, TheCacheNameStartsWithTheFolderHash) {
-    EXPECT_EQ(CompiledSkin::hashFolderText("/a/"), 106187u);
-    FNPath skin(FString(u"/a/skin.xml"), FPath::kFile);
-    FNPath* cache = CompiledSkin::getCompiledSkinPath(skin);
-    EXPECT_EQ(text8(cache->getName()), "00019ECB_skin.xml.compiled");
-    cache->dropReference();
-    // Bytes above 127 count as negative.
-    EXPECT_EQ(CompiledSkin::hashFolderText("\xff"), uint32(-1 + 5000));
-}
-
 TEST(CompiledSkin, ARawBitmapRecordIsItsFieldsAndPixels) {
     UDIBitmap* bitmap = patterned(3, 2);
     FMemoryStream stream;
@@ -202,6 +192,25 @@ protected:
     SkinWorld world;
     PathPtr skin;
 };
+
+TEST_F(CompiledSkinFiles, TheCacheNameStartsWithTheFolderHash) {
+    EXPECT_EQ(CompiledSkin::hashFolderText("/a/"), 106187u);
+    FNPath other(FString(u"/a/skin.xml"), FPath::kFile);
+    Held<FNPath> cache(CompiledSkin::getCompiledSkinPath(other));
+    ASSERT_NE(cache.get(), nullptr);
+    EXPECT_EQ(text8(cache->getName()), "00019ECB_skin.xml.compiled");
+    // Bytes above 127 count as negative.
+    EXPECT_EQ(CompiledSkin::hashFolderText("\xff"), uint32(-1 + 5000));
+}
+
+// Before there is an application there is no preferences folder, and no
+// cache: none is written (into the working folder, say).
+TEST_F(CompiledSkinFiles, WithoutAnApplicationThereIsNoCache) {
+    std::unique_ptr<UIDescription> written(fullDescription());
+    Kestrovan::setApplication(nullptr);
+    EXPECT_EQ(CompiledSkin::getCompiledSkinPath(*skin), nullptr);
+    EXPECT_FALSE(CompiledSkin::saveCompiledSkin(written.get(), *skin));
+}
 
 TEST_F(CompiledSkinFiles, AnEmptyDescriptionIsMagicVersionLanguageAndFourZeros) {
     world.translator.code = "";

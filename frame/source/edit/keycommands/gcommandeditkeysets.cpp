@@ -30,7 +30,6 @@ namespace Kestrovan {
 
 namespace {
 
-constexpr int32 kCreateForWriting = 2;
 // How long the name of a loaded set is shown.
 constexpr int32 kLoadedMessageTime = 1400;
 
@@ -99,11 +98,21 @@ int32& GCommandEditController::toggleIndex() {
 }
 
 FNPath* GCommandEditController::newAltKeySetsFolder(int32 location) {
-    return new FNPath(ConstString(kAltKeySetsFolder), location, FPath::kFolder, nullptr, true);
+    // None where the standard folder cannot be used (in the preferences
+    // folder: a link or folder another user may have placed is on its way).
+    auto* folder = new FNPath(FPath::kFolder);
+    folder->setName(ConstString(kAltKeySetsFolder));
+    if (!folder->setToStandardFolder(location, nullptr, true)) {
+        folder->dropReference();
+        return nullptr;
+    }
+    return folder;
 }
 
 void GCommandEditController::collectAltKeySets(std::vector<FNPath*>& sets) {
     Held<FNPath> folder(newAltKeySetsFolder(FNPath::kPreferencesFolder));
+    if (!folder)
+        return;
     FNFileIterator listing(folder.get(), 0);
     FFileType& xml = FXmlArchive::getFileType();
     while (FPath* entry = listing.next()) {
@@ -215,26 +224,17 @@ bool GCommandEditController::storeAltKeySetAs(const String& typed) {
     if (!content || !buildKeySetAttributes(*content) || !gFileSystem)
         return false;
     Held<FNPath> folder(newAltKeySetsFolder(FNPath::kPreferencesFolder));
-    if (!gFileSystem->exists(folder.get()))
-        gFileSystem->createFolder(folder.get());
-
-    FXmlArchive::Saving saving;
-    saving.target = new FNPath(name, *folder, FPath::kFile);
-    saving.target->setFileType(FXmlArchive::getFileType());
-    saving.target->applyFileTypeExtension(false);
-    saving.underWay = new SafeSave::SaveUnderWay;
-    if (!FXmlArchive::keepRefusedFile(saving.target->getName(), saving.target, nullptr))
+    if (!folder)
         return false;
-    FStream* stream = SafeSave::createTemporaryFile(saving.target, u".saving", kCreateForWriting,
-                                                    saving.temporary);
-    if (!stream)
-        return false;
-    bool written;
-    {
+    // Written as the other files beside the settings are: through no link
+    // or folder another user may have placed, a refused file kept first.
+    Held<FNPath> target(new FNPath(name, *folder, FPath::kFile));
+    target->setFileType(FXmlArchive::getFileType());
+    target->applyFileTypeExtension(false);
+    bool stored = FXmlArchive::writeSettingsFile(target.get(), [&content](FStream* stream) {
         FXmlArchive archive(stream, FXmlArchive::kWriting);
-        written = archive.write(GCommandManager::kKeyCommandsRoot, content.get());
-    }
-    bool stored = FXmlArchive::commitFile(written, stream, saving);
+        return archive.write(GCommandManager::kKeyCommandsRoot, content.get());
+    });
     refreshAltKeySetList();
     return stored;
 }
@@ -296,12 +296,11 @@ bool GCommandEditController::loadNextAltKeySet() {
 bool GCommandEditController::migrateAltKeySets(OneTimeProcedure*) {
     if (!gFileSystem)
         return true;
-    Held<FNPath> preferences(new FNPath(ConstString(kAltKeySetsFolder), FNPath::kPreferencesFolder,
-                                        FPath::kFolder, nullptr, false));
-    if (gFileSystem->exists(preferences.get()))
+    Held<FNPath> preferences(newAltKeySetsFolder(FNPath::kPreferencesFolder));
+    if (!preferences || gFileSystem->exists(preferences.get()))
         return true;
     Held<FNPath> application(newAltKeySetsFolder(FNPath::kApplicationFolder));
-    if (!gFileSystem->exists(application.get()))
+    if (!application || !gFileSystem->exists(application.get()))
         return true;
     if (auto* native = dynamic_cast<FNFileSystem*>(gFileSystem)) {
         gFileSystem->createFolder(preferences.get());

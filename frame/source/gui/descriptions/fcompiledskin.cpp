@@ -254,13 +254,16 @@ UIDescription* readCompiledSkin(Context& context, bool headerOnly) {
 
 UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly) {
     FNFileSystem* native = FNFileSystem::instance();
-    FNPath* cache = getCompiledSkinPath(skinPath);
+    Held<FNPath> cache(getCompiledSkinPath(skinPath));
+    if (!cache)
+        return nullptr;
     Held<FPath> skin(static_cast<FPath*>(skinPath.clone()));
     uint32 skinTime = 0, cacheTime = 0;
     UIDescription* description = nullptr;
-    if (native->exists(skin.get()) && native->exists(cache) && modificationTime(*skin, skinTime) &&
-        modificationTime(*cache, cacheTime) && cacheTime >= skinTime) {
-        if (FStream* stream = FXmlArchive::openSettingsFile(cache, cache->getName())) {
+    if (native->exists(skin.get()) && native->exists(cache.get()) &&
+        modificationTime(*skin, skinTime) && modificationTime(*cache, cacheTime) &&
+        cacheTime >= skinTime) {
+        if (FStream* stream = FXmlArchive::openSettingsFile(cache.get(), cache->getName())) {
             Context context;
             context.stream = stream;
             if (isXmlFile(skinPath) && skinPath.isOfClass(FNPath::kClassName, true)) {
@@ -272,7 +275,6 @@ UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly) {
             native->closeStream(stream);
         }
     }
-    cache->dropReference();
     return description;
 }
 
@@ -291,7 +293,16 @@ FNPath* getCompiledSkinPath(const FPath& skinPath) {
     name.widen(0);
     name.appendString(skinPath.getName());
     name.appendText8(".compiled");
-    return new FNPath(name, FNPath::kPreferencesFolder, FPath::kFile, kFolderName, false);
+    // Where the preferences folder cannot be used (there is none yet, or a
+    // link or folder another user may have placed is on its way) there is
+    // no cache.
+    auto* path = new FNPath(FPath::kFile);
+    path->setName(name);
+    if (!path->setToStandardFolder(FNPath::kPreferencesFolder, kFolderName, false)) {
+        path->dropReference();
+        return nullptr;
+    }
+    return path;
 }
 
 int64 pixelBlockSize(int32 width, int32 height) {

@@ -79,7 +79,9 @@ FTagNode* readCompiledSkinNode(Context& context);
 uint32 hashFolderText(const char* bytes);
 // "%08X_" of the folder's hash, the skin's name and ".compiled" in the
 // "Compiled Skins" folder of the preferences folder (not created); one
-// reference for the caller.
+// reference for the caller. Null where the preferences folder cannot be
+// used (FNPath::setToStandardFolder refuses it): no cache is read or
+// written then.
 FNPath* getCompiledSkinPath(const FPath& skinPath);
 
 // The bytes of the bitmap's pixel block (row bytes x height) computed in 64
