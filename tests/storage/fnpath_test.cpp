@@ -26,6 +26,7 @@
 #include "support/memorydefaults.h"
 #include "support/memorystream.h"
 #include "support/pathtext.h"
+#include "support/privilegedsetup.h"
 #include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
@@ -860,7 +861,8 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
 // subfolder of a preferences folder that lies in one.
 TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's folder is made as root (chown); run as root to test it");
     const uid_t other = 65534;
     ASSERT_TRUE(temporary.makeFolder("home") && temporary.makeFolder("shared") &&
                 temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home"));
@@ -908,7 +910,8 @@ TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
 // that owner is a user of its own.
 TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyInAUserNamespace) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a folder of an unmapped user is made as root (chown); run as root";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "a folder of an unmapped user is made as root (chown); run as root");
     ASSERT_TRUE(temporary.makeFolder("unmapped") && temporary.makeFolder("unmapped/App"));
     ASSERT_EQ(0, chmod((root + "/unmapped").c_str(), 0755));
     // A user no namespace maps but the machine's own.
@@ -937,7 +940,7 @@ TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyInAUserNamespace) {
     ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 3)
-        GTEST_SKIP() << "this system refuses a new user namespace";
+        return KestrovanTest::skipPrivilegedSetUp("this system refuses a new user namespace");
     EXPECT_EQ(0, WEXITSTATUS(status)) << "the settings folder is reached in the namespace";
 }
 
