@@ -4,7 +4,8 @@
 # checkout. KESTROVAN_BUILD_LOAD, when set, keeps the build from starting a
 # compiler while the machine's load is above it (CI's background builds);
 # KESTROVAN_BUILD_TARGETS, when set, names the targets to build (by default
-# all of them).
+# all of them); KESTROVAN_BUILD_JOBS, the compilers it runs at once (by
+# default one a core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}; shift || true
@@ -17,4 +18,4 @@ targets=()
 [ -z "${KESTROVAN_BUILD_TARGETS:-}" ] || read -r -a targets <<<"--target $KESTROVAN_BUILD_TARGETS"
 load=()
 [ -z "${KESTROVAN_BUILD_LOAD:-}" ] || load=(-- -l "$KESTROVAN_BUILD_LOAD")
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" "${load[@]}"
+cmake --build "$dir" --parallel "${KESTROVAN_BUILD_JOBS:-$(nproc)}" "${targets[@]}" "${load[@]}"

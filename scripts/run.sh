@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the uploader (and only what it links: the tests and benchmarks are
 # left to scripts/test.sh) and runs it on the user's X display. Where no
-# display is open it says so and how to run it anyway.
+# display is open it says so and how to run it anyway. The build takes
+# scripts/build.sh's settings (KESTROVAN_BUILD_JOBS).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 build="$here/build"
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target pulsarbrick-uploader
+KESTROVAN_BUILD_TARGETS=pulsarbrick-uploader "$here/scripts/build.sh" "$build"
 app="$build/app/pulsarbrick-uploader"
 
 # True when the X display named by DISPLAY takes connections: xdpyinfo answers

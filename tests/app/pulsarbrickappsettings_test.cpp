@@ -31,6 +31,7 @@
 #include "support/deadline.h"
 #include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
+#include "support/privilegedsetup.h"
 #include "support/recordedalerts.h"
 #include "support/temporaryfolder.h"
 #include "support/unprivilegeduser.h"
@@ -181,7 +182,8 @@ TEST(PulsarbrickAppSettings, ADefaultsFileThatIsANamedPipeIsToldAtStartWithoutWa
 // keeps its file as it was.
 TEST(PulsarbrickAppSettings, AnotherUsersLinkAsTheSettingsFolderIsNotFollowedAndTold) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "a link of another user is made as root (lchown); run as root to test it");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr uid_t kOther = KestrovanTest::kUnprivilegedID;
     TemporaryFolder home;

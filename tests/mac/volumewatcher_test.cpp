@@ -30,6 +30,7 @@
 #include "storage/fnpath.h"
 #include "support/freshprocess.h"
 #include "support/nativepaths.h"
+#include "support/privilegedsetup.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -234,8 +235,9 @@ TEST(VolumeWatcherThreaded, AMountAndItsUnmountAreHeardByAVolumeListener) {
     int status = 0;
     ASSERT_EQ(waitpid(probe, &status, 0), probe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        GTEST_SKIP() << "no mount namespace can be made here; the stand-in table's test "
-                        "covers the way to the listeners";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "no mount namespace can be made here (it needs root); the stand-in table's test "
+            "covers the way to the listeners");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -24,6 +24,7 @@
 #include "support/memorydefaults.h"
 #include "support/memorystream.h"
 #include "support/pathtext.h"
+#include "support/privilegedsetup.h"
 #include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
 #include "support/temporaryfolder.h"
@@ -860,7 +861,8 @@ TEST_F(FNPathOnDisk, UnsetPreferencesFolderIsTheSettingsFolder) {
 // that is, or lies in, such a folder.
 TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's folder is made as root (chown); run as root to test it");
     const uid_t other = 65534;
     ASSERT_TRUE(temporary.makeFolder("home") && temporary.makeFolder("shared") &&
                 temporary.makeFolder("shared/theirs") && temporary.makeFolder("their-home") &&
@@ -921,7 +923,8 @@ TEST_F(FNPathOnDisk, NoSettingsFolderIsMadeInAnotherUsersFolder) {
 // folders as the real user's, not root's.
 TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyForAFolderNoOtherUserMayWriteTo) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a folder of another user is made as root (chown); run as root";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "a folder of another user is made as root (chown); run as root");
     ASSERT_TRUE(temporary.makeFolder("shared"));
     ASSERT_EQ(0, chmod((root + "/shared").c_str(), 01777));
     const struct {
@@ -958,7 +961,7 @@ TEST_F(FNPathOnDisk, AnUnmappedOwnerCountsAsRootOnlyForAFolderNoOtherUserMayWrit
         const KestrovanTest::InUserNamespace ran =
             KestrovanTest::runInChild({static_cast<uid_t>(-1), each.map, each.map}, reach);
         if (ran == KestrovanTest::InUserNamespace::refused)
-            GTEST_SKIP() << "this system refuses a new user namespace";
+            return KestrovanTest::skipPrivilegedSetUp("this system refuses a new user namespace");
         EXPECT_EQ(KestrovanTest::InUserNamespace::passed, ran) << "in the namespace";
     }
 }

@@ -1,7 +1,9 @@
 #include "storage/fxmlarchive.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -44,6 +47,7 @@
 #include "support/heldlinks.h"
 #include "support/heldrenames.h"
 #include "support/hiddenproc.h"
+#include "support/privilegedsetup.h"
 #include "support/recordedalerts.h"
 #include "support/scopedenvironment.h"
 #include "support/standardfolders.h"
@@ -1264,6 +1268,38 @@ mode_t modeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Whether another user is in the group: as a member, or as that user's
+// primary group.
+bool anotherUserIsInGroup(gid_t group) {
+    const struct passwd* me = getpwuid(geteuid());
+    const std::string name = me ? me->pw_name : "";
+    if (const struct group* entry = getgrgid(group))
+        for (char** member = entry->gr_mem; member && *member; member++)
+            if (*member != name)
+                return true;
+    bool found = false;
+    setpwent();
+    while (const struct passwd* other = found ? nullptr : getpwent())
+        found = other->pw_uid != geteuid() && other->pw_gid == group;
+    endpwent();
+    return found;
+}
+
+// The first group the user may give a folder to (the user's groups, the
+// primary one first; for root nobody's group too) that another user is in,
+// or is not; none where the user has no such group.
+std::optional<gid_t> groupOfTheUser(bool shared) {
+    std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
+    groups.resize(static_cast<size_t>(getgroups(static_cast<int>(groups.size()), groups.data())));
+    groups.insert(groups.begin(), getegid());
+    if (geteuid() == 0)
+        groups.push_back(KestrovanTest::kUnprivilegedID);
+    for (gid_t group : groups)
+        if (anotherUserIsInGroup(group) == shared)
+            return group;
+    return std::nullopt;
+}
+
 // A settings file that is a symbolic link is written where it points only
 // when no other user can have placed the link there: the user's own link in
 // a folder nobody else may write to (its group's members aside where the
@@ -1276,40 +1312,40 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
     ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const std::string folderRefused = "the folder \"" + (temporary / "prefs") +
                                       "\" on its way is one another user may have placed";
-    // Root's private group is root's (no other member, nobody else's primary
-    // group); nobody's group, 65534, is that user's primary group.
-    const gid_t privateGroup = getegid();
-    const gid_t sharedGroup = geteuid() == 0 ? KestrovanTest::kUnprivilegedID : getegid();
+    // The group matters only where it may write (0770).
+    const gid_t anyGroup = getegid();
+    const std::optional<gid_t> privateGroup = groupOfTheUser(false);
+    const std::optional<gid_t> sharedGroup = groupOfTheUser(true);
     const struct {
         const char* what;
         const char16* name;
         const char* file;
         mode_t folderMode;
-        gid_t group;
+        std::optional<gid_t> group;
         bool followed;
         std::string refusal;
     } cases[] = {
-        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, privateGroup, true, ""},
-        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777,
-         privateGroup, true, ""},
-        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, privateGroup,
-         false, folderRefused},
+        {"the user's own folder", u"Port Setup", "Port Setup.xml", 0700, anyGroup, true, ""},
+        {"a sticky folder of the link's owner", u"Port Setup", "Port Setup.xml", 01777, anyGroup,
+         true, ""},
+        {"a folder everybody may write to", u"Port Setup", "Port Setup.xml", 0777, anyGroup, false,
+         folderRefused},
         {"a folder a shared group may write to", u"Port Setup", "Port Setup.xml", 0770, sharedGroup,
          false, folderRefused},
         {"a folder the user's private group may write to", u"Port Setup", "Port Setup.xml", 0770,
          privateGroup, true, ""},
         {"the passwords, in the user's own folder", FXmlArchive::kPasswordsName, "Passwords.xml",
-         0700, privateGroup, false, "it is a symbolic link"},
+         0700, anyGroup, false, "it is a symbolic link"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
-        if (geteuid() != 0 && each.group != privateGroup)
-            continue;  // a folder of another group is made as root
+        if (!each.group)
+            continue;  // told at the end
         const std::string link = temporary / (std::string("prefs/") + each.file);
         const std::string text = std::string("../kept/") + each.file;
         ASSERT_TRUE(temporary.write(std::string("kept/") + each.file, "linked"));
         ASSERT_EQ(0, symlink(text.c_str(), link.c_str()));
-        ASSERT_EQ(0, chown((temporary / "prefs").c_str(), geteuid(), each.group));
+        ASSERT_EQ(0, chown((temporary / "prefs").c_str(), geteuid(), *each.group));
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), each.folderMode));
         AlertRecorder::texts().clear();
         bool saved;
@@ -1331,6 +1367,14 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
         ASSERT_EQ(0, chmod((temporary / "prefs").c_str(), 0700));
         unlink(link.c_str());
     }
+    // The user's groups are each either shared or not: one case at most.
+    if (!sharedGroup || !privateGroup)
+        return KestrovanTest::skipPrivilegedSetUp(
+            std::string("the case of a folder ") +
+            (sharedGroup ? "the user's private" : "a shared") +
+            " group may write to needs a group of this user's that " +
+            (sharedGroup ? "no other user is in" : "another user is in too") +
+            ", and this user has none; run as root, or as a user in such a group, to test it");
 }
 
 // The attack itself: as root, a link another user placed in root's settings
@@ -1340,7 +1384,8 @@ TEST_F(FXmlArchiveFiles, ASaveFollowsOnlyALinkNoOtherUserCanHavePlaced) {
 // (or the folder not used), not as a damaged file.
 TEST_F(FXmlArchiveFiles, ALinkAnotherUserMayHavePlacedLeavesTheFileItNamesAsItWas) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "a link of another user is made as root (lchown); run as root to test it");
     AlertRecorder alerts;
     ASSERT_NO_FATAL_FAILURE(makeLinkFolders());
     const std::string link = temporary / "prefs/Port Setup.xml";
@@ -1423,7 +1468,8 @@ void expectSavedAndLoadedBack(const KestrovanTest::TemporaryFolder& temporary,
 // and what the link leads to stays as it was.
 TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherToLoadNorToSave) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a link of another user is made as root (lchown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "a link of another user is made as root (lchown); run as root to test it");
     using KestrovanTest::kUnprivilegedID;
     AlertRecorder alerts;
     const struct {
@@ -1522,7 +1568,8 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkOnTheWayToTheSettingsIsFollowedNeitherT
 // naming the folder.
 TEST_F(FXmlArchiveFiles, AnotherUsersRealFolderOnTheWayIsNeitherReadNorWritten) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's folder is made as root (chown); run as root to test it");
     AlertRecorder alerts;
     ASSERT_TRUE(temporary.makeFolder("shared") && temporary.makeFolder("shared/Kestrovan"));
     ASSERT_EQ(0, chmod((temporary / "shared").c_str(), 01777));
@@ -1559,7 +1606,8 @@ TEST_F(FXmlArchiveFiles, AnotherUsersRealFolderOnTheWayIsNeitherReadNorWritten) 
 // the user's files the link leads to stay as they were.
 TEST_F(FXmlArchiveFiles, AnotherUsersLinkInASharedStickyFolderIsNotFollowedInAUserNamespace) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's link is made as root (lchown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's link is made as root (lchown); run as root to test it");
     using KestrovanTest::kUnprivilegedID;
     // The user's own folder holds root's shared sticky folder.
     ASSERT_EQ(0, chmod(temporary.path().c_str(), 0755));
@@ -1599,7 +1647,8 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkInASharedStickyFolderIsNotFollowedInAUs
         });
     ASSERT_EQ(0, chown(temporary.path().c_str(), 0, 0));
     if (ran == KestrovanTest::InUserNamespace::refused)
-        GTEST_SKIP() << "this system refuses a new user namespace";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "this system refuses a new user namespace");
     EXPECT_EQ(KestrovanTest::InUserNamespace::passed, ran) << "in the namespace";
     EXPECT_EQ(std::vector<std::string>{"Port Setup.xml"}, entries("mine"));
     EXPECT_EQ(whole, contents("mine/Port Setup.xml"));
@@ -1612,7 +1661,8 @@ TEST_F(FXmlArchiveFiles, AnotherUsersLinkInASharedStickyFolderIsNotFollowedInAUs
 // file there stays readable.
 TEST_F(FXmlArchiveFiles, ASettingsFileOfAnotherUsersIsNeitherReadNorReplacedButRootsIsRead) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's file is made as root (chown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's file is made as root (chown); run as root to test it");
     using KestrovanTest::kUnprivilegedID;
     ASSERT_EQ(0, chmod(temporary.path().c_str(), 0755));
     ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 01777));
@@ -1722,8 +1772,9 @@ TEST_F(FXmlArchiveFiles, TheUsersOwnLinksOnTheWayToTheSettingsKeepWorkingBothWay
 // followed for every user.
 TEST_F(FXmlArchiveFiles, RootsLinkInRootsFolderOnTheWayKeepsWorkingForAnotherUser) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "root's link is followed by another user here, as root (setuid); run as "
-                        "root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "root's link is followed by another user here, as root (setuid); run as root to "
+            "test it");
     KestrovanTest::TemporaryFolder rootSide;
     ASSERT_TRUE(rootSide.isValid());
     ASSERT_EQ(0, chmod(rootSide.path().c_str(), 0755));
@@ -1848,7 +1899,8 @@ TEST_F(FXmlArchiveFiles, AParentStepInTheConfigFolderGoesUpFromAFolderThatIsTher
 // the settings beside the current folder are neither read nor written.
 TEST_F(FXmlArchiveFiles, TheFolderAParentStepGoesUpToIsTrustedFirst) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's folder is made as root (chown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's folder is made as root (chown); run as root to test it");
     ASSERT_EQ(0, mkdir((temporary / "theirs").c_str(), 0755));
     ASSERT_EQ(0, mkdir((temporary / "theirs/mine").c_str(), 0700));
     ASSERT_EQ(0, mkdir((temporary / "theirs/elsewhere").c_str(), 0700));
@@ -1929,8 +1981,9 @@ public:
 // any without /proc) go only once a day old.
 TEST_F(FXmlArchiveFiles, AFolderSwappedForALinkAfterTheWalkIsNotFollowedWithOrWithoutProc) {
     if (!KestrovanTest::mayHideProc())
-        GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
-                        "which this system refuses";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "the case without /proc needs a mount namespace of its own (as root), which this "
+            "system refuses");
     auto checks = [&](bool withProc) {
         if (!withProc) {
             ASSERT_TRUE(KestrovanTest::hideProc());
@@ -2186,9 +2239,11 @@ pid_t startElsewhere(pid_t process, const std::function<int()>& step) {
 // leaves its temporary file, and both saves end well, leaving nothing.
 TEST_F(FXmlArchiveFiles, ASaveOfAnotherSystemUnderWayIsNotBrokenByASaveHere) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "starting a save in other UTS and process-ID namespaces needs root";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "starting a save in other UTS and process-ID namespaces needs root");
     if (!mayMakeNamespaces())
-        GTEST_SKIP() << "this system refuses new UTS and process-ID namespaces";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "this system refuses new UTS and process-ID namespaces");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -2538,7 +2593,8 @@ private:
 // name, as this one) at that name of its own.
 TEST_F(FXmlArchiveFiles, WhereNoHardLinkCanBeMadeAKeepHeldOrEndedBetweenItsRenamesLosesNoFile) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a file system in a mount namespace of its own needs root";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "mounting a file system in a mount namespace of its own needs root");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -20,6 +20,7 @@
 #include "support/freshprocess.h"
 #include "support/hiddenproc.h"
 #include "support/messagerecorder.h"
+#include "support/privilegedsetup.h"
 #include "support/recordedalerts.h"
 #include "support/scopeddesktop.h"
 #include "support/scopedenvironment.h"
@@ -147,7 +148,8 @@ TEST_F(UControllerTest, startUpLocatesTheFoldersAndInitializesThePlatform) {
 // where XDG_DATA_HOME names a shared sticky folder.
 TEST_F(UControllerTest, theStartMakesNoFolderInAnotherUsersHome) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's home is made as root (chown); run as root to test it";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "another user's home is made as root (chown); run as root to test it");
     controller->dropReference();
     controller = nullptr;
     const std::string home = folder / "their-home";
@@ -194,8 +196,9 @@ TEST(UControllerWithoutProc, theProgramsOwnFileIsFoundWithoutProc) {
     char executable[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
     if (!KestrovanTest::mayHideProc())
-        GTEST_SKIP() << "the case without /proc needs a mount namespace of its own (as root), "
-                        "which this system refuses";
+        return KestrovanTest::skipPrivilegedSetUp(
+            "the case without /proc needs a mount namespace of its own (as root), which this "
+            "system refuses");
     const std::string program(executable);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
