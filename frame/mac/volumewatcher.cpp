@@ -40,11 +40,12 @@ void addMissing(const std::vector<FNMountEntry>& from, const std::vector<FNMount
     }
 }
 
-// The threads of watchers copied into a child by fork, where no such thread
-// runs: kept, never joined.
-std::vector<FThread*>& forkedAwayThreads() {
-    static auto* threads = new std::vector<FThread*>;
-    return *threads;
+// What watchers copied into a child by fork leave to the parent: the
+// thread, which does not run there, and what it shares, whose locks it may
+// have held at the fork. Kept, never joined, locked or freed.
+std::vector<std::pair<FThread*, void*>>& forkedAway() {
+    static auto* left = new std::vector<std::pair<FThread*, void*>>;
+    return *left;
 }
 
 }  // namespace
@@ -74,10 +75,32 @@ private:
     VolumeWatcher* watcher;
 };
 
-VolumeWatcher::VolumeWatcher(Sink sink) : sink(std::move(sink)) {}
+VolumeWatcher::VolumeWatcher(Sink sink) : sink(std::move(sink)), shared(new Shared) {}
 
 VolumeWatcher::~VolumeWatcher() {
+    if (isForkedCopy()) {
+        leaveToParent(true);
+        return;
+    }
     stop();
+    delete shared;
+}
+
+bool VolumeWatcher::isForkedCopy() const {
+    return process != 0 && getpid() != process;
+}
+
+void VolumeWatcher::leaveToParent(bool going) {
+    if (shared) {
+        forkedAway().emplace_back(thread, shared);
+        thread = nullptr;
+        shared = nullptr;
+        // A message posted to the watcher before the fork may still be in
+        // the messenger's copy, which cannot be asked to take it back.
+        if (!going)
+            addReference();
+    }
+    closeDescriptors();
 }
 
 bool VolumeWatcher::start() {
@@ -93,8 +116,8 @@ bool VolumeWatcher::start() {
         return false;
     }
     {
-        std::lock_guard<std::mutex> guard(tableLock);
-        table = std::move(now);
+        std::lock_guard<std::mutex> guard(shared->tableLock);
+        shared->table = std::move(now);
     }
     process = getpid();
     thread = new VolumeWatcherThread(this);
@@ -110,11 +133,12 @@ bool VolumeWatcher::start() {
 }
 
 void VolumeWatcher::stop() {
-    if (thread && getpid() != process) {
-        // A copy made by fork: the thread is the parent's, which the stop
-        // mark on the shared descriptor would end.
-        forkedAwayThreads().push_back(thread);
-        thread = nullptr;
+    if (isForkedCopy()) {
+        // The thread is the parent's, which the stop mark on the shared
+        // descriptor would end; the locks it may have held at the fork
+        // (the queue's, the messenger's) stay held here.
+        leaveToParent(false);
+        return;
     }
     if (thread) {
         const uint64_t one = 1;
@@ -125,8 +149,8 @@ void VolumeWatcher::stop() {
     }
     closeDescriptors();
     {
-        std::lock_guard<std::mutex> guard(queueLock);
-        queued.clear();
+        std::lock_guard<std::mutex> guard(shared->queueLock);
+        shared->queued.clear();
     }
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(static_cast<CmObject*>(this));
@@ -164,19 +188,19 @@ void VolumeWatcher::watch() {
 
 void VolumeWatcher::checkTable() {
     std::vector<FNMountEntry> now;
-    if (!FNMountInfo::readMountTable(now))
+    if (isForkedCopy() || !FNMountInfo::readMountTable(now))
         return;
     std::vector<VolumeChange> changes;
     {
-        std::lock_guard<std::mutex> guard(tableLock);
-        changes = diffMountTables(table, now);
-        table = std::move(now);
+        std::lock_guard<std::mutex> guard(shared->tableLock);
+        changes = diffMountTables(shared->table, now);
+        shared->table = std::move(now);
     }
     if (changes.empty())
         return;
     {
-        std::lock_guard<std::mutex> guard(queueLock);
-        queued.insert(queued.end(), changes.begin(), changes.end());
+        std::lock_guard<std::mutex> guard(shared->queueLock);
+        shared->queued.insert(shared->queued.end(), changes.begin(), changes.end());
     }
     // One message stands for every change queued before its delivery.
     if (FMessenger* messenger = FMessenger::instance())
@@ -186,10 +210,12 @@ void VolumeWatcher::checkTable() {
 int32 VolumeWatcher::handleMessage(FMessage& message) {
     if (!message.isMessage(kChangedMessage))
         return CmObject::handleMessage(message);
+    if (isForkedCopy())
+        return 1;
     std::vector<VolumeChange> changes;
     {
-        std::lock_guard<std::mutex> guard(queueLock);
-        changes.swap(queued);
+        std::lock_guard<std::mutex> guard(shared->queueLock);
+        changes.swap(shared->queued);
     }
     for (const VolumeChange& change : changes)
         if (sink)

@@ -12,6 +12,13 @@
 // posted from other threads reaches the main thread. Between changes the
 // thread costs nothing.
 //
+// A copy of the process made by fork has no such thread, while the parent's
+// may have held the queue's lock or the messenger's at the fork (their
+// copies stay held for ever): the copy's watcher takes neither and touches
+// nothing the thread works with (stop, checkTable and handleMessage there
+// leave it alone), so that the copy's exit, whose handler stops the
+// application delegate's watcher, never waits.
+//
 // A mount is one entry of the table, by its mount ID, mount point and device:
 // a file system mounted over another, or a folder mounted elsewhere again (a
 // bind mount), is a mount of its own; a mount whose options change (a
@@ -61,18 +68,22 @@ public:
     // made (nothing is watched then); true at once when it runs already.
     bool start();
     // Ends the thread and waits for it; what it queued and posted and the
-    // sink has not heard yet is dropped. Main thread. In a child made by
-    // fork, where the thread does not run, the parent's thread is left
-    // alone.
+    // sink has not heard yet is dropped. Main thread. In a copy made by
+    // fork, where the thread does not run, only the descriptors are closed:
+    // the parent's thread, what it shares with the main thread and what is
+    // posted are left as they are, and the watcher keeps itself (the
+    // messenger's copy may still hold a message to it).
     void stop();
     bool isWatching() const;
 
     // Reads the table and queues and posts what changed since the last
     // reading; the thread calls it on each change mark. Any thread. A table
-    // that cannot be read changes nothing.
+    // that cannot be read changes nothing; in a copy made by fork nothing
+    // is read.
     void checkTable();
 
-    // "VolumesChanged": each queued change goes to the sink.
+    // "VolumesChanged": each queued change goes to the sink (none in a copy
+    // made by fork).
     int32 handleMessage(FMessage& message) override;
     CmObject* clone() const override { return nullptr; }
 
@@ -80,17 +91,29 @@ public:
 
 private:
     friend class VolumeWatcherThread;
+    // What the thread shares with the main thread. Apart from the watcher,
+    // so that a copy made by fork, where the parent's thread may have been
+    // changing it, never frees it.
+    struct Shared {
+        // The table last read; under tableLock (the thread and checkTable).
+        std::mutex tableLock;
+        std::vector<FNMountEntry> table;
+        // Changes the sink has not heard yet; under queueLock.
+        std::mutex queueLock;
+        std::vector<VolumeChange> queued;
+    };
     // The thread's body: waits for the change mark or the stop.
     void watch();
     void closeDescriptors();
+    // Whether this is the copy, made by fork, of a watcher whose thread
+    // another process started.
+    bool isForkedCopy() const;
+    // Stops a forked copy: see stop. The watcher keeps itself unless it is
+    // going.
+    void leaveToParent(bool going);
 
     Sink sink;
-    // The table last read; under tableLock (the thread and checkTable).
-    std::mutex tableLock;
-    std::vector<FNMountEntry> table;
-    // Changes the sink has not heard yet; under queueLock.
-    std::mutex queueLock;
-    std::vector<VolumeChange> queued;
+    Shared* shared;
     VolumeWatcherThread* thread = nullptr;
     // The process that started the thread.
     int process = 0;

@@ -1,7 +1,10 @@
 // The volumes coming and going: the comparison of two readings of the mount
 // table, and the delegate's watcher, which tells the file system's volume
-// listeners on the main thread, from a stand-in table and from a real mount
-// in a mount namespace of the test's own.
+// listeners on the main thread, from a stand-in table (started directly and
+// by the application's launch) and from a real mount in a mount namespace of
+// the test's own; copies of the process forked while changes are read end
+// at once. Where /proc is hidden, the tests of the kernel's own table and of
+// the watcher's thread skip.
 #include "frame/mac/volumewatcher.h"
 
 #include <dirent.h>
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "appkit/nsapplication.h"
 #include "components/fmessage.h"
 #include "components/fmessenger.h"
 #include "corefoundation/cfrunloop.h"
@@ -31,6 +36,7 @@
 #include "support/freshprocess.h"
 #include "support/nativepaths.h"
 #include "support/privilegedsetup.h"
+#include "support/scopedenvironment.h"
 #include "support/temporaryfolder.h"
 
 using namespace Kestrovan;
@@ -97,6 +103,20 @@ bool hasThreadNamed(const std::string& name) {
     return found;
 }
 
+// Whether /proc shows this process: the kernel's mount table, which the
+// watcher follows (it cannot start without it), and the list of the
+// process's threads, where the tests find the watcher's by its name. A
+// container that mounts no /proc hides both.
+bool procShowsThisProcess() {
+    return access("/proc/self/mountinfo", R_OK) == 0 && access("/proc/self/task", R_OK) == 0;
+}
+
+#define SKIP_UNLESS_PROC_SHOWS_THIS_PROCESS()                                             \
+    if (!procShowsThisProcess())                                                          \
+    GTEST_SKIP() << "/proc is hidden here: the watcher follows the kernel's mount table " \
+                    "in /proc/self/mountinfo, and the test finds its thread by name in "  \
+                    "/proc/self/task"
+
 bool waitForWatcherThread(bool running) {
     return turnUntil([running] { return hasThreadNamed("VolumeWatcher") == running; });
 }
@@ -115,6 +135,92 @@ bool childEnded(pid_t child) {
         std::this_thread::yield();
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The application's launch starts the installed delegate's watcher, here on
+// a stand-in table: a change read on another thread (as the watcher's own
+// reads one) reaches a volume listener on the main thread.
+void checkTheLaunchWatchesAStandInTable() {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.write("mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"));
+    FNMountInfo::setMountInfoFile((folder / "mountinfo").c_str());
+    DWQLCocoa1250611512_AppDelegate* delegate = DWQLCocoa1250611512_AppDelegate::instance();
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->getVolumeWatcher(), nullptr) << "watching before the launch";
+    NSApp->finishLaunching();
+    VolumeWatcher* watcher = delegate->getVolumeWatcher();
+    ASSERT_NE(watcher, nullptr) << "the launch started no watcher";
+    EXPECT_TRUE(watcher->isWatching());
+    HeardVolumes listener;
+    FNFileSystem::instance()->addVolumeListener(&listener);
+
+    ASSERT_TRUE(folder.write("mountinfo",
+                             "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "3 1 8:17 / /media/PULSAR rw - vfat /dev/sdb1 rw\n"));
+    std::thread([watcher] { watcher->checkTable(); }).join();
+    EXPECT_TRUE(turnUntil([&] { return !listener.heard.empty(); }))
+        << "waited for the mount to be heard";
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"VolMount /media/PULSAR"});
+    EXPECT_EQ(listener.offMainThread, 0);
+    FNFileSystem::instance()->removeVolumeListener(&listener);
+    FNMountInfo::setMountInfoFile(nullptr);
+}
+
+// Copies of the process forked while another thread reads a burst of
+// changes, as the watcher's thread reads each (queueing them and posting to
+// the messenger under their locks), each end at once: their exit handler,
+// which stops the delegate's watcher, takes no lock that thread may have
+// held at the fork.
+void checkCopiesForkedDuringABurstExitAtOnce() {
+    // Two tables with no mount in common: each reading of the other queues
+    // every mount of the one gone and every one of the other come.
+    TemporaryFolder folder;
+    std::string tables[2];
+    for (int table = 0; table < 2; table++) {
+        std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+        for (int mount = 0; mount < 10; mount++)
+            text += std::to_string(2 + mount) + " 1 8:" + std::to_string(16 + table) +
+                    " / /media/" + std::to_string(mount) + " rw - vfat /dev/sdb rw\n";
+        // Names of one length: the name read changes in place.
+        const std::string name = "table-" + std::to_string(table);
+        ASSERT_TRUE(folder.write(name, text));
+        tables[table] = folder / name;
+    }
+    FNMountInfo::setMountInfoFile(tables[0].c_str());
+    auto* delegate = new DWQLCocoa1250611512_AppDelegate;
+    ASSERT_TRUE(delegate->startWatchingVolumes());
+    VolumeWatcher* watcher = delegate->getVolumeWatcher();
+
+    std::atomic<bool> bursting{true};
+    std::atomic<int> readings{0};
+    std::thread burst([&] {
+        for (int i = 1; bursting.load(); i++) {
+            FNMountInfo::setMountInfoFile(tables[i % 2].c_str());
+            watcher->checkTable();
+            readings++;
+        }
+    });
+    int copies = 0;
+    bool ended = true;
+    while (copies < 100 && ended) {
+        std::fflush(nullptr);
+        const pid_t copy = fork();
+        if (copy == 0)
+            std::exit(0);
+        if (copy < 0)
+            break;
+        copies++;
+        ended = childEnded(copy);
+        // The main thread delivers what was read meanwhile.
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true);
+    }
+    bursting = false;
+    burst.join();
+    EXPECT_TRUE(ended) << "copy " << copies << " did not end";
+    EXPECT_EQ(copies, 100) << "fork failed";
+    EXPECT_GT(readings.load(), copies) << "the burst did not last";
+    delegate->release();
+    FNMountInfo::setMountInfoFile(nullptr);
 }
 
 }  // namespace
@@ -224,9 +330,36 @@ TEST(VolumeWatcherThreaded, AStandInTablesChangesReachTheListenersOnTheMainThrea
     EXPECT_TRUE(waitForWatcherThread(false)) << "waited for the watcher's thread to end";
 }
 
+TEST(VolumeWatcherThreaded, TheApplicationsLaunchWatchesAStandInTable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checkTheLaunchWatchesAStandInTable();
+            exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(VolumeWatcherThreaded, CopiesForkedDuringABurstOfChangesExitAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Under the race checker a process pauses a second as it exits, which
+    // the copies need not.
+    const char* raceOptions = getenv("TSAN_OPTIONS");
+    ScopedEnvironment noPauseAtExit(
+        "TSAN_OPTIONS",
+        (std::string(raceOptions ? raceOptions : "") + " atexit_sleep_ms=0").c_str());
+    EXPECT_EXIT(
+        {
+            checkCopiesForkedDuringABurstExitAtOnce();
+            exitWithTheFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A tmpfs mounted and unmounted in a mount namespace of a child's own, with
 // the watcher started as the application launches.
 TEST(VolumeWatcherThreaded, AMountAndItsUnmountAreHeardByAVolumeListener) {
+    SKIP_UNLESS_PROC_SHOWS_THIS_PROCESS();
     // Whether this process may make a mount namespace (root, and a system
     // that lets it): a child tries.
     pid_t probe = fork();
@@ -285,6 +418,7 @@ TEST(VolumeWatcherThreaded, AMountAndItsUnmountAreHeardByAVolumeListener) {
 // The installed delegate lives to the end of the process: its watcher's
 // thread ends as the process exits.
 TEST(VolumeWatcherThreaded, TheWatchersThreadEndsAsTheProcessExits) {
+    SKIP_UNLESS_PROC_SHOWS_THIS_PROCESS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

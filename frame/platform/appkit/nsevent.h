@@ -45,6 +45,9 @@ enum : short {
     NSApplicationDeactivatedEventType = 2,
     // The window's native window lost the keyboard focus.
     NSWindowLostFocusEventType = 16,
+    // The window's native window lost the pointer to a grab elsewhere: the
+    // release of a press held there comes to it no more.
+    NSWindowLostMouseEventType = 17,
 };
 
 inline constexpr unsigned long long NSEventMaskFromType(NSEventType type) {

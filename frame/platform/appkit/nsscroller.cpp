@@ -128,7 +128,8 @@ void NSScroller::stopRepeating() {
 }
 
 void NSScroller::repeatPress() {
-    // A press whose release never comes here (the window went away) ends.
+    // A scroller disabled while held ends its press (the window ends it
+    // when its tracking ends, mouseTrackingEnded).
     if (!isEnabled() || !window() || !window()->isVisible()) {
         stopRepeating();
         return;
@@ -163,6 +164,10 @@ void NSScroller::mouseDragged(NSEvent* event) {
 }
 
 void NSScroller::mouseUp(NSEvent*) {
+    mouseTrackingEnded();
+}
+
+void NSScroller::mouseTrackingEnded() {
     dragging = false;
     stopRepeating();
 }

@@ -7,7 +7,9 @@
 // the slot sends the action again after kFirstRepeat and then every
 // kRepeatInterval (on the platform clock) while the pointer stays on the
 // part pressed (a page press pauses once the knob has come to the pointer),
-// until the button is released. Disabled: the track alone.
+// until the press ends: the button released, or the window's tracking of
+// the press ended by another route (another button, the pointer lost to a
+// grab, the scroller or its window going). Disabled: the track alone.
 #pragma once
 
 #include "appkit/nscontrol.h"
@@ -53,6 +55,7 @@ public:
     void mouseDown(NSEvent* event) override;
     void mouseDragged(NSEvent* event) override;
     void mouseUp(NSEvent* event) override;
+    void mouseTrackingEnded() override;
 
 private:
     // Along the scroller's axis.

@@ -77,6 +77,13 @@ public:
     virtual void resizeWithOldSuperviewSize(NSSize oldSize);
     // A click that activates the window is also delivered to the view.
     virtual bool acceptsFirstMouse(NSEvent*) { return true; }
+    // The press the view took (the window's tracked view from its mouse down
+    // on) is over: after its release reached the view, or without one, as
+    // another button was pressed or released, the window lost the pointer to
+    // another's grab, the window was ordered out (or closed) or the
+    // view left it. A view that acts on its own while a press is held (a
+    // repeat) stops here.
+    virtual void mouseTrackingEnded() {}
     virtual bool canBecomeKeyView() { return acceptsFirstResponder(); }
 
     // Drag destination: the types the view takes, and what it is told while

@@ -360,6 +360,8 @@ void NSWindow::orderOut() {
     if (!visible)
         return;
     visible = false;
+    // A window off the screen gets no release.
+    endTracking();
     NSToolTipWindow::hideToolTipInWindow(this);
     for (NSWindow* child : children) child->orderOut();
     NSApplication* app = NSApplication::sharedApplication();
@@ -492,8 +494,16 @@ void NSWindow::viewLeaving(NSView* view) {
     if (inside(responder))
         responder = nullptr;
     if (inside(tracking))
-        tracking = nullptr;
+        endTracking();
     NSToolTipWindow::hideToolTipOfView(view);
+}
+
+void NSWindow::endTracking() {
+    // Cleared first: the view may end up here again while it is told.
+    NSView* ended = tracking;
+    tracking = nullptr;
+    if (ended)
+        ended->mouseTrackingEnded();
 }
 
 NSTextView* NSWindow::fieldEditor(bool create, NSObject* client) {
@@ -564,6 +574,8 @@ void NSWindow::sendEvent(NSEvent* event) {
         case NSOtherMouseDown:
             if (!isKeyWindow() && canBecomeKeyWindow())
                 makeKeyAndOrderFront();
+            // A press while another is held ends the tracking of that one.
+            endTracking();
             tracking = target();
             if (tracking) {
                 if (tracking->acceptsFirstResponder())
@@ -596,7 +608,8 @@ void NSWindow::sendEvent(NSEvent* event) {
                 else
                     tracking->otherMouseUp(event);
             }
-            tracking = nullptr;
+            // The release of any button ends the press tracked.
+            endTracking();
             break;
         case NSMouseEntered:
             NSSend(content, &NSResponder::mouseEntered, event);
@@ -622,6 +635,11 @@ void NSWindow::sendEvent(NSEvent* event) {
             break;
         case NSFlagsChanged:
             NSSend(responder ? responder : this, &NSResponder::flagsChanged, event);
+            break;
+        case NSAppKitDefined:
+            // The pointer went to a grab elsewhere: no release comes here.
+            if (event->subtype() == NSWindowLostMouseEventType)
+                endTracking();
             break;
         default:
             break;

@@ -90,7 +90,13 @@ public:
     virtual void becomeMainWindow();
     virtual void resignMainWindow();
     // Mouse events to the view under the mouse (drags and ups to the view
-    // that got the down), keys to the first responder.
+    // that got the down), keys to the first responder. The window tracks one
+    // press at a time: the view that got the down until a button's release
+    // (after the release reached it), the next press, the loss of the
+    // pointer (an NSAppKitDefined event of subtype
+    // NSWindowLostMouseEventType), the window ordered out (closed), or the
+    // view (or a superview) leaving the window; then the view hears
+    // mouseTrackingEnded.
     virtual void sendEvent(NSEvent* event);
 
     NSUInteger styleMask() const { return style; }
@@ -204,7 +210,7 @@ public:
     // else the window's own (made when create is set); not retained.
     NSTextView* fieldEditor(bool create, NSObject* client);
     // A view leaves the window: it stops being the first responder or the
-    // view tracking a click (with its subviews).
+    // view tracking a click (with its subviews; the tracking ends).
     void viewLeaving(NSView* view);
     // The key views: the content view's tree in order, views that accept the
     // first responder; the next (or previous) after the view becomes the
@@ -249,6 +255,8 @@ public:
 
 private:
     void notify(const char* name);
+    // The press tracked ends: the view that took it is told.
+    void endTracking();
     void makeBuffer();
     void moveChildren(CGFloat dx, CGFloat dy);
 

@@ -1439,6 +1439,12 @@ void NSX11Backend::handle(XEvent& event) {
         case EnterNotify:
         case LeaveNotify: {
             XCrossingEvent& e = event.xcrossing;
+            // The pointer taken by a grab elsewhere: the release of a press
+            // held in the window goes there.
+            if (event.type == LeaveNotify && e.mode == NotifyGrab)
+                post(NSEvent::otherEventWithType(NSAppKitDefined, {0, 0}, 0, NSDate::now(),
+                                                 window->windowNumber(), NSWindowLostMouseEventType,
+                                                 0, 0));
             post(mouseEvent(window, event.type == EnterNotify ? NSMouseEntered : NSMouseExited, e.x,
                             e.y, e.state, 0, 0));
             break;

@@ -6,11 +6,13 @@
 // get no native controls; the native controls are drawn and clicked
 // through XTest in a window of the platform layer
 // ("x11_native_controls.png"); the native scroll bar's arrow held down
-// steps on until it is released. The keyboard grid reads the X display's
-// keymap.
+// steps on until it is released, or until its press ends otherwise (another
+// button, the pointer grabbed elsewhere). The keyboard grid reads the X
+// display's keymap.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -330,6 +332,128 @@ TEST_F(ControlsX11Test, ANativeScrollBarsArrowHeldDownRepeatsUntilReleased) {
     EXPECT_EQ(position->getValue(), released);
     EXPECT_LT(released, 100 - 25) << "the repeats ran to the end";
 
+    window->closeWindow();
+    position->dropReference();
+    setPlatformWindowMaker(nullptr);
+}
+
+// The scroller standing in a native view tree, or null.
+NSScroller* findScroller(NSView* view) {
+    if (auto* scroller = dynamic_cast<NSScroller*>(view))
+        return scroller;
+    for (NSView* child : view->subviews())
+        if (NSScroller* found = findScroller(child))
+            return found;
+    return nullptr;
+}
+
+// The native scroll bar's arrow held down through the X server, and its
+// press ended before the left button's release reaches the window: by the
+// right button pressed and released over it, or by a grab of the pointer
+// elsewhere (the release goes there). The repeats stop there and then, and
+// the left button's release (where it still comes) does not start them
+// again. The bar after the right button's turn is kept as
+// "x11_native_scroll_bar_press_ended.png": the knob stands where the
+// repeats left it.
+TEST_F(ControlsX11Test, ANativeScrollBarsHeldArrowStopsWhenItsPressEndsOtherwise) {
+    UpdateHandler::instance(true);
+    setPlatformWindowMaker(createCocoaPlatformWindow);
+    ClockScale faster(4.0);
+    auto* position = new UScrollValue;
+    position->setMax(100);
+    position->setLineStep(2);
+    position->setPageStep(10);
+    position->setVisibleSize(25);
+    auto* window = new UWindow(URect(120, 160, 440, 200), "held", UWindow::kPanelStyle);
+    auto* bar = new UScrollBar(URect(10, 10, 310, 25), UScrollBar::kHorizontal, position);
+    window->addView(bar);
+    ASSERT_TRUE(window->open());
+    auto* nsWindow = static_cast<NSWindow*>(window->getNativeWindow());
+    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return nsWindow->isVisible(); }));
+    NSScroller* scroller = findScroller(nsWindow->contentView());
+    ASSERT_NE(scroller, nullptr);
+    Display* display = backend->display();
+    ::Window child;
+    int left = 0, top = 0;
+    XTranslateCoordinates(display, backend->xwindow(nsWindow), DefaultRootWindow(display), 0, 0,
+                          &left, &top, &child);
+    const Rect b = inWindow(bar);
+    auto button = [&](unsigned int which, bool down) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), left + b.right - 5,
+                             top + (b.top + b.bottom) / 2, CurrentTime);
+        XTestFakeButtonEvent(display, which, down, CurrentTime);
+        XSync(display, False);
+    };
+    // A window of the test's own, away from the bar, that takes the pointer.
+    ::Window elsewhere =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 40, 40, 0, 0, 0);
+    XSelectInput(display, elsewhere, ButtonPressMask | ButtonReleaseMask);
+    XMapWindow(display, elsewhere);
+    XSync(display, False);
+
+    struct Route {
+        const char* what;
+        std::function<void()> end;
+        const char* shot;
+    } routes[] = {
+        {"the right button pressed and released over the arrow",
+         [&] {
+             button(3, true);
+             button(3, false);
+             button(1, false);
+         },
+         "x11_native_scroll_bar_press_ended.png"},
+        {"the pointer grabbed elsewhere, the left button released there",
+         [&] {
+             ASSERT_EQ(XGrabPointer(display, elsewhere, False,
+                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+                       GrabSuccess);
+             button(1, false);
+             XUngrabPointer(display, CurrentTime);
+             XSync(display, False);
+         },
+         nullptr},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        position->setValue(0);
+        button(1, true);  // on the increment arrow
+        ASSERT_TRUE(
+            pumpX11EventsUntil(app, backend.get(), [&] { return position->getValue() >= 6; }))
+            << "waited in vain for two repeats of the held arrow; at " << position->getValue();
+        route.end();
+        ASSERT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+        const int32 ended = position->getValue();
+        ASSERT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+        EXPECT_EQ(position->getValue(), ended);
+        EXPECT_LT(ended, 100 - 25) << "the repeats ran to the end";
+        if (!route.shot)
+            continue;
+        // The knob where the value puts it, the slot before it light.
+        settleX11Window(app, backend.get(), nsWindow);
+        cairo_surface_t* shot = backend->screenshot(nsWindow);
+        ASSERT_NE(shot, nullptr);
+        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + route.shot;
+        EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+        EXPECT_NEAR(scroller->floatValue(), ended / 100.0, 1e-3);
+        const CGFloat height = nsWindow->frame().size.height;
+        auto centre = [&](NSScrollerPart part) {
+            const NSRect r = scroller->convertRectToBase(scroller->rectForPart(part));
+            return pixelAt(shot, int(r.origin.x + r.size.width / 2),
+                           int(height - r.origin.y - r.size.height / 2));
+        };
+        EXPECT_GT(scroller->rectForPart(NSScrollerDecrementPage).size.width, 4)
+            << "the knob stayed at the start";
+        EXPECT_LE(distance(centre(NSScrollerDecrementPage), 0xEBEBEB), 6)
+            << std::hex << centre(NSScrollerDecrementPage);
+        EXPECT_LE(distance(centre(NSScrollerKnob), 0x858585), 6)
+            << std::hex << centre(NSScrollerKnob);
+        cairo_surface_destroy(shot);
+    }
+
+    XDestroyWindow(display, elsewhere);
+    XSync(display, False);
     window->closeWindow();
     position->dropReference();
     setPlatformWindowMaker(nullptr);

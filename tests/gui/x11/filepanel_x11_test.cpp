@@ -4,7 +4,8 @@
 // one file listed there and presses the default button; the file reaches
 // the selector's value. The panel with the file selected is kept as
 // "x11_file_panel.png" in the build folder and checked on a few pixels. The
-// arrow of a long folder's bar held down scrolls on until it is released.
+// arrow of a long folder's bar held down scrolls on until it is released,
+// or until the right button pressed and released meanwhile ends its press.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -80,6 +81,95 @@ protected:
         return view;
     }
     NSX11Backend* x11() const override { return backend.get(); }
+
+    // What a held arrow of the list's bar did.
+    struct HeldArrow {
+        double heldFor = 0;  // clock milliseconds until the third repeat
+    };
+    // In a folder of 30 files, the list bar's increment arrow held through
+    // XTest until three repeats have scrolled, then the given buttons: from
+    // there on the list stands still. The panel is then kept as the
+    // screenshot named, its knob seen moved down from the top.
+    HeldArrow holdTheListsArrow(const std::function<void(Display*)>& buttons,
+                                const char* shotName) {
+        KestrovanTest::TemporaryFolder folder;
+        EXPECT_TRUE(folder.isValid());
+        for (int i = 0; i < 30; i++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "v%02d.chf", i);
+            EXPECT_TRUE(folder.write(name, "x"));
+        }
+        KestrovanTest::ScopedEnvironment home("HOME", folder.path().c_str());
+        ClockScale faster(4.0);
+        UPathSelectorView* view = chunkFileSelector();
+
+        // 31 entries in 12 rows: a row is a 19th of the way.
+        const float row = 1.0f / 19;
+        float repeated = -1, released = -1, later = -1;
+        HeldArrow held;
+        cairo_surface_t* shot = nullptr;
+        NSRect bar{}, knob{}, above{};
+        whilePanelRuns({
+            [&](NSSavePanel* panel) {
+                // The waits below run the loop themselves: no step comes after.
+                stopSteps();
+                NSScroller* scroller = panel->listScroller();
+                bar = scroller->frame();
+                const NSRect arrow = scroller->rectForPart(NSScrollerIncrementLine);
+                Display* x = backend->display();
+                ::Window child;
+                int ox = 0, oy = 0;
+                XTranslateCoordinates(x, backend->xwindow(panel), DefaultRootWindow(x), 0, 0, &ox,
+                                      &oy, &child);
+                XTestFakeMotionEvent(
+                    x, -1, ox + int(bar.origin.x + arrow.origin.x + arrow.size.width / 2),
+                    oy + int(bar.origin.y + arrow.origin.y + arrow.size.height / 2), CurrentTime);
+                ClockStopwatch stopwatch;
+                XTestFakeButtonEvent(x, 1, True, CurrentTime);
+                XSync(x, False);
+                EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] {
+                    return scroller->floatValue() >= 4 * row - 1e-4f;
+                })) << "waited in vain for three repeats of the held arrow";
+                held.heldFor = stopwatch.milliseconds();
+                repeated = scroller->floatValue();
+                buttons(x);
+                XSync(x, False);
+                EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+                released = scroller->floatValue();
+                EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
+                later = scroller->floatValue();
+                app->updateWindows();
+                backend->sync();
+                shot = backend->screenshot(panel);
+                knob = scroller->rectForPart(NSScrollerKnob);
+                above = scroller->rectForPart(NSScrollerDecrementPage);
+                clickAt(panel, centreOf(panel->cancelButton()));
+            },
+        });
+        view->getButton()->getValue()->setValue(1, true);
+        view->dropReference();
+
+        EXPECT_GE(repeated, 4 * row - 1e-4f);
+        EXPECT_LT(released, 1.0f) << "the repeats ran to the end";
+        EXPECT_EQ(later, released);
+
+        // On the screen the knob has moved down from the arrow at the top:
+        // the slot above it is light, the knob grey.
+        EXPECT_NE(shot, nullptr);
+        if (!shot)
+            return held;
+        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + shotName;
+        EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+        EXPECT_GT(above.size.height, 4) << "the knob stayed at the top";
+        const auto centre = [&](const NSRect& part) {
+            return pixelAt(shot, int(bar.origin.x + part.origin.x + part.size.width / 2),
+                           int(bar.origin.y + part.origin.y + part.size.height / 2));
+        };
+        EXPECT_TRUE(near(centre(above), 0xEBEBEB, 6)) << std::hex << centre(above);
+        EXPECT_TRUE(near(centre(knob), 0x858585, 6)) << std::hex << centre(knob);
+        cairo_surface_destroy(shot);
+        return held;
+    }
 
     NSAutoreleasePool pool;
     std::unique_ptr<NSX11Backend> backend;
@@ -231,81 +321,23 @@ TEST_F(FilePanelX11Test, ALongFolderScrollsByItsBarAndTheWayUpLeadsAbove) {
 // after 300 ms and then every 50 ms, and no more once the button is
 // released.
 TEST_F(FilePanelX11Test, ALongFoldersArrowHeldDownScrollsUntilReleased) {
-    KestrovanTest::TemporaryFolder folder;
-    ASSERT_TRUE(folder.isValid());
-    for (int i = 0; i < 30; i++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "v%02d.chf", i);
-        ASSERT_TRUE(folder.write(name, "x"));
-    }
-    KestrovanTest::ScopedEnvironment home("HOME", folder.path().c_str());
-    ClockScale faster(4.0);
-    UPathSelectorView* view = chunkFileSelector();
+    const HeldArrow held =
+        holdTheListsArrow([](Display* x) { XTestFakeButtonEvent(x, 1, False, CurrentTime); },
+                          "x11_file_panel_held_arrow.png");
+    EXPECT_GE(held.heldFor, 300 + 2 * 50);
+}
 
-    // 31 entries in 12 rows: a row is a 19th of the way.
-    const float row = 1.0f / 19;
-    float repeated = -1, released = -1, later = -1;
-    double heldFor = 0;
-    cairo_surface_t* shot = nullptr;
-    NSRect bar{}, knob{}, above{};
-    whilePanelRuns({
-        [&](NSSavePanel* panel) {
-            // The waits below run the loop themselves: no step comes after.
-            stopSteps();
-            NSScroller* scroller = panel->listScroller();
-            bar = scroller->frame();
-            const NSRect arrow = scroller->rectForPart(NSScrollerIncrementLine);
-            Display* x = backend->display();
-            ::Window child;
-            int ox = 0, oy = 0;
-            XTranslateCoordinates(x, backend->xwindow(panel), DefaultRootWindow(x), 0, 0, &ox, &oy,
-                                  &child);
-            XTestFakeMotionEvent(
-                x, -1, ox + int(bar.origin.x + arrow.origin.x + arrow.size.width / 2),
-                oy + int(bar.origin.y + arrow.origin.y + arrow.size.height / 2), CurrentTime);
-            ClockStopwatch held;
-            XTestFakeButtonEvent(x, 1, True, CurrentTime);
-            XSync(x, False);
-            EXPECT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] {
-                return scroller->floatValue() >= 4 * row - 1e-4f;
-            })) << "waited in vain for three repeats of the held arrow";
-            heldFor = held.milliseconds();
-            repeated = scroller->floatValue();
+// The same arrow held, and the right button pressed and released over it
+// before the left one is released: the list stands still from there on, the
+// left button's release included.
+TEST_F(FilePanelX11Test, ALongFoldersHeldArrowStopsWhenAnotherButtonEndsItsPress) {
+    holdTheListsArrow(
+        [](Display* x) {
+            XTestFakeButtonEvent(x, 3, True, CurrentTime);
+            XTestFakeButtonEvent(x, 3, False, CurrentTime);
             XTestFakeButtonEvent(x, 1, False, CurrentTime);
-            XSync(x, False);
-            EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
-            released = scroller->floatValue();
-            EXPECT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
-            later = scroller->floatValue();
-            app->updateWindows();
-            backend->sync();
-            shot = backend->screenshot(panel);
-            knob = scroller->rectForPart(NSScrollerKnob);
-            above = scroller->rectForPart(NSScrollerDecrementPage);
-            clickAt(panel, centreOf(panel->cancelButton()));
         },
-    });
-    view->getButton()->getValue()->setValue(1, true);
-    view->dropReference();
-
-    EXPECT_GE(repeated, 4 * row - 1e-4f);
-    EXPECT_GE(heldFor, 300 + 2 * 50);
-    EXPECT_LT(released, 1.0f) << "the repeats ran to the end";
-    EXPECT_EQ(later, released);
-
-    // On the screen the knob has moved down from the arrow at the top: the
-    // slot above it is light, the knob grey.
-    ASSERT_NE(shot, nullptr);
-    const std::string file = std::string(SCREENSHOT_FOLDER) + "/x11_file_panel_held_arrow.png";
-    EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
-    ASSERT_GT(above.size.height, 4) << "the knob stayed at the top";
-    const auto centre = [&](const NSRect& part) {
-        return pixelAt(shot, int(bar.origin.x + part.origin.x + part.size.width / 2),
-                       int(bar.origin.y + part.origin.y + part.size.height / 2));
-    };
-    EXPECT_TRUE(near(centre(above), 0xEBEBEB, 6)) << std::hex << centre(above);
-    EXPECT_TRUE(near(centre(knob), 0x858585, 6)) << std::hex << centre(knob);
-    cairo_surface_destroy(shot);
+        "x11_file_panel_held_arrow_other_button.png");
 }
 
 }  // namespace

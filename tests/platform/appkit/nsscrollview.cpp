@@ -1,6 +1,7 @@
 // Scroll views of the stand-in: the clip view's origin stays within the
 // document, and scrollers, wheel and document growth keep origin and
-// scrollers in step; an arrow held down scrolls on until it is released.
+// scrollers in step; an arrow held down scrolls on until its press ends,
+// by its release or whatever else ends the window's tracking of it.
 #include "appkit/nsscrollview.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,67 @@ TEST_F(NSScrollViewTest, TheSlotHeldDownPagesUntilTheKnobReachesThePointer) {
     EXPECT_EQ(origin().y, reached);
     EXPECT_LT(reached, 600 - scroll->contentSize().height) << "paged to the end";
     button(vertical, pointer, NSLeftMouseUp);
+}
+
+// A held arrow's repeat ends with the window's tracking of its press, by
+// each route that ends it without the press's own release reaching the
+// scroller: another button pressed and released, the pointer lost to a grab
+// elsewhere, the scroll view taken out of the window (and put back), the
+// window ordered out (and shown again). The left button's release comes
+// last, where it still can.
+TEST_F(NSScrollViewTest, AHeldArrowsRepeatEndsWithItsPressWhateverEndsIt) {
+    NSScroller* vertical = scroll->verticalScroller();
+    struct Route {
+        const char* what;
+        std::function<void()> end;
+    } routes[] = {
+        {"the right button pressed and released",
+         [&] {
+             press(vertical, NSScrollerIncrementLine, {NSRightMouseDown, NSRightMouseUp});
+         }},
+        {"the right button pressed on another part and released",
+         [&] {
+             press(vertical, NSScrollerDecrementLine, {NSRightMouseDown, NSRightMouseUp});
+         }},
+        {"the pointer lost to a grab",
+         [&] {
+             window->sendEvent(NSEvent::otherEventWithType(NSAppKitDefined, {0, 0}, 0, 0,
+                                                           window->windowNumber(),
+                                                           NSWindowLostMouseEventType, 0, 0));
+         }},
+        {"the scroll view taken out of the window and put back",
+         [&] {
+             scroll->retain();
+             scroll->removeFromSuperview();
+             window->contentView()->addSubview(scroll);
+             scroll->release();
+         }},
+        {"the window ordered out and shown again",
+         [&] {
+             window->orderOut();
+             window->orderFront();
+         }},
+    };
+    ClockScale faster(4.0);
+    window->orderFront();
+    const CGFloat line = NSScrollView::kLineScroll;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        scroll->contentView()->scrollToPoint({0, 0});
+        press(vertical, NSScrollerIncrementLine, {NSLeftMouseDown});
+        ASSERT_TRUE(turnUntil([&] { return origin().y >= 2 * line; }))
+            << "waited in vain for the held arrow's first repeat; at " << origin().y;
+        route.end();
+        const CGFloat ended = origin().y;
+        // Four repeat intervals on the clock, told by a timer of the test's own.
+        bool passed = false;
+        NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
+                                                [&](NSTimer*) { passed = true; });
+        ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+        EXPECT_EQ(origin().y, ended);
+        press(vertical, NSScrollerIncrementLine, {NSLeftMouseUp});
+        EXPECT_EQ(origin().y, ended);
+    }
 }
 
 TEST_F(NSScrollViewTest, ADocumentThatOutlivesItsScrollViewCallsNothingBack) {
