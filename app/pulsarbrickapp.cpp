@@ -85,7 +85,12 @@ NSImage* findProgramIcon() {
 
 }  // namespace
 
-PulsarbrickApp::PulsarbrickApp() : UApplication(kStandAlone, kTitle) {
+PulsarbrickApp::PulsarbrickApp()
+    : UApplication(kStandAlone, kTitle),
+      // The start's notices, gathered from the first file the start reads
+      // (the language choice, read before an alert can be shown whole) and
+      // told together once the window can be shown (applyStoredSettings).
+      startRefusals(std::make_unique<FXmlArchive::RefusedLoads>()) {
     // The studio becomes the process's studio as it is made.
     new PStudio;
 }
@@ -96,8 +101,11 @@ PulsarbrickApp::~PulsarbrickApp() {
     // meanwhile: the notice of a save that fails waits for an OK, and the
     // idle passes of its modal run answer a request from outside (a
     // logout's) that comes while it waits (see answerQuitRequest).
-    // A start cut short tells what it refused before what it fails to save.
+    // A start cut short tells what it refused before what it fails to save,
+    // and so does a quit that comes while one of the start's notices waits
+    // for its OK: the notices after it go to the standard error output.
     startRefusals.reset();
+    FXmlArchive::RefusedLoads::tellTheRest();
     savingAtQuit = true;
     if (FDefaultPool* pool = FDefaultPool::instance())
         pool->save(true);
@@ -131,10 +139,6 @@ void PulsarbrickApp::onLaunched() {
 }
 
 bool PulsarbrickApp::initApplication() {
-    // One link refused on the way to the settings folder refuses every file
-    // in it: the user hears of it once.
-    if (!startRefusals)
-        startRefusals = std::make_unique<FXmlArchive::RefusedLoads>();
     // The window system groups the windows by the program's name and shows
     // its picture for them; the alert boxes show the picture too.
     NSApplication* platform = NSApplication::sharedApplication();

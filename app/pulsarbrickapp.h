@@ -32,13 +32,14 @@ public:
     // applyStoredSettings, the uploader window, then quit.
     void onLaunched() override;
     // The defaults pool loaded, device detection, then every registered
-    // port made visible; true. The settings files refused from here until
-    // applyStoredSettings (the start procedures read "Port Setup" meanwhile)
-    // are told together then.
+    // port made visible; true.
     bool initApplication() override;
     // The defaults pool's loaded data applied (its load hooks read the key
-    // commands); then the settings files refused since initApplication are
-    // told: one notice for each reason, naming its files.
+    // commands); then the start's notices are told: the settings files
+    // refused since the application was made (the language choice read as
+    // the start begins, the start procedures' "Port Setup", ...), one notice
+    // for each reason naming its files, and any notice asked for before an
+    // alert could be shown whole.
     void applyStoredSettings();
     // None.
     UMenuBar* createMenuBar() override { return nullptr; }
@@ -66,7 +67,8 @@ private:
     // to the standard error output.
     static void tellClosedAlert(UWindow* window);
 
-    // The refusals of settings files at the start, gathered.
+    // The start's notices, gathered from the making of the application to
+    // applyStoredSettings.
     std::unique_ptr<FXmlArchive::RefusedLoads> startRefusals;
     bool quitPending = false;
     bool receivingIdle = false;

@@ -2761,6 +2761,98 @@ TEST_F(FXmlArchiveFiles, ARefusedFileIsToldAsWhatItIsAndAKeptCopyPromisedOnlyWhe
     chmod((temporary / "prefs").c_str(), 0700);
 }
 
+// The files refused while the start's notices are gathered are told as they
+// end: one notice for each reason, in the order met, whose words speak of
+// all its files, and which says of each file whether a save keeps it (its
+// owner writes it again, and it can be kept) or leaves it as it is.
+TEST_F(FXmlArchiveFiles, TheStartsRefusalsAreToldOneNoticeForEachReasonSpeakingOfEachFile) {
+    AlertRecorder alerts;
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    const std::string prefs = temporary / "prefs";
+    ASSERT_TRUE(temporary.write("prefs/Defaults.xml", "damaged"));
+    ASSERT_TRUE(temporary.write("prefs/Port Setup.xml", "damaged too"));
+    for (const char* name : {"a.cfg", "b.cfg"})
+        ASSERT_EQ(0, mkfifo((prefs + "/" + name).c_str(), 0600));
+    for (const char* name : {"c.cfg", "d.cfg"})
+        ASSERT_EQ(0, mkdir((prefs + "/" + name).c_str(), 0700));
+    auto open = [&](const char* name, const FXmlArchive::WrittenAgain& writtenAgain) {
+        FNPath path(FPath::kFile);
+        path.setFromPosixPath((prefs + "/" + name).c_str());
+        bool refused = false;
+        EXPECT_EQ(nullptr,
+                  FXmlArchive::openSettingsFile(&path, path.getName(), &refused, writtenAgain));
+        EXPECT_TRUE(refused) << name;
+    };
+    {
+        FXmlArchive::RefusedLoads start;
+        Held<FAttributes> tree(new FAttributes);
+        EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Defaults"), "Defaults", tree.get()));
+        open("a.cfg", FXmlArchive::neverWritten);
+        open("c.cfg", FXmlArchive::alwaysWritten);
+        EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get(),
+                                           FXmlArchive::neverWritten));
+        open("b.cfg", FXmlArchive::alwaysWritten);
+        open("d.cfg", FXmlArchive::neverWritten);
+        EXPECT_TRUE(AlertRecorder::texts().empty()) << "told as the start's notices end";
+    }
+    auto quoted = [&](const char* name) { return "\"" + prefs + "/" + name + "\""; };
+    EXPECT_EQ(
+        AlertRecorder::texts(),
+        (std::vector<std::string>{
+            "The settings files " + quoted("Defaults.xml") + " and " + quoted("Port Setup.xml") +
+                " could not be read (their contents are damaged); the program goes on "
+                "without them. A save of the settings keeps " +
+                quoted("Defaults.xml") + " as \"Defaults.damaged\" and leaves " +
+                quoted("Port Setup.xml") + " as it is.",
+            "The settings files " + quoted("a.cfg") + " and " + quoted("b.cfg") +
+                " could not be read (they are named pipes, not files); the program goes "
+                "on without them. A save of the settings keeps " +
+                quoted("b.cfg") + " as \"b.cfg.damaged\" and leaves " + quoted("a.cfg") +
+                " as it is.",
+            "The settings files " + quoted("c.cfg") + " and " + quoted("d.cfg") +
+                " could not be read (they are folders); the program goes on without them "
+                "and leaves them as they are."}));
+}
+
+// A quit that comes while the first of the start's notices waits (a
+// logout's request: the program ends from within that notice) saves the
+// settings: a refused file is kept only once the notices still to be told
+// have been told.
+TEST_F(FXmlArchiveFiles, ARefusalStillToBeToldIsToldBeforeASaveKeepsItsFile) {
+    ASSERT_EQ(0, mkdir((temporary / "prefs").c_str(), 0700));
+    ASSERT_TRUE(temporary.write("prefs/Defaults.xml", "damaged"));
+    const std::string file = temporary / "prefs/Port Setup.xml";
+    ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+    static std::vector<std::string> shown;
+    static std::function<void()> quit;
+    shown.clear();
+    gSettingsFileNotice = [](const char16* text) {
+        shown.push_back(String(text).chars8());
+        if (shown.size() == 1)
+            quit();
+    };
+    size_t toldBeforeTheKeep = 0;
+    quit = [&] {
+        EXPECT_TRUE(savePortSetup(1));
+        toldBeforeTheKeep = shown.size();
+    };
+    {
+        FXmlArchive::RefusedLoads start;
+        Held<FAttributes> tree(new FAttributes);
+        EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Defaults"), "Defaults", tree.get()));
+        EXPECT_FALSE(FXmlArchive::loadFile(ConstString(u"Port Setup"), "PortSetup", tree.get()));
+    }
+    gSettingsFileNotice = nullptr;
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NE(std::string::npos, shown[1].find("\"" + file +
+                                               "\" could not be read (it is a named "
+                                               "pipe, not a file)"));
+    EXPECT_EQ(2u, toldBeforeTheKeep) << "kept before its notice";
+    struct stat kept;
+    ASSERT_EQ(0, lstat((temporary / "prefs/Port Setup.damaged").c_str(), &kept));
+    EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+}
+
 }  // namespace
 
 namespace {

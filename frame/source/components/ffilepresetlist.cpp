@@ -66,7 +66,10 @@ std::string olderElementOf(const ConstString& prefix) {
 // The stored object of a preset file whose document element is element: any
 // object stored under "Preset", with one reference for the caller, or null.
 CmObject* readPresetFile(FNPath& file, const std::string& element) {
-    FStream* stream = FXmlArchive::openSettingsFile(&file, file.getName());
+    // Written again only when the user saves the preset: a refused file's
+    // notice promises no kept copy.
+    FStream* stream =
+        FXmlArchive::openSettingsFile(&file, file.getName(), nullptr, FXmlArchive::neverWritten);
     if (!stream)
         return nullptr;
     CmObject* object = nullptr;

@@ -26,7 +26,6 @@ MetaClass FPresetPool::metaClass("FPresetPool", &FPresetPool::create, nullptr,
 namespace {
 
 constexpr const char* kLists = "Lists";
-constexpr int32 kOpenForReading = 0;
 // Copies of the application's presets go all levels deep.
 constexpr int32 kAllLevels = -1;
 
@@ -290,15 +289,25 @@ bool FPresetPool::saveToFolder(const FNPath& folder) {
     return saved;
 }
 
-FPresetPool::FolderLoad FPresetPool::loadFolder(const FNPath& folder) {
+FPresetPool::FolderLoad FPresetPool::loadFolder(const FNPath& folder, bool programFiles) {
     FolderLoad result;
     Held<FNPath> poolFile(
         fileIn(folder, ConstString(kPoolFileName), PresetFiles::getPresetFileType()));
     // The files are read as the settings files are: what is no file (a
-    // named pipe would hold up the start) is refused, told and kept.
+    // named pipe would hold up the start) is refused, told and kept by the
+    // next save (the pool file's by the save at quit, where the pool writes
+    // it then; a list's only by a save of that list, which the program
+    // makes when the user asks). The program's own are only read.
+    auto openFile = [programFiles](FNPath* file, bool* refused,
+                                   const FXmlArchive::WrittenAgain& kept) {
+        return programFiles ? FXmlArchive::openProgramFile(file)
+                            : FXmlArchive::openSettingsFile(file, file->getName(), refused, kept);
+    };
     bool refused = false;
-    if (FStream* stream =
-            FXmlArchive::openSettingsFile(poolFile.get(), poolFile->getName(), &refused)) {
+    if (FStream* stream = openFile(poolFile.get(), &refused, [] {
+            FPresetPool* pool = instance();
+            return pool && pool->savesAtQuit();
+        })) {
         bool read;
         {
             FXmlArchive archive(stream, FArchive::kReading);
@@ -319,9 +328,9 @@ FPresetPool::FolderLoad FPresetPool::loadFolder(const FNPath& folder) {
             !PresetFiles::isSafeName(entry->getName()) ||
             !PresetFiles::isFileOfType(*native, PresetFiles::getListFileType()))
             continue;
-        FStream* stream = FXmlArchive::openSettingsFile(native, entry->getName());
+        FStream* stream = openFile(native, nullptr, FXmlArchive::neverWritten);
         if (!stream) {
-            result.failed++;
+            result.failed += programFiles ? 0 : 1;
             continue;
         }
         bool read = false;
@@ -350,7 +359,7 @@ bool FPresetPool::loadOldFile(bool& found) {
     found = false;
     Held<FNPath> file(
         inStandardFolder(FNPath::kApplicationFolder, kOldFileName, FPath::kFile, false));
-    FStream* stream = file ? gFileSystem->openRead(file.get(), kOpenForReading, nullptr) : nullptr;
+    FStream* stream = file ? FXmlArchive::openProgramFile(file.get()) : nullptr;
     if (!stream)
         return true;
     found = true;
@@ -393,7 +402,7 @@ bool FPresetPool::runLoadProcedure() {
     if (preferences)
         result = pool->loadFolder(*preferences);
     if (result.read == 0 && result.failed == 0 && application)
-        result = pool->loadFolder(*application);
+        result = pool->loadFolder(*application, true);
     succeeded = result.failed == 0;
     if (result.read == 0 && result.failed == 0) {
         bool found = false;
@@ -406,11 +415,15 @@ bool FPresetPool::runLoadProcedure() {
     return succeeded;
 }
 
+bool FPresetPool::savesAtQuit() const {
+    return !lists.isEmpty() || oldFilePending;
+}
+
 bool FPresetPool::runSaveProcedure() {
     FPresetPool* pool = instance();
     if (!pool)
         return false;
-    if (pool->lists.isEmpty() && !pool->oldFilePending)
+    if (!pool->savesAtQuit())
         return true;
     Held<FNPath> preferences(
         inStandardFolder(FNPath::kPreferencesFolder, kFolderName, FPath::kFolder, true));

@@ -87,8 +87,14 @@ public:
 
     // The load and save procedures of the defaults hooks; each answers
     // whether it went without failure (nothing to load is no failure).
+    // The presets that come with the application (its folder's "Presets")
+    // are read as the program's own files (FXmlArchive::openProgramFile).
     static bool runLoadProcedure();
     static bool runSaveProcedure();
+    // Whether the save procedure writes the pool, as the program quits: it
+    // holds lists, or the older file waits to go. Only then does a save keep
+    // a refused pool file, which its notice promises.
+    bool savesAtQuit() const;
     // The hooks themselves: the procedures, their answers dropped.
     static void loadHook();
     static void saveHook();
@@ -121,7 +127,10 @@ public:
         int32 read = 0;
         int32 failed = 0;
     };
-    FolderLoad loadFolder(const FNPath& folder);
+    // The files of the folder, read as settings files (refused, told, kept
+    // by the next save), or with programFiles as the program's own files
+    // (what is no regular file is passed over, and nothing told).
+    FolderLoad loadFolder(const FNPath& folder, bool programFiles = false);
 
 private:
     FPresetPool(const FPresetPool& other);

@@ -578,8 +578,11 @@ PPortIDMapping* PPortRegistry::getMapping(int32 index) const {
 PPortRegistry::SetupResult PPortRegistry::loadSetup() {
     // The file is read into a tree of its own; only a whole read replaces
     // what the registry holds.
+    // A refused file is kept by the save at quit only where that save writes
+    // the file: its notice asks then.
     auto* tree = new FAttributes;
-    if (!FXmlArchive::loadFile(String(kSetupFileName), kSetupRootName, tree)) {
+    if (!FXmlArchive::loadFile(String(kSetupFileName), kSetupRootName, tree,
+                               [] { return gPortRegistry && gPortRegistry->writesSetup(); })) {
         tree->dropReference();
         return FXmlArchive::fileExists(String(kSetupFileName)) ? kSetupDamaged : kSetupMissing;
     }
@@ -612,7 +615,7 @@ void PPortRegistry::applySetup(FAttributes& source) {
     }
 }
 
-bool PPortRegistry::saveSetup() {
+FAttributes* PPortRegistry::newSetupTree() {
     for (int32 i = 0; i < ports.getCount(); i++) {
         auto* port = static_cast<PPort*>(ports.at(i));
         if (port->isSubType(kSystemSubType))
@@ -636,6 +639,19 @@ bool PPortRegistry::saveSetup() {
         if (entry && entry->isOfClass(PPortIDMapping::kClassName, true))
             tree->appendObjectAttributes(kMappingsList, entry, false);
     }
+    return tree;
+}
+
+bool PPortRegistry::writesSetup() {
+    FAttributes* tree = newSetupTree();
+    CmArray* entries = tree->getEntries();
+    const bool writes = entries && entries->getCount() > 0;
+    tree->dropReference();
+    return writes;
+}
+
+bool PPortRegistry::saveSetup() {
+    FAttributes* tree = newSetupTree();
     CmArray* written = tree->getEntries();
     bool done;
     if (!written || written->getCount() == 0)

@@ -192,6 +192,9 @@ public:
     // False when the file could not be written or deleted (the old one then
     // stays as it was).
     bool saveSetup();
+    // Whether saveSetup would write the file now: the system ports' settings
+    // stored, there is something to keep.
+    bool writesSetup();
     // The descriptors of the tree's list "PortDescriptors" replace the
     // stored ones, up to the first item that fails to load. True.
     bool loadPortDescriptors(Kestrovan::FAttributes& tree);
@@ -244,6 +247,10 @@ private:
     explicit PPortRegistry(const PPortRegistry* other);
 
     PPort* findAliasPortIn(const PPortID& id) const;
+    // The tree saveSetup writes (a reference for the caller): the settings
+    // of every registered system port stored first, then the stored
+    // settings trees that hold something and the mappings.
+    Kestrovan::FAttributes* newSetupTree();
 
     // The registry before this one, while this one is the process's.
     PPortRegistry* previous;

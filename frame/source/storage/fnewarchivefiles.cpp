@@ -14,9 +14,6 @@ namespace Kestrovan {
 
 namespace {
 
-// The native file system's open mode for reading.
-const int32 kOpenForReading = 1;
-
 // The BIN file of the bare name in a standard folder, made for the caller
 // (streams keep a reference on the path they were opened from); null when the
 // name is not bare or the folder is not there (made first when create is set).
@@ -77,8 +74,9 @@ bool FNewArchive::loadFromFile(const ConstString& name, CmObject* object) {
         if (refused)
             return false;
     }
+    // The copy that comes with the application, read as the program's own.
     if (Held<FNPath> path = stream ? nullptr : binFilePath(name, FNPath::kApplicationFolder, false))
-        stream = gFileSystem->openRead(path.get(), kOpenForReading, nullptr);
+        stream = FXmlArchive::openProgramFile(path.get());
     if (!stream)
         return false;
     bool loaded;

@@ -116,17 +116,30 @@ public:
     // file types.
     static FFileType& getFileType();
 
+    // Asked as the refusal of a file read is told: whether this program
+    // writes the file again (at its quit, or on its own as it works), a save
+    // that keeps the refused file as "<name>.damaged" first. Its notice
+    // promises the kept copy only then; otherwise it says that the file is
+    // left as it is. The owner of the file answers (the one that writes
+    // it).
+    using WrittenAgain = std::function<bool()>;
+    static bool alwaysWritten() { return true; }
+    static bool neverWritten() { return false; }
+
     // A file in the preferences folder that cannot be opened or read (or is
     // no file: a folder, a named pipe, a device) is refused, and the user
     // told at once (in the log and, where the application shows alerts, in
     // an alert), naming the file and why; the next save or removal of the
     // name keeps it as "<name>.damaged" (the notice says so only where that
-    // can be done). Loads, saves and removals reach the file through no
-    // symbolic link another user may have placed, on its way or at its own
-    // name (SafeSave::CheckedPath; the passwords' file through none at its
-    // name): a load refused so is told as well, naming the link, and leaves
-    // the link and what it names as they are.
-    static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree);
+    // can be done and writtenAgain answers true). Loads, saves and removals
+    // reach the file through no symbolic link another user may have placed,
+    // on its way or at its own name (SafeSave::CheckedPath; the passwords'
+    // file through none at its name): a load refused so is told as well,
+    // naming the link, and leaves the link and what it names as they are.
+    // The application's copy, read where the preferences folder has none,
+    // is read as openProgramFile reads.
+    static bool loadFile(const ConstString& name, const char* rootName, FAttributes* tree,
+                         const WrittenAgain& writtenAgain = alwaysWritten);
     static bool loadObject(const ConstString& name, const char* rootName, CmObject* object);
     // False when the file cannot be written completely; the previous file is
     // then left as it was and the failure told, naming the file and the
@@ -187,10 +200,12 @@ public:
     static FStream* openFileForReading(const ConstString& name);
     // openFileForReading that tells whether the stream is on the file of the
     // preferences folder, which is refused when it cannot be opened.
-    static FStream* openFileForLoading(const ConstString& name, bool& fromPreferences);
+    static FStream* openFileForLoading(const ConstString& name, bool& fromPreferences,
+                                       const WrittenAgain& writtenAgain);
     // The end of a load: a failed read of the preferences folder's file
     // refuses it, a successful one takes a refusal back.
-    static void loadEnded(const ConstString& name, bool fromPreferences, bool loaded);
+    static void loadEnded(const ConstString& name, bool fromPreferences, bool loaded,
+                          const WrittenAgain& writtenAgain);
     // Before a save replaces a refused file (or a removal removes it): keeps
     // it as "<name>.damaged", or under the first numbered name of that form
     // that no folder holds (the user was told which when it was refused),
@@ -239,10 +254,17 @@ public:
     // socket or a device is not). Null when nothing is at its name, or when
     // it is refused: that is told once, as a settings file's refusal is,
     // and the next save that calls keepRefusedFile with the same name keeps
-    // it as "<name>.damaged". name is the file's name in the notices;
-    // refused, where given, tells a refusal from a missing file.
-    static FStream* openSettingsFile(FNPath* path, const ConstString& name,
-                                     bool* refused = nullptr);
+    // it as "<name>.damaged" (which the notice promises where writtenAgain
+    // answers true). name is the file's name in the notices; refused, where
+    // given, tells a refusal from a missing file.
+    static FStream* openSettingsFile(FNPath* path, const ConstString& name, bool* refused = nullptr,
+                                     const WrittenAgain& writtenAgain = alwaysWritten);
+    // A file that comes with the program (in its application folder), read
+    // as the program itself is: opened without waiting, and only when it is
+    // a regular file; null for anything else (a named pipe, a folder, a
+    // missing file), and nothing is told: it is no settings file of the
+    // user's.
+    static FStream* openProgramFile(FNPath* path);
     // Such a file written, the counterpart of openSettingsFile: the target
     // is reached as a settings file is, from the root of its path through
     // no link or folder another user may have placed (its missing folders
@@ -258,16 +280,27 @@ public:
     static bool writeSettingsFile(FNPath* target, const std::function<bool(FStream*)>& write,
                                   bool replace = true);
 
-    // While one lives on a thread (the loading of the settings as the
-    // program starts), the files refused at loading on that thread are told
-    // together when the outermost one goes: one notice for each reason,
-    // naming every file refused for it.
+    // While one lives on a thread (the start of the program), the files
+    // refused at loading on that thread are told together when the
+    // outermost one goes: one notice for each reason, naming every file
+    // refused for it; then the notices asked for meanwhile before an alert
+    // could be shown whole (hold). Once a quit request has come
+    // (gSettingsNoticesUnattended), what is still to be told goes to the
+    // standard error output alone.
     class RefusedLoads {
     public:
         RefusedLoads();
         ~RefusedLoads();
         RefusedLoads(const RefusedLoads&) = delete;
         RefusedLoads& operator=(const RefusedLoads&) = delete;
+
+        // The notice (an alert with its OK alone) waits to be told with the
+        // start's notices; false when none are gathered on this thread.
+        static bool hold(const char16* text);
+        // Tells at once what the start's notices still hold untold: the
+        // notices after the one being shown, where a quit comes while it
+        // waits for its OK. A save keeps no refused file before this.
+        static void tellTheRest();
 
     private:
         RefusedLoads* outer;

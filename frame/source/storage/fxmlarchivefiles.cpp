@@ -33,9 +33,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "containers/fattributes.h"
@@ -342,12 +345,37 @@ std::string shownName(const ConstString& name, FNPath* path) {
     return !folder.empty() && file.chars8() ? normalised(folder + "/" + bare + ".xml") : bare;
 }
 
+// The words of a reason that speak of the file refused, as said of one file
+// and of several (a notice naming several files speaks of them all).
+struct SaidOf {
+    const char* one;
+    const char* several;
+};
+constexpr SaidOf kFolder{"it is a folder", "they are folders"};
+constexpr SaidOf kNamedPipe{"it is a named pipe, not a file", "they are named pipes, not files"};
+constexpr SaidOf kSocket{"it is a socket, not a file", "they are sockets, not files"};
+constexpr SaidOf kDevice{"it is a device, not a file", "they are devices, not files"};
+constexpr SaidOf kNotAFile{"it is not a file", "they are not files"};
+constexpr SaidOf kDamaged{"its contents are damaged", "their contents are damaged"};
+constexpr SaidOf kTooLong{"its path is too long", "their paths are too long"};
+constexpr SaidOf kLinkAtTheName{"it is a symbolic link, and this file is never",
+                                "they are symbolic links, and these files are never"};
+constexpr SaidOf kLinkOfAnother{
+    "it is a symbolic link another user may have placed: it belongs to another user, or lies in "
+    "a folder others may write to, so it is not followed",
+    "they are symbolic links another user may have placed: each belongs to another user, or "
+    "lies in a folder others may write to, so none is followed"};
+constexpr SaidOf kLinkInto{"it is a symbolic link to", "they are symbolic links to"};
+constexpr SaidOf kSaidOfSeveral[] = {kFolder,        kNamedPipe, kSocket,  kDevice,
+                                     kNotAFile,      kDamaged,   kTooLong, kLinkAtTheName,
+                                     kLinkOfAnother, kLinkInto};
+
 // The system's reason, in the notices' words.
 std::string reasonOf(int error) {
     if (error == ENAMETOOLONG)
-        return "its path is too long: the program handles paths of up to " +
+        return std::string(kTooLong.one) + ": the program handles paths of up to " +
                std::to_string(FNPath::kPosixBufferSize - 1) + " bytes";
-    return error == EISDIR ? "it is a folder" : std::strerror(error);
+    return error == EISDIR ? kFolder.one : std::strerror(error);
 }
 
 // Why an entry of the status given is no settings file; empty for a file.
@@ -356,10 +384,10 @@ std::string notAFileReason(const struct stat& status) {
         return std::string();
     if (S_ISDIR(status.st_mode))
         return reasonOf(EISDIR);
-    return S_ISFIFO(status.st_mode)                               ? "it is a named pipe, not a file"
-           : S_ISSOCK(status.st_mode)                             ? "it is a socket, not a file"
-           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "it is a device, not a file"
-                                                                  : "it is not a file";
+    return S_ISFIFO(status.st_mode)                             ? kNamedPipe.one
+           : S_ISSOCK(status.st_mode)                           ? kSocket.one
+           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? kDevice.one
+                                                                : kNotAFile.one;
 }
 
 // Why a link on the way to the settings file was not followed, in the
@@ -376,10 +404,9 @@ std::string linkRefusalReason(int32 refusal, const std::string& folderLink,
             return SafeSave::refusalReason(
                 refusal, folderLink.empty() ? folderLink : normalised(folderLink));
         case SafeSave::kLinkNotWanted:
-            return std::string("it is a symbolic link, and this file is never ") + use +
-                   " through one";
+            return std::string(kLinkAtTheName.one) + " " + use + " through one";
         case SafeSave::kLinkIntoMissingFolder:
-            return "it is a symbolic link to \"" + normalised(linked) +
+            return std::string(kLinkInto.one) + " \"" + normalised(linked) +
                    "\", in a folder that does not exist";
         default:
             return std::string();
@@ -443,16 +470,23 @@ void tell(const std::vector<std::string>& lines) {
 }
 
 // A file refused at loading, as its notice tells it: where the user finds
-// it, why, and the name a save keeps it under (empty where none can).
+// it, why, the name a save keeps it under (empty where none can) and
+// whether its owner writes it again (only then does a save keep it).
 struct Refusal {
     std::string shown;
     std::string reason;
     std::string kept;
+    FXmlArchive::WrittenAgain writtenAgain;
 };
 
-// The files refused on this thread while a RefusedLoads lives.
+// What the start gathers on a thread while a RefusedLoads lives: the files
+// refused, and the notices held until an alert can be shown whole.
+struct Gathered {
+    std::vector<Refusal> refusals;
+    std::vector<std::string> held;
+};
 thread_local FXmlArchive::RefusedLoads* tRefusedLoads = nullptr;
-thread_local std::vector<Refusal>* tRefusals = nullptr;
+thread_local Gathered* tGathered = nullptr;
 
 // The texts in quotes, "a", "b" and "c".
 std::string quotedList(const std::vector<std::string>& texts) {
@@ -465,36 +499,97 @@ std::string quotedList(const std::vector<std::string>& texts) {
     return list;
 }
 
-// The notice of files refused for one reason, each kept or each not.
+// The reason, said of several files at once: the words that speak of the
+// file (its opening words, and "on its way") speak of them all.
+std::string reasonOfSeveral(const std::string& reason) {
+    std::string several = reason;
+    for (const SaidOf& words : kSaidOfSeveral)
+        if (several.compare(0, std::strlen(words.one), words.one) == 0) {
+            several.replace(0, std::strlen(words.one), words.several);
+            break;
+        }
+    for (size_t at; (at = several.find(" on its way")) != std::string::npos;)
+        several.replace(at, std::strlen(" on its way"), " on their way");
+    return several;
+}
+
+// The notice of files refused for one reason: the files a save keeps with
+// the names it keeps them under, and the files left as they are.
 std::string refusedNotice(const std::vector<Refusal>& files) {
     std::vector<std::string> shown;
     std::vector<std::string> kept;
+    std::vector<std::string> keptNames;
+    std::vector<std::string> left;
     for (const Refusal& file : files) {
         shown.push_back(file.shown);
-        kept.push_back(file.kept);
+        const bool keeps = !file.kept.empty() && file.writtenAgain && file.writtenAgain();
+        (keeps ? kept : left).push_back(file.shown);
+        if (keeps)
+            keptNames.push_back(file.kept);
     }
     const bool one = files.size() == 1;
     std::string line = (one ? "The settings file " : "The settings files ") + quotedList(shown) +
-                       " could not be read (" + files[0].reason + "); ";
-    if (!files[0].kept.empty())
-        return line + "the program goes on without " + (one ? "it" : "them") +
-               ". A save of the settings keeps " + (one ? "it" : "them") + " as " +
-               quotedList(kept) + ".";
-    return line + "the program goes on without " +
-           (one ? "it and leaves it as it is." : "them and leaves them as they are.");
+                       " could not be read (" +
+                       (one ? files[0].reason : reasonOfSeveral(files[0].reason)) +
+                       "); the program goes on without " + (one ? "it" : "them");
+    if (kept.empty())
+        return line + (one ? " and leaves it as it is." : " and leaves them as they are.");
+    line += ". A save of the settings keeps ";
+    if (left.empty())
+        return line + (one ? "it" : "them") + " as " + quotedList(keptNames) + ".";
+    return line + quotedList(kept) + " as " + quotedList(keptNames) + " and leaves " +
+           quotedList(left) + (left.size() == 1 ? " as it is." : " as they are.");
+}
+
+// The start's notices not yet told, in order: a settings file notice, or a
+// notice held until an alert could be shown whole; and the thread that
+// gathered them, the one to tell them. Process-wide: a quit that comes
+// while one of them is shown tells the rest (tellUntold).
+struct Untold {
+    std::string text;
+    bool settings = true;
+};
+std::mutex gUntoldLock;
+std::deque<Untold> gUntold;
+std::thread::id gUntoldTeller;
+
+// Tells the start's notices not yet told, one by one, on the thread that
+// gathered them (a save on another thread leaves them to it); each after a
+// quit request on the standard error output alone.
+void tellUntold() {
+    for (;;) {
+        Untold next;
+        {
+            std::lock_guard<std::mutex> guard(gUntoldLock);
+            if (gUntold.empty() || gUntoldTeller != std::this_thread::get_id())
+                return;
+            next = std::move(gUntold.front());
+            gUntold.pop_front();
+        }
+        if (next.settings) {
+            tell({next.text});
+        } else if (gSettingsNoticesUnattended.load()) {
+            std::fprintf(stderr, "%s\n", next.text.c_str());
+        } else {
+            String text;
+            text.assignUtf8(next.text.c_str());
+            showAlert(text.chars16());
+        }
+    }
 }
 
 // Refused as it was loaded, for the reason given: told once, when the
 // refusal begins (or, while a RefusedLoads lives, with the others refused
 // for the same reason). The notice promises the kept copy only where a save
-// can make it; never for a link not followed, which stays as it is.
+// can make it and the file's owner writes it again; never for a link not
+// followed, which stays as it is.
 void reportRefused(const ConstString& name, FNPath* path, const std::string& reason,
-                   bool linkRefused = false) {
-    Refusal refusal{shownName(name, path), reason, std::string()};
+                   bool linkRefused, const FXmlArchive::WrittenAgain& writtenAgain) {
+    Refusal refusal{shownName(name, path), reason, std::string(), writtenAgain};
     if (!linkRefused)
         refusal.kept = keptNameOf(name, path);
-    if (tRefusals)
-        tRefusals->push_back(refusal);
+    if (tGathered)
+        tGathered->refusals.push_back(refusal);
     else
         tell({refusedNotice({refusal})});
 }
@@ -518,6 +613,36 @@ void noteNotReached(const SafeSave::CheckedPath& checked, FXmlArchive::Saving& s
         saving.linkedFile = newPathAt(checked.getLink());
     else if (saving.linkRefusal != SafeSave::kLinkFollowed && !checked.isOwnLinkRefused())
         saving.refusedLink = newPathAt(checked.getLink());
+}
+
+// A stream for reading on fd, a file opened without waiting, as the path:
+// null, with the reason given (none where nothing is there), when it could
+// not be opened or is no file. fd goes with the stream, or is closed.
+FStream* streamOnFile(int fd, FNPath* path, std::string& refused) {
+    if (fd < 0) {
+        if (errno != ENOENT)
+            refused = reasonOf(errno);
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !(refused = notAFileReason(status)).empty()) {
+        if (refused.empty())
+            refused = reasonOf(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        refused = reasonOf(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, FFileStream::kBufferSize);
+    auto* stream = new FFileStream(kOpenForReading);
+    stream->setPath(path);
+    stream->setFile(file);
+    return stream;
 }
 
 // The settings file of the path opened for reading through its checked
@@ -565,44 +690,22 @@ FStream* openCheckedFile(FNPath* path, bool followOwnLink, std::string& refused,
     refused = notAFileReason(status);
     if (!refused.empty())
         return nullptr;
-    int fd = ::openat(checked.getFolder(), checked.getName().c_str(),
-                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            refused = reasonOf(errno);
-        return nullptr;
-    }
-    if (::fstat(fd, &status) != 0 || !(refused = notAFileReason(status)).empty()) {
-        if (refused.empty())
-            refused = reasonOf(errno);
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        refused = reasonOf(errno);
-        ::close(fd);
-        return nullptr;
-    }
-    std::setvbuf(file, nullptr, _IOFBF, FFileStream::kBufferSize);
-    auto* stream = new FFileStream(kOpenForReading);
-    stream->setPath(path);
-    stream->setFile(file);
-    return stream;
+    return streamOnFile(::openat(checked.getFolder(), checked.getName().c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
+                        path, refused);
 }
 
 // The settings file at the path opened through its checked folders
 // (openCheckedFile); a refusal is marked, and told as it begins. refused:
 // whether it was refused.
 FStream* openTellingRefusal(const ConstString& name, FNPath* path, bool followOwnLink,
-                            bool& refused) {
+                            bool& refused, const FXmlArchive::WrittenAgain& writtenAgain) {
     std::string reason;
     bool linkRefused = false;
     FStream* stream = openCheckedFile(path, followOwnLink, reason, linkRefused);
     refused = !reason.empty();
     if (refused && markRefused(path, true, followOwnLink))
-        reportRefused(name, path, reason, linkRefused);
+        reportRefused(name, path, reason, linkRefused, writtenAgain);
     return stream;
 }
 
@@ -631,29 +734,48 @@ FXmlArchive::FailedSaves::~FailedSaves() {
 FXmlArchive::RefusedLoads::RefusedLoads() : outer(tRefusedLoads) {
     tRefusedLoads = this;
     if (!outer)
-        tRefusals = new std::vector<Refusal>;
+        tGathered = new Gathered;
 }
 
 FXmlArchive::RefusedLoads::~RefusedLoads() {
     tRefusedLoads = outer;
     if (outer)
         return;
-    std::vector<Refusal>* refusals = tRefusals;
-    tRefusals = nullptr;
-    // One notice for each reason (and promise), in the order first told.
+    std::unique_ptr<Gathered> gathered(tGathered);
+    tGathered = nullptr;
+    // One notice for each reason, in the order first told, each naming its
+    // files; then the notices held.
     std::vector<std::vector<Refusal>> byReason;
-    for (const Refusal& refusal : *refusals) {
+    for (const Refusal& refusal : gathered->refusals) {
         auto same = std::find_if(byReason.begin(), byReason.end(), [&](const auto& group) {
-            return group[0].reason == refusal.reason &&
-                   group[0].kept.empty() == refusal.kept.empty();
+            return group[0].reason == refusal.reason;
         });
         if (same == byReason.end())
             byReason.push_back({refusal});
         else
             same->push_back(refusal);
     }
-    delete refusals;
-    for (const std::vector<Refusal>& group : byReason) tell({refusedNotice(group)});
+    {
+        std::lock_guard<std::mutex> guard(gUntoldLock);
+        gUntoldTeller = std::this_thread::get_id();
+        for (const std::vector<Refusal>& group : byReason)
+            gUntold.push_back({refusedNotice(group), true});
+        for (std::string& text : gathered->held) gUntold.push_back({std::move(text), false});
+    }
+    tellUntold();
+}
+
+bool FXmlArchive::RefusedLoads::hold(const char16* text) {
+    if (!tGathered || !text)
+        return false;
+    String line(text);
+    line.narrow(65001);
+    tGathered->held.push_back(line.chars8() ? line.chars8() : "");
+    return true;
+}
+
+void FXmlArchive::RefusedLoads::tellTheRest() {
+    tellUntold();
 }
 
 void FXmlArchive::reportFailedSave(const ConstString& name, const Saving& saving) {
@@ -702,10 +824,11 @@ FNPath* FXmlArchive::newFilePath(const ConstString& name, int32 location, bool c
 
 FStream* FXmlArchive::openFileForReading(const ConstString& name) {
     bool fromPreferences = false;
-    return openFileForLoading(name, fromPreferences);
+    return openFileForLoading(name, fromPreferences, alwaysWritten);
 }
 
-FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPreferences) {
+FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPreferences,
+                                         const WrittenAgain& writtenAgain) {
     fromPreferences = false;
     // The preferences folder's file, reached through its checked folders.
     // There, but not to be opened (the user may not read it, or it is no
@@ -714,22 +837,24 @@ FStream* FXmlArchive::openFileForLoading(const ConstString& name, bool& fromPref
     // file it names. A link not followed is told too, and stays as it is.
     if (Held<FNPath> path(newSettingsPath(name)); path) {
         bool refused = false;
-        if (FStream* stream = openTellingRefusal(name, path.get(), !isPrivateFile(name), refused)) {
+        if (FStream* stream =
+                openTellingRefusal(name, path.get(), !isPrivateFile(name), refused, writtenAgain)) {
             fromPreferences = true;
             return stream;
         }
     }
     // The copy that comes with the application.
     Held<FNPath> path(newFilePath(name, FNPath::kApplicationFolder, false));
-    return path ? gFileSystem->openRead(path.get(), kOpenForReading, nullptr) : nullptr;
+    return path ? openProgramFile(path.get()) : nullptr;
 }
 
-void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool loaded) {
+void FXmlArchive::loadEnded(const ConstString& name, bool fromPreferences, bool loaded,
+                            const WrittenAgain& writtenAgain) {
     if (!fromPreferences)
         return;
     Held<FNPath> path(newSettingsPath(name));
     if (path && markRefused(path.get(), !loaded, !isPrivateFile(name)) && !loaded)
-        reportRefused(name, path.get(), "its contents are damaged");
+        reportRefused(name, path.get(), kDamaged.one, false, writtenAgain);
 }
 
 namespace {
@@ -829,6 +954,9 @@ bool FXmlArchive::keepRefusedFile(const ConstString& name, FNPath* target, FNPat
     RefusedFile refusedFile;
     if (!findRefused(target, refusedFile))
         return true;
+    // Never kept without a word: a refusal still among the start's notices
+    // (a quit came while one of them was shown) is told first.
+    tellUntold();
     FNPath* refused = file ? file : target;
     const std::string from = pathText(refused);
     const std::string to = keptFileOf(name, refused);
@@ -985,11 +1113,12 @@ bool FXmlArchive::commitFile(bool written, FStream* stream, Saving& saving) {
     return replaced;
 }
 
-bool FXmlArchive::loadFile(const ConstString& name, const char* rootName, FAttributes* tree) {
+bool FXmlArchive::loadFile(const ConstString& name, const char* rootName, FAttributes* tree,
+                           const WrittenAgain& writtenAgain) {
     if (!tree)
         return false;
     bool fromPreferences = false;
-    FStream* stream = openFileForLoading(name, fromPreferences);
+    FStream* stream = openFileForLoading(name, fromPreferences, writtenAgain);
     if (!stream)
         return false;
     bool loaded;
@@ -998,7 +1127,7 @@ bool FXmlArchive::loadFile(const ConstString& name, const char* rootName, FAttri
         loaded = archive.read(rootName, tree);
     }
     gFileSystem->closeStream(stream);
-    loadEnded(name, fromPreferences, loaded);
+    loadEnded(name, fromPreferences, loaded, writtenAgain);
     return loaded;
 }
 
@@ -1006,12 +1135,12 @@ bool FXmlArchive::loadObject(const ConstString& name, const char* rootName, CmOb
     if (!object)
         return false;
     bool fromPreferences = false;
-    FStream* stream = openFileForLoading(name, fromPreferences);
+    FStream* stream = openFileForLoading(name, fromPreferences, alwaysWritten);
     if (!stream)
         return false;
     bool loaded = readObject(stream, rootName, object);
     gFileSystem->closeStream(stream);
-    loadEnded(name, fromPreferences, loaded);
+    loadEnded(name, fromPreferences, loaded, alwaysWritten);
     return loaded;
 }
 
@@ -1100,15 +1229,25 @@ bool FXmlArchive::fileExists(const ConstString& name) {
     return path && gFileSystem->exists(path.get());
 }
 
-FStream* FXmlArchive::openSettingsFile(FNPath* path, const ConstString& name, bool* refused) {
+FStream* FXmlArchive::openSettingsFile(FNPath* path, const ConstString& name, bool* refused,
+                                       const WrittenAgain& writtenAgain) {
     bool wasRefused = false;
-    FStream* stream = path ? openTellingRefusal(name, path, true, wasRefused) : nullptr;
+    FStream* stream =
+        path ? openTellingRefusal(name, path, true, wasRefused, writtenAgain) : nullptr;
     // Opened, or nothing there: a refusal told before has ended.
     if (path && !wasRefused)
         markRefused(path, false);
     if (refused)
         *refused = wasRefused;
     return stream;
+}
+
+FStream* FXmlArchive::openProgramFile(FNPath* path) {
+    PosixText text(path);
+    if (!path || !text)
+        return nullptr;
+    std::string notAFile;
+    return streamOnFile(::open(text, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), path, notAFile);
 }
 
 bool FXmlArchive::writeSettingsFile(FNPath* target, const std::function<bool(FStream*)>& write,

@@ -24,6 +24,8 @@
 #include "gui/graphics/uformatstring.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uimage.h"
+#include "gui/views/uscheme.h"
+#include "storage/fxmlarchive.h"
 #include "storage/ualert.h"
 #include "support/alertboxstandin.h"
 #include "support/fontconfigleaks.h"
@@ -305,6 +307,37 @@ TEST_F(AlertTest, TheServiceComesFromTheClassFactoryByItsInterfaceId) {
     void* other = &flag;
     EXPECT_EQ(UAlertImp::instance().getInterface(IDependent::iid, &other), kNoInterface);
     EXPECT_EQ(other, nullptr);
+}
+
+// Before its scheme is made (early in the start, where the first settings
+// file is read) a box would be built without its buttons, and nothing
+// could close it: none is shown. A notice asked for while the start's
+// notices are gathered waits for them and is shown whole with them; a
+// question, a notice outside the start, and a box run directly go to the
+// standard error output, answered 0.
+TEST_F(AlertTest, OneAskedForBeforeItsSchemeWaitsForTheStartsNoticesOrGoesToStandardError) {
+    std::vector<std::u16string> shown;
+    runs.script = [&](UWindow* window) {
+        shown.push_back(messageOf(window) ? messageOf(window)->getTitle() : u"(none)");
+        click(control(window, 101));
+    };
+    UScheme::mainScheme = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(showAlert(u"Told alone."), 0);
+    auto* direct =
+        new UAlertController(0, u"Run directly.", nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(direct->run(), 0);
+    direct->dropReference();
+    {
+        FXmlArchive::RefusedLoads start;
+        EXPECT_EQ(showAlert(u"Held for the start."), 0);
+        EXPECT_EQ(showAlert(u"Replace it?", 1, u"Replace", u"Cancel"), 0);
+        EXPECT_EQ(runs.runs, 0) << "a box without its scheme";
+        UScheme::mainScheme = &mainScheme;
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "Told alone.\nRun directly.\nReplace it?\n");
+    EXPECT_EQ(shown, std::vector<std::u16string>{u"Held for the start."});
 }
 
 class AlertThreaded : public AlertTest {};

@@ -520,23 +520,9 @@ void choosePortsAndQuit() {
     choosePortsAndEnd([] { clickView(viewOf(own(PPulsarbrickLoaderSetup::kQuitTag))); });
 }
 
-// The step after a signal that should have ended the process.
-Step endedBy(const char* what) {
-    return {what, [] { return false; }, nullptr};
-}
-
 // A quit signal to the process, as a terminal or the session sends it.
 void sendSignal(int signalNumber) {
     ASSERT_EQ(kill(getpid(), signalNumber), 0);
-}
-
-// The uploader takes the quit signals as a program started from a
-// terminal's foreground does. A shell starts a background job ignoring
-// SIGINT, nohup one ignoring SIGHUP, and the uploader keeps a signal it was
-// started ignoring ignored: run from such a job, this test would otherwise
-// wait for an end that never comes.
-void takeQuitSignalsByDefault() {
-    for (int each : {SIGINT, SIGTERM, SIGHUP}) signal(each, SIG_DFL);
 }
 
 // The uploader idle, then the signals, back to back.

@@ -13,6 +13,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -413,6 +414,20 @@ private:
     bool acting = false;
     std::chrono::steady_clock::time_point since;
 };
+
+// The step after a signal (or a Quit) that should have ended the process.
+inline Step endedBy(const char* what) {
+    return {what, [] { return false; }, nullptr};
+}
+
+// The uploader takes the quit signals as a program started from a
+// terminal's foreground does. A shell starts a background job ignoring
+// SIGINT, nohup one ignoring SIGHUP, and the uploader keeps a signal it was
+// started ignoring ignored: run from such a job, a test would otherwise
+// wait for an end that never comes.
+inline void takeQuitSignalsByDefault() {
+    for (int each : {SIGINT, SIGTERM, SIGHUP}) signal(each, SIG_DFL);
+}
 
 // What a test checks on the way through the port menus: before the input
 // menu is clicked, on the titles of its rows up to the device's (once that

@@ -23,8 +23,6 @@ namespace Kestrovan {
 
 namespace {
 
-constexpr int32 kOpenForReading = 5;
-
 bool textIs(const ConstString& text, const char* other) {
     return text.compareFrom(0, ConstString(other ? other : "")) == 0;
 }
@@ -356,9 +354,11 @@ void GCommandManager::loadKeyCommands() {
         return;
     if (!gFileSystem)
         return;
+    // The binary form that comes with the application, read as the
+    // program's own files are.
     Held<FNPath> path(new FNPath(ConstString(kKeyCommandsBinary), FNPath::kApplicationFolder,
                                  FPath::kFile, nullptr, true));
-    FStream* stream = gFileSystem->openRead(path.get(), kOpenForReading, nullptr);
+    FStream* stream = FXmlArchive::openProgramFile(path.get());
     if (!stream)
         return;
     bool loaded;

@@ -61,8 +61,12 @@ FNPath* setAt(int32 index) {
 
 // Reads the set into the manager; false when it cannot be read or loaded.
 bool loadSet(FNPath* path, GCommandManager& manager, bool* opened) {
-    // Read as the settings files are: what is no file is refused and told.
-    FStream* stream = gFileSystem ? FXmlArchive::openSettingsFile(path, path->getName()) : nullptr;
+    // Read as the settings files are: what is no file is refused and told
+    // (written again only when the user saves the set, so its notice
+    // promises no kept copy).
+    FStream* stream = gFileSystem ? FXmlArchive::openSettingsFile(path, path->getName(), nullptr,
+                                                                  FXmlArchive::neverWritten)
+                                  : nullptr;
     if (opened)
         *opened = stream != nullptr;
     if (!stream)

@@ -1,6 +1,7 @@
 #include "gui/app/ualertcontroller.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "gui/values/uvalue.h"
 #include "gui/views/udesktop.h"
 #include "gui/views/uimage.h"
+#include "gui/views/uscheme.h"
 #include "storage/fnpath.h"
 #include "storage/ualert.h"
 
@@ -224,9 +226,12 @@ UBitmap* makeIconBitmap(int32 kind) {
     return new UIconBitmap(fallback);
 }
 
-// The alert box the entry point goes through.
+// The alert box the entry point goes through. One it cannot show whole is
+// the entry point's to hold or to write out.
 int32 presentAlert(const char16* text, int32 kind, const char16* button1, const char16* button2,
                    const char16* button3, bool* notAgain) {
+    if (!UAlertController::canBeShownWhole())
+        return kAlertNotShown;
     auto* controller =
         new UAlertController(kind, text, nullptr, button1, button2, button3, notAgain);
     int32 result = controller->run();
@@ -298,7 +303,23 @@ UIWizard* UAlertController::chooseBuilder() {
     return builtIn.get();
 }
 
+bool UAlertController::canBeShownWhole() {
+    // The scheme the builder makes the box's controls with.
+    return UScheme::getCurrent(UScheme::mainScheme) != nullptr;
+}
+
 int32 UAlertController::run() {
+    // Built without its scheme, the box would have no button: nothing
+    // could close it.
+    if (!canBeShownWhole()) {
+        if (text) {
+            String line(text);
+            line.narrow(65001);
+            std::fprintf(stderr, "%s\n", line.chars8() ? line.chars8() : "");
+        }
+        result = 0;
+        return result;
+    }
     struct WaitCursor {
         UDesktop* desktop = nullptr;
         WaitCursor() {

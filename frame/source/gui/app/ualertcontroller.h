@@ -40,8 +40,14 @@ public:
     UAlertController* clone() const override;
 
     // Runs the box; 1, 2 or 3 for the button pressed, 0 when it was closed
-    // otherwise.
+    // otherwise. A box that cannot be shown whole (canBeShownWhole) is not
+    // shown: its text goes to the standard error output, and the answer is
+    // 0.
     int32 run();
+    // Whether a box can be shown now with all it holds: the scheme that
+    // makes its buttons is there (the application's start makes it after
+    // the first files are read, and it goes as the application goes).
+    static bool canBeShownWhole();
     int32 getResult() const { return result; }
     // The message's text; null for a box that shows a view of its own.
     const char16* getText() const { return text; }

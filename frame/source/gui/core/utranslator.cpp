@@ -433,8 +433,12 @@ void UTranslator::readLanguageFile() {
     currentCode = codeBuffer;
     codeBuffer[0] = 0;
     FNPath path(FPath::kFile);
-    FStream* stream =
-        languageFilePath(path) ? FXmlArchive::openSettingsFile(&path, kLanguageFile) : nullptr;
+    // Written only when the user chooses a language: a refused file's
+    // notice promises no kept copy.
+    FStream* stream = languageFilePath(path)
+                          ? FXmlArchive::openSettingsFile(&path, kLanguageFile, nullptr,
+                                                          FXmlArchive::neverWritten)
+                          : nullptr;
     if (stream) {
         if (stream->readRaw(&codeBuffer[0], 1) != 1 || stream->readRaw(&codeBuffer[1], 1) != 1)
             codeBuffer[0] = 0;
