@@ -289,36 +289,64 @@ TEST_F(ControlsX11Test, NativeButtonsCheckBoxAndScrollBarShowAndAnswerClicks) {
     setPlatformWindowMaker(nullptr);
 }
 
+// A horizontal native scroll bar of 100 steps (a line 2, a page 10, 25
+// visible) in a window of its own on the X server, the clock four times
+// faster, and a button pressed or released over its increment arrow.
+struct HeldScrollBar {
+    HeldScrollBar(NSApplication* app, NSX11Backend* backend) : app(app), backend(backend) {
+        UpdateHandler::instance(true);
+        setPlatformWindowMaker(createCocoaPlatformWindow);
+        position->setMax(100);
+        position->setLineStep(2);
+        position->setPageStep(10);
+        position->setVisibleSize(25);
+        window->addView(bar);
+    }
+    ~HeldScrollBar() {
+        window->closeWindow();
+        position->dropReference();
+        setPlatformWindowMaker(nullptr);
+    }
+    // Opens the window and waits until it shows; false where it does not.
+    bool open() {
+        if (!window->open())
+            return false;
+        nsWindow = static_cast<NSWindow*>(window->getNativeWindow());
+        if (!pumpX11EventsUntil(app, backend, [&] { return nsWindow->isVisible(); }))
+            return false;
+        ::Window child;
+        XTranslateCoordinates(display(), backend->xwindow(nsWindow), DefaultRootWindow(display()),
+                              0, 0, &left, &top, &child);
+        return true;
+    }
+    Display* display() const { return backend->display(); }
+    void button(unsigned int which, bool down) {
+        const Rect b = inWindow(bar);
+        XTestFakeMotionEvent(display(), DefaultScreen(display()), left + b.right - 5,
+                             top + (b.top + b.bottom) / 2, CurrentTime);
+        XTestFakeButtonEvent(display(), which, down, CurrentTime);
+        XSync(display(), False);
+    }
+
+    NSApplication* app;
+    NSX11Backend* backend;
+    ClockScale faster{4.0};
+    UScrollValue* position = new UScrollValue;
+    UWindow* window = new UWindow(URect(120, 160, 440, 200), "held", UWindow::kPanelStyle);
+    UScrollBar* bar = new UScrollBar(URect(10, 10, 310, 25), UScrollBar::kHorizontal, position);
+    NSWindow* nsWindow = nullptr;
+    int left = 0;
+    int top = 0;
+};
+
 // The native scroll bar's arrow held down through the X server: a line at
 // the press, again after 300 ms and then every 50 ms, and no more once the
 // button is released.
 TEST_F(ControlsX11Test, ANativeScrollBarsArrowHeldDownRepeatsUntilReleased) {
-    UpdateHandler::instance(true);
-    setPlatformWindowMaker(createCocoaPlatformWindow);
-    ClockScale faster(4.0);
-    auto* position = new UScrollValue;
-    position->setMax(100);
-    position->setLineStep(2);
-    position->setPageStep(10);
-    position->setVisibleSize(25);
-    auto* window = new UWindow(URect(120, 160, 440, 200), "held", UWindow::kPanelStyle);
-    auto* bar = new UScrollBar(URect(10, 10, 310, 25), UScrollBar::kHorizontal, position);
-    window->addView(bar);
-    ASSERT_TRUE(window->open());
-    auto* nsWindow = static_cast<NSWindow*>(window->getNativeWindow());
-    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return nsWindow->isVisible(); }));
-    Display* display = backend->display();
-    ::Window child;
-    int left = 0, top = 0;
-    XTranslateCoordinates(display, backend->xwindow(nsWindow), DefaultRootWindow(display), 0, 0,
-                          &left, &top, &child);
-    const Rect b = inWindow(bar);
-    auto button = [&](bool down) {
-        XTestFakeMotionEvent(display, DefaultScreen(display), left + b.right - 5,
-                             top + (b.top + b.bottom) / 2, CurrentTime);
-        XTestFakeButtonEvent(display, 1, down, CurrentTime);
-        XSync(display, False);
-    };
+    HeldScrollBar scrollBar(app, backend.get());
+    ASSERT_TRUE(scrollBar.open());
+    UScrollValue* position = scrollBar.position;
+    auto button = [&](bool down) { scrollBar.button(1, down); };
 
     ClockStopwatch held;
     button(true);  // on the increment arrow
@@ -331,10 +359,6 @@ TEST_F(ControlsX11Test, ANativeScrollBarsArrowHeldDownRepeatsUntilReleased) {
     ASSERT_TRUE(pumpX11EventsPast(app, backend.get(), 4 * NSScroller::kRepeatInterval));
     EXPECT_EQ(position->getValue(), released);
     EXPECT_LT(released, 100 - 25) << "the repeats ran to the end";
-
-    window->closeWindow();
-    position->dropReference();
-    setPlatformWindowMaker(nullptr);
 }
 
 // The scroller standing in a native view tree, or null.
@@ -356,34 +380,14 @@ NSScroller* findScroller(NSView* view) {
 // "x11_native_scroll_bar_press_ended.png": the knob stands where the
 // repeats left it.
 TEST_F(ControlsX11Test, ANativeScrollBarsHeldArrowStopsWhenItsPressEndsOtherwise) {
-    UpdateHandler::instance(true);
-    setPlatformWindowMaker(createCocoaPlatformWindow);
-    ClockScale faster(4.0);
-    auto* position = new UScrollValue;
-    position->setMax(100);
-    position->setLineStep(2);
-    position->setPageStep(10);
-    position->setVisibleSize(25);
-    auto* window = new UWindow(URect(120, 160, 440, 200), "held", UWindow::kPanelStyle);
-    auto* bar = new UScrollBar(URect(10, 10, 310, 25), UScrollBar::kHorizontal, position);
-    window->addView(bar);
-    ASSERT_TRUE(window->open());
-    auto* nsWindow = static_cast<NSWindow*>(window->getNativeWindow());
-    ASSERT_TRUE(pumpX11EventsUntil(app, backend.get(), [&] { return nsWindow->isVisible(); }));
+    HeldScrollBar scrollBar(app, backend.get());
+    ASSERT_TRUE(scrollBar.open());
+    UScrollValue* position = scrollBar.position;
+    NSWindow* nsWindow = scrollBar.nsWindow;
     NSScroller* scroller = findScroller(nsWindow->contentView());
     ASSERT_NE(scroller, nullptr);
-    Display* display = backend->display();
-    ::Window child;
-    int left = 0, top = 0;
-    XTranslateCoordinates(display, backend->xwindow(nsWindow), DefaultRootWindow(display), 0, 0,
-                          &left, &top, &child);
-    const Rect b = inWindow(bar);
-    auto button = [&](unsigned int which, bool down) {
-        XTestFakeMotionEvent(display, DefaultScreen(display), left + b.right - 5,
-                             top + (b.top + b.bottom) / 2, CurrentTime);
-        XTestFakeButtonEvent(display, which, down, CurrentTime);
-        XSync(display, False);
-    };
+    Display* display = scrollBar.display();
+    auto button = [&](unsigned int which, bool down) { scrollBar.button(which, down); };
     // A window of the test's own, away from the bar, that takes the pointer.
     ::Window elsewhere =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 40, 40, 0, 0, 0);
@@ -453,11 +457,7 @@ TEST_F(ControlsX11Test, ANativeScrollBarsHeldArrowStopsWhenItsPressEndsOtherwise
     }
 
     XDestroyWindow(display, elsewhere);
-    XSync(display, False);
-    window->closeWindow();
-    position->dropReference();
-    setPlatformWindowMaker(nullptr);
-}
+    XSync(display, False);}
 
 TEST_F(ControlsX11Test, TheKeyboardGridReadsTheDisplaysKeymap) {
     // Xvfb's keymap is the US one: the rows of the grid read as on the
