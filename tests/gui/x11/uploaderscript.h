@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ppulsarbrickloadersetup.h"
@@ -85,14 +86,18 @@ struct Run {
     Script* script = nullptr;
     SimulatedPulsarbrick* device = nullptr;
     TemporaryFolder* folder = nullptr;
+    // The checks of what the quit left (see atTheEnd).
+    std::vector<std::function<void()>> atEnd;
 };
 inline Run run;
 
-// At the end of the child (the application quits through exit): the
-// failures of its checks are written where the parent shows them and the
+// At the end of the child (the application quits through exit, once its
+// settings are saved): the checks of what the quit left run, the failures
+// of the child's checks are written where the parent shows them and the
 // child ends with 1; without failures the device and the folder go and the
 // line the parent waits for is written.
 inline void reportAtExit() {
+    for (const std::function<void()>& check : run.atEnd) check();
     const testing::TestResult* result =
         testing::UnitTest::GetInstance()->current_test_info()->result();
     bool failed = false;
@@ -414,6 +419,25 @@ private:
     bool acting = false;
     std::chrono::steady_clock::time_point since;
 };
+
+// A check of what the uploader's quit leaves (its folder, the settings
+// saved), made in the child as it ends.
+inline void atTheEnd(std::function<void()> check) {
+    run.atEnd.push_back(std::move(check));
+}
+
+// Runs the action on the next turn of the loop, outside the step that asks
+// for it, and sets `returned` once it has returned: an action that brings up
+// a modal alert (a notice) waits there while the script goes on to answer
+// it.
+inline void runOnTheNextTurn(std::function<void()> action, bool* returned) {
+    NSRunLoop::currentRunLoop()->performAfterDelay(
+        [action = std::move(action), returned] {
+            action();
+            *returned = true;
+        },
+        0, {NSRunLoopCommonModes});
+}
 
 // The step after a signal (or a Quit) that should have ended the process.
 inline Step endedBy(const char* what) {

@@ -14,7 +14,6 @@
 //
 // The settings folder of a run is the parent's: it fills it before the run
 // and looks into it after, and the child finds it through the environment.
-#include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -37,99 +36,24 @@
 #include "containers/fattributes.h"
 #include "containers/fmemorystream.h"
 #include "containers/iptr.h"
-#include "devices/pmidisetupview.h"
-#include "gui/app/ualertcontroller.h"
-#include "gui/app/umodaldialog.h"
 #include "storage/fxmlarchive.h"
 #include "support/forwardingfilesystem.h"
 #include "support/freshprocess.h"
-#include "support/notafile.h"
 #include "support/privilegedsetup.h"
 #include "support/temporaryfolder.h"
 #include "support/unprivilegeduser.h"
+#include "uploadernotices.h"
 #include "uploaderscript.h"
-#include "x11pixels.h"
 
 namespace Kestrovan {
 // Named: the test sources that use the script compile together in one unit.
 namespace UploaderStart {
 
 using namespace UploaderScript;
+using namespace UploaderNotices;
 using KestrovanTest::TemporaryFolder;
 
 constexpr const char* kFolder = "Pulsarbrick Firmware Uploader";
-
-// --- What the user meets ---------------------------------------------------------------
-
-// The text view of the alert, where its message is.
-UView* messageOf(UWindow* alert) {
-    CmDLinkedList found;
-    found.setOwnership(CmContainer::kPointsOnly);
-    return alert->collectChildrenOfClass("UTextView", found, true)
-               ? static_cast<UView*>(found.at(0))
-               : nullptr;
-}
-
-// The notice is shown whole: its OK is there and drawn (its face stands out
-// from the box), and so is its message (dark text); the screen is kept
-// under the name.
-void expectWhole(UWindow* alert, const std::string& shotName) {
-    UView* ok = UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag);
-    ASSERT_NE(ok, nullptr) << "a notice without its OK";
-    UView* message = messageOf(alert);
-    ASSERT_NE(message, nullptr);
-    cairo_surface_t* shot = shoot(alert, shotName.c_str());
-    ASSERT_NE(shot, nullptr);
-    const Rect button = inWindow(ok);
-    EXPECT_GE(button.getWidth(), 40);
-    EXPECT_GE(button.getHeight(), 15);
-    const uint32_t background = pixelAt(shot, 1, 1);
-    int face = 0;
-    for (int y = button.top; y < button.bottom; y++)
-        for (int x = button.left; x < button.right; x++)
-            face += !near(pixelAt(shot, x, y), background, 8);
-    EXPECT_GT(face, button.getWidth() * button.getHeight() / 2) << "the OK is not drawn";
-    const Rect text = inWindow(message);
-    int inked = 0;
-    for (int y = text.top; y < text.bottom; y++)
-        for (int x = text.left; x < text.right; x++) inked += dark(pixelAt(shot, x, y));
-    EXPECT_GT(inked, 200) << "the message is not drawn";
-    cairo_surface_destroy(shot);
-}
-
-// What the alert says, as it was asked for (its view wraps it to the
-// screen).
-std::string messageText(UWindow* alert) {
-    void* found = nullptr;
-    IController* controller = alert->getController();
-    if (!controller || controller->getInterface(FObject::iid, &found) != kResultOk || !found)
-        return "(no alert)";
-    auto* object = static_cast<FObject*>(found);
-    std::string text = "(no alert)";
-    if (object->isOfClass(UAlertController::kClassName, true))
-        if (const char16* said = static_cast<UAlertController*>(object)->getText())
-            text = text8(said);
-    object->dropReference();
-    return text;
-}
-
-// The alert up, its text as expected and shown whole (kept under the shot's
-// name), then closed by a click on its OK.
-Step notice(const std::string& what, const std::string& expected, const std::string& shotName) {
-    return {what, [] { return alertWindow() != nullptr; },
-            [expected, shotName] {
-                UWindow* alert = alertWindow();
-                EXPECT_EQ(messageText(alert), expected);
-                expectWhole(alert, shotName);
-                clickView(UModalDialog::findControlByTag(alert, UAlertController::kButton1Tag));
-            }};
-}
-
-// The uploader window up and idle, no alert over it.
-bool windowIdle() {
-    return !alertWindow() && uploaderWindow() != nullptr &&
-           portMenu(PMidiSetupView::kInputTag) != nullptr;
-}
 
 // --- The settings folder ---------------------------------------------------------------
 
@@ -410,24 +334,6 @@ const StartCase kStartCases[] = {
          EXPECT_TRUE(isFifo(folder + "/Presets/RAMPresets.xml"));
          for (const std::string& name : namesIn(folder))
              EXPECT_EQ(name.find(".damaged"), std::string::npos) << name;
-     }},
-    {"ALanguageSocket",
-     [](const std::string& folder) {
-         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-         ASSERT_TRUE(
-             KestrovanTest::makeNotAFile(KestrovanTest::kNotAFile[1], folder + "/lang.cfg"));
-     },
-     [](const std::string& folder) {
-         return std::vector<std::string>{
-             "The settings file " + refused(folder, "lang.cfg") +
-             " could not be read (it is a socket, not a file); the program goes on without it "
-             "and leaves it as it is."};
-     },
-     nullptr,
-     [](const std::string& folder) {
-         struct stat status;
-         ASSERT_EQ(lstat((folder + "/lang.cfg").c_str(), &status), 0);
-         EXPECT_TRUE(S_ISSOCK(status.st_mode));
      }},
     // In a sticky settings folder (root's, as a shared one is), another
     // user's link at the language file's name: refused, told, and left.
