@@ -166,6 +166,20 @@ void checkTheLaunchWatchesAStandInTable() {
     FNMountInfo::setMountInfoFile(nullptr);
 }
 
+// Set in a copy the burst test forks, as it exits. The exit handlers
+// registered after this file's statics were made (the delegate's stop of
+// its watcher among them) have run when this one runs, and the copy ends
+// here: what the parent's threads held at the fork is in the copy without
+// the threads that knew it, which the leak checker of a sanitizer build,
+// registered before, would report at length.
+bool gCopyEndsAfterTheExitHandlers = false;
+const bool copyEndRegistered = [] {
+    return std::atexit([] {
+               if (gCopyEndsAfterTheExitHandlers)
+                   _exit(0);
+           }) == 0;
+}();
+
 // Copies of the process forked while another thread reads a burst of
 // changes, as the watcher's thread reads each (queueing them and posting to
 // the messenger under their locks), each end at once: their exit handler,
@@ -205,8 +219,10 @@ void checkCopiesForkedDuringABurstExitAtOnce() {
     while (copies < 100 && ended) {
         std::fflush(nullptr);
         const pid_t copy = fork();
-        if (copy == 0)
+        if (copy == 0) {
+            gCopyEndsAfterTheExitHandlers = true;
             std::exit(0);
+        }
         if (copy < 0)
             break;
         copies++;
