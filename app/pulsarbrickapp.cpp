@@ -133,7 +133,10 @@ void PulsarbrickApp::applyStoredSettings() {
 
 void PulsarbrickApp::onLaunched() {
     applyStoredSettings();
-    PPulsarbrickLoaderSetup::runDialog();
+    // A quit asked for during the start's notices (see answerQuitRequest):
+    // the window never opens, and the program quits from here.
+    if (!quitPending)
+        PPulsarbrickLoaderSetup::runDialog();
     if (UController* controller = UController::peekInstance())
         controller->quit(0);
 }
@@ -240,6 +243,15 @@ void PulsarbrickApp::answerQuitRequest() {
     UWindow* window =
         desktop ? desktop->findWindowByControllerId("PPulsarbrickLoaderSetup") : nullptr;
     if (!window || !window->isOpen()) {
+        // One of the start's notices, shown before the window: it is on the
+        // standard error output already and closes as answered; the start
+        // goes on, tells what it has not shown there, and quits where the
+        // window would have opened (onLaunched), never from inside the
+        // delivery of this message.
+        if (NSWindow* notice = NSApplication::sharedApplication()->modalWindow()) {
+            cancelModalWindow(notice, false);
+            return;
+        }
         quitPending = false;
         if (UController* controller = UController::peekInstance())
             controller->quit(0);
