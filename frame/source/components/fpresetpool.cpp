@@ -45,11 +45,11 @@ struct HookRegistration {
 // A path of the name in a standard folder, or null when the application has
 // no such folder (so that nothing lands in the working folder).
 FNPath* inStandardFolder(int32 location, const char16* name, int16 kind, bool create) {
-    auto* path = new FNPath(kind);
-    path->setName(ConstString(name));
-    String folder;
-    if (!path->setToStandardFolder(location, nullptr, create) ||
-        (folder = path->getFolder()).isEmpty() || folder.charAt16(0) != FPath::kSeparator) {
+    FNPath* path = FNPath::newInStandardFolder(ConstString(name), location, kind, nullptr, create);
+    if (!path)
+        return nullptr;
+    const String& folder = path->getFolder();
+    if (folder.isEmpty() || folder.charAt16(0) != FPath::kSeparator) {
         path->dropReference();
         return nullptr;
     }

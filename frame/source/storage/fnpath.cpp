@@ -159,6 +159,16 @@ FNPath::FNPath(const ConstString& name, int32 location, int16 kind, const char16
     setToStandardFolder(location, subfolder, create);
 }
 
+FNPath* FNPath::newInStandardFolder(const ConstString& name, int32 location, int16 kind,
+                                    const char16* subfolder, bool create) {
+    auto* path = new FNPath(kind);
+    path->setName(name);
+    if (path->setToStandardFolder(location, subfolder, create))
+        return path;
+    path->dropReference();
+    return nullptr;
+}
+
 FNPath::FNPath(const FNPath& base, const FNPath& target) : nativeRef(-1) {
     makeRelative(&base, &target);
 }

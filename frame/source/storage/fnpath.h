@@ -43,6 +43,12 @@ public:
     // could be set or made is not reported.
     FNPath(const ConstString& name, int32 location, int16 kind, const char16* subfolder,
            bool create);
+    // The same path, made for the caller (one reference), where
+    // setToStandardFolder can set its folder; null where it cannot (no
+    // application object yet, a folder missing and not made, or one another
+    // user may have placed on the way to the preferences folder).
+    static FNPath* newInStandardFolder(const ConstString& name, int32 location, int16 kind,
+                                       const char16* subfolder, bool create);
     // makeRelative(base, target).
     FNPath(const FNPath& base, const FNPath& target);
     // The full path, kind and file type of another component's path.

@@ -65,6 +65,14 @@ protected:
         return condition();
     }
     NSPoint origin() const { return scroll->documentVisibleRect().origin; }
+    // Turns the run loop through four repeat intervals on the clock, told by
+    // a timer of the test's own; false when that timer never fired.
+    static bool turnThroughFourRepeatIntervals() {
+        bool passed = false;
+        NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
+                                                [&](NSTimer*) { passed = true; });
+        return turnUntil([&] { return passed; });
+    }
 
     NSAutoreleasePool pool;
     NSOffscreenBackend backend;
@@ -124,11 +132,7 @@ TEST_F(NSScrollViewTest, AnArrowHeldDownRepeatsUntilItIsReleased) {
     EXPECT_GE(held.milliseconds(), 300 + 2 * 50);
     press(vertical, NSScrollerIncrementLine, {NSLeftMouseUp});
     const CGFloat released = origin().y;
-    // Four repeat intervals on the clock, told by a timer of the test's own.
-    bool passed = false;
-    NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
-                                            [&](NSTimer*) { passed = true; });
-    ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+    ASSERT_TRUE(turnThroughFourRepeatIntervals()) << "the test's timer never fired";
     EXPECT_EQ(origin().y, released);
 }
 
@@ -146,10 +150,7 @@ TEST_F(NSScrollViewTest, TheSlotHeldDownPagesUntilTheKnobReachesThePointer) {
     })) << "waited in vain for the knob to come to the pointer; at "
         << origin().y;
     const CGFloat reached = origin().y;
-    bool passed = false;
-    NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
-                                            [&](NSTimer*) { passed = true; });
-    ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+    ASSERT_TRUE(turnThroughFourRepeatIntervals()) << "the test's timer never fired";
     EXPECT_EQ(origin().y, reached);
     EXPECT_LT(reached, 600 - scroll->contentSize().height) << "paged to the end";
     button(vertical, pointer, NSLeftMouseUp);
@@ -205,11 +206,7 @@ TEST_F(NSScrollViewTest, AHeldArrowsRepeatEndsWithItsPressWhateverEndsIt) {
             << "waited in vain for the held arrow's first repeat; at " << origin().y;
         route.end();
         const CGFloat ended = origin().y;
-        // Four repeat intervals on the clock, told by a timer of the test's own.
-        bool passed = false;
-        NSTimer::scheduledTimerWithTimeInterval(4 * NSScroller::kRepeatInterval, false,
-                                                [&](NSTimer*) { passed = true; });
-        ASSERT_TRUE(turnUntil([&] { return passed; })) << "the test's timer never fired";
+        ASSERT_TRUE(turnThroughFourRepeatIntervals()) << "the test's timer never fired";
         EXPECT_EQ(origin().y, ended);
         press(vertical, NSScrollerIncrementLine, {NSLeftMouseUp});
         EXPECT_EQ(origin().y, ended);

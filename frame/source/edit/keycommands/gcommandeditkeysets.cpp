@@ -104,13 +104,8 @@ int32& GCommandEditController::toggleIndex() {
 FNPath* GCommandEditController::newAltKeySetsFolder(int32 location) {
     // None where the standard folder cannot be used (in the preferences
     // folder: a link or folder another user may have placed is on its way).
-    auto* folder = new FNPath(FPath::kFolder);
-    folder->setName(ConstString(kAltKeySetsFolder));
-    if (!folder->setToStandardFolder(location, nullptr, true)) {
-        folder->dropReference();
-        return nullptr;
-    }
-    return folder;
+    return FNPath::newInStandardFolder(ConstString(kAltKeySetsFolder), location, FPath::kFolder,
+                                       nullptr, true);
 }
 
 void GCommandEditController::collectAltKeySets(std::vector<FNPath*>& sets) {

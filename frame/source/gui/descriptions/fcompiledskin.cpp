@@ -296,13 +296,8 @@ FNPath* getCompiledSkinPath(const FPath& skinPath) {
     // Where the preferences folder cannot be used (there is none yet, or a
     // link or folder another user may have placed is on its way) there is
     // no cache.
-    auto* path = new FNPath(FPath::kFile);
-    path->setName(name);
-    if (!path->setToStandardFolder(FNPath::kPreferencesFolder, kFolderName, false)) {
-        path->dropReference();
-        return nullptr;
-    }
-    return path;
+    return FNPath::newInStandardFolder(name, FNPath::kPreferencesFolder, FPath::kFile, kFolderName,
+                                       false);
 }
 
 int64 pixelBlockSize(int32 width, int32 height) {
